@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs and builds everything, then runs the demonstration application
-# samples/hello.obo with the launcher under Wine and the session's Xvfb:
-#   ovrun hello.obo -app Hello
-# and prints the file the application wrote and the launcher's exit code. It runs on a
-# copy in the build tree, because the launcher saves changed modules when it ends.
+# Installs and builds everything, then runs the two demonstration applications with the
+# launcher under Wine:
+#   ovrun hello.obo -app Hello          prints the file it wrote and its exit code;
+#   ovrun formdemo.obo -app FormDemo    shows a form with a button.
+# With the user's own display (OV_KEEP_DISPLAY=1 and DISPLAY set) the person clicks the
+# button (the form's caption counts the clicks) and closes the form. Otherwise, on the
+# session's private Xvfb, the helper ovformdrive.exe clicks the button, a screenshot is
+# kept (build-*/demo/formdemo.png) and the helper closes the form. Either way the exit
+# code is printed: 40 plus the number of clicks. Nothing waits for a person without a
+# display of the person's own.
+# Both run on copies in the build tree, because the launcher saves changed modules when
+# it ends.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bash "$here/install-deps.sh"
@@ -14,7 +21,7 @@ ov_session_start
 demo=$OV_BUILD_DIR/demo
 rm -rf "$demo"
 mkdir -p "$demo"
-cp "$OV_ROOT/samples/hello.obo" "$demo/"
+cp "$OV_ROOT/samples/hello.obo" "$OV_ROOT/samples/formdemo.obo" "$demo/"
 cd "$demo"
 set +e
 "$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" hello.obo -app Hello
@@ -22,4 +29,29 @@ code=$?
 set -e
 echo "--- hello.txt"
 if [ -f hello.txt ]; then tr -d '\r' <hello.txt; else echo "(not written)"; fi
+echo "--- exit code: $code"
+
+echo "--- formdemo.obo"
+drive() { "$OV_WINE" "$OV_BUILD_DIR/bin/ovformdrive.exe" "$@"; }
+set +e
+if [ "${OV_KEEP_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+  echo "Click the button, then close the form."
+  "$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" formdemo.obo -app FormDemo
+  code=$?
+else
+  "$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" formdemo.obo -app FormDemo &
+  pid=$!
+  drive click "Orvanel form demo" "Click me" "Clicked 1"
+  /usr/bin/import -window root formdemo.png && echo "screenshot: $demo/formdemo.png"
+  drive close "Clicked 1"
+  # Never left waiting: a launcher still there after 30 s (a box of its own) is stopped.
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "the form did not close: stopping it"
+    "$WINESERVER" -k
+  fi
+  wait "$pid"
+  code=$?
+fi
+set -e
 echo "--- exit code: $code"
