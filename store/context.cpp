@@ -52,6 +52,7 @@ void ThrowCallsTooDeep() { throw StoreException("Out of stack space: procedure c
 
 void FrameLeftHook(StackFrame& frame) {
   if (g_execHookFlags && g_hook && frame.kind != FRM_BLOCK) {
+    FlushHeldRegs();
     try {
       g_hook->procedureLeft(frame);
     } catch (...) {
@@ -77,10 +78,14 @@ Context::~Context() {
 
 // --- ExecutionStack -----------------------------------------------------------------------
 
-StackFrame* ExecutionStack::top() { return g_frameTop; }
+StackFrame* ExecutionStack::top() {
+  FlushHeldRegs();
+  return g_frameTop;
+}
 int ExecutionStack::activeFrames() { return g_frameDepth; }
 
 StackFrame* ExecutionStack::activeFrame(int kind) {
+  FlushHeldRegs();
   for (StackFrame* f = g_frameTop; f; f = f->caller)
     if (f->kind == kind) return f;
   return nullptr;
@@ -117,7 +122,9 @@ DebugEnabler::~DebugEnabler() {
 }
 
 void ExecHookStatement(StackFrame& frame, int line) {
-  if (g_hook) g_hook->statement(frame, line);
+  if (!g_hook) return;
+  FlushHeldRegs();
+  g_hook->statement(frame, line);
 }
 
 int g_pollCountdown = kPollEvery;
@@ -125,6 +132,7 @@ int g_pollCountdown = kPollEvery;
 void ExecPollNow() {
   g_statements += (unsigned long long)(kPollEvery - g_pollCountdown);
   g_pollCountdown = kPollEvery;
+  FlushHeldRegs();  // a break may stop in the debugger
   StoreApplication::App()->PollUserBreak();
 }
 
@@ -223,6 +231,7 @@ void FrameScope::enter() {
   entered_ = true;
   if (g_execHookFlags && g_hook && frame.kind != FRM_BLOCK) {
     // No destructor runs for a constructor that throws: a failing hook pops the frame here.
+    FlushHeldRegs();
     try {
       g_hook->procedureEntered(frame);
     } catch (...) {

@@ -341,6 +341,7 @@ StopStmt::StopStmt(int line) : ExecNode(line) {}
 
 int StopStmt::exec(StackFrame& frame) {
   DebugHook* hook = ExecutionStack::hook();
+  if (hook) FlushHeldRegs();
   if (hook && hook->stop(frame)) return EXEC_NEXT;
   PauseExecution e;
   AnnotateException(e, frame);

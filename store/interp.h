@@ -97,6 +97,17 @@ inline bool StackLow() {
 // Reports a procedure's frame leaving to the debugger hook, when one is attached.
 void FrameLeftHook(StackFrame& frame);
 
+// Typed code waiting in a direct call keeps in registers the locals its callee cannot
+// reach, until something writes them back (regcode_call.cpp). Whatever may look at other
+// frames' cells (the debugger hook, the poll, readers of the execution stack) writes them
+// back first.
+struct HeldRegs;
+extern HeldRegs* g_heldRegs;
+void FlushHeldRegsNow();
+inline void FlushHeldRegs() {
+  if (g_heldRegs) FlushHeldRegsNow();
+}
+
 // Pushes frame on the execution stack for its scope (and reports it to the debugger).
 class FrameScope {
  public:

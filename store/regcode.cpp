@@ -262,9 +262,9 @@ bool RegCode::findMembers(StackFrame& frame, Reg* values) {
   return true;
 }
 
-bool RegCode::load(StackFrame& frame, Reg* r, bool members) {
+void RegCode::loadLocals(const std::vector<Held>& list, StackFrame& frame, Reg* r) {
   ValueCell** const vars = frame.vars;
-  for (const Held& h : held_) {
+  for (const Held& h : list) {
     const ValueCell* c = vars[h.slot];
     if (h.type == kTypeDouble)
       r[h.reg].d = c->d;
@@ -273,8 +273,24 @@ bool RegCode::load(StackFrame& frame, Reg* r, bool members) {
     else
       r[h.reg].l = c->s;
   }
+}
+
+void RegCode::storeLocals(const std::vector<Held>& list, StackFrame& frame, const Reg* r) {
+  ValueCell** const vars = frame.vars;
+  for (const Held& h : list) {
+    ValueCell* c = vars[h.slot];
+    if (h.type == kTypeDouble)
+      c->d = r[h.reg].d;
+    else if (h.type == kTypeLong)
+      c->l = r[h.reg].l;
+    else
+      c->s = (int16_t)r[h.reg].l;
+  }
+}
+
+void RegCode::loadArrays(StackFrame& frame, Reg* r) {
   for (const Held& h : arrays_) {
-    ArrayData* a = CellArray(*vars[h.slot]);
+    ArrayData* a = CellArray(*frame.vars[h.slot]);
     Reg& elements = r[h.reg];
     Reg& bounds = r[h.reg + 1];
     if (a && a->elementType() == (h.type & 0x1F) && a->bounds().size() == 1 && a->rawElements()) {
@@ -287,6 +303,23 @@ bool RegCode::load(StackFrame& frame, Reg* r, bool members) {
       bounds.bounds.count = 0;
     }
   }
+}
+
+bool RegCode::load(StackFrame& frame, Reg* r, bool members) {
+  loadLocals(held_, frame, r);
+  if (!arrays_.empty()) loadArrays(frame, r);
+  return !members || heldMembers_.empty() || loadMembers(frame, r);
+}
+
+void RegCode::flushForCall(StackFrame& frame, const Reg* r, bool members) {
+  storeLocals(callHeld_, frame, r);
+  if (members && !heldMembers_.empty()) flushMembers(frame, r);
+}
+
+bool RegCode::loadAfterCall(StackFrame& frame, Reg* r, bool members) {
+  // A Static array may have been dimensioned again by the callee.
+  loadLocals(callHeld_, frame, r);
+  if (!arrays_.empty()) loadArrays(frame, r);
   return !members || heldMembers_.empty() || loadMembers(frame, r);
 }
 
@@ -298,16 +331,7 @@ bool RegCode::loadMembers(StackFrame& frame, Reg* r) {
 }
 
 void RegCode::flush(StackFrame& frame, const Reg* r, bool members) {
-  ValueCell** const vars = frame.vars;
-  for (const Held& h : held_) {
-    ValueCell* c = vars[h.slot];
-    if (h.type == kTypeDouble)
-      c->d = r[h.reg].d;
-    else if (h.type == kTypeLong)
-      c->l = r[h.reg].l;
-    else
-      c->s = (int16_t)r[h.reg].l;
-  }
+  storeLocals(held_, frame, r);
   if (members && !heldMembers_.empty()) flushMembers(frame, r);
 }
 
@@ -376,15 +400,17 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
   const Instr* base = code_.data();
   // The forms being run: the code's own, or (held members given up) the detached twin.
   const Instr* forms[2] = {code_.data(), step_.data()};
-  bool members = !heldMembers_.empty();
+  // (An int: a bool kept in memory here was stored as a byte and read back as a word.)
+  int members = heldMembers_.empty() ? 0 : 1;
   // The object the unheld member stores last marked changed (none after anything else ran).
   InterObjRep* marked = nullptr;
 // Held members that cannot be loaded again: the same place in the detached twin.
-#define OV_RELOAD()                                   \
+#define OV_RELOAD() OV_RELOAD_BY(load(frame, r, members))
+#define OV_RELOAD_BY(loaded)                          \
   do {                                                \
-    if (!load(frame, r, members)) {                   \
+    if (!(loaded)) {                                  \
       const ptrdiff_t at = p - base;                  \
-      members = false;                                \
+      members = 0;                                    \
       forms[0] = detached_[0].data();                 \
       forms[1] = detached_[1].data();                 \
       base = forms[mode];                             \
@@ -803,15 +829,25 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
           break;
         }
         case OP_CALL: {
-          // The callee may see (and change by reference) the held locals: they go to
-          // their cells around the call. A call that cannot be made directly leaves the
-          // registers as they were and the unit runs as a tree.
+          // The callee can reach the Statics, the locals passed by reference and the
+          // members: those go to their cells around the call; the other held locals stay
+          // in registers unless the frames are looked at during the call (HeldRegs). A
+          // call that cannot be made directly leaves the registers as they were and the
+          // unit runs as a tree.
           if (p->w) goto fail;  // the detached twin: it would read a held member's register
-          flush(frame, r, members);
+          flushForCall(frame, r, members);
           marked = nullptr;
           frame.line = units_[(size_t)unitAt_[mode][(size_t)(p - base)]].line;
-          if (!RegCallRun(frame, p, r)) goto fail;
-          OV_RELOAD();
+          switch (RegCallRun(*this, frame, p, r)) {
+            case CALL_UNFIT:
+              goto fail;
+            case CALL_MADE:
+              OV_RELOAD_BY(loadAfterCall(frame, r, members));
+              break;
+            default:  // something looked at the frames: every held local was written back
+              OV_RELOAD();
+              break;
+          }
           p += p->a + 1;  // its data
           break;
         }
@@ -876,6 +912,7 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
   }
   }
 #undef OV_RELOAD
+#undef OV_RELOAD_BY
 }
 
 int32_t RegCode::landing(const Unit& u, int result) const {

@@ -156,6 +156,10 @@ class RegCode {
     unsigned char reg;
   };
 
+  // Writes the held locals that stayed in r during a direct call back to the frame's
+  // cells (for a caller waiting in the call whose registers are needed: see HeldRegs).
+  void writeBack(StackFrame& frame, const Reg* r) const { storeLocals(keptHeld_, frame, r); }
+
  private:
   friend class RegCompiler;
   friend class LoopCompiler;
@@ -174,6 +178,13 @@ class RegCode {
   // register then means nothing).
   bool load(StackFrame& frame, Reg* r, bool members);
   void flush(StackFrame& frame, const Reg* r, bool members);
+  // Around a direct call, the held locals the callee can reach (callHeld_) and the held
+  // members go to their cells and come back (the array caches are made again).
+  void flushForCall(StackFrame& frame, const Reg* r, bool members);
+  bool loadAfterCall(StackFrame& frame, Reg* r, bool members);
+  static void loadLocals(const std::vector<Held>& list, StackFrame& frame, Reg* r);
+  static void storeLocals(const std::vector<Held>& list, StackFrame& frame, const Reg* r);
+  void loadArrays(StackFrame& frame, Reg* r);
   // The held members' values now, in their order (false: one of them cannot be held, or
   // two name one member).
   bool findMembers(StackFrame& frame, Reg* values);
@@ -194,6 +205,9 @@ class RegCode {
   std::vector<Instr> step_;
   std::vector<int32_t> unitAt_[2], alt_[2], rawTo_[2];
   std::vector<Held> held_;     // Integer, Long and Double locals
+  // The held locals a direct call can reach (Statics, and locals that a call of this code
+  // passes by reference), and the others, which stay in registers during a call.
+  std::vector<Held> callHeld_, keptHeld_;
   std::vector<Held> arrays_;   // array caches
   std::vector<HeldMember> heldMembers_;
   // With held members: the fast and stepping forms detached from them (the same

@@ -11,6 +11,17 @@
 #include "store/procfield.h"
 
 CallReplay* g_callReplay = nullptr;
+HeldRegs* g_heldRegs = nullptr;
+
+void FlushHeldRegsNow() {
+  // Each record is written back once: the list is empty afterwards, and the callers see
+  // their records marked when their calls come back.
+  for (HeldRegs* h = g_heldRegs; h; h = h->prev) {
+    h->code->writeBack(*h->frame, h->r);
+    h->r = nullptr;
+  }
+  g_heldRegs = nullptr;
+}
 
 namespace {
 
@@ -226,6 +237,21 @@ inline void RunBody(ProcCode* code, StackFrame& f) {
   RunAnnotated(f, [typed, &f] { typed->execLoop(f); });
 }
 
+// Takes the caller's record off the chain when the call came back.
+inline CallOutcome LeaveHeld(HeldRegs& held) {
+  if (!held.r) return CALL_MADE_FLUSHED;
+  g_heldRegs = held.prev;
+  return CALL_MADE;
+}
+
+// The same when an error leaves the call: the registers are written back now (whoever
+// handles the error reads the cells).
+__attribute__((noinline)) void LeaveHeldOnError(HeldRegs& held) {
+  if (!held.r) return;
+  g_heldRegs = held.prev;
+  held.code->writeBack(*held.frame, held.r);
+}
+
 // A callee whose frame needs more than copies of its template (arrays, statics, strings).
 __attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, ProcCode* code,
                                              const RegCode::Instr* p, Reg* r) {
@@ -237,42 +263,16 @@ __attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, 
   TakeResult(*f.vars[code->resultSlot()], in.b, r[in.d]);
 }
 
-}  // namespace
-
-bool RegCallRun(StackFrame& caller, const RegCode::Instr* p, Reg* r) {
+// Makes the call at p of fn (its code) from caller: a frame made from the template (or a
+// full frame scope when there is none), the arguments, the body, the result into r.
+inline void MakeCall(StackFrame& caller, InterFuncField* fn, ProcCode* code, const RegCode::Instr* p, Reg* r) {
   const RegCode::Instr& in = p[0];
-  const RegCode::Instr* args = p + 2;
-  const int n = in.a;
-  InterObjRep* me = caller.me;
-  if (!me || g_execHookFlags) return false;  // the debugger sees calls through the general path
-  InterFuncField* fn = InstrPtr<InterFuncField>(in);
-  Sid& s = *static_cast<Sid*>(InstrPtr<Cid>(p[1])->head());
-  // The binding holds while no signature changed and the name still finds it on this
-  // object (the name's cache answers without a look-up then).
-  if ((uint32_t)in.slot != g_generation || s.memberObj != me || s.memberGen != g_generation ||
-      s.memberField != fn) {
-    Field* field = CachedField(s, me);
-    if (field != fn || (uint32_t)in.slot != g_generation) {
-      // A signature changed since the call was checked: bind again when it still fits.
-      InterFuncField* now = CachedFunction(field, s);
-      if (!now || !Fits(now, args, n, in.b)) return false;
-      RegCode::Instr& w = const_cast<RegCode::Instr&>(in);
-      SetInstrPtr(w, now);
-      w.slot = (int32_t)g_generation;
-      fn = now;
-    }
-  }
-  ProcCode* code = fn->procCode();
-  if (!code->linked() || fn->parmCount() != n) return false;
-  for (int i = 0; i < n; ++i)
-    if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l) return false;
-
   // Every field set here in turn: a default-made frame is cleared first as a whole, with
   // a string instruction slow to start.
   alignas(StackFrame) unsigned char raw[sizeof(StackFrame)];
   StackFrame& f = *reinterpret_cast<StackFrame*>(raw);
   f.kind = FRM_FUNCTION;
-  f.me = me;  // the caller's own object: the caller keeps it
+  f.me = caller.me;  // the caller's own object: the caller keeps it
   f.proc = fn;
   f.procName = fn->name();
   f.code = code;
@@ -286,7 +286,7 @@ bool RegCallRun(StackFrame& caller, const RegCode::Instr* p, Reg* r) {
     f.caller = nullptr;
     f.vars = nullptr;
     CallWithScope(caller, f, code, p, r);
-    return true;
+    return;
   }
   if (g_frameDepth >= kMaxCallDepth || StackLow()) ThrowCallsTooDeep();
   const int ns = code->slotCount();
@@ -298,14 +298,54 @@ bool RegCallRun(StackFrame& caller, const RegCode::Instr* p, Reg* r) {
     vars[i] = &cells[i];
   }
   f.vars = vars;
-  PassArguments(caller, f, args, n, r);
+  PassArguments(caller, f, p + 2, in.a, r);
   f.caller = g_frameTop;
   g_frameTop = &f;
   ++g_frameDepth;
   LeanFrame lean{f, cells, ns, !code->numericFrame(), mark};
   RunBody(code, f);
   TakeResult(*f.vars[code->resultSlot()], in.b, r[in.d]);
-  return true;
+}
+
+}  // namespace
+
+CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegCode::Instr* p, Reg* r) {
+  const RegCode::Instr& in = p[0];
+  const RegCode::Instr* args = p + 2;
+  const int n = in.a;
+  InterObjRep* me = caller.me;
+  if (!me || g_execHookFlags) return CALL_UNFIT;  // the debugger sees calls through the general path
+  InterFuncField* fn = InstrPtr<InterFuncField>(in);
+  Sid& s = *static_cast<Sid*>(InstrPtr<Cid>(p[1])->head());
+  // The binding holds while no signature changed and the name still finds it on this
+  // object (the name's cache answers without a look-up then).
+  if ((uint32_t)in.slot != g_generation || s.memberObj != me || s.memberGen != g_generation ||
+      s.memberField != fn) {
+    Field* field = CachedField(s, me);
+    if (field != fn || (uint32_t)in.slot != g_generation) {
+      // A signature changed since the call was checked: bind again when it still fits.
+      InterFuncField* now = CachedFunction(field, s);
+      if (!now || !Fits(now, args, n, in.b)) return CALL_UNFIT;
+      RegCode::Instr& w = const_cast<RegCode::Instr&>(in);
+      SetInstrPtr(w, now);
+      w.slot = (int32_t)g_generation;
+      fn = now;
+    }
+  }
+  ProcCode* code = fn->procCode();
+  if (!code->linked() || fn->parmCount() != n) return CALL_UNFIT;
+  for (int i = 0; i < n; ++i)
+    if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l) return CALL_UNFIT;
+
+  HeldRegs held{g_heldRegs, &caller, &callerCode, r};
+  g_heldRegs = &held;
+  try {
+    MakeCall(caller, fn, code, p, r);
+  } catch (...) {
+    LeaveHeldOnError(held);
+    throw;
+  }
+  return LeaveHeld(held);
 }
 
 // --- replay ------------------------------------------------------------------------------

@@ -29,9 +29,25 @@ enum CallArgMode : unsigned char {
   CARG_ALIAS = 2      // a local variable of the parameter's type, passed as its cell (ByRef)
 };
 
-// Runs the call at p (an OP_CALL) with the registers r; false when it does not fit any more
-// (nothing was done: the unit must run as a tree).
-bool RegCallRun(StackFrame& frame, const RegCode::Instr* p, Reg* r);
+enum CallOutcome : unsigned char {
+  CALL_UNFIT,         // the call does not fit any more: nothing was done, the unit runs as a tree
+  CALL_MADE,          // the held locals the callee cannot reach are still in their registers only
+  CALL_MADE_FLUSHED   // something looked at the frames: every held local was written back
+};
+
+// Runs the call at p (an OP_CALL) of code, run on frame with the registers r. The held
+// locals outside code's call set stay in r during the call, and are written back if
+// anything looks at the frames meanwhile or an error leaves the call.
+CallOutcome RegCallRun(const RegCode& code, StackFrame& frame, const RegCode::Instr* p, Reg* r);
+
+// A frame's typed code waiting in a direct call, with its registers (chained from the
+// newest in g_heldRegs while they hold values the frame's cells do not have).
+struct HeldRegs {
+  HeldRegs* prev;
+  StackFrame* frame;
+  const RegCode* code;
+  const Reg* r;  // null once written back
+};
 
 // While it lives, the results of the calls the instructions [from, to) of frame's code made
 // are what the tree's evaluation of those call nodes in frame answers (once each).

@@ -7,6 +7,7 @@
 // debugger sees the same statements as with the trees.
 #include <typeinfo>
 
+#include "regcode_call.h"
 #include "regcompiler.h"
 #include "store/block.h"
 #include "store/execctrl.h"
@@ -448,12 +449,32 @@ class LoopCompiler {
   int typed_ = 0;
 };
 
+namespace {
+
+// Whether a direct call from code can reach held local h: a Static, or a local a call of
+// the code passes by reference (the only ways into another frame's cells while it runs).
+bool CallReachable(const RegCode::Held& h, const std::vector<RegCode::Instr>& code, const ProcCode& proc) {
+  if (proc.slot(h.slot).statik >= 0) return true;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (code[i].op != OP_CALL) continue;
+    const size_t n = (size_t)code[i].a;
+    for (size_t k = i + 2; k < i + 2 + n && k < code.size(); ++k)
+      if (code[k].d == CARG_ALIAS && code[k].slot == h.slot) return true;
+    i += n + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force) {
   if (!frame.code || (!node && !block)) return none();
   RegCode* code = new RegCode;
   try {
     LoopCompiler c(frame, *code, hold);
     if (c.root(node, block, force)) {
+      for (const Held& h : code->held_)
+        (CallReachable(h, code->code_, *frame.code) ? code->callHeld_ : code->keptHeld_).push_back(h);
       code->rootNode_ = node;
       code->rootBlock_ = block;
       return code;

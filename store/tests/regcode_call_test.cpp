@@ -2,6 +2,8 @@
 // debugger's view of such calls, errors and the execution stack afterwards.
 #include "exec_kit.h"
 
+#include "store/storeapp.h"
+
 using namespace execkit;
 
 namespace {
@@ -9,11 +11,12 @@ namespace {
 ExprNode* Plus(ExprNode* a, ExprNode* b) { return Bin(BinaryOp::ADD, a, b); }
 ExprNode* Times(ExprNode* a, ExprNode* b) { return Bin(BinaryOp::MUL, a, b); }
 
-// Function F() As Long: For i = 1 To 3 / s = s + G(i, 1) / Next / F = s
-InterFuncField* Caller(Prog& p) {
+// Function F() As Long: For i = 1 To last (2) / s = s + G(i, 1) (3) / Next / F = s (4).
+// Slots: 0 F, 1 i, 2 s.
+InterFuncField* Caller(Prog& p, ExprNode* last = I(3)) {
   int body = p.block({p.let("s", Plus(p.id("s"), p.call("G", {p.id("i"), I(1)})), 3)});
   return p.func("F", kTypeLong,
-                {new ForNext(2, body, p.id("i"), I(1), I(3), nullptr, 1, FOR_NUMERIC), p.let("F", p.id("s"), 4)},
+                {new ForNext(2, body, p.id("i"), I(1), last, nullptr, 1, FOR_NUMERIC), p.let("F", p.id("s"), 4)},
                 {Var("i", kTypeLong), Var("s", kTypeLong)});
 }
 
@@ -121,4 +124,39 @@ TEST(RegCodeCall, ObjectsOfOneClassEachCallTheirOwn) {
   EXPECT_EQ(3, MemberLong(b, "k"));
   a->unref();
   b->unref();
+}
+
+// The poll, run while F waits in calls of G: reads F's i and s from its cells as a
+// debugger would, and once changes s.
+class PeekingApp : public StoreApplication {
+ public:
+  long peeks = 0, wrong = 0;
+  void PollUserBreak() override {
+    for (ExecutionStackIterator it; it.current(); it.next()) {
+      StackFrame* f = it.current();
+      if (f == ExecutionStack::top() || !f->procName || std::string(f->procName) != "F") continue;
+      // F waits in s = s + G(i, 1), with G(j, 1) = j + 1 added for every pass before.
+      const long i = f->vars[1]->l, s = f->vars[2]->l;
+      if (s != (i - 1) * i / 2 + (i - 1) + (peeks >= 5 ? 1000 : 0)) ++wrong;
+      if (++peeks == 5) f->vars[2]->l += 1000;
+    }
+  }
+};
+
+TEST(RegCodeCall, TheLocalsOfACallerWaitingInACallAreCurrentWhenTheFramesAreLookedAt) {
+  // F keeps i and s in registers across its direct calls of G, whose own loop polls.
+  // G(a, b): For k = 1 To 20 (1) / G = G + 1 (2) / Next / G = G - 20 + a + b (3)
+  Prog p, q;
+  Obj o;
+  o.add(Caller(p, L(2000)));
+  int body = q.block({q.let("G", Plus(q.id("G"), I(1)), 2)});
+  o.add(q.func("G", kTypeLong,
+               {new ForNext(1, body, q.id("k"), I(1), I(20), nullptr, 1, FOR_NUMERIC),
+                q.let("G", Plus(Plus(Bin(BinaryOp::SUB, q.id("G"), I(20)), q.id("a")), q.id("b")), 3)},
+               {Var("k", kTypeLong)}, {ByVal("a", kTypeLong), ByVal("b", kTypeLong)}));
+  PeekingApp app;
+  // The change made through the cells during the call is what F goes on with.
+  EXPECT_EQ(std::to_string(2000L * 2001 / 2 + 2000 + 1000), CallMember(o.rep, "F").text);
+  EXPECT_GT(app.peeks, 100);
+  EXPECT_EQ(0, app.wrong);
 }

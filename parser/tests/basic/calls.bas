@@ -240,3 +240,35 @@ Function T() As String
  T = s & " " & u & " " & v
 End Function
 ' expect: 110 2666 15
+
+' An error leaving a direct call: the caller's Catch finds its locals as they were.
+Function Inv(ByVal n As Long) As Long
+ Inv = 100 \ n
+End Function
+Function T() As String
+ Dim i As Long, s As Long
+ Try
+  For i = 1 To 10
+   s = s + Inv(5 - i)
+  Next i
+ Catch
+  T = i & " " & s
+ End Try
+End Function
+' expect: 5 208
+
+' A Static changed by the calls made while it is held, with many polls meanwhile: what
+' the calls wrote stays.
+Function Walk(ByVal k As Long) As Long
+ Static seen As Long
+ Dim i As Long, j As Long
+ For i = 1 To 3
+  seen = seen + 1
+  If k > 0 Then j = Walk(k - 1)
+ Next i
+ Walk = seen
+End Function
+Function T()
+ T = Walk(6)
+End Function
+' expect: 3279
