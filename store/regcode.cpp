@@ -262,7 +262,9 @@ bool RegCode::findMembers(StackFrame& frame, Reg* values) {
   return true;
 }
 
-void RegCode::loadLocals(const std::vector<Held>& list, StackFrame& frame, Reg* r) {
+// (Inlined where they are used: calls enter and leave them on every call.)
+__attribute__((always_inline)) inline void RegCode::loadLocals(const std::vector<Held>& list, StackFrame& frame,
+                                                              Reg* r) {
   ValueCell** const vars = frame.vars;
   for (const Held& h : list) {
     const ValueCell* c = vars[h.slot];
@@ -275,7 +277,8 @@ void RegCode::loadLocals(const std::vector<Held>& list, StackFrame& frame, Reg* 
   }
 }
 
-void RegCode::storeLocals(const std::vector<Held>& list, StackFrame& frame, const Reg* r) {
+__attribute__((always_inline)) inline void RegCode::storeLocals(const std::vector<Held>& list, StackFrame& frame,
+                                                               const Reg* r) {
   ValueCell** const vars = frame.vars;
   for (const Held& h : list) {
     ValueCell* c = vars[h.slot];
@@ -305,18 +308,20 @@ void RegCode::loadArrays(StackFrame& frame, Reg* r) {
   }
 }
 
+void RegCode::writeBack(StackFrame& frame, const Reg* r) const { storeLocals(keptHeld_, frame, r); }
+
 bool RegCode::load(StackFrame& frame, Reg* r, bool members) {
   loadLocals(held_, frame, r);
   if (!arrays_.empty()) loadArrays(frame, r);
   return !members || heldMembers_.empty() || loadMembers(frame, r);
 }
 
-void RegCode::flushForCall(StackFrame& frame, const Reg* r, bool members) {
+inline void RegCode::flushForCall(StackFrame& frame, const Reg* r, bool members) {
   storeLocals(callHeld_, frame, r);
   if (members && !heldMembers_.empty()) flushMembers(frame, r);
 }
 
-bool RegCode::loadAfterCall(StackFrame& frame, Reg* r, bool members) {
+inline bool RegCode::loadAfterCall(StackFrame& frame, Reg* r, bool members) {
   // A Static array may have been dimensioned again by the callee.
   loadLocals(callHeld_, frame, r);
   if (!arrays_.empty()) loadArrays(frame, r);

@@ -96,6 +96,9 @@ class RegCode {
   static RegCode* compileBlock(StackFrame& frame, BlockRep* block);
   // Runs loop code in place of the loop node's exec; answers what the node's exec would.
   int execLoop(StackFrame& frame);
+  // The same on a frame just made from its procedure's template (the held locals' cells
+  // are of their declared types).
+  int execFresh(StackFrame& frame) { return heldMembers_.empty() ? exec(frame, nullptr) : execLoop(frame); }
   ~RegCode();
 
   // Runs; false: the tree must be evaluated instead.
@@ -158,7 +161,7 @@ class RegCode {
 
   // Writes the held locals that stayed in r during a direct call back to the frame's
   // cells (for a caller waiting in the call whose registers are needed: see HeldRegs).
-  void writeBack(StackFrame& frame, const Reg* r) const { storeLocals(keptHeld_, frame, r); }
+  void writeBack(StackFrame& frame, const Reg* r) const;
 
  private:
   friend class RegCompiler;

@@ -165,15 +165,17 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type) {
 
 namespace {
 
-// Puts the argument registers into the new frame's cells (aliases: the caller's cells).
-inline void PassArguments(StackFrame& caller, StackFrame& f, const RegCode::Instr* args, int n, const Reg* r) {
+// Puts the argument registers into the new frame's cells (its own cells: a parameter is
+// never Static) or, for aliases, gives it the caller's cells.
+inline void PassArguments(StackFrame& caller, StackFrame& f, ValueCell* cells, const RegCode::Instr* args, int n,
+                          const Reg* r) {
   for (int i = 0; i < n; ++i) {
     const RegCode::Instr& a = args[i];
     if (a.d == CARG_ALIAS) {
       f.vars[i] = caller.vars[a.slot];
       continue;
     }
-    ValueCell& c = *f.vars[i];
+    ValueCell& c = cells[i];
     const Reg& v = r[a.a];
     switch ((unsigned char)a.k.l) {
       case kTypeShort:
@@ -234,7 +236,7 @@ inline void RunBody(ProcCode* code, StackFrame& f) {
     RunProcBody(code, f);
     return;
   }
-  RunAnnotated(f, [typed, &f] { typed->execLoop(f); });
+  RunAnnotated(f, [typed, &f] { typed->execFresh(f); });
 }
 
 // Takes the caller's record off the chain when the call came back.
@@ -257,7 +259,7 @@ __attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, 
                                              const RegCode::Instr* p, Reg* r) {
   const RegCode::Instr& in = p[0];
   FrameScope scope(f, *code, FrameScope::kEnterLater);
-  PassArguments(caller, f, p + 2, in.a, r);
+  PassArguments(caller, f, scope.cells(), p + 2, in.a, r);
   scope.enter();
   RunProcBody(code, f);
   TakeResult(*f.vars[code->resultSlot()], in.b, r[in.d]);
@@ -265,7 +267,7 @@ __attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, 
 
 // Makes the call at p of fn (its code) from caller: a frame made from the template (or a
 // full frame scope when there is none), the arguments, the body, the result into r.
-inline void MakeCall(StackFrame& caller, InterFuncField* fn, ProcCode* code, const RegCode::Instr* p, Reg* r) {
+__attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFuncField* fn, ProcCode* code, const RegCode::Instr* p, Reg* r) {
   const RegCode::Instr& in = p[0];
   // Every field set here in turn: a default-made frame is cleared first as a whole, with
   // a string instruction slow to start.
@@ -298,7 +300,7 @@ inline void MakeCall(StackFrame& caller, InterFuncField* fn, ProcCode* code, con
     vars[i] = &cells[i];
   }
   f.vars = vars;
-  PassArguments(caller, f, p + 2, in.a, r);
+  PassArguments(caller, f, cells, p + 2, in.a, r);
   f.caller = g_frameTop;
   g_frameTop = &f;
   ++g_frameDepth;
