@@ -433,6 +433,9 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
       Reg& d = r[p->d];
       const Reg& a = r[p->a];
       const Reg& b = r[p->b];
+      // Only the compiler makes instructions: no operation past the last (the dispatch
+      // then needs no range check).
+      if (p->op > OP_SREG) __builtin_unreachable();
       switch (p->op) {
         case OP_END:
           *out = a;
