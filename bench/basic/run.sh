@@ -22,6 +22,7 @@ startup_only=0
 if [ "${1:-}" = -startup ]; then startup_only=1; shift; fi
 source "$root/scripts/wine-env.sh"
 build=${1:-$OV_BUILD_DIR}
+[ -d "$build" ] && build=$(cd "$build" && pwd)  # the launcher runs from another directory
 [ $# -gt 0 ] && shift
 runner=$build/bin/basicrun.exe
 [ -f "$runner" ] || { echo "no $runner: build first (bash scripts/build.sh)"; exit 1; }
@@ -88,14 +89,19 @@ for ((run = 1; run <= runs * 2; run++)); do
   t=$(now); "$OV_WINE" "$runner" "$tmp/empty.bas" Main >/dev/null 2>&1; se="$se $((($(now) - t) / 1000000))"
   t=$(now); "$OV_WINE" "$tmp/hello.exe" >/dev/null 2>&1; sh="$sh $((($(now) - t) / 1000000))"
   if [ -f "$launcher" ]; then
-    t=$(now); (cd "$tmp" && "$OV_WINE" "$launcher" empty.obo -app Empty >/dev/null 2>&1) || true
-    sl="$sl $((($(now) - t) / 1000000))"
+    # A start that failed counts for nothing (it would be the quickest).
+    t=$(now)
+    if (cd "$tmp" && "$OV_WINE" "$launcher" empty.obo -app Empty >/dev/null 2>&1); then
+      sl="$sl $((($(now) - t) / 1000000))"
+    fi
   fi
 done
 se=$(echo "$se" | best)
 sh=$(echo "$sh" | best)
 awk -v e="$se" -v h="$sh" 'BEGIN { printf "start-up   empty program %d ms, hello.exe %d ms, ratio %.2f (goal 1.5)\n", e, h, e / h }'
-if [ -n "$sl" ]; then
+if [ -z "${sl// /}" ] && [ -f "$launcher" ]; then
+  echo "start-up   empty application (ovrun): no start succeeded"
+elif [ -n "$sl" ]; then
   sl=$(echo "$sl" | best)
   awk -v e="$sl" -v h="$sh" 'BEGIN { printf "start-up   empty application (ovrun) %d ms, hello.exe %d ms, ratio %.2f\n", e, h, e / h }'
 fi
