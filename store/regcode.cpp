@@ -435,7 +435,7 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
       const Reg& b = r[p->b];
       // Only the compiler makes instructions: no operation past the last (the dispatch
       // then needs no range check).
-      if (p->op > OP_SREG) __builtin_unreachable();
+      if (p->op > OP_LASTOP) __builtin_unreachable();
       switch (p->op) {
         case OP_END:
           *out = a;
@@ -556,6 +556,14 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
           const double x = a.d * b.d;
           if (!std::isfinite(x)) goto fail;
           d.d = x;
+          break;
+        }
+        case OP_MULADDD: {
+          const double x = a.d * b.d;
+          if (!std::isfinite(x)) goto fail;
+          const double y = x + r[p->slot].d;
+          if (!std::isfinite(y)) goto fail;
+          d.d = y;
           break;
         }
         case OP_DIVD: {

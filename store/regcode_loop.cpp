@@ -90,7 +90,8 @@ class LoopCompiler {
   }
 
   static bool WritesD(unsigned char op) {
-    return (op >= OP_LDS && op <= OP_NEGD) || op == OP_MOV || op == OP_MOVS || (op >= OP_LDAS && op <= OP_LDAD);
+    return (op >= OP_LDS && op <= OP_NEGD) || op == OP_MOV || op == OP_MOVS || (op >= OP_LDAS && op <= OP_LDAD) ||
+           op == OP_MULADDD;
   }
 
   void block(BlockRep* b) {
@@ -233,7 +234,8 @@ class LoopCompiler {
         continue;
       }
       const bool d = WritesD(in.op) || in.op == OP_FORTESTR || in.op == OP_FORNEXTR;
-      if ((d && member[in.d]) || (ReadsA(in.op) && member[in.a]) || (ReadsB(in.op) && member[in.b])) {
+      if ((d && member[in.d]) || (ReadsA(in.op) && member[in.a]) || (ReadsB(in.op) && member[in.b]) ||
+          (ReadsSlotReg(in.op) && member[in.slot])) {
         in = MakeInstr(OP_FAIL, 0, 0, 0, 0);
       }
     }

@@ -94,7 +94,10 @@ enum RegOp : unsigned char {
   OP_STRFN,   // d := Len, InStr or Asc of texts (a counts the data after it)
   OP_SSTORE,  // String local slot := a concatenation of texts (a counts the data)
   OP_STXT,    // the data of a text: a String local, a literal, a slice of one, a Chr
-  OP_SREG     // the data of an integer argument: register a
+  OP_SREG,    // the data of an integer argument: register a
+  // Fused operations (made by the compiler from two).
+  OP_MULADDD,  // d := a * b + register slot (Doubles; fails where the product or the sum would)
+  OP_LASTOP = OP_MULADDD
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -129,8 +132,11 @@ inline bool ReadsA(unsigned char op) {
   }
 }
 inline bool ReadsB(unsigned char op) {
-  return (op >= OP_ADDS && op <= OP_XOR) || (op >= OP_STAS && op <= OP_STAD) || (op >= OP_JEQL && op <= OP_JLEL);
+  return (op >= OP_ADDS && op <= OP_XOR) || (op >= OP_STAS && op <= OP_STAD) || (op >= OP_JEQL && op <= OP_JLEL) ||
+         op == OP_MULADDD;
 }
+// An instruction that reads a third register, in slot.
+inline bool ReadsSlotReg(unsigned char op) { return op == OP_MULADDD; }
 inline bool IsJump(unsigned char op) {
   switch (op) {
     case OP_JMP:
@@ -313,6 +319,9 @@ class RegCompiler {
       if (r >= 0) code_.pool_.push_back(RegCode::PoolEntry{(unsigned char)r, k[reg]});
       return r;
     };
+    // A conversion of a constant becomes a constant, kept even when nothing here reads it:
+    // it may write a held local ("x = 3" of a Double x).
+    std::vector<char> converted(code.size(), 0);
     for (size_t i = from; i < code.size(); ++i) {
       RegCode::Instr& in = code[i];
       if (in.op == OP_CVD && isK[in.a]) {
@@ -320,6 +329,7 @@ class RegCompiler {
         in.op = OP_K;
         in.k = Reg{};
         in.k.d = v;
+        converted[i] = 1;
       }
       if (in.op == OP_K) {
         isK[in.d] = true;
@@ -329,6 +339,10 @@ class RegCompiler {
       if (ReadsA(in.op) && isK[in.a]) {
         const int r = pooled(in.a);
         if (r >= 0) in.a = (unsigned char)r;
+      }
+      if (ReadsSlotReg(in.op) && isK[in.slot]) {
+        const int r = pooled(in.slot);
+        if (r >= 0) in.slot = r;
       }
       if (ReadsB(in.op) && isK[in.b]) {
         const int r = pooled(in.b);
@@ -342,10 +356,11 @@ class RegCompiler {
       const RegCode::Instr& in = code[i];
       if (ReadsA(in.op)) used[in.a] = true;
       if (ReadsB(in.op)) used[in.b] = true;
+      if (ReadsSlotReg(in.op)) used[in.slot] = true;
     }
     size_t w = from;
     for (size_t i = from; i < code.size(); ++i)
-      if (code[i].op != OP_K || used[code[i].d]) code[w++] = code[i];
+      if (code[i].op != OP_K || used[code[i].d] || converted[i]) code[w++] = code[i];
     code.resize(w);
   }
 
@@ -512,7 +527,9 @@ class RegCompiler {
     }
     int a, b;
     unsigned char ta, tb;
-    if (!expr(e->left(), a, ta) || !expr(e->right(), b, tb)) return false;
+    if (!expr(e->left(), a, ta)) return false;
+    const size_t leftEnd = code_.code_.size();
+    if (!expr(e->right(), b, tb)) return false;
     const bool ints = ta != kTypeDouble && tb != kTypeDouble;
     const bool shorts = ta == kTypeShort && tb == kTypeShort;
     reg = newReg();
@@ -528,6 +545,7 @@ class RegCompiler {
         }
         if (!toDouble(a, ta) || !toDouble(b, tb)) return false;
         type = kTypeDouble;
+        if (k == 0 && fuseMulAdd(leftEnd, a, b, reg)) return true;
         return emit((unsigned char)(OP_ADDD + k), reg, a, b);
       }
       case BinaryOp::DIV:
@@ -555,6 +573,41 @@ class RegCompiler {
         return emit((unsigned char)(OP_EQD + k), reg, a, b);
       }
     }
+  }
+
+  // reg := a + b where a (its code ending at leftEnd) or b is a Double product made just
+  // for it: the product's instruction becomes one OP_MULADDD at the end (the product
+  // then never goes through a register).
+  bool fuseMulAdd(size_t leftEnd, int a, int b, int reg) {
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+    // Floating registers wider than a Double (x87) would keep the product unrounded.
+    return false;
+#endif
+    std::vector<RegCode::Instr>& code = code_.code_;
+    size_t j;
+    int other;
+    if (!code.empty() && code.back().op == OP_MULD && code.back().d == b && b != a) {
+      j = code.size() - 1;
+      other = a;
+    } else if (leftEnd > 0 && leftEnd <= code.size() && code[leftEnd - 1].op == OP_MULD && code[leftEnd - 1].d == a &&
+               a != b) {
+      j = leftEnd - 1;
+      other = b;
+    } else {
+      return false;
+    }
+    const int product = code[j].d;
+    for (size_t i = j + 1; i < code.size(); ++i) {
+      const RegCode::Instr& in = code[i];
+      if ((ReadsA(in.op) && in.a == product) || (ReadsB(in.op) && in.b == product) || in.d == product) return false;
+    }
+    RegCode::Instr fused = code[j];
+    fused.op = OP_MULADDD;
+    fused.d = (unsigned char)reg;
+    fused.slot = other;
+    code.erase(code.begin() + (ptrdiff_t)j);
+    code.push_back(fused);
+    return true;
   }
 
   bool unary(UnaryOp* e, int& reg, unsigned char& type) {

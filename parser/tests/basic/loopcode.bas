@@ -163,3 +163,56 @@ Function T() As String
  T = c & " " & w & " " & Box.x & " " & Box.y
 End Function
 ' expect: 21 28 56 -1.5
+
+' A product added to a Double is made in one step: the same value as the tree's (a
+' two-dimensional array's elements run as trees), whichever side the product is on, and
+' the tree's error where the product or the sum overflows.
+Function T() As String
+ Dim i As Long, x As Double, y As Double, z As Double, v(1, 1) As Double
+ y = 0.25
+ z = 1
+ v(0, 1) = 0.25
+ v(1, 0) = 1
+ For i = 1 To 1000
+  x = x * 0.999 + 1.5
+  y = 0.75 + y * 1.0001
+  z = z * 0.5 + z * z * 0.2 + 0.1
+  v(0, 0) = v(0, 0) * 0.999 + 1.5
+  v(0, 1) = 0.75 + v(0, 1) * 1.0001
+  v(1, 0) = v(1, 0) * 0.5 + v(1, 0) * v(1, 0) * 0.2 + 0.1
+ Next i
+ T = (x = v(0, 0)) & " " & (y = v(0, 1)) & " " & (z = v(1, 0)) & " " & (x > 900) & " " & (z > 0.2)
+End Function
+' expect: -1 -1 -1 -1 -1
+
+Function T()
+ Dim i As Long, x As Double
+ x = 1E+307
+ For i = 1 To 3
+  x = x * 10 + 1
+ Next i
+ T = x
+End Function
+' error: Floating-point overflow @5
+
+Function T()
+ Dim i As Long, x As Double
+ x = 1E+308
+ For i = 1 To 3
+  x = x * 1 + x
+ Next i
+ T = x
+End Function
+' error: Floating-point overflow @5
+
+' A Double local given a whole-number constant in typed code keeps it.
+Function T() As String
+ Dim i As Long, z As Double, c As Double
+ z = 3
+ For i = 1 To 2
+  c = 1 + z * z
+  z = 2
+ Next i
+ T = z & " " & c
+End Function
+' expect: 2 5
