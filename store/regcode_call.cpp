@@ -335,7 +335,8 @@ CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegC
     }
   }
   ProcCode* code = fn->procCode();
-  if (!code->linked() || fn->parmCount() != n) return CALL_UNFIT;
+  // (The parameters were checked for this generation: when compiled, or when bound again.)
+  if (!code->linked()) return CALL_UNFIT;
   for (int i = 0; i < n; ++i)
     if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l) return CALL_UNFIT;
 
