@@ -256,19 +256,3 @@ Function T() As String
  End Try
 End Function
 ' expect: 5 208
-
-' A Static changed by the calls made while it is held, with many polls meanwhile: what
-' the calls wrote stays.
-Function Walk(ByVal k As Long) As Long
- Static seen As Long
- Dim i As Long, j As Long
- For i = 1 To 3
-  seen = seen + 1
-  If k > 0 Then j = Walk(k - 1)
- Next i
- Walk = seen
-End Function
-Function T()
- T = Walk(6)
-End Function
-' expect: 3279

@@ -139,20 +139,21 @@ Function T() As String
 End Function
 ' expect: 6 15
 
-' A static local changed by recursive calls from inside the loop.
+' A static local changed by recursive calls from inside the loop, with many polls while
+' it is held: what the calls wrote stays.
 Function Depth(k As Long) As Long
  Static calls As Long
  Dim i As Long, j As Long
- For i = 1 To 2
+ For i = 1 To 3
   calls = calls + 1
   If k > 0 Then j = Depth(k - 1)
  Next i
  Depth = calls
 End Function
 Function T()
- T = Depth(3)
+ T = Depth(6)
 End Function
-' expect: 30
+' expect: 3279
 
 ' The function's result held by the loop, and Exit Function from inside it.
 Function T() As Long
