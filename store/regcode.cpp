@@ -30,7 +30,8 @@ void RegCode::reset(RegCode*& code) {
   code = nullptr;
 }
 
-bool RegCode::memberTarget(StackFrame& frame, ExprNode* e, MemberRef& out, InterObjRep** objOut, Field** fieldOut) {
+bool RegCode::memberTarget(StackFrame& frame, ExprNode* e, MemberRef& out, InterObjRep** objOut,
+                           Field** fieldOut) {
   InterObjRep* me = frame.me;
   if (!me) return false;
   Sid* name = nullptr;
@@ -263,8 +264,8 @@ bool RegCode::findMembers(StackFrame& frame, Reg* values) {
 }
 
 // (Inlined where they are used: calls enter and leave them on every call.)
-__attribute__((always_inline)) inline void RegCode::loadLocals(const std::vector<Held>& list, StackFrame& frame,
-                                                              Reg* r) {
+__attribute__((always_inline)) inline void RegCode::loadLocals(const std::vector<Held>& list,
+                                                               StackFrame& frame, Reg* r) {
   ValueCell** const vars = frame.vars;
   for (const Held& h : list) {
     const ValueCell* c = vars[h.slot];
@@ -277,8 +278,8 @@ __attribute__((always_inline)) inline void RegCode::loadLocals(const std::vector
   }
 }
 
-__attribute__((always_inline)) inline void RegCode::storeLocals(const std::vector<Held>& list, StackFrame& frame,
-                                                               const Reg* r) {
+__attribute__((always_inline)) inline void RegCode::storeLocals(const std::vector<Held>& list,
+                                                                StackFrame& frame, const Reg* r) {
   ValueCell** const vars = frame.vars;
   for (const Held& h : list) {
     ValueCell* c = vars[h.slot];
@@ -411,16 +412,16 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
   InterObjRep* marked = nullptr;
 // Held members that cannot be loaded again: the same place in the detached twin.
 #define OV_RELOAD() OV_RELOAD_BY(load(frame, r, members))
-#define OV_RELOAD_BY(loaded)                          \
-  do {                                                \
-    if (!(loaded)) {                                  \
-      const ptrdiff_t at = p - base;                  \
-      members = 0;                                    \
-      forms[0] = detached_[0].data();                 \
-      forms[1] = detached_[1].data();                 \
-      base = forms[mode];                             \
-      p = base + at;                                  \
-    }                                                 \
+#define OV_RELOAD_BY(loaded)          \
+  do {                                \
+    if (!(loaded)) {                  \
+      const ptrdiff_t at = p - base;  \
+      members = 0;                    \
+      forms[0] = detached_[0].data(); \
+      forms[1] = detached_[1].data(); \
+      base = forms[mode];             \
+      p = base + at;                  \
+    }                                 \
   } while (0)
   if (!out) {
     if (g_execHookFlags) mode = 1;
@@ -812,7 +813,8 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
           const int32_t step = r[p->a + 1].l;
           int32_t x;
           if (c->type == kTypeLong) {
-            if (__builtin_add_overflow(c->l, step, &x)) raise(frame, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+            if (__builtin_add_overflow(c->l, step, &x))
+              raise(frame, r, members, mode, (size_t)(p - base), kRaiseOverflow);
             c->l = x;
           } else {
             x = c->s + step;
@@ -833,7 +835,8 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
           const int32_t step = r[p->a + 1].l;
           int32_t x;
           if (p->b == kTypeLong) {
-            if (__builtin_add_overflow(d.l, step, &x)) raise(frame, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+            if (__builtin_add_overflow(d.l, step, &x))
+              raise(frame, r, members, mode, (size_t)(p - base), kRaiseOverflow);
           } else {
             x = d.l + step;
             if (!FitsShort(x)) raise(frame, r, members, mode, (size_t)(p - base), kRaiseOverflow);

@@ -22,14 +22,13 @@
 // changed (then its object is marked changed). A held member that cannot be found again
 // after such a stop (its object or its cell went, its cell's type changed) is given up
 // for the rest of the run: the code goes on in its detached twin, in which every
-// instruction that touches a held member's register hands its unit to the tree. Constants sit in registers loaded once
-// at the start. The code exists in two forms with the same registers: the fast form,
-// which polls for a user break only at its backward jumps and has no per-statement work,
-// and the stepping form, which starts every statement with its line, the poll and the
-// debugger's statement hook. The fast form runs while no hook is set; the code moves to
-// the stepping form at the next backward jump, tree statement or poll after a hook is
-// set (and back when it is gone), so a debugger still sees every statement. The line of
-// a failing or erring instruction comes from a table (the unit of each instruction).
+// instruction that touches a held member's register hands its unit to the tree. Constants sit in registers
+// loaded once at the start. The code exists in two forms with the same registers: the fast form, which polls
+// for a user break only at its backward jumps and has no per-statement work, and the stepping form, which
+// starts every statement with its line, the poll and the debugger's statement hook. The fast form runs while
+// no hook is set; the code moves to the stepping form at the next backward jump, tree statement or poll after
+// a hook is set (and back when it is gone), so a debugger still sees every statement. The line of a failing
+// or erring instruction comes from a table (the unit of each instruction).
 #pragma once
 
 #include <cstdint>
@@ -45,7 +44,7 @@ class InterObjRep;
 union Reg {
   int32_t l;  // Integer and Long values (Integer results stay in the 16-bit range)
   double d;
-  void* p;    // an array cache: the elements
+  void* p;  // an array cache: the elements
   struct {
     int32_t lower;
     uint32_t count;  // 0: no usable array (every access takes the tree)
@@ -120,7 +119,7 @@ class RegCode {
     // A backward jump: the statements of one pass (the poll's count); an OP_CALL of the
     // detached twin: not 0 when it reads a held member's register (it fails).
     unsigned char w;
-    int32_t slot;     // a frame slot, an index into members_, a jump target or a register
+    int32_t slot;  // a frame slot, an index into members_, a jump target or a register
     Reg k;
   };
 
@@ -207,11 +206,11 @@ class RegCode {
   // in the other form of every jump's target, and the pc of every compiled position.
   std::vector<Instr> step_;
   std::vector<int32_t> unitAt_[2], alt_[2], rawTo_[2];
-  std::vector<Held> held_;     // Integer, Long and Double locals
+  std::vector<Held> held_;  // Integer, Long and Double locals
   // The held locals a direct call can reach (Statics, and locals that a call of this code
   // passes by reference), and the others, which stay in registers during a call.
   std::vector<Held> callHeld_, keptHeld_;
-  std::vector<Held> arrays_;   // array caches
+  std::vector<Held> arrays_;  // array caches
   std::vector<HeldMember> heldMembers_;
   // With held members: the fast and stepping forms detached from them (the same
   // instructions at the same places, those that touch a held member's register failing).

@@ -167,8 +167,8 @@ namespace {
 
 // Puts the argument registers into the new frame's cells (its own cells: a parameter is
 // never Static) or, for aliases, gives it the caller's cells.
-inline void PassArguments(StackFrame& caller, StackFrame& f, ValueCell* cells, const RegCode::Instr* args, int n,
-                          const Reg* r) {
+inline void PassArguments(StackFrame& caller, StackFrame& f, ValueCell* cells, const RegCode::Instr* args,
+                          int n, const Reg* r) {
   for (int i = 0; i < n; ++i) {
     const RegCode::Instr& a = args[i];
     if (a.d == CARG_ALIAS) {
@@ -193,7 +193,6 @@ inline void PassArguments(StackFrame& caller, StackFrame& f, ValueCell* cells, c
     }
   }
 }
-
 
 // A result cell keeps the declared type; anything else converts as an assignment would.
 void ConvertResult(const ValueCell& res, unsigned char t, Reg& out) {
@@ -267,7 +266,8 @@ __attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, 
 
 // Makes the call at p of fn (its code) from caller: a frame made from the template (or a
 // full frame scope when there is none), the arguments, the body, the result into r.
-__attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFuncField* fn, ProcCode* code, const RegCode::Instr* p, Reg* r) {
+__attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFuncField* fn, ProcCode* code,
+                                                    const RegCode::Instr* p, Reg* r) {
   const RegCode::Instr& in = p[0];
   // Every field set here in turn: a default-made frame is cleared first as a whole, with
   // a string instruction slow to start.
@@ -293,7 +293,8 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFun
   if (g_frameDepth >= kMaxCallDepth || StackLow()) ThrowCallsTooDeep();
   const int ns = code->slotCount();
   const ValueStack::Mark mark = ValueStack::mark();
-  ValueCell* cells = static_cast<ValueCell*>(ValueStack::take((size_t)ns * (sizeof(ValueCell) + sizeof(ValueCell*))));
+  ValueCell* cells =
+      static_cast<ValueCell*>(ValueStack::take((size_t)ns * (sizeof(ValueCell) + sizeof(ValueCell*))));
   ValueCell** vars = reinterpret_cast<ValueCell**>(cells + ns);
   for (int i = 0; i < ns; ++i) {
     cells[i] = tmpl[i];  // plain empty values: copies of the bytes
@@ -338,7 +339,8 @@ CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegC
   // (The parameters were checked for this generation: when compiled, or when bound again.)
   if (!code->linked()) return CALL_UNFIT;
   for (int i = 0; i < n; ++i)
-    if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l) return CALL_UNFIT;
+    if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
+      return CALL_UNFIT;
 
   HeldRegs held{g_heldRegs, &caller, &callerCode, r};
   g_heldRegs = &held;

@@ -30,9 +30,9 @@ enum CallArgMode : unsigned char {
 };
 
 enum CallOutcome : unsigned char {
-  CALL_UNFIT,         // the call does not fit any more: nothing was done, the unit runs as a tree
-  CALL_MADE,          // the held locals the callee cannot reach are still in their registers only
-  CALL_MADE_FLUSHED   // something looked at the frames: every held local was written back
+  CALL_UNFIT,        // the call does not fit any more: nothing was done, the unit runs as a tree
+  CALL_MADE,         // the held locals the callee cannot reach are still in their registers only
+  CALL_MADE_FLUSHED  // something looked at the frames: every held local was written back
 };
 
 // Runs the call at p (an OP_CALL) of code, run on frame with the registers r. The held

@@ -90,8 +90,8 @@ class LoopCompiler {
   }
 
   static bool WritesD(unsigned char op) {
-    return (op >= OP_LDS && op <= OP_NEGD) || op == OP_MOV || op == OP_MOVS || (op >= OP_LDAS && op <= OP_LDAD) ||
-           op == OP_MULADDD;
+    return (op >= OP_LDS && op <= OP_NEGD) || op == OP_MOV || op == OP_MOVS ||
+           (op >= OP_LDAS && op <= OP_LDAD) || op == OP_MULADDD;
   }
 
   void block(BlockRep* b) {
@@ -115,8 +115,7 @@ class LoopCompiler {
         rc_.setRegBase(base_);
         if ((done = rc_.stringAssign(static_cast<Assignment*>(n)))) ++typed_;
       }
-    }
-    else if (t == typeid(SimpleIfThen))
+    } else if (t == typeid(SimpleIfThen))
       done = simpleIf(static_cast<SimpleIfThen*>(n));
     else if (t == typeid(ComplexIfThen))
       done = complexIf(static_cast<ComplexIfThen*>(n));
@@ -166,8 +165,8 @@ class LoopCompiler {
       // and writes nothing when it fails).
       std::vector<RegCode::Instr>& code = code_.code_;
       const size_t n = code.size();
-      if (code[n - 1].op == OP_MOV && n >= from + 2 && code[n - 1].a != held && code[n - 2].d == code[n - 1].a &&
-          WritesD(code[n - 2].op) && isTemp(code[n - 1].a)) {
+      if (code[n - 1].op == OP_MOV && n >= from + 2 && code[n - 1].a != held &&
+          code[n - 2].d == code[n - 1].a && WritesD(code[n - 2].op) && isTemp(code[n - 1].a)) {
         code[n - 2].d = (unsigned char)held;
         code.pop_back();
       }

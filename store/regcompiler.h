@@ -132,8 +132,8 @@ inline bool ReadsA(unsigned char op) {
   }
 }
 inline bool ReadsB(unsigned char op) {
-  return (op >= OP_ADDS && op <= OP_XOR) || (op >= OP_STAS && op <= OP_STAD) || (op >= OP_JEQL && op <= OP_JLEL) ||
-         op == OP_MULADDD;
+  return (op >= OP_ADDS && op <= OP_XOR) || (op >= OP_STAS && op <= OP_STAD) ||
+         (op >= OP_JEQL && op <= OP_JLEL) || op == OP_MULADDD;
 }
 // An instruction that reads a third register, in slot.
 inline bool ReadsSlotReg(unsigned char op) { return op == OP_MULADDD; }
@@ -589,8 +589,8 @@ class RegCompiler {
     if (!code.empty() && code.back().op == OP_MULD && code.back().d == b && b != a) {
       j = code.size() - 1;
       other = a;
-    } else if (leftEnd > 0 && leftEnd <= code.size() && code[leftEnd - 1].op == OP_MULD && code[leftEnd - 1].d == a &&
-               a != b) {
+    } else if (leftEnd > 0 && leftEnd <= code.size() && code[leftEnd - 1].op == OP_MULD &&
+               code[leftEnd - 1].d == a && a != b) {
       j = leftEnd - 1;
       other = b;
     } else {
@@ -599,7 +599,8 @@ class RegCompiler {
     const int product = code[j].d;
     for (size_t i = j + 1; i < code.size(); ++i) {
       const RegCode::Instr& in = code[i];
-      if ((ReadsA(in.op) && in.a == product) || (ReadsB(in.op) && in.b == product) || in.d == product) return false;
+      if ((ReadsA(in.op) && in.a == product) || (ReadsB(in.op) && in.b == product) || in.d == product)
+        return false;
     }
     RegCode::Instr fused = code[j];
     fused.op = OP_MULADDD;

@@ -15,9 +15,10 @@ ExprNode* Times(ExprNode* a, ExprNode* b) { return Bin(BinaryOp::MUL, a, b); }
 // Slots: 0 F, 1 i, 2 s.
 InterFuncField* Caller(Prog& p, ExprNode* last = I(3)) {
   int body = p.block({p.let("s", Plus(p.id("s"), p.call("G", {p.id("i"), I(1)})), 3)});
-  return p.func("F", kTypeLong,
-                {new ForNext(2, body, p.id("i"), I(1), last, nullptr, 1, FOR_NUMERIC), p.let("F", p.id("s"), 4)},
-                {Var("i", kTypeLong), Var("s", kTypeLong)});
+  return p.func(
+      "F", kTypeLong,
+      {new ForNext(2, body, p.id("i"), I(1), last, nullptr, 1, FOR_NUMERIC), p.let("F", p.id("s"), 4)},
+      {Var("i", kTypeLong), Var("s", kTypeLong)});
 }
 
 // Function G(a As Long, b As Long) As Long: G = a op b
@@ -87,10 +88,11 @@ TEST(RegCodeCall, AnErrorInTheCalleeCarriesItsLineAndLeavesTheStackAsItWas) {
   Prog p, q;
   Obj o;
   o.add(Caller(p));
-  o.add(q.func("G", kTypeLong,
-               {q.let("G", I(0), 1),
-                q.let("G", Bin(BinaryOp::IDIV, q.id("a"), Plus(Bin(BinaryOp::SUB, q.id("b"), q.id("a")), I(2))), 7)},
-               {}, {ByVal("a", kTypeLong), ByVal("b", kTypeLong)}));
+  o.add(q.func(
+      "G", kTypeLong,
+      {q.let("G", I(0), 1),
+       q.let("G", Bin(BinaryOp::IDIV, q.id("a"), Plus(Bin(BinaryOp::SUB, q.id("b"), q.id("a")), I(2))), 7)},
+      {}, {ByVal("a", kTypeLong), ByVal("b", kTypeLong)}));
   try {
     CallMember(o.rep, "F");
     FAIL() << "no error";
@@ -111,7 +113,8 @@ TEST(RegCodeCall, ObjectsOfOneClassEachCallTheirOwn) {
   Obj proto("Proto");
   proto.add(Var("k", kTypeLong));
   proto.add(Caller(p));
-  proto.add(q.func("G", kTypeLong, {q.let("k", Plus(q.id("k"), q.id("b")), 1), q.let("G", Times(q.id("a"), q.id("k")), 2)},
+  proto.add(q.func("G", kTypeLong,
+                   {q.let("k", Plus(q.id("k"), q.id("b")), 1), q.let("G", Times(q.id("a"), q.id("k")), 2)},
                    {}, {ByVal("a", kTypeLong), ByVal("b", kTypeLong)}));
   InterObjRep* a = new InterObjRep(proto.rep, "A", 254);
   a->ref();
