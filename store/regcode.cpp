@@ -311,7 +311,7 @@ void RegCode::loadArrays(StackFrame& frame, Reg* r) {
 
 void RegCode::writeBack(StackFrame& frame, const Reg* r) const { storeLocals(keptHeld_, frame, r); }
 
-bool RegCode::load(StackFrame& frame, Reg* r, bool members) {
+__attribute__((always_inline)) inline bool RegCode::load(StackFrame& frame, Reg* r, bool members) {
   loadLocals(held_, frame, r);
   if (!arrays_.empty()) loadArrays(frame, r);
   return !members || heldMembers_.empty() || loadMembers(frame, r);
@@ -336,7 +336,7 @@ bool RegCode::loadMembers(StackFrame& frame, Reg* r) {
   return true;
 }
 
-void RegCode::flush(StackFrame& frame, const Reg* r, bool members) {
+__attribute__((always_inline)) inline void RegCode::flush(StackFrame& frame, const Reg* r, bool members) {
   storeLocals(held_, frame, r);
   if (members && !heldMembers_.empty()) flushMembers(frame, r);
 }
