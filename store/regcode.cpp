@@ -918,11 +918,7 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
     flush(frame, r, members);
     marked = nullptr;
     frame.line = u.line;
-    int32_t to;
-    {
-      CallReplay replay(frame, base + first, p, r);
-      to = fallback(frame, u, r);
-    }
+    const int32_t to = fallbackReplaying(frame, u, base + first, p, r);
     if (to < 0) return -1 - to;
     mode = g_execHookFlags ? 1 : 0;
     base = forms[mode];
@@ -932,6 +928,12 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
   }
 #undef OV_RELOAD
 #undef OV_RELOAD_BY
+}
+
+int32_t RegCode::fallbackReplaying(StackFrame& frame, const Unit& u, const Instr* from, const Instr* to,
+                                   Reg* regs) {
+  CallReplay replay(frame, from, to, regs);
+  return fallback(frame, u, regs);
 }
 
 int32_t RegCode::landing(const Unit& u, int result) const {

@@ -174,6 +174,10 @@ class RegCode {
   int exec(StackFrame& frame, Reg* out);
   // Where the tree's run of unit u goes on (a pc), or (as -1 - result) the exit it answers.
   int32_t fallback(StackFrame& frame, const Unit& u, Reg* regs);
+  // The same with the results of the calls made by the instructions [from, to) given
+  // again (out of the dispatch loop: the replay's memory stays off its stack frame).
+  __attribute__((noinline)) int32_t fallbackReplaying(StackFrame& frame, const Unit& u, const Instr* from,
+                                                      const Instr* to, Reg* regs);
   int32_t landing(const Unit& u, int result) const;
   // Held locals: registers from the cells (and array caches made again), and back; with
   // members, the held members too (load: false when one of them cannot be held now, its
