@@ -18,17 +18,19 @@
 // locals or members when two of them name one member then, or one cannot be held). The
 // cells are written back (flushed) before anything else can look at them: a statement
 // run as a tree, the statement hook, the poll, a call, an error, the end of the code;
-// and read again afterwards. A member's cell is written back only when its value
-// changed (then its object is marked changed). A held member that cannot be found again
-// after such a stop (its object or its cell went, its cell's type changed) is given up
-// for the rest of the run: the code goes on in its detached twin, in which every
-// instruction that touches a held member's register hands its unit to the tree. Constants sit in registers
-// loaded once at the start. The code exists in two forms with the same registers: the fast form, which polls
-// for a user break only at its backward jumps and has no per-statement work, and the stepping form, which
-// starts every statement with its line, the poll and the debugger's statement hook. The fast form runs while
-// no hook is set; the code moves to the stepping form at the next backward jump, tree statement or poll after
-// a hook is set (and back when it is gone), so a debugger still sees every statement. The line of a failing
-// or erring instruction comes from a table (the unit of each instruction).
+// and read again afterwards. Around a direct call only the Statics, the locals passed
+// by reference and the members are (the callee cannot reach the others); the others
+// are written back if anything looks at the frames during the call. A member's cell is written back only when
+// its value changed (then its object is marked changed). A held member that cannot be found again after such
+// a stop (its object or its cell went, its cell's type changed) is given up for the rest of the run: the code
+// goes on in its detached twin, in which every instruction that touches a held member's register hands its
+// unit to the tree. Constants sit in registers loaded once at the start. The code exists in two forms with
+// the same registers: the fast form, which polls for a user break only at its backward jumps and has no
+// per-statement work, and the stepping form, which starts every statement with its line, the poll and the
+// debugger's statement hook. The fast form runs while no hook is set; the code moves to the stepping form at
+// the next backward jump, tree statement or poll after a hook is set (and back when it is gone), so a
+// debugger still sees every statement. The line of a failing or erring instruction comes from a table (the
+// unit of each instruction).
 #pragma once
 
 #include <cstdint>
