@@ -130,3 +130,23 @@ Function T() As String
  T = a & " " & Count() & " " & r
 End Function
 ' expect: 3 303 103
+
+' More members than the code holds: the rest are read and written in their cells, and
+' every one ends right (two of them also changed by a Sub run as a tree).
+Dim m1 As Long, m2 As Long, m3 As Long, m4 As Long, m5 As Long, m6 As Long, m7 As Long
+Dim m8 As Long, m9 As Long, m10 As Long, m11 As Long, m12 As Long, m13 As Long, m14 As Long
+Sub Nudge()
+ m1 = m1 + 100
+ m14 = m14 + 100
+End Sub
+Function T() As String
+ Dim i As Long
+ For i = 1 To 10
+  m1 = m1 + 1: m2 = m2 + 2: m3 = m3 + 3: m4 = m4 + 4: m5 = m5 + 5: m6 = m6 + 6: m7 = m7 + 7
+  m8 = m8 + 8: m9 = m9 + 9: m10 = m10 + 10: m11 = m11 + 11: m12 = m12 + 12: m13 = m13 + 13
+  m14 = m14 + m1
+  If i = 5 Then Nudge
+ Next i
+ T = m1 & " " & m7 & " " & m13 & " " & m14
+End Function
+' expect: 110 70 130 655
