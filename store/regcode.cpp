@@ -311,20 +311,10 @@ void RegCode::loadArrays(StackFrame& frame, Reg* r) {
 
 void RegCode::writeBack(StackFrame& frame, const Reg* r) const { storeLocals(keptHeld_, frame, r); }
 
-__attribute__((always_inline)) inline bool RegCode::load(StackFrame& frame, Reg* r, bool members) {
-  loadLocals(held_, frame, r);
-  if (!arrays_.empty()) loadArrays(frame, r);
-  return !members || heldMembers_.empty() || loadMembers(frame, r);
-}
-
-inline void RegCode::flushForCall(StackFrame& frame, const Reg* r, bool members) {
-  storeLocals(callHeld_, frame, r);
-  if (members && !heldMembers_.empty()) flushMembers(frame, r);
-}
-
-inline bool RegCode::loadAfterCall(StackFrame& frame, Reg* r, bool members) {
-  // A Static array may have been dimensioned again by the callee.
-  loadLocals(callHeld_, frame, r);
+__attribute__((always_inline)) inline bool RegCode::load(StackFrame& frame, Reg* r, bool members,
+                                                         const std::vector<Held>& locals) {
+  loadLocals(locals, frame, r);
+  // (After a call too: a Static array may have been dimensioned again by the callee.)
   if (!arrays_.empty()) loadArrays(frame, r);
   return !members || heldMembers_.empty() || loadMembers(frame, r);
 }
@@ -336,8 +326,9 @@ bool RegCode::loadMembers(StackFrame& frame, Reg* r) {
   return true;
 }
 
-__attribute__((always_inline)) inline void RegCode::flush(StackFrame& frame, const Reg* r, bool members) {
-  storeLocals(held_, frame, r);
+__attribute__((always_inline)) inline void RegCode::flush(StackFrame& frame, const Reg* r, bool members,
+                                                          const std::vector<Held>& locals) {
+  storeLocals(locals, frame, r);
   if (members && !heldMembers_.empty()) flushMembers(frame, r);
 }
 
@@ -389,7 +380,7 @@ bool RegCode::canHoldMembers(StackFrame& frame) {
 }
 
 void RegCode::raise(StackFrame& frame, const Reg* r, bool members, int mode, size_t pc, int what) {
-  flush(frame, r, members);
+  flush(frame, r, members, held_);
   const int32_t u = pc < unitAt_[mode].size() ? unitAt_[mode][pc] : -1;
   if (u >= 0) frame.line = units_[(size_t)u].line;
   if (what == kRaiseOverflow) throw FPException(kMsgIntegerOverflow);
@@ -411,7 +402,7 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
   // The object the unheld member stores last marked changed (none after anything else ran).
   InterObjRep* marked = nullptr;
 // Held members that cannot be loaded again: the same place in the detached twin.
-#define OV_RELOAD() OV_RELOAD_BY(load(frame, r, members))
+#define OV_RELOAD() OV_RELOAD_BY(load(frame, r, members, held_))
 #define OV_RELOAD_BY(loaded)          \
   do {                                \
     if (!(loaded)) {                  \
@@ -639,13 +630,13 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
           const Unit& u = units_[(size_t)p->slot];
           frame.line = u.line;
           if (--g_pollCountdown <= 0) {
-            flush(frame, r, members);
+            flush(frame, r, members, held_);
             marked = nullptr;
             ExecPollNow();
             OV_RELOAD();
           }
           if (g_execHookFlags) {
-            flush(frame, r, members);
+            flush(frame, r, members, held_);
             marked = nullptr;
             ExecHookStatement(frame, u.line);
             OV_RELOAD();
@@ -854,14 +845,14 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
           // call that cannot be made directly leaves the registers as they were and the
           // unit runs as a tree.
           if (p->w) goto fail;  // the detached twin: it would read a held member's register
-          flushForCall(frame, r, members);
+          flush(frame, r, members, callHeld_);
           marked = nullptr;
           frame.line = units_[(size_t)unitAt_[mode][(size_t)(p - base)]].line;
           switch (RegCallRun(*this, frame, p, r)) {
             case CALL_UNFIT:
               goto fail;
             case CALL_MADE:
-              OV_RELOAD_BY(loadAfterCall(frame, r, members));
+              OV_RELOAD_BY(load(frame, r, members, callHeld_));
               break;
             default:  // something looked at the frames: every held local was written back
               OV_RELOAD();
@@ -879,7 +870,7 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
           p += p->a;
           break;
         case OP_RET:
-          flush(frame, r, members);
+          flush(frame, r, members, held_);
           return EXEC_NEXT;
         default:
           goto fail;
@@ -890,7 +881,7 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
     // A backward jump whose turn it is to poll (with the cells up to date: the poll may
     // stop the run or attach a debugger, which then steps on from the jump's target).
     const size_t pc = (size_t)(p - base);
-    flush(frame, r, members);
+    flush(frame, r, members, held_);
     marked = nullptr;
     frame.line = units_[(size_t)unitAt_[mode][pc]].line;
     ExecPollNow();
@@ -915,7 +906,7 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
     size_t first = pc;
     while (first > 0 && unitAt_[mode][first - 1] == unit) --first;
     const Unit& u = units_[(size_t)unit];
-    flush(frame, r, members);
+    flush(frame, r, members, held_);
     marked = nullptr;
     frame.line = u.line;
     const int32_t to = fallbackReplaying(frame, u, base + first, p, r);

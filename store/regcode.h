@@ -181,15 +181,11 @@ class RegCode {
   __attribute__((noinline)) int32_t fallbackReplaying(StackFrame& frame, const Unit& u, const Instr* from,
                                                       const Instr* to, Reg* regs);
   int32_t landing(const Unit& u, int result) const;
-  // Held locals: registers from the cells (and array caches made again), and back; with
-  // members, the held members too (load: false when one of them cannot be held now, its
-  // register then means nothing).
-  bool load(StackFrame& frame, Reg* r, bool members);
-  void flush(StackFrame& frame, const Reg* r, bool members);
-  // Around a direct call, the held locals the callee can reach (callHeld_) and the held
-  // members go to their cells and come back (the array caches are made again).
-  void flushForCall(StackFrame& frame, const Reg* r, bool members);
-  bool loadAfterCall(StackFrame& frame, Reg* r, bool members);
+  // The held locals given (held_, or callHeld_ around a direct call): registers from the
+  // cells (and array caches made again), and back; with members, the held members too
+  // (load: false when one of them cannot be held now, its register then means nothing).
+  bool load(StackFrame& frame, Reg* r, bool members, const std::vector<Held>& locals);
+  void flush(StackFrame& frame, const Reg* r, bool members, const std::vector<Held>& locals);
   static void loadLocals(const std::vector<Held>& list, StackFrame& frame, Reg* r);
   static void storeLocals(const std::vector<Held>& list, StackFrame& frame, const Reg* r);
   void loadArrays(StackFrame& frame, Reg* r);
