@@ -59,6 +59,14 @@ class ValueStack {
     }
     return takeChunk(bytes);
   }
+  // The same from the chunk in use only (null: not enough left in it).
+  static void* takeQuick(size_t bytes) {
+    bytes = (bytes + 15) & ~(size_t)15;
+    if (size_ - used_ < bytes) return nullptr;
+    void* p = base_ + used_;
+    used_ += bytes;
+    return p;
+  }
 
  private:
   static void* takeChunk(size_t bytes);

@@ -388,31 +388,38 @@ void RegCode::raise(StackFrame& frame, const Reg* r, bool members, int mode, siz
 }
 
 int RegCode::exec(StackFrame& frame, Reg* out) {
-  Reg r[kMaxRegs];
-  for (const PoolEntry& e : pool_) r[e.reg] = e.k;
-  ValueCell** const vars = frame.vars;
+  // The code being run and its frame and registers: this code's, or those of a direct call
+  // run in this loop (act: the newest such call, null while this code runs).
+  RegCode* self = this;
+  StackFrame* fp = &frame;
+  Reg regs[kMaxRegs];
+  Reg* r = regs;
+  InLoopCall* act = nullptr;
+  Reg callResult;  // the result of a call run in this loop, on its way back
+  for (const PoolEntry& e : self->pool_) r[e.reg] = e.k;
+  ValueCell** vars = fp->vars;
   // Loop code runs in the fast form (0) or, while a statement hook is set, the stepping
   // form (1).
   int mode = 0;
-  const Instr* base = code_.data();
+  const Instr* base = self->code_.data();
   // The forms being run: the code's own, or (held members given up) the detached twin.
-  const Instr* forms[2] = {code_.data(), step_.data()};
+  const Instr* forms[2] = {self->code_.data(), self->step_.data()};
   // (An int: a bool kept in memory here was stored as a byte and read back as a word.)
-  int members = heldMembers_.empty() ? 0 : 1;
+  int members = self->heldMembers_.empty() ? 0 : 1;
   // The object the unheld member stores last marked changed (none after anything else ran).
   InterObjRep* marked = nullptr;
 // Held members that cannot be loaded again: the same place in the detached twin.
-#define OV_RELOAD() OV_RELOAD_BY(load(frame, r, members, held_))
-#define OV_RELOAD_BY(loaded)          \
-  do {                                \
-    if (!(loaded)) {                  \
-      const ptrdiff_t at = p - base;  \
-      members = 0;                    \
-      forms[0] = detached_[0].data(); \
-      forms[1] = detached_[1].data(); \
-      base = forms[mode];             \
-      p = base + at;                  \
-    }                                 \
+#define OV_RELOAD() OV_RELOAD_BY(self->load(*fp, r, members, self->held_))
+#define OV_RELOAD_BY(loaded)                \
+  do {                                      \
+    if (!(loaded)) {                        \
+      const ptrdiff_t at = p - base;        \
+      members = 0;                          \
+      forms[0] = self->detached_[0].data(); \
+      forms[1] = self->detached_[1].data(); \
+      base = forms[mode];                   \
+      p = base + at;                        \
+    }                                       \
   } while (0)
   if (!out) {
     if (g_execHookFlags) mode = 1;
@@ -420,502 +427,573 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
     OV_RELOAD();
     base = p;
   }
-  for (const Instr* p = base;; ++p) {
-    {
-      Reg& d = r[p->d];
-      const Reg& a = r[p->a];
-      const Reg& b = r[p->b];
-      // Only the compiler makes instructions: no operation past the last (the dispatch
-      // then needs no range check).
-      if (p->op > OP_LASTOP) __builtin_unreachable();
-      switch (p->op) {
-        case OP_END:
-          *out = a;
-          return 0;
-        case OP_LDS: {
-          const ValueCell* c = vars[p->slot];
-          if (c->type != kTypeShort) goto fail;
-          d.l = c->s;
-          break;
-        }
-        case OP_LDL: {
-          const ValueCell* c = vars[p->slot];
-          if (c->type != kTypeLong) goto fail;
-          d.l = c->l;
-          break;
-        }
-        case OP_LDD: {
-          const ValueCell* c = vars[p->slot];
-          if (c->type != kTypeDouble) goto fail;
-          d.d = c->d;
-          break;
-        }
-        case OP_LDM: {
-          MemberRef& m = members_[(size_t)p->slot];
-          const ValueCell* c = m.cell;
-          if (!c || m.me != frame.me || m.generation != g_generation || m.layout != g_cellLayout ||
-              c->type != m.type) {
-            c = PlainMemberCell(frame, m, false, nullptr);
-            if (!c) goto fail;
-          }
-          if (m.type == kTypeDouble)
-            d.d = c->d;
-          else if (m.type == kTypeLong)
-            d.l = c->l;
-          else
+  try {
+    for (const Instr* p = base;; ++p) {
+      {
+        Reg& d = r[p->d];
+        const Reg& a = r[p->a];
+        const Reg& b = r[p->b];
+        // Only the compiler makes instructions: no operation past the last (the dispatch
+        // then needs no range check).
+        if (p->op > OP_LASTOP) __builtin_unreachable();
+        switch (p->op) {
+          case OP_END:
+            *out = a;
+            return 0;
+          case OP_LDS: {
+            const ValueCell* c = vars[p->slot];
+            if (c->type != kTypeShort) goto fail;
             d.l = c->s;
-          break;
-        }
-        case OP_LDA: {
-          const ArrayData* arr = CellArray(*vars[p->slot]);
-          if (!arr || arr->elementType() != p->b || arr->bounds().size() != 1) goto fail;
-          const ArrayBound& bd = arr->bounds()[0];
-          if (a.l < bd.lower || a.l > bd.upper) goto fail;
-          ValueCell c;
-          c.init();
-          arr->getCell(a.l - bd.lower, c);
-          if (c.type == kTypeDouble)
-            d.d = c.d;
-          else if (c.type == kTypeLong)
-            d.l = c.l;
-          else
-            d.l = c.s;
-          break;
-        }
-        case OP_K:
-          d = p->k;
-          break;
-        case OP_CVD:
-          d.d = a.l;
-          break;
-        case OP_ADDS: {
-          const int32_t x = a.l + b.l;
-          if (!FitsShort(x)) goto fail;
-          d.l = x;
-          break;
-        }
-        case OP_SUBS: {
-          const int32_t x = a.l - b.l;
-          if (!FitsShort(x)) goto fail;
-          d.l = x;
-          break;
-        }
-        case OP_MULS: {
-          const int32_t x = a.l * b.l;  // two 16-bit factors fit 32 bits
-          if (!FitsShort(x)) goto fail;
-          d.l = x;
-          break;
-        }
-        case OP_ADDL: {
-          int32_t x;
-          if (__builtin_add_overflow(a.l, b.l, &x)) goto fail;
-          d.l = x;
-          break;
-        }
-        case OP_SUBL: {
-          int32_t x;
-          if (__builtin_sub_overflow(a.l, b.l, &x)) goto fail;
-          d.l = x;
-          break;
-        }
-        case OP_MULL: {
-          int32_t x;
-          if (__builtin_mul_overflow(a.l, b.l, &x)) goto fail;
-          d.l = x;
-          break;
-        }
-        case OP_IDIV:
-          if (b.l == 0 || b.l == -1) goto fail;
-          d.l = a.l / b.l;
-          break;
-        case OP_MOD:
-          if (b.l == 0 || b.l == -1) goto fail;
-          d.l = a.l % b.l;
-          break;
-        case OP_ADDD: {
-          const double x = a.d + b.d;
-          if (!std::isfinite(x)) goto fail;
-          d.d = x;
-          break;
-        }
-        case OP_SUBD: {
-          const double x = a.d - b.d;
-          if (!std::isfinite(x)) goto fail;
-          d.d = x;
-          break;
-        }
-        case OP_MULD: {
-          const double x = a.d * b.d;
-          if (!std::isfinite(x)) goto fail;
-          d.d = x;
-          break;
-        }
-        case OP_MULADDD: {
-          const double x = a.d * b.d;
-          if (!std::isfinite(x)) goto fail;
-          const double y = x + r[p->slot].d;
-          if (!std::isfinite(y)) goto fail;
-          d.d = y;
-          break;
-        }
-        case OP_DIVD: {
-          if (b.d == 0) goto fail;
-          const double x = a.d / b.d;
-          if (!std::isfinite(x)) goto fail;
-          d.d = x;
-          break;
-        }
-        case OP_EQL:
-          d.l = a.l == b.l ? -1 : 0;
-          break;
-        case OP_NEL:
-          d.l = a.l != b.l ? -1 : 0;
-          break;
-        case OP_GTL:
-          d.l = a.l > b.l ? -1 : 0;
-          break;
-        case OP_LTL:
-          d.l = a.l < b.l ? -1 : 0;
-          break;
-        case OP_GEL:
-          d.l = a.l >= b.l ? -1 : 0;
-          break;
-        case OP_LEL:
-          d.l = a.l <= b.l ? -1 : 0;
-          break;
-        case OP_EQD:
-          d.l = a.d == b.d ? -1 : 0;
-          break;
-        case OP_NED:
-          d.l = a.d != b.d ? -1 : 0;
-          break;
-        case OP_GTD:
-          d.l = a.d > b.d ? -1 : 0;
-          break;
-        case OP_LTD:
-          d.l = a.d < b.d ? -1 : 0;
-          break;
-        case OP_GED:
-          d.l = a.d >= b.d ? -1 : 0;
-          break;
-        case OP_LED:
-          d.l = a.d <= b.d ? -1 : 0;
-          break;
-        case OP_AND:
-          d.l = a.l & b.l;
-          break;
-        case OP_OR:
-          d.l = a.l | b.l;
-          break;
-        case OP_XOR:
-          d.l = a.l ^ b.l;
-          break;
-        case OP_NOT:
-          d.l = ~a.l;
-          break;
-        case OP_NEGS:
-          if (a.l == -32768) goto fail;
-          d.l = -a.l;
-          break;
-        case OP_NEGL:
-          if (a.l == INT32_MIN) goto fail;
-          d.l = -a.l;
-          break;
-        case OP_NEGD:
-          d.d = -a.d;
-          break;
-        // --- loop code ---
-        case OP_STMT: {
-          // The stepping form only: the statement's line, the poll and the hook.
-          const Unit& u = units_[(size_t)p->slot];
-          frame.line = u.line;
-          if (--g_pollCountdown <= 0) {
-            flush(frame, r, members, held_);
-            marked = nullptr;
-            ExecPollNow();
-            OV_RELOAD();
+            break;
           }
-          if (g_execHookFlags) {
-            flush(frame, r, members, held_);
-            marked = nullptr;
-            ExecHookStatement(frame, u.line);
-            OV_RELOAD();
+          case OP_LDL: {
+            const ValueCell* c = vars[p->slot];
+            if (c->type != kTypeLong) goto fail;
+            d.l = c->l;
+            break;
           }
-          if (!g_execHookFlags) {
-            // The hook is gone: the fast form from this statement on.
-            const size_t pc = (size_t)(p - base);
-            mode = 0;
-            base = forms[0];
-            p = base + alt_[1][pc] - 1;
+          case OP_LDD: {
+            const ValueCell* c = vars[p->slot];
+            if (c->type != kTypeDouble) goto fail;
+            d.d = c->d;
+            break;
           }
-          break;
-        }
-        case OP_EXEC:
-        case OP_FAIL:
-          goto fail;
-        case OP_STS: {
-          ValueCell* c = vars[p->slot];
-          if (c->type != kTypeShort || !FitsShort(a.l)) goto fail;
-          c->s = (int16_t)a.l;
-          break;
-        }
-        case OP_STL: {
-          ValueCell* c = vars[p->slot];
-          if (c->type != kTypeLong) goto fail;
-          c->l = a.l;
-          break;
-        }
-        case OP_STD: {
-          ValueCell* c = vars[p->slot];
-          if (c->type != kTypeDouble) goto fail;
-          c->d = a.d;
-          break;
-        }
-        case OP_STM: {
-          MemberRef& m = members_[(size_t)p->slot];
-          if (m.type == kTypeShort && !FitsShort(a.l)) goto fail;
-          ValueCell* c = m.cell;
-          InterObjRep* owner = m.owner;
-          if (!c || m.me != frame.me || m.generation != g_generation || m.layout != g_cellLayout ||
-              (c->type != m.type && c->type != kTypeNone)) {
-            c = PlainMemberCell(frame, m, true, &owner);
-            if (!c) goto fail;
+          case OP_LDM: {
+            MemberRef& m = self->members_[(size_t)p->slot];
+            const ValueCell* c = m.cell;
+            if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
+                c->type != m.type) {
+              c = PlainMemberCell(*fp, m, false, nullptr);
+              if (!c) goto fail;
+            }
+            if (m.type == kTypeDouble)
+              d.d = c->d;
+            else if (m.type == kTypeLong)
+              d.l = c->l;
+            else
+              d.l = c->s;
+            break;
           }
-          c->type = m.type;
-          if (m.type == kTypeDouble)
-            c->d = p->b == kTypeDouble ? a.d : (double)a.l;
-          else if (m.type == kTypeLong)
-            c->l = a.l;
-          else
-            c->s = (int16_t)a.l;
-          // Nothing but this code runs until marked is cleared: one mark is enough.
-          if (owner != marked) {
-            owner->changed();
-            marked = owner;
+          case OP_LDA: {
+            const ArrayData* arr = CellArray(*vars[p->slot]);
+            if (!arr || arr->elementType() != p->b || arr->bounds().size() != 1) goto fail;
+            const ArrayBound& bd = arr->bounds()[0];
+            if (a.l < bd.lower || a.l > bd.upper) goto fail;
+            ValueCell c;
+            c.init();
+            arr->getCell(a.l - bd.lower, c);
+            if (c.type == kTypeDouble)
+              d.d = c.d;
+            else if (c.type == kTypeLong)
+              d.l = c.l;
+            else
+              d.l = c.s;
+            break;
           }
-          break;
-        }
-        case OP_MOV:
-          d = a;
-          break;
-        case OP_MOVS:
-          if (!FitsShort(a.l)) goto fail;
-          d.l = a.l;
-          break;
-        case OP_JMP:
-          p = base + p->slot - 1;
-          break;
-        case OP_JF:
-          if (!a.l) p = base + p->slot - 1;
-          break;
-        case OP_JT:
-          if (a.l) p = base + p->slot - 1;
-          break;
-        case OP_JFD:
-          if (a.d == 0) p = base + p->slot - 1;
-          break;
-        case OP_JTD:
-          if (a.d != 0) p = base + p->slot - 1;
-          break;
-        case OP_JEQL:
-          if (a.l == b.l) p = base + p->slot - 1;
-          break;
-        case OP_JNEL:
-          if (a.l != b.l) p = base + p->slot - 1;
-          break;
-        case OP_JGTL:
-          if (a.l > b.l) p = base + p->slot - 1;
-          break;
-        case OP_JLTL:
-          if (a.l < b.l) p = base + p->slot - 1;
-          break;
-        case OP_JGEL:
-          if (a.l >= b.l) p = base + p->slot - 1;
-          break;
-        case OP_JLEL:
-          if (a.l <= b.l) p = base + p->slot - 1;
-          break;
-        case OP_JMPB:
-          if ((g_pollCountdown -= p->w) <= 0) goto poll;
-          p = base + p->slot - 1;
-          break;
-        case OP_LDAS: {
-          const Reg& bd = r[p->slot + 1];
-          const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-          if (i >= bd.bounds.count) goto fail;
-          d.l = static_cast<const int16_t*>(r[p->slot].p)[i];
-          break;
-        }
-        case OP_LDAL: {
-          const Reg& bd = r[p->slot + 1];
-          const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-          if (i >= bd.bounds.count) goto fail;
-          d.l = static_cast<const int32_t*>(r[p->slot].p)[i];
-          break;
-        }
-        case OP_LDAD: {
-          const Reg& bd = r[p->slot + 1];
-          const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-          if (i >= bd.bounds.count) goto fail;
-          d.d = static_cast<const double*>(r[p->slot].p)[i];
-          break;
-        }
-        case OP_STAS: {
-          const Reg& bd = r[p->slot + 1];
-          const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-          if (i >= bd.bounds.count || !FitsShort(b.l)) goto fail;
-          static_cast<int16_t*>(r[p->slot].p)[i] = (int16_t)b.l;
-          break;
-        }
-        case OP_STAL: {
-          const Reg& bd = r[p->slot + 1];
-          const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-          if (i >= bd.bounds.count) goto fail;
-          static_cast<int32_t*>(r[p->slot].p)[i] = b.l;
-          break;
-        }
-        case OP_STAD: {
-          const Reg& bd = r[p->slot + 1];
-          const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-          if (i >= bd.bounds.count) goto fail;
-          static_cast<double*>(r[p->slot].p)[i] = b.d;
-          break;
-        }
-        case OP_FORINIT: {
-          ValueCell* c = vars[p->k.l];
-          if (c->type != p->b) goto fail;
-          if (p->b == kTypeLong)
-            c->l = a.l;
-          else
-            c->s = (int16_t)a.l;
-          break;
-        }
-        case OP_FORTEST: {
-          const ValueCell* c = vars[p->k.l];
-          if (c->type != p->b) raise(frame, r, members, mode, (size_t)(p - base), kRaiseMismatch);
-          const int32_t x = c->type == kTypeLong ? c->l : c->s;
-          const int32_t step = r[p->a + 1].l;
-          if (step < 0 ? x < a.l : x > a.l) p = base + p->slot - 1;
-          break;
-        }
-        case OP_FORNEXT: {
-          ValueCell* c = vars[p->k.l];
-          if (c->type != p->b) raise(frame, r, members, mode, (size_t)(p - base), kRaiseMismatch);
-          const int32_t step = r[p->a + 1].l;
-          int32_t x;
-          if (c->type == kTypeLong) {
-            if (__builtin_add_overflow(c->l, step, &x))
-              raise(frame, r, members, mode, (size_t)(p - base), kRaiseOverflow);
-            c->l = x;
-          } else {
-            x = c->s + step;
-            if (!FitsShort(x)) raise(frame, r, members, mode, (size_t)(p - base), kRaiseOverflow);
-            c->s = (int16_t)x;
+          case OP_K:
+            d = p->k;
+            break;
+          case OP_CVD:
+            d.d = a.l;
+            break;
+          case OP_ADDS: {
+            const int32_t x = a.l + b.l;
+            if (!FitsShort(x)) goto fail;
+            d.l = x;
+            break;
           }
-          if (step < 0 ? x < a.l : x > a.l) break;
-          if ((g_pollCountdown -= p->w) <= 0) goto poll;
-          p = base + p->slot - 1;
-          break;
-        }
-        case OP_FORTESTR: {
-          const int32_t step = r[p->a + 1].l;
-          if (step < 0 ? d.l < a.l : d.l > a.l) p = base + p->slot - 1;
-          break;
-        }
-        case OP_FORNEXTR: {
-          const int32_t step = r[p->a + 1].l;
-          int32_t x;
-          if (p->b == kTypeLong) {
-            if (__builtin_add_overflow(d.l, step, &x))
-              raise(frame, r, members, mode, (size_t)(p - base), kRaiseOverflow);
-          } else {
-            x = d.l + step;
-            if (!FitsShort(x)) raise(frame, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+          case OP_SUBS: {
+            const int32_t x = a.l - b.l;
+            if (!FitsShort(x)) goto fail;
+            d.l = x;
+            break;
           }
-          d.l = x;
-          if (step < 0 ? x < a.l : x > a.l) break;
-          if ((g_pollCountdown -= p->w) <= 0) goto poll;
-          p = base + p->slot - 1;
-          break;
-        }
-        case OP_CALL: {
-          // The callee can reach the Statics, the locals passed by reference and the
-          // members: those go to their cells around the call; the other held locals stay
-          // in registers unless the frames are looked at during the call (HeldRegs). A
-          // call that cannot be made directly leaves the registers as they were and the
-          // unit runs as a tree.
-          if (p->w) goto fail;  // the detached twin: it would read a held member's register
-          flush(frame, r, members, callHeld_);
-          marked = nullptr;
-          frame.line = units_[(size_t)unitAt_[mode][(size_t)(p - base)]].line;
-          switch (RegCallRun(*this, frame, p, r)) {
-            case CALL_UNFIT:
-              goto fail;
-            case CALL_MADE:
-              OV_RELOAD_BY(load(frame, r, members, callHeld_));
-              break;
-            default:  // something looked at the frames: every held local was written back
+          case OP_MULS: {
+            const int32_t x = a.l * b.l;  // two 16-bit factors fit 32 bits
+            if (!FitsShort(x)) goto fail;
+            d.l = x;
+            break;
+          }
+          case OP_ADDL: {
+            int32_t x;
+            if (__builtin_add_overflow(a.l, b.l, &x)) goto fail;
+            d.l = x;
+            break;
+          }
+          case OP_SUBL: {
+            int32_t x;
+            if (__builtin_sub_overflow(a.l, b.l, &x)) goto fail;
+            d.l = x;
+            break;
+          }
+          case OP_MULL: {
+            int32_t x;
+            if (__builtin_mul_overflow(a.l, b.l, &x)) goto fail;
+            d.l = x;
+            break;
+          }
+          case OP_IDIV:
+            if (b.l == 0 || b.l == -1) goto fail;
+            d.l = a.l / b.l;
+            break;
+          case OP_MOD:
+            if (b.l == 0 || b.l == -1) goto fail;
+            d.l = a.l % b.l;
+            break;
+          case OP_ADDD: {
+            const double x = a.d + b.d;
+            if (!std::isfinite(x)) goto fail;
+            d.d = x;
+            break;
+          }
+          case OP_SUBD: {
+            const double x = a.d - b.d;
+            if (!std::isfinite(x)) goto fail;
+            d.d = x;
+            break;
+          }
+          case OP_MULD: {
+            const double x = a.d * b.d;
+            if (!std::isfinite(x)) goto fail;
+            d.d = x;
+            break;
+          }
+          case OP_MULADDD: {
+            const double x = a.d * b.d;
+            if (!std::isfinite(x)) goto fail;
+            const double y = x + r[p->slot].d;
+            if (!std::isfinite(y)) goto fail;
+            d.d = y;
+            break;
+          }
+          case OP_DIVD: {
+            if (b.d == 0) goto fail;
+            const double x = a.d / b.d;
+            if (!std::isfinite(x)) goto fail;
+            d.d = x;
+            break;
+          }
+          case OP_EQL:
+            d.l = a.l == b.l ? -1 : 0;
+            break;
+          case OP_NEL:
+            d.l = a.l != b.l ? -1 : 0;
+            break;
+          case OP_GTL:
+            d.l = a.l > b.l ? -1 : 0;
+            break;
+          case OP_LTL:
+            d.l = a.l < b.l ? -1 : 0;
+            break;
+          case OP_GEL:
+            d.l = a.l >= b.l ? -1 : 0;
+            break;
+          case OP_LEL:
+            d.l = a.l <= b.l ? -1 : 0;
+            break;
+          case OP_EQD:
+            d.l = a.d == b.d ? -1 : 0;
+            break;
+          case OP_NED:
+            d.l = a.d != b.d ? -1 : 0;
+            break;
+          case OP_GTD:
+            d.l = a.d > b.d ? -1 : 0;
+            break;
+          case OP_LTD:
+            d.l = a.d < b.d ? -1 : 0;
+            break;
+          case OP_GED:
+            d.l = a.d >= b.d ? -1 : 0;
+            break;
+          case OP_LED:
+            d.l = a.d <= b.d ? -1 : 0;
+            break;
+          case OP_AND:
+            d.l = a.l & b.l;
+            break;
+          case OP_OR:
+            d.l = a.l | b.l;
+            break;
+          case OP_XOR:
+            d.l = a.l ^ b.l;
+            break;
+          case OP_NOT:
+            d.l = ~a.l;
+            break;
+          case OP_NEGS:
+            if (a.l == -32768) goto fail;
+            d.l = -a.l;
+            break;
+          case OP_NEGL:
+            if (a.l == INT32_MIN) goto fail;
+            d.l = -a.l;
+            break;
+          case OP_NEGD:
+            d.d = -a.d;
+            break;
+          // --- loop code ---
+          case OP_STMT: {
+            // The stepping form only: the statement's line, the poll and the hook.
+            const Unit& u = self->units_[(size_t)p->slot];
+            fp->line = u.line;
+            if (--g_pollCountdown <= 0) {
+              self->flush(*fp, r, members, self->held_);
+              marked = nullptr;
+              ExecPollNow();
               OV_RELOAD();
-              break;
+            }
+            if (g_execHookFlags) {
+              self->flush(*fp, r, members, self->held_);
+              marked = nullptr;
+              ExecHookStatement(*fp, u.line);
+              OV_RELOAD();
+            }
+            if (!g_execHookFlags) {
+              // The hook is gone: the fast form from this statement on.
+              const size_t pc = (size_t)(p - base);
+              mode = 0;
+              base = forms[0];
+              p = base + self->alt_[1][pc] - 1;
+            }
+            break;
           }
-          p += p->a + 1;  // its data
-          break;
+          case OP_EXEC:
+          case OP_FAIL:
+            goto fail;
+          case OP_STS: {
+            ValueCell* c = vars[p->slot];
+            if (c->type != kTypeShort || !FitsShort(a.l)) goto fail;
+            c->s = (int16_t)a.l;
+            break;
+          }
+          case OP_STL: {
+            ValueCell* c = vars[p->slot];
+            if (c->type != kTypeLong) goto fail;
+            c->l = a.l;
+            break;
+          }
+          case OP_STD: {
+            ValueCell* c = vars[p->slot];
+            if (c->type != kTypeDouble) goto fail;
+            c->d = a.d;
+            break;
+          }
+          case OP_STM: {
+            MemberRef& m = self->members_[(size_t)p->slot];
+            if (m.type == kTypeShort && !FitsShort(a.l)) goto fail;
+            ValueCell* c = m.cell;
+            InterObjRep* owner = m.owner;
+            if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
+                (c->type != m.type && c->type != kTypeNone)) {
+              c = PlainMemberCell(*fp, m, true, &owner);
+              if (!c) goto fail;
+            }
+            c->type = m.type;
+            if (m.type == kTypeDouble)
+              c->d = p->b == kTypeDouble ? a.d : (double)a.l;
+            else if (m.type == kTypeLong)
+              c->l = a.l;
+            else
+              c->s = (int16_t)a.l;
+            // Nothing but this code runs until marked is cleared: one mark is enough.
+            if (owner != marked) {
+              owner->changed();
+              marked = owner;
+            }
+            break;
+          }
+          case OP_MOV:
+            d = a;
+            break;
+          case OP_MOVS:
+            if (!FitsShort(a.l)) goto fail;
+            d.l = a.l;
+            break;
+          case OP_JMP:
+            p = base + p->slot - 1;
+            break;
+          case OP_JF:
+            if (!a.l) p = base + p->slot - 1;
+            break;
+          case OP_JT:
+            if (a.l) p = base + p->slot - 1;
+            break;
+          case OP_JFD:
+            if (a.d == 0) p = base + p->slot - 1;
+            break;
+          case OP_JTD:
+            if (a.d != 0) p = base + p->slot - 1;
+            break;
+          case OP_JEQL:
+            if (a.l == b.l) p = base + p->slot - 1;
+            break;
+          case OP_JNEL:
+            if (a.l != b.l) p = base + p->slot - 1;
+            break;
+          case OP_JGTL:
+            if (a.l > b.l) p = base + p->slot - 1;
+            break;
+          case OP_JLTL:
+            if (a.l < b.l) p = base + p->slot - 1;
+            break;
+          case OP_JGEL:
+            if (a.l >= b.l) p = base + p->slot - 1;
+            break;
+          case OP_JLEL:
+            if (a.l <= b.l) p = base + p->slot - 1;
+            break;
+          case OP_JMPB:
+            if ((g_pollCountdown -= p->w) <= 0) goto poll;
+            p = base + p->slot - 1;
+            break;
+          case OP_LDAS: {
+            const Reg& bd = r[p->slot + 1];
+            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
+            if (i >= bd.bounds.count) goto fail;
+            d.l = static_cast<const int16_t*>(r[p->slot].p)[i];
+            break;
+          }
+          case OP_LDAL: {
+            const Reg& bd = r[p->slot + 1];
+            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
+            if (i >= bd.bounds.count) goto fail;
+            d.l = static_cast<const int32_t*>(r[p->slot].p)[i];
+            break;
+          }
+          case OP_LDAD: {
+            const Reg& bd = r[p->slot + 1];
+            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
+            if (i >= bd.bounds.count) goto fail;
+            d.d = static_cast<const double*>(r[p->slot].p)[i];
+            break;
+          }
+          case OP_STAS: {
+            const Reg& bd = r[p->slot + 1];
+            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
+            if (i >= bd.bounds.count || !FitsShort(b.l)) goto fail;
+            static_cast<int16_t*>(r[p->slot].p)[i] = (int16_t)b.l;
+            break;
+          }
+          case OP_STAL: {
+            const Reg& bd = r[p->slot + 1];
+            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
+            if (i >= bd.bounds.count) goto fail;
+            static_cast<int32_t*>(r[p->slot].p)[i] = b.l;
+            break;
+          }
+          case OP_STAD: {
+            const Reg& bd = r[p->slot + 1];
+            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
+            if (i >= bd.bounds.count) goto fail;
+            static_cast<double*>(r[p->slot].p)[i] = b.d;
+            break;
+          }
+          case OP_FORINIT: {
+            ValueCell* c = vars[p->k.l];
+            if (c->type != p->b) goto fail;
+            if (p->b == kTypeLong)
+              c->l = a.l;
+            else
+              c->s = (int16_t)a.l;
+            break;
+          }
+          case OP_FORTEST: {
+            const ValueCell* c = vars[p->k.l];
+            if (c->type != p->b) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseMismatch);
+            const int32_t x = c->type == kTypeLong ? c->l : c->s;
+            const int32_t step = r[p->a + 1].l;
+            if (step < 0 ? x < a.l : x > a.l) p = base + p->slot - 1;
+            break;
+          }
+          case OP_FORNEXT: {
+            ValueCell* c = vars[p->k.l];
+            if (c->type != p->b) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseMismatch);
+            const int32_t step = r[p->a + 1].l;
+            int32_t x;
+            if (c->type == kTypeLong) {
+              if (__builtin_add_overflow(c->l, step, &x))
+                self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+              c->l = x;
+            } else {
+              x = c->s + step;
+              if (!FitsShort(x)) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+              c->s = (int16_t)x;
+            }
+            if (step < 0 ? x < a.l : x > a.l) break;
+            if ((g_pollCountdown -= p->w) <= 0) goto poll;
+            p = base + p->slot - 1;
+            break;
+          }
+          case OP_FORTESTR: {
+            const int32_t step = r[p->a + 1].l;
+            if (step < 0 ? d.l < a.l : d.l > a.l) p = base + p->slot - 1;
+            break;
+          }
+          case OP_FORNEXTR: {
+            const int32_t step = r[p->a + 1].l;
+            int32_t x;
+            if (p->b == kTypeLong) {
+              if (__builtin_add_overflow(d.l, step, &x))
+                self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+            } else {
+              x = d.l + step;
+              if (!FitsShort(x)) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+            }
+            d.l = x;
+            if (step < 0 ? x < a.l : x > a.l) break;
+            if ((g_pollCountdown -= p->w) <= 0) goto poll;
+            p = base + p->slot - 1;
+            break;
+          }
+          case OP_CALL: {
+            // The callee can reach the Statics, the locals passed by reference and the
+            // members: those go to their cells around the call; the other held locals stay
+            // in registers unless the frames are looked at during the call (HeldRegs). A
+            // call that cannot be made directly leaves the registers as they were and the
+            // unit runs as a tree.
+            if (p->w) goto fail;  // the detached twin: it would read a held member's register
+            self->flush(*fp, r, members, self->callHeld_);
+            marked = nullptr;
+            fp->line = p[1].slot;  // the unit's line, kept in the call's site
+            if (InLoopCall* call = RegCallEnter(*self, *fp, p, r)) {
+              // The callee's code runs here, from its start (as a frame made from the
+              // template runs it: the fast form, no held members).
+              call->prev = act;
+              call->code = self;
+              call->caller = fp;
+              call->r = r;
+              call->p = p;
+              call->base = base;
+              call->mode = mode;
+              call->members = members;
+              act = call;
+              self = call->callee;
+              fp = &call->frame();
+              vars = fp->vars;
+              r = call->regs;
+              mode = 0;
+              members = 0;
+              forms[0] = self->code_.data();
+              forms[1] = self->step_.data();
+              base = forms[0];
+              p = base - 1;
+              break;
+            }
+            switch (RegCallRun(*self, *fp, p, r)) {
+              case CALL_UNFIT:
+                goto fail;
+              case CALL_MADE:
+                OV_RELOAD_BY(self->load(*fp, r, members, self->callHeld_));
+                break;
+              default:  // something looked at the frames: every held local was written back
+                OV_RELOAD();
+                break;
+            }
+            p += p->a + 1;  // its data
+            break;
+          }
+          case OP_STRFN:
+            if (!RegStringFunction(*fp, p, r)) goto fail;
+            p += p->a;  // its data
+            break;
+          case OP_SSTORE:
+            if (!RegStringStore(*fp, p, r)) goto fail;
+            p += p->a;
+            break;
+          case OP_RET:
+            if (!act) {
+              self->flush(*fp, r, members, self->held_);
+              return EXEC_NEXT;
+            }
+            // The callee's frame goes: its result is taken from its register (the held
+            // locals are the callee's own: by-reference parameters are never held).
+            if (self->resultReg_ >= 0 && self->resultType_ == act->p->b) {
+              callResult = r[self->resultReg_];
+            } else {
+              self->flush(*fp, r, members, self->held_);
+              RegCallResult(*act, callResult);
+            }
+            goto leave;
+          default:
+            goto fail;
         }
-        case OP_STRFN:
-          if (!RegStringFunction(frame, p, r)) goto fail;
-          p += p->a;  // its data
-          break;
-        case OP_SSTORE:
-          if (!RegStringStore(frame, p, r)) goto fail;
-          p += p->a;
-          break;
-        case OP_RET:
-          flush(frame, r, members, held_);
-          return EXEC_NEXT;
-        default:
-          goto fail;
+        continue;
+      }
+    poll : {
+      // A backward jump whose turn it is to poll (with the cells up to date: the poll may
+      // stop the run or attach a debugger, which then steps on from the jump's target).
+      const size_t pc = (size_t)(p - base);
+      self->flush(*fp, r, members, self->held_);
+      marked = nullptr;
+      fp->line = self->units_[(size_t)self->unitAt_[mode][pc]].line;
+      ExecPollNow();
+      OV_RELOAD();
+      const int want = g_execHookFlags ? 1 : 0;
+      if (want != mode) {
+        const int32_t to = self->alt_[mode][pc];
+        mode = want;
+        base = forms[mode];
+        p = base + to - 1;
+      } else {
+        p = base + p->slot - 1;
       }
       continue;
     }
-  poll : {
-    // A backward jump whose turn it is to poll (with the cells up to date: the poll may
-    // stop the run or attach a debugger, which then steps on from the jump's target).
-    const size_t pc = (size_t)(p - base);
-    flush(frame, r, members, held_);
-    marked = nullptr;
-    frame.line = units_[(size_t)unitAt_[mode][pc]].line;
-    ExecPollNow();
-    OV_RELOAD();
-    const int want = g_execHookFlags ? 1 : 0;
-    if (want != mode) {
-      const int32_t to = alt_[mode][pc];
-      mode = want;
+    fail : {
+      // The unit runs as a tree (on the cells), then the code goes on where it lands; the
+      // calls the unit already made give their results again instead of being made twice.
+      if (out) return kFail;
+      const size_t pc = (size_t)(p - base);
+      const int32_t unit = self->unitAt_[mode][pc];
+      size_t first = pc;
+      while (first > 0 && self->unitAt_[mode][first - 1] == unit) --first;
+      const Unit& u = self->units_[(size_t)unit];
+      self->flush(*fp, r, members, self->held_);
+      marked = nullptr;
+      fp->line = u.line;
+      const int32_t to = self->fallbackReplaying(*fp, u, base + first, p, r);
+      if (to < 0) {
+        if (!act) return -1 - to;
+        RegCallResult(*act, callResult);  // an Exit from the callee's body
+        goto leave;
+      }
+      mode = g_execHookFlags ? 1 : 0;
       base = forms[mode];
-      p = base + to - 1;
-    } else {
-      p = base + p->slot - 1;
+      p = base + self->rawTo_[mode][(size_t)to] - 1;
+      OV_RELOAD();
+      continue;
     }
-    continue;
-  }
-  fail : {
-    // The unit runs as a tree (on the cells), then the code goes on where it lands; the
-    // calls the unit already made give their results again instead of being made twice.
-    if (out) return kFail;
-    const size_t pc = (size_t)(p - base);
-    const int32_t unit = unitAt_[mode][pc];
-    size_t first = pc;
-    while (first > 0 && unitAt_[mode][first - 1] == unit) --first;
-    const Unit& u = units_[(size_t)unit];
-    flush(frame, r, members, held_);
-    marked = nullptr;
-    frame.line = u.line;
-    const int32_t to = fallbackReplaying(frame, u, base + first, p, r);
-    if (to < 0) return -1 - to;
-    mode = g_execHookFlags ? 1 : 0;
-    base = forms[mode];
-    p = base + rawTo_[mode][(size_t)to] - 1;
-    OV_RELOAD();
-  }
+    leave : {
+      // The body of the call run in this loop ended (its cells current): back to the caller
+      // after its OP_CALL, with the result.
+      InLoopCall* call = act;
+      const CallOutcome outcome = RegCallLeave(*call);
+      act = call->prev;
+      self = call->code;
+      fp = call->caller;
+      vars = fp->vars;
+      r = call->r;
+      p = call->p;
+      base = call->base;
+      mode = call->mode;
+      members = call->members;
+      const bool detached = !members && !self->heldMembers_.empty();
+      forms[0] = detached ? self->detached_[0].data() : self->code_.data();
+      forms[1] = detached ? self->detached_[1].data() : self->step_.data();
+      ValueStack::release(call->mark);
+      r[p->d] = callResult;
+      marked = nullptr;
+      if (outcome == CALL_MADE)
+        OV_RELOAD_BY(self->load(*fp, r, members, self->callHeld_));
+      else
+        OV_RELOAD();  // something looked at the frames: every held local was written back
+      p += p->a + 1;  // its data
+    }
+    }
+  } catch (...) {
+    if (!act) throw;
+    RegCallUnwind(act);
   }
 #undef OV_RELOAD
 #undef OV_RELOAD_BY

@@ -100,6 +100,9 @@ class RegCode {
   // The same on a frame just made from its procedure's template (the held locals' cells
   // are of their declared types).
   int execFresh(StackFrame& frame) { return heldMembers_.empty() ? exec(frame, nullptr) : execLoop(frame); }
+  // Whether a direct call of this code can run in its caller's dispatch loop (it holds no
+  // members: a frame made from the template is all it needs).
+  bool runsInCallersLoop() const { return inLoop_; }
   ~RegCode();
 
   // Runs; false: the tree must be evaluated instead.
@@ -114,7 +117,7 @@ class RegCode {
   // The result as a cell of type().
   void toCell(const Reg& r, ValueCell& out) const;
 
-  enum { kMaxRegs = 64 };
+  enum { kMaxRegs = 64, kMaxCallArgs = 8 };
   struct Instr {
     unsigned char op;
     unsigned char d, a, b;
@@ -160,6 +163,23 @@ class RegCode {
     unsigned char reg;
   };
 
+  // A procedure's block whose direct calls run in the caller's loop (no held members, no
+  // array caches, a frame made from its template): read by the call path (regcode_call.h).
+  // The frame's size with the call's record, its slots and template, whether every slot
+  // is a number; the registers a fresh frame starts with from imageLo_ on (the constants,
+  // and the held locals' empty values); the register of each held parameter (-1: none),
+  // and the held result's register (-1: none) and type.
+  bool inLoop_ = false;
+  bool frameNumeric_ = false;
+  int frameSlots_ = 0;
+  size_t frameBytes_ = 0;
+  const ValueCell* frameTemplate_ = nullptr;
+  int imageLo_ = kMaxRegs;
+  std::vector<Reg> image_;
+  signed char paramReg_[kMaxCallArgs];
+  int resultReg_ = -1;
+  unsigned char resultType_ = 0;
+
   // Writes the held locals that stayed in r during a direct call back to the frame's
   // cells (for a caller waiting in the call whose registers are needed: see HeldRegs).
   void writeBack(StackFrame& frame, const Reg* r) const;
@@ -171,6 +191,8 @@ class RegCode {
   // Loop code of a loop node or (node null) a block; hold: keep locals in registers;
   // force: even when nothing in it would run typed.
   static RegCode* compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force);
+  // Makes image_ and the rest of what a call run in the caller's loop starts from.
+  void makeImage(const ProcCode& proc);
   // Runs expression code (out gets the result; kFail: evaluate the tree) or loop code
   // (out null; answers an ExecResult).
   int exec(StackFrame& frame, Reg* out);
@@ -222,6 +244,7 @@ class RegCode {
     Reg k;
   };
   std::vector<PoolEntry> pool_;  // constants, loaded into their registers at the start
+
   // Loop code: what was compiled, and the same code without held locals (made when the
   // frame's cells cannot be held).
   ExecNode* rootNode_ = nullptr;

@@ -25,7 +25,7 @@ void FlushHeldRegsNow() {
 
 namespace {
 
-enum { kMaxCallArgs = 8 };
+enum { kMaxCallArgs = RegCode::kMaxCallArgs };
 
 // A register of type from given to a parameter of type to as the general path would
 // convert it, without any check: the same type or a widening.
@@ -312,12 +312,16 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFun
 
 }  // namespace
 
-CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegCode::Instr* p, Reg* r) {
+namespace {
+
+// The function the call at p binds on the caller's object now, the call checked against it
+// (null: the call does not fit; the debugger sees calls through the general path).
+inline InterFuncField* BindCall(StackFrame& caller, const RegCode::Instr* p) {
   const RegCode::Instr& in = p[0];
   const RegCode::Instr* args = p + 2;
   const int n = in.a;
   InterObjRep* me = caller.me;
-  if (!me || g_execHookFlags) return CALL_UNFIT;  // the debugger sees calls through the general path
+  if (!me || g_execHookFlags) return nullptr;
   InterFuncField* fn = InstrPtr<InterFuncField>(in);
   Sid& s = *static_cast<Sid*>(InstrPtr<Cid>(p[1])->head());
   // The binding holds while no signature changed and the name still finds it on this
@@ -328,29 +332,84 @@ CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegC
     if (field != fn || (uint32_t)in.slot != g_generation) {
       // A signature changed since the call was checked: bind again when it still fits.
       InterFuncField* now = CachedFunction(field, s);
-      if (!now || !Fits(now, args, n, in.b)) return CALL_UNFIT;
+      if (!now || !Fits(now, args, n, in.b)) return nullptr;
       RegCode::Instr& w = const_cast<RegCode::Instr&>(in);
       SetInstrPtr(w, now);
       w.slot = (int32_t)g_generation;
       fn = now;
     }
   }
-  ProcCode* code = fn->procCode();
   // (The parameters were checked for this generation: when compiled, or when bound again.)
-  if (!code->linked()) return CALL_UNFIT;
+  if (!fn->procCode()->linked()) return nullptr;
   for (int i = 0; i < n; ++i)
     if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
-      return CALL_UNFIT;
+      return nullptr;
+  return fn;
+}
 
+}  // namespace
+
+CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegCode::Instr* p, Reg* r) {
+  InterFuncField* fn = BindCall(caller, p);
+  if (!fn) return CALL_UNFIT;
   HeldRegs held{g_heldRegs, &caller, &callerCode, r};
   g_heldRegs = &held;
   try {
-    MakeCall(caller, fn, code, p, r);
+    MakeCall(caller, fn, fn->procCode(), p, r);
   } catch (...) {
     LeaveHeldOnError(held);
     throw;
   }
   return LeaveHeld(held);
+}
+
+InterFuncField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p) { return BindCall(caller, p); }
+
+void* RegCallTakeSlow(size_t bytes) {
+  try {
+    return ValueStack::take(bytes);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void RegCallResult(InLoopCall& call, Reg& result) {
+  StackFrame& f = call.frame();
+  TakeResult(*f.vars[f.code->resultSlot()], call.p->b, result);
+}
+
+void RegCallLeftHook(InLoopCall& call) { FrameLeftHook(call.frame()); }
+
+void RegCallUnwind(InLoopCall* call) {
+  // As the error would leave each frame through RunAnnotated, the frame's end and
+  // RegCallRun's handler: told where it happened, the frame gone, the caller's registers
+  // written back.
+  auto leave = [](InLoopCall* c) {
+    InLoopCall* prev = c->prev;
+    RegCallLeave(*c);
+    LeaveHeldOnError(c->held);
+    ValueStack::release(c->mark);
+    return prev;
+  };
+  try {
+    throw;
+  } catch (StoreException& e) {
+    for (InLoopCall* c = call; c;) {
+      AnnotateException(e, c->frame());
+      c = leave(c);
+    }
+    throw;
+  } catch (const std::bad_alloc&) {
+    OutOfMemory e;
+    for (InLoopCall* c = call; c;) {
+      AnnotateException(e, c->frame());
+      c = leave(c);
+    }
+    throw e;
+  } catch (...) {
+    for (InLoopCall* c = call; c;) c = leave(c);
+    throw;
+  }
 }
 
 // --- replay ------------------------------------------------------------------------------

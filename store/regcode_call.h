@@ -11,8 +11,8 @@
 //
 // Instructions: OP_CALL (d result register, a argument count, b result type, slot the
 // signature generation it was checked for, k the function field), then one OP_CARG with the
-// call node in k, then one OP_CARG per argument (d its mode, a its register, b the register's
-// type, slot the aliased local, k.l the parameter's type). The OP_CARGs are data: OP_CALL
+// call node in k and its unit's line in slot, then one OP_CARG per argument (d its mode, a its register, b
+// the register's type, slot the aliased local, k.l the parameter's type). The OP_CARGs are data: OP_CALL
 // steps over them.
 //
 // A unit that fails after one of its calls ran is run again as a tree with the calls' results
@@ -21,7 +21,11 @@
 // locals that no call of the unit passes by reference and that are not Static.
 #pragma once
 
+#include <cstring>
+
 #include "regcode.h"
+#include "regcompiler.h"
+#include "store/procfield.h"
 
 enum CallArgMode : unsigned char {
   CARG_RVALUE = 0,    // a value no parameter could change (an expression, a constant, a call)
@@ -48,6 +52,142 @@ struct HeldRegs {
   const RegCode* code;
   const Reg* r;  // null once written back
 };
+
+// A call run inside the caller's dispatch loop. When the callee's body is typed code that
+// runs in its caller's loop (RegCode::runsInCallersLoop: no held members, no array caches,
+// a frame that starts as a copy of its template), RegCode::exec does not call it: it makes
+// the callee's frame here, runs the callee's code in the same loop, and goes back to the
+// caller's OP_CALL when the body ends. A Basic call then takes no C++ stack, and none of
+// the entry and exit work of a C++ call of the dispatch loop. The record, the callee's
+// registers and its cells are taken together off the value stack.
+struct InLoopCall {
+  // Where the caller goes on (filled in by RegCode::exec).
+  InLoopCall* prev;  // the call the caller itself runs in (null: the loop's own code)
+  RegCode* code;
+  StackFrame* caller;
+  Reg* r;
+  const RegCode::Instr* p;  // the OP_CALL
+  const RegCode::Instr* base;
+  int mode, members;
+  // Made by RegCallEnter.
+  RegCode* callee;
+  HeldRegs held;  // the caller's registers while it waits
+  ValueStack::Mark mark;
+  StackFrame& frame() { return *reinterpret_cast<StackFrame*>(frameRaw); }
+  ValueCell* cells() { return reinterpret_cast<ValueCell*>(this + 1); }
+  alignas(StackFrame) unsigned char frameRaw[sizeof(StackFrame)];  // no constructor runs
+  Reg regs[RegCode::kMaxRegs];
+};
+
+// The function the call at p binds when the quick check of its binding fails: bound again
+// when it still fits (null: it does not; the general path makes the call).
+InterFuncField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p);
+// The value stack's memory for a call, or null when there is none (the general path then
+// raises the error with the caller's registers written back).
+void* RegCallTakeSlow(size_t bytes);
+// The callee's result from its result cell (the body ended in a tree's Exit, or the result
+// is not held).
+void RegCallResult(InLoopCall& call, Reg& result);
+// The procedure-left hook of an in-loop callee.
+void RegCallLeftHook(InLoopCall& call);
+// An error leaves the calls from call down to the loop's own code: each frame is left as
+// its body's error would leave it (the error told its place, the caller's registers written
+// back), then the error goes on out of the loop. Call from a catch handler only.
+[[noreturn]] void RegCallUnwind(InLoopCall* call);
+
+// The callee's frame for the call at p (an OP_CALL of code, run on caller with the registers
+// r): made from the template, the arguments in its cells and in the callee's registers (the
+// rest of them from its image), the caller's registers recorded as waiting. Null when the
+// call cannot run in the caller's loop (then RegCallRun makes it, or finds it unfit).
+__attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& code, StackFrame& caller,
+                                                               const RegCode::Instr* p, Reg* r) {
+  InterFuncField* fn = InstrPtr<InterFuncField>(p[0]);
+  InterObjRep* me = caller.me;
+  const Sid& s = *static_cast<const Sid*>(InstrPtr<Cid>(p[1])->head());
+  if (g_execHookFlags || !me) return nullptr;  // the debugger sees calls through the general path
+  if ((uint32_t)p->slot != g_generation || s.memberObj != me || s.memberGen != g_generation ||
+      s.memberField != fn) {
+    fn = RegCallRebind(caller, p);
+    if (!fn) return nullptr;
+  }
+  ProcCode* proc = fn->procCode();
+  const RegCode* callee = proc->typed();
+  if (!callee || !callee->inLoop_ || !proc->linked() || g_frameDepth >= kMaxCallDepth) return nullptr;
+  const int n = p->a;
+  const RegCode::Instr* args = p + 2;
+  for (int i = 0; i < n; ++i)
+    if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
+      return nullptr;
+  const ValueStack::Mark mark = ValueStack::mark();
+  void* mem = ValueStack::takeQuick(callee->frameBytes_);
+  if (!mem && !(mem = RegCallTakeSlow(callee->frameBytes_))) return nullptr;
+  InLoopCall* call = static_cast<InLoopCall*>(mem);
+  call->callee = const_cast<RegCode*>(callee);
+  call->mark = mark;
+  StackFrame& f = call->frame();
+  f.kind = FRM_FUNCTION;
+  f.me = me;  // the caller's own object: the caller keeps it
+  f.proc = fn;
+  f.procName = fn->name();
+  f.code = proc;
+  f.result = nullptr;
+  f.with = nullptr;
+  f.line = 0;
+  f.firstLine = 0;
+  f.pending = nullptr;
+  const int ns = callee->frameSlots_;
+  const ValueCell* tmpl = callee->frameTemplate_;
+  ValueCell* cells = call->cells();
+  ValueCell** vars = reinterpret_cast<ValueCell**>(cells + ns);
+  for (int i = 0; i < ns; ++i) {
+    cells[i] = tmpl[i];  // plain empty values: copies of the bytes
+    vars[i] = &cells[i];
+  }
+  f.vars = vars;
+  Reg* nr = call->regs;
+  std::memcpy(static_cast<void*>(nr + callee->imageLo_), callee->image_.data(),
+              callee->image_.size() * sizeof(Reg));
+  for (int i = 0; i < n; ++i) {
+    const RegCode::Instr& a = args[i];
+    const unsigned char t = (unsigned char)a.k.l;
+    const int pr = callee->paramReg_[i];
+    if (a.d == CARG_ALIAS) {
+      // The caller's variable itself (written back from its register when the body ends).
+      ValueCell* c = caller.vars[a.slot];
+      vars[i] = c;
+      if (pr >= 0) CellToReg(*c, t, nr[pr]);
+      continue;
+    }
+    Reg v = r[a.a];
+    if (t == kTypeDouble && a.b != kTypeDouble) v.d = (double)v.l;
+    cells[i].type = t;
+    RegToCell(v, t, cells[i]);
+    if (pr >= 0) nr[pr] = v;
+  }
+  call->held = HeldRegs{g_heldRegs, &caller, &code, r};
+  g_heldRegs = &call->held;
+  f.caller = g_frameTop;
+  g_frameTop = &f;
+  ++g_frameDepth;
+  return call;
+}
+
+// The callee's frame goes (its body ended); what the caller's registers are now. The
+// record stays readable until its mark is released.
+__attribute__((always_inline)) inline CallOutcome RegCallLeave(InLoopCall& call) {
+  StackFrame& f = call.frame();
+  if (g_execHookFlags) RegCallLeftHook(call);
+  g_frameTop = f.caller;
+  --g_frameDepth;
+  if (!call.callee->frameNumeric_) {
+    ValueCell* cells = call.cells();
+    for (int i = 0; i < call.callee->frameSlots_; ++i) cells[i].clear();
+  }
+  HeldRegs& held = call.held;
+  if (!held.r) return CALL_MADE_FLUSHED;
+  g_heldRegs = held.prev;
+  return CALL_MADE;
+}
 
 // While it lives, the results of the calls the instructions [from, to) of frame's code made
 // are what the tree's evaluation of those call nodes in frame answers (once each).

@@ -434,6 +434,13 @@ class LoopCompiler {
         code_.alt_[form].push_back(alt);
       }
     }
+    // A call's site keeps its unit's line (the caller's line while the call runs).
+    for (int form = 0; form < 2; ++form)
+      for (size_t i = 0; i < forms[form].size(); ++i)
+        if (forms[form][i].op == OP_CALL) {
+          forms[form][i + 1].slot = code_.units_[(size_t)code_.unitAt_[form][i]].line;
+          i += (size_t)forms[form][i].a + 1;
+        }
     code_.code_.swap(forms[0]);
     code_.step_.swap(forms[1]);
     if (!code_.heldMembers_.empty()) {
@@ -478,12 +485,37 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         (CallReachable(h, code->code_, *frame.code) ? code->callHeld_ : code->keptHeld_).push_back(h);
       code->rootNode_ = node;
       code->rootBlock_ = block;
+      if (block && hold && code->heldMembers_.empty() && code->arrays_.empty()) code->makeImage(*frame.code);
       return code;
     }
   } catch (...) {
   }
   delete code;
   return none();
+}
+
+void RegCode::makeImage(const ProcCode& proc) {
+  frameTemplate_ = proc.frameTemplate();
+  if (!frameTemplate_) return;
+  frameSlots_ = proc.slotCount();
+  frameNumeric_ = proc.numericFrame();
+  frameBytes_ = sizeof(InLoopCall) + (size_t)frameSlots_ * (sizeof(ValueCell) + sizeof(ValueCell*));
+  int lo = kMaxRegs;
+  for (const PoolEntry& e : pool_) lo = e.reg < lo ? e.reg : lo;
+  for (const Held& h : held_) lo = h.reg < lo ? h.reg : lo;
+  imageLo_ = lo;
+  image_.resize((size_t)(kMaxRegs - lo));
+  std::memset(static_cast<void*>(image_.data()), 0, image_.size() * sizeof(Reg));  // 0 and 0.0
+  for (const PoolEntry& e : pool_) image_[(size_t)(e.reg - lo)] = e.k;
+  for (signed char& r : paramReg_) r = -1;
+  for (const Held& h : held_) {
+    if (h.slot < kMaxCallArgs) paramReg_[h.slot] = (signed char)h.reg;
+    if (h.slot == proc.resultSlot()) {
+      resultReg_ = h.reg;
+      resultType_ = h.type;
+    }
+  }
+  inLoop_ = true;
 }
 
 RegCode* RegCode::compileLoop(StackFrame& frame, ExecNode* loop) {

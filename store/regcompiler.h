@@ -181,6 +181,16 @@ inline void CellToReg(const ValueCell& c, unsigned char t, Reg& out) {
     out.l = c.s;
 }
 
+// Register v into a number cell of type t (its type already).
+inline void RegToCell(const Reg& v, unsigned char t, ValueCell& c) {
+  if (t == kTypeDouble)
+    c.d = v.d;
+  else if (t == kTypeLong)
+    c.l = v.l;
+  else
+    c.s = (int16_t)v.l;
+}
+
 // A pointer kept in an instruction's constant (the data of calls and text functions).
 template <class T>
 T* InstrPtr(const RegCode::Instr& in) {

@@ -1,5 +1,7 @@
 // Functions called from typed loop code: a callee replaced after the call was bound, the
 // debugger's view of such calls, errors and the execution stack afterwards.
+#include <algorithm>
+
 #include "exec_kit.h"
 
 #include "store/storeapp.h"
@@ -162,4 +164,57 @@ TEST(RegCodeCall, TheLocalsOfACallerWaitingInACallAreCurrentWhenTheFramesAreLook
   EXPECT_EQ(std::to_string(2000L * 2001 / 2 + 2000 + 1000), CallMember(o.rep, "F").text);
   EXPECT_GT(app.peeks, 100);
   EXPECT_EQ(0, app.wrong);
+}
+
+namespace {
+
+struct LeftHook : DebugHook {
+  void statement(StackFrame&, int) override {}
+  void procedureEntered(StackFrame& f) override { entered.push_back(f.procName ? f.procName : ""); }
+  void procedureLeft(StackFrame& f) override { left.push_back(f.procName ? f.procName : ""); }
+  std::vector<std::string> entered, left;
+};
+
+// The poll attaches a debugger once, while a direct call of G runs.
+class AttachingApp : public StoreApplication {
+ public:
+  explicit AttachingApp(DebugHook* hook) : hook_(hook) {}
+  void PollUserBreak() override {
+    if (attached) return;
+    attached = true;
+    ExecutionStack::setHook(hook_);
+  }
+  bool attached = false;
+
+ private:
+  DebugHook* hook_;
+};
+
+}  // namespace
+
+TEST(RegCodeCall, ADebuggerAttachedDuringADirectCallIsToldWhenTheCalleeIsLeft) {
+  // As in the test before: G's own loop polls while F waits in its calls of G. Once the
+  // hook is set, the G that is running is left through the hook, and F makes its later
+  // calls through the general path, which the hook sees entered and left.
+  Prog p, q;
+  Obj o;
+  o.add(Caller(p, L(2000)));
+  int body = q.block({q.let("G", Plus(q.id("G"), I(1)), 2)});
+  o.add(q.func("G", kTypeLong,
+               {new ForNext(1, body, q.id("k"), I(1), I(20), nullptr, 1, FOR_NUMERIC),
+                q.let("G", Plus(Plus(Bin(BinaryOp::SUB, q.id("G"), I(20)), q.id("a")), q.id("b")), 3)},
+               {Var("k", kTypeLong)}, {ByVal("a", kTypeLong), ByVal("b", kTypeLong)}));
+  LeftHook hook;
+  AttachingApp app(&hook);
+  const std::string result = CallMember(o.rep, "F").text;
+  ExecutionStack::setHook(nullptr);
+  EXPECT_EQ(std::to_string(2000L * 2001 / 2 + 2000), result);
+  ASSERT_TRUE(app.attached);
+  ASSERT_FALSE(hook.left.empty());
+  EXPECT_EQ("G", hook.left.front());
+  EXPECT_EQ("F", hook.left.back());
+  // Every G left but the one running when the hook came was entered under the hook.
+  EXPECT_EQ(std::count(hook.entered.begin(), hook.entered.end(), "G") + 1,
+            std::count(hook.left.begin(), hook.left.end(), "G"));
+  EXPECT_EQ(0, ExecutionStack::activeFrames());
 }

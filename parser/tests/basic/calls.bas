@@ -256,3 +256,53 @@ Function T() As String
  End Try
 End Function
 ' expect: 5 208
+
+' Calls that run inside the caller's loop: a Function left by an Exit run as a statement,
+' one with a String local (its cells are let go), a ByRef parameter given the caller's local.
+Function Pick(ByVal n As Long) As Long
+ Pick = n * 2
+ If n > 3 Then Exit Function
+ Pick = Pick + 1
+End Function
+Function Txt(ByVal n As Long) As Long
+ Dim t As String
+ t = "ab" & n
+ Txt = Len(t) + InStr(t, "b")
+End Function
+Function Inc2(a As Long) As Long
+ a = a + 1
+ Inc2 = a
+End Function
+Function T() As String
+ Dim i As Long, s As Long, k As Long, u As Long, v As Long
+ For i = 1 To 5
+  s = s + Inc2(k)
+  u = u + Pick(i)
+  v = v + Txt(i * 100)
+ Next i
+ T = s & " " & k & " " & u & " " & v
+End Function
+' expect: 15 5 33 35
+
+' An error two calls deep: both callees are left, the caller's Catch finds its locals, and
+' calls work again afterwards (only the division's error is caught: running out of memory
+' is not).
+Function Inner(ByVal n As Long) As Long
+ Dim t As String
+ t = "v" & n
+ Inner = 60 \ (n - 3) + Len(t)
+End Function
+Function Outer(ByVal n As Long) As Long
+ Outer = Inner(n) + 1
+End Function
+Function T() As String
+ Dim i As Long, s As Long
+ Try
+  For i = 1 To 5
+   s = s + Outer(i)
+  Next i
+ Catch FPE
+  T = i & " " & s & " " & Outer(5)
+ End Try
+End Function
+' expect: 3 -84 33
