@@ -388,6 +388,11 @@ void RegCode::raise(StackFrame& frame, const Reg* r, bool members, int mode, siz
 }
 
 int RegCode::exec(StackFrame& frame, Reg* out) {
+  return hasCalls_ ? run<true>(frame, out) : run<false>(frame, out);
+}
+
+template <bool kCalls>
+int RegCode::run(StackFrame& frame, Reg* out) {
   // The code being run and its frame and registers: this code's, or those of a direct call
   // run in this loop (act: the newest such call, null while this code runs).
   RegCode* self = this;
@@ -856,7 +861,7 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
             self->flush(*fp, r, members, self->callHeld_);
             marked = nullptr;
             fp->line = p[1].slot;  // the unit's line, kept in the call's site
-            if (InLoopCall* call = RegCallEnter(*self, *fp, p, r)) {
+            if (InLoopCall* call = kCalls ? RegCallEnter(*self, *fp, p, r) : nullptr) {
               // The callee's code runs here, from its start (as a frame made from the
               // template runs it: the fast form, no held members).
               call->prev = act;

@@ -169,6 +169,7 @@ class RegCode {
   // is a number; the registers a fresh frame starts with from imageLo_ on (the constants,
   // and the held locals' empty values); the register of each held parameter (-1: none),
   // and the held result's register (-1: none) and type.
+  bool hasCalls_ = false;  // an OP_CALL in the code
   bool inLoop_ = false;
   bool frameNumeric_ = false;
   int frameSlots_ = 0;
@@ -196,6 +197,10 @@ class RegCode {
   // Runs expression code (out gets the result; kFail: evaluate the tree) or loop code
   // (out null; answers an ExecResult).
   int exec(StackFrame& frame, Reg* out);
+  // The dispatch loop; kCalls: the code makes direct calls, which run in this loop (code
+  // without them keeps its frame, code and registers fixed for the whole run).
+  template <bool kCalls>
+  int run(StackFrame& frame, Reg* out);
   // Where the tree's run of unit u goes on (a pc), or (as -1 - result) the exit it answers.
   int32_t fallback(StackFrame& frame, const Unit& u, Reg* regs);
   // The same with the results of the calls made by the instructions [from, to) given

@@ -485,6 +485,7 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         (CallReachable(h, code->code_, *frame.code) ? code->callHeld_ : code->keptHeld_).push_back(h);
       code->rootNode_ = node;
       code->rootBlock_ = block;
+      for (const Instr& in : code->code_) code->hasCalls_ = code->hasCalls_ || in.op == OP_CALL;
       if (block && hold && code->heldMembers_.empty() && code->arrays_.empty()) code->makeImage(*frame.code);
       return code;
     }
