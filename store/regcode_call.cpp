@@ -269,20 +269,9 @@ __attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, 
 __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFuncField* fn, ProcCode* code,
                                                     const RegCode::Instr* p, Reg* r) {
   const RegCode::Instr& in = p[0];
-  // Every field set here in turn: a default-made frame is cleared first as a whole, with
-  // a string instruction slow to start.
   alignas(StackFrame) unsigned char raw[sizeof(StackFrame)];
   StackFrame& f = *reinterpret_cast<StackFrame*>(raw);
-  f.kind = FRM_FUNCTION;
-  f.me = caller.me;  // the caller's own object: the caller keeps it
-  f.proc = fn;
-  f.procName = fn->name();
-  f.code = code;
-  f.result = nullptr;
-  f.with = nullptr;
-  f.line = 0;
-  f.firstLine = 0;
-  f.pending = nullptr;
+  StartCallFrame(f, caller.me, fn, code);
   const ValueCell* tmpl = code->frameTemplate();
   if (!tmpl) {
     f.caller = nullptr;
@@ -295,11 +284,7 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFun
   const ValueStack::Mark mark = ValueStack::mark();
   ValueCell* cells =
       static_cast<ValueCell*>(ValueStack::take((size_t)ns * (sizeof(ValueCell) + sizeof(ValueCell*))));
-  ValueCell** vars = reinterpret_cast<ValueCell**>(cells + ns);
-  for (int i = 0; i < ns; ++i) {
-    cells[i] = tmpl[i];  // plain empty values: copies of the bytes
-    vars[i] = &cells[i];
-  }
+  ValueCell** vars = CopyFrameTemplate(cells, tmpl, ns);
   f.vars = vars;
   PassArguments(caller, f, cells, p + 2, in.a, r);
   f.caller = g_frameTop;

@@ -95,6 +95,35 @@ void RegCallLeftHook(InLoopCall& call);
 // back), then the error goes on out of the loop. Call from a catch handler only.
 [[noreturn]] void RegCallUnwind(InLoopCall* call);
 
+// A function frame for a direct call of fn (its code) on the caller's object me: every
+// field set in turn (a default-made frame is cleared first as a whole, with a string
+// instruction slow to start). The caller keeps me; caller and vars are set by the maker.
+__attribute__((always_inline)) inline void StartCallFrame(StackFrame& f, InterObjRep* me, InterFuncField* fn,
+                                                          ProcCode* code) {
+  f.kind = FRM_FUNCTION;
+  f.me = me;
+  f.proc = fn;
+  f.procName = fn->name();
+  f.code = code;
+  f.result = nullptr;
+  f.with = nullptr;
+  f.line = 0;
+  f.firstLine = 0;
+  f.pending = nullptr;
+}
+
+// The ns cells of a frame made from its template (plain empty values: copies of the bytes),
+// and its slots pointing at them (vars just after the cells); answers vars.
+__attribute__((always_inline)) inline ValueCell** CopyFrameTemplate(ValueCell* cells, const ValueCell* tmpl,
+                                                                    int ns) {
+  ValueCell** vars = reinterpret_cast<ValueCell**>(cells + ns);
+  for (int i = 0; i < ns; ++i) {
+    cells[i] = tmpl[i];
+    vars[i] = &cells[i];
+  }
+  return vars;
+}
+
 // The callee's frame for the call at p (an OP_CALL of code, run on caller with the registers
 // r): made from the template, the arguments in its cells and in the callee's registers (the
 // rest of them from its image), the caller's registers recorded as waiting. Null when the
@@ -125,24 +154,9 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& co
   call->callee = const_cast<RegCode*>(callee);
   call->mark = mark;
   StackFrame& f = call->frame();
-  f.kind = FRM_FUNCTION;
-  f.me = me;  // the caller's own object: the caller keeps it
-  f.proc = fn;
-  f.procName = fn->name();
-  f.code = proc;
-  f.result = nullptr;
-  f.with = nullptr;
-  f.line = 0;
-  f.firstLine = 0;
-  f.pending = nullptr;
-  const int ns = callee->frameSlots_;
-  const ValueCell* tmpl = callee->frameTemplate_;
+  StartCallFrame(f, me, fn, proc);
   ValueCell* cells = call->cells();
-  ValueCell** vars = reinterpret_cast<ValueCell**>(cells + ns);
-  for (int i = 0; i < ns; ++i) {
-    cells[i] = tmpl[i];  // plain empty values: copies of the bytes
-    vars[i] = &cells[i];
-  }
+  ValueCell** vars = CopyFrameTemplate(cells, callee->frameTemplate_, callee->frameSlots_);
   f.vars = vars;
   Reg* nr = call->regs;
   std::memcpy(static_cast<void*>(nr + callee->imageLo_), callee->image_.data(),

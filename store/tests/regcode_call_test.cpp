@@ -131,6 +131,20 @@ TEST(RegCodeCall, ObjectsOfOneClassEachCallTheirOwn) {
   b->unref();
 }
 
+namespace {
+
+// G(a, b) = a + b with a loop of its own, which polls:
+// For k = 1 To 20 (1) / G = G + 1 (2) / Next / G = G - 20 + a + b (3)
+InterFuncField* PollingCallee(Prog& q) {
+  int body = q.block({q.let("G", Plus(q.id("G"), I(1)), 2)});
+  return q.func("G", kTypeLong,
+                {new ForNext(1, body, q.id("k"), I(1), I(20), nullptr, 1, FOR_NUMERIC),
+                 q.let("G", Plus(Plus(Bin(BinaryOp::SUB, q.id("G"), I(20)), q.id("a")), q.id("b")), 3)},
+                {Var("k", kTypeLong)}, {ByVal("a", kTypeLong), ByVal("b", kTypeLong)});
+}
+
+}  // namespace
+
 // The poll, run while F waits in calls of G: reads F's i and s from its cells as a
 // debugger would, and once changes s.
 class PeekingApp : public StoreApplication {
@@ -150,15 +164,10 @@ class PeekingApp : public StoreApplication {
 
 TEST(RegCodeCall, TheLocalsOfACallerWaitingInACallAreCurrentWhenTheFramesAreLookedAt) {
   // F keeps i and s in registers across its direct calls of G, whose own loop polls.
-  // G(a, b): For k = 1 To 20 (1) / G = G + 1 (2) / Next / G = G - 20 + a + b (3)
   Prog p, q;
   Obj o;
   o.add(Caller(p, L(2000)));
-  int body = q.block({q.let("G", Plus(q.id("G"), I(1)), 2)});
-  o.add(q.func("G", kTypeLong,
-               {new ForNext(1, body, q.id("k"), I(1), I(20), nullptr, 1, FOR_NUMERIC),
-                q.let("G", Plus(Plus(Bin(BinaryOp::SUB, q.id("G"), I(20)), q.id("a")), q.id("b")), 3)},
-               {Var("k", kTypeLong)}, {ByVal("a", kTypeLong), ByVal("b", kTypeLong)}));
+  o.add(PollingCallee(q));
   PeekingApp app;
   // The change made through the cells during the call is what F goes on with.
   EXPECT_EQ(std::to_string(2000L * 2001 / 2 + 2000 + 1000), CallMember(o.rep, "F").text);
@@ -199,11 +208,7 @@ TEST(RegCodeCall, ADebuggerAttachedDuringADirectCallIsToldWhenTheCalleeIsLeft) {
   Prog p, q;
   Obj o;
   o.add(Caller(p, L(2000)));
-  int body = q.block({q.let("G", Plus(q.id("G"), I(1)), 2)});
-  o.add(q.func("G", kTypeLong,
-               {new ForNext(1, body, q.id("k"), I(1), I(20), nullptr, 1, FOR_NUMERIC),
-                q.let("G", Plus(Plus(Bin(BinaryOp::SUB, q.id("G"), I(20)), q.id("a")), q.id("b")), 3)},
-               {Var("k", kTypeLong)}, {ByVal("a", kTypeLong), ByVal("b", kTypeLong)}));
+  o.add(PollingCallee(q));
   LeftHook hook;
   AttachingApp app(&hook);
   const std::string result = CallMember(o.rep, "F").text;
