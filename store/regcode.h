@@ -100,8 +100,8 @@ class RegCode {
   // The same on a frame just made from its procedure's template (the held locals' cells
   // are of their declared types).
   int execFresh(StackFrame& frame) { return heldMembers_.empty() ? exec(frame, nullptr) : execLoop(frame); }
-  // Whether a direct call of this code can run in its caller's dispatch loop (it holds no
-  // members: a frame made from the template is all it needs).
+  // Whether a direct call of this code can run in its caller's dispatch loop (a procedure's
+  // block that holds no members or arrays, whose frame starts as a copy of its template).
   bool runsInCallersLoop() const { return inLoop_; }
   ~RegCode();
 
@@ -167,9 +167,9 @@ class RegCode {
   // array caches, a frame made from its template): read by the call path (regcode_call.h).
   // The frame's size with the call's record, its slots and template, whether every slot
   // is a number; the registers a fresh frame starts with from imageLo_ on (the constants,
-  // and the held locals' empty values); the register of each held parameter (-1: none),
-  // and the held result's register (-1: none) and type.
-  bool hasCalls_ = false;  // an OP_CALL in the code
+  // and the held locals' empty values); the register of each held local by slot, read for
+  // a call's argument positions (-1: none; only ByVal parameters are held), and the held
+  // result's register (-1: none) and type.
   bool inLoop_ = false;
   bool frameNumeric_ = false;
   int frameSlots_ = 0;
@@ -249,6 +249,7 @@ class RegCode {
     Reg k;
   };
   std::vector<PoolEntry> pool_;  // constants, loaded into their registers at the start
+  bool hasCalls_ = false;        // an OP_CALL in the code
 
   // Loop code: what was compiled, and the same code without held locals (made when the
   // frame's cells cannot be held).

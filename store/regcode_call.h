@@ -11,9 +11,9 @@
 //
 // Instructions: OP_CALL (d result register, a argument count, b result type, slot the
 // signature generation it was checked for, k the function field), then one OP_CARG with the
-// call node in k and its unit's line in slot, then one OP_CARG per argument (d its mode, a its register, b
-// the register's type, slot the aliased local, k.l the parameter's type). The OP_CARGs are data: OP_CALL
-// steps over them.
+// call node in k and its unit's line in slot, then one OP_CARG per argument (d its mode, a
+// its register, b the register's type, slot the aliased local, k.l the parameter's type).
+// The OP_CARGs are data: OP_CALL steps over them.
 //
 // A unit that fails after one of its calls ran is run again as a tree with the calls' results
 // remembered (CallReplay): the tree takes them in place of calling again, so no call runs
@@ -166,10 +166,9 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& co
     const unsigned char t = (unsigned char)a.k.l;
     const int pr = callee->paramReg_[i];
     if (a.d == CARG_ALIAS) {
-      // The caller's variable itself (written back from its register when the body ends).
-      ValueCell* c = caller.vars[a.slot];
-      vars[i] = c;
-      if (pr >= 0) CellToReg(*c, t, nr[pr]);
+      // The caller's variable itself. (A by-reference parameter is never held: the callee
+      // reads and writes it in its cell, so nothing is written back when the body ends.)
+      vars[i] = caller.vars[a.slot];
       continue;
     }
     Reg v = r[a.a];
