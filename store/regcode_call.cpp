@@ -219,11 +219,7 @@ struct LeanFrame {
   bool clear;
   ValueStack::Mark mark;
   ~LeanFrame() {
-    if (g_execHookFlags) FrameLeftHook(f);
-    g_frameTop = f.caller;
-    --g_frameDepth;
-    if (clear)
-      for (int i = 0; i < n; ++i) cells[i].clear();
+    LeaveCallFrame(f, cells, n, clear);
     ValueStack::release(mark);
   }
 };
@@ -238,15 +234,8 @@ inline void RunBody(ProcCode* code, StackFrame& f) {
   RunAnnotated(f, [typed, &f] { typed->execFresh(f); });
 }
 
-// Takes the caller's record off the chain when the call came back.
-inline CallOutcome LeaveHeld(HeldRegs& held) {
-  if (!held.r) return CALL_MADE_FLUSHED;
-  g_heldRegs = held.prev;
-  return CALL_MADE;
-}
-
-// The same when an error leaves the call: the registers are written back now (whoever
-// handles the error reads the cells).
+// The caller's record when an error leaves the call: the registers are written back now
+// (whoever handles the error reads the cells).
 __attribute__((noinline)) void LeaveHeldOnError(HeldRegs& held) {
   if (!held.r) return;
   g_heldRegs = held.prev;
@@ -297,45 +286,8 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFun
 
 }  // namespace
 
-namespace {
-
-// The function the call at p binds on the caller's object now, the call checked against it
-// (null: the call does not fit; the debugger sees calls through the general path).
-inline InterFuncField* BindCall(StackFrame& caller, const RegCode::Instr* p) {
-  const RegCode::Instr& in = p[0];
-  const RegCode::Instr* args = p + 2;
-  const int n = in.a;
-  InterObjRep* me = caller.me;
-  if (!me || g_execHookFlags) return nullptr;
-  InterFuncField* fn = InstrPtr<InterFuncField>(in);
-  Sid& s = *static_cast<Sid*>(InstrPtr<Cid>(p[1])->head());
-  // The binding holds while no signature changed and the name still finds it on this
-  // object (the name's cache answers without a look-up then).
-  if ((uint32_t)in.slot != g_generation || s.memberObj != me || s.memberGen != g_generation ||
-      s.memberField != fn) {
-    Field* field = CachedField(s, me);
-    if (field != fn || (uint32_t)in.slot != g_generation) {
-      // A signature changed since the call was checked: bind again when it still fits.
-      InterFuncField* now = CachedFunction(field, s);
-      if (!now || !Fits(now, args, n, in.b)) return nullptr;
-      RegCode::Instr& w = const_cast<RegCode::Instr&>(in);
-      SetInstrPtr(w, now);
-      w.slot = (int32_t)g_generation;
-      fn = now;
-    }
-  }
-  // (The parameters were checked for this generation: when compiled, or when bound again.)
-  if (!fn->procCode()->linked()) return nullptr;
-  for (int i = 0; i < n; ++i)
-    if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
-      return nullptr;
-  return fn;
-}
-
-}  // namespace
-
 CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegCode::Instr* p, Reg* r) {
-  InterFuncField* fn = BindCall(caller, p);
+  InterFuncField* fn = RegCallBind(caller, p);
   if (!fn) return CALL_UNFIT;
   HeldRegs held{g_heldRegs, &caller, &callerCode, r};
   g_heldRegs = &held;
@@ -348,7 +300,20 @@ CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegC
   return LeaveHeld(held);
 }
 
-InterFuncField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p) { return BindCall(caller, p); }
+InterFuncField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p) {
+  const RegCode::Instr& in = p[0];
+  InterFuncField* fn = InstrPtr<InterFuncField>(in);
+  Sid& s = *static_cast<Sid*>(InstrPtr<Cid>(p[1])->head());
+  Field* field = CachedField(s, caller.me);
+  if (field == fn && (uint32_t)in.slot == g_generation) return fn;  // only the name's cache was stale
+  // A signature changed since the call was checked: bind again when it still fits.
+  InterFuncField* now = CachedFunction(field, s);
+  if (!now || !Fits(now, p + 2, in.a, in.b)) return nullptr;
+  RegCode::Instr& w = const_cast<RegCode::Instr&>(in);
+  SetInstrPtr(w, now);
+  w.slot = (int32_t)g_generation;
+  return now;
+}
 
 void* RegCallTakeSlow(size_t bytes) {
   try {
@@ -363,15 +328,13 @@ void RegCallResult(InLoopCall& call, Reg& result) {
   TakeResult(*f.vars[f.code->resultSlot()], call.p->b, result);
 }
 
-void RegCallLeftHook(InLoopCall& call) { FrameLeftHook(call.frame()); }
-
 void RegCallUnwind(InLoopCall* call) {
   // As the error would leave each frame through RunAnnotated, the frame's end and
   // RegCallRun's handler: told where it happened, the frame gone, the caller's registers
   // written back.
   auto leave = [](InLoopCall* c) {
     InLoopCall* prev = c->prev;
-    RegCallLeave(*c);
+    LeaveCallFrame(c->frame(), c->cells(), c->callee->frameSlots_, !c->callee->frameNumeric_);
     LeaveHeldOnError(c->held);
     ValueStack::release(c->mark);
     return prev;

@@ -79,8 +79,9 @@ struct InLoopCall {
   Reg regs[RegCode::kMaxRegs];
 };
 
-// The function the call at p binds when the quick check of its binding fails: bound again
-// when it still fits (null: it does not; the general path makes the call).
+// The function the call at p binds when the quick check of its binding fails (the name's
+// cache is stale or a signature changed): bound again when it still fits (null: it does not;
+// the general path makes the call).
 InterFuncField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p);
 // The value stack's memory for a call, or null when there is none (the general path then
 // raises the error with the caller's registers written back).
@@ -88,8 +89,6 @@ void* RegCallTakeSlow(size_t bytes);
 // The callee's result from its result cell (the body ended in a tree's Exit, or the result
 // is not held).
 void RegCallResult(InLoopCall& call, Reg& result);
-// The procedure-left hook of an in-loop callee.
-void RegCallLeftHook(InLoopCall& call);
 // An error leaves the calls from call down to the loop's own code: each frame is left as
 // its body's error would leave it (the error told its place, the caller's registers written
 // back), then the error goes on out of the loop. Call from a catch handler only.
@@ -124,29 +123,63 @@ __attribute__((always_inline)) inline ValueCell** CopyFrameTemplate(ValueCell* c
   return vars;
 }
 
+// The function the call at p (an OP_CALL run on caller) calls now, the call checked against
+// it: its code linked, its by-reference arguments of their parameters' types. Null: the
+// call does not fit (the debugger's hook, too, sends calls through the general path).
+__attribute__((always_inline)) inline InterFuncField* RegCallBind(StackFrame& caller,
+                                                                  const RegCode::Instr* p) {
+  InterFuncField* fn = InstrPtr<InterFuncField>(p[0]);
+  InterObjRep* me = caller.me;
+  if (g_execHookFlags || !me) return nullptr;
+  // The binding holds while no signature changed and the name still finds it on this
+  // object (the name's cache answers without a look-up then).
+  const Sid& s = *static_cast<const Sid*>(InstrPtr<Cid>(p[1])->head());
+  if ((uint32_t)p->slot != g_generation || s.memberObj != me || s.memberGen != g_generation ||
+      s.memberField != fn) {
+    fn = RegCallRebind(caller, p);
+    if (!fn) return nullptr;
+  }
+  // (The parameters were checked for this generation: when compiled, or when bound again.)
+  if (!fn->procCode()->linked()) return nullptr;
+  const RegCode::Instr* args = p + 2;
+  for (int i = 0; i < p->a; ++i)
+    if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
+      return nullptr;
+  return fn;
+}
+
+// A call's frame goes: the procedure-left hook, off the execution stack, its n cells let go
+// when they may hold counts (clear).
+__attribute__((always_inline)) inline void LeaveCallFrame(StackFrame& f, ValueCell* cells, int n,
+                                                          bool clear) {
+  if (g_execHookFlags) FrameLeftHook(f);
+  g_frameTop = f.caller;
+  --g_frameDepth;
+  if (clear)
+    for (int i = 0; i < n; ++i) cells[i].clear();
+}
+
+// Takes the caller's record off the chain when the call came back: what its registers are.
+__attribute__((always_inline)) inline CallOutcome LeaveHeld(HeldRegs& held) {
+  if (!held.r) return CALL_MADE_FLUSHED;
+  g_heldRegs = held.prev;
+  return CALL_MADE;
+}
+
 // The callee's frame for the call at p (an OP_CALL of code, run on caller with the registers
 // r): made from the template, the arguments in its cells and in the callee's registers (the
 // rest of them from its image), the caller's registers recorded as waiting. Null when the
 // call cannot run in the caller's loop (then RegCallRun makes it, or finds it unfit).
 __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& code, StackFrame& caller,
                                                                const RegCode::Instr* p, Reg* r) {
-  InterFuncField* fn = InstrPtr<InterFuncField>(p[0]);
-  InterObjRep* me = caller.me;
-  const Sid& s = *static_cast<const Sid*>(InstrPtr<Cid>(p[1])->head());
-  if (g_execHookFlags || !me) return nullptr;  // the debugger sees calls through the general path
-  if ((uint32_t)p->slot != g_generation || s.memberObj != me || s.memberGen != g_generation ||
-      s.memberField != fn) {
-    fn = RegCallRebind(caller, p);
-    if (!fn) return nullptr;
-  }
+  InterFuncField* fn = RegCallBind(caller, p);
+  if (!fn) return nullptr;
   ProcCode* proc = fn->procCode();
   const RegCode* callee = proc->typed();
-  if (!callee || !callee->inLoop_ || !proc->linked() || g_frameDepth >= kMaxCallDepth) return nullptr;
+  // (Too deep: RegCallRun raises the error with the caller's registers written back.)
+  if (!callee || !callee->inLoop_ || g_frameDepth >= kMaxCallDepth) return nullptr;
   const int n = p->a;
   const RegCode::Instr* args = p + 2;
-  for (int i = 0; i < n; ++i)
-    if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
-      return nullptr;
   const ValueStack::Mark mark = ValueStack::mark();
   void* mem = ValueStack::takeQuick(callee->frameBytes_);
   if (!mem && !(mem = RegCallTakeSlow(callee->frameBytes_))) return nullptr;
@@ -154,7 +187,7 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& co
   call->callee = const_cast<RegCode*>(callee);
   call->mark = mark;
   StackFrame& f = call->frame();
-  StartCallFrame(f, me, fn, proc);
+  StartCallFrame(f, caller.me, fn, proc);
   ValueCell* cells = call->cells();
   ValueCell** vars = CopyFrameTemplate(cells, callee->frameTemplate_, callee->frameSlots_);
   f.vars = vars;
@@ -188,18 +221,8 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& co
 // The callee's frame goes (its body ended); what the caller's registers are now. The
 // record stays readable until its mark is released.
 __attribute__((always_inline)) inline CallOutcome RegCallLeave(InLoopCall& call) {
-  StackFrame& f = call.frame();
-  if (g_execHookFlags) RegCallLeftHook(call);
-  g_frameTop = f.caller;
-  --g_frameDepth;
-  if (!call.callee->frameNumeric_) {
-    ValueCell* cells = call.cells();
-    for (int i = 0; i < call.callee->frameSlots_; ++i) cells[i].clear();
-  }
-  HeldRegs& held = call.held;
-  if (!held.r) return CALL_MADE_FLUSHED;
-  g_heldRegs = held.prev;
-  return CALL_MADE;
+  LeaveCallFrame(call.frame(), call.cells(), call.callee->frameSlots_, !call.callee->frameNumeric_);
+  return LeaveHeld(call.held);
 }
 
 // While it lives, the results of the calls the instructions [from, to) of frame's code made
