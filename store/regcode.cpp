@@ -391,6 +391,10 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
   return hasCalls_ ? run<true>(frame, out) : run<false>(frame, out);
 }
 
+// The registers of a pure callee. One set serves every loop: a pure callee runs nothing
+// else, so two never run at once.
+static Reg s_pureRegs[RegCode::kMaxRegs];
+
 template <bool kCalls>
 int RegCode::run(StackFrame& frame, Reg* out) {
   // The code being run and its frame and registers: this code's, or those of a direct call
@@ -401,6 +405,12 @@ int RegCode::run(StackFrame& frame, Reg* out) {
   Reg* r = regs;
   InLoopCall* act = nullptr;
   Reg callResult;  // the result of a call run in this loop, on its way back
+  // A pure callee running in this loop (RegCode::pure_): its call (null: none) and the
+  // caller's code, registers and form.
+  const Instr* pureAt = nullptr;
+  RegCode* pureCode = nullptr;
+  Reg* pureR = nullptr;
+  const Instr* pureBase = nullptr;
   for (const PoolEntry& e : self->pool_) r[e.reg] = e.k;
   ValueCell** vars = fp->vars;
   // Loop code runs in the fast form (0) or, while a statement hook is set, the stepping
@@ -858,10 +868,29 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             // call that cannot be made directly leaves the registers as they were and the
             // unit runs as a tree.
             if (p->w) goto fail;  // the detached twin: it would read a held member's register
+            InterFuncField* fn = RegCallBind(*fp, p);
+            if (!fn) goto fail;  // the call does not fit any more
+            if (kCalls) {
+              const RegCode* callee = fn->procCode()->typed();
+              if (callee && callee->pure_ && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth) {
+                // No frame, and nothing to write back or read again: the callee's code runs
+                // here on the spare registers until its OP_RET (or a failure, see fail).
+                RegPureEnter(*callee, *fp, p, r, s_pureRegs);
+                pureAt = p;
+                pureCode = self;
+                pureR = r;
+                pureBase = base;
+                self = const_cast<RegCode*>(callee);
+                r = s_pureRegs;
+                base = self->code_.data();
+                p = base - 1;
+                break;
+              }
+            }
             self->flush(*fp, r, members, self->callHeld_);
             marked = nullptr;
             fp->line = p[1].slot;  // the unit's line, kept in the call's site
-            if (InLoopCall* call = kCalls ? RegCallEnter(*self, *fp, p, r) : nullptr) {
+            if (InLoopCall* call = kCalls ? RegCallEnter(*self, *fp, p, r, fn) : nullptr) {
               // The callee's code runs here, from its start (as a frame made from the
               // template runs it: the fast form, no held members).
               call->prev = act;
@@ -885,9 +914,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               p = base - 1;
               break;
             }
-            switch (RegCallRun(*self, *fp, p, r)) {
-              case CALL_UNFIT:
-                goto fail;
+            switch (RegCallRun(*self, *fp, p, r, fn, callResult)) {
               case CALL_MADE:
                 OV_RELOAD_BY(self->load(*fp, r, members, self->callHeld_));
                 break;
@@ -895,7 +922,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
                 OV_RELOAD();
                 break;
             }
-            p += p->a + 1;  // its data
+            r[p->d] = callResult;  // (after the reload: the result may be a held local's)
+            p += p->a + 1;         // its data
             break;
           }
           case OP_STRFN:
@@ -907,12 +935,23 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             p += p->a;
             break;
           case OP_RET:
+            if (kCalls && pureAt) {
+              const Reg result = r[self->resultReg_];
+              self = pureCode;
+              r = pureR;
+              base = pureBase;
+              p = pureAt;
+              pureAt = nullptr;
+              r[p->d] = result;
+              p += p->a + 1;  // its data
+              break;
+            }
             if (!act) {
               self->flush(*fp, r, members, self->held_);
               return EXEC_NEXT;
             }
             // The callee's frame goes: its result is taken from its register (the held
-            // locals are the callee's own: by-reference parameters are never held).
+            // locals are the callee's own or, in pure code, copies never written).
             if (self->resultReg_ >= 0 && self->resultType_ == act->p->b) {
               callResult = r[self->resultReg_];
             } else {
@@ -948,6 +987,15 @@ int RegCode::run(StackFrame& frame, Reg* out) {
     fail : {
       // The unit runs as a tree (on the cells), then the code goes on where it lands; the
       // calls the unit already made give their results again instead of being made twice.
+      if (kCalls && pureAt) {
+        // In a pure callee: back to its call, which the tree makes in full (raising the
+        // error, if it is one, in the callee's frame).
+        self = pureCode;
+        r = pureR;
+        base = pureBase;
+        p = pureAt;
+        pureAt = nullptr;
+      }
       if (out) return kFail;
       const size_t pc = (size_t)(p - base);
       const int32_t unit = self->unitAt_[mode][pc];
@@ -987,13 +1035,13 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       forms[0] = detached ? self->detached_[0].data() : self->code_.data();
       forms[1] = detached ? self->detached_[1].data() : self->step_.data();
       ValueStack::release(call->mark);
-      r[p->d] = callResult;
       marked = nullptr;
       if (outcome == CALL_MADE)
         OV_RELOAD_BY(self->load(*fp, r, members, self->callHeld_));
       else
-        OV_RELOAD();  // something looked at the frames: every held local was written back
-      p += p->a + 1;  // its data
+        OV_RELOAD();         // something looked at the frames: every held local was written back
+      r[p->d] = callResult;  // (after the reload: the result may be a held local's)
+      p += p->a + 1;         // its data
     }
     }
   } catch (...) {

@@ -99,7 +99,10 @@ class RegCode {
   int execLoop(StackFrame& frame);
   // The same on a frame just made from its procedure's template (the held locals' cells
   // are of their declared types).
-  int execFresh(StackFrame& frame) { return heldMembers_.empty() ? exec(frame, nullptr) : execLoop(frame); }
+  // (A by-reference argument's cell is the caller's: its type is checked.)
+  int execFresh(StackFrame& frame) {
+    return heldMembers_.empty() && refHeld_.empty() ? exec(frame, nullptr) : execLoop(frame);
+  }
   // Whether a direct call of this code can run in its caller's dispatch loop (a procedure's
   // block that holds no members or arrays, whose frame starts as a copy of its template).
   bool runsInCallersLoop() const { return inLoop_; }
@@ -171,6 +174,12 @@ class RegCode {
   // a call's argument positions (-1: none; only ByVal parameters are held), and the held
   // result's register (-1: none) and type.
   bool inLoop_ = false;
+  // Pure besides: a block that only computes in registers (no cells, calls, trees or
+  // backward jumps) and writes no by-reference argument. Nothing else runs while it runs
+  // and any failure changes nothing, so a call of it needs no frame: the caller's loop runs
+  // it on spare registers, and when an instruction fails the caller's unit runs as a tree
+  // (which makes the call in full).
+  bool pure_ = false;
   bool frameNumeric_ = false;
   int frameSlots_ = 0;
   size_t frameBytes_ = 0;
@@ -194,6 +203,7 @@ class RegCode {
   static RegCode* compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force);
   // Makes image_ and the rest of what a call run in the caller's loop starts from.
   void makeImage(const ProcCode& proc);
+  bool isPure() const;
   // Runs expression code (out gets the result; kFail: evaluate the tree) or loop code
   // (out null; answers an ExecResult).
   int exec(StackFrame& frame, Reg* out);
@@ -239,7 +249,8 @@ class RegCode {
   // The held locals a direct call can reach (Statics, and locals that a call of this code
   // passes by reference), and the others, which stay in registers during a call.
   std::vector<Held> callHeld_, keptHeld_;
-  std::vector<Held> arrays_;  // array caches
+  std::vector<Held> refHeld_;  // held by-reference arguments (only in pure code)
+  std::vector<Held> arrays_;   // array caches
   std::vector<HeldMember> heldMembers_;
   // With held members: the fast and stepping forms detached from them (the same
   // instructions at the same places, those that touch a held member's register failing).

@@ -90,6 +90,11 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type) {
             // written back after the call: the general path.
             if (frame_.code->slot(v->slot).type != pt) return false;
             args[i] = MakeInstr(OP_CARG, CARG_ALIAS, 0, pt, v->slot, pt);
+            const int hr = held(v->slot);
+            if (hr >= 0) {
+              args[i].a = (unsigned char)hr;
+              args[i].w = 1;
+            }
             continue;
           }
           mode = CARG_VARIABLE;
@@ -244,19 +249,19 @@ __attribute__((noinline)) void LeaveHeldOnError(HeldRegs& held) {
 
 // A callee whose frame needs more than copies of its template (arrays, statics, strings).
 __attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, ProcCode* code,
-                                             const RegCode::Instr* p, Reg* r) {
+                                             const RegCode::Instr* p, Reg* r, Reg& result) {
   const RegCode::Instr& in = p[0];
   FrameScope scope(f, *code, FrameScope::kEnterLater);
   PassArguments(caller, f, scope.cells(), p + 2, in.a, r);
   scope.enter();
   RunProcBody(code, f);
-  TakeResult(*f.vars[code->resultSlot()], in.b, r[in.d]);
+  TakeResult(*f.vars[code->resultSlot()], in.b, result);
 }
 
 // Makes the call at p of fn (its code) from caller: a frame made from the template (or a
 // full frame scope when there is none), the arguments, the body, the result into r.
 __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFuncField* fn, ProcCode* code,
-                                                    const RegCode::Instr* p, Reg* r) {
+                                                    const RegCode::Instr* p, Reg* r, Reg& result) {
   const RegCode::Instr& in = p[0];
   alignas(StackFrame) unsigned char raw[sizeof(StackFrame)];
   StackFrame& f = *reinterpret_cast<StackFrame*>(raw);
@@ -265,7 +270,7 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFun
   if (!tmpl) {
     f.caller = nullptr;
     f.vars = nullptr;
-    CallWithScope(caller, f, code, p, r);
+    CallWithScope(caller, f, code, p, r, result);
     return;
   }
   if (g_frameDepth >= kMaxCallDepth || StackLow()) ThrowCallsTooDeep();
@@ -281,18 +286,17 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFun
   ++g_frameDepth;
   LeanFrame lean{f, cells, ns, !code->numericFrame(), mark};
   RunBody(code, f);
-  TakeResult(*f.vars[code->resultSlot()], in.b, r[in.d]);
+  TakeResult(*f.vars[code->resultSlot()], in.b, result);
 }
 
 }  // namespace
 
-CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegCode::Instr* p, Reg* r) {
-  InterFuncField* fn = RegCallBind(caller, p);
-  if (!fn) return CALL_UNFIT;
+CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegCode::Instr* p, Reg* r,
+                       InterFuncField* fn, Reg& result) {
   HeldRegs held{g_heldRegs, &caller, &callerCode, r};
   g_heldRegs = &held;
   try {
-    MakeCall(caller, fn, fn->procCode(), p, r);
+    MakeCall(caller, fn, fn->procCode(), p, r, result);
   } catch (...) {
     LeaveHeldOnError(held);
     throw;

@@ -12,8 +12,14 @@
 // Instructions: OP_CALL (d result register, a argument count, b result type, slot the
 // signature generation it was checked for, k the function field), then one OP_CARG with the
 // call node in k and its unit's line in slot, then one OP_CARG per argument (d its mode, a
-// its register, b the register's type, slot the aliased local, k.l the parameter's type).
-// The OP_CARGs are data: OP_CALL steps over them.
+// its register, b the register's type, slot the aliased local, k.l the parameter's type; for
+// an aliased local the caller holds, w 1 and a the local's register).
+// The OP_CARGs are data: OP_CALL steps over them. The result register may be a held local the
+// result is assigned to: it is written after the locals passed by reference are read back.
+//
+// A callee whose code is pure (RegCode::pure_: it only computes in registers) gets no frame:
+// the caller's loop runs its code on a spare set of registers. Should one of its instructions
+// fail, nothing has changed yet: the caller's unit runs as a tree, which makes the call in full.
 //
 // A unit that fails after one of its calls ran is run again as a tree with the calls' results
 // remembered (CallReplay): the tree takes them in place of calling again, so no call runs
@@ -34,7 +40,6 @@ enum CallArgMode : unsigned char {
 };
 
 enum CallOutcome : unsigned char {
-  CALL_UNFIT,        // the call does not fit any more: nothing was done, the unit runs as a tree
   CALL_MADE,         // the held locals the callee cannot reach are still in their registers only
   CALL_MADE_FLUSHED  // something looked at the frames: every held local was written back
 };
@@ -42,7 +47,9 @@ enum CallOutcome : unsigned char {
 // Runs the call at p (an OP_CALL) of code, run on frame with the registers r. The held
 // locals outside code's call set stay in r during the call, and are written back if
 // anything looks at the frames meanwhile or an error leaves the call.
-CallOutcome RegCallRun(const RegCode& code, StackFrame& frame, const RegCode::Instr* p, Reg* r);
+// fn: the function the call binds (RegCallBind); result: the function's result.
+CallOutcome RegCallRun(const RegCode& code, StackFrame& frame, const RegCode::Instr* p, Reg* r,
+                       InterFuncField* fn, Reg& result);
 
 // A frame's typed code waiting in a direct call, with its registers (chained from the
 // newest in g_heldRegs while they hold values the frame's cells do not have).
@@ -123,6 +130,13 @@ __attribute__((always_inline)) inline ValueCell** CopyFrameTemplate(ValueCell* c
   return vars;
 }
 
+// Copies n registers (the few of a call's image: inline, where a call of memcpy costs more
+// than the copy; the loop is not turned into one).
+__attribute__((always_inline, optimize("no-tree-loop-distribute-patterns"))) inline void CopyRegs(
+    Reg* to, const Reg* from, size_t n) {
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
 // The function the call at p (an OP_CALL run on caller) calls now, the call checked against
 // it: its code linked, its by-reference arguments of their parameters' types. Null: the
 // call does not fit (the debugger's hook, too, sends calls through the general path).
@@ -171,9 +185,8 @@ __attribute__((always_inline)) inline CallOutcome LeaveHeld(HeldRegs& held) {
 // rest of them from its image), the caller's registers recorded as waiting. Null when the
 // call cannot run in the caller's loop (then RegCallRun makes it, or finds it unfit).
 __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& code, StackFrame& caller,
-                                                               const RegCode::Instr* p, Reg* r) {
-  InterFuncField* fn = RegCallBind(caller, p);
-  if (!fn) return nullptr;
+                                                               const RegCode::Instr* p, Reg* r,
+                                                               InterFuncField* fn) {
   ProcCode* proc = fn->procCode();
   const RegCode* callee = proc->typed();
   // (Too deep: RegCallRun raises the error with the caller's registers written back.)
@@ -192,16 +205,21 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& co
   ValueCell** vars = CopyFrameTemplate(cells, callee->frameTemplate_, callee->frameSlots_);
   f.vars = vars;
   Reg* nr = call->regs;
-  std::memcpy(static_cast<void*>(nr + callee->imageLo_), callee->image_.data(),
-              callee->image_.size() * sizeof(Reg));
+  CopyRegs(nr + callee->imageLo_, callee->image_.data(), callee->image_.size());
   for (int i = 0; i < n; ++i) {
     const RegCode::Instr& a = args[i];
     const unsigned char t = (unsigned char)a.k.l;
     const int pr = callee->paramReg_[i];
     if (a.d == CARG_ALIAS) {
-      // The caller's variable itself. (A by-reference parameter is never held: the callee
-      // reads and writes it in its cell, so nothing is written back when the body ends.)
+      // The caller's variable itself. (Only pure code holds a by-reference parameter, and
+      // never writes it: the register is a copy, and nothing is written back at the end.)
       vars[i] = caller.vars[a.slot];
+      if (pr >= 0) {
+        if (a.w)
+          nr[pr] = r[a.a];
+        else
+          CellToReg(*vars[i], t, nr[pr]);
+      }
       continue;
     }
     Reg v = r[a.a];
@@ -216,6 +234,31 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& co
   g_frameTop = &f;
   ++g_frameDepth;
   return call;
+}
+
+// The registers nr of a pure callee (RegCode::pure_) for the call at p run on caller with the
+// registers r: its image, and its arguments' values in its parameters' registers (a variable
+// passed by reference gives its value: the callee never writes it).
+__attribute__((always_inline)) inline void RegPureEnter(const RegCode& callee, StackFrame& caller,
+                                                        const RegCode::Instr* p, const Reg* r, Reg* nr) {
+  CopyRegs(nr + callee.imageLo_, callee.image_.data(), callee.image_.size());
+  const RegCode::Instr* args = p + 2;
+  for (int i = 0; i < p->a; ++i) {
+    const RegCode::Instr& a = args[i];
+    const int pr = callee.paramReg_[i];
+    if (pr < 0) continue;  // never read
+    const unsigned char t = (unsigned char)a.k.l;
+    Reg v;
+    if (a.d != CARG_ALIAS) {
+      v = r[a.a];
+      if (t == kTypeDouble && a.b != kTypeDouble) v.d = (double)v.l;
+    } else if (a.w) {
+      v = r[a.a];  // the caller holds the variable in this register
+    } else {
+      CellToReg(*caller.vars[a.slot], t, v);  // of type t (RegCallBind checked it)
+    }
+    nr[pr] = v;
+  }
 }
 
 // The callee's frame goes (its body ended); what the caller's registers are now. The

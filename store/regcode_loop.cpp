@@ -14,8 +14,8 @@
 
 class LoopCompiler {
  public:
-  LoopCompiler(StackFrame& frame, RegCode& code, bool hold) : rc_(frame, code), code_(code) {
-    if (hold) rc_.holdLocals();
+  LoopCompiler(StackFrame& frame, RegCode& code, bool hold, bool refs) : rc_(frame, code), code_(code) {
+    if (hold) rc_.holdLocals(refs);
   }
 
   // Compiles the loop n (or with n null the block b) as the whole code; false when that
@@ -169,6 +169,16 @@ class LoopCompiler {
           code[n - 2].d == code[n - 1].a && WritesD(code[n - 2].op) && isTemp(code[n - 1].a)) {
         code[n - 2].d = (unsigned char)held;
         code.pop_back();
+      } else if (slot >= 0 && code[n - 1].op == OP_MOV && n >= from + 3 && code[n - 2].op == OP_CARG) {
+        // A call's result: the call writes the local (after the locals it passed by reference
+        // are read back).
+        size_t c = n - 2;
+        while (c > from && code[c].op == OP_CARG) --c;
+        if (code[c].op == OP_CALL && c + 2 + code[c].a == n - 1 && code[c].d == code[n - 1].a &&
+            code[n - 1].a != held && isTemp(code[n - 1].a)) {
+          code[c].d = (unsigned char)held;
+          code.pop_back();
+        }
       }
     } else {
       if (tt == kTypeDouble && t != kTypeDouble) {
@@ -477,22 +487,34 @@ bool CallReachable(const RegCode::Held& h, const std::vector<RegCode::Instr>& co
 
 RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force) {
   if (!frame.code || (!node && !block)) return none();
-  RegCode* code = new RegCode;
-  try {
-    LoopCompiler c(frame, *code, hold);
-    if (c.root(node, block, force)) {
+  // A procedure's block first holds its by-reference arguments too; that code is kept only
+  // when it is pure and never writes them (else it is made again without).
+  bool refs = block && hold && frame.proc;
+  for (;;) {
+    RegCode* code = new RegCode;
+    try {
+      LoopCompiler c(frame, *code, hold, refs);
+      if (!c.root(node, block, force)) {
+        delete code;
+        return none();
+      }
       for (const Held& h : code->held_)
         (CallReachable(h, code->code_, *frame.code) ? code->callHeld_ : code->keptHeld_).push_back(h);
       code->rootNode_ = node;
       code->rootBlock_ = block;
       for (const Instr& in : code->code_) code->hasCalls_ = code->hasCalls_ || in.op == OP_CALL;
+      const int args = frame.proc ? frame.proc->parmCount() : 0;
+      for (const Held& h : code->held_)
+        if (h.slot < args && !frame.code->slot(h.slot).byValue) code->refHeld_.push_back(h);
       if (block && hold && code->heldMembers_.empty() && code->arrays_.empty()) code->makeImage(*frame.code);
-      return code;
+      if (code->refHeld_.empty() || code->pure_) return code;
+    } catch (...) {
+      delete code;
+      return none();
     }
-  } catch (...) {
+    delete code;
+    refs = false;
   }
-  delete code;
-  return none();
 }
 
 void RegCode::makeImage(const ProcCode& proc) {
@@ -517,6 +539,46 @@ void RegCode::makeImage(const ProcCode& proc) {
     }
   }
   inLoop_ = true;
+  pure_ = resultReg_ >= 0 && isPure();
+}
+
+bool RegCode::isPure() const {
+  // Forward jumps only (no poll), no cells, no calls, no trees: every instruction either
+  // goes on or fails, and a failure changes nothing.
+  for (size_t i = 0; i < code_.size(); ++i) {
+    const Instr& in = code_[i];
+    switch (in.op) {
+      case OP_K:
+      case OP_CVD:
+      case OP_MOV:
+      case OP_MOVS:
+      case OP_MULADDD:
+        break;
+      case OP_JMP:
+      case OP_JF:
+      case OP_JT:
+      case OP_JFD:
+      case OP_JTD:
+      case OP_JEQL:
+      case OP_JNEL:
+      case OP_JGTL:
+      case OP_JLTL:
+      case OP_JGEL:
+      case OP_JLEL:
+        if ((size_t)in.slot <= i) return false;
+        break;
+      case OP_RET:
+        if (i + 1 != code_.size()) return false;
+        break;
+      default:
+        if (in.op < OP_ADDS || in.op > OP_NEGD) return false;
+        break;
+    }
+    if (in.op != OP_RET && !IsJump(in.op))
+      for (const Held& h : refHeld_)
+        if (in.d == h.reg) return false;  // it writes a by-reference argument
+  }
+  return true;
 }
 
 RegCode* RegCode::compileLoop(StackFrame& frame, ExecNode* loop) {

@@ -306,3 +306,49 @@ Function T() As String
  End Try
 End Function
 ' expect: 3 -84 33
+
+' A Function that only computes: its arguments are read where they are (a variable passed
+' by reference, the same variable twice, a Static, a member through the general path, a
+' Long for a Double), and its result may go straight into a variable passed to it.
+Function AddL(a As Long, b As Long) As Long
+ AddL = a + b
+End Function
+Function Clamp(ByVal x As Double, lo As Double, hi As Double) As Double
+ If x < lo Then
+  Clamp = lo
+ ElseIf x > hi Then
+  Clamp = hi
+ Else
+  Clamp = x
+ End If
+End Function
+Dim m As Long
+Function T() As String
+ Dim i As Long, s As Long, d As Double, k As Integer
+ Static st As Long
+ m = 5
+ For i = 1 To 4
+  s = AddL(s, i)
+  s = AddL(s, s)
+  st = AddL(st, m)
+  k = AddL(k, 1)
+  d = d + Clamp(i, 2, 3)
+ Next i
+ T = s & " " & st & " " & k & " " & d & " " & AddL(m, 1)
+End Function
+' expect: 52 20 4 10 6
+
+' A Function that changes the variable passed to it, its result assigned to that variable:
+' the assignment comes after the change.
+Function Bump2(a As Long) As Long
+ a = a + 1
+ Bump2 = 100 + a
+End Function
+Function T() As String
+ Dim i As Long, v As Long
+ For i = 1 To 2
+  v = Bump2(v)
+ Next i
+ T = v
+End Function
+' expect: 202
