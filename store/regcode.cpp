@@ -23,7 +23,10 @@ RegCode g_none;
 
 RegCode* RegCode::none() { return &g_none; }
 
-RegCode::~RegCode() { reset(plain_); }
+RegCode::~RegCode() {
+  reset(plain_);
+  reset(unref_);
+}
 
 void RegCode::reset(RegCode*& code) {
   if (code && code != &g_none) delete code;
@@ -1110,6 +1113,18 @@ int32_t RegCode::fallback(StackFrame& frame, const Unit& u, Reg* regs) {
 }
 
 int RegCode::execLoop(StackFrame& frame) {
+  if (!refHeld_.empty() && !pure_) {
+    // A held by-reference argument whose cell is another frame's (a variable passed to it):
+    // the code that leaves those in their cells.
+    ValueCell* const own = reinterpret_cast<ValueCell*>(frame.vars) - frame.code->slotCount();
+    for (const Held& h : refHeld_)
+      if (frame.vars[h.slot] != own + h.slot) {
+        if (!unref_) unref_ = compileRoot(frame, rootNode_, rootBlock_, true, true, false);
+        if (unref_ != none()) return unref_->execLoop(frame);
+        if (rootBlock_) return rootBlock_->exec(frame);
+        throw TypeMismatch("For");
+      }
+  }
   if (!held_.empty() && !canHold(frame)) {
     // A held local's cell holds another type: the same code on the cells.
     if (!plain_) plain_ = compileRoot(frame, rootNode_, rootBlock_, false, true);

@@ -99,7 +99,7 @@ class RegCode {
   int execLoop(StackFrame& frame);
   // The same on a frame just made from its procedure's template (the held locals' cells
   // are of their declared types).
-  // (A by-reference argument's cell is the caller's: its type is checked.)
+  // (A held by-reference argument's cell may be the caller's: execLoop checks it.)
   int execFresh(StackFrame& frame) {
     return heldMembers_.empty() && refHeld_.empty() ? exec(frame, nullptr) : execLoop(frame);
   }
@@ -175,11 +175,16 @@ class RegCode {
   // result's register (-1: none) and type.
   bool inLoop_ = false;
   // Pure besides: a block that only computes in registers (no cells, calls, trees or
-  // backward jumps) and writes no by-reference argument. Nothing else runs while it runs
+  // backward jumps) and writes no by-reference argument (given a variable, the register is
+  // a copy of it). Nothing else runs while it runs
   // and any failure changes nothing, so a call of it needs no frame: the caller's loop runs
   // it on spare registers, and when an instruction fails the caller's unit runs as a tree
   // (which makes the call in full).
   bool pure_ = false;
+  // The held by-reference arguments by position (bit i: argument i), and the code to run when
+  // a call gives one of them another frame's cell (see refHeld_; null: not made yet).
+  unsigned char refMask_ = 0;
+  RegCode* unrefCode() const { return unref_ && unref_ != none() ? unref_ : nullptr; }
   bool frameNumeric_ = false;
   int frameSlots_ = 0;
   size_t frameBytes_ = 0;
@@ -200,7 +205,9 @@ class RegCode {
   enum { kFail = -1 };
   // Loop code of a loop node or (node null) a block; hold: keep locals in registers;
   // force: even when nothing in it would run typed.
-  static RegCode* compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force);
+  // refs: a block holds its by-reference arguments too (see execLoop).
+  static RegCode* compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force,
+                              bool refs = true);
   // Makes image_ and the rest of what a call run in the caller's loop starts from.
   void makeImage(const ProcCode& proc);
   bool isPure() const;
@@ -249,8 +256,12 @@ class RegCode {
   // The held locals a direct call can reach (Statics, and locals that a call of this code
   // passes by reference), and the others, which stay in registers during a call.
   std::vector<Held> callHeld_, keptHeld_;
-  std::vector<Held> refHeld_;  // held by-reference arguments (only in pure code)
-  std::vector<Held> arrays_;   // array caches
+  // Held by-reference arguments (a procedure's block): the code runs only on a frame whose
+  // cells of them are its own, or when it is pure (it never writes them). Else unref_ runs: the
+  // same code with them in their cells (made when first needed).
+  std::vector<Held> refHeld_;
+  RegCode* unref_ = nullptr;
+  std::vector<Held> arrays_;  // array caches
   std::vector<HeldMember> heldMembers_;
   // With held members: the fast and stepping forms detached from them (the same
   // instructions at the same places, those that touch a held member's register failing).

@@ -158,7 +158,10 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type) {
   RegCode::Instr head = MakeInstr(OP_CALL, reg, n, rt, (int32_t)g_generation);
   SetInstrPtr(head, fn);
   code.push_back(head);
-  RegCode::Instr site = MakeInstr(OP_CARG, 0, 0, 0, -1);
+  unsigned char aliases = 0;
+  for (int i = 0; i < n; ++i)
+    if (args[i].d == CARG_ALIAS) aliases |= (unsigned char)(1u << i);
+  RegCode::Instr site = MakeInstr(OP_CARG, 0, 0, aliases, -1);
   SetInstrPtr(site, c);
   code.push_back(site);
   for (int i = 0; i < n; ++i) code.push_back(args[i]);

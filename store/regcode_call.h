@@ -11,7 +11,8 @@
 //
 // Instructions: OP_CALL (d result register, a argument count, b result type, slot the
 // signature generation it was checked for, k the function field), then one OP_CARG with the
-// call node in k and its unit's line in slot, then one OP_CARG per argument (d its mode, a
+// call node in k, its unit's line in slot and in b the arguments passed as aliases (bit i:
+// argument i), then one OP_CARG per argument (d its mode, a
 // its register, b the register's type, slot the aliased local, k.l the parameter's type; for
 // an aliased local the caller holds, w 1 and a the local's register).
 // The OP_CARGs are data: OP_CALL steps over them. The result register may be a held local the
@@ -189,6 +190,9 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& co
                                                                InterFuncField* fn) {
   ProcCode* proc = fn->procCode();
   const RegCode* callee = proc->typed();
+  // A variable given to a held by-reference parameter: the code that leaves it in its cell
+  // (made by the general path the first time).
+  if (callee && (p[1].b & callee->refMask_)) callee = callee->unrefCode();
   // (Too deep: RegCallRun raises the error with the caller's registers written back.)
   if (!callee || !callee->inLoop_ || g_frameDepth >= kMaxCallDepth) return nullptr;
   const int n = p->a;

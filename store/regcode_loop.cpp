@@ -485,19 +485,13 @@ bool CallReachable(const RegCode::Held& h, const std::vector<RegCode::Instr>& co
 
 }  // namespace
 
-RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force) {
+RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force,
+                              bool refs) {
   if (!frame.code || (!node && !block)) return none();
-  // A procedure's block first holds its by-reference arguments too; that code is kept only
-  // when it is pure and never writes them (else it is made again without).
-  bool refs = block && hold && frame.proc;
-  for (;;) {
-    RegCode* code = new RegCode;
-    try {
-      LoopCompiler c(frame, *code, hold, refs);
-      if (!c.root(node, block, force)) {
-        delete code;
-        return none();
-      }
+  RegCode* code = new RegCode;
+  try {
+    LoopCompiler c(frame, *code, hold, refs && block && frame.proc);
+    if (c.root(node, block, force)) {
       for (const Held& h : code->held_)
         (CallReachable(h, code->code_, *frame.code) ? code->callHeld_ : code->keptHeld_).push_back(h);
       code->rootNode_ = node;
@@ -505,16 +499,17 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
       for (const Instr& in : code->code_) code->hasCalls_ = code->hasCalls_ || in.op == OP_CALL;
       const int args = frame.proc ? frame.proc->parmCount() : 0;
       for (const Held& h : code->held_)
-        if (h.slot < args && !frame.code->slot(h.slot).byValue) code->refHeld_.push_back(h);
+        if (h.slot < args && !frame.code->slot(h.slot).byValue) {
+          code->refHeld_.push_back(h);
+          code->refMask_ |= (unsigned char)(1u << h.slot);  // (arguments past 8 are never held)
+        }
       if (block && hold && code->heldMembers_.empty() && code->arrays_.empty()) code->makeImage(*frame.code);
-      if (code->refHeld_.empty() || code->pure_) return code;
-    } catch (...) {
-      delete code;
-      return none();
+      return code;
     }
-    delete code;
-    refs = false;
+  } catch (...) {
   }
+  delete code;
+  return none();
 }
 
 void RegCode::makeImage(const ProcCode& proc) {

@@ -267,16 +267,16 @@ class RegCompiler {
   void setRegBase(int base) { next_ = base; }
   StackFrame& frame() { return frame_; }
 
-  // Loop code keeps its locals in registers. By-reference arguments are other frames'
-  // cells: they stay in their cells, unless refs (for code that runs nothing else and never
-  // writes them: a copy of the value then stays true for the whole run).
+  // Loop code keeps its locals in registers. By-reference arguments stay in their cells,
+  // unless refs: the code then runs only on frames whose cells of them are their own (given
+  // a copy of a value, see RegCode::execLoop), or is pure and never writes them.
   void holdLocals(bool refs) {
     hold_ = true;
     const int n = frame_.code ? frame_.code->slotCount() : 0;
     heldReg_.assign((size_t)n, -1);
     const int args = frame_.proc ? frame_.proc->parmCount() : 0;
     for (int i = 0; i < n && i < args; ++i)
-      if (!frame_.code->slot(i).byValue && !refs) heldReg_[(size_t)i] = -2;
+      if (!frame_.code->slot(i).byValue && (!refs || i >= RegCode::kMaxCallArgs)) heldReg_[(size_t)i] = -2;
   }
   // The register holding local slot (typed scalar or array), made on first use; -1: none.
   int held(int slot) {

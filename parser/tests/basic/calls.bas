@@ -352,3 +352,31 @@ Function T() As String
  T = v
 End Function
 ' expect: 202
+
+' By-reference parameters given a value are the callee's own (even when it changes them);
+' given a variable (a local, one local twice) they are that variable, and given a member
+' a copy written back after the call.
+Dim m As Long
+Function Down(n As Long) As Long
+ n = n - 1
+ If n <= 0 Then Down = 0 Else Down = 1 + Down(n)
+End Function
+Function Both(a As Long, b As Long) As Long
+ a = a + 1
+ Both = b * 10 + Down(a + 0)
+End Function
+Function Peek(x As Long) As Long
+ m = m + 1
+ Peek = x * 100 + m
+End Function
+Function T() As String
+ Dim i As Long, v As Long, w As Long, s As Long
+ v = 3
+ For i = 1 To 2
+  w = w + Both(v, v)
+  s = s + Down(i + 3)
+ Next i
+ m = 5
+ T = v & " " & w & " " & s & " " & Down(v) & " " & v & " " & Peek(m) & " " & m
+End Function
+' expect: 5 97 7 4 0 506 5
