@@ -451,6 +451,10 @@ class LoopCompiler {
           forms[form][i + 1].slot = code_.units_[(size_t)code_.unitAt_[form][i]].line;
           i += (size_t)forms[form][i].a + 1;
         }
+    // A jump to the end is the end (one dispatch less, on the way out of an If's branch).
+    for (int form = 0; form < 2; ++form)
+      for (RegCode::Instr& in : forms[form])
+        if (in.op == OP_JMP && forms[form][(size_t)in.slot].op == OP_RET) in = forms[form][(size_t)in.slot];
     code_.code_.swap(forms[0]);
     code_.step_.swap(forms[1]);
     if (!code_.heldMembers_.empty()) {
@@ -563,7 +567,6 @@ bool RegCode::isPure() const {
         if ((size_t)in.slot <= i) return false;
         break;
       case OP_RET:
-        if (i + 1 != code_.size()) return false;
         break;
       default:
         if (in.op < OP_ADDS || in.op > OP_NEGD) return false;
