@@ -871,6 +871,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             // call that cannot be made directly leaves the registers as they were and the
             // unit runs as a tree.
             if (p->w) goto fail;  // the detached twin: it would read a held member's register
+            if (kCalls && act && !act->made) {
+              RegCallMakeFrame(*act);  // a lean callee calls: now it needs its frame
+              vars = fp->vars;
+            }
             InterFuncField* fn = RegCallBind(*fp, p);
             if (!fn) goto fail;  // the call does not fit any more
             if (kCalls) {
@@ -907,7 +911,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               act = call;
               self = call->callee;
               fp = &call->frame();
-              vars = fp->vars;
+              vars = call->made ? fp->vars : nullptr;
               r = call->regs;
               mode = 0;
               members = 0;
@@ -953,6 +957,32 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               self->flush(*fp, r, members, self->held_);
               return EXEC_NEXT;
             }
+            if (!act->made && self->resultType_ == act->p->b) {
+              // A lean callee that never made its frame: it changed nothing the caller
+              // holds, and nothing saw it.
+              const Reg result = r[self->resultReg_];
+              InLoopCall* call = act;
+              act = call->prev;
+              self = call->code;
+              fp = call->caller;
+              vars = fp->vars;
+              r = call->r;
+              p = call->p;
+              base = call->base;
+              mode = call->mode;
+              members = call->members;
+              const bool detached = !members && !self->heldMembers_.empty();
+              forms[0] = detached ? self->detached_[0].data() : self->code_.data();
+              forms[1] = detached ? self->detached_[1].data() : self->step_.data();
+              ValueStack::release(call->mark);
+              r[p->d] = result;
+              p += p->a + 1;  // its data
+              break;
+            }
+            if (!act->made) {
+              RegCallMake(*act);
+              vars = fp->vars;
+            }
             // The callee's frame goes: its result is taken from its register (the held
             // locals are the callee's own or, in pure code, copies never written).
             if (self->resultReg_ >= 0 && self->resultType_ == act->p->b) {
@@ -971,6 +1001,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       // A backward jump whose turn it is to poll (with the cells up to date: the poll may
       // stop the run or attach a debugger, which then steps on from the jump's target).
       const size_t pc = (size_t)(p - base);
+      if (kCalls && act && !act->made) {
+        RegCallMake(*act);
+        vars = fp->vars;
+      }
       self->flush(*fp, r, members, self->held_);
       marked = nullptr;
       fp->line = self->units_[(size_t)self->unitAt_[mode][pc]].line;
@@ -998,6 +1032,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         base = pureBase;
         p = pureAt;
         pureAt = nullptr;
+      }
+      if (kCalls && act && !act->made) {
+        RegCallMake(*act);  // the tree runs in the lean callee's frame
+        vars = fp->vars;
       }
       if (out) return kFail;
       const size_t pc = (size_t)(p - base);

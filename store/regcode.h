@@ -181,6 +181,10 @@ class RegCode {
   // it on spare registers, and when an instruction fails the caller's unit runs as a tree
   // (which makes the call in full).
   bool pure_ = false;
+  // Lean: a block whose parameters are all held and whose code reads no cells and has no
+  // backward jumps (it may call, and run trees). A call of it makes its frame only when it
+  // calls or runs a tree; until then nothing can see the frame, so none is needed.
+  bool lean_ = false;
   // The held by-reference arguments by position (bit i: argument i), and the code to run when
   // a call gives one of them another frame's cell (see refHeld_; null: not made yet).
   unsigned char refMask_ = 0;
@@ -210,7 +214,9 @@ class RegCode {
                               bool refs = true);
   // Makes image_ and the rest of what a call run in the caller's loop starts from.
   void makeImage(const ProcCode& proc);
-  bool isPure() const;
+  // Whether the code only computes in registers, forward (calls: and may call and run
+  // trees); pure code besides writes no held by-reference argument.
+  bool onlyRegisters(bool calls) const;
   // Runs expression code (out gets the result; kFail: evaluate the tree) or loop code
   // (out null; answers an ExecResult).
   int exec(StackFrame& frame, Reg* out);

@@ -335,14 +335,18 @@ void RegCallResult(InLoopCall& call, Reg& result) {
   TakeResult(*f.vars[f.code->resultSlot()], call.p->b, result);
 }
 
+void RegCallMake(InLoopCall& call) { RegCallMakeFrame(call); }
+
 void RegCallUnwind(InLoopCall* call) {
   // As the error would leave each frame through RunAnnotated, the frame's end and
   // RegCallRun's handler: told where it happened, the frame gone, the caller's registers
-  // written back.
+  // written back. (A lean callee whose frame was never made only gives its memory back.)
   auto leave = [](InLoopCall* c) {
     InLoopCall* prev = c->prev;
-    LeaveCallFrame(c->frame(), c->cells(), c->callee->frameSlots_, !c->callee->frameNumeric_);
-    LeaveHeldOnError(c->held);
+    if (c->made) {
+      LeaveCallFrame(c->frame(), c->cells(), c->callee->frameSlots_, !c->callee->frameNumeric_);
+      LeaveHeldOnError(c->held);
+    }
     ValueStack::release(c->mark);
     return prev;
   };
@@ -350,14 +354,14 @@ void RegCallUnwind(InLoopCall* call) {
     throw;
   } catch (StoreException& e) {
     for (InLoopCall* c = call; c;) {
-      AnnotateException(e, c->frame());
+      if (c->made) AnnotateException(e, c->frame());
       c = leave(c);
     }
     throw;
   } catch (const std::bad_alloc&) {
     OutOfMemory e;
     for (InLoopCall* c = call; c;) {
-      AnnotateException(e, c->frame());
+      if (c->made) AnnotateException(e, c->frame());
       c = leave(c);
     }
     throw e;

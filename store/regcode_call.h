@@ -79,7 +79,11 @@ struct InLoopCall {
   int mode, members;
   // Made by RegCallEnter.
   RegCode* callee;
-  HeldRegs held;  // the caller's registers while it waits
+  InterFuncField* fn;
+  // Whether the callee's frame is made: a lean callee (RegCode::lean_) runs without one
+  // until it needs it (RegCallMake), and may end without ever making it.
+  bool made;
+  HeldRegs held;  // the caller's registers while it waits (once the frame is made)
   ValueStack::Mark mark;
   StackFrame& frame() { return *reinterpret_cast<StackFrame*>(frameRaw); }
   ValueCell* cells() { return reinterpret_cast<ValueCell*>(this + 1); }
@@ -181,10 +185,28 @@ __attribute__((always_inline)) inline CallOutcome LeaveHeld(HeldRegs& held) {
   return CALL_MADE;
 }
 
+// The callee's frame (see RegCallEnter) made now: from the template, on the execution stack,
+// the caller's registers recorded as waiting. caller and code are filled in.
+__attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
+  const RegCode* callee = call.callee;
+  StackFrame& f = call.frame();
+  StartCallFrame(f, call.caller->me, call.fn, call.fn->procCode());
+  f.vars = CopyFrameTemplate(call.cells(), callee->frameTemplate_, callee->frameSlots_);
+  call.held = HeldRegs{g_heldRegs, call.caller, call.code, call.r};
+  g_heldRegs = &call.held;
+  f.caller = g_frameTop;
+  g_frameTop = &f;
+  ++g_frameDepth;
+  call.made = true;
+}
+// The same out of the dispatch loop, for a lean callee that needs its frame after all.
+void RegCallMake(InLoopCall& call);
+
 // The callee's frame for the call at p (an OP_CALL of code, run on caller with the registers
-// r): made from the template, the arguments in its cells and in the callee's registers (the
-// rest of them from its image), the caller's registers recorded as waiting. Null when the
-// call cannot run in the caller's loop (then RegCallRun makes it, or finds it unfit).
+// r) of fn: the arguments in the callee's registers (the rest of them from its image); a
+// lean callee's frame waits (RegCallMake), any other is made (from the template, the
+// arguments in its cells too). Null when the call cannot run in the caller's loop (then
+// RegCallRun makes it). The caller fills in the rest of the record.
 __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& code, StackFrame& caller,
                                                                const RegCode::Instr* p, Reg* r,
                                                                InterFuncField* fn) {
@@ -202,21 +224,33 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& co
   if (!mem && !(mem = RegCallTakeSlow(callee->frameBytes_))) return nullptr;
   InLoopCall* call = static_cast<InLoopCall*>(mem);
   call->callee = const_cast<RegCode*>(callee);
+  call->fn = fn;
   call->mark = mark;
+  Reg* nr = call->regs;
+  CopyRegs(nr + callee->imageLo_, callee->image_.data(), callee->image_.size());
+  if (callee->lean_) {
+    // Every parameter is held: the registers are all the callee reads.
+    for (int i = 0; i < n; ++i) {
+      const RegCode::Instr& a = args[i];
+      Reg v = r[a.a];
+      if ((unsigned char)a.k.l == kTypeDouble && a.b != kTypeDouble) v.d = (double)v.l;
+      nr[callee->paramReg_[i]] = v;
+    }
+    call->made = false;
+    return call;
+  }
   StackFrame& f = call->frame();
   StartCallFrame(f, caller.me, fn, proc);
   ValueCell* cells = call->cells();
   ValueCell** vars = CopyFrameTemplate(cells, callee->frameTemplate_, callee->frameSlots_);
   f.vars = vars;
-  Reg* nr = call->regs;
-  CopyRegs(nr + callee->imageLo_, callee->image_.data(), callee->image_.size());
   for (int i = 0; i < n; ++i) {
     const RegCode::Instr& a = args[i];
     const unsigned char t = (unsigned char)a.k.l;
     const int pr = callee->paramReg_[i];
     if (a.d == CARG_ALIAS) {
-      // The caller's variable itself. (Only pure code holds a by-reference parameter, and
-      // never writes it: the register is a copy, and nothing is written back at the end.)
+      // The caller's variable itself. (Only pure code holds a by-reference parameter given
+      // a variable, and never writes it: the register is a copy.)
       vars[i] = caller.vars[a.slot];
       if (pr >= 0) {
         if (a.w)
@@ -237,6 +271,7 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& co
   f.caller = g_frameTop;
   g_frameTop = &f;
   ++g_frameDepth;
+  call->made = true;
   return call;
 }
 

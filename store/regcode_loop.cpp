@@ -507,7 +507,12 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
           code->refHeld_.push_back(h);
           code->refMask_ |= (unsigned char)(1u << h.slot);  // (arguments past 8 are never held)
         }
-      if (block && hold && code->heldMembers_.empty() && code->arrays_.empty()) code->makeImage(*frame.code);
+      if (block && hold && code->heldMembers_.empty() && code->arrays_.empty()) {
+        code->makeImage(*frame.code);
+        bool allHeld = args <= kMaxCallArgs;
+        for (int i = 0; i < args && allHeld; ++i) allHeld = code->paramReg_[i] >= 0;
+        code->lean_ = code->inLoop_ && code->resultReg_ >= 0 && allHeld && code->onlyRegisters(true);
+      }
       return code;
     }
   } catch (...) {
@@ -538,12 +543,12 @@ void RegCode::makeImage(const ProcCode& proc) {
     }
   }
   inLoop_ = true;
-  pure_ = resultReg_ >= 0 && isPure();
+  pure_ = resultReg_ >= 0 && onlyRegisters(false);
 }
 
-bool RegCode::isPure() const {
-  // Forward jumps only (no poll), no cells, no calls, no trees: every instruction either
-  // goes on or fails, and a failure changes nothing.
+bool RegCode::onlyRegisters(bool calls) const {
+  // Forward jumps only (no poll), no cells: every instruction either goes on, calls, or
+  // fails (the tree then runs the unit).
   for (size_t i = 0; i < code_.size(); ++i) {
     const Instr& in = code_[i];
     switch (in.op) {
@@ -552,6 +557,7 @@ bool RegCode::isPure() const {
       case OP_MOV:
       case OP_MOVS:
       case OP_MULADDD:
+      case OP_RET:
         break;
       case OP_JMP:
       case OP_JF:
@@ -566,13 +572,19 @@ bool RegCode::isPure() const {
       case OP_JLEL:
         if ((size_t)in.slot <= i) return false;
         break;
-      case OP_RET:
+      case OP_CALL:
+        if (!calls) return false;
+        i += (size_t)in.a + 1;  // its data
+        continue;
+      case OP_EXEC:
+      case OP_FAIL:
+        if (!calls) return false;
         break;
       default:
         if (in.op < OP_ADDS || in.op > OP_NEGD) return false;
         break;
     }
-    if (in.op != OP_RET && !IsJump(in.op))
+    if (!calls && in.op != OP_RET && !IsJump(in.op))
       for (const Held& h : refHeld_)
         if (in.d == h.reg) return false;  // it writes a by-reference argument
   }

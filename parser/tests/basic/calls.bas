@@ -380,3 +380,43 @@ Function T() As String
  T = v & " " & w & " " & s & " " & Down(v) & " " & v & " " & Peek(m) & " " & m
 End Function
 ' expect: 5 97 7 4 0 506 5
+
+' Functions that compute in registers and call: their frames are made only when needed (a
+' call, a statement run as a tree, which sees the parameters, or an error).
+Function Walk(n As Long, k As Long) As Long
+ If n = 0 Then
+  Walk = 100 \ k
+ ElseIf n = 3 Then
+  Walk = Walk(n - 1, k) + Val("1" & n)
+ Else
+  Walk = Walk(n - 1, k) + n
+ End If
+End Function
+Function T() As String
+ Dim i As Long, s As Long
+ For i = 1 To 2
+  s = s + Walk(5, i)
+ Next i
+ Try
+  s = s + Walk(4, 0)
+ Catch FPE
+  T = s & " caught"
+ End Try
+End Function
+' expect: 200 caught
+
+Function Walk(n As Long, k As Long) As Long
+ If n = 0 Then
+  Walk = 100 \ k
+ Else
+  Walk = Walk(n - 1, k) + n
+ End If
+End Function
+Function T()
+ Dim i As Long, s As Long
+ For i = 1 To 1
+  s = Walk(4, 0)
+ Next i
+ T = s
+End Function
+' error: division by zero @3
