@@ -439,6 +439,22 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       p = base + at;                        \
     }                                       \
   } while (0)
+  // Back in the code that made the call run in this loop (call), at its OP_CALL.
+#define OV_RESUME_CALLER(call)                                            \
+  do {                                                                    \
+    act = (call)->prev;                                                   \
+    self = (call)->code;                                                  \
+    fp = (call)->caller;                                                  \
+    vars = fp->vars;                                                      \
+    r = (call)->r;                                                        \
+    p = (call)->p;                                                        \
+    base = (call)->base;                                                  \
+    mode = (call)->mode;                                                  \
+    members = (call)->members;                                            \
+    const bool detached = !members && !self->heldMembers_.empty();        \
+    forms[0] = detached ? self->detached_[0].data() : self->code_.data(); \
+    forms[1] = detached ? self->detached_[1].data() : self->step_.data(); \
+  } while (0)
   if (!out) {
     if (g_execHookFlags) mode = 1;
     const Instr* p = base = forms[mode];
@@ -962,18 +978,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               // holds, and nothing saw it.
               const Reg result = r[self->resultReg_];
               InLoopCall* call = act;
-              act = call->prev;
-              self = call->code;
-              fp = call->caller;
-              vars = fp->vars;
-              r = call->r;
-              p = call->p;
-              base = call->base;
-              mode = call->mode;
-              members = call->members;
-              const bool detached = !members && !self->heldMembers_.empty();
-              forms[0] = detached ? self->detached_[0].data() : self->code_.data();
-              forms[1] = detached ? self->detached_[1].data() : self->step_.data();
+              OV_RESUME_CALLER(call);
               ValueStack::release(call->mark);
               r[p->d] = result;
               p += p->a + 1;  // its data
@@ -1063,18 +1068,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       // after its OP_CALL, with the result.
       InLoopCall* call = act;
       const CallOutcome outcome = RegCallLeave(*call);
-      act = call->prev;
-      self = call->code;
-      fp = call->caller;
-      vars = fp->vars;
-      r = call->r;
-      p = call->p;
-      base = call->base;
-      mode = call->mode;
-      members = call->members;
-      const bool detached = !members && !self->heldMembers_.empty();
-      forms[0] = detached ? self->detached_[0].data() : self->code_.data();
-      forms[1] = detached ? self->detached_[1].data() : self->step_.data();
+      OV_RESUME_CALLER(call);
       ValueStack::release(call->mark);
       marked = nullptr;
       if (outcome == CALL_MADE)
@@ -1091,6 +1085,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
   }
 #undef OV_RELOAD
 #undef OV_RELOAD_BY
+#undef OV_RESUME_CALLER
 }
 
 int32_t RegCode::fallbackReplaying(StackFrame& frame, const Unit& u, const Instr* from, const Instr* to,

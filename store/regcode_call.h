@@ -67,7 +67,8 @@ struct HeldRegs {
 // the callee's frame here, runs the callee's code in the same loop, and goes back to the
 // caller's OP_CALL when the body ends. A Basic call then takes no C++ stack, and none of
 // the entry and exit work of a C++ call of the dispatch loop. The record, the callee's
-// registers and its cells are taken together off the value stack.
+// registers and its cells are taken together off the value stack. A lean callee's frame
+// (RegCode::lean_) is made only when the callee calls, runs a tree or fails.
 struct InLoopCall {
   // Where the caller goes on (filled in by RegCode::exec).
   InLoopCall* prev;  // the call the caller itself runs in (null: the loop's own code)
