@@ -135,11 +135,11 @@ namespace {
 
 // G(a, b) = a + b with a loop of its own, which polls:
 // For k = 1 To 20 (1) / G = G + 1 (2) / Next / G = G - 20 + a + b (3)
-InterFuncField* PollingCallee(Prog& q) {
-  int body = q.block({q.let("G", Plus(q.id("G"), I(1)), 2)});
-  return q.func("G", kTypeLong,
+InterFuncField* PollingCallee(Prog& q, const char* g = "G") {
+  int body = q.block({q.let(g, Plus(q.id(g), I(1)), 2)});
+  return q.func(g, kTypeLong,
                 {new ForNext(1, body, q.id("k"), I(1), I(20), nullptr, 1, FOR_NUMERIC),
-                 q.let("G", Plus(Plus(Bin(BinaryOp::SUB, q.id("G"), I(20)), q.id("a")), q.id("b")), 3)},
+                 q.let(g, Plus(Plus(Bin(BinaryOp::SUB, q.id(g), I(20)), q.id("a")), q.id("b")), 3)},
                 {Var("k", kTypeLong)}, {ByVal("a", kTypeLong), ByVal("b", kTypeLong)});
 }
 
@@ -222,4 +222,47 @@ TEST(RegCodeCall, ADebuggerAttachedDuringADirectCallIsToldWhenTheCalleeIsLeft) {
   EXPECT_EQ(std::count(hook.entered.begin(), hook.entered.end(), "G") + 1,
             std::count(hook.left.begin(), hook.left.end(), "G"));
   EXPECT_EQ(0, ExecutionStack::activeFrames());
+}
+
+namespace {
+
+// The poll, run while G waits in a call of H: G's by-reference parameter a, given the value
+// i + 0 by F, is G's own cell and holds F's i.
+class ParameterPeekingApp : public StoreApplication {
+ public:
+  long peeks = 0, wrong = 0;
+  void PollUserBreak() override {
+    StackFrame *f = nullptr, *g = nullptr;
+    for (ExecutionStackIterator it; it.current(); it.next()) {
+      StackFrame* x = it.current();
+      const std::string name = x->procName ? x->procName : "";
+      if (name == "F") f = x;
+      if (name == "G") g = x;
+    }
+    if (!f || !g) return;
+    ++peeks;
+    if (g->vars[0]->type != kTypeLong || g->vars[0]->l != f->vars[1]->l) ++wrong;
+  }
+};
+
+}  // namespace
+
+TEST(RegCodeCall, AByReferenceParameterGivenAValueIsCurrentWhenTheFramesAreLookedAt) {
+  // F: s = s + G(i + 0, 1); G(a, b) by reference: G = H(a, b) + a, in a register all the
+  // while; H (the polling callee, renamed) polls in its loop.
+  Prog p, q, r;
+  Obj o;
+  int body = p.block({p.let("s", Plus(p.id("s"), p.call("G", {Plus(p.id("i"), I(0)), I(1)})), 3)});
+  o.add(p.func(
+      "F", kTypeLong,
+      {new ForNext(2, body, p.id("i"), I(1), L(500), nullptr, 1, FOR_NUMERIC), p.let("F", p.id("s"), 4)},
+      {Var("i", kTypeLong), Var("s", kTypeLong)}));
+  o.add(q.func("G", kTypeLong, {q.let("G", Plus(q.call("H", {q.id("a"), q.id("b")}), q.id("a")), 1)}, {},
+               {ByRef("a", kTypeLong), ByRef("b", kTypeLong)}));
+  o.add(PollingCallee(r, "H"));
+  ParameterPeekingApp app;
+  // H(a, b) = a + b: every pass adds 2 i + 1.
+  EXPECT_EQ(std::to_string(500L * 501 + 500), CallMember(o.rep, "F").text);
+  EXPECT_GT(app.peeks, 10);
+  EXPECT_EQ(0, app.wrong);
 }
