@@ -171,19 +171,18 @@ class RegCode {
   // The frame's size with the call's record, its slots and template, whether every slot
   // is a number; the registers a fresh frame starts with from imageLo_ on (the constants,
   // and the held locals' empty values); the register of each held local by slot, read for
-  // a call's argument positions (-1: none; only ByVal parameters are held), and the held
-  // result's register (-1: none) and type.
+  // a call's argument positions (-1: none), and the held result's register (-1: none) and
+  // type.
   bool inLoop_ = false;
   // Pure besides: a block that only computes in registers (no cells, calls, trees or
   // backward jumps) and writes no by-reference argument (given a variable, the register is
-  // a copy of it). Nothing else runs while it runs
-  // and any failure changes nothing, so a call of it needs no frame: the caller's loop runs
-  // it on spare registers, and when an instruction fails the caller's unit runs as a tree
-  // (which makes the call in full).
+  // a copy of it). Nothing else runs while it runs and any failure changes nothing, so a
+  // call of it needs no frame: the caller's loop runs it on spare registers, and when an
+  // instruction fails the caller's unit runs as a tree (which makes the call in full).
   bool pure_ = false;
   // Lean: a block whose parameters are all held and whose code reads no cells and has no
   // backward jumps (it may call, and run trees). A call of it makes its frame only when it
-  // calls or runs a tree; until then nothing can see the frame, so none is needed.
+  // calls, runs a tree or fails; until then nothing can see the frame, so none is needed.
   bool lean_ = false;
   // The held by-reference arguments by position (bit i: argument i), and the code to run when
   // a call gives one of them another frame's cell (see refHeld_; null: not made yet).

@@ -12,9 +12,9 @@
 // Instructions: OP_CALL (d result register, a argument count, b result type, slot the
 // signature generation it was checked for, k the function field), then one OP_CARG with the
 // call node in k, its unit's line in slot and in b the arguments passed as aliases (bit i:
-// argument i), then one OP_CARG per argument (d its mode, a
-// its register, b the register's type, slot the aliased local, k.l the parameter's type; for
-// an aliased local the caller holds, w 1 and a the local's register).
+// argument i), then one OP_CARG per argument (d its mode, a its register, b the register's
+// type, slot the aliased local, k.l the parameter's type; for an aliased local the caller
+// holds, w 1 and a the local's register).
 // The OP_CARGs are data: OP_CALL steps over them. The result register may be a held local the
 // result is assigned to: it is written after the locals passed by reference are read back.
 //
