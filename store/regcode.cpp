@@ -271,13 +271,7 @@ __attribute__((always_inline)) inline void RegCode::loadLocals(const std::vector
                                                                StackFrame& frame, Reg* r) {
   ValueCell** const vars = frame.vars;
   for (const Held& h : list) {
-    const ValueCell* c = vars[h.slot];
-    if (h.type == kTypeDouble)
-      r[h.reg].d = c->d;
-    else if (h.type == kTypeLong)
-      r[h.reg].l = c->l;
-    else
-      r[h.reg].l = c->s;
+    CellToReg(*vars[h.slot], h.type, r[h.reg]);
   }
 }
 
@@ -285,13 +279,7 @@ __attribute__((always_inline)) inline void RegCode::storeLocals(const std::vecto
                                                                 StackFrame& frame, const Reg* r) {
   ValueCell** const vars = frame.vars;
   for (const Held& h : list) {
-    ValueCell* c = vars[h.slot];
-    if (h.type == kTypeDouble)
-      c->d = r[h.reg].d;
-    else if (h.type == kTypeLong)
-      c->l = r[h.reg].l;
-    else
-      c->s = (int16_t)r[h.reg].l;
+    RegToCell(r[h.reg], h.type, *vars[h.slot]);
   }
 }
 
@@ -500,12 +488,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               c = PlainMemberCell(*fp, m, false, nullptr);
               if (!c) goto fail;
             }
-            if (m.type == kTypeDouble)
-              d.d = c->d;
-            else if (m.type == kTypeLong)
-              d.l = c->l;
-            else
-              d.l = c->s;
+            CellToReg(*c, m.type, d);
             break;
           }
           case OP_LDA: {
@@ -516,12 +499,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             ValueCell c;
             c.init();
             arr->getCell(a.l - bd.lower, c);
-            if (c.type == kTypeDouble)
-              d.d = c.d;
-            else if (c.type == kTypeLong)
-              d.l = c.l;
-            else
-              d.l = c.s;
+            CellToReg(c, c.type, d);
             break;
           }
           case OP_K:
@@ -898,7 +876,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               if (callee && callee->pure_ && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth) {
                 // No frame, and nothing to write back or read again: the callee's code runs
                 // here on the spare registers until its OP_RET (or a failure, see fail).
-                RegPureEnter(*callee, *fp, p, r, s_pureRegs);
+                RegCallRegisters(*callee, *fp, p, r, s_pureRegs);
                 pureAt = p;
                 pureCode = self;
                 pureR = r;
@@ -917,9 +895,6 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               // The callee's code runs here, from its start (as a frame made from the
               // template runs it: the fast form, no held members).
               call->prev = act;
-              call->code = self;
-              call->caller = fp;
-              call->r = r;
               call->p = p;
               call->base = base;
               call->mode = mode;

@@ -103,9 +103,6 @@ class RegCode {
   int execFresh(StackFrame& frame) {
     return heldMembers_.empty() && refHeld_.empty() ? exec(frame, nullptr) : execLoop(frame);
   }
-  // Whether a direct call of this code can run in its caller's dispatch loop (a procedure's
-  // block that holds no members or arrays, whose frame starts as a copy of its template).
-  bool runsInCallersLoop() const { return inLoop_; }
   ~RegCode();
 
   // Runs; false: the tree must be evaluated instead.

@@ -173,35 +173,6 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type) {
 
 namespace {
 
-// Puts the argument registers into the new frame's cells (its own cells: a parameter is
-// never Static) or, for aliases, gives it the caller's cells.
-inline void PassArguments(StackFrame& caller, StackFrame& f, ValueCell* cells, const RegCode::Instr* args,
-                          int n, const Reg* r) {
-  for (int i = 0; i < n; ++i) {
-    const RegCode::Instr& a = args[i];
-    if (a.d == CARG_ALIAS) {
-      f.vars[i] = caller.vars[a.slot];
-      continue;
-    }
-    ValueCell& c = cells[i];
-    const Reg& v = r[a.a];
-    switch ((unsigned char)a.k.l) {
-      case kTypeShort:
-        c.type = kTypeShort;
-        c.s = (int16_t)v.l;
-        break;
-      case kTypeLong:
-        c.type = kTypeLong;
-        c.l = v.l;
-        break;
-      default:
-        c.type = kTypeDouble;
-        c.d = a.b == kTypeDouble ? v.d : (double)v.l;
-        break;
-    }
-  }
-}
-
 // A result cell keeps the declared type; anything else converts as an assignment would.
 void ConvertResult(const ValueCell& res, unsigned char t, Reg& out) {
   ValueCellVar c;

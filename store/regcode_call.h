@@ -62,7 +62,7 @@ struct HeldRegs {
 };
 
 // A call run inside the caller's dispatch loop. When the callee's body is typed code that
-// runs in its caller's loop (RegCode::runsInCallersLoop: no held members, no array caches,
+// runs in its caller's loop (RegCode::inLoop_: no held members, no array caches,
 // a frame that starts as a copy of its template), RegCode::exec does not call it: it makes
 // the callee's frame here, runs the callee's code in the same loop, and goes back to the
 // caller's OP_CALL when the body ends. A Basic call then takes no C++ stack, and none of
@@ -70,11 +70,12 @@ struct HeldRegs {
 // registers and its cells are taken together off the value stack. A lean callee's frame
 // (RegCode::lean_) is made only when the callee calls, runs a tree or fails.
 struct InLoopCall {
-  // Where the caller goes on (filled in by RegCode::exec).
-  InLoopCall* prev;  // the call the caller itself runs in (null: the loop's own code)
+  // The caller: its code, frame and registers (filled in by RegCallEnter), and where it goes
+  // on (by RegCode::exec).
   RegCode* code;
   StackFrame* caller;
   Reg* r;
+  InLoopCall* prev;         // the call the caller itself runs in (null: the loop's own code)
   const RegCode::Instr* p;  // the OP_CALL
   const RegCode::Instr* base;
   int mode, members;
@@ -186,8 +187,51 @@ __attribute__((always_inline)) inline CallOutcome LeaveHeld(HeldRegs& held) {
   return CALL_MADE;
 }
 
+// Puts the argument registers into the new frame's cells (its own cells: a parameter is
+// never Static) or, for aliases, gives it the caller's cells.
+__attribute__((always_inline)) inline void PassArguments(StackFrame& caller, StackFrame& f, ValueCell* cells,
+                                                         const RegCode::Instr* args, int n, const Reg* r) {
+  for (int i = 0; i < n; ++i) {
+    const RegCode::Instr& a = args[i];
+    if (a.d == CARG_ALIAS) {
+      f.vars[i] = caller.vars[a.slot];
+      continue;
+    }
+    const unsigned char t = (unsigned char)a.k.l;
+    Reg v = r[a.a];
+    if (t == kTypeDouble && a.b != kTypeDouble) v.d = (double)v.l;
+    cells[i].type = t;
+    RegToCell(v, t, cells[i]);
+  }
+}
+
+// The registers nr of callee for the call at p run on caller with the registers r: its
+// image, and its arguments' values in its held parameters' registers. (A variable passed by
+// reference gives its value: only pure code holds such a parameter, and never writes it.)
+__attribute__((always_inline)) inline void RegCallRegisters(const RegCode& callee, StackFrame& caller,
+                                                            const RegCode::Instr* p, const Reg* r, Reg* nr) {
+  CopyRegs(nr + callee.imageLo_, callee.image_.data(), callee.image_.size());
+  const RegCode::Instr* args = p + 2;
+  for (int i = 0; i < p->a; ++i) {
+    const RegCode::Instr& a = args[i];
+    const int pr = callee.paramReg_[i];
+    if (pr < 0) continue;  // not held
+    const unsigned char t = (unsigned char)a.k.l;
+    Reg v;
+    if (a.d != CARG_ALIAS) {
+      v = r[a.a];
+      if (t == kTypeDouble && a.b != kTypeDouble) v.d = (double)v.l;
+    } else if (a.w) {
+      v = r[a.a];  // the caller holds the variable in this register
+    } else {
+      CellToReg(*caller.vars[a.slot], t, v);  // of type t (RegCallBind checked it)
+    }
+    nr[pr] = v;
+  }
+}
+
 // The callee's frame (see RegCallEnter) made now: from the template, on the execution stack,
-// the caller's registers recorded as waiting. caller and code are filled in.
+// the caller's registers recorded as waiting.
 __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
   const RegCode* callee = call.callee;
   StackFrame& f = call.frame();
@@ -203,102 +247,36 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
 // The same out of the dispatch loop, for a lean callee that needs its frame after all.
 void RegCallMake(InLoopCall& call);
 
-// The callee's frame for the call at p (an OP_CALL of code, run on caller with the registers
-// r) of fn: the arguments in the callee's registers (the rest of them from its image); a
-// lean callee's frame waits (RegCallMake), any other is made (from the template, the
-// arguments in its cells too). Null when the call cannot run in the caller's loop (then
-// RegCallRun makes it). The caller fills in the rest of the record.
-__attribute__((always_inline)) inline InLoopCall* RegCallEnter(const RegCode& code, StackFrame& caller,
+// The record of the call at p (an OP_CALL of code, run on caller with the registers r) of fn,
+// with the callee's registers (RegCallRegisters); a lean callee's frame waits (RegCallMake),
+// any other is made, the arguments in its cells. Null when the call cannot run in the
+// caller's loop (then RegCallRun makes it). The caller fills in where it goes on.
+__attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, StackFrame& caller,
                                                                const RegCode::Instr* p, Reg* r,
                                                                InterFuncField* fn) {
-  ProcCode* proc = fn->procCode();
-  const RegCode* callee = proc->typed();
+  const RegCode* callee = fn->procCode()->typed();
   // A variable given to a held by-reference parameter: the code that leaves it in its cell
   // (made by the general path the first time).
   if (callee && (p[1].b & callee->refMask_)) callee = callee->unrefCode();
   // (Too deep: RegCallRun raises the error with the caller's registers written back.)
   if (!callee || !callee->inLoop_ || g_frameDepth >= kMaxCallDepth) return nullptr;
-  const int n = p->a;
-  const RegCode::Instr* args = p + 2;
   const ValueStack::Mark mark = ValueStack::mark();
   void* mem = ValueStack::takeQuick(callee->frameBytes_);
   if (!mem && !(mem = RegCallTakeSlow(callee->frameBytes_))) return nullptr;
   InLoopCall* call = static_cast<InLoopCall*>(mem);
+  call->code = &code;
+  call->caller = &caller;
+  call->r = r;
   call->callee = const_cast<RegCode*>(callee);
   call->fn = fn;
   call->mark = mark;
-  Reg* nr = call->regs;
-  CopyRegs(nr + callee->imageLo_, callee->image_.data(), callee->image_.size());
-  if (callee->lean_) {
-    // Every parameter is held: the registers are all the callee reads.
-    for (int i = 0; i < n; ++i) {
-      const RegCode::Instr& a = args[i];
-      Reg v = r[a.a];
-      if ((unsigned char)a.k.l == kTypeDouble && a.b != kTypeDouble) v.d = (double)v.l;
-      nr[callee->paramReg_[i]] = v;
-    }
-    call->made = false;
-    return call;
+  call->made = false;
+  RegCallRegisters(*callee, caller, p, r, call->regs);
+  if (!callee->lean_) {
+    RegCallMakeFrame(*call);
+    PassArguments(caller, call->frame(), call->cells(), p + 2, p->a, r);
   }
-  StackFrame& f = call->frame();
-  StartCallFrame(f, caller.me, fn, proc);
-  ValueCell* cells = call->cells();
-  ValueCell** vars = CopyFrameTemplate(cells, callee->frameTemplate_, callee->frameSlots_);
-  f.vars = vars;
-  for (int i = 0; i < n; ++i) {
-    const RegCode::Instr& a = args[i];
-    const unsigned char t = (unsigned char)a.k.l;
-    const int pr = callee->paramReg_[i];
-    if (a.d == CARG_ALIAS) {
-      // The caller's variable itself. (Only pure code holds a by-reference parameter given
-      // a variable, and never writes it: the register is a copy.)
-      vars[i] = caller.vars[a.slot];
-      if (pr >= 0) {
-        if (a.w)
-          nr[pr] = r[a.a];
-        else
-          CellToReg(*vars[i], t, nr[pr]);
-      }
-      continue;
-    }
-    Reg v = r[a.a];
-    if (t == kTypeDouble && a.b != kTypeDouble) v.d = (double)v.l;
-    cells[i].type = t;
-    RegToCell(v, t, cells[i]);
-    if (pr >= 0) nr[pr] = v;
-  }
-  call->held = HeldRegs{g_heldRegs, &caller, &code, r};
-  g_heldRegs = &call->held;
-  f.caller = g_frameTop;
-  g_frameTop = &f;
-  ++g_frameDepth;
-  call->made = true;
   return call;
-}
-
-// The registers nr of a pure callee (RegCode::pure_) for the call at p run on caller with the
-// registers r: its image, and its arguments' values in its parameters' registers (a variable
-// passed by reference gives its value: the callee never writes it).
-__attribute__((always_inline)) inline void RegPureEnter(const RegCode& callee, StackFrame& caller,
-                                                        const RegCode::Instr* p, const Reg* r, Reg* nr) {
-  CopyRegs(nr + callee.imageLo_, callee.image_.data(), callee.image_.size());
-  const RegCode::Instr* args = p + 2;
-  for (int i = 0; i < p->a; ++i) {
-    const RegCode::Instr& a = args[i];
-    const int pr = callee.paramReg_[i];
-    if (pr < 0) continue;  // never read
-    const unsigned char t = (unsigned char)a.k.l;
-    Reg v;
-    if (a.d != CARG_ALIAS) {
-      v = r[a.a];
-      if (t == kTypeDouble && a.b != kTypeDouble) v.d = (double)v.l;
-    } else if (a.w) {
-      v = r[a.a];  // the caller holds the variable in this register
-    } else {
-      CellToReg(*caller.vars[a.slot], t, v);  // of type t (RegCallBind checked it)
-    }
-    nr[pr] = v;
-  }
 }
 
 // The callee's frame goes (its body ended); what the caller's registers are now. The
