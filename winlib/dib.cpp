@@ -1,6 +1,7 @@
 // TDib: packed device-independent bitmaps in a global memory block.
 #include "winlib/dib.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,23 +12,25 @@
 
 namespace {
 
-uint ColorCount(const BITMAPINFOHEADER& h) {
+// Colour-table entries the header asks for (0: none).
+uint64_t ColorCount(const BITMAPINFOHEADER& h) {
   if (h.biClrUsed) return h.biClrUsed;
   return h.biBitCount <= 8 ? (1u << h.biBitCount) : 0;
 }
 
-// Bytes between the header and the bits: the colour table, or the three masks of a
-// BI_BITFIELDS DIB with a plain header.
-size_t TableBytes(const BITMAPINFOHEADER& h) {
-  size_t n = ColorCount(h) * sizeof(RGBQUAD);
+// Bytes between the header and the bits: the colour table (none for palette indices),
+// and the three masks of a BI_BITFIELDS DIB with a plain header, which come first.
+uint64_t TableBytes(const BITMAPINFOHEADER& h, uint16_t usage) {
+  uint64_t n = usage == DIB_PAL_INDICES ? 0 : ColorCount(h) * sizeof(RGBQUAD);
   if (h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER)) n += 3 * sizeof(DWORD);
   return n;
 }
 
-size_t ImageBytes(const BITMAPINFOHEADER& h) {
+// Computed in 64 bits: a header from outside may claim any width.
+uint64_t ImageBytes(const BITMAPINFOHEADER& h) {
   if ((h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS) || !h.biSizeImage) {
-    size_t stride = ((size_t(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-    return stride * size_t(std::abs(h.biHeight));
+    uint64_t stride = ((uint64_t(uint32_t(h.biWidth)) * h.biBitCount + 31) / 32) * 4;
+    return stride * uint64_t(std::abs(int64_t(h.biHeight)));
   }
   return h.biSizeImage;
 }
@@ -38,7 +41,14 @@ bool HeaderOk(const void* data, size_t size) {
   return h->biSize >= sizeof(BITMAPINFOHEADER) && h->biSize <= size && h->biWidth > 0 && h->biHeight != 0 &&
          h->biPlanes == 1 &&
          (h->biBitCount == 1 || h->biBitCount == 4 || h->biBitCount == 8 || h->biBitCount == 16 ||
-          h->biBitCount == 24 || h->biBitCount == 32);
+          h->biBitCount == 24 || h->biBitCount == 32) &&
+         // A table indexed by the pixels holds at most one entry per pixel value.
+         (h->biBitCount > 8 || h->biClrUsed <= (1u << h->biBitCount));
+}
+
+// The bytes a packed DIB needs: header, table and bits.
+uint64_t PackedBytes(const BITMAPINFOHEADER& h, uint16_t usage) {
+  return h.biSize + TableBytes(h, usage) + ImageBytes(h);
 }
 
 }  // namespace
@@ -46,32 +56,47 @@ bool HeaderOk(const void* data, size_t size) {
 void TDib::InitFromPacked(const void* packed, size_t size) {
   if (!HeaderOk(packed, size)) TXGdi::Raise();
   auto* h = static_cast<const BITMAPINFOHEADER*>(packed);
-  size_t need = h->biSize + TableBytes(*h) + ImageBytes(*h);
+  uint64_t need = PackedBytes(*h, DIB_RGB_COLORS);
   if (need > size) TXGdi::Raise();
   HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE, need);
   if (!g) throw TXOutOfMemory();
   void* p = ::GlobalLock(g);
   std::memcpy(p, packed, need);
   ::GlobalUnlock(g);
-  Adopt(g, true);
+  AdoptNew(g, DIB_RGB_COLORS);
 }
 
-void TDib::Adopt(HGLOBAL handle, bool own) {
+void TDib::Adopt(HGLOBAL handle, bool own, uint16_t usage) {
   handle_ = handle;
   owned_ = own;
+  usage_ = usage;
   Lock();
+}
+
+// A block this object has just made: freed again when it cannot be taken.
+void TDib::AdoptNew(HGLOBAL handle, uint16_t usage) {
+  try {
+    Adopt(handle, true, usage);
+  } catch (...) {
+    handle_ = nullptr;
+    ::GlobalFree(handle);
+    throw;
+  }
 }
 
 void TDib::Lock() {
   TXGdi::Check(handle_);
   void* p = ::GlobalLock(handle_);
-  if (!p || !HeaderOk(p, ::GlobalSize(handle_))) {
+  size_t size = p ? ::GlobalSize(handle_) : 0;
+  // The whole block is checked, not only its header: the colour table and the bits are
+  // read (and written) through the header's counts.
+  if (!p || !HeaderOk(p, size) || PackedBytes(*static_cast<BITMAPINFOHEADER*>(p), usage_) > size) {
     if (p) ::GlobalUnlock(handle_);
     TXGdi::Raise();
   }
   info_ = static_cast<BITMAPINFO*>(p);
-  numColors_ = ColorCount(info_->bmiHeader);
-  bits_ = static_cast<char*>(p) + info_->bmiHeader.biSize + TableBytes(info_->bmiHeader);
+  numColors_ = uint(ColorCount(info_->bmiHeader));
+  bits_ = static_cast<char*>(p) + info_->bmiHeader.biSize + TableBytes(info_->bmiHeader, usage_);
 }
 
 TDib::TDib(const char* fileName) {
@@ -92,8 +117,8 @@ TDib::TDib(const char* fileName) {
   BITMAPINFOHEADER h;
   std::memcpy(&h, packed, sizeof h);
   // The bits start at bfOffBits, which may leave a gap after the colour table.
-  size_t head = h.biSize + TableBytes(h);
-  size_t image = ImageBytes(h);
+  uint64_t head = h.biSize + TableBytes(h, DIB_RGB_COLORS);
+  uint64_t image = ImageBytes(h);
   if (head > rest || fh.bfOffBits < sizeof fh + head || fh.bfOffBits + image > data.size()) TXGdi::Raise();
   std::vector<char> block(head + image);
   std::memcpy(block.data(), packed, head);
@@ -109,7 +134,9 @@ TDib::TDib(HINSTANCE instance, const char* resId) {
   InitFromPacked(p, ::SizeofResource(instance, r));
 }
 
-TDib::TDib(HGLOBAL handle, TAutoDelete autoDelete) { Adopt(handle, autoDelete == AutoDelete); }
+TDib::TDib(HGLOBAL handle, TAutoDelete autoDelete, uint16_t usage) {
+  Adopt(handle, autoDelete == AutoDelete, usage);
+}
 
 TDib::TDib(int width, int height, int numColors, uint16_t usage) {
   if (width <= 0 || height <= 0) TXGdi::Raise();
@@ -122,15 +149,15 @@ TDib::TDib(int width, int height, int numColors, uint16_t usage) {
   h.biBitCount = WORD(bitCount);
   h.biCompression = BI_RGB;
   h.biClrUsed = numColors > 0 ? DWORD(numColors) : 0;
-  size_t total = sizeof h + size_t(numColors > 0 ? numColors : 0) * sizeof(RGBQUAD) + ImageBytes(h);
-  HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, total);
+  uint64_t total = sizeof h + TableBytes(h, usage) + ImageBytes(h);
+  if (total > SIZE_MAX) throw TXOutOfMemory();
+  HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(total));
   if (!g) throw TXOutOfMemory();
   std::memcpy(::GlobalLock(g), &h, sizeof h);
   ::GlobalUnlock(g);
-  Adopt(g, true);
-  usage_ = usage;
-  // Palette-relative: the table holds palette indices (its RGBQUAD room is kept so that
-  // the bits stay where the header says).
+  // Palette-relative: the table holds palette indices in the first half of its RGBQUAD
+  // room; palette indices proper have no table at all.
+  AdoptNew(g, usage);
   if (usage == DIB_PAL_COLORS) {
     auto* indices = reinterpret_cast<WORD*>(info_->bmiColors);
     for (uint i = 0; i < numColors_; ++i) indices[i] = WORD(i);
@@ -148,15 +175,17 @@ TDib::TDib(const TBitmap& bitmap, const TPalette* palette) {
   h.biBitCount = WORD(bm.bmBitsPixel * bm.bmPlanes <= 8 ? bm.bmBitsPixel * bm.bmPlanes : 24);
   if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8) h.biBitCount = 24;
   h.biCompression = BI_RGB;
-  size_t total = sizeof h + TableBytes(h) + ImageBytes(h);
-  HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, total);
+  uint64_t total = sizeof h + TableBytes(h, DIB_RGB_COLORS) + ImageBytes(h);
+  if (total > SIZE_MAX) throw TXOutOfMemory();
+  HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(total));
   if (!g) throw TXOutOfMemory();
   auto* info = static_cast<BITMAPINFO*>(::GlobalLock(g));
   info->bmiHeader = h;
   HDC screen = ::GetDC(nullptr);
   HPALETTE old = palette ? ::SelectPalette(screen, *palette, FALSE) : nullptr;
   int rows = ::GetDIBits(screen, bitmap, 0, UINT(bm.bmHeight),
-                         reinterpret_cast<char*>(info) + sizeof h + TableBytes(h), info, DIB_RGB_COLORS);
+                         reinterpret_cast<char*>(info) + sizeof h + TableBytes(h, DIB_RGB_COLORS), info,
+                         DIB_RGB_COLORS);
   if (palette) ::SelectPalette(screen, old, FALSE);
   ::ReleaseDC(nullptr, screen);
   info->bmiHeader.biClrUsed = 0;  // GetDIBits may fill it; keep the full table
@@ -166,7 +195,7 @@ TDib::TDib(const TBitmap& bitmap, const TPalette* palette) {
     ::GlobalFree(g);
     TXGdi::Raise();
   }
-  Adopt(g, true);
+  AdoptNew(g, DIB_RGB_COLORS);
 }
 
 TDib::TDib(const TDib& other) {
@@ -175,8 +204,7 @@ TDib::TDib(const TDib& other) {
   if (!g) throw TXOutOfMemory();
   std::memcpy(::GlobalLock(g), other.info_, size);
   ::GlobalUnlock(g);
-  Adopt(g, true);
-  usage_ = other.usage_;
+  AdoptNew(g, other.usage_);
 }
 
 TDib::~TDib() {
@@ -203,8 +231,8 @@ void TDib::SetColor(int index, TColor color) {
 
 bool TDib::WriteFile(const char* fileName) const {
   const BITMAPINFOHEADER& h = info_->bmiHeader;
-  size_t head = h.biSize + TableBytes(h);
-  size_t image = ImageBytes(h);
+  size_t head = size_t(h.biSize + TableBytes(h, usage_));
+  size_t image = size_t(ImageBytes(h));
   BITMAPFILEHEADER fh = {};
   fh.bfType = 0x4D42;  // "BM"
   fh.bfOffBits = DWORD(sizeof fh + head);

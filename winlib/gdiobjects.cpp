@@ -53,7 +53,9 @@ TFont::TFont(const char* facename, int height, int width, int escapement, int or
 TPalette::TPalette(const LOGPALETTE* logPalette) { SetHandle(::CreatePalette(logPalette), true); }
 
 TPalette::TPalette(const TDib& dib) {
-  uint n = dib.NumColors();
+  // The DIB has checked that its table fits its block. A table of palette indices holds
+  // no colours to make a palette of.
+  uint n = dib.Usage() == DIB_RGB_COLORS ? dib.NumColors() : 0;
   if (n == 0) {
     SetHandle(::GetStockObject(DEFAULT_PALETTE), false);  // true-colour DIB: no table
     return;

@@ -6,12 +6,21 @@
 
 #include "gdiobjects.h"
 
+// A DIB of palette indices proper, with no colour table (the third colour usage of the
+// device-independent bitmap functions; the toolchain's headers name only the first two).
+#ifndef DIB_PAL_INDICES
+#define DIB_PAL_INDICES 2
+#endif
+
 class OVGUI1_API TDib {
  public:
-  explicit TDib(const char* fileName);                          // throws TXGdi when unreadable
-  TDib(HINSTANCE instance, const char* resId);                  // a BITMAP resource
-  TDib(HGLOBAL handle, TAutoDelete autoDelete = NoAutoDelete);  // adopts a packed DIB
-  TDib(int width, int height, int numColors, uint16_t usage = DIB_RGB_COLORS);  // blank
+  explicit TDib(const char* fileName);          // throws TXGdi when unreadable
+  TDib(HINSTANCE instance, const char* resId);  // a BITMAP resource
+  // Adopts a packed DIB whose colour table is of the given usage (DIB_PAL_INDICES: none).
+  // The whole block is checked: a header, colour table or bits that do not fit its size
+  // throw TXGdi.
+  TDib(HGLOBAL handle, TAutoDelete autoDelete = NoAutoDelete, uint16_t usage = DIB_RGB_COLORS);
+  TDib(int width, int height, int numColors, uint16_t usage = DIB_RGB_COLORS);  // blank, zeroed
   TDib(const TBitmap& bitmap, const TPalette* palette = nullptr);
   TDib(const TDib& other);
   TDib& operator=(const TDib&) = delete;
@@ -40,7 +49,8 @@ class OVGUI1_API TDib {
 
  private:
   void Lock();
-  void Adopt(HGLOBAL handle, bool own);
+  void Adopt(HGLOBAL handle, bool own, uint16_t usage);
+  void AdoptNew(HGLOBAL handle, uint16_t usage);
   void InitFromPacked(const void* packed, size_t size);
 
   HGLOBAL handle_ = nullptr;
