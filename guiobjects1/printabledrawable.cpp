@@ -22,6 +22,7 @@
 namespace {
 
 void StoreRaiser(OwlExtErrorKind kind, const char* name) {
+  if (kind == kOwlExtMessage) throw StoreException(std::string(name ? name : ""));
   if (kind == kOwlExtLoadFailed) throw ObjectLoadFailed(name);
   throw StoreException(kMsgInvalidArgument, name);
 }

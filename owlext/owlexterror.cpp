@@ -7,6 +7,7 @@ OwlExtRaiser g_raiser = nullptr;
 
 std::string TextOf(OwlExtErrorKind kind, const char* name) {
   std::string n = name ? name : "";
+  if (kind == kOwlExtMessage) return n;
   if (kind == kOwlExtLoadFailed) return "The object '" + n + "' could not be loaded.";
   return "Invalid argument: " + n + ".";
 }

@@ -2,9 +2,10 @@
 //
 // The extensions sit below the object store, so they cannot throw the store's errors
 // themselves. They call OwlExtRaise with the kind of refusal and the name it concerns
-// (a property, an argument, a class); the raiser that a publishing library installs
-// turns that into the store's error (32712 for an argument, ObjectLoadFailed for a
-// damaged block). Without an installed raiser, TXOwlExt carries the same code and name.
+// (a property, an argument, a class), or with the whole message; the raiser that a
+// publishing library installs turns that into the store's error (32712 for an argument,
+// ObjectLoadFailed for a damaged block, an error with the same text for a message).
+// Without an installed raiser, TXOwlExt carries the same code and name.
 // Either way the object that refused is left as it was.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "utils/xexception.h"
 
 enum OwlExtErrorKind : unsigned {
+  kOwlExtMessage = 0,              // a refusal whose "name" is its whole message
   kOwlExtInvalidArgument = 32712,  // a Basic argument or property value out of range
   kOwlExtLoadFailed = 32680,       // a stored block that cannot be right
 };
