@@ -90,9 +90,12 @@ void TKorvoEdit::TakeLibrary() {
 
 const char* TKorvoEdit::GetClassName() { return library_ ? "KORVOEDIT" : "EDIT"; }
 
+// The editor control keeps its text apart from the window's title: the text given to the
+// constructor goes in as the edit class takes its title.
 void TKorvoEdit::SetupWindow() {
   TStatic::SetupWindow();
   if (TextLimit) SendMessage(EM_LIMITTEXT, TextLimit - 1);
+  if (library_ && Title && *Title && !IsFlagSet(wfFromResource)) SendMessage(WM_SETTEXT, 0, LPARAM(Title));
 }
 
 void TKorvoEdit::Clear() { DeleteSubText(0, -1); }

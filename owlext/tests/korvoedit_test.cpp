@@ -30,17 +30,29 @@ const char kText[] = "alpha beta\r\ngamma\r\n\r\ndelta";
 
 class KorvoEditTest : public ::testing::Test {
  protected:
-  void SetUp() override { parent_.Create(); }
+  // One parent for the suite: making and destroying top-level windows is slow here.
+  static void SetUpTestSuite() {
+    parent_ = new TParent;
+    parent_->Create();
+  }
+  static void TearDownTestSuite() {
+    delete parent_;
+    parent_ = nullptr;
+  }
+  void TearDown() override {
+    while (TWindow* child = parent_->GetFirstChild()) delete child;
+    parent_->invalid.clear();
+  }
   // A visible control of the parent holding text, its change flag cleared.
   TKorvoEdit& Make(const char* text, bool multiline = true, uint limit = 0) {
     auto* edit =
-        new TKorvoEdit(&parent_, 100 + int(parent_.NumChildren()), "", 10, 10, 380, 200, limit, multiline);
+        new TKorvoEdit(parent_, 100 + int(parent_->NumChildren()), "", 10, 10, 380, 200, limit, multiline);
     edit->Create();
     edit->SetWindowText(text);
     edit->ClearModify();
     return *edit;
   }
-  TParent parent_;
+  static inline TParent* parent_ = nullptr;
 };
 
 // Types characters one by one: the editor control runs what it is sent through its own
@@ -58,7 +70,7 @@ std::string Answer(long n) { return std::to_string(n); }
 TEST_F(KorvoEditTest, TheClassIsTheEditorsWithTheLibraryAndEditWithout) {
   // The styles asked for (the edit class trades the border for a client edge).
   for (bool multiline : {true, false}) {
-    TKorvoEdit edit(&parent_, 90, "", 0, 0, 10, 10, 0, multiline);
+    TKorvoEdit edit(parent_, 90, "", 0, 0, 10, 10, 0, multiline);
     EXPECT_EQ(0x00810080u, edit.Attr.Style & 0x00810080u);
     EXPECT_EQ(multiline ? 0x00300044u : 0u, edit.Attr.Style & 0x00300044u);
   }
@@ -68,6 +80,11 @@ TEST_F(KorvoEditTest, TheClassIsTheEditorsWithTheLibraryAndEditWithout) {
   char real[32] = "";
   GetClassNameA(multi.HWindow, real, sizeof real);
   EXPECT_EQ(0, lstrcmpiA(WithLibrary() ? "KorvoEdit" : "Edit", real)) << real;
+  // The text given to the constructor is the control's text.
+  auto* titled = new TKorvoEdit(parent_, 91, "first\r\nsecond", 10, 10, 200, 80, 0, true);
+  titled->Create();
+  EXPECT_EQ("first\r\nsecond", titled->GetWindowText());
+  EXPECT_EQ(2, titled->GetNumLines());
   // The resource constructor adds nothing to the template's styles.
   TKorvoEdit fromResource(nullptr, 101);
   EXPECT_STREQ(ExpectedClass(), fromResource.GetClassName());
@@ -328,16 +345,16 @@ TEST_F(KorvoEditTest, AValidatorRefusesTypedDigitsAndTheClose) {
 
   edit.SetWindowText("ab3");
   EXPECT_FALSE(edit.IsValid());
-  HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 220, 50, 20, parent_.HWindow,
+  HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 220, 50, 20, parent_->HWindow,
                                nullptr, nullptr, nullptr);
   SetFocus(other);
   EXPECT_FALSE(edit.CanClose());
   EXPECT_EQ(edit.HWindow, GetFocus());
   EXPECT_EQ(1, validator->errors);
   EXPECT_EQ(&edit, TKorvoEdit::InvalidControl());
-  EXPECT_FALSE(parent_.CanClose());
+  EXPECT_FALSE(parent_->CanClose());
   edit.SetWindowText("fine");
-  EXPECT_TRUE(parent_.CanClose());
+  EXPECT_TRUE(parent_->CanClose());
   DestroyWindow(other);
 }
 
@@ -368,23 +385,23 @@ DEFINE_RESPONSE_TABLE1(TCheckedEdit, TKorvoEdit)
 EV_WM_KILLFOCUS, EV_WM_SETFOCUS, EV_WM_KEYDOWN, EV_WM_GETDLGCODE, END_RESPONSE_TABLE;
 
 TEST_F(KorvoEditTest, LeavingWithRefusedTextTellsTheParent) {
-  auto* edit = new TCheckedEdit(&parent_, 40, "", 10, 10, 200, 24, 0, false);
+  auto* edit = new TCheckedEdit(parent_, 40, "", 10, 10, 200, 24, 0, false);
   edit->Create();
   edit->SetValidator(new TNoDigits);
-  HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE, 220, 10, 50, 24, parent_.HWindow,
+  HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE, 220, 10, 50, 24, parent_->HWindow,
                             HMENU(IDOK), nullptr, nullptr);
-  HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 220, 50, 20, parent_.HWindow,
+  HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 220, 50, 20, parent_->HWindow,
                                HMENU(41), nullptr, nullptr);
   edit->SetWindowText("x9");
   EXPECT_NE(0, edit->SendMessage(WM_GETDLGCODE) & DLGC_WANTTAB);
   edit->SetFocus();
   SetFocus(ok);  // the OK button may take the focus
   testkit::PumpUntil([] { return false; }, 100);
-  EXPECT_TRUE(parent_.invalid.empty());
+  EXPECT_TRUE(parent_->invalid.empty());
   edit->SetFocus();
   SetFocus(other);
-  ASSERT_TRUE(testkit::PumpUntil([&] { return !parent_.invalid.empty(); }));
-  EXPECT_EQ(edit->HWindow, parent_.invalid[0]);
+  ASSERT_TRUE(testkit::PumpUntil([&] { return !parent_->invalid.empty(); }));
+  EXPECT_EQ(edit->HWindow, parent_->invalid[0]);
   EXPECT_EQ(edit, TKorvoEdit::InvalidControl());
   edit->EvChildInvalid(0, 0);
   EXPECT_EQ(edit->HWindow, GetFocus());
@@ -428,7 +445,7 @@ TEST_F(KorvoEditTest, CommandsAreEnabledByTheirConditions) {
   TKorvoEdit& edit = Make("");
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " clipboard " << c.clipboardText);
-    PutOnClipboard(parent_.HWindow, c.clipboardText ? "clip" : nullptr);
+    PutOnClipboard(parent_->HWindow, c.clipboardText ? "clip" : nullptr);
     edit.SetWindowText(c.state == Empty || c.state == Typed ? ""
                        : c.state == TwoEmptyLines           ? "\r\n"
                                                             : "text");
@@ -446,7 +463,7 @@ TEST_F(KorvoEditTest, CommandsAreEnabledByTheirConditions) {
 
 TEST_F(KorvoEditTest, CommandsEditTheText) {
   TKorvoEdit& edit = Make("one two");
-  PutOnClipboard(parent_.HWindow, nullptr);
+  PutOnClipboard(parent_->HWindow, nullptr);
   edit.SetSelection(0, 4);
   edit.SendMessage(WM_COMMAND, CM_EDITCUT);
   EXPECT_EQ("two", edit.GetWindowText());

@@ -20,11 +20,22 @@ enum { IdFindWhat = 1152, IdReplaceWith = 1153, IdReplace = 1024, IdReplaceAll =
 
 class KorvoEditSearchTest : public ::testing::Test {
  protected:
+  // One application and parent for the suite: making and destroying top-level windows
+  // is slow here.
+  static void SetUpTestSuite() {
+    app_ = new TApplication("EditorSearch");
+    parent_ = new TParent;
+    parent_->Create();
+  }
+  static void TearDownTestSuite() {
+    delete parent_;
+    delete app_;
+  }
   void SetUp() override {
-    parent_.Create();
-    edit_ = new TKorvoEditSearch(&parent_, 1, "", 10, 10, 380, 200);
+    edit_ = new TKorvoEditSearch(parent_, 1, "", 10, 10, 380, 200);
     edit_->Create();
   }
+  void TearDown() override { delete edit_; }
   void SetText(const char* text, long caret = 0) {
     edit_->SetWindowText(text);
     edit_->SetSelection(caret, caret);
@@ -48,8 +59,8 @@ class KorvoEditSearchTest : public ::testing::Test {
     testkit::PumpUntil([] { return false; }, 150);
   }
 
-  TApplication app_{"EditorSearch"};
-  TParent parent_;
+  static inline TApplication* app_ = nullptr;
+  static inline TParent* parent_ = nullptr;
   TKorvoEditSearch* edit_ = nullptr;
   testkit::BoxAnswerer boxes_;
 };
