@@ -33,3 +33,21 @@ enum {
   IDS_WLOKTORESUME = 32765,          // prompt: continue after an exception?
   IDS_WLUNKNOWNEXCEPTION = 32766,
 };
+
+// Command ids of the edit and search commands (menus, tool buttons and accelerators send
+// them; edit controls answer them and their enabling).
+enum TEditCommand : uint {
+  CM_EDITUNDO = 24321,
+  CM_EDITCUT = 24322,
+  CM_EDITCOPY = 24323,
+  CM_EDITPASTE = 24324,
+  CM_EDITDELETE = 24325,
+  CM_EDITCLEAR = 24326,
+  CM_EDITFIND = 24351,
+  CM_EDITREPLACE = 24352,
+  CM_EDITFINDNEXT = 24353,
+};
+
+// Posted by a control to its parent when it lost the focus holding text its validator
+// refuses; wParam is the control's window handle.
+enum : uint { WM_CHILDINVALID = 0x7FFE };
