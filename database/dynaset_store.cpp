@@ -161,7 +161,13 @@ void iDynaset::clone(const IInterObj& source) {
   IInterObj::clone(source);
   iDynaset* other = dynamic_cast<iDynaset*>(const_cast<IInterObj*>(&source));
   if (!other || other == this) return;
-  releaseSource();
+  // A copy of a top-level Dynaset binds to the same database with a source of its own;
+  // a copy of a view is the same view of the same parent.
+  if (other->parent_.isNull()) {
+    pdSetDatabase(other->database_.get());
+    return;
+  }
+  unbind();
   database_ = other->database_.get();
   parent_ = other->parent_.get();
   RecordSourceRep* s = other->recSource();
@@ -291,6 +297,15 @@ void iDynaset::PO_Read(OCLStream& s, unsigned revision) {
   } catch (const StoreException&) {
     unbind();
     throw ObjectLoadFailed(PO_Row().name);
+  }
+}
+
+void iDynaset::PO_Load(IStream* stream) {
+  try {
+    POClass::PO_Load(stream);
+  } catch (const ObjectLoadFailed&) {
+    unbind();
+    throw;
   }
 }
 

@@ -59,9 +59,11 @@ TEST(DynasetStream, GoldenBlocks) {
   inl->pdSetDatabase(unnamed.get());
   EXPECT_EQ(kUnbound, SaveBytes(*inl));
   // Saving clears the dirty mark when asked to.
-  EXPECT_TRUE(Dirty(inl));
+  EXPECT_EQ(S_OK, inl->IsDirty());
+  SaveBytes(*inl);
+  EXPECT_EQ(S_OK, inl->IsDirty());
   SaveBytes(*inl, TRUE);
-  EXPECT_FALSE(Dirty(inl));
+  EXPECT_EQ(S_FALSE, inl->IsDirty());
   TakeLog();
 }
 
@@ -90,9 +92,10 @@ TEST(DynasetStream, RevisionsAboveOneFailAndZeroMarksChanged) {
   iDynaset* d = NewDynaset("Revisions");
   Bytes newer = ByReference("RevDb", 0x02);
   newer[0] = 2;
+  d->pdSetDatabase(ObjectStore::find("RevDb"));
   std::string error = LoadError(d, newer);
   EXPECT_NE(std::string::npos, error.find("Dynaset")) << error;
-  EXPECT_EQ(nullptr, d->pdGetDatabase());
+  EXPECT_EQ(nullptr, d->pdGetDatabase());  // left unbound
 
   Bytes old = ByReference("RevDb", 0x02);
   old[0] = 0;
@@ -157,6 +160,66 @@ TEST(DynasetTextUnload, DatabaseTypeLineReadsBack) {
   EXPECT_EQ(1, ParserReadTextObjectFile(path.c_str(), none, 1));
   EXPECT_EQ(ObjectStore::find("UnloadedDb"), d->pdGetDatabase());  // kind 0 already
   std::remove(path.c_str());
+  TakeLog();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dynkit;
+
+// A kind's settings: every text is a Basic string literal, so quotes and line ends
+// survive; and a database the store cannot find again is written inline with them.
+TEST(DynasetTextUnload, KindSettingsAreBasicLiterals) {
+  InterObjRep* dbObj = NewMemoryDatabase("DelimDb");
+  MemoryDatabase* db = dynamic_cast<MemoryDatabase*>(dbObj->ROCDataPtr(0));
+  ASSERT_NE(nullptr, db);
+  db->setKind(kDatabaseDelimited);
+  db->connect = "C:\\data\\a.txt";
+  db->firstLine = true;
+  db->fieldDelimiter = "\"";
+  db->fieldDelimiterExpr = "a\"b";
+  db->rowDelimiter = "\r\n";
+  db->rowDelimiterExpr = "";
+  iDynaset* d = NewDynaset("Delim");
+  d->pdSetDatabase(dbObj);
+  EXPECT_EQ(kDatabaseDelimited, d->pdGetDatabaseType());
+  ValString cmds("");
+  d->imTextUnload(" ", &cmds);
+  EXPECT_EQ(" .DatabaseType = \"DelimitedAscii\"\n"
+            " .Connect = \"C:\\data\\a.txt\"\n"
+            " .RecordSource = \"\"\n"
+            " .Database.FirstLineAsFieldNames := True\n"
+            " .Database.FieldDelimiter := \"\"\"\"\n"
+            " .Database.FieldDelimiterExpr := \"a\"\"b\"\n"
+            " .Database.RowDelimiter := Chr$(13) & Chr$(10)\n"
+            " .Database.RowDelimiterExpr := \"\"\n",
+            cmds.str());
+  // Each literal evaluates to the text it was made from.
+  EXPECT_EQ("\"", BasicRunner::ValueOf("\"\"\"\"", "String"));
+  EXPECT_EQ("a\"b", BasicRunner::ValueOf("\"a\"\"b\"", "String"));
+  EXPECT_EQ("\r\n", BasicRunner::ValueOf("Chr$(13) & Chr$(10)", "String"));
+
+  // Written inline when the database has no name: the kind, then its settings.
+  PrimInterObj unnamed(ObjectStore::find("MemoryDatabase"), ObjectStore::kTempModule, (tInterObjType)1);
+  MemoryDatabase* u = dynamic_cast<MemoryDatabase*>(unnamed->ROCDataPtr(0));
+  u->setKind(kDatabaseDelimited);
+  u->firstLine = true;
+  u->fieldDelimiter = ",";
+  u->connect = "x";
+  iDynaset* in = NewDynaset("DelimInline");
+  in->pdSetDatabase(unnamed.get());
+  Bytes want = {1, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  auto put = [&](const std::string& t) {
+    uint32_t n = (uint32_t)t.size() + 1;
+    for (int i = 0; i < 4; ++i) want.push_back((uint8_t)(n >> (8 * i)));
+    for (char c : t) want.push_back((uint8_t)c);
+    want.push_back(0);
+  };
+  for (const char* t : {",", "", "", "", "x", ""}) put(t);
+  want.insert(want.end(), {0, 0, 0});  // flag 0, no parent
+  EXPECT_EQ(want, SaveBytes(*in));
   TakeLog();
 }
 

@@ -407,6 +407,29 @@ TEST(Dynaset, ManyHeldViewsAreAStoreError) {
   TakeLog();
 }
 
+// A copy of a top-level Dynaset has a source of its own; a copy of a view is the view.
+TEST(Dynaset, CopiesOfTopLevelAndOfViews) {
+  InterObjRep* db = nullptr;
+  iDynaset* d = Bound("Original", &db);
+  iDynaset* top = NewDynaset("TopCopy");
+  top->clone(*d);
+  EXPECT_EQ(db, top->pdGetDatabase());
+  ASSERT_NE(nullptr, top->recSource());
+  EXPECT_NE(d->recSource(), top->recSource());
+  InterObj row(d->imRow(1));
+  iDynaset* view = NewDynaset("ViewCopy");
+  view->clone(*iDynaset::Native(row.get()));
+  EXPECT_EQ(d->storeObj(), view->parentDynaset());
+  EXPECT_EQ(d->recSource(), view->recSource());
+  EXPECT_EQ("Bob,Rome", Text(view->pdGetValue()));
+  EXPECT_FALSE(*view == *iDynaset::Native(row.get()));  // a selection of its own
+  // Dropping the copies leaves the original's current row in place.
+  top->pdSetDatabase(nullptr);
+  view->pdSetDatabase(nullptr);
+  EXPECT_NE(nullptr, d->pdGetCurrentRecord());
+  TakeLog();
+}
+
 // ---- binding ----
 
 TEST(Dynaset, BindingUnbindingAndTheSourcesLife) {

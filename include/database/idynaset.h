@@ -73,7 +73,10 @@ class OVDB_API iDynaset : public POClass<iDynaset>, public CurrentRowView {
   void PO_DeclareFields(SignatureRep& sig);
   void PO_Read(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
-  // Takes the other Dynaset's database and, through the same source, its selection.
+  // A block that fails to load (a newer revision too) leaves the Dynaset unbound.
+  void PO_Load(IStream* stream) override;
+  // A copy of a top-level Dynaset is bound to the same database (a source of its own);
+  // a copy of a view is the same view.
   void clone(const IInterObj& source) override;
 
   // Hooks (slots 32-34).

@@ -247,7 +247,28 @@ MemoryDatabase::MemoryDatabase(IUnknown* outer) : POClass(outer) {}
 void MemoryDatabase::PO_DeclareFields(SignatureRep& sig) {
   PO_EnumProperty(sig, "Refreshable", "Boolean", &MemoryDatabase::pdSetRefreshable,
                   &MemoryDatabase::pdGetRefreshable);
+  PO_EnumProperty(sig, "FirstLineAsFieldNames", "Boolean", &MemoryDatabase::pdSetFirstLine,
+                  &MemoryDatabase::pdGetFirstLine);
+  PO_Property(sig, "FieldDelimiter", kTypeString, &MemoryDatabase::pdSetFieldDelimiter,
+              &MemoryDatabase::pdGetFieldDelimiter);
+  PO_Property(sig, "FieldDelimiterExpr", kTypeString, &MemoryDatabase::pdSetFieldDelimiterExpr,
+              &MemoryDatabase::pdGetFieldDelimiterExpr);
+  PO_Property(sig, "RowDelimiter", kTypeString, &MemoryDatabase::pdSetRowDelimiter,
+              &MemoryDatabase::pdGetRowDelimiter);
+  PO_Property(sig, "RowDelimiterExpr", kTypeString, &MemoryDatabase::pdSetRowDelimiterExpr,
+              &MemoryDatabase::pdGetRowDelimiterExpr);
 }
+
+ValStringRep* MemoryDatabase::pdGetConnect() { return new ValStringRep(connect); }
+void MemoryDatabase::pdSetConnect(const char* text) { connect = text ? text : ""; }
+ValStringRep* MemoryDatabase::pdGetFieldDelimiter() { return new ValStringRep(fieldDelimiter); }
+void MemoryDatabase::pdSetFieldDelimiter(const char* text) { fieldDelimiter = text ? text : ""; }
+ValStringRep* MemoryDatabase::pdGetFieldDelimiterExpr() { return new ValStringRep(fieldDelimiterExpr); }
+void MemoryDatabase::pdSetFieldDelimiterExpr(const char* text) { fieldDelimiterExpr = text ? text : ""; }
+ValStringRep* MemoryDatabase::pdGetRowDelimiter() { return new ValStringRep(rowDelimiter); }
+void MemoryDatabase::pdSetRowDelimiter(const char* text) { rowDelimiter = text ? text : ""; }
+ValStringRep* MemoryDatabase::pdGetRowDelimiterExpr() { return new ValStringRep(rowDelimiterExpr); }
+void MemoryDatabase::pdSetRowDelimiterExpr(const char* text) { rowDelimiterExpr = text ? text : ""; }
 
 RecordSourceRep* MemoryDatabase::recordSource() {
   return new MemorySource(storeObj(), DefaultTable(), refreshable);

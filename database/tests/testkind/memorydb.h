@@ -2,7 +2,9 @@
 //
 //   MemoryDatabase  ("MemoryDatabase", derived from "Database"): its record source is a
 //                   MemorySource over a copy of DefaultTable(). "Refreshable" (Boolean,
-//                   True at start) False makes its new sources lack Refresh.
+//                   True at start) False makes its new sources lack Refresh. It keeps
+//                   Connect and the settings of a DelimitedAscii database, whose kind it
+//                   can pose as (setKind).
 //   MemorySource    rows of texts in memory; every call is appended to TestLog() ("Refresh",
 //                   "MoveNext", "MoveRandom 2", "SetValue x", ...) and a destroyed source
 //                   counts in SourcesDestroyed(). After Refresh the first row is current.
@@ -97,8 +99,24 @@ class TESTKIND_API MemoryDatabase : public POClass<MemoryDatabase, iDatabase> {
   RecordSourceRep* recordSource() override;
   long pdGetRefreshable() { return refreshable ? -1 : 0; }
   void pdSetRefreshable(long on) { refreshable = on != 0; }
+  // Poses as another kind of database (2: DelimitedAscii) with that kind's settings.
+  void setKind(long kind) { kind_ = (int32_t)kind; }
+  ValStringRep* pdGetConnect() override;
+  void pdSetConnect(const char* text) override;
+  long pdGetFirstLine() { return firstLine ? -1 : 0; }
+  void pdSetFirstLine(long on) { firstLine = on != 0; }
+  ValStringRep* pdGetFieldDelimiter();
+  void pdSetFieldDelimiter(const char* text);
+  ValStringRep* pdGetFieldDelimiterExpr();
+  void pdSetFieldDelimiterExpr(const char* text);
+  ValStringRep* pdGetRowDelimiter();
+  void pdSetRowDelimiter(const char* text);
+  ValStringRep* pdGetRowDelimiterExpr();
+  void pdSetRowDelimiterExpr(const char* text);
 
   bool refreshable = true;
+  bool firstLine = false;
+  std::string connect, fieldDelimiter, fieldDelimiterExpr, rowDelimiter, rowDelimiterExpr;
 };
 
 class TESTKIND_API HookedDynaset : public POClass<HookedDynaset, iDynaset> {
