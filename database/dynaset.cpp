@@ -166,7 +166,8 @@ void iDynaset::ensureCurrentRecord() {
   iDynaset* n = Native(row.get());
   if (!n) return;
   // The current row counts from the start of the whole set, whatever this view is.
-  n->dataIndex_ = TextDataIndex(s->views(), tdParagraphs, (int32_t)s->pdGetCurrentRecordNumber(), 1, s->rootView());
+  n->dataIndex_ =
+      TextDataIndex(s->views(), tdParagraphs, (int32_t)s->pdGetCurrentRecordNumber(), 1, s->rootView());
   s->setCurrentRecord(row.get());
 }
 

@@ -24,14 +24,16 @@ struct Setting {
 const std::vector<Setting>& KindSettings(uint32_t kind) {
   static const std::vector<Setting> kNone;
   static const std::vector<Setting> kOdbc = {
-      {"Connect", kSettingText},         {"RecordSource", kSettingText}, {"AutoUpdate", kSettingBoolean},
+      {"Connect", kSettingText},          {"RecordSource", kSettingText},   {"AutoUpdate", kSettingBoolean},
       {"IsolationLevel", kSettingNumber}, {"QueryTimeout", kSettingNumber}, {"", kSettingReserved},
       {"LogFile", kSettingText}};
-  static const std::vector<Setting> kDelimited = {
-      {"FirstLineAsFieldNames", kSettingBoolean}, {"FieldDelimiter", kSettingText},
-      {"FieldDelimiterExpr", kSettingText},       {"RowDelimiter", kSettingText},
-      {"RowDelimiterExpr", kSettingText},         {"Connect", kSettingText},
-      {"RecordSource", kSettingText}};
+  static const std::vector<Setting> kDelimited = {{"FirstLineAsFieldNames", kSettingBoolean},
+                                                  {"FieldDelimiter", kSettingText},
+                                                  {"FieldDelimiterExpr", kSettingText},
+                                                  {"RowDelimiter", kSettingText},
+                                                  {"RowDelimiterExpr", kSettingText},
+                                                  {"Connect", kSettingText},
+                                                  {"RecordSource", kSettingText}};
   static const std::vector<Setting> kFixed = {{"FirstLineAsFieldNames", kSettingBoolean},
                                               {"FieldWidthList", kSettingText},
                                               {"Connect", kSettingText},
@@ -123,7 +125,8 @@ void iDynaset::PO_DeclareFields(SignatureRep& sig) {
   PO_Property(sig, "FieldIndex", kTypeLong, &iDynaset::pdSetFieldIndex, &iDynaset::pdGetFieldIndex);
   PO_EnumProperty(sig, "FieldType", "FieldType", nullptr, &iDynaset::pdGetFieldType);
   PO_EnumProperty(sig, "EditMode", "EditMode", nullptr, &iDynaset::pdGetEditMode);
-  PO_EnumProperty(sig, "DatabaseType", "DatabaseType", &iDynaset::pdSetDatabaseType, &iDynaset::pdGetDatabaseType);
+  PO_EnumProperty(sig, "DatabaseType", "DatabaseType", &iDynaset::pdSetDatabaseType,
+                  &iDynaset::pdGetDatabaseType);
   PO_EnumProperty(sig, "ReadComplete", "Boolean", nullptr, &iDynaset::pdGetReadComplete);
 
   PO_Method(sig, "Function Value() As String", &iDynaset::pdGetValue);
@@ -139,7 +142,8 @@ void iDynaset::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Function Columns(ByVal position as long, ByVal number as long) as Dynaset",
             &iDynaset::imColumnRange);
   PO_Method(sig, "Function Row(ByVal position as long) as Dynaset", &iDynaset::imRow);
-  PO_Method(sig, "Function Rows(ByVal start as long, ByVal number as long) as Dynaset", &iDynaset::imRowRange);
+  PO_Method(sig, "Function Rows(ByVal start as long, ByVal number as long) as Dynaset",
+            &iDynaset::imRowRange);
   PO_Method(sig, "Sub FindNext(ByVal target as string)", &iDynaset::imFindNext);
   PO_Method(sig, "Sub FindFirst(ByVal target as string)", &iDynaset::imFindFirst);
   PO_Method(sig, "Sub FindPrev(ByVal target as string)", &iDynaset::imFindPrev);
@@ -188,9 +192,10 @@ void iDynaset::writeInlineDatabase(OCLStream& s, uint32_t kind) {
     if (setting.form == kSettingReserved) {
       s.write((ULONG)0);
     } else if (setting.form == kSettingText) {
-      ValString text(std::string(setting.property) == "Connect"        ? pdGetConnect()
-                     : std::string(setting.property) == "RecordSource" ? pdGetRecordSource()
-                                                                       : new ValStringRep(PropertyText(db, setting.property)));
+      ValString text(std::string(setting.property) == "Connect" ? pdGetConnect()
+                     : std::string(setting.property) == "RecordSource"
+                         ? pdGetRecordSource()
+                         : new ValStringRep(PropertyText(db, setting.property)));
       s.write(text.c_str());
     } else {
       long n = PropertyNumber(db, setting.property);

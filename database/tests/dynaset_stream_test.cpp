@@ -113,7 +113,8 @@ TEST(DynasetStream, DamagedBlocksLeaveTheDynasetUnbound) {
   iDynaset* d = NewDynaset("Damaged");
   Bytes good = ByReference("DamageDb", 0x02);
   std::vector<std::pair<std::string, Bytes>> cases;
-  for (size_t n = 0; n < good.size(); ++n) cases.push_back({"cut at " + std::to_string(n), Bytes(good.begin(), good.begin() + (long)n)});
+  for (size_t n = 0; n < good.size(); ++n)
+    cases.push_back({"cut at " + std::to_string(n), Bytes(good.begin(), good.begin() + (long)n)});
   Bytes flag2 = good;
   flag2[flag2.size() - 3] = 2;
   cases.push_back({"flag 2", flag2});
@@ -187,15 +188,16 @@ TEST(DynasetTextUnload, KindSettingsAreBasicLiterals) {
   EXPECT_EQ(kDatabaseDelimited, d->pdGetDatabaseType());
   ValString cmds("");
   d->imTextUnload(" ", &cmds);
-  EXPECT_EQ(" .DatabaseType = \"DelimitedAscii\"\n"
-            " .Connect = \"C:\\data\\a.txt\"\n"
-            " .RecordSource = \"\"\n"
-            " .Database.FirstLineAsFieldNames := True\n"
-            " .Database.FieldDelimiter := \"\"\"\"\n"
-            " .Database.FieldDelimiterExpr := \"a\"\"b\"\n"
-            " .Database.RowDelimiter := Chr$(13) & Chr$(10)\n"
-            " .Database.RowDelimiterExpr := \"\"\n",
-            cmds.str());
+  EXPECT_EQ(
+      " .DatabaseType = \"DelimitedAscii\"\n"
+      " .Connect = \"C:\\data\\a.txt\"\n"
+      " .RecordSource = \"\"\n"
+      " .Database.FirstLineAsFieldNames := True\n"
+      " .Database.FieldDelimiter := \"\"\"\"\n"
+      " .Database.FieldDelimiterExpr := \"a\"\"b\"\n"
+      " .Database.RowDelimiter := Chr$(13) & Chr$(10)\n"
+      " .Database.RowDelimiterExpr := \"\"\n",
+      cmds.str());
   // Each literal evaluates to the text it was made from.
   EXPECT_EQ("\"", BasicRunner::ValueOf("\"\"\"\"", "String"));
   EXPECT_EQ("a\"b", BasicRunner::ValueOf("\"a\"\"b\"", "String"));

@@ -227,8 +227,9 @@ TEST(Dynaset, AddNewAddAtAndDelete) {
 
   // Deleting every row leaves the source before the first: BOF.
   for (int i = 0; i < 4; ++i) d->imDelete();
-  EXPECT_EQ((Log{"validate 7", "Delete", "validate 7", "Delete", "validate 7", "Delete", "validate 7", "Delete"}),
-            TakeLog());
+  EXPECT_EQ(
+      (Log{"validate 7", "Delete", "validate 7", "Delete", "validate 7", "Delete", "validate 7", "Delete"}),
+      TakeLog());
   EXPECT_EQ(0, d->pdGetBOF());
   d->imDelete();
   EXPECT_EQ((Log{"validate 7", "Delete", "MoveRandom -1"}), TakeLog());

@@ -79,7 +79,8 @@ TEST(OvdbServer, DynasetClassObject) {
 
   for (OvdbRow row : {kOvdbMessage, kOvdbOdbc, kOvdbText, kOvdbFixedAscii, kOvdbDelimitedAscii}) {
     void* none = nullptr;
-    EXPECT_EQ(E_FAIL, DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(row).clsid), IID_IClassFactory, &none))
+    EXPECT_EQ(E_FAIL,
+              DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(row).clsid), IID_IClassFactory, &none))
         << DbDll::Row(row).name;
   }
 }

@@ -223,7 +223,9 @@ void MemorySource::findRow(const char* name, const char* target, long from, long
 void MemorySource::imFindNext(const char* target, const TextDataIndex&) {
   findRow("FindNext", target, pdGetCurrentRecordNumber() + 1, 1);
 }
-void MemorySource::imFindFirst(const char* target, const TextDataIndex&) { findRow("FindFirst", target, 0, 1); }
+void MemorySource::imFindFirst(const char* target, const TextDataIndex&) {
+  findRow("FindFirst", target, 0, 1);
+}
 void MemorySource::imFindPrev(const char* target, const TextDataIndex&) {
   findRow("FindPrev", target, pdGetCurrentRecordNumber() - 1, -1);
 }
@@ -295,8 +297,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid,
-                                                                         void** out) {
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
+    DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   return g_server->GetClassObject(clsid, iid, out);
 }
 
