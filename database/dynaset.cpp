@@ -409,39 +409,23 @@ void iDynaset::imAddColumn() {
   if (RecordSourceRep* s = bound()) s->imAddColumn(dataIndex_);
 }
 
-void iDynaset::imUpdateRecord() {
+void iDynaset::forwardLeavingEdit(void (RecordSourceRep::*op)()) {
   if (RecordSourceRep* s = bound()) {
-    s->imUpdateRecord();
+    (s->*op)();
     s->clearEditMode();
   }
 }
 
-void iDynaset::imLockRecord() {
-  if (RecordSourceRep* s = bound()) {
-    s->imLockRecord();
-    s->clearEditMode();
-  }
-}
+void iDynaset::imUpdateRecord() { forwardLeavingEdit(&RecordSourceRep::imUpdateRecord); }
+void iDynaset::imLockRecord() { forwardLeavingEdit(&RecordSourceRep::imLockRecord); }
+void iDynaset::imRefresh() { forwardLeavingEdit(&RecordSourceRep::imRefresh); }
+void iDynaset::imClearText() { forwardLeavingEdit(&RecordSourceRep::imClearText); }
 
 // Edit puts the current row into edit mode: EditMode reads Modify afterwards.
 void iDynaset::imEdit() {
   if (RecordSourceRep* s = bound()) {
     s->imEdit();
     s->setEditMode(RecordSourceRep::Modify);
-  }
-}
-
-void iDynaset::imRefresh() {
-  if (RecordSourceRep* s = bound()) {
-    s->imRefresh();
-    s->clearEditMode();
-  }
-}
-
-void iDynaset::imClearText() {
-  if (RecordSourceRep* s = bound()) {
-    s->imClearText();
-    s->clearEditMode();
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "basicrunner.h"
 #include "capturedprint.h"
+#include "dbkit.h"
 #include "database/idbase.h"
 #include "database/idynaset.h"
 #include "memorydb.h"
@@ -27,14 +28,12 @@ using storekit::Bytes;
 using storekit::LoadBytes;
 using storekit::SaveBytes;
 
-class RecordingApp : public StoreApplication {
+using dbkit::Text;
+
+// dbkit's application, with Print without an object captured for Basic runs.
+class RecordingApp : public dbkit::RecordingApp {
  public:
-  int ReportStoreError(StoreException& e) override {
-    reports.push_back(e.what());
-    return 1;
-  }
   Printable* FindPrintTarget() override { return &CapturedPrint::Target(); }
-  std::vector<std::string> reports;
 };
 
 inline RecordingApp& App() { return storekit::StartStore<RecordingApp>(); }
@@ -67,13 +66,6 @@ inline HookedDynaset* NewHooked(const char* name) {
 }
 
 inline InterObjRep* NewMemoryDatabase(const char* name) { return NewObject("MemoryDatabase", name); }
-
-// The text of a getter's new string (released here).
-inline std::string Text(ValStringRep* rep) {
-  if (!rep) return "<null>";
-  ValString s(rep);
-  return s.str();
-}
 
 // The Value of a Dynaset store object ("<Nothing>" for none).
 inline std::string ValueOf(InterObjRep* obj) {

@@ -187,6 +187,8 @@ class OVDB_API iDynaset : public POClass<iDynaset>, public CurrentRowView {
   void releaseSource();
   void unbind();
   InterObjRep* move(int action, void (RecordSourceRep::*step)());
+  // The source's operation, then out of edit mode (no hook).
+  void forwardLeavingEdit(void (RecordSourceRep::*op)());
   void find(const char* target, void (RecordSourceRep::*step)(const char*, const TextDataIndex&));
   // A new view of kind over this Dynaset's selection.
   InterObj makeView(int32_t kind, long position, long number);
