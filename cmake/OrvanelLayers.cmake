@@ -41,6 +41,8 @@ set(OV_MAY_LINK_ovdb ovutil ovole ovstore ovitool jxlib)
 set(OV_TESTS_MAY_LINK_oviui1 ovparse)
 # ovitool's tests run Basic on its objects too.
 set(OV_TESTS_MAY_LINK_ovitool ovparse)
+# ovdb's tests run Basic on the Dynaset and read its text unload back.
+set(OV_TESTS_MAY_LINK_ovdb ovparse)
 # ovcdlg's tests run Basic programs that run the dialogs.
 set(OV_TESTS_MAY_LINK_ovcdlg ovparse)
 # oviui2's tests run Basic on its controls end to end, and the sample through ovrun.

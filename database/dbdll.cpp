@@ -1,8 +1,12 @@
-// ovdb.dll: its server and table, the entry point and the class-object exports.
+// ovdb.dll: its server and table, the entry point, the class-object exports and the
+// registration of the classes with the store.
 #include "database/dbdll.h"
 
 #include "database/idbase.h"
+#include "database/idynaset.h"
 #include "olecls/oclclassfactory.h"
+#include "store/popublish.h"
+#include "tool/idatabuffer.h"
 #include "utils/dllutils.h"
 #include "utils/xexception.h"
 
@@ -13,7 +17,8 @@ namespace {
 const POClassRow kClasses[kOvdbRowCount] = {
     {"{0c0f03c0-acda-11ce-a0f3-004090006ac3}", "Message", nullptr, nullptr, nullptr},
     {"{0c0f03c1-acda-11ce-a0f3-004090006ac3}", "ODBC", nullptr, nullptr, nullptr},
-    {"{0c0f03c2-acda-11ce-a0f3-004090006ac3}", "Dynaset", nullptr, nullptr, nullptr},
+    {"{0c0f03c2-acda-11ce-a0f3-004090006ac3}", "Dynaset", nullptr, &OCLClassFactory<iDynaset>::Make,
+     &iDynaset::PO_InitObject},
     {"{0c0f03c3-acda-11ce-a0f3-004090006ac3}", "Text", nullptr, nullptr, nullptr},
     {"{0c0f03c4-acda-11ce-a0f3-004090006ac3}", "FixedAscii", nullptr, nullptr, nullptr},
     {"{0c0f03c5-acda-11ce-a0f3-004090006ac3}", "Database", nullptr, &OCLClassFactory<iDatabase>::Make,
@@ -49,4 +54,11 @@ extern "C" OVDB_API HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REF
 
 extern "C" OVDB_API HRESULT STDAPICALLTYPE DllCanUnloadNow() {
   return DbDll::TheDll() ? DbDll::TheDll()->CanUnloadNow() : S_OK;
+}
+
+// "DataBuffer" first: the Dynaset's ValueData and ModifyData declare arguments of it.
+// Then the built rows in table order.
+extern "C" OVDB_API void POD_Populate() {
+  iDataBuffer::PO_GetObject();
+  PO_Populate(kClasses);
 }

@@ -1,9 +1,24 @@
 // Text selections in their block array.
 #include "database/textdata.h"
 
+#include "store/storeexcept.h"
 #include "utils/xexception.h"
 
+namespace {
+
+// A selection's count is 16 bits, like the store's object counts, and refused the same
+// way when full: a Basic program can hold that many views.
+[[noreturn]] void TooManyHolders() {
+  throw StoreException("Too many views of one selection: at most 32767 may hold it.");
+}
+
+}  // namespace
+
 int32_t TextDataArray::add(const STextDataRep& templ) {
+  // The link is checked before an item is taken, so a refusal leaves nothing behind.
+  if (templ.link >= 0)
+    if (STextDataRep* link = at(templ.link))
+      if (link->count == INT16_MAX) TooManyHolders();
   unsigned index = 0;
   STextDataRep& item = nextFree(&index);
   item.first = templ.first;
@@ -32,7 +47,7 @@ void TextDataArray::ref(int32_t i) {
   if (i < 0) return;
   STextDataRep* item = at(i);
   if (!item) utilsAssert("item.isUsed()", __FILE__, __LINE__);
-  if (item->count == INT16_MAX) utilsAssert("count<32767", __FILE__, __LINE__);
+  if (item->count == INT16_MAX) TooManyHolders();
   ++item->count;
 }
 

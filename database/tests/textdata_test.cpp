@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/textdata.h"
+#include "store/storeexcept.h"
 #include "utils/xexception.h"
 
 namespace {
@@ -211,6 +212,28 @@ TEST(TextDataIndex, ALongChainIsReleasedWhole) {
   last = TextDataIndex();
   EXPECT_EQ(1u, a.usedCount());
   EXPECT_EQ(nullptr, a.checkFreeList());
+}
+
+}  // namespace
+
+namespace {
+
+// A selection's count is 16 bits: the holder past 32,767 is refused with a store error
+// (a Basic program can hold that many views), and nothing is left behind.
+TEST(TextDataIndex, TooManyHoldersAreAStoreErrorNotAnAssertion) {
+  TextDataArray a;
+  TextDataIndex root(a, tdAll, 0, 0);
+  std::vector<TextDataIndex> held;
+  held.reserve(32767);
+  for (int i = 1; i < 32767; ++i) held.push_back(root);
+  EXPECT_EQ(32767, root.item()->count);
+  EXPECT_THROW(TextDataIndex extra(root), StoreException);
+  unsigned used = a.usedCount();
+  EXPECT_THROW(TextDataIndex(a, tdParagraphs, 0, 1, root), StoreException);
+  EXPECT_EQ(used, a.usedCount());  // the narrowing item was not taken
+  EXPECT_EQ(32767, root.item()->count);
+  held.clear();
+  EXPECT_EQ(1, root.item()->count);
 }
 
 }  // namespace

@@ -155,6 +155,8 @@ class OVDB_API RecordSourceRep : public CountedObject {
 
   void setEditMode(GroupDataFlag f) { flags_ = (uint8_t)((flags_ & ~(Modify | AddNew)) | f); }
   void clearEditMode() { flags_ &= (uint8_t) ~(Modify | AddNew); }
+  // Sets or clears the NoMatch flag (a find with an empty target sets it).
+  void setNoMatch(bool on) { setFlag(kNoMatch, on); }
   uint8_t flags() const { return flags_; }
   InterObjRep* owner() const { return owner_.get(); }
 

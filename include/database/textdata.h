@@ -74,7 +74,8 @@ class OVDB_API TextDataArray : public BlockArrayWithFreeList<STextDataRep> {
   // A new item with the template's kind, values, stamp and offsets, and the template's
   // link (held by the new item); its count starts at 0. Answers its index.
   int32_t add(const STextDataRep& templ);
-  // One more holder of item i (-1: nothing).
+  // One more holder of item i (-1: nothing). An item already held 32,767 times is
+  // refused with a StoreException, as add() refuses a link held that often.
   void ref(int32_t i);
   // One holder fewer; an item no longer held releases its link (and so on along the
   // chain) and goes back to the free list.

@@ -1,0 +1,487 @@
+// iDynaset: binding to a database, navigation, finds, editing and the sub-dynasets.
+#include "database/idynaset.h"
+
+#include <string>
+
+#include "database/dbdll.h"
+#include "database/idbase.h"
+#include "store/objectstore.h"
+#include "store/storeexcept.h"
+#include "store/valstring.h"
+#include "tool/idatabuffer.h"
+
+Faultp<InterObjRep>* iDynaset::PO_Object = nullptr;
+const POClassRow& iDynaset::PO_Row() { return DbDll::Row(kOvdbDynaset); }
+
+iDynaset::iDynaset(IUnknown* outer) : POClass(outer) {}
+
+iDynaset::~iDynaset() {
+  releaseSource();
+  database_.clear();
+  parent_.clear();
+  made_.clear();
+}
+
+// ---- binding ----
+
+iDatabase* iDynaset::databaseNative() const { return iDatabase::Native(database_.get()); }
+
+RecordSourceRep* iDynaset::bound() { return database_.isNull() ? nullptr : recSource(); }
+
+RecordSourceRep* iDynaset::recSource() {
+  iDynaset* parent = Native(parent_.get());
+  if (!parent || parent == this) return source_.get();
+  RecordSourceRep* now = parent->recSource();
+  if (now == source_.get()) return now;
+  // The parent took another source: carry the selection over, narrowing the new
+  // source's whole set the way it narrowed the old one's.
+  STextDataRep shape = {};
+  bool had = dataIndex_.item() != nullptr;
+  if (had) shape = *dataIndex_.item();
+  dataIndex_ = TextDataIndex();
+  source_ = now;
+  if (now && had) {
+    if (shape.kind == tdAll)
+      dataIndex_ = now->rootView();
+    else
+      dataIndex_ = TextDataIndex(now->views(), shape.kind, shape.first, shape.second, now->rootView());
+  }
+  return now;
+}
+
+void iDynaset::clearDataIndex() { dataIndex_ = TextDataIndex(); }
+
+void iDynaset::releaseSource() {
+  Faultp<RecordSourceRep> old = source_;  // alive until the views on it are gone
+  dataIndex_ = TextDataIndex();
+  source_.clear();
+  // The source holds its CurrentRecord Dynaset, which holds the source: the Dynaset that
+  // took the source from its database cuts that loop.
+  // (A view whose parent has gone since still had one: raw() tells it apart.)
+  if (old && !parent_.raw()) old->setCurrentRecord(nullptr);
+}
+
+void iDynaset::unbind() {
+  bool was = database_.is() || source_.is() || parent_.is();
+  releaseSource();
+  database_.clear();
+  parent_.clear();
+  made_.clear();
+  if (was) changed();
+}
+
+void iDynaset::pdSetDatabase(InterObjRep* database) {
+  if (database == database_.get()) return;
+  clearDataIndex();
+  iDatabase* db = database ? iDatabase::Native(database) : nullptr;
+  if (!db) {
+    unbind();
+    return;
+  }
+  releaseSource();
+  parent_.clear();
+  database_ = database;
+  RecordSourceRep* made = db->recordSource();
+  source_ = made;
+  if (made) {
+    dataIndex_ = made->rootView();
+    ensureCurrentRecord();
+    made->imRefresh();
+  }
+  recordSourceReset();
+  changed();
+}
+
+void iDynaset::pdSetDatabaseType(long type) {
+  iDatabase* db = databaseNative();
+  if (db && db->pdGetDatabaseType() == type) return;
+  const char* className = type == kDatabaseOdbc        ? "ODBC"
+                          : type == kDatabaseDelimited ? "DelimitedAscii"
+                          : type == kDatabaseFixed     ? "FixedAscii"
+                                                       : nullptr;
+  if (!className) {  // no kind: unbound, with the source released
+    pdSetDatabase(nullptr);
+    return;
+  }
+  InterObjRep* proto = ObjectStore::find(className);
+  if (!proto || !proto->isPrototype())
+    throw StoreException(std::string("The database class '") + className + "' is not available.");
+  PrimInterObj made(proto, ObjectStore::kTempModule, (tInterObjType)1);
+  pdSetDatabase(made.get());
+}
+
+long iDynaset::pdGetDatabaseType() {
+  iDatabase* db = databaseNative();
+  long type = db ? db->pdGetDatabaseType() : 0;
+  return type >= kDatabaseOdbc && type <= kDatabaseFixed ? type : 0;
+}
+
+ValStringRep* iDynaset::pdGetConnect() {
+  iDatabase* db = databaseNative();
+  return db ? db->pdGetConnect() : new ValStringRep("");
+}
+
+void iDynaset::pdSetConnect(const char* text) {
+  if (database_.isNull()) pdSetDatabaseType(kDatabaseOdbc);
+  if (iDatabase* db = databaseNative()) db->pdSetConnect(text);
+  pdSetRecordSource("");
+  changed();
+}
+
+ValStringRep* iDynaset::pdGetRecordSource() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetRecordSource() : new ValStringRep("");
+}
+
+void iDynaset::pdSetRecordSource(const char* text) {
+  RecordSourceRep* s = bound();
+  if (!s) return;
+  s->pdSetRecordSource(text);
+  s->imRefresh();
+  recordSourceReset();
+  changed();
+}
+
+long iDynaset::pdGetReadOnly() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetReadOnly() : 0;
+}
+
+void iDynaset::pdSetReadOnly(long on) {
+  iDatabase* db = databaseNative();
+  if (!db) return;
+  db->pdSetReadOnly(on);
+  changed();
+}
+
+void iDynaset::recSourceChanged() {
+  InterObjRep* target = parent_.is() ? parent_.get() : storeObj();
+  DescribedObjectNoDescriptor<InterObjRep>::changed(target);
+}
+
+void iDynaset::ensureCurrentRecord() {
+  RecordSourceRep* s = bound();
+  if (!s || s->pdGetCurrentRecord()) return;
+  InterObj row = makeView(tdParagraphs, 0, 1);
+  iDynaset* n = Native(row.get());
+  if (!n) return;
+  // The current row counts from the start of the whole set, whatever this view is.
+  n->dataIndex_ =
+      TextDataIndex(s->views(), tdParagraphs, (int32_t)s->pdGetCurrentRecordNumber(), 1, s->rootView());
+  s->setCurrentRecord(row.get());
+}
+
+// ---- hooks ----
+
+int iDynaset::evalValidateEvent(int) {
+  imUpdateRecord();
+  return 1;
+}
+
+void iDynaset::recordMoved() {}
+void iDynaset::recordSourceReset() {}
+
+// ---- queries ----
+
+long iDynaset::pdGetCurrentRecordNumber() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetCurrentRecordNumber() : 0;
+}
+
+long iDynaset::pdGetEOF() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetEOF() : -1;
+}
+
+long iDynaset::pdGetBOF() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetBOF() : -1;
+}
+
+long iDynaset::pdGetNoMatch() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetNoMatch() : 0;
+}
+
+long iDynaset::pdGetRowsRead() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetRowsRead() : 0;
+}
+
+InterObjRep* iDynaset::pdGetCurrentRecord() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetCurrentRecord() : nullptr;
+}
+
+iDynaset* iDynaset::currentRecord() { return Native(pdGetCurrentRecord()); }
+
+long iDynaset::pdGetFieldCount() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetFieldCount() : 0;
+}
+
+ValStringRep* iDynaset::pdGetFieldList() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetFieldList() : new ValStringRep("");
+}
+
+ValStringRep* iDynaset::pdGetFieldName() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetFieldName() : new ValStringRep("");
+}
+
+ValStringRep* iDynaset::pdGetFieldFormat() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetFieldFormat() : new ValStringRep("");
+}
+
+void iDynaset::pdSetFieldFormat(const char* format) {
+  if (RecordSourceRep* s = bound()) s->pdSetFieldFormat(format);
+}
+
+long iDynaset::pdGetFieldMaxLength() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetFieldMaxLength() : 0;
+}
+
+long iDynaset::pdGetFieldIndex() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetFieldIndex() : 0;
+}
+
+void iDynaset::pdSetFieldIndex(long i) {
+  if (RecordSourceRep* s = bound()) s->pdSetFieldIndex(i);
+}
+
+long iDynaset::pdGetFieldType() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetFieldType() : 0;
+}
+
+long iDynaset::pdGetEditMode() {
+  RecordSourceRep* s = bound();
+  if (!s) return kEditNone;
+  if (s->flags() & RecordSourceRep::Modify) return kEditModify;
+  if (s->flags() & RecordSourceRep::AddNew) return kEditAddNew;
+  return kEditNone;
+}
+
+long iDynaset::pdGetReadComplete() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetReadComplete() : 0;
+}
+
+long iDynaset::pdGetLockEdits() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetLockEdits() : 0;
+}
+
+// ---- navigation ----
+
+InterObjRep* iDynaset::move(int action, void (RecordSourceRep::*step)()) {
+  if (!bound() || !evalValidateEvent(action)) return nullptr;
+  RecordSourceRep* s = bound();  // the hook may have unbound this Dynaset
+  if (!s) return nullptr;
+  Faultp<RecordSourceRep> hold(s);
+  ensureCurrentRecord();
+  (s->*step)();
+  recordMoved();
+  return pdGetCurrentRecord();
+}
+
+InterObjRep* iDynaset::imMovePrev() { return move(kValidateMovePrev, &RecordSourceRep::imMovePrev); }
+InterObjRep* iDynaset::imMoveNext() { return move(kValidateMoveNext, &RecordSourceRep::imMoveNext); }
+InterObjRep* iDynaset::imMoveFirst() { return move(kValidateMoveFirst, &RecordSourceRep::imMoveFirst); }
+InterObjRep* iDynaset::imMoveLast() { return move(kValidateMoveLast, &RecordSourceRep::imMoveLast); }
+
+void iDynaset::pdSetCurrentRecordNumber(long n) {
+  RecordSourceRep* s = bound();
+  if (!s) return;
+  Faultp<RecordSourceRep> hold(s);
+  if (n < 0) n = 0;
+  ensureCurrentRecord();
+  s->imMoveRandom(n);
+  recordMoved();
+  s->clearEditMode();
+}
+
+void iDynaset::find(const char* target, void (RecordSourceRep::*step)(const char*, const TextDataIndex&)) {
+  if (!bound() || !evalValidateEvent(kValidateFind)) return;
+  RecordSourceRep* s = bound();
+  if (!s) return;
+  Faultp<RecordSourceRep> hold(s);
+  if (!target || !*target) {
+    s->setNoMatch(true);
+    return;
+  }
+  (s->*step)(target, dataIndex_);
+  if (!s->pdGetNoMatch()) pdSetCurrentRecordNumber(s->pdGetCurrentRecordNumber());
+}
+
+void iDynaset::imFindNext(const char* target) { find(target, &RecordSourceRep::imFindNext); }
+void iDynaset::imFindFirst(const char* target) { find(target, &RecordSourceRep::imFindFirst); }
+void iDynaset::imFindPrev(const char* target) { find(target, &RecordSourceRep::imFindPrev); }
+void iDynaset::imFindLast(const char* target) { find(target, &RecordSourceRep::imFindLast); }
+
+// ---- values and editing ----
+
+ValStringRep* iDynaset::pdGetValue() {
+  RecordSourceRep* s = bound();
+  return s ? s->pdGetValue(dataIndex_) : new ValStringRep("");
+}
+
+void iDynaset::pdSetValue(const char* text) {
+  RecordSourceRep* s = bound();
+  if (!s) return;
+  s->pdSetValue(text, dataIndex_);
+  s->setEditMode(RecordSourceRep::Modify);
+}
+
+long iDynaset::imValueData(InterObj* buffer) {
+  RecordSourceRep* s = bound();
+  InterObjRep* b = buffer ? buffer->get() : nullptr;
+  if (!s || !iDataBuffer::Native(b)) return 0;
+  return s->imValueDataObj(dataIndex_, b);
+}
+
+void iDynaset::imModifyData(InterObj* buffer) {
+  RecordSourceRep* s = bound();
+  InterObjRep* b = buffer ? buffer->get() : nullptr;
+  if (!s || !iDataBuffer::Native(b)) return;
+  s->imModifyDataObj(dataIndex_, b);
+  s->setEditMode(RecordSourceRep::Modify);
+}
+
+void iDynaset::imModifyTable(InterObjRep* dynaset) {
+  RecordSourceRep* s = bound();
+  iDynaset* other = Native(dynaset);
+  if (!s || !other) return;
+  s->imSetValueTable(*other, dataIndex_);
+  s->setEditMode(RecordSourceRep::Modify);
+}
+
+void iDynaset::imWriteFile(const char* filename) {
+  if (RecordSourceRep* s = bound()) s->imWriteFile(filename, dataIndex_);
+}
+
+void iDynaset::imAddNew() {
+  if (!bound() || !evalValidateEvent(kValidateAdd)) return;
+  RecordSourceRep* s = bound();
+  if (!s) return;
+  Faultp<RecordSourceRep> hold(s);
+  s->imMoveLast();
+  s->imAddNew();
+  imMoveLast();
+  s->setEditMode(RecordSourceRep::AddNew);
+}
+
+void iDynaset::imAddAt(long pos) {
+  if (!bound() || !evalValidateEvent(kValidateAdd)) return;
+  RecordSourceRep* s = bound();
+  if (!s) return;
+  Faultp<RecordSourceRep> hold(s);
+  s->imAddAt(pos);
+  pdSetCurrentRecordNumber(pos);
+}
+
+void iDynaset::imUpdate() {
+  if (!bound() || !evalValidateEvent(kValidateUpdateAll)) return;
+  if (RecordSourceRep* s = bound()) {
+    s->imUpdate();
+    s->clearEditMode();
+  }
+}
+
+void iDynaset::imDelete() {
+  if (!bound() || !evalValidateEvent(kValidateDelete)) return;
+  RecordSourceRep* s = bound();
+  if (!s) return;
+  Faultp<RecordSourceRep> hold(s);
+  s->imDelete();
+  if (s->pdGetRowsRead() == 0) s->imMoveRandom(-1);
+}
+
+void iDynaset::imDeleteAll() {
+  if (RecordSourceRep* s = bound()) s->imDeleteAll(dataIndex_);
+}
+
+void iDynaset::imAddColumn() {
+  if (RecordSourceRep* s = bound()) s->imAddColumn(dataIndex_);
+}
+
+void iDynaset::forwardLeavingEdit(void (RecordSourceRep::*op)()) {
+  if (RecordSourceRep* s = bound()) {
+    (s->*op)();
+    s->clearEditMode();
+  }
+}
+
+void iDynaset::imUpdateRecord() { forwardLeavingEdit(&RecordSourceRep::imUpdateRecord); }
+void iDynaset::imLockRecord() { forwardLeavingEdit(&RecordSourceRep::imLockRecord); }
+void iDynaset::imRefresh() { forwardLeavingEdit(&RecordSourceRep::imRefresh); }
+void iDynaset::imClearText() { forwardLeavingEdit(&RecordSourceRep::imClearText); }
+
+// Edit puts the current row into edit mode: EditMode reads Modify afterwards.
+void iDynaset::imEdit() {
+  if (RecordSourceRep* s = bound()) {
+    s->imEdit();
+    s->setEditMode(RecordSourceRep::Modify);
+  }
+}
+
+// ---- sub-dynasets ----
+
+InterObj iDynaset::makeView(int32_t kind, long position, long number) {
+  if (position < 0) throw StoreException("Illegal position, must not be negative.");
+  if (number < 0) throw StoreException("Illegal number, must not be negative.");
+  RecordSourceRep* s = database_.is() ? recSource() : nullptr;
+  // The selection first: a selection held too often is refused before anything is made.
+  TextDataIndex view;
+  if (s) view = TextDataIndex(s->views(), kind, (int32_t)position, (int32_t)number, dataIndex_);
+  PrimInterObj made(PO_GetObject(), ObjectStore::kTempModule, (tInterObjType)1);
+  iDynaset* n = Native(made.get());
+  if (!n) throw StoreException("A Dynaset could not be made.");
+  n->database_ = database_.get();
+  n->parent_ = parent_.is() ? parent_.get() : storeObj();
+  n->source_ = s;
+  n->dataIndex_ = view;
+  return InterObj(made.get());
+}
+
+InterObjRep* iDynaset::keep(const InterObj& made) {
+  made_ = made.get();
+  return made_.get();
+}
+
+InterObjRep* iDynaset::imRow(long position) { return keep(makeView(tdParagraphs, position, 1)); }
+InterObjRep* iDynaset::imRowRange(long start, long number) { return keep(makeView(tdRows, start, number)); }
+InterObjRep* iDynaset::imColumn(long position) { return keep(makeView(tdColumn, position, 1)); }
+
+InterObjRep* iDynaset::imColumnRange(long position, long number) {
+  return keep(makeView(tdColumns, position, number));
+}
+
+InterObjRep* iDynaset::imField(const char* name) {
+  RecordSourceRep* s = bound();
+  long i = s ? s->imFieldIndex(name) : -1;
+  return i >= 0 ? imColumn(i) : nullptr;
+}
+
+InterObj iDynaset::imCurrentField(const char* name) {
+  iDynaset* row = currentRecord();
+  RecordSourceRep* s = bound();
+  long i = row && s ? s->imFieldIndex(name) : -1;
+  return i >= 0 ? row->makeView(tdColumn, i, 1) : InterObj();
+}
+
+// ---- comparisons ----
+
+bool iDynaset::operator==(iDynaset& other) {
+  return database_.get() == other.database_.get() && recSource() == other.recSource() &&
+         dataIndex_.array() == other.dataIndex_.array() && dataIndex_.index() == other.dataIndex_.index();
+}
+
+bool iDynaset::operator==(const char* text) {
+  ValString value(pdGetValue());
+  return value.str() == (text ? text : "");
+}

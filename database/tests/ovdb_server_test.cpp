@@ -1,0 +1,88 @@
+// ovdb's registration as the store reaches it: POD_Populate publishes "DataBuffer"
+// first and then the built classes, a second call creates nothing new, the class
+// objects make natives and refuse aggregation, and the rows not built answer E_FAIL.
+#include <gtest/gtest.h>
+
+#include "database/dbdll.h"
+#include "dynkit.h"
+#include "tool/idatabuffer.h"
+
+namespace {
+
+using namespace dynkit;
+
+typedef void (*PopulateFn)();
+
+PopulateFn Populate() {
+  HMODULE ovdb = GetModuleHandleA("ovdb.dll");
+  return ovdb ? reinterpret_cast<PopulateFn>(GetProcAddress(ovdb, "POD_Populate")) : nullptr;
+}
+
+// The first test to run publishes ovdb on a store that knows no class of ovitool yet.
+TEST(OvdbServer, PopulatePublishesDataBufferFirstAndOnlyOnce) {
+  App();
+  EXPECT_EQ(nullptr, ObjectStore::find("DataBuffer"));
+  EXPECT_EQ(nullptr, ObjectStore::find("Dynaset"));
+  ObjectStore::PublishObjectDLL("ovdb");
+  InterObjRep* buffer = ObjectStore::find("DataBuffer");
+  InterObjRep* dynaset = ObjectStore::find("Dynaset");
+  InterObjRep* database = ObjectStore::find("Database");
+  ASSERT_NE(nullptr, buffer);
+  ASSERT_NE(nullptr, dynaset);
+  ASSERT_NE(nullptr, database);
+  // "DataBuffer" came through its own library, before ovdb's classes.
+  ASSERT_NE(nullptr, buffer->getDefiningDLL());
+  EXPECT_STREQ("ovitool", buffer->getDefiningDLL());
+  if (buffer->module() == dynaset->module()) {
+    EXPECT_LT(buffer->objectIndex(), dynaset->objectIndex());
+  }
+  EXPECT_LT(dynaset->objectIndex(), database->objectIndex());  // table order
+  // The rows not built are not published.
+  for (const char* name : {"Message", "ODBC", "Text", "FixedAscii", "DelimitedAscii"})
+    EXPECT_EQ(nullptr, ObjectStore::find(name)) << name;
+
+  PopulateFn populate = Populate();
+  ASSERT_NE(nullptr, populate);
+  int slots = ObjectStore::ModuleSlotCount(dynaset->module());
+  populate();
+  populate();
+  EXPECT_EQ(slots, ObjectStore::ModuleSlotCount(dynaset->module()));
+  EXPECT_EQ(dynaset, ObjectStore::find("Dynaset"));
+  EXPECT_EQ(database, ObjectStore::find("Database"));
+  EXPECT_EQ(buffer, ObjectStore::find("DataBuffer"));
+  EXPECT_EQ(dynaset, iDynaset::PO_GetObject());
+  EXPECT_TRUE(App().reports.empty());
+}
+
+TEST(OvdbServer, DynasetClassObject) {
+  App();
+  ObjectStore::PublishObjectDLL("ovdb");
+  IClassFactory* f = nullptr;
+  CLSID id = POClassId(DbDll::Row(kOvdbDynaset).clsid);
+  EXPECT_STREQ("{0c0f03c2-acda-11ce-a0f3-004090006ac3}", DbDll::Row(kOvdbDynaset).clsid);
+  ASSERT_EQ(S_OK, DbDll::TheDll()->GetClassObject(id, IID_IClassFactory, reinterpret_cast<void**>(&f)));
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(CLASS_E_NOAGGREGATION, f->CreateInstance(f, IID_IUnknown, &out));
+  EXPECT_EQ(nullptr, out);
+  IPersistStream* ps = nullptr;
+  ASSERT_EQ(S_OK, f->CreateInstance(nullptr, IID_IPersistStream, reinterpret_cast<void**>(&ps)));
+  EXPECT_NE(nullptr, dynamic_cast<iDynaset*>(ps));
+  CLSID got = CLSID_NULL;
+  EXPECT_EQ(S_OK, ps->GetClassID(&got));
+  EXPECT_TRUE(IsEqualCLSID(id, got));
+  ps->Release();
+  f->Release();
+  // The store makes its natives through the same factory.
+  InterObjRep* obj = NewObject("Dynaset", "FromFactory");
+  ASSERT_NE(nullptr, obj);
+  EXPECT_NE(nullptr, iDynaset::Native(obj));
+
+  for (OvdbRow row : {kOvdbMessage, kOvdbOdbc, kOvdbText, kOvdbFixedAscii, kOvdbDelimitedAscii}) {
+    void* none = nullptr;
+    EXPECT_EQ(E_FAIL,
+              DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(row).clsid), IID_IClassFactory, &none))
+        << DbDll::Row(row).name;
+  }
+}
+
+}  // namespace
