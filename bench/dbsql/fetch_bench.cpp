@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
   cmg_capabilities* con = bench::logonWithTable(env, "fetch_bench", "fetch_bench.db", n);
   if (!con) return 1;
 
+  // Once unmeasured: the database's pages read and the driver warmed for every loop.
+  driverLoop(con->hdbc, true);
   double t = seconds();
   const uint32_t boundRows = driverLoop(con->hdbc, true);
   const double reference = seconds() - t;
