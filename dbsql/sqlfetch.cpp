@@ -106,9 +106,13 @@ JxStatus sqlBindColumns(sql_qry* q) {
   // Without a statement the rows come from the log; a new handle is bound at its first
   // fetch.
   if (!q->hstmt || !q->columns) return 0;
+  // A scrollable cursor moves with SQLExtendedFetch, which the 32-bit odbc32 of Wine
+  // answers without writing the bound columns' lengths: its columns are read with
+  // SQLGetData, which every driver manager serves alike.
+  const bool bind = g_bindColumns && !(q->flags & SQLQ_SCROLLABLE);
   SqlLock lock(&q->lock);
   uint16_t n = 0;
-  for (; g_bindColumns && n < q->columnCount; ++n) {
+  for (; bind && n < q->columnCount; ++n) {
     sql_qry_fld* f = q->columns[n];
     if (!f || !f->value || tooLongToBind(f)) break;
     f->boundLength = 0;

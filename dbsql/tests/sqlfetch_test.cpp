@@ -490,7 +490,11 @@ TEST(Binding, BoundAndReadColumnsAgree) {
           BindingOff off;
           read = readAll(l.con, text, c, errors);
         }
-        EXPECT_GE(bound.bound, 1);
+        // A scrollable cursor is read with SQLGetData (see sqlBindColumns).
+        if (c == SCROLLABLE)
+          EXPECT_EQ(bound.bound, 0);
+        else
+          EXPECT_GE(bound.bound, 1);
         EXPECT_EQ(read.bound, 0);
         ASSERT_FALSE(read.rows.empty());
         ASSERT_EQ(bound.rows.size(), read.rows.size());
@@ -527,10 +531,12 @@ TEST(Binding, LongColumnEndsTheBinding) {
     Executed u(l.con, "SELECT name, qty FROM unkeyed WHERE name = 'plum'", c);
     ASSERT_EQ(u.status, 0) << errors.lastText();
     ASSERT_EQ(sqlXFetch(u.q, 1), 0) << errors.lastText();
-    EXPECT_EQ(u.q->boundColumns, 2);
+    EXPECT_EQ(u.q->boundColumns, c == SCROLLABLE ? 0 : 2);
     EXPECT_EQ(u.text(0), "plum");
     EXPECT_EQ(u.q->columns[1]->valueLength, -1);
-    EXPECT_EQ(u.q->columns[1]->boundLength, SQL_NULL_DATA);
+    if (c != SCROLLABLE) {
+      EXPECT_EQ(u.q->columns[1]->boundLength, SQL_NULL_DATA);
+    }
   }
   EXPECT_EQ(errors.numbers(), std::vector<unsigned short>{});
 }
@@ -568,7 +574,7 @@ TEST(Binding, ReadAheadKeepsTheRow) {
     Executed e(l.con, "SELECT id, label, amount FROM numbered ORDER BY id", c);
     ASSERT_EQ(e.status, 0) << errors.lastText();
     ASSERT_EQ(sqlXFetch(e.q, 7), 0) << errors.lastText();
-    ASSERT_EQ(e.q->boundColumns, 3);
+    ASSERT_EQ(e.q->boundColumns, c == SCROLLABLE ? 0 : 3);
     EditedRow row(e.q, 1, "edited");
     ASSERT_EQ(sqlReadToRowNum(e.q, 200), 0) << errors.lastText();
     EXPECT_EQ(e.q->currentRow, 7u);
@@ -704,7 +710,6 @@ TEST(Binding, RowCountSearchKeepsTheRow) {
   ASSERT_EQ(e.status, 0) << errors.lastText();
   ASSERT_TRUE(e.q->flags & SQLQ_SCROLLABLE);
   ASSERT_EQ(sqlXFetch(e.q, 3), 0) << errors.lastText();
-  ASSERT_EQ(e.q->boundColumns, 2);
   EditedRow row(e.q, 1, "edited");
   uint32_t count = 0;
   ASSERT_EQ(sqlResultRowCount(e.q, &count), 0) << errors.lastText();
@@ -735,7 +740,6 @@ TEST(Binding, FailedReadOnTheAbsolutePathReadsAgain) {
   EXPECT_FALSE(e.q->flags & SQLQ_COUNT_KNOWN);
   errors.clear();
   ASSERT_EQ(sqlXFetch(e.q, 2), 0) << errors.lastText();
-  EXPECT_EQ(e.q->boundColumns, 1);
   EXPECT_EQ(e.integer(0), 2);
   EXPECT_EQ(e.text(1), "text 2");
   ASSERT_EQ(sqlXFetch(e.q, 1), 0) << errors.lastText();

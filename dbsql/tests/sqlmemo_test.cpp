@@ -233,7 +233,6 @@ TEST(Memo, DriverReadKeepsTheBoundValues) {
       ASSERT_EQ(e.status, 0) << errors.lastText();
       ASSERT_TRUE(e.q->flags & SQLQ_SCROLLABLE);
       ASSERT_EQ(sqlXFetch(e.q, source.row), 0) << errors.lastText();
-      ASSERT_EQ(e.q->boundColumns, 4);
       if (edited) {
         sql_qry_fld* f = e.q->columns[1];
         memcpy(f->value, "edited    ", 10);
