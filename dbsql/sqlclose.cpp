@@ -53,7 +53,9 @@ JxStatus dropAll(sql_qry* q) {
 JxStatus freeEditState(sql_qry* q) {
   if (!q->lockTree && !q->pendingTree && !q->savedDeleted && !q->rowOffsetTree) return 0;
   JxError* e = sqlErrorById(SQLMSG_DRIVER_ANSWER);
-  if (e) *e << "sqlClose" << "edit state this build cannot free";
+  if (e)
+    *e << "sqlClose"
+       << "edit state this build cannot free";
   return 1;
 }
 
@@ -119,7 +121,9 @@ JxStatus sqlCloseForReExecute(sql_qry* q) {
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   if (freeEditState(q)) return 1;
   q->flags = (q->flags | SQLQ_HANDLES_DROPPED) & ~(SQLQ_PREPARED | SQLQ_ANALYSED);
-  JxStatus st = dropAll(q);
+  // The column buffers go below: the driver lets go of them first.
+  JxStatus st = sqlUnbindColumns(q);
+  if (dropAll(q)) st = 1;
   if (sqlBreakRemoveAll(q)) st = 1;
   ramFree(q->logIndexPath);
   q->logIndexPath = nullptr;
@@ -131,7 +135,7 @@ JxStatus sqlCloseForReExecute(sql_qry* q) {
   }
   q->columns = nullptr;
   q->columnCount = 0;
-  q->boundColumns = 65535;
+  q->boundColumns = SQL_NOT_BOUND;
   q->currentRow = 0;
   // The search conditions are made by the search code, which brings their freeing with
   // it; until then a query has none.
@@ -165,10 +169,9 @@ void sqlFreeSqlfld(sql_qry_fld* f, uint16_t callerSize) {
   freeAggregates(f);
   freeLevelEntries(f);
   for (void* p :
-       {static_cast<void*>(f->selectText), static_cast<void*>(f->driverName),
-        static_cast<void*>(f->typeName), static_cast<void*>(f->alias), static_cast<void*>(f->formatMask),
-        static_cast<void*>(f->breakRecord), static_cast<void*>(f->value), static_cast<void*>(f->longValue),
-        static_cast<void*>(f->originalValue)})
+       {static_cast<void*>(f->selectText), static_cast<void*>(f->driverName), static_cast<void*>(f->typeName),
+        static_cast<void*>(f->alias), static_cast<void*>(f->formatMask), static_cast<void*>(f->breakRecord),
+        static_cast<void*>(f->value), static_cast<void*>(f->longValue), static_cast<void*>(f->originalValue)})
     ramFree(p);
   ramFree(reinterpret_cast<char*>(f) - callerSize);
 }

@@ -8,6 +8,7 @@
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqllogindex.h"
 #include "dbsql/sqlparam.h"
+#include "dbsql/sqlrowlog.h"
 #include "dbsql/sqltypemap.h"
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
@@ -113,7 +114,9 @@ void sqlResetRows(sql_qry* q) {
   q->currentRow = 0xFFFFFFFFu;
   q->rowsFetched = 0;
   q->rowCount = 0xFFFFFFFFu;
-  q->flags &= ~SQLQ_COUNT_KNOWN;
+  // The old result's end says nothing about the new one.
+  q->flags &= ~(SQLQ_COUNT_KNOWN | SQLQ_END_OF_DATA);
+  q->logCursorAhead = 0;
   for (uint16_t i = 0; q->columns && i < q->columnCount; ++i)
     if (q->columns[i]) q->columns[i]->valueLength = 0;
 }

@@ -8,6 +8,7 @@
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqllogindex.h"
 #include "dbsql/sqlrowlog.h"
+#include "dbsql/sqltypemap.h"
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
 
@@ -32,7 +33,6 @@ JxStatus badRow(uint32_t row) {
   return 1;
 }
 
-
 // One more base row for the current group row of every level above the query, as many
 // levels as are not current, walking up the parents.
 JxStatus addGroupWeights(sql_qry* q) {
@@ -44,7 +44,6 @@ JxStatus addGroupWeights(sql_qry* q) {
   return 0;
 }
 
-
 JxStatus takeRowIn(sql_qry* q, uint32_t row) {
   if (addGroupWeights(q)) return 1;
   if (q->rowsAggregated != kNoRow && q->rowsAggregated < row && sqlAggAccumulate(q)) return 1;
@@ -55,7 +54,6 @@ JxStatus moveTo(sql_qry* q, uint32_t row) {
   if (sqlLogPosition(q, row)) return 1;
   return q->parent && sqlLogSyncBreaks(q) ? 1 : 0;
 }
-
 
 JxStatus settleEdit(sql_qry* q) {
   // The pending-edit settle: with auto update (SQLQ_AUTO_UPDATE) an open slot is
@@ -78,16 +76,98 @@ JxStatus settleEdit(sql_qry* q) {
   return 0;
 }
 
-JxStatus bindColumns(sql_qry* q) {
-  // The row log reads every column of a fetched row with SQLGetData (checking each
-  // length against its buffer and taking truncated long values into the log), so no
-  // column is bound to a buffer here: the count of bound columns only says the columns
-  // were settled for this result.
-  if (q->boundColumns == 65535) q->boundColumns = 0;
-  return 0;
+// The test seam's switch: off, every column is read with SQLGetData.
+bool g_bindColumns = true;
+
+// What the driver may write into a bound column's buffer: its transfer length, never
+// more than the buffer. Text and bytes get the whole buffer, as SQLGetData does, so that
+// both ways cut a value at the same place.
+SQLLEN bindLength(const sql_qry_fld* f) {
+  SqlColumnShape shape{f->odbcType, f->scale, f->length, f->precision};
+  int32_t n = sqlColumnBufferLength(&shape);
+  if (n <= 0 || n > f->bufferSize || f->bindType == SQL_C_CHAR || f->bindType == SQL_C_BINARY)
+    n = f->bufferSize;
+  return n;
+}
+
+// A value that may not fit the 256-byte buffer: read with SQLGetData, which takes the
+// rest of a long value into the log or a separate buffer.
+bool tooLongToBind(const sql_qry_fld* f) {
+  if (!(f->flags & (SQLC_CHARACTER | SQLC_BINARY))) return false;
+  return f->transferLength > 255 || f->transferLength <= 0 || f->length > 255;
 }
 
 }  // namespace
+
+void sqlSetColumnBinding(short on) { g_bindColumns = on != 0; }
+
+JxStatus sqlBindColumns(sql_qry* q) {
+  if (q->boundColumns != SQL_NOT_BOUND) return 0;
+  // Without a statement the rows come from the log; a new handle is bound at its first
+  // fetch.
+  if (!q->hstmt || !q->columns) return 0;
+  // A scrollable cursor moves with SQLExtendedFetch, which the 32-bit odbc32 of Wine
+  // answers without writing the bound columns' lengths: its columns are read with
+  // SQLGetData, which every driver manager serves alike.
+  const bool bind = g_bindColumns && !(q->flags & SQLQ_SCROLLABLE);
+  SqlLock lock(&q->lock);
+  uint16_t n = 0;
+  for (; bind && n < q->columnCount; ++n) {
+    sql_qry_fld* f = q->columns[n];
+    if (!f || !f->value || tooLongToBind(f)) break;
+    f->boundLength = 0;
+    SQLRETURN rc = SQLBindCol(q->hstmt, static_cast<SQLUSMALLINT>(n + 1), f->bindType, f->value,
+                              bindLength(f), &f->boundLength);
+    if (!succeeded(rc)) {
+      // A column the driver will not bind is read with SQLGetData, and so are the
+      // ones after it (SQLGetData may only follow the bound columns).
+      sqlCollectState(q->connection, q->hstmt, nullptr, 0);
+      break;
+    }
+  }
+  q->boundColumns = n;
+  return 0;
+}
+
+JxStatus sqlUnbindColumns(sql_qry* q) {
+  const uint16_t bound = q->boundColumns;
+  q->boundColumns = SQL_NOT_BOUND;
+  if (bound == SQL_NOT_BOUND || bound == 0 || !q->hstmt) return 0;
+  SqlLock lock(&q->lock);
+  return sqlCheckHstmt(q->connection, q->hstmt, SQLFreeStmt(q->hstmt, SQL_UNBIND)) ? 1 : 0;
+}
+
+SqlBoundValues::SqlBoundValues(sql_qry* q) : q_(q), count_(0), failed_(false), saved_(nullptr) {
+  const uint16_t bound = q->columns && q->hstmt ? sqlBoundCount(q) : 0;
+  uint32_t size = 0;
+  for (uint16_t i = 0; i < bound; ++i) size += 4u + q->columns[i]->bufferSize;
+  if (!size) return;
+  saved_ = static_cast<uint8_t*>(ramAlloc(size));
+  if (!saved_) {
+    failed_ = true;
+    return;
+  }
+  count_ = bound;
+  uint8_t* w = saved_;
+  for (uint16_t i = 0; i < count_; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    memcpy(w, &f->valueLength, 4);
+    memcpy(w + 4, f->value, f->bufferSize);
+    w += 4u + f->bufferSize;
+  }
+}
+
+SqlBoundValues::~SqlBoundValues() { ramFree(saved_); }
+
+void SqlBoundValues::restore() {
+  const uint8_t* r = saved_;
+  for (uint16_t i = 0; r && i < count_ && i < q_->columnCount; ++i) {
+    sql_qry_fld* f = q_->columns[i];
+    memcpy(&f->valueLength, r, 4);
+    memcpy(f->value, r + 4, f->bufferSize);
+    r += 4u + f->bufferSize;
+  }
+}
 
 JxStatus sqlFetchRow(sql_qry* q, uint32_t n) {
   if (!q) return sqlMissing("query", "sqlFetchRow");
@@ -105,7 +185,7 @@ JxStatus sqlFetchRow(sql_qry* q, uint32_t n) {
     return 0;
   if (!(q->flags & SQLQ_EXECUTED)) return refuse(4524);
   if (!q->columns) return sqlMissing("result", "sqlFetchRow");
-  if (bindColumns(q)) return 1;
+  if (sqlBindColumns(q)) return 1;
 
   const bool fresh = q->firstRow != 0;
   if (n == 1 || fresh || (q->parent && q->parent->totalWeight == 0)) {
@@ -142,8 +222,8 @@ JxStatus sqlFetchRow(sql_qry* q, uint32_t n) {
     if (q->currentRow != r) {
       // The result ended before row n: its last row becomes current (the cursor may have
       // passed it while another row of the log was current).
-      if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->currentRow != q->rowCount &&
-          q->rowCount < r && moveTo(q, q->rowCount))
+      if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->currentRow != q->rowCount && q->rowCount < r &&
+          moveTo(q, q->rowCount))
         return 1;
       if (q->currentRow == kNoRow) q->currentRow = 0;
       q->rowsFetched = q->currentRow;
@@ -247,8 +327,9 @@ JxStatus sqlReadToRowNum(sql_qry* q, uint32_t n) {
     k.changed = changed;
     k.length = f->valueLength;
     if (f->value && f->valueLength > 0) {
-      uint32_t n = static_cast<uint32_t>(f->valueLength) < sizeof k.bytes ? static_cast<uint32_t>(f->valueLength)
-                                                                         : static_cast<uint32_t>(sizeof k.bytes);
+      uint32_t n = static_cast<uint32_t>(f->valueLength) < sizeof k.bytes
+                       ? static_cast<uint32_t>(f->valueLength)
+                       : static_cast<uint32_t>(sizeof k.bytes);
       if (n > f->bufferSize) n = f->bufferSize;
       memcpy(k.bytes, f->value, n);
     }
@@ -268,7 +349,9 @@ JxStatus sqlReadToRowNum(sql_qry* q, uint32_t n) {
   // in the result.
   JxStatus st = sqlFetchRow(q, n);
   const bool hadRow = current != 0 && current != kNoRow;
-  if (!st && hadRow && !slot) st = sqlFetchRow(q, current);
+  // Back to the row even when reading ahead failed: the fetch has overwritten the
+  // column buffers.
+  if (hadRow && !slot && q->currentRow != current && sqlFetchRow(q, current)) st = 1;
   q->currentRow = current;
   q->flags |= edit;
   if (slot) q->rowsFetched = fetched;
@@ -293,7 +376,8 @@ JxStatus sqlNumRowsRead(sql_qry* q, uint32_t* count) {
   if ((q->connection->flagsB & CMG_B_DRIVER_BIT3) && q->hstmt) {
     SqlLock lock(&q->lock);
     SQLULEN n = 0;
-    if (sqlCheckHstmt(q->connection, q->hstmt, SQLGetStmtOption(q->hstmt, SQL_PRIVATE_ROW_COUNT, &n))) return 1;
+    if (sqlCheckHstmt(q->connection, q->hstmt, SQLGetStmtOption(q->hstmt, SQL_PRIVATE_ROW_COUNT, &n)))
+      return 1;
     *count = static_cast<uint32_t>(n);
     return 0;
   }
@@ -301,18 +385,10 @@ JxStatus sqlNumRowsRead(sql_qry* q, uint32_t* count) {
   return 0;
 }
 
-JxStatus sqlResultRowCountLocked(sql_qry* q, uint32_t* count) {
-  if (count) *count = 0;
-  if (!q || !count) return sqlMissing(q ? "result" : "query", "sqlResultRowCount");
+namespace {
+
+JxStatus countRows(sql_qry* q, SQLHSTMT h, uint32_t* out) {
   cmg_capabilities* con = q->connection;
-  SQLHSTMT h = q->hstmt;
-  if (!h) {
-    if (q->flags & SQLQ_COUNT_KNOWN) {
-      *count = q->rowCount;
-      return 0;
-    }
-    return refuse(4532);
-  }
   uint32_t rows = 0;
   if (con->flagsB & CMG_B_DRIVER_BIT3) {
     if (q->maxRows && q->maxRows != kNoRow) {
@@ -328,7 +404,8 @@ JxStatus sqlResultRowCountLocked(sql_qry* q, uint32_t* count) {
   } else {
     // Rows up to the current one exist; none lies past a known count.
     uint32_t low = q->currentRow != 0 && q->currentRow < kMaxCursorRow ? q->currentRow + 1 : 1;
-    uint32_t high = (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount < kMaxCursorRow ? q->rowCount : kMaxCursorRow;
+    uint32_t high =
+        (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount < kMaxCursorRow ? q->rowCount : kMaxCursorRow;
     while (low <= high) {
       const uint32_t mid = low + (high - low) / 2;
       SQLULEN got = 0;
@@ -345,6 +422,31 @@ JxStatus sqlResultRowCountLocked(sql_qry* q, uint32_t* count) {
     }
     rows = high;
   }
+  *out = rows;
+  return 0;
+}
+
+}  // namespace
+
+JxStatus sqlResultRowCountLocked(sql_qry* q, uint32_t* count) {
+  if (count) *count = 0;
+  if (!q || !count) return sqlMissing(q ? "result" : "query", "sqlResultRowCount");
+  SQLHSTMT h = q->hstmt;
+  if (!h) {
+    if (q->flags & SQLQ_COUNT_KNOWN) {
+      *count = q->rowCount;
+      return 0;
+    }
+    return refuse(4532);
+  }
+  // The fetches below write into the bound buffers: the current row's values (edited
+  // or not) go back into them afterwards.
+  SqlBoundValues current(q);
+  if (current.failed()) return 1;
+  uint32_t rows = 0;
+  JxStatus st = countRows(q, h, &rows);
+  current.restore();
+  if (st) return 1;
   q->rowCount = rows;
   q->flags |= SQLQ_COUNT_KNOWN;
   *count = rows;

@@ -39,17 +39,25 @@ bool rowInLog(const sql_qry* q) {
          q->currentRow <= q->rowsInLog && !(q->flags & SQLQ_INSERT_SLOT);
 }
 
-// The driver's cursor can be put back on the current row.
-bool fromDriver(const sql_qry* q) {
+// The driver's cursor can be put back on the current row and the column read again. A
+// bound column holds its whole value in its buffer (and the driver would not hand it out
+// with SQLGetData).
+bool fromDriver(const sql_qry* q, uint16_t column) {
   return !(q->flags & SQLQ_LOGGING) && (q->flags & SQLQ_SCROLLABLE) && q->hstmt && q->currentRow != 0 &&
-         q->currentRow != kNoRow && !(q->flags & SQLQ_INSERT_SLOT);
+         q->currentRow != kNoRow && !(q->flags & SQLQ_INSERT_SLOT) && column > sqlBoundCount(q);
 }
 
 // The cursor back on the current row ("no data" is no error); under the query's lock.
+// The fetch writes the row's raw values into the bound buffers: the row's values as
+// they were (normalised, edited) go back into them.
 JxStatus cursorToRow(sql_qry* q) {
+  SqlBoundValues current(q);
+  if (current.failed()) return 1;
   SQLULEN got = 0;
   SQLUSMALLINT status[1] = {0};
-  SQLRETURN rc = SQLExtendedFetch(q->hstmt, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(q->currentRow), &got, status);
+  SQLRETURN rc =
+      SQLExtendedFetch(q->hstmt, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(q->currentRow), &got, status);
+  current.restore();
   if (rc == SQL_NO_DATA_FOUND) return 0;
   return sqlCheckHstmt(q->connection, q->hstmt, rc) ? 1 : 0;
 }
@@ -97,15 +105,17 @@ JxStatus sqlGetMemo(sql_qry* q, uint16_t column, char** buffer, uint16_t* length
   const uint32_t limit = q->longValueLimit ? q->longValueLimit : SQLMEMO_NO_LIMIT;
   // An edited value, or one of a row outside the log: the column's own. (A value pending
   // in a transaction comes from the pending changes, with the transaction code.)
-  if ((f->flags & SQLC_CHANGED) || !(rowInLog(q) || fromDriver(q))) {
+  if ((f->flags & SQLC_CHANGED) || !(rowInLog(q) || fromDriver(q, column))) {
     uint32_t n = 0;
     const uint8_t* bytes = columnBytes(f, &n);
     return copyOut(bytes, n < limit ? n : limit, buffer, length);
   }
   if (rowInLog(q)) {
     if (f->valueLength < 0) return copyOut(nullptr, 0, buffer, length);
-    const uint32_t n = static_cast<uint32_t>(f->valueLength) < limit ? static_cast<uint32_t>(f->valueLength) : limit;
-    if (n <= static_cast<uint32_t>(kInBuffer) || static_cast<uint32_t>(f->valueLength) <= static_cast<uint32_t>(kInBuffer)) {
+    const uint32_t n =
+        static_cast<uint32_t>(f->valueLength) < limit ? static_cast<uint32_t>(f->valueLength) : limit;
+    if (n <= static_cast<uint32_t>(kInBuffer) ||
+        static_cast<uint32_t>(f->valueLength) <= static_cast<uint32_t>(kInBuffer)) {
       uint32_t have = 0;
       const uint8_t* bytes = columnBytes(f, &have);
       return copyOut(bytes, n < have ? n : have, buffer, length);
@@ -122,8 +132,8 @@ JxStatus sqlGetMemo(sql_qry* q, uint16_t column, char** buffer, uint16_t* length
     *length = static_cast<uint16_t>(copied);
     return 0;
   }
-  // Not logged, a scrollable cursor: the value again from the driver. No column is bound,
-  // so moving the cursor leaves the column buffers (and any edits in them) alone.
+  // Not logged, a scrollable cursor: the value again from the driver (a long value is
+  // never bound, so SQLGetData may read it).
   char* out = static_cast<char*>(ramAlloc(limit + 1));
   if (!out) return 1;
   uint32_t n = 0;
@@ -162,7 +172,7 @@ int16_t sqlGetSomeMemo(sql_qry* q, uint16_t column, void* buffer, uint16_t* leng
   if (call.refused()) return SQLMEMO_FAILED;
   sql_qry_fld* f = sqlColumnOf(q, column);
   if (!f) return SQLMEMO_FAILED;
-  if ((f->flags & SQLC_CHANGED) || !(rowInLog(q) || fromDriver(q))) {
+  if ((f->flags & SQLC_CHANGED) || !(rowInLog(q) || fromDriver(q, column))) {
     if (f->valueLength < 0) {
       *length = 0;
       return SQLMEMO_NULL;
@@ -223,7 +233,9 @@ int16_t sqlGetSomeMemo(sql_qry* q, uint16_t column, void* buffer, uint16_t* leng
   if (rc == SQL_SUCCESS_WITH_INFO) return SQLMEMO_MORE;
   if (got < 0 || got > static_cast<SQLLEN>(*length)) {
     JxError* e = sqlErrorById(SQLMSG_DRIVER_ANSWER);
-    if (e) *e << "SQLGetData" << "a length outside the buffer";
+    if (e)
+      *e << "SQLGetData"
+         << "a length outside the buffer";
     return SQLMEMO_FAILED;
   }
   *length = static_cast<uint16_t>(got);

@@ -88,6 +88,8 @@ sql_qry_fld* sqlNewColumn(uint16_t callerSize) {
 void sqlFreeColumn(sql_qry_fld* f, uint16_t callerSize) { sqlFreeSqlfld(f, callerSize); }
 
 void sqlFreeColumns(sql_qry* q) {
+  // The driver must not write into buffers about to be freed.
+  sqlUnbindColumns(q);
   if (q->columns) {
     for (uint16_t i = 0; i < q->columnCount; ++i) sqlFreeColumn(q->columns[i], q->columnCallerSize);
     ramFree(q->columns);
@@ -155,8 +157,15 @@ JxStatus sqlFreeQuery(sql_qry* q) {
 
 JxStatus sqlPrepareCursor(sql_qry* q, cmg_capabilities* con, uint16_t options) {
   if (!q || !con) return sqlMissing(q ? "connection" : "query", "sqlPrepareCursor");
-  if (!q->hstmt && sqlAllocHstmt(con, &q->hstmt, SQL_HSTMT_ANY)) return 1;
-  q->flags &= ~(SQLQ_SCROLLABLE | SQLQ_LOGGING);
+  if (!q->hstmt) {
+    if (sqlAllocHstmt(con, &q->hstmt, SQL_HSTMT_ANY)) return 1;
+    // A new handle has no column bound: the next fetch binds them to it.
+    q->boundColumns = 65535;
+  }
+  // Logging is the new query's choice of its cursor; afterwards it is the program's
+  // (sqlLogOptions), kept when the statement is set up again for another execution.
+  const bool chooseLogging = !q->cursorChosen;
+  q->flags &= ~(chooseLogging ? SQLQ_SCROLLABLE | SQLQ_LOGGING : SQLQ_SCROLLABLE);
   bool scroll = (options & SQLCUR_MOTION_MASK) == SQLCUR_RANDOM && (con->flagsA & CMG_A_RANDOM_FETCH);
   if (scroll) {
     static const SQLSMALLINT kConcurrency[] = {SQL_CONCUR_READ_ONLY, SQL_CONCUR_LOCK, SQL_CONCUR_VALUES,
@@ -192,7 +201,9 @@ JxStatus sqlPrepareCursor(sql_qry* q, cmg_capabilities* con, uint16_t options) {
     }
     if (scroll) q->flags |= SQLQ_SCROLLABLE;
   }
-  if (!scroll && !((options & SQLCUR_NO_LOG) && !(options & SQLCUR_LOG))) q->flags |= SQLQ_LOGGING;
+  if (chooseLogging && !scroll && !((options & SQLCUR_NO_LOG) && !(options & SQLCUR_LOG)))
+    q->flags |= SQLQ_LOGGING;
+  q->cursorChosen = 1;
   SqlLock lock(&q->lock);
   if (q->maxRows && q->maxRows != 0xFFFFFFFFu &&
       sqlCheckHstmt(con, q->hstmt, SQLSetStmtOption(q->hstmt, SQL_MAX_ROWS, q->maxRows)))
@@ -327,6 +338,7 @@ JxStatus sqlLogOptions(sql_qry* q, uint16_t mode) {
   if (!q) return sqlMissing("query", "sqlLogOptions");
   SqlQueryCall call(q);
   if (call.refused()) return 1;
+  q->cursorChosen = 1;
   switch (mode) {
     case 1:
       q->flags &= ~SQLQ_LOGGING;

@@ -322,11 +322,13 @@ int32_t sqlXferLen(int16_t type, int32_t length, int32_t precision, int16_t scal
 }
 
 JxStatus sqlDescribeColumns(sql_qry* q) {
+  // Describing replaces the value buffers: the driver lets go of the old ones first.
+  if (sqlUnbindColumns(q)) return 1;
   for (uint16_t i = 1; i <= q->columnCount; ++i)
     if (describeOne(q, i)) return 1;
   {
     SqlLock lock(&q->lock);
-    q->boundColumns = 65535;
+    q->boundColumns = SQL_NOT_BOUND;
     q->flags |= SQLQ_ALL_READ_ONLY;
     for (uint16_t i = 0; i < q->columnCount; ++i)
       if (!(q->columns[i]->flags & SQLC_READ_ONLY)) q->flags &= ~SQLQ_ALL_READ_ONLY;

@@ -76,3 +76,38 @@ JxStatus sqlReadBoundValues(sql_qry* query);
 JxStatus sqlExecuteWithData(sql_qry* query, const char* text);
 // The query's row state made empty for a new result: row log, positions, counters.
 void sqlResetRows(sql_qry* query);
+
+// Column binding. Columns 1..boundColumns of the query's statement are bound to their
+// value buffers from the first fetch of a result on (sqlfetch.cpp); the driver writes
+// into those buffers at every fetch and SQLExtendedFetch.
+const uint16_t SQL_NOT_BOUND = 65535;
+// Columns bound now (0 while not bound yet).
+inline uint16_t sqlBoundCount(const sql_qry* q) {
+  return q->boundColumns == SQL_NOT_BOUND ? 0 : q->boundColumns;
+}
+// Binds the columns when they are not bound yet: in order up to the first character or
+// binary column too long for its buffer; a column the driver refuses ends the binding
+// (it and the rest are read with SQLGetData). JxStatus.
+JxStatus sqlBindColumns(sql_qry* query);
+// Unbinds the columns (SQLFreeStmt SQL_UNBIND) before their buffers are freed, moved or
+// described again; the next fetch binds anew. JxStatus.
+JxStatus sqlUnbindColumns(sql_qry* query);
+
+// The current row's values in the bound buffers, kept while the cursor is moved away
+// and back (a count search, a long value read again from the driver): put back by
+// restore(). failed() when memory for the copy ran out (the cursor must not move then).
+class SqlBoundValues {
+ public:
+  explicit SqlBoundValues(sql_qry* query);
+  ~SqlBoundValues();
+  bool failed() const { return failed_; }
+  void restore();
+  SqlBoundValues(const SqlBoundValues&) = delete;
+  SqlBoundValues& operator=(const SqlBoundValues&) = delete;
+
+ private:
+  sql_qry* q_;
+  uint16_t count_;
+  bool failed_;
+  uint8_t* saved_;  // per bound column: int32 length, then its buffer's bytes
+};

@@ -119,15 +119,45 @@ JxStatus readColumn(sql_qry* q, SQLHSTMT h, uint16_t number, bool logging) {
   return readRestIntoBuffer(q, h, f, number, cType, got);
 }
 
-// Every column of the current cursor row, then their values normalised by type. On
-// failure the long values already sent to the log are given back.
-JxStatus readRow(sql_qry* q, SQLHSTMT h, bool logging) {
+// A bound column's value, which the fetch has put into its buffer: the length comes
+// from the driver's length field. A text or bytes value cut to the buffer keeps what
+// the buffer holds, as with SQLGetData; a length past the buffer without the fetch's
+// warning is a cut value passed off as whole.
+JxStatus takeBoundColumn(sql_qry_fld* f, bool warned) {
+  const SQLLEN got = f->boundLength;
+  if (got == SQL_NULL_DATA) {
+    f->valueLength = SQL_NULL_DATA;
+    return 0;
+  }
+  const bool text = f->bindType == SQL_C_CHAR;
+  const SQLLEN size = f->bufferSize;
+  if (text || f->bindType == SQL_C_BINARY) {
+    if (got == SQL_NO_TOTAL || (got >= 0 && (text ? got >= size : got > size))) {
+      if (!warned && got != SQL_NO_TOTAL) return badAnswer("a length outside the buffer");
+      f->valueLength = static_cast<int32_t>(text ? size - 1 : size);
+      return 0;
+    }
+  }
+  if (got < 0) return badAnswer("a length outside the buffer");
+  f->valueLength = static_cast<int32_t>(got);
+  return 0;
+}
+
+// Every column of the current cursor row (the bound ones from their buffers, the rest
+// with SQLGetData), then their values normalised by type. warned: the fetch answered
+// SQL_SUCCESS_WITH_INFO. On failure the long values already sent to the log are given
+// back.
+JxStatus readRow(sql_qry* q, SQLHSTMT h, bool logging, bool warned) {
   for (uint16_t i = 0; i < q->columnCount; ++i) {
     q->columns[i]->valueRecord = 0;
     forgetLongValue(q->columns[i]);
   }
+  // Columns are bound on the query's own statement only.
+  const uint16_t bound = h == q->hstmt ? sqlBoundCount(q) : 0;
   JxStatus st = 0;
-  for (uint16_t n = 1; n <= q->columnCount && !st; ++n) st = readColumn(q, h, n, logging);
+  for (uint16_t i = 0; i < bound && !st; ++i) st = takeBoundColumn(q->columns[i], warned);
+  for (uint16_t n = static_cast<uint16_t>(bound + 1); n <= q->columnCount && !st; ++n)
+    st = readColumn(q, h, n, logging);
   for (uint16_t i = 0; i < q->columnCount && !st; ++i) {
     sql_qry_fld* f = q->columns[i];
     // Long values are kept as the driver gave them.
@@ -198,10 +228,11 @@ JxStatus fetchNext(sql_qry* q) {
       if (!succeeded(rc)) sqlCheckHstmt(q->connection, h, rc);
       return 1;
     }
-    // The cursor has moved: until the row is read, the next fetch reads it again.
-    q->logCursorAhead = 1;
+    // The cursor has moved: until the row is read, the next fetch reads it again (2:
+    // the fetch warned, a bound value may be cut).
+    q->logCursorAhead = rc == SQL_SUCCESS_WITH_INFO ? 2 : 1;
   }
-  if (readRow(q, h, logging)) return 1;
+  if (readRow(q, h, logging, q->logCursorAhead == 2)) return 1;
   if (logging && appendRow(q)) {
     sqlLogDropValueRecords(q);
     return 1;
@@ -247,7 +278,7 @@ JxStatus fetchAbsolute(sql_qry* q, uint32_t r) {
     }
     // A column that cannot be read fails the move; the counters stay, so a later read
     // can try the row again.
-    if (readRow(q, h, false)) return 1;
+    if (readRow(q, h, false, rc == SQL_SUCCESS_WITH_INFO)) return 1;
     q->rowsFetched = r;
     q->currentRow = r;
     q->flags &= ~SQLQ_ROW_MARK;
@@ -320,7 +351,7 @@ JxStatus sqlLogRereadRow(sql_qry* q, uint32_t row, SQLHSTMT hstmt, short write) 
   const bool logging = (q->flags & SQLQ_LOGGING) && write;
   {
     SqlLock lock(&q->lock);
-    if (readRow(q, hstmt, logging)) return 1;
+    if (readRow(q, hstmt, logging, false)) return 1;
   }
   if (!logging) return 0;
   uint32_t old = 0;

@@ -9,42 +9,19 @@
 // Rows per second for each, and each against the plain loop.
 //
 //   rowlog_bench [rows]
-#include "dbsql/cmgenv.h"
+#include "bench_table.h"
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlquery.h"
 #include "dbsql/sqlrowlog.h"
-#include "dbutil/jxerror.h"
 #include "dbutil/jxpertask.h"
 
-#include <windows.h>
-
-#include <sql.h>
-#include <sqlext.h>
-#include <stdio.h>
-#include <stdlib.h>
-
 #include <random>
-#include <string>
 #include <vector>
 
 namespace {
 
-double seconds() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-const char* const kSelect = "SELECT id, label, amount, note FROM bench ORDER BY id";
-
-bool run(SQLHDBC hdbc, const char* text) {
-  SQLHSTMT h = nullptr;
-  if (SQLAllocStmt(hdbc, &h) != SQL_SUCCESS) return false;
-  SQLRETURN rc = SQLExecDirect(h, (SQLCHAR*)text, SQL_NTS);
-  SQLFreeStmt(h, SQL_DROP);
-  return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA_FOUND;
-}
+using bench::kSelect;
+using bench::seconds;
 
 // The plain driver loop: answers the rows read.
 uint32_t plainLoop(SQLHDBC hdbc) {
@@ -68,9 +45,7 @@ uint32_t plainLoop(SQLHDBC hdbc) {
 }
 
 void report(const char* name, uint32_t rows, double t, double plain) {
-  const double rate = rows / t;
-  printf("%-9s %8u rows %8.3f s %12.0f rows/s  %6.2fx the plain loop's time\n", name, rows, t, rate,
-         plain > 0 ? t / plain : 0.0);
+  bench::report(name, rows, t, plain, "plain");
 }
 
 }  // namespace
@@ -80,32 +55,9 @@ int main(int argc, char** argv) {
   mdsPerThreadInit();
   JxErrorList errors(nullptr, 1);
   JxErrorKeeper::setErrorList(&errors);
-  const char* dir = getenv("ODBCSYSINI");
-  if (!dir) {
-    fprintf(stderr,
-            "rowlog_bench: ODBCSYSINI is not set (run it in the prefix of scripts/setup-prefix.sh)\n");
-    return 2;
-  }
-  const std::string connect = std::string("DRIVER=SQLite3;Database=") + dir + "/rowlog_bench.db";
   cmgInfo* env = cmgInit(CMG_API_CALLER);
-  cmg_capabilities* con = env ? cmgLogon(env, nullptr, connect.c_str(), 0) : nullptr;
-  if (!con) {
-    JxError* e = JxErrorKeeper::getLastError();
-    fprintf(stderr, "rowlog_bench: no logon (%s)\n", e ? e->getText() : "");
-    return 1;
-  }
-  const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                           std::to_string(n) +
-                           ") INSERT INTO bench SELECT i, 'row ' || i, i * 1.25, substr(hex(randomblob(60)), "
-                           "1, 20 + i % 100) FROM n";
-  if (!run(con->hdbc, "DROP TABLE IF EXISTS bench") ||
-      !run(con->hdbc,
-           "CREATE TABLE bench(id INTEGER PRIMARY KEY, label VARCHAR(20), amount NUMERIC(10,2), "
-           "note VARCHAR(200))") ||
-      !run(con->hdbc, fill.c_str())) {
-    fprintf(stderr, "rowlog_bench: the table could not be made\n");
-    return 1;
-  }
+  cmg_capabilities* con = bench::logonWithTable(env, "rowlog_bench", "rowlog_bench.db", n);
+  if (!con) return 1;
 
   double t = seconds();
   const uint32_t plainRows = plainLoop(con->hdbc);

@@ -18,12 +18,24 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 namespace {
+
+// The 32-bit lane's odbc32 (Wine's) hands SQLSetParam's length indicator to the driver as
+// a copy on its own stack, read again at execution, and with data at execution a stack
+// address as the precision (an ODBC trace of the lane shows both; the calls made here
+// carry the right values). Cases that execute with such parameters skip there.
+#define SKIP_WHERE_SETPARAM_LOSES_LENGTHS()                                                    \
+  do {                                                                                         \
+    const char* lane = getenv("OV_LANE32");                                                    \
+    if (lane && lane[0] == '1') GTEST_SKIP() << "the lane's odbc32 loses SQLSetParam lengths"; \
+  } while (0)
 
 const char* const kSqlite = "DSN=OrvanelTest";
 
@@ -423,6 +435,7 @@ TEST(SqlParams, DeclareAndRecheckMatrix) {
 // execution and arrives whole; binding it afterwards clears the pieces; copying after a
 // bind is refused.
 TEST(SqlParams, PiecesSentAtExecutionAndBindClearsThem) {
+  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   ThreadErrors errors;
   Logon l(kSqlite);
   ASSERT_TRUE(l.con) << errors.lastText();
@@ -461,6 +474,7 @@ TEST(SqlParams, PiecesSentAtExecutionAndBindClearsThem) {
 }
 
 TEST(SqlParams, EveryTypeNullAndReadBack) {
+  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   ThreadErrors errors;
   Logon l(kSqlite);
   ASSERT_TRUE(l.con) << errors.lastText();
@@ -976,6 +990,7 @@ TEST(SqlPrepare, OneStatementDriverChoosesRowIdentifiers) {
 
 // "JxParamCharLength" and "JxSubstituteParams" of the data source's section.
 TEST(SqlParams, ProfileSettingsOfTheDataSource) {
+  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   ThreadErrors errors;
   struct Case {
     const char *length, *substitute;

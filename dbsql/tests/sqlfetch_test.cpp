@@ -1,17 +1,21 @@
 // Fetching on real rows of the SQLite DSN: the whole road of a query from opening to
 // closing, the fetch's answers by cursor kind (row log, scrollable cursor, forward only),
 // reading ahead, the row counts and the search for the number of rows; on the scripted
-// driver the private row count and the search over its absolute fetches.
+// driver the private row count and the search over its absolute fetches. Columns bound
+// to their buffers against columns read with SQLGetData, on SQLite and PostgreSQL; the
+// unbinding before buffers go; the current row kept where the cursor moves away.
 #include "dbsql/cmgdriver.h"
 #include "dbsql/cmgenv.h"
 #include "dbsql/sqlagg.h"
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlmessages.h"
+#include "dbsql/sqlparam.h"
 #include "dbsql/sqlquery.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "fake_driver.h"
+#include "pg_support.h"
 #include "sql_executed.h"
 #include "sql_test_support.h"
 
@@ -265,7 +269,8 @@ TEST(Fetch, RowCountOnTheScriptedDriver) {
       // No maximum rows set: no absolute fetch. (The driver manager fetches through
       // SQLExtendedFetch too, going to the next row.)
       EXPECT_EQ(fake.logLines("SQLExtendedFetch").size(), fake.logLines("SQLExtendedFetch stmt").size());
-      for (const std::string& line : fake.logLines("SQLExtendedFetch")) EXPECT_EQ(line.find(" 5 "), std::string::npos) << line;
+      for (const std::string& line : fake.logLines("SQLExtendedFetch"))
+        EXPECT_EQ(line.find(" 5 "), std::string::npos) << line;
       // The rows read so far, from the driver's count too.
       uint32_t read = 0;
       ASSERT_EQ(sqlNumRowsRead(e.q, &read), 0);
@@ -383,6 +388,409 @@ TEST(Fetch, EachRowIsAggregatedOnce) {
     EXPECT_EQ(aggregate(e.q, 1, SQLAGG_COUNT), count);
     EXPECT_EQ(aggregate(e.q, 1, SQLAGG_SUM), sum);
   }
+}
+
+// Every value of the current row as the fetch left it: per column its length and the
+// bytes of its buffer (of its separate buffer for a long value kept there).
+std::vector<std::string> rowValues(const sql_qry* q) {
+  std::vector<std::string> out;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    std::string v = std::to_string(f->valueLength) + ":";
+    if (f->valueLength > 255 && f->longValue)
+      v.append(reinterpret_cast<const char*>(f->longValue), f->valueLength);
+    else if (f->valueLength > 0)
+      v.append(reinterpret_cast<const char*>(f->value),
+               f->valueLength < f->bufferSize ? f->valueLength : f->bufferSize);
+    out.push_back(v);
+  }
+  return out;
+}
+
+// Turns binding off for one scope.
+bool g_bindingOff;
+struct BindingOff {
+  BindingOff() {
+    sqlSetColumnBinding(0);
+    g_bindingOff = true;
+  }
+  ~BindingOff() {
+    sqlSetColumnBinding(1);
+    g_bindingOff = false;
+  }
+};
+const char* bindingName() { return g_bindingOff ? "read with SQLGetData" : "bound"; }
+
+// A result read forward to its end, then (where the cursor allows it) backward and by
+// number, each row compared with the forward reading.
+struct Reading {
+  std::vector<std::vector<std::string>> rows;
+  uint16_t bound = 0;
+};
+
+Reading readAll(cmg_capabilities* con, const char* text, Cursor c, ThreadErrors& errors) {
+  SCOPED_TRACE(bindingName());
+  Reading out;
+  Executed e(con, text, c);
+  EXPECT_EQ(e.status, 0) << errors.lastText();
+  if (e.status) return out;
+  for (uint32_t r = 1;; ++r) {
+    EXPECT_EQ(sqlXFetch(e.q, r), 0) << r << " " << errors.lastText();
+    if (e.q->currentRow != r) break;
+    out.rows.push_back(rowValues(e.q));
+  }
+  out.bound = e.q->boundColumns;
+  if (c == FORWARD) return out;
+  const uint32_t n = static_cast<uint32_t>(out.rows.size());
+  std::vector<uint32_t> order;
+  for (uint32_t r = n; r >= 1; --r) order.push_back(r);
+  for (uint32_t r : {n / 2 + 1, 1u, n, 2u})
+    if (r >= 1 && r <= n) order.push_back(r);
+  for (uint32_t r : order) {
+    EXPECT_EQ(sqlXFetch(e.q, r), 0) << r << " " << errors.lastText();
+    EXPECT_EQ(e.q->currentRow, r);
+    EXPECT_EQ(rowValues(e.q), out.rows[r - 1]) << "row " << r;
+  }
+  return out;
+}
+
+// The two ways of reading a row give the same lengths and bytes: every column of the
+// fixture's tables, forward, backward and by number, bound and read with SQLGetData, on
+// SQLite and (where the session started it) PostgreSQL.
+TEST(Binding, BoundAndReadColumnsAgree) {
+  struct Source {
+    const char* connect;
+    bool available;
+    std::vector<const char*> texts;
+  } sources[] = {
+      {kSqlite,
+       true,
+       {"SELECT * FROM alltypes ORDER BY id", "SELECT * FROM numbered WHERE id <= 90 ORDER BY id",
+        "SELECT * FROM memos ORDER BY id",
+        "SELECT c.cust_id, c.name, c.city, o.order_id, o.item, o.total FROM customers c, orders o "
+        "WHERE c.cust_id = o.cust_id ORDER BY o.order_id"}},
+      {POSTGRES_DSN,
+       PostgresServer::running(),
+       {"SELECT * FROM alltypes ORDER BY id", "SELECT * FROM numbered WHERE id <= 90 ORDER BY id",
+        "SELECT * FROM unkeyed ORDER BY name, qty"}},
+  };
+  for (const Source& source : sources) {
+    if (!source.available) continue;
+    SCOPED_TRACE(source.connect);
+    ThreadErrors errors;
+    Logon l(source.connect);
+    ASSERT_TRUE(l.con) << errors.lastText();
+    for (const char* text : source.texts) {
+      SCOPED_TRACE(text);
+      for (Cursor c : {LOGGED, SCROLLABLE, FORWARD}) {
+        SCOPED_TRACE(cursorName(c));
+        Reading bound = readAll(l.con, text, c, errors);
+        Reading read;
+        {
+          BindingOff off;
+          read = readAll(l.con, text, c, errors);
+        }
+        // A scrollable cursor is read with SQLGetData (see sqlBindColumns).
+        if (c == SCROLLABLE)
+          EXPECT_EQ(bound.bound, 0);
+        else
+          EXPECT_GE(bound.bound, 1);
+        EXPECT_EQ(read.bound, 0);
+        ASSERT_FALSE(read.rows.empty());
+        ASSERT_EQ(bound.rows.size(), read.rows.size());
+        for (size_t r = 0; r < read.rows.size(); ++r)
+          EXPECT_EQ(bound.rows[r], read.rows[r]) << "row " << r + 1;
+      }
+    }
+  }
+}
+
+// A long column ends the binding: the 70,000 characters still come whole into the log;
+// NULLs of bound columns read as -1.
+TEST(Binding, LongColumnEndsTheBinding) {
+  ThreadErrors errors;
+  Logon l(kSqlite);
+  ASSERT_TRUE(l.con) << errors.lastText();
+  Executed e(l.con, "SELECT id, body FROM memos ORDER BY id", LOGGED);
+  ASSERT_EQ(e.status, 0) << errors.lastText();
+  ASSERT_EQ(sqlXFetch(e.q, 4), 0) << errors.lastText();
+  EXPECT_EQ(e.q->boundColumns, 1);
+  EXPECT_EQ(e.integer(0), 4);
+  ASSERT_EQ(e.q->columns[1]->valueLength, 70000);
+  std::vector<char> body(70000);
+  uint32_t copied = 0;
+  ASSERT_EQ(sqlLogReadLongValue(e.q, 4, 2, body.data(), 70000, &copied), 0) << errors.lastText();
+  EXPECT_EQ(copied, 70000u);
+  EXPECT_TRUE(std::string(body.data(), copied) == pattern("abcdefghij", 70000));
+  ASSERT_EQ(sqlXFetch(e.q, 2), 0) << errors.lastText();
+  EXPECT_EQ(e.integer(0), 2);
+  EXPECT_EQ(e.q->columns[1]->valueLength, -1);
+
+  for (Cursor c : {LOGGED, FORWARD, SCROLLABLE}) {
+    SCOPED_TRACE(cursorName(c));
+    Executed u(l.con, "SELECT name, qty FROM unkeyed WHERE name = 'plum'", c);
+    ASSERT_EQ(u.status, 0) << errors.lastText();
+    ASSERT_EQ(sqlXFetch(u.q, 1), 0) << errors.lastText();
+    EXPECT_EQ(u.q->boundColumns, c == SCROLLABLE ? 0 : 2);
+    EXPECT_EQ(u.text(0), "plum");
+    EXPECT_EQ(u.q->columns[1]->valueLength, -1);
+    if (c != SCROLLABLE) {
+      EXPECT_EQ(u.q->columns[1]->boundLength, SQL_NULL_DATA);
+    }
+  }
+  EXPECT_EQ(errors.numbers(), std::vector<unsigned short>{});
+}
+
+// The current row with an edit, before and after a move of the cursor away and back:
+// the edited column as edited, the others as they were read.
+struct EditedRow {
+  EditedRow(sql_qry* q, uint16_t column, const char* text) : q(q), column(column) {
+    sql_qry_fld* f = q->columns[column];
+    const size_t n = strlen(text);
+    memcpy(f->value, text, n);
+    f->valueLength = static_cast<int32_t>(n);
+    f->flags |= SQLC_CHANGED;
+    q->flags |= SQLQ_ROW_CHANGED;
+    before = rowValues(q);
+  }
+  void expectKept() const {
+    EXPECT_EQ(rowValues(q), before);
+    EXPECT_TRUE(q->columns[column]->flags & SQLC_CHANGED);
+    EXPECT_TRUE(q->flags & SQLQ_ROW_CHANGED);
+  }
+  sql_qry* q;
+  uint16_t column;
+  std::vector<std::string> before;
+};
+
+// Reading ahead to row 200 and back leaves the current row, its edit and its unedited
+// bound values as they were.
+TEST(Binding, ReadAheadKeepsTheRow) {
+  ThreadErrors errors;
+  Logon l(kSqlite);
+  ASSERT_TRUE(l.con) << errors.lastText();
+  for (Cursor c : {LOGGED, SCROLLABLE}) {
+    SCOPED_TRACE(cursorName(c));
+    Executed e(l.con, "SELECT id, label, amount FROM numbered ORDER BY id", c);
+    ASSERT_EQ(e.status, 0) << errors.lastText();
+    ASSERT_EQ(sqlXFetch(e.q, 7), 0) << errors.lastText();
+    ASSERT_EQ(e.q->boundColumns, c == SCROLLABLE ? 0 : 3);
+    EditedRow row(e.q, 1, "edited");
+    ASSERT_EQ(sqlReadToRowNum(e.q, 200), 0) << errors.lastText();
+    EXPECT_EQ(e.q->currentRow, 7u);
+    row.expectKept();
+    EXPECT_EQ(e.integer(0), 7);
+  }
+}
+
+std::string rowsScript(const char* columns, uint32_t rows, const char* more = "") {
+  std::string s = more;
+  s += std::string("result SELECT\ncolumns ") + columns + "\n";
+  for (uint32_t i = 1; i <= rows; ++i)
+    s += "row " + std::to_string(i) + " | text " + std::to_string(i) + "\n";
+  return s;
+}
+
+// Index of the first log line holding what, from line from on; -1 when none.
+int lineOf(const std::vector<std::string>& lines, const std::string& what, size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i)
+    if (lines[i].find(what) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+// The driver lets go of the bound buffers before they are described again or freed for
+// another execution; the next fetch binds the new buffers.
+TEST(Binding, UnboundBeforeTheBuffersGo) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  FakeDriver fake("fetch_unbind", rowsScript("a:int b:text", 5));
+  Logon l(fake.connect());
+  ASSERT_TRUE(l.con) << errors.lastText();
+  Executed e(l.con, "SELECT a, b FROM t", LOGGED);
+  ASSERT_EQ(e.status, 0) << errors.lastText();
+  ASSERT_EQ(sqlXFetch(e.q, 2), 0) << errors.lastText();
+  ASSERT_EQ(e.q->boundColumns, 2);
+
+  // Described again: unbound first, bound to the new buffers at the next fetch.
+  size_t seen = fake.logLines("SQLFreeStmt").size();
+  ASSERT_EQ(sqlAllocateRecordBuf(e.q), 0) << errors.lastText();
+  EXPECT_EQ(e.q->boundColumns, 65535);
+  std::vector<std::string> frees = fake.logLines("SQLFreeStmt");
+  ASSERT_EQ(frees.size(), seen + 1) << fake.log();
+  EXPECT_EQ(frees.back().substr(frees.back().rfind(' ')), " 2");
+  ASSERT_EQ(sqlXFetch(e.q, 3), 0) << errors.lastText();
+  EXPECT_EQ(e.q->boundColumns, 2);
+  EXPECT_EQ(e.integer(0), 3);
+  EXPECT_EQ(e.text(1), "text 3");
+
+  // Closed for another execution: SQL_UNBIND (2) before the statement is dropped (1).
+  seen = frees.size();
+  const std::string statement = frees.back().substr(0, frees.back().rfind(' '));
+  ASSERT_EQ(sqlCloseForReExecute(e.q), 0) << errors.lastText();
+  frees = fake.logLines("SQLFreeStmt");
+  const int unbind = lineOf(frees, statement + " 2", seen);
+  const int drop = lineOf(frees, statement + " 1", seen);
+  ASSERT_GE(unbind, 0) << fake.log();
+  ASSERT_GE(drop, 0) << fake.log();
+  EXPECT_LT(unbind, drop) << fake.log();
+
+  uint32_t rows = 0;
+  ASSERT_EQ(sqlXExecute(e.q, &rows), 0) << errors.lastText();
+  ASSERT_EQ(sqlXFetch(e.q, 4), 0) << errors.lastText();
+  EXPECT_EQ(e.q->boundColumns, 2);
+  EXPECT_EQ(e.integer(0), 4);
+  EXPECT_EQ(e.text(1), "text 4");
+  ASSERT_EQ(sqlXFetch(e.q, 1), 0) << errors.lastText();
+  EXPECT_EQ(e.integer(0), 1);
+  EXPECT_EQ(e.text(1), "text 1");
+}
+
+// Bad answers of the driver: a bound length past the buffer fails the row with 2114 and
+// leaves the counters; a column the driver will not bind is read with SQLGetData, and
+// so are the ones after it.
+TEST(Binding, DriverAnswersAtBinding) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  {
+    FakeDriver fake("fetch_bound_length",
+                    "result SELECT\ncolumns a:int b:12:5\nrow 1 | abc\nrow 2 | toolong\n");
+    Logon l(fake.connect());
+    ASSERT_TRUE(l.con) << errors.lastText();
+    for (Cursor c : {LOGGED, FORWARD}) {
+      SCOPED_TRACE(cursorName(c));
+      Executed e(l.con, "SELECT a, b FROM t", c);
+      ASSERT_EQ(e.status, 0) << errors.lastText();
+      ASSERT_EQ(sqlXFetch(e.q, 1), 0) << errors.lastText();
+      ASSERT_EQ(e.q->boundColumns, 2);
+      EXPECT_EQ(e.text(1), "abc");
+      errors.clear();
+      EXPECT_EQ(sqlXFetch(e.q, 2), 1);
+      EXPECT_EQ(errors.last(), SQLMSG_DRIVER_ANSWER) << errors.lastText();
+      EXPECT_EQ(e.q->rowsFetched, 1u);
+      EXPECT_EQ(e.q->currentRow, 1u);
+      EXPECT_EQ(e.q->rowsInLog, c == LOGGED ? 1u : 0u);
+    }
+  }
+  errors.clear();
+  // Column 12: the logon's own binding of the type table stops at column 11.
+  std::string script = "result SELECT\ncolumns";
+  for (int c = 1; c <= 13; ++c) script += c == 12 ? " c12:text" : " c" + std::to_string(c) + ":int";
+  script += "\nreturn SQLBindCol:12 -1 S1000 0 [fake] no binding here\n";
+  for (int r = 1; r <= 3; ++r) {
+    script += "row";
+    for (int c = 1; c <= 13; ++c)
+      script += (c > 1 ? " | " : " ") + (c == 12 ? "text " + std::to_string(r) : std::to_string(r * 100 + c));
+    script += "\n";
+  }
+  FakeDriver fake("fetch_bind_refused", script);
+  Logon l(fake.connect());
+  ASSERT_TRUE(l.con) << errors.lastText();
+  Executed e(l.con, "SELECT * FROM t", LOGGED);
+  ASSERT_EQ(e.status, 0) << errors.lastText();
+  ASSERT_EQ(sqlXFetch(e.q, 3), 0) << errors.lastText();
+  EXPECT_EQ(e.q->boundColumns, 11);
+  EXPECT_EQ(e.integer(0), 301);
+  EXPECT_EQ(e.integer(10), 311);
+  EXPECT_EQ(e.text(11), "text 3");
+  EXPECT_EQ(e.integer(12), 313);
+  ASSERT_EQ(sqlXFetch(e.q, 2), 0) << errors.lastText();
+  EXPECT_EQ(e.text(11), "text 2");
+  EXPECT_EQ(e.integer(12), 213);
+}
+
+// The search for the row count moves the cursor over the result: the current row, its
+// edit and its other values come back as they were.
+TEST(Binding, RowCountSearchKeepsTheRow) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  FakeDriver fake("fetch_search_keeps", rowsScript("a:int b:text", 40));
+  Logon l(fake.connect());
+  ASSERT_TRUE(l.con) << errors.lastText();
+  Executed e(l.con, "SELECT a, b FROM t", SCROLLABLE);
+  ASSERT_EQ(e.status, 0) << errors.lastText();
+  ASSERT_TRUE(e.q->flags & SQLQ_SCROLLABLE);
+  ASSERT_EQ(sqlXFetch(e.q, 3), 0) << errors.lastText();
+  EditedRow row(e.q, 1, "edited");
+  uint32_t count = 0;
+  ASSERT_EQ(sqlResultRowCount(e.q, &count), 0) << errors.lastText();
+  EXPECT_EQ(count, 40u);
+  EXPECT_GT(fake.count("SQLExtendedFetch stmt"), 3u);
+  row.expectKept();
+  EXPECT_EQ(e.integer(0), 3);
+  EXPECT_EQ(e.q->currentRow, 3u);
+}
+
+// A column that cannot be read after an absolute fetch leaves the counters; the row is
+// read again by the next fetch.
+TEST(Binding, FailedReadOnTheAbsolutePathReadsAgain) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  FakeDriver fake(
+      "fetch_absolute_failed",
+      rowsScript("a:int b:12:1000", 5, "once SQLGetData:2 -1 S1000 0 [fake] the column could not be read\n"));
+  Logon l(fake.connect());
+  ASSERT_TRUE(l.con) << errors.lastText();
+  Executed e(l.con, "SELECT a, b FROM t", SCROLLABLE);
+  ASSERT_EQ(e.status, 0) << errors.lastText();
+  const uint32_t current = e.q->currentRow;
+  EXPECT_EQ(sqlXFetch(e.q, 2), 1);
+  EXPECT_NE(errors.lastText().find("the column could not be read"), std::string::npos) << errors.lastText();
+  EXPECT_EQ(e.q->rowsFetched, 0u);
+  EXPECT_EQ(e.q->currentRow, current);
+  EXPECT_FALSE(e.q->flags & SQLQ_COUNT_KNOWN);
+  errors.clear();
+  ASSERT_EQ(sqlXFetch(e.q, 2), 0) << errors.lastText();
+  EXPECT_EQ(e.integer(0), 2);
+  EXPECT_EQ(e.text(1), "text 2");
+  ASSERT_EQ(sqlXFetch(e.q, 1), 0) << errors.lastText();
+  EXPECT_EQ(e.integer(0), 1);
+  EXPECT_EQ(e.text(1), "text 1");
+  EXPECT_GE(fake.count("SQLExtendedFetch stmt"), 3u);
+}
+
+// The program's logging choice outlives execution again: switched off, rows are not
+// logged after sqlXExecute (reading back answers 4518); switched on for a scrollable
+// cursor, rows read after sqlReExecute come back from the log.
+TEST(Logging, ChoiceKeptAcrossExecution) {
+  ThreadErrors errors;
+  Logon l(kSqlite);
+  ASSERT_TRUE(l.con) << errors.lastText();
+  {
+    Executed e(l.con, "SELECT id, label FROM numbered WHERE id <= 20 ORDER BY id", FORWARD);
+    ASSERT_EQ(e.status, 0) << errors.lastText();
+    ASSERT_FALSE(e.q->flags & SQLQ_LOGGING);
+    ASSERT_FALSE(e.q->flags & SQLQ_SCROLLABLE);
+    // To the end: the statement handle goes, so the next execution sets up a new one.
+    ASSERT_EQ(sqlXFetch(e.q, 100), 0) << errors.lastText();
+    uint32_t rows = 0;
+    ASSERT_EQ(sqlXExecute(e.q, &rows), 0) << errors.lastText();
+    EXPECT_FALSE(e.q->flags & SQLQ_LOGGING);
+    EXPECT_FALSE(e.q->flags & SQLQ_SCROLLABLE);
+    ASSERT_EQ(sqlXFetch(e.q, 5), 0) << errors.lastText();
+    EXPECT_EQ(e.integer(0), 5);
+    EXPECT_EQ(e.q->rowsInLog, 0u);
+    errors.clear();
+    EXPECT_EQ(sqlXFetch(e.q, 2), 1);
+    EXPECT_EQ(errors.last(), 4518);
+    ASSERT_EQ(sqlReExecute(e.q), 0) << errors.lastText();
+    EXPECT_FALSE(e.q->flags & SQLQ_LOGGING);
+  }
+  errors.clear();
+  Executed e(l.con, "SELECT id, label FROM numbered WHERE id <= 20 ORDER BY id", SCROLLABLE);
+  ASSERT_EQ(e.status, 0) << errors.lastText();
+  ASSERT_TRUE(e.q->flags & SQLQ_SCROLLABLE);
+  ASSERT_FALSE(e.q->flags & SQLQ_LOGGING);
+  ASSERT_EQ(sqlLogOptions(e.q, 3), 0);
+  ASSERT_EQ(sqlReExecute(e.q), 0) << errors.lastText();
+  EXPECT_TRUE(e.q->flags & SQLQ_LOGGING);
+  ASSERT_EQ(sqlXFetch(e.q, 12), 0) << errors.lastText();
+  EXPECT_EQ(e.q->rowsInLog, 12u);
+  for (uint32_t r = 11; r >= 1; --r) {
+    ASSERT_EQ(sqlXFetch(e.q, r), 0) << r << " " << errors.lastText();
+    EXPECT_EQ(e.integer(0), static_cast<int32_t>(r));
+    EXPECT_EQ(e.text(1), "row " + std::to_string(r));
+  }
+  EXPECT_EQ(e.q->rowsInLog, 12u);  // every row read back came from the log
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Long values of the SQLite DSN's memos table (1000 bytes, NULL, a short text, 70000
 // bytes) read whole and in pieces from the row log, from a scrollable cursor and from a
 // forward-only cursor's column; the long-value limit; an edited value; an offset past
-// the value refused with the position kept.
+// the value refused with the position kept; the current row's bound values kept while
+// the cursor goes back to the row for its long value (SQLite and PostgreSQL).
 #include "dbsql/cmgdriver.h"
 #include "dbsql/cmgenv.h"
 #include "dbsql/sqlexec.h"
@@ -9,6 +10,7 @@
 #include "dbsql/sqlmessages.h"
 #include "dbsql/sqlquery.h"
 #include "dbutil/jxmemory.h"
+#include "pg_support.h"
 #include "sql_executed.h"
 #include "sql_test_support.h"
 
@@ -25,7 +27,8 @@ const char* const kSqlite = "DSN=OrvanelTest";
 
 // The memos table's rows.
 struct Memos : Executed {
-  Memos(cmg_capabilities* con, Cursor cursor) : Executed(con, "SELECT id, body FROM memos ORDER BY id", cursor) {}
+  Memos(cmg_capabilities* con, Cursor cursor)
+      : Executed(con, "SELECT id, body FROM memos ORDER BY id", cursor) {}
 };
 
 // Every piece of column 2 from offset 0 with a buffer of size bytes: the codes, the
@@ -185,6 +188,73 @@ TEST(Memo, RefusalsAndEditedValues) {
     length = 3;
     EXPECT_EQ(sqlGetSomeMemo(m.q, 2, buffer, &length, 4), SQLMEMO_MORE);
     EXPECT_EQ(std::string(buffer, length), "tex");
+  }
+}
+
+// The bound values of a row: length and buffer bytes per bound column.
+std::vector<std::string> boundValues(const sql_qry* q) {
+  std::vector<std::string> out;
+  const uint16_t n = q->boundColumns == 65535 ? 0 : q->boundColumns;
+  for (uint16_t i = 0; i < n; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    std::string v = std::to_string(f->valueLength) + ":";
+    v.append(reinterpret_cast<const char*>(f->value), f->bufferSize);
+    out.push_back(v);
+  }
+  return out;
+}
+
+// Without a log on a scrollable cursor, a long value is read again from the driver with
+// the cursor put back on the row: the fetch that does it writes the row's raw values
+// into the bound buffers, and the row's values (normalised, and the edited one) must
+// come back as they were.
+TEST(Memo, DriverReadKeepsTheBoundValues) {
+  struct Source {
+    const char* connect;
+    bool available;
+    const char* text;
+    uint32_t row;
+    std::string value;
+  } sources[] = {
+      {kSqlite, true, "SELECT id, c_char, c_numeric, c_date, c_text FROM alltypes ORDER BY id", 1,
+       "some text"},
+      {POSTGRES_DSN, PostgresServer::running(),
+       "SELECT id, c_char, c_numeric, c_date, c_text FROM alltypes ORDER BY id", 1, "some text"},
+  };
+  for (const Source& source : sources) {
+    if (!source.available) continue;
+    SCOPED_TRACE(source.connect);
+    ThreadErrors errors;
+    Logon l(source.connect);
+    ASSERT_TRUE(l.con) << errors.lastText();
+    for (bool edited : {false, true}) {
+      SCOPED_TRACE(edited ? "edited" : "as read");
+      Executed e(l.con, source.text, SCROLLABLE);
+      ASSERT_EQ(e.status, 0) << errors.lastText();
+      ASSERT_TRUE(e.q->flags & SQLQ_SCROLLABLE);
+      ASSERT_EQ(sqlXFetch(e.q, source.row), 0) << errors.lastText();
+      if (edited) {
+        sql_qry_fld* f = e.q->columns[1];
+        memcpy(f->value, "edited    ", 10);
+        f->valueLength = 10;
+        f->flags |= SQLC_CHANGED;
+        e.q->flags |= SQLQ_ROW_CHANGED;
+      }
+      const std::vector<std::string> before = boundValues(e.q);
+      char piece[64] = {};
+      uint16_t length = sizeof piece;
+      EXPECT_EQ(sqlGetSomeMemo(e.q, 5, piece, &length, 0), SQLMEMO_LAST) << errors.lastText();
+      EXPECT_EQ(std::string(piece, length), source.value);
+      EXPECT_EQ(boundValues(e.q), before);
+      char* whole = nullptr;
+      ASSERT_EQ(sqlGetMemo(e.q, 5, &whole, &length), 0) << errors.lastText();
+      EXPECT_EQ(std::string(whole, length), source.value);
+      ramFree(whole);
+      EXPECT_EQ(boundValues(e.q), before);
+      EXPECT_EQ(e.q->currentRow, source.row);
+      EXPECT_EQ(e.integer(0), static_cast<int32_t>(source.row));
+      EXPECT_EQ(edited, (e.q->columns[1]->flags & SQLC_CHANGED) != 0);
+    }
   }
 }
 

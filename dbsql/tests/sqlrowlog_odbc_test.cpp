@@ -167,9 +167,7 @@ TEST(RowLogOdbc, ChangesAreJournalledAndTakenBack) {
   Executed e(l.con, "SELECT id, label FROM numbered ORDER BY id", 3);
   ASSERT_EQ(e.status, 0) << errors.lastText();
   ASSERT_EQ(sqlLogPosition(e.q, 10), 0) << errors.lastText();
-  auto label = [&](uint32_t r) {
-    return sqlLogReadRow(e.q, r) ? std::string("<failed>") : e.text(1);
-  };
+  auto label = [&](uint32_t r) { return sqlLogReadRow(e.q, r) ? std::string("<failed>") : e.text(1); };
   // Row 3 edited: its label changed, its id referred to.
   ASSERT_EQ(sqlLogPosition(e.q, 3), 0);
   e.col(1)->flags |= SQLC_CHANGED;
@@ -194,11 +192,12 @@ TEST(RowLogOdbc, ChangesAreJournalledAndTakenBack) {
   for (uint32_t r = 1; r <= 10; ++r) EXPECT_EQ(label(r), "row " + std::to_string(r)) << r;
 }
 
-// The scripted driver: column 2 of the first row fails once, or warns.
+// The scripted driver: column 2 of the first row fails once, or warns. The column is
+// long (1000 characters declared), so it is read with SQLGetData, not bound.
 struct Scripted {
   Scripted(const char* name, const std::string& lines)
-      : fake(name, "result SELECT\ncolumns a:int b:text\nrow 1 | one\nrow 2 | two\nrow 3 | three\n" + lines) {
-  }
+      : fake(name,
+             "result SELECT\ncolumns a:int b:12:1000\nrow 1 | one\nrow 2 | two\nrow 3 | three\n" + lines) {}
   FakeDriver fake;
 };
 

@@ -38,6 +38,9 @@ extern "C" {
 JXSQL04_API JxStatus sqlXFetch(sql_qry* query, uint32_t row);
 // The same without the entry and leave hooks, for the layer's own callers.
 JXSQL04_API JxStatus sqlFetchRow(sql_qry* query, uint32_t row);
+// Test seam: with 0, the fetch binds no column and reads every one with SQLGetData
+// (the results bound afterwards); 1 binds again (the default).
+JXSQL04_API void sqlSetColumnBinding(short on);
 // Reads the result up to row n while the current row, its edited values and its edit
 // state stay as they were. A forward-only query without a row log cannot read ahead
 // without losing the current row: its statement handles are dropped instead, and later
@@ -75,7 +78,8 @@ JXSQL04_API JxStatus sqlCloseForReExecute(sql_qry* query);
 // Closes the query for good and frees it; while changes are pending in a transaction it
 // is only marked (SQLQ_CLOSE_DEFERRED) and its handles dropped.
 JXSQL04_API JxStatus sqlClose(sql_qry* query);
-// Frees a column record with everything it owns and its caller area.
+// Frees a column record with everything it owns and its caller area. A column of a
+// query whose columns are bound must be unbound first (the query's own freeing does so).
 JXSQL04_API void sqlFreeSqlfld(sql_qry_fld* column, uint16_t callerSize);
 // Frees the query's parameter slots (a value chain shared by slots of one name once);
 // the parameter count becomes 0.

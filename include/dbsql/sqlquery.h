@@ -141,6 +141,10 @@ struct sql_qry_fld {
   // The row log: the offset of an out-of-line copy of the current value in the log
   // (a long-value or edited-value record, or an entry of an older row record); 0 = none.
   uint32_t valueRecord;
+
+  // A column bound to its buffer (SQLBindCol): the length the driver writes at every
+  // fetch, in the driver's width. The row reader takes valueLength from it.
+  SQLLEN boundLength;
 };
 
 // The query object.
@@ -198,7 +202,7 @@ struct sql_qry {
   uint16_t currentBreak;
   uint16_t longValueLimit;
   uint16_t paramCount;
-  uint16_t boundColumns;  // 65535 = not yet bound
+  uint16_t boundColumns;  // columns 1..n bound to their buffers; 65535 = not yet bound
   uint16_t callerSize;
   uint16_t columnCallerSize;
   uint16_t markerCount;
@@ -208,8 +212,8 @@ struct sql_qry {
   uint16_t insertParamCount;
   uint16_t cursorOptions;
   uint16_t cursorOptions2;
-  uint32_t rowsAffected;    // by the last execution: the sum over results without columns
-  SqlTableList* names;      // sqlNames' list, kept for later calls
+  uint32_t rowsAffected;  // by the last execution: the sum over results without columns
+  SqlTableList* names;    // sqlNames' list, kept for later calls
   // The row-log index path (logIndexPath holds logLevels levels) and the undo journal
   // of log changes (sqllogindex.h).
   uint16_t logDepth;            // levels in use; 1 when the root is a leaf
@@ -225,6 +229,10 @@ struct sql_qry {
   // could not be read (the next fetch reads them again without moving the cursor).
   uint16_t logOptions;
   uint8_t logCursorAhead;
+
+  // Set once the first cursor set-up chose logging: later set-ups of a new statement
+  // handle (execution again) keep the logging the query has, sqlLogOptions' choice.
+  uint8_t cursorChosen;
 
   // A new query with the same texts, clauses, columns and parameters, not executed: no
   // statement handles, no rows. JxStatus; *out is null on failure.
@@ -258,7 +266,8 @@ JXSQL04_API void sqlSetAutoUpdate(sql_qry* query, short on);
 JXSQL04_API JxStatus sqlFreeQuery(sql_qry* query);
 
 // The cursor of a new query's statement: a scrollable cursor (SQLQ_SCROLLABLE) or the
-// row log (SQLQ_LOGGING), the maximum rows and the query timeout. JxStatus.
+// row log (SQLQ_LOGGING), the maximum rows and the query timeout. Logging is chosen for
+// a new query only; a statement set up again keeps the query's choice. JxStatus.
 JXSQL04_API JxStatus sqlPrepareCursor(sql_qry* query, cmg_capabilities* con, uint16_t cursorOptions);
 // The query's table list, built on first use: one "SELECT * FROM t WHERE 0=1" per table
 // of the FROM clause. Null on failure.

@@ -726,6 +726,14 @@ SQLRETURN SQL_API SQLBindCol(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT c
     pushMessage(&stmt->messages, "S1002", 0, "[fake] invalid column number");
     return SQL_ERROR;
   }
+  {
+    /* A scripted refusal of one column ("SQLBindCol:N"). */
+    char call[32];
+    SQLRETURN code;
+    snprintf(call, sizeof call, "SQLBindCol:%d", (int)column);
+    code = outcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
+    if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) return code;
+  }
   stmt->bindings[column - 1].cType = cType;
   stmt->bindings[column - 1].target = target;
   stmt->bindings[column - 1].size = size;
