@@ -7,6 +7,7 @@
 #include "dbsql/sqlmessages.h"
 #include "dbsql/sqlquery.h"
 #include "dbsql/sqlrowlog.h"
+#include "sql_query_support.h"
 #include "sql_test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,7 @@
 namespace {
 
 sql_qry* executed(cmg_capabilities* con, uint16_t logMode) {
-  sql_qry* q = nullptr;
-  uint32_t rows = 0;
-  if (sqlOpen(con, nullptr, "SELECT id, label FROM numbered ORDER BY id", SQLOPEN_PARSE, 12, 8, &q))
-    return nullptr;
-  if (sqlLogOptions(q, logMode) || sqlXExecute(q, &rows)) {
-    sqlClose(q);
-    return nullptr;
-  }
-  return q;
+  return executedQuery(con, "SELECT id, label FROM numbered ORDER BY id", logMode);
 }
 
 int32_t id(const sql_qry* q) {

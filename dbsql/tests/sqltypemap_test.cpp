@@ -298,32 +298,9 @@ TEST(ConversionBlocks, ChainGrowsInFortyByteBlocks) {
   EXPECT_EQ(chain.blocks, nullptr);
 }
 
-TEST(ApiTypeCodes, RevisionOneTablesAndTransferSizes) {
+TEST(ApiTypeCodes, TransferSizes) {
   cmgInfo env = {};
   env.revision = 1;
-  struct Case {
-    uint16_t kind, layer;
-    const char* name;
-    uint16_t code;
-  } cases[] = {
-      {3, 2, "", 2},
-      {3, 3, "", 3},
-      {3, 7, "", 7},
-      {3, 8, "", 111},
-      {3, 4, "", 32767},
-      {4, 2, "MEMO", 100},
-      {4, 2, "memo", 100},
-      {4, 2, "CHAR EXPR", 2},
-      {4, 2, "TEXT", 32767},
-      {4, 3, "FLOAT", 1000},
-      {4, 3, "DECIMAL", 32767},
-      {19, 2, "", 32767},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(sqlDBColType(&env, SQL_VARCHAR, c.kind, c.layer, c.name), c.code) << c.kind << c.name;
-  env.revision = 2;
-  EXPECT_EQ(sqlDBColType(&env, 99, 4, 2, "MEMO"), 100);  // unknown SQL types go on to the table
-
   struct Xfer {
     int16_t odbc;
     int32_t length, precision;
@@ -361,6 +338,16 @@ TEST(ApiTypeCodes, RevisionOneNamesOfEveryKind) {
     const char* name;
     uint16_t code;
   } cases[] = {
+      {3, 2, "", 2},
+      {3, 3, "", 3},
+      {3, 7, "", 7},
+      {3, 8, "", 111},
+      {3, 4, "", 32767},
+      {4, 2, "MEMO", 100},
+      {4, 2, "memo", 100},
+      {4, 2, "TEXT", 32767},
+      {4, 3, "DECIMAL", 32767},
+      {19, 2, "", 32767},
       {4, 2, "Memo", 100},
       {4, 2, "CHAR EXPR", 2},
       {4, 3, "float", 1000},
@@ -499,6 +486,7 @@ TEST(ApiTypeCodes, RevisionOneNamesOfEveryKind) {
   EXPECT_EQ(sqlDBColType(&env, SQL_LONGVARCHAR, 5, 2, "TEXT"), 100);
   EXPECT_EQ(sqlDBColType(&env, SQL_VARCHAR, 4, 2, "MEMO"), 2);
   EXPECT_EQ(sqlDBColType(&env, SQL_TIMESTAMP, 5, 1, "TIMESTAMP"), 8);
+  EXPECT_EQ(sqlDBColType(&env, 99, 4, 2, "MEMO"), 100);  // unknown SQL types go on to the table
 }
 
 // Decimal -> text -> decimal is an identity, with a fixed seed.
