@@ -168,6 +168,17 @@ uint32_t cmgGetLoginTimeout(cmgInfo* env) {
   return env->loginTimeout;
 }
 
+void cmgSetAbortCheck(cmgInfo* env, uint16_t check) {
+  if (!env) {
+    cmgMissing("environment", "cmgSetAbortCheck");
+    return;
+  }
+  CmgCall call(env);
+  if (call.refused()) return;
+  CmgLock lock(env->lock);
+  env->abortCheck = check;
+}
+
 static JxStatus noDialog(cmgInfo* env) {
   CmgCall call(env);
   if (!call.refused()) sqlErrorById(SQLMSG_NO_CONNECTION_DIALOG);

@@ -57,6 +57,31 @@ JxStatus messageText(unsigned short number, JxString* out) {
   return out->concat(t);
 }
 
+// A data source whose "JxDatabaseIsA" is 2 names its database by a file of its first
+// extension: such a name stands for the file's directory.
+bool namesDatabaseFile(const cmg_capabilities* con, const char* name) {
+  if (!con || !con->filePattern || !(con->flagsB & CMG_B_DATABASE_IS_A)) return false;
+  const char* ext = strrchr(name, '.');
+  char first[8] = {0};
+  const char* pattern = strchr(con->filePattern, '.');
+  if (pattern) {
+    size_t n = strcspn(pattern + 1, ",;");
+    if (n < sizeof first) memcpy(first, pattern + 1, n);
+  }
+  return ext && !strpbrk(ext, "\\:") && first[0] && strCompareCi(ext + 1, first) == 0;
+}
+
+// The directory of a file name, in place: cut at its last backslash, or after its ":";
+// empty when it has neither.
+void cutToDirectory(char* place) {
+  char* cut = strrchr(place, '\\');
+  if (!cut) cut = strrchr(place, ':');
+  if (!cut)
+    place[0] = 0;
+  else
+    cut[cut[0] == ':' ? 1 : 0] = 0;
+}
+
 // Makes the database name given at connect the current drive and directory, once.
 void enterConnectPlace(cmg_capabilities* con) {
   if (!con || !con->filePattern || (con->flagsB & CMG_B_PLACE_CHANGED) || !con->databaseName ||
@@ -65,27 +90,13 @@ void enterConnectPlace(cmg_capabilities* con) {
   char place[BOS_NAME_SIZE];
   if (strlen(con->databaseName) >= sizeof place) return;
   strcpy(place, con->databaseName);
-  if (con->flagsB & CMG_B_DATABASE_IS_A) {
-    const char* ext = strrchr(place, '.');
-    char first[8] = {0};
-    const char* pattern = strchr(con->filePattern, '.');
-    if (pattern) {
-      size_t n = strcspn(pattern + 1, ",;");
-      if (n < sizeof first) memcpy(first, pattern + 1, n);
+  if (namesDatabaseFile(con, place)) {
+    char* kept = ramAllocStr(place);
+    if (kept) {
+      ramFree(con->directory);
+      con->directory = kept;
     }
-    if (ext && first[0] && strCompareCi(ext + 1, first) == 0) {
-      char* kept = ramAllocStr(place);
-      if (kept) {
-        ramFree(con->directory);
-        con->directory = kept;
-      }
-      char* cut = strrchr(place, '\\');
-      if (!cut) cut = strrchr(place, ':');
-      if (!cut)
-        place[0] = 0;
-      else
-        cut[cut[0] == ':' ? 1 : 0] = 0;
-    }
+    cutToDirectory(place);
   }
   if (place[0] && bosstcwd(place)) JxErrorKeeper::clearLastError();
   con->flagsB |= CMG_B_PLACE_CHANGED;
@@ -309,4 +320,135 @@ JxStatus cmgGetInfo(cmg_capabilities* con, uint16_t item, char* buffer, uint32_t
   }
   if (status) return 1;
   return cmgCopyOut("cmgGetInfo", out.c_str(), buffer, size);
+}
+
+namespace {
+
+// Longest text of an item that names a database or an owner (the driver's answers are
+// read into buffers of this size).
+const uint32_t kNameSize = 256;
+
+JxStatus tooLong(const char* text, uint32_t size) {
+  *sqlErrorById(SQLMSG_BUFFER_TOO_SMALL)
+      << "cmgSetInfo" << static_cast<unsigned long>(strlen(text) + 1) << static_cast<unsigned long>(size);
+  return 1;
+}
+
+bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// Upper case, unless the driver's names are case-sensitive; double-byte characters are
+// left alone.
+void driverCase(const cmg_capabilities* con, char* name) {
+  if (con->identifierCase != SQL_IC_SENSITIVE) cmgUpperName(name);
+}
+
+// Items 6 and 7 of file drivers (and of calls without a connection): the current drive
+// or directory, and the connection's SQL_CURRENT_QUALIFIER with it. A directory given
+// as a file of the data source's database kind is entered, and the whole name kept.
+JxStatus setFilePlace(cmg_capabilities* con, uint16_t item, const char* text) {
+  char place[BOS_NAME_SIZE], before[BOS_NAME_SIZE];
+  if (strlen(text) + 2 > sizeof place) return tooLong(text, sizeof place - 1);
+  strcpy(place, text);
+  const bool file = item == CMG_INFO_OWNER && namesDatabaseFile(con, place);
+  if (item == CMG_INFO_DATABASE) {
+    // A drive letter alone is the drive's current directory.
+    if (place[0] && !strchr(place, ':')) strcat(place, ":");
+  } else if (file) {
+    cutToDirectory(place);
+  }
+  // A file name without a directory stays in the current one.
+  if (!place[0] && !file) return cmgMissing("drive or directory", "cmgSetInfo");
+  if (bosgtcwd(before, 0) || (place[0] && bosstcwd(place))) return 1;
+  if (!con) return 0;
+  char* kept = file ? ramAllocStr(text) : nullptr;
+  char now[BOS_NAME_SIZE];
+  if ((file && !kept) || bosgtcwd(now, 0) ||
+      (con->hdbc && cmgDriverResult(con->owner, con->hdbc, nullptr,
+                                    SQLSetConnectOption(con->hdbc, SQL_CURRENT_QUALIFIER,
+                                                        reinterpret_cast<SQLULEN>(now))))) {
+    ramFree(kept);
+    bosstcwd(before);
+    return 1;
+  }
+  if (item == CMG_INFO_OWNER) {
+    ramFree(con->directory);
+    con->directory = kept;
+  }
+  return 0;
+}
+
+// Item 6 of other drivers: the database switch. ".." goes back to the database the
+// driver names as its current one; none there empties the text and switches nothing.
+JxStatus setDatabase(cmg_capabilities* con, char* text) {
+  if (strlen(text) >= kNameSize) return tooLong(text, kNameSize - 1);
+  char name[kNameSize];
+  strcpy(name, text);
+  if (strcmp(name, "..") == 0) {
+    SQLSMALLINT length = 0;
+    name[0] = 0;
+    if (!con->hdbc || !succeeded(SQLGetInfo(con->hdbc, SQL_DATABASE_NAME, name, sizeof name, &length)))
+      name[0] = 0;
+    name[sizeof name - 1] = 0;
+    if (!name[0]) {
+      text[0] = 0;
+      return 0;
+    }
+  }
+  char user[kNameSize] = "";
+  if (cmgSwitchDatabaseLocked(con, name)) return 1;
+  if (con->databaseName) driverCase(con, con->databaseName);
+  SQLSMALLINT length = 0;
+  if (!con->hdbc || cmgDriverResult(con->owner, con->hdbc, nullptr,
+                                    SQLGetInfo(con->hdbc, SQL_USER_NAME, user, sizeof user, &length)))
+    return 1;
+  user[sizeof user - 1] = 0;
+  char* current = ramAllocStr(user);
+  char* owner = ramAllocStr(user);
+  if (!current || !owner) {
+    ramFree(current);
+    ramFree(owner);
+    return 1;
+  }
+  ramFree(con->currentOwner);
+  ramFree(con->defaultOwner);
+  con->currentOwner = current;
+  con->defaultOwner = owner;
+  return 0;
+}
+
+// Item 7 of other drivers: the default owner; a driver without owner names empties the
+// caller's text instead.
+JxStatus setOwner(cmg_capabilities* con, char* text) {
+  if ((con->flagsA & CMG_A_NO_OWNERS) || con->maxOwnerName == 0) {
+    text[0] = 0;
+    return 0;
+  }
+  if (strlen(text) >= kNameSize) return tooLong(text, kNameSize - 1);
+  char* owner = ramAllocStr(text);
+  if (!owner) return 1;
+  driverCase(con, owner);
+  ramFree(con->defaultOwner);
+  con->defaultOwner = owner;
+  return 0;
+}
+
+}  // namespace
+
+JxStatus cmgSetInfo(cmg_capabilities* con, uint16_t item, char* text) {
+  CmgCall call(con ? con->owner : nullptr);
+  if (call.refused()) return 1;
+  if (!text) return cmgMissing("text", "cmgSetInfo");
+  if (item != CMG_INFO_DATABASE && item != CMG_INFO_OWNER) {
+    *sqlErrorById(SQLMSG_INVALID_VALUE) << "information item" << static_cast<unsigned long>(item);
+    return 1;
+  }
+  if (!con) return setFilePlace(nullptr, item, text);
+  CmgLock lock(con->lock);
+  JxStatus st;
+  if (isFileDriver(con))
+    st = setFilePlace(con, item, text);
+  else
+    st = item == CMG_INFO_DATABASE ? setDatabase(con, text) : setOwner(con, text);
+  if (!st) con->flagsB |= CMG_B_PLACE_CHANGED;
+  return st;
 }

@@ -76,6 +76,23 @@ void sqlFreeStatementMap(cmg_capabilities* con);
 // Copies text into a caller's buffer of size bytes; 2109 when it does not fit.
 JxStatus cmgCopyOut(const char* what, const char* text, char* buffer, uint32_t size);
 
+// Characters of names under the run-time's current multi-byte code page: the length of
+// the character at p (2 for a lead byte and its trail byte, else 1); the first c, or the
+// first place part stands, at a character's start (a trail byte never matches); names
+// upper-cased in place with double-byte characters left alone.
+size_t cmgCharLength(const char* p);
+const char* cmgFindChar(const char* text, char c);
+const char* cmgFindText(const char* text, const char* part);
+void cmgUpperName(char* name);
+
+// The database switch for a caller that holds the connection lock (cmgChangeQualifier
+// without the lock's taking and keeping). JxStatus.
+JxStatus cmgSwitchDatabaseLocked(cmg_capabilities* con, const char* name);
+// Closes every query of the record for its logoff (transaction mode 12292 meanwhile): 0
+// when none is left; on a failing close the mode becomes 1, the queries not closed stay
+// with the record and the answer is 1.
+JxStatus cmgCloseQueries(cmg_capabilities* con);
+
 // Reports a driver call's result: 0 for success (with information, the driver's
 // warnings are added and the environment's CMG_LAST_INFO set), else 1 after the
 // driver's errors were added: 4 with the driver's native code, 4535 without one,

@@ -1,7 +1,10 @@
 // Connection records: logon with sharing between tasks and running numbers, logoff,
 // the current connection of a task, and finding a record from a name.
 #include "cmgenv_internal.h"
+#include "dbsql/sqlfetch.h"
 #include "dbsql/sqlhstmt.h"
+#include "dbsql/sqlrowlog.h"
+#include "sqlquery_internal.h"
 
 #include "dbutil/jxbos.h"
 #include "dbutil/jxmemory.h"
@@ -135,6 +138,15 @@ cmg_capabilities* cmgLogon(cmgInfo* env, const char* logonName, const char* conn
   } else if (cmgKeywordValue(text.c_str(), "LOGN=", &name)) {
     return nullptr;
   }
+  if (name.getLength()) {
+    // One logon name stands for another, in any case.
+    char alias[SQL_MESSAGE_SIZE];
+    sqlLoadMessage(SQLMSG_LOGON_ALIAS, alias);
+    if (alias[0] && strCompareCi(name.c_str(), alias) == 0) {
+      sqlLoadMessage(SQLMSG_LOGON_ALIAS_TARGET, alias);
+      if (name.initialize(alias)) return nullptr;
+    }
+  }
 
   uint64_t bit = cmgTaskBit(env);
   if (name.getLength()) {
@@ -238,8 +250,10 @@ JxStatus cmgLogoffRecord(cmg_capabilities* con, bool forced) {
       }
     }
   }
-  bool failed = false;
-  {
+  // Its queries first: a query freed after the record would drop statements of a
+  // connection that is gone.
+  bool failed = cmgCloseQueries(con) != 0;
+  if (!failed) {
     CmgLock conLock(con->lock);
     if (con->tableCaching != CMG_CACHE_KEEP && con->cacheFile && bosexist(con->cacheFile) &&
         bosFileDelete(con->cacheFile))
@@ -257,6 +271,37 @@ JxStatus cmgLogoffRecord(cmg_capabilities* con, bool forced) {
     return 1;
   }
   cmgFreeRecord(con);
+  return 0;
+}
+
+JxStatus cmgCloseQueries(cmg_capabilities* con) {
+  if (!con->queries) return 0;
+  // Mode 12292 closes a query for good even with changes pending (its journal is
+  // written), instead of deferring the close to the end of a transaction.
+  const uint16_t mode = con->transactionMode;
+  con->transactionMode = SQLLOG_APPLYING;
+  for (;;) {
+    sql_qry* q;
+    {
+      CmgLock lock(con->lock);
+      q = static_cast<sql_qry*>(con->queries);
+    }
+    if (!q) break;
+    JxStatus st = sqlClose(q);
+    if (!st) {
+      // A close that answers 0 but leaves the query linked would come round again.
+      CmgLock lock(con->lock);
+      if (con->queries == q) {
+        sqlErrorById(SQLMSG_INTERNAL_00);
+        st = 1;
+      }
+    }
+    if (st) {
+      con->transactionMode = 1;
+      return 1;
+    }
+  }
+  con->transactionMode = mode;
   return 0;
 }
 

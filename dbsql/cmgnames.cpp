@@ -9,12 +9,38 @@
 #include "dbutil/jxsubstring.h"
 
 #include <ctype.h>
+#include <mbctype.h>
 #include <string.h>
+
+size_t cmgCharLength(const char* p) {
+  return p[0] && p[1] && _ismbblead(static_cast<unsigned char>(p[0])) ? 2 : 1;
+}
+
+const char* cmgFindChar(const char* text, char c) {
+  for (const char* p = text; *p; p += cmgCharLength(p))
+    if (*p == c) return p;
+  return nullptr;
+}
+
+const char* cmgFindText(const char* text, const char* part) {
+  const size_t n = strlen(part);
+  if (!n) return text;
+  for (const char* p = text; *p; p += cmgCharLength(p))
+    if (strncmp(p, part, n) == 0) return p;
+  return nullptr;
+}
+
+void cmgUpperName(char* name) {
+  for (char* p = name; *p; p += cmgCharLength(p))
+    if (cmgCharLength(p) == 1) *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+}
 
 namespace {
 
 // Codes 192-222 (but 215) and 223-255 (but 247) are the accented capitals and small
-// letters of the Windows Latin page, whatever the run-time library's locale says.
+// letters of the Windows Latin page, whatever the run-time library's locale says. A
+// double-byte character of the run-time's multi-byte code page is a letter without
+// case: it passes wherever a capital does.
 bool isCapital(unsigned char c) { return c < 128 ? isupper(c) != 0 : (c >= 192 && c <= 222 && c != 215); }
 bool isSmall(unsigned char c) { return c < 128 ? islower(c) != 0 : (c >= 223 && c != 247); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -26,6 +52,16 @@ const char* firstSet(const cmg_capabilities* con, bool column) {
 }
 const char* middleSet(const cmg_capabilities* con, bool column) {
   return column ? con->columnChars : con->tableChars;
+}
+
+// The character at p (n bytes) may begin a name: a letter, or one of the extra first
+// characters (capitals only, with small letters only when case-sensitive, when
+// anyLetter is false).
+bool firstOk(const cmg_capabilities* con, const char* p, size_t n, bool column, bool anyLetter) {
+  if (n == 2) return true;
+  unsigned char c = static_cast<unsigned char>(*p);
+  if (isCapital(c) || ((anyLetter || con->identifierCase == SQL_IC_SENSITIVE) && isSmall(c))) return true;
+  return inSet(firstSet(con, column), c);
 }
 
 // A character after the first: a capital or a digit, a small letter for case-sensitive
@@ -77,12 +113,12 @@ short reserved(const cmg_capabilities* con, const char* text, size_t length, sho
 
 // Whether one part of a name must be quoted.
 bool partNeedsQuotes(const cmg_capabilities* con, const char* part, size_t length, bool column) {
-  unsigned char first = static_cast<unsigned char>(part[0]);
-  bool firstOk = isCapital(first) || (con->identifierCase == SQL_IC_SENSITIVE && isSmall(first)) ||
-                 inSet(firstSet(con, column), first);
-  if (!firstOk) return true;
-  for (size_t i = 1; i < length; ++i)
-    if (!middleOk(con, static_cast<unsigned char>(part[i]), column)) return true;
+  size_t n = cmgCharLength(part);
+  if (!firstOk(con, part, n, column, false)) return true;
+  for (size_t i = n; i < length; i += n) {
+    n = cmgCharLength(part + i);
+    if (n == 1 && !middleOk(con, static_cast<unsigned char>(part[i]), column)) return true;
+  }
   return reserved(con, part, length, column ? CLAUSE_COLUMN : CLAUSE_FROM) != 0;
 }
 
@@ -95,17 +131,21 @@ short cmgIsReservedWord(const cmg_capabilities* con, const char* word, short cla
 
 short cmgValidCharacters(const cmg_capabilities* con, const char* name, short isColumn) {
   if (!con || !name || !name[0]) return 0;
-  size_t length = strlen(name);
+  // The last character, whole: a trail byte is never a closing quote.
+  const char* last = name;
+  for (const char* p = name; *p; p += cmgCharLength(p)) last = p;
   unsigned char q = con->quoteChar;
-  if (q && length >= 2 && static_cast<unsigned char>(name[0]) == q &&
-      static_cast<unsigned char>(name[length - 1]) == q)
+  if (q && last != name && static_cast<unsigned char>(name[0]) == q && cmgCharLength(last) == 1 &&
+      static_cast<unsigned char>(*last) == q)
     return 1;
-  unsigned char first = static_cast<unsigned char>(name[0]);
-  if (!isCapital(first) && !isSmall(first) && !inSet(firstSet(con, isColumn != 0), first)) return 0;
+  size_t n = cmgCharLength(name);
+  if (!firstOk(con, name, n, isColumn != 0, true)) return 0;
   const char* separator = con->qualifierSeparator;
   bool otherSeparator = separator && separator[0] && strcmp(separator, ".") != 0;
-  for (size_t i = 1; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
+  for (const char* p = name + n; *p; p += n) {
+    n = cmgCharLength(p);
+    if (n == 2) continue;
+    unsigned char c = static_cast<unsigned char>(*p);
     if (middleOk(con, c, isColumn != 0)) continue;
     if (otherSeparator && c == static_cast<unsigned char>(separator[0])) continue;
     return 0;
@@ -137,11 +177,11 @@ JxStatus cmgMakeValidName(const cmg_capabilities* con, char* name, uint32_t size
     // A part already enclosed in quotes runs to its closing quote and stays as it is.
     const char* end;
     if (q && *p == q) {
-      const char* close = strchr(p + 1, q);
+      const char* close = cmgFindChar(p + 1, q);
       end = close ? close + 1 : p + strlen(p);
     } else {
-      const char* dot = strchr(p, '.');
-      const char* sep = separator ? strstr(p, separator) : nullptr;
+      const char* dot = cmgFindChar(p, '.');
+      const char* sep = separator ? cmgFindText(p, separator) : nullptr;
       end = dot && (!sep || dot <= sep) ? dot : sep ? sep : p + strlen(p);
     }
     size_t length = static_cast<size_t>(end - p);

@@ -4,6 +4,7 @@
 // a connection's current database.
 #include "dbsql/bcvconvert.h"
 #include "dbsql/cmgdriver.h"
+#include "dbsql/cmgenv.h"
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqllogindex.h"
@@ -407,52 +408,9 @@ JxStatus sqlXMoreResults(sql_qry* q) {
 
 JxStatus sqlUseDatabase(cmg_capabilities* con, const char* name) {
   if (!con) return sqlMissing("connection", "sqlUseDatabase");
-  if (con->databaseKind == CMG_DB_SS) con->flagsB |= CMG_B_USE_STATEMENT;
-  if (!name || !name[0] || !(con->flagsB & CMG_B_USE_STATEMENT)) return 0;
-  if (con->databaseName && strcmp(con->databaseName, name) == 0) return 0;
-  // The name comes from programs: written as a plain name only when it is one, else
-  // between the driver's identifier quotes with those inside doubled.
-  JxString text;
-  if (text.initialize("USE ")) return 1;
-  const char quote = static_cast<char>(con->quoteChar);
-  // A name already between quotes counts as valid to the identifier rules: it is quoted
-  // again here, since its inside is not checked.
-  if (cmgIsValidName(con, name, 0) && !(quote && name[0] == quote)) {
-    if (text.concat(name)) return 1;
-  } else {
-    if (!quote) {
-      JxError* e = sqlErrorById(SQLMSG_CANNOT_QUOTE);
-      if (e) *e << name;
-      return 1;
-    }
-    if (text.concat(quote)) return 1;
-    for (const char* c = name; *c; ++c)
-      if ((*c == quote && text.concat(quote)) || text.concat(*c)) return 1;
-    if (text.concat(quote)) return 1;
-  }
-  char* remembered = ramAllocStr(name);
-  if (!remembered) return 1;
-  // The connection, then every query of it, in chain order; released in the same order.
-  con->lock->lock();
-  for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) q->lock.lock();
-  SQLHSTMT h = nullptr;
-  JxStatus st = cmgSetDriverError(con->owner, con->hdbc, nullptr, SQLAllocStmt(con->hdbc, &h)) ? 1 : 0;
-  if (!st) {
-    st =
-        cmgSetDriverError(con->owner, con->hdbc, h,
-                          SQLExecDirect(h, (SQLCHAR*)text.c_str(), static_cast<SQLINTEGER>(text.getLength())))
-            ? 1
-            : 0;
-    SQLFreeStmt(h, SQL_DROP);
-  }
-  if (!st) {
-    ramFree(con->databaseName);
-    con->databaseName = remembered;
-    remembered = nullptr;
-  }
-  // The queries first: the chain is walked while the connection's lock still holds it.
-  for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) q->lock.unlock();
+  // The switch keeps the connection lock for a caller that reads the catalogue under
+  // it; nothing more is done under it here.
+  if (cmgChangeQualifier(con, name)) return 1;
   con->lock->unlock();
-  ramFree(remembered);
-  return st;
+  return 0;
 }

@@ -46,23 +46,22 @@ JxStatus openExtraHdbc(cmg_capabilities* con, SQLHDBC* out) {
     SQLFreeConnect(hdbc);
     return 1;
   }
-  // A database switched on the primary connection is switched on the new one too; only
-  // drivers that switch with "USE " have such a switch.
+  // A database switched on the primary connection is switched on the new one too, by
+  // the same switch with the new handle standing in as the primary one. The stored
+  // name is put aside meanwhile, so that the new connection is not taken for switched.
   char qualifier[256] = "";
-  if ((con->flagsB & CMG_B_USE_STATEMENT) &&
-      SQLGetConnectOption(con->hdbc, SQL_CURRENT_QUALIFIER, qualifier) == SQL_SUCCESS && qualifier[0]) {
+  const bool switches = (con->flagsB & CMG_B_USE_STATEMENT) || con->databaseKind == CMG_DB_SS;
+  if (switches && SQLGetConnectOption(con->hdbc, SQL_CURRENT_QUALIFIER, qualifier) == SQL_SUCCESS &&
+      qualifier[0]) {
     qualifier[sizeof qualifier - 1] = 0;
-    JxString text;
-    SQLHSTMT use = nullptr;
-    bool failed = text.initialize("USE ") || text.concat(qualifier) ||
-                  cmgSetDriverError(env, hdbc, nullptr, SQLAllocStmt(hdbc, &use));
-    if (!failed) {
-      failed =
-          cmgSetDriverError(
-              env, hdbc, use,
-              SQLExecDirect(use, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS)) != 0;
-      SQLFreeStmt(use, SQL_DROP);
-    }
+    SQLHDBC primary = con->hdbc;
+    char* stored = con->databaseName;
+    con->databaseName = nullptr;
+    con->hdbc = hdbc;
+    JxStatus failed = cmgSwitchDatabaseLocked(con, qualifier);
+    ramFree(con->databaseName);
+    con->databaseName = stored;
+    con->hdbc = primary;
     if (failed) {
       SQLDisconnect(hdbc);
       SQLFreeConnect(hdbc);
@@ -202,7 +201,9 @@ JxStatus sqlDropHstmt(cmg_capabilities* con, SQLHSTMT hstmt, SQLUSMALLINT option
     status = lookup(con, &hdbc, hstmt);
     SQLRETURN rc = SQLFreeStmt(hstmt, option);
     // A dropped statement has no messages of its own any more: its connection's count.
-    if (!status && cmgSetDriverError(env, hdbc, option == SQL_DROP ? nullptr : hstmt, rc)) status = 1;
+    // One the driver refused to drop is still there and holds the reason.
+    const bool gone = option == SQL_DROP && (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO);
+    if (!status && cmgSetDriverError(env, hdbc, gone ? nullptr : hstmt, rc)) status = 1;
     // Only a dropped statement gives its connection back; a closed one keeps it.
     if (!status && option == SQL_DROP) {
       if (single) status = releaseHdbc(con, hdbc);

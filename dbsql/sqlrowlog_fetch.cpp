@@ -10,6 +10,7 @@
 #include "dbsql/sqltypemap.h"
 #include "sqlquery_internal.h"
 #include "sqlrowlog_internal.h"
+#include "dbutil/jxbos.h"
 #include "dbutil/jxmemory.h"
 
 #include <string.h>
@@ -286,12 +287,23 @@ JxStatus fetchAbsolute(sql_qry* q, uint32_t r) {
   }
 }
 
+// The user-abort test, asked at every 32nd row when the environment's abort check says
+// so: a yes ends the read with 4507 before that row is read.
+bool aborted(const sql_qry* q, uint32_t row) {
+  const cmg_capabilities* con = q->connection;
+  if (row % 32 != 0 || !con || !con->owner || con->owner->abortCheck != CMG_ABORT_ASK || !bosabort())
+    return false;
+  sqlErrorById(SQLMSG_ABORTED);
+  return true;
+}
+
 JxStatus position(sql_qry* q, uint32_t r) {
   const cmg_capabilities* con = q->connection;
   if (r == 0) {
     q->currentRow = 0;
     return 0;
   }
+  if (aborted(q, r)) return 1;
   if ((q->flags & SQLQ_COUNT_KNOWN) && r > q->rowCount && !(con && con->transactionMode == SQLLOG_APPLYING))
     return 0;
   if (q->flags & SQLQ_LOGGING) {
@@ -306,6 +318,7 @@ JxStatus position(sql_qry* q, uint32_t r) {
     }
     while (q->rowsInLog < r && !(q->flags & SQLQ_END_OF_DATA)) {
       if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowsInLog >= q->rowCount) break;
+      if (q->rowsInLog + 1 < r && aborted(q, q->rowsInLog + 1)) return 1;
       if (fetchNext(q)) return 1;
     }
     return 0;
@@ -319,6 +332,7 @@ JxStatus position(sql_qry* q, uint32_t r) {
   }
   while (q->rowsFetched < r && !(q->flags & SQLQ_END_OF_DATA)) {
     if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowsFetched >= q->rowCount) break;
+    if (q->rowsFetched + 1 < r && aborted(q, q->rowsFetched + 1)) return 1;
     if (fetchNext(q)) return 1;
   }
   return 0;

@@ -527,6 +527,239 @@ short sqlParamColumnValue(SqlConvChain* chain, const SqlValueSlot* value, SqlPar
   return BCV_OK;
 }
 
+namespace {
+
+// The kinds a row of the Revision-1 table serves, as bits by kind code.
+constexpr uint32_t kinds(uint16_t kind) { return uint32_t(1) << kind; }
+constexpr uint32_t kinds(uint16_t a, uint16_t b) { return kinds(a) | kinds(b); }
+constexpr uint32_t kinds(uint16_t a, uint16_t b, uint16_t c) { return kinds(a) | kinds(b) | kinds(c); }
+
+// One code of the Revision-1 tables: for the driver kinds, a layer type and a driver
+// type name (null: any name) give the API type code.
+struct Revision1Code {
+  uint32_t kinds;
+  uint16_t layerType;
+  const char* typeName;
+  uint16_t code;
+};
+
+// Every driver kind's codes, from the names of the types its driver reports. Layer types
+// (BCV_*) come from the column's SQL type: 1 fixed and 2 variable strings (binary ones
+// too), 3 decimals, 4 and 5 integers, 6 and 7 floats, 8 dates and times. A layer type or
+// name a kind does not list is unknown (32767).
+const Revision1Code kRevision1[] = {
+    // 3, text files: every column is text, a number or a date; the layer decides.
+    {kinds(CMG_DB_TEXT), BCV_VARCHAR, nullptr, API_VARCHAR},
+    {kinds(CMG_DB_TEXT), BCV_DECIMAL, nullptr, API_DECIMAL},
+    {kinds(CMG_DB_TEXT), BCV_DOUBLE, nullptr, API_DOUBLE},
+    {kinds(CMG_DB_TEXT), BCV_DATETIME, nullptr, API_DATE},
+    // 4, dBASE files: MEMO fields and character expressions; FLOAT is the file format's
+    // own float, kept apart from decimals by its code 1000.
+    {kinds(CMG_DB_DBASE), BCV_VARCHAR, "MEMO", API_LONGVARCHAR},
+    {kinds(CMG_DB_DBASE), BCV_VARCHAR, "CHAR EXPR", API_VARCHAR},
+    {kinds(CMG_DB_DBASE), BCV_DECIMAL, "FLOAT", 1000},
+    {kinds(CMG_DB_DBASE), BCV_DECIMAL, "NUMERIC", API_DECIMAL},
+    {kinds(CMG_DB_DBASE), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_DBASE), BCV_SHORT, "LOGICAL", API_BIT},
+    {kinds(CMG_DB_DBASE), BCV_DATETIME, "DATE", API_DATE},
+    // 5, servers switched with "USE ": TEXT and IMAGE are the long types, TIMESTAMP is a
+    // row version of eight bytes, the money types are decimals.
+    {kinds(CMG_DB_SS), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_SS), BCV_CHAR, "BINARY", API_BINARY},
+    {kinds(CMG_DB_SS), BCV_CHAR, "TIMESTAMP", API_BINARY},
+    {kinds(CMG_DB_SS), BCV_VARCHAR, "VARCHAR", API_VARCHAR},
+    {kinds(CMG_DB_SS), BCV_VARCHAR, "TEXT", API_LONGVARCHAR},
+    {kinds(CMG_DB_SS), BCV_VARCHAR, "VARBINARY", API_VARBINARY},
+    {kinds(CMG_DB_SS), BCV_VARCHAR, "IMAGE", API_LONGVARBINARY},
+    {kinds(CMG_DB_SS), BCV_DECIMAL, "NUMERIC", API_DECIMAL},
+    {kinds(CMG_DB_SS), BCV_DECIMAL, "DECIMAL", API_DECIMAL},
+    {kinds(CMG_DB_SS), BCV_DECIMAL, "MONEY", API_DECIMAL},
+    {kinds(CMG_DB_SS), BCV_DECIMAL, "SMALLMONEY", API_DECIMAL},
+    {kinds(CMG_DB_SS), BCV_LONG, "INTEGER", API_LONG},
+    {kinds(CMG_DB_SS), BCV_SHORT, "SMALLINT", API_SHORT},
+    {kinds(CMG_DB_SS), BCV_SHORT, "TINYINT", API_TINYINT},
+    {kinds(CMG_DB_SS), BCV_DOUBLE, "FLOAT", API_DOUBLE},
+    {kinds(CMG_DB_SS), BCV_DATETIME, "DATETIME", API_DATETIME},
+    {kinds(CMG_DB_SS), BCV_DATETIME, "SMALLDATETIME", API_DATETIME},
+    // 6, 10 and 14, the DB2 family: binary strings are the "FOR BIT DATA" forms of the
+    // character types (their names cut after "FOR" by the drivers).
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_CHAR, "CHAR FOR BIT", API_BINARY},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_VARCHAR, "VARCHAR", API_VARCHAR},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_VARCHAR, "LONG VARCHAR", API_LONGVARCHAR},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_VARCHAR, "VARCHAR FOR", API_VARBINARY},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_VARCHAR, "LONG VARCHAR FOR", API_LONGVARBINARY},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_DECIMAL, "DECIMAL", API_DECIMAL},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_DECIMAL, "NUMERIC", API_DECIMAL},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_LONG, "INTEGER", API_LONG},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_SHORT, "SMALLINT", API_SHORT},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_DOUBLE, "FLOAT", API_DOUBLE},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_DATETIME, "DATE", API_DATE},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_DATETIME, "TIME", API_TIME},
+    {kinds(CMG_DB_EE, CMG_DB_DB2, CMG_DB_XDB), BCV_DATETIME, "TIMESTAMP", API_DATETIME},
+    // 7, spreadsheets: text, currency, logical and date cells; every other number is a
+    // double whatever the driver calls it.
+    {kinds(CMG_DB_EXCEL), BCV_VARCHAR, "VARCHAR", API_VARCHAR},
+    {kinds(CMG_DB_EXCEL), BCV_DECIMAL, "CURRENCY", API_DECIMAL},
+    {kinds(CMG_DB_EXCEL), BCV_SHORT, "LOGICAL", API_BIT},
+    {kinds(CMG_DB_EXCEL), BCV_DOUBLE, nullptr, API_DOUBLE},
+    {kinds(CMG_DB_EXCEL), BCV_DATETIME, "DATETIME", API_DATETIME},
+    // 8, Oracle: LONG and LONG RAW are the long types, ROWID reads as text, a DATE holds
+    // the time of day too.
+    {kinds(CMG_DB_ORA), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_ORA), BCV_CHAR, "ROWID", API_CHAR},
+    {kinds(CMG_DB_ORA), BCV_VARCHAR, "VARCHAR", API_VARCHAR},
+    {kinds(CMG_DB_ORA), BCV_VARCHAR, "LONG", API_LONGVARCHAR},
+    {kinds(CMG_DB_ORA), BCV_VARCHAR, "LONG RAW", API_LONGVARBINARY},
+    {kinds(CMG_DB_ORA), BCV_DECIMAL, "NUMERIC", API_DECIMAL},
+    {kinds(CMG_DB_ORA), BCV_DECIMAL, "DECIMAL", API_DECIMAL},
+    {kinds(CMG_DB_ORA), BCV_DOUBLE, "FLOAT", API_DOUBLE},
+    {kinds(CMG_DB_ORA), BCV_DATETIME, "DATE", API_DATETIME},
+    // 9, Paradox tables: alphanumeric fields, memos and binary large objects, money;
+    // every other number is a double.
+    {kinds(CMG_DB_PDX), BCV_CHAR, "ALPHANUMERIC", API_CHAR},
+    {kinds(CMG_DB_PDX), BCV_VARCHAR, "MEMO", API_LONGVARCHAR},
+    {kinds(CMG_DB_PDX), BCV_VARCHAR, "BLOB", API_LONGVARBINARY},
+    {kinds(CMG_DB_PDX), BCV_DECIMAL, "MONEY", API_DECIMAL},
+    {kinds(CMG_DB_PDX), BCV_DECIMAL, "CURRENCY", API_DECIMAL},
+    {kinds(CMG_DB_PDX), BCV_SHORT, "SMALLINT", API_SHORT},
+    {kinds(CMG_DB_PDX), BCV_DOUBLE, nullptr, API_DOUBLE},
+    {kinds(CMG_DB_PDX), BCV_DATETIME, "DATE", API_DATE},
+    // 11 and 12, Btrieve files and their SQL: strings by their storage (zero-ended,
+    // length-prefixed, variable and note fields), integers and floats by their byte
+    // width, automatic increments as integers.
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_CHAR, "ZSTRING", API_CHAR},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_CHAR, "LSTRING", API_CHAR},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_VARCHAR, "ZSTRING", API_VARCHAR},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_VARCHAR, "LSTRING", API_VARCHAR},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_VARCHAR, "LVAR", API_LONGVARCHAR},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_VARCHAR, "NOTE", API_LONGVARCHAR},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_DECIMAL, "DECIMAL", API_DECIMAL},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_DECIMAL, "NUMERIC", API_DECIMAL},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_DECIMAL, "MONEY", API_DECIMAL},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_DECIMAL, "CURRENCY", API_DECIMAL},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_LONG, "INTEGER", API_LONG},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_LONG, "INT(4)", API_LONG},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_LONG, "AUTOINC(4)", API_LONG},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_SHORT, "INT(2)", API_SHORT},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_SHORT, "AUTOINC", API_SHORT},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_SHORT, "AUTOINC(2)", API_SHORT},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_SHORT, "INT(1)", API_TINYINT},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_SHORT, "LOGICAL", API_BIT},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_FLOAT, "FLOAT(4)", API_FLOAT},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_FLOAT, "BFLOAT(4)", API_FLOAT},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_DOUBLE, "FLOAT", API_DOUBLE},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_DOUBLE, "FLOAT(8)", API_DOUBLE},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_DOUBLE, "BFLOAT", API_DOUBLE},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_DOUBLE, "BFLOAT(8)", API_DOUBLE},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_DATETIME, "DATE", API_DATE},
+    {kinds(CMG_DB_XQL, CMG_DB_BTRIEVE), BCV_DATETIME, "TIME", API_TIME},
+    // 13, Ingres: TEXT is a variable string, INTEGER1 a one-byte integer, MONEY a
+    // decimal, DATE a date with the time of day.
+    {kinds(CMG_DB_ING), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_ING), BCV_VARCHAR, "VARCHAR", API_VARCHAR},
+    {kinds(CMG_DB_ING), BCV_VARCHAR, "TEXT", API_VARCHAR},
+    {kinds(CMG_DB_ING), BCV_VARCHAR, "LONG VARCHAR", API_LONGVARCHAR},
+    {kinds(CMG_DB_ING), BCV_DECIMAL, "DECIMAL", API_DECIMAL},
+    {kinds(CMG_DB_ING), BCV_DECIMAL, "MONEY", API_DECIMAL},
+    {kinds(CMG_DB_ING), BCV_LONG, "INTEGER", API_LONG},
+    {kinds(CMG_DB_ING), BCV_SHORT, "SMALLINT", API_SHORT},
+    {kinds(CMG_DB_ING), BCV_SHORT, "INTEGER1", API_TINYINT},
+    {kinds(CMG_DB_ING), BCV_DOUBLE, "FLOAT", API_DOUBLE},
+    {kinds(CMG_DB_ING), BCV_DATETIME, "DATE", API_DATETIME},
+    // 15, SQLBase: LONG VARCHAR is the long type; dates, times and both date-time names.
+    {kinds(CMG_DB_GUP), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_GUP), BCV_VARCHAR, "VARCHAR", API_VARCHAR},
+    {kinds(CMG_DB_GUP), BCV_VARCHAR, "LONG VARCHAR", API_LONGVARCHAR},
+    {kinds(CMG_DB_GUP), BCV_DECIMAL, "DECIMAL", API_DECIMAL},
+    {kinds(CMG_DB_GUP), BCV_LONG, "INTEGER", API_LONG},
+    {kinds(CMG_DB_GUP), BCV_SHORT, "SMALLINT", API_SHORT},
+    {kinds(CMG_DB_GUP), BCV_DOUBLE, "FLOAT", API_DOUBLE},
+    {kinds(CMG_DB_GUP), BCV_DATETIME, "DATE", API_DATE},
+    {kinds(CMG_DB_GUP), BCV_DATETIME, "TIME", API_TIME},
+    {kinds(CMG_DB_GUP), BCV_DATETIME, "TIMESTAMP", API_DATETIME},
+    {kinds(CMG_DB_GUP), BCV_DATETIME, "DATETIME", API_DATETIME},
+    // 16, Informix: TEXT and BYTE are the long types, SERIAL an integer, MONEY a decimal.
+    {kinds(CMG_DB_INF), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_INF), BCV_VARCHAR, "VARCHAR", API_VARCHAR},
+    {kinds(CMG_DB_INF), BCV_VARCHAR, "TEXT", API_LONGVARCHAR},
+    {kinds(CMG_DB_INF), BCV_VARCHAR, "BYTE", API_LONGVARBINARY},
+    {kinds(CMG_DB_INF), BCV_DECIMAL, "DECIMAL", API_DECIMAL},
+    {kinds(CMG_DB_INF), BCV_DECIMAL, "MONEY", API_DECIMAL},
+    {kinds(CMG_DB_INF), BCV_LONG, "INTEGER", API_LONG},
+    {kinds(CMG_DB_INF), BCV_LONG, "SERIAL", API_LONG},
+    {kinds(CMG_DB_INF), BCV_SHORT, "SMALLINT", API_SHORT},
+    {kinds(CMG_DB_INF), BCV_DOUBLE, "FLOAT", API_DOUBLE},
+    {kinds(CMG_DB_INF), BCV_DATETIME, "DATE", API_DATE},
+    {kinds(CMG_DB_INF), BCV_DATETIME, "DATETIME", API_DATETIME},
+    // 17, Progress: character, integer, decimal, logical and date fields.
+    {kinds(CMG_DB_PRO), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_PRO), BCV_VARCHAR, "VARCHAR", API_VARCHAR},
+    {kinds(CMG_DB_PRO), BCV_DECIMAL, "DECIMAL", API_DECIMAL},
+    {kinds(CMG_DB_PRO), BCV_LONG, "INTEGER", API_LONG},
+    {kinds(CMG_DB_PRO), BCV_SHORT, "LOGICAL", API_BIT},
+    {kinds(CMG_DB_PRO), BCV_DATETIME, "DATE", API_DATE},
+    // 18, Teradata: BYTE is a fixed binary string, LONG VARCHAR the long type.
+    {kinds(CMG_DB_TDM), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_TDM), BCV_CHAR, "BYTE", API_BINARY},
+    {kinds(CMG_DB_TDM), BCV_VARCHAR, "VARCHAR", API_VARCHAR},
+    {kinds(CMG_DB_TDM), BCV_VARCHAR, "LONG VARCHAR", API_LONGVARCHAR},
+    {kinds(CMG_DB_TDM), BCV_DECIMAL, "DECIMAL", API_DECIMAL},
+    {kinds(CMG_DB_TDM), BCV_LONG, "INTEGER", API_LONG},
+    {kinds(CMG_DB_TDM), BCV_SHORT, "SMALLINT", API_SHORT},
+    {kinds(CMG_DB_TDM), BCV_DOUBLE, "FLOAT", API_DOUBLE},
+    {kinds(CMG_DB_TDM), BCV_DATETIME, "DATE", API_DATE},
+    // 19, other drivers: the standard type names only; a driver's own names are unknown.
+    {kinds(CMG_DB_OTHER), BCV_CHAR, "CHAR", API_CHAR},
+    {kinds(CMG_DB_OTHER), BCV_CHAR, "BINARY", API_BINARY},
+    {kinds(CMG_DB_OTHER), BCV_VARCHAR, "VARCHAR", API_VARCHAR},
+    {kinds(CMG_DB_OTHER), BCV_VARCHAR, "LONG VARCHAR", API_LONGVARCHAR},
+    {kinds(CMG_DB_OTHER), BCV_VARCHAR, "TEXT", API_LONGVARCHAR},
+    {kinds(CMG_DB_OTHER), BCV_VARCHAR, "VARBINARY", API_VARBINARY},
+    {kinds(CMG_DB_OTHER), BCV_VARCHAR, "IMAGE", API_LONGVARBINARY},
+    {kinds(CMG_DB_OTHER), BCV_VARCHAR, "BLOB", API_LONGVARBINARY},
+    {kinds(CMG_DB_OTHER), BCV_DECIMAL, "NUMERIC", API_DECIMAL},
+    {kinds(CMG_DB_OTHER), BCV_DECIMAL, "DECIMAL", API_DECIMAL},
+    {kinds(CMG_DB_OTHER), BCV_LONG, "INTEGER", API_LONG},
+    {kinds(CMG_DB_OTHER), BCV_SHORT, "SMALLINT", API_SHORT},
+    {kinds(CMG_DB_OTHER), BCV_SHORT, "TINYINT", API_TINYINT},
+    {kinds(CMG_DB_OTHER), BCV_DOUBLE, "FLOAT", API_DOUBLE},
+    {kinds(CMG_DB_OTHER), BCV_DATETIME, "DATE", API_DATE},
+    {kinds(CMG_DB_OTHER), BCV_DATETIME, "TIME", API_TIME},
+    {kinds(CMG_DB_OTHER), BCV_DATETIME, "TIMESTAMP", API_DATETIME},
+};
+
+// The Revision-1 code: the row whose name equals the driver's type name (ignoring
+// case); else the row with the longest name that the driver's name begins with (over
+// that name's own length: "VARCHAR2" reads as "VARCHAR", "LONG RAW" stays "LONG RAW");
+// else a row for any name.
+uint16_t sqlRevision1Code(uint16_t kind, uint16_t layerType, const char* typeName) {
+  if (kind >= 32) return API_UNKNOWN;
+  const size_t n = typeName ? strlen(typeName) : 0;
+  const Revision1Code* prefix = nullptr;
+  const Revision1Code* any = nullptr;
+  size_t prefixLength = 0;
+  for (const Revision1Code& r : kRevision1) {
+    if (!(r.kinds & kinds(kind)) || r.layerType != layerType) continue;
+    if (!r.typeName) {
+      if (!any) any = &r;
+      continue;
+    }
+    const size_t m = strlen(r.typeName);
+    if (m > n || _strnicmp(r.typeName, typeName, m) != 0) continue;
+    if (m == n) return r.code;
+    if (m > prefixLength) {
+      prefix = &r;
+      prefixLength = m;
+    }
+  }
+  if (prefix) return prefix->code;
+  return any ? any->code : static_cast<uint16_t>(API_UNKNOWN);
+}
+
+}  // namespace
+
 uint16_t sqlDBColType(const cmgInfo* env, int16_t odbcType, uint16_t driverKind, uint16_t layerType,
                       const char* typeName) {
   if (env && env->revision > 1) {
@@ -571,27 +804,7 @@ uint16_t sqlDBColType(const cmgInfo* env, int16_t odbcType, uint16_t driverKind,
         break;
     }
   }
-  // Revision 1: the driver kind's table. Only the rows below are settled; every other
-  // layer type and name of a kind answers "unknown".
-  auto named = [typeName](const char* name) {
-    size_t n = typeName ? strlen(typeName) : 0;
-    return n > 0 && _strnicmp(name, typeName, n) == 0 && strlen(name) >= n;
-  };
-  switch (driverKind) {
-    case 3:
-      if (layerType == BCV_VARCHAR || layerType == BCV_DECIMAL || layerType == BCV_DOUBLE) return layerType;
-      if (layerType == BCV_DATETIME) return API_DATE;
-      return API_UNKNOWN;
-    case 4:
-      if (layerType == BCV_VARCHAR) {
-        if (named("MEMO")) return API_LONGVARCHAR;
-        if (named("CHAR EXPR")) return API_VARCHAR;
-      }
-      if (layerType == BCV_DECIMAL && named("FLOAT")) return 1000;
-      return API_UNKNOWN;
-    default:
-      return API_UNKNOWN;
-  }
+  return sqlRevision1Code(driverKind, layerType, typeName);
 }
 
 short sqlGetXferType_Length(const cmgInfo* env, uint16_t driverKind, int16_t odbcType, const char* typeName,

@@ -172,19 +172,43 @@ TEST(Logon, ConnectionStringAndLogonNameAreUsedAsGiven) {
   ASSERT_NE(con, nullptr);
   EXPECT_EQ(StandInConnector::lastString(), longString);
 
-  cmg_capabilities* named = cmgLogon(s.env, "DUDeziZiv", "DSN=Plain", 0);
+  cmg_capabilities* named = cmgLogon(s.env, "Ledger", "DSN=Plain", 0);
   ASSERT_NE(named, nullptr);
-  EXPECT_STREQ(named->logonName, "DUDeziZiv");
-  EXPECT_EQ(cmgConFromString(s.env, CMG_FIND_LOGON_NAME, "dudeziziv"), named);
-  cmg_capabilities* fromString = cmgLogon(s.env, nullptr, "DSN=Plain; LOGN={DUDeziZiv} ", 0);
+  EXPECT_STREQ(named->logonName, "Ledger");
+  EXPECT_EQ(cmgConFromString(s.env, CMG_FIND_LOGON_NAME, "LEDGER"), named);
+  cmg_capabilities* fromString = cmgLogon(s.env, nullptr, "DSN=Plain; LOGN={Ledger} ", 0);
   ASSERT_NE(fromString, nullptr);
-  EXPECT_STREQ(fromString->logonName, "DUDeziZiv");
+  EXPECT_STREQ(fromString->logonName, "Ledger");
   EXPECT_EQ(fromString->number, 2);
 
   // A failed connection keeps no record and leaves the driver's message.
   EXPECT_EQ(cmgLogon(s.env, "Bad", "DSN=Plain;FAIL=1", 0), nullptr);
   EXPECT_EQ(errors.numbers(), std::vector<unsigned short>{SQLMSG_DRIVER_ERROR});
   EXPECT_EQ(s.count(), 3u);
+}
+
+// One logon name stands for another, in any spelling, given or from "LOGN=".
+TEST(Logon, AliasLogonName) {
+  ThreadErrors errors;
+  StandInEnvironment s;
+  const char* spellings[] = {"DUDeziZiv", "dudeziziv", "DUDEZIZIV"};
+  uint16_t number = 0;
+  for (const char* name : spellings) {
+    SCOPED_TRACE(name);
+    cmg_capabilities* con = cmgLogon(s.env, name, "DSN=Plain", 0);
+    ASSERT_NE(con, nullptr);
+    EXPECT_STREQ(con->logonName, "DizavazaVezuzor");
+    EXPECT_EQ(con->number, ++number);
+  }
+  cmg_capabilities* fromString = cmgLogon(s.env, nullptr, "DSN=Plain;LOGN=dUdEzIzIv", 0);
+  ASSERT_NE(fromString, nullptr);
+  EXPECT_STREQ(fromString->logonName, "DizavazaVezuzor");
+  EXPECT_EQ(cmgConFromString(s.env, CMG_FIND_LOGON_NAME, "dizavazavezuzor"), fromString);
+  // Only the whole name.
+  cmg_capabilities* longer = cmgLogon(s.env, "DUDeziZivs", "DSN=Plain", 0);
+  ASSERT_NE(longer, nullptr);
+  EXPECT_STREQ(longer->logonName, "DUDeziZivs");
+  EXPECT_TRUE(errors.numbers().empty());
 }
 
 TEST(Logon, ConnectionDialogsAreNotOffered) {

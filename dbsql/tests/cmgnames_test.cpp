@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mbctype.h>
 #include <string.h>
 
 #include <algorithm>
@@ -223,6 +224,53 @@ TEST(Names, MergeSizedFromTheLists) {
   for (uint16_t i = 1; i < count; ++i) EXPECT_LT(strcmp(merged[i - 1], merged[i]), 0) << i;
   for (uint16_t i = 0; i < count; ++i) ramFree(merged[i]);
   ramFree(merged);
+}
+
+// The run-time's multi-byte code page for one scope.
+struct MultiByteCodePage {
+  explicit MultiByteCodePage(int page) : old(_getmbcp()) { set = _setmbcp(page) == 0; }
+  ~MultiByteCodePage() { _setmbcp(old); }
+  int old;
+  bool set;
+};
+
+// Under code page 932 the two bytes of a double-byte character are one letter: valid
+// anywhere in a name, and their second byte never a quote, "." or separator, even
+// where it has the code of one.
+TEST(Names, DoubleByteCharacters) {
+  MultiByteCodePage page(932);
+  ASSERT_TRUE(page.set);
+  Profile p;
+  p.con.quoteChar = '`';
+  p.con.qualifierSeparator = const_cast<char*>("@");
+  // "\x83\x60" and "\x83\x40" are letters whose second bytes are "`" and "@".
+  struct Case {
+    const char* name;
+    short valid;
+    const char* made;  // by cmgMakeValidName, as a table name
+  } cases[] = {
+      {"\x82\xa0\x82\xa2", 1, "\x82\xa0\x82\xa2"},
+      {"\x83\x60\x83\x60", 1, "\x83\x60\x83\x60"},
+      {"A\x83\x60", 1, "A\x83\x60"},
+      {"\x83\x60 X", 0, "`\x83\x60 X`"},
+      {"`A\x83\x60", 0, "`A\x83\x60"},  // no closing quote: left alone
+      {"\x83\x40X", 1, "\x83\x40X"},
+      {"\x83\x40X@T B", 0, "\x83\x40X@`T B`"},
+      {"\x83\x40 X.T", 0, "`\x83\x40 X`.T"},
+      {"\x83", 0, "`\x83`"},  // a lead byte without its second byte is no letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cmgIsValidName(&p.con, c.name, 0), c.valid);
+    char buffer[64];
+    strcpy(buffer, c.name);
+    ASSERT_EQ(cmgMakeValidName(&p.con, buffer, sizeof buffer, 0), 0);
+    EXPECT_STREQ(buffer, c.made);
+  }
+  // The same bytes under a single-byte page are characters of their own.
+  MultiByteCodePage single(1252);
+  ASSERT_TRUE(single.set);
+  EXPECT_EQ(cmgIsValidName(&p.con, "\x83\x60\x83\x60", 0), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "ram_internal.h"
+#include "sql_query_support.h"
 #include "sql_test_support.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +35,8 @@ uint32_t chunksInUse() {
   return n;
 }
 
-// A query opened with a row log (logMode 3) or without (1) and executed.
 sql_qry* executed(cmg_capabilities* con, const char* text, uint16_t logMode) {
-  sql_qry* q = nullptr;
-  uint32_t rows = 0;
-  if (sqlOpen(con, nullptr, text, SQLOPEN_PARSE, 12, 8, &q)) return nullptr;
-  if (sqlLogOptions(q, logMode) || sqlXExecute(q, &rows)) {
-    sqlClose(q);
-    return nullptr;
-  }
-  return q;
+  return executedQuery(con, text, logMode);
 }
 
 int32_t id(const sql_qry* q) {

@@ -46,10 +46,12 @@ TEST(EngineMessages, TextsAndKinds) {
       {4530, false, nullptr, "EOF. Returned when there is no row to return."},
       {4536, true, "driver says so", "driver says so"},
       {22400, true, "7/4/99", "More data was supplied '7/4/99' than was required by the format '%s2'"},
+      {21314, false, nullptr, "DUDeziZiv"},
+      {21327, true, nullptr, "DizavazaVezuzor"},
       // Numbers the table lacks: an empty text, the number kept.
       {4503, false, nullptr, ""},
-      {21314, false, nullptr, ""},
-      {21327, true, nullptr, ""},
+      {21313, false, nullptr, ""},
+      {21326, true, nullptr, ""},
       {65000, false, nullptr, ""},
   };
   for (const Case& c : cases) {

@@ -298,32 +298,9 @@ TEST(ConversionBlocks, ChainGrowsInFortyByteBlocks) {
   EXPECT_EQ(chain.blocks, nullptr);
 }
 
-TEST(ApiTypeCodes, RevisionOneTablesAndTransferSizes) {
+TEST(ApiTypeCodes, TransferSizes) {
   cmgInfo env = {};
   env.revision = 1;
-  struct Case {
-    uint16_t kind, layer;
-    const char* name;
-    uint16_t code;
-  } cases[] = {
-      {3, 2, "", 2},
-      {3, 3, "", 3},
-      {3, 7, "", 7},
-      {3, 8, "", 111},
-      {3, 4, "", 32767},
-      {4, 2, "MEMO", 100},
-      {4, 2, "memo", 100},
-      {4, 2, "CHAR EXPR", 2},
-      {4, 2, "TEXT", 32767},
-      {4, 3, "FLOAT", 1000},
-      {4, 3, "DECIMAL", 32767},
-      {19, 2, "", 32767},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(sqlDBColType(&env, SQL_VARCHAR, c.kind, c.layer, c.name), c.code) << c.kind << c.name;
-  env.revision = 2;
-  EXPECT_EQ(sqlDBColType(&env, 99, 4, 2, "MEMO"), 100);  // unknown SQL types go on to the table
-
   struct Xfer {
     int16_t odbc;
     int32_t length, precision;
@@ -348,6 +325,168 @@ TEST(ApiTypeCodes, RevisionOneTablesAndTransferSizes) {
   sqlGetXferType_Length(&env, 3, SQL_BINARY - 100, "", 1, 1, 0, &layer, &size);
   EXPECT_EQ(layer, 32767);
   EXPECT_EQ(size, -7);  // unset
+}
+
+// Revision 1: each type name that a driver kind recognises, once, by the layer type its
+// SQL type gives; names in any case, a driver's longer name read by the longest
+// recognised name it begins with, and names a kind does not know.
+TEST(ApiTypeCodes, RevisionOneNamesOfEveryKind) {
+  cmgInfo env = {};
+  env.revision = 1;
+  struct Case {
+    uint16_t kind, layer;
+    const char* name;
+    uint16_t code;
+  } cases[] = {
+      {3, 2, "", 2},
+      {3, 3, "", 3},
+      {3, 7, "", 7},
+      {3, 8, "", 111},
+      {3, 4, "", 32767},
+      {4, 2, "MEMO", 100},
+      {4, 2, "memo", 100},
+      {4, 2, "TEXT", 32767},
+      {4, 3, "DECIMAL", 32767},
+      {19, 2, "", 32767},
+      {4, 2, "Memo", 100},
+      {4, 2, "CHAR EXPR", 2},
+      {4, 3, "float", 1000},
+      {4, 3, "NUMERIC", 3},
+      {4, 1, "CHAR", 1},
+      {4, 5, "LOGICAL", 110},
+      {4, 8, "DATE", 111},
+      {5, 1, "CHAR", 1},
+      {5, 1, "BINARY", 101},
+      {5, 1, "TIMESTAMP", 101},
+      {5, 2, "VARCHAR", 2},
+      {5, 2, "TEXT", 100},
+      {5, 2, "VARBINARY", 102},
+      {5, 2, "IMAGE", 103},
+      {5, 3, "NUMERIC", 3},
+      {5, 3, "DECIMAL", 3},
+      {5, 3, "MONEY", 3},
+      {5, 3, "SMALLMONEY", 3},
+      {5, 4, "INTEGER", 4},
+      {5, 5, "SMALLINT", 5},
+      {5, 5, "TINYINT", 109},
+      {5, 7, "FLOAT", 7},
+      {5, 8, "DATETIME", 8},
+      {5, 8, "SMALLDATETIME", 8},
+      {6, 1, "CHAR FOR BIT", 101},
+      {6, 2, "VARCHAR FOR", 102},
+      {6, 2, "LONG VARCHAR FOR", 103},
+      {6, 2, "LONG VARCHAR", 100},
+      {6, 8, "TIME", 112},
+      {6, 8, "TIMESTAMP", 8},
+      {7, 2, "VARCHAR", 2},
+      {7, 3, "CURRENCY", 3},
+      {7, 5, "LOGICAL", 110},
+      {7, 7, "NUMBER", 7},
+      {7, 8, "DATETIME", 8},
+      {8, 1, "CHAR", 1},
+      {8, 1, "ROWID", 1},
+      {8, 2, "VARCHAR", 2},
+      {8, 2, "LONG", 100},
+      {8, 2, "LONG RAW", 103},
+      {8, 3, "NUMERIC", 3},
+      {8, 3, "DECIMAL", 3},
+      {8, 7, "FLOAT", 7},
+      {8, 8, "DATE", 8},
+      {9, 1, "ALPHANUMERIC", 1},
+      {9, 2, "MEMO", 100},
+      {9, 2, "BLOB", 103},
+      {9, 3, "MONEY", 3},
+      {9, 3, "CURRENCY", 3},
+      {9, 5, "SMALLINT", 5},
+      {9, 7, "NUMBER", 7},
+      {9, 8, "DATE", 111},
+      {10, 1, "CHAR", 1},
+      {10, 2, "VARCHAR", 2},
+      {10, 3, "DECIMAL", 3},
+      {10, 3, "NUMERIC", 3},
+      {10, 4, "INTEGER", 4},
+      {10, 5, "SMALLINT", 5},
+      {10, 7, "FLOAT", 7},
+      {10, 8, "DATE", 111},
+      {11, 1, "ZSTRING", 1},
+      {11, 1, "LSTRING", 1},
+      {11, 2, "LVAR", 100},
+      {11, 2, "NOTE", 100},
+      {11, 3, "MONEY", 3},
+      {11, 3, "CURRENCY", 3},
+      {11, 4, "INT(4)", 4},
+      {11, 4, "AUTOINC(4)", 4},
+      {11, 5, "INT(2)", 5},
+      {11, 5, "AUTOINC", 5},
+      {11, 5, "AUTOINC(2)", 5},
+      {11, 5, "INT(1)", 109},
+      {11, 5, "LOGICAL", 110},
+      {11, 6, "FLOAT(4)", 6},
+      {11, 6, "BFLOAT(4)", 6},
+      {11, 7, "FLOAT(8)", 7},
+      {11, 7, "BFLOAT", 7},
+      {11, 7, "BFLOAT(8)", 7},
+      {11, 8, "TIME", 112},
+      {12, 2, "ZSTRING", 2},
+      {12, 2, "LSTRING", 2},
+      {12, 4, "INTEGER", 4},
+      {12, 7, "FLOAT", 7},
+      {13, 2, "TEXT", 2},
+      {13, 2, "LONG VARCHAR", 100},
+      {13, 3, "MONEY", 3},
+      {13, 5, "INTEGER1", 109},
+      {13, 4, "INTEGER", 4},
+      {13, 8, "DATE", 8},
+      {14, 1, "CHAR FOR BIT", 101},
+      {14, 8, "DATE", 111},
+      {15, 2, "LONG VARCHAR", 100},
+      {15, 8, "DATE", 111},
+      {15, 8, "TIME", 112},
+      {15, 8, "TIMESTAMP", 8},
+      {15, 8, "DATETIME", 8},
+      {16, 2, "TEXT", 100},
+      {16, 2, "BYTE", 103},
+      {16, 3, "MONEY", 3},
+      {16, 4, "SERIAL", 4},
+      {16, 8, "DATE", 111},
+      {16, 8, "DATETIME", 8},
+      {17, 1, "CHAR", 1},
+      {17, 3, "DECIMAL", 3},
+      {17, 4, "INTEGER", 4},
+      {17, 5, "LOGICAL", 110},
+      {17, 8, "DATE", 111},
+      {18, 1, "BYTE", 101},
+      {18, 2, "LONG VARCHAR", 100},
+      {18, 5, "SMALLINT", 5},
+      {18, 7, "FLOAT", 7},
+      {19, 1, "BINARY", 101},
+      {19, 2, "TEXT", 100},
+      {19, 2, "IMAGE", 103},
+      {19, 2, "BLOB", 103},
+      {19, 5, "TINYINT", 109},
+      {19, 8, "TIMESTAMP", 8},
+      // Longer driver names, names of another kind or layer, none at all.
+      {8, 2, "VARCHAR2", 2},
+      {19, 4, "INTEGERS", 4},
+      {8, 2, "LONG RAWISH", 103},
+      {5, 2, "MEMO", 32767},
+      {5, 4, "SMALLINT", 32767},
+      {5, 2, "", 32767},
+      {5, 2, nullptr, 32767},
+      {16, 2, "TEX", 32767},
+      {2, 2, "VARCHAR", 32767},
+      {20, 2, "VARCHAR", 32767},
+      {40, 2, "VARCHAR", 32767},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sqlDBColType(&env, SQL_VARCHAR, c.kind, c.layer, c.name), c.code)
+        << c.kind << " " << c.layer << " " << (c.name ? c.name : "(null)");
+  // Revision 2 goes by the SQL type alone, whatever the kind's table says.
+  env.revision = 2;
+  EXPECT_EQ(sqlDBColType(&env, SQL_LONGVARCHAR, 5, 2, "TEXT"), 100);
+  EXPECT_EQ(sqlDBColType(&env, SQL_VARCHAR, 4, 2, "MEMO"), 2);
+  EXPECT_EQ(sqlDBColType(&env, SQL_TIMESTAMP, 5, 1, "TIMESTAMP"), 8);
+  EXPECT_EQ(sqlDBColType(&env, 99, 4, 2, "MEMO"), 100);  // unknown SQL types go on to the table
 }
 
 // Decimal -> text -> decimal is an identity, with a fixed seed.

@@ -15,11 +15,16 @@ extern "C" {
 // Environment.
 // The new record, or null with the message on the thread's list.
 JXSQL04_API cmgInfo* cmgInit(uint16_t callerFlags);
-// Logs every connection off (forced) and frees the environment.
+// Closes every connection's queries, logs each connection off (forced) and frees the
+// environment. A query that fails to close stops it with 1: its connection keeps
+// transaction mode 1 and the queries not yet closed.
 JXSQL04_API JxStatus cmgTerm(cmgInfo* env);
 JXSQL04_API void cmgSetDllPrefix(cmgInfo* env, const char prefix[2]);
 JXSQL04_API void cmgSetLoginTimeout(cmgInfo* env, uint32_t seconds);
 JXSQL04_API uint32_t cmgGetLoginTimeout(cmgInfo* env);
+// The abort check of long reads (CmgAbortCheck): with CMG_ABORT_ASK the row log asks
+// the user-abort test at every 32nd row.
+JXSQL04_API void cmgSetAbortCheck(cmgInfo* env, uint16_t check);
 
 // Connections.
 // A record shared with another task (prompt flag 1) or a new record connected with the
@@ -32,8 +37,9 @@ JXSQL04_API cmg_capabilities* cmgLogon(cmgInfo* env, const char* logonName, cons
 JXSQL04_API cmg_capabilities* cmgLogonWithODBCHdbc(cmgInfo* env, SQLHDBC hdbc);
 // Connects an existing record through the driver.
 JXSQL04_API JxStatus cmgConnect(cmg_capabilities* con, const char* connectString, uint16_t promptFlags);
-// Clears the calling task's bits; the record is disconnected and freed once no task
-// holds it any more.
+// Clears the calling task's bits; once no task holds the record any more its queries
+// are closed and it is disconnected and freed (a query that fails to close keeps the
+// record, with its other queries, and answers 1).
 JXSQL04_API JxStatus cmgLogoff(cmg_capabilities* con);
 JXSQL04_API void cmgSetCurrent(cmgInfo* env, cmg_capabilities* con);
 JXSQL04_API cmg_capabilities* cmgGetCurrent(cmgInfo* env);
@@ -75,6 +81,24 @@ JXSQL04_API JxStatus cmgGetTableCacheFile(cmg_capabilities* con, char* buffer, u
 // the caller's name from the buffer and write the result over it. A null connection
 // answers as a file driver does.
 JXSQL04_API JxStatus cmgGetInfo(cmg_capabilities* con, uint16_t item, char* buffer, uint32_t size);
+
+// Makes name the connection's current database on drivers that switch databases by
+// statement (kind CMG_DB_SS marks itself so): "USE " and the name, bare when it is a
+// plain name, else between the identifier quotes with those inside doubled (2112 on a
+// driver without a quote character), under the statement lock with every query of the
+// connection held. Nothing is sent for an empty name or the current one. The
+// connection lock is taken: on 0 it stays held for the caller, who releases it
+// (con->lock->unlock()); on failure it is released. Null connection: 2107, no lock.
+JXSQL04_API JxStatus cmgChangeQualifier(cmg_capabilities* con, const char* name);
+
+// Sets information item 6 (database; file drivers: current drive) or 7 (default owner;
+// file drivers: current directory) from text, under the connection lock. Item 6 of a
+// driver that switches by statement goes through cmgChangeQualifier; ".." there
+// switches back to the database the driver names as current. A driver without owner
+// names gets text emptied for item 7. A null connection changes the drive or directory
+// only. Any other item, a null text, one too long, or a place that does not exist: a
+// message and 1, with database, owners and directory as they were.
+JXSQL04_API JxStatus cmgSetInfo(cmg_capabilities* con, uint16_t item, char* text);
 
 // Name comparisons: exact, and ignoring case. Negative, 0 or positive.
 JXSQL04_API short cmgCompare(const char* a, const char* b);

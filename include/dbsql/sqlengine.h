@@ -186,6 +186,9 @@ enum CmgInfoItem {
   CMG_INFO_QUALIFIED_OWNER_AGAIN = 19
 };
 
+// The abort-check word of the environment: whether long reads ask the user-abort test.
+enum CmgAbortCheck : uint16_t { CMG_ABORT_NEVER = 0, CMG_ABORT_ASK = 1 };
+
 // One data source known to the driver manager.
 struct CmgDataSource {
   char* name;
@@ -213,6 +216,7 @@ struct cmgInfo {
   uint16_t revision;
   uint16_t escapeProcessing;
   char* defaultConnect;
+  uint16_t abortCheck;  // CmgAbortCheck, 0 at creation
 };
 
 typedef short (*CmgCompareFn)(const char* a, const char* b);

@@ -29,7 +29,7 @@ enum SqlMessage {
   SQLMSG_FORMAT_TOO_LONG = 3501,
   SQLMSG_NUMBER_TO_DATE = 3530,
   SQLMSG_MISSING_KEYWORD = 4500,
-  SQLMSG_UNEXPECTED_TEXT = 4501,     // "Unexpected text at end of SQL query: '%s1'"
+  SQLMSG_UNEXPECTED_TEXT = 4501,  // "Unexpected text at end of SQL query: '%s1'"
   SQLMSG_EMPTY_CLAUSE = 4502,
   SQLMSG_IMPROPER_SELECT_LIST = 4504,  // the statement
   SQLMSG_NO_STATEMENT = 4505,
@@ -40,12 +40,15 @@ enum SqlMessage {
   SQLMSG_DRIVER_ERROR = 4535,
   SQLMSG_DRIVER_WARNING = 4536,
   SQLMSG_INVALID_ODBC_HANDLE = 4525,
+  SQLMSG_INTERNAL_00 = 4541,  // the layer's own state contradicts itself
   SQLMSG_INTERNAL_01 = 4543,  // a source type that no translation rule covers
   SQLMSG_FILE_NAME_LABEL = 21301,
   SQLMSG_FILES_LABEL = 21302,
   SQLMSG_DIRECTORY_LABEL = 21303,
   SQLMSG_DIRECTORIES_LABEL = 21304,
   SQLMSG_LIST_LABEL = 21305,
+  SQLMSG_LOGON_ALIAS = 21314,         // a logon name that stands for another
+  SQLMSG_LOGON_ALIAS_TARGET = 21327,  // the logon name it stands for
   SQLMSG_MORE_DATA = 22400,
   SQLMSG_DATE_LETTERS = 22409,
   SQLMSG_QUERY_FILE_VERSION = 23101

@@ -90,6 +90,7 @@ typedef struct Dbc {
   int connected;
   Stmt* active;
   long options[200];
+  char qualifier[256]; /* set by "USE name": the current qualifier */
 } Dbc;
 
 typedef struct Binding {
@@ -107,6 +108,7 @@ struct Stmt {
   Row* row;
   int started;
   Binding bindings[FAKE_MAX_COLS];
+  char text[FAKE_MAX_LINE]; /* the last statement executed or prepared */
 };
 
 static int g_ids;
@@ -544,6 +546,10 @@ SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC handle, SQLUSMALLINT option, SQLPO
   clearMessages(&dbc->messages);
   logLine(dbc, "SQLGetConnectOption %u", (unsigned)option);
   if (option == SQL_CURRENT_QUALIFIER) {
+    if (dbc->qualifier[0] && value) {
+      snprintf(value, 256, "%s", dbc->qualifier);
+      return SQL_SUCCESS;
+    }
     pushMessage(&dbc->messages, "S1C00", 0, "[fake] no qualifiers");
     return SQL_ERROR;
   }
@@ -615,17 +621,63 @@ static void closeCursor(Stmt* stmt) {
   if (stmt->dbc->active == stmt) stmt->dbc->active = NULL;
 }
 
+/* The scripted code of SQLFreeStmt: "SQLFreeStmt:OPTION:WORD" for a statement whose
+ * text holds WORD, else "SQLFreeStmt:OPTION". */
+static SQLRETURN freeOutcome(Stmt* stmt, unsigned option, Message** list) {
+  Dbc* dbc = stmt->dbc;
+  char call[64];
+  Outcome* o;
+  int prefix = snprintf(call, sizeof call, "SQLFreeStmt:%u:", option);
+  for (o = dbc->script.outcomes; o; o = o->next) {
+    if (strncmp(o->call, call, (size_t)prefix) || !strstr(stmt->text, o->call + prefix)) continue;
+    if (o->once && o->used) continue;
+    snprintf(call, sizeof call, "%s", o->call);
+    return outcome(dbc, list, call, SQL_SUCCESS);
+  }
+  call[prefix - 1] = 0;
+  return outcome(dbc, list, call, SQL_SUCCESS);
+}
+
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) {
   Stmt* stmt = handle;
   Dbc* dbc = stmt->dbc;
+  SQLRETURN rc;
+  Message* scripted = NULL;
   logLine(dbc, "SQLFreeStmt stmt%d %u", stmt->id, (unsigned)option);
+  rc = freeOutcome(stmt, option, &scripted);
+  if (scripted) {
+    /* A scripted answer brings its own messages; the statement keeps them. */
+    clearMessages(&stmt->messages);
+    stmt->messages = scripted;
+  }
+  if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
   if (option == SQL_CLOSE || option == SQL_DROP) closeCursor(stmt);
   if (option == SQL_UNBIND) memset(stmt->bindings, 0, sizeof stmt->bindings);
   if (option == SQL_DROP) {
     clearMessages(&stmt->messages);
     free(stmt);
   }
-  return SQL_SUCCESS;
+  return rc;
+}
+
+/* "USE name" (the name possibly quoted, its doubled quotes single) makes name the
+ * connection's current qualifier. */
+static void useQualifier(Dbc* dbc, const char* text) {
+  const char* p;
+  char quote;
+  size_t n = 0;
+  if (strncasecmp(text, "USE ", 4)) return;
+  p = text + 4;
+  quote = *p == '"' || *p == '`' || *p == '[' ? *p : 0;
+  if (quote) ++p;
+  for (; *p && n + 1 < sizeof dbc->qualifier; ++p) {
+    if (quote && *p == (quote == '[' ? ']' : quote)) {
+      if (p[1] != *p) break;
+      ++p;
+    }
+    dbc->qualifier[n++] = *p;
+  }
+  dbc->qualifier[n] = 0;
 }
 
 /* Makes the result chosen by prefix the statement's cursor. */
@@ -651,13 +703,17 @@ static SQLRETURN openResult(Stmt* stmt, const char* call, const char* text) {
 
 SQLRETURN SQL_API SQLExecDirect(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) {
   Stmt* stmt = handle;
+  SQLRETURN rc;
   char copy[FAKE_MAX_LINE];
   size_t n = length == SQL_NTS ? strlen((char*)text) : (size_t)length;
   if (n >= sizeof copy) n = sizeof copy - 1;
   memcpy(copy, text, n);
   copy[n] = 0;
   logLine(stmt->dbc, "SQLExecDirect stmt%d %s", stmt->id, copy);
-  return openResult(stmt, "SQLExecDirect", copy);
+  snprintf(stmt->text, sizeof stmt->text, "%s", copy);
+  rc = openResult(stmt, "SQLExecDirect", copy);
+  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) useQualifier(stmt->dbc, copy);
+  return rc;
 }
 
 SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT handle, SQLSMALLINT type) {
@@ -678,8 +734,8 @@ static const char* part(SQLCHAR* text, SQLSMALLINT length, char* copy, size_t si
 
 /* Logs the parts it was given ("-" for none); the result is scripted as "COLUMNS". */
 SQLRETURN SQL_API SQLColumns(SQLHSTMT handle, SQLCHAR* qualifier, SQLSMALLINT qualifierLength, SQLCHAR* owner,
-                             SQLSMALLINT ownerLength, SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* column,
-                             SQLSMALLINT columnLength) {
+                             SQLSMALLINT ownerLength, SQLCHAR* table, SQLSMALLINT tableLength,
+                             SQLCHAR* column, SQLSMALLINT columnLength) {
   Stmt* stmt = handle;
   char q[256], o[256], t[256], c[256];
   logLine(stmt->dbc, "SQLColumns stmt%d %s %s %s %s", stmt->id, part(qualifier, qualifierLength, q, sizeof q),
@@ -712,8 +768,9 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT handle, SQLUSMALLINT column, SQLCHAR* 
   putText(r->names[column - 1], name, size, length);
   if (type) *type = (SQLSMALLINT)r->types[column - 1];
   if (precision)
-    *precision = r->precisions[column - 1] ? (SQLULEN)r->precisions[column - 1]
-                 : r->types[column - 1] == SQL_VARCHAR ? 255 : 10;
+    *precision = r->precisions[column - 1]             ? (SQLULEN)r->precisions[column - 1]
+                 : r->types[column - 1] == SQL_VARCHAR ? 255
+                                                       : 10;
   if (scale) *scale = (SQLSMALLINT)r->scales[column - 1];
   if (nullable) *nullable = SQL_NULLABLE;
   return SQL_SUCCESS;
@@ -853,6 +910,7 @@ SQLRETURN SQL_API SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) 
   memcpy(copy, text, n);
   copy[n] = 0;
   logLine(stmt->dbc, "SQLPrepare stmt%d %s", stmt->id, copy);
+  snprintf(stmt->text, sizeof stmt->text, "%s", copy);
   return openResult(stmt, "SQLPrepare", copy);
 }
 
@@ -864,10 +922,14 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT handle) {
 
 static const char* typeNameOf(int type) {
   switch (type) {
-    case SQL_INTEGER: return "INTEGER";
-    case SQL_SMALLINT: return "SMALLINT";
-    case SQL_VARCHAR: return "VARCHAR";
-    default: return "UNKNOWN";
+    case SQL_INTEGER:
+      return "INTEGER";
+    case SQL_SMALLINT:
+      return "SMALLINT";
+    case SQL_VARCHAR:
+      return "VARCHAR";
+    default:
+      return "UNKNOWN";
   }
 }
 
@@ -957,7 +1019,8 @@ SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT handle, SQLUSMALLINT type, SQLLEN ro
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
   if (count) *count = 0;
   if (type == SQL_FETCH_NEXT) {
-    stmt->row = stmt->started ? (stmt->row ? stmt->row->next : NULL) : (stmt->result ? stmt->result->rows : NULL);
+    stmt->row =
+        stmt->started ? (stmt->row ? stmt->row->next : NULL) : (stmt->result ? stmt->result->rows : NULL);
   } else if (type == SQL_FETCH_ABSOLUTE) {
     Row* r = stmt->result && row >= 1 ? stmt->result->rows : NULL;
     long i;
