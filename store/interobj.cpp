@@ -14,6 +14,7 @@
 #include "store/valuecell.h"
 #include "store/value.h"
 #include "interobj_util.h"
+#include "objectstore_modules.h"
 
 struct InterObjRep::Values {
   struct Slot {
@@ -40,6 +41,19 @@ std::vector<InterObjRep*>& Condemned() {
   static std::vector<InterObjRep*>* list = new std::vector<InterObjRep*>;
   return *list;
 }
+
+// Depth of drops under way: what goes with a dropped object is not announced apart.
+int g_dropping = 0;
+
+// Whether the developer tools hear of a change to obj: objects of a module, except
+// while a module file is read or the module is unloaded (each told once for all).
+bool Announced(const InterObjRep* obj) {
+  if (!obj->isStaticObj() || StoreLoadingModule() || g_dropping > 0) return false;
+  ModuleRec* r = g_modules[obj->module()];
+  return !(r && r->deleting);
+}
+
+StoreApplication* Tools() { return StoreApplication::App(); }
 
 }  // namespace
 
@@ -154,7 +168,13 @@ void InterObjRep::renameObject(const char* newName) {
     name_ = n;
   }
   changed();
-  if (StoreApplication* app = StoreApplication::App()) app->NotifyObjectRenamed();
+  StoreApplication::SetLastRenamedObject(this);
+  if (StoreApplication* app = Tools()) {
+    if (container_)
+      app->NotifyEmbedRenamed();
+    else
+      app->NotifyObjectRenamed();
+  }
 }
 
 // --- hierarchy ----------------------------------------------------------------------
@@ -216,6 +236,8 @@ void InterObjRep::addEmbed(InterObjRep* child, const Field* field) {
   if (isStaticObj() && !child->isStaticObj()) ObjectStore::AddToModule(child, module());
   if (child->native_) child->native_->embedded(this);
   changed();
+  if (Announced(this))
+    if (StoreApplication* app = Tools()) app->NotifyEmbedAdded();
 }
 
 void InterObjRep::removeEmbed(InterObjRep* child) {
@@ -227,8 +249,11 @@ void InterObjRep::removeEmbed(InterObjRep* child) {
   child->containerField_ = nullptr;
   if (child->kind_ == kKindEmbedded) child->kind_ = kKindPlain;
   if (child->native_) child->native_->unembedded(this);
+  bool announce = !isDestroyed() && Announced(this);
   if (!isDestroyed()) changed();
   child->unref();
+  if (announce)
+    if (StoreApplication* app = Tools()) app->NotifyEmbedRemoved();
 }
 
 int InterObjRep::isContainedIn(const InterObjRep* other) const {
@@ -389,6 +414,8 @@ void InterObjRep::convertToComponent(unsigned char m) {
 void InterObjRep::Destroy() {
   if (isDestroyed()) return;
   ref();  // keeps the memory while the links are cut
+  // An embedded object's end is its container's loss (DeletedEmbed, from removeEmbed).
+  bool announce = !container_ && Announced(this);
   flags_ |= kFlagDestroyed;
   markDropped();  // uncounted references read null from now on
   auto& cond = Condemned();
@@ -403,6 +430,8 @@ void InterObjRep::Destroy() {
   drop();
   ObjectStore::RemoveFromModule(this);  // may give up the module table's count
   unref();
+  if (announce)
+    if (StoreApplication* app = Tools()) app->NotifyObjectDestroyed();
 }
 
 void InterObjRep::drop() {
@@ -420,6 +449,10 @@ void InterObjRep::drop() {
   }
   std::vector<InterObjRep*> kids;
   kids.swap(embeds_);
+  struct Dropping {
+    Dropping() { ++g_dropping; }
+    ~Dropping() { --g_dropping; }
+  } dropping;
   for (InterObjRep* c : kids) {
     c->container_ = nullptr;
     c->Destroy();
