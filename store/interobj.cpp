@@ -71,6 +71,7 @@ InterObjRep::InterObjRep(InterObjRep* parent, const char* name, unsigned char mo
 
 InterObjRep::~InterObjRep() {
   Live().erase(this);
+  if (StoreApplication::LastRenamedObject() == this) StoreApplication::SetLastRenamedObject(nullptr);
   if (parent_) {
     parent_->unlinkChild(this);
     parent_->unref();
@@ -436,6 +437,7 @@ void InterObjRep::Destroy() {
 
 void InterObjRep::drop() {
   flags_ |= kFlagDestroyed;
+  if (StoreApplication::LastRenamedObject() == this) StoreApplication::SetLastRenamedObject(nullptr);
   if (native_) {
     IInterObj* n = native_;
     native_ = nullptr;

@@ -45,12 +45,9 @@ class DebugOutput : public Printable {
 };
 
 int g_pendingRefresh = 0;
-// Weak: the record keeps nothing alive and reads null once the object is gone. Never
-// freed (objects may outlive the static destructors).
-Faultp<InterObjRep>& LastRenamed() {
-  static auto* last = new Faultp<InterObjRep>(nullptr, tUncountedIndirectReference);
-  return *last;
-}
+// Not a reference: the record keeps nothing alive (not even the memory a weak
+// reference keeps); the object forgets it when it is dropped.
+InterObjRep* g_lastRenamed = nullptr;
 
 // Sends "Refresh(code)" to the developer tools' object editor manager when present.
 void NotifyEditors(int code) {
@@ -119,8 +116,8 @@ void StoreApplication::UnloadModuleForms(int) {}
 void StoreApplication::NotifyModuleUnloaded() { NotifyEditors(15); }
 void StoreApplication::NotifyModuleLoaded() { NotifyEditors(14); }
 
-InterObjRep* StoreApplication::LastRenamedObject() { return LastRenamed().get(); }
-void StoreApplication::SetLastRenamedObject(InterObjRep* obj) { LastRenamed() = obj; }
+InterObjRep* StoreApplication::LastRenamedObject() { return g_lastRenamed; }
+void StoreApplication::SetLastRenamedObject(InterObjRep* obj) { g_lastRenamed = obj; }
 
 Printable* StoreApplication::FindPrintTarget() {
   if (InterObjRep* dbg = ObjectStore::findStatic("Debug"))
