@@ -226,7 +226,11 @@ void iModuleManager::PO_DeclareFields(SignatureRep& sig) {
 }
 
 void iModuleManager::imPublishObjectDLL(const char* name) { ObjectStore::PublishObjectDLL(name); }
-long iModuleManager::imLoadModule(const char* name) { return ObjectStore::LoadModule(name); }
+long iModuleManager::imLoadModule(const char* name) {
+  long m = ObjectStore::LoadModule(name);
+  if (StoreApplication* app = StoreApplication::App()) app->NotifyModuleLoaded();
+  return m;
+}
 
 int iModuleManager::LoadModules(const char* names, int, unsigned char*& token) {
   std::vector<unsigned char> loaded;
@@ -251,9 +255,12 @@ int iModuleManager::LoadModules(const char* names, int, unsigned char*& token) {
   return (int)loaded.size();
 }
 
+// The developer tools hear of the modules LoadModules read once, when the host is ready.
 void iModuleManager::PostLoadModulesNotify(unsigned char* token) {
+  bool loaded = token && token[0] > 0;
   delete[] token;
-  if (StoreApplication* app = StoreApplication::App()) app->NotifyModulesChanged();
+  if (loaded)
+    if (StoreApplication* app = StoreApplication::App()) app->NotifyModuleLoaded();
 }
 
 int iModuleManager::pdGetModuleCount() { return ObjectStore::ModuleCount(); }

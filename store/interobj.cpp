@@ -14,6 +14,7 @@
 #include "store/valuecell.h"
 #include "store/value.h"
 #include "interobj_util.h"
+#include "objectstore_modules.h"
 
 struct InterObjRep::Values {
   struct Slot {
@@ -41,6 +42,19 @@ std::vector<InterObjRep*>& Condemned() {
   return *list;
 }
 
+// Depth of drops under way: what goes with a dropped object is not announced apart.
+int g_dropping = 0;
+
+// Whether the developer tools hear of a change to obj: objects of a module, except
+// while a module file is read or the module is unloaded (each told once for all).
+bool Announced(const InterObjRep* obj) {
+  if (!obj->isStaticObj() || StoreLoadingModule() || g_dropping > 0) return false;
+  ModuleRec* r = g_modules[obj->module()];
+  return !(r && r->deleting);
+}
+
+StoreApplication* Tools() { return StoreApplication::App(); }
+
 }  // namespace
 
 uint32_t g_cellLayout = 0;
@@ -57,6 +71,7 @@ InterObjRep::InterObjRep(InterObjRep* parent, const char* name, unsigned char mo
 
 InterObjRep::~InterObjRep() {
   Live().erase(this);
+  if (StoreApplication::LastRenamedObject() == this) StoreApplication::SetLastRenamedObject(nullptr);
   if (parent_) {
     parent_->unlinkChild(this);
     parent_->unref();
@@ -154,7 +169,13 @@ void InterObjRep::renameObject(const char* newName) {
     name_ = n;
   }
   changed();
-  if (StoreApplication* app = StoreApplication::App()) app->NotifyObjectRenamed();
+  StoreApplication::SetLastRenamedObject(this);
+  if (StoreApplication* app = Tools()) {
+    if (container_)
+      app->NotifyEmbedRenamed();
+    else
+      app->NotifyObjectRenamed();
+  }
 }
 
 // --- hierarchy ----------------------------------------------------------------------
@@ -216,6 +237,8 @@ void InterObjRep::addEmbed(InterObjRep* child, const Field* field) {
   if (isStaticObj() && !child->isStaticObj()) ObjectStore::AddToModule(child, module());
   if (child->native_) child->native_->embedded(this);
   changed();
+  if (Announced(this))
+    if (StoreApplication* app = Tools()) app->NotifyEmbedAdded();
 }
 
 void InterObjRep::removeEmbed(InterObjRep* child) {
@@ -227,8 +250,11 @@ void InterObjRep::removeEmbed(InterObjRep* child) {
   child->containerField_ = nullptr;
   if (child->kind_ == kKindEmbedded) child->kind_ = kKindPlain;
   if (child->native_) child->native_->unembedded(this);
+  bool announce = !isDestroyed() && Announced(this);
   if (!isDestroyed()) changed();
   child->unref();
+  if (announce)
+    if (StoreApplication* app = Tools()) app->NotifyEmbedRemoved();
 }
 
 int InterObjRep::isContainedIn(const InterObjRep* other) const {
@@ -389,6 +415,8 @@ void InterObjRep::convertToComponent(unsigned char m) {
 void InterObjRep::Destroy() {
   if (isDestroyed()) return;
   ref();  // keeps the memory while the links are cut
+  // An embedded object's end is its container's loss (DeletedEmbed, from removeEmbed).
+  bool announce = !container_ && Announced(this);
   flags_ |= kFlagDestroyed;
   markDropped();  // uncounted references read null from now on
   auto& cond = Condemned();
@@ -403,10 +431,13 @@ void InterObjRep::Destroy() {
   drop();
   ObjectStore::RemoveFromModule(this);  // may give up the module table's count
   unref();
+  if (announce)
+    if (StoreApplication* app = Tools()) app->NotifyObjectDestroyed();
 }
 
 void InterObjRep::drop() {
   flags_ |= kFlagDestroyed;
+  if (StoreApplication::LastRenamedObject() == this) StoreApplication::SetLastRenamedObject(nullptr);
   if (native_) {
     IInterObj* n = native_;
     native_ = nullptr;
@@ -420,6 +451,10 @@ void InterObjRep::drop() {
   }
   std::vector<InterObjRep*> kids;
   kids.swap(embeds_);
+  struct Dropping {
+    Dropping() { ++g_dropping; }
+    ~Dropping() { --g_dropping; }
+  } dropping;
   for (InterObjRep* c : kids) {
     c->container_ = nullptr;
     c->Destroy();

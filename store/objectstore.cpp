@@ -264,6 +264,8 @@ void ObjectStore::UnloadModule(unsigned char m, int revert) {
   if (g_current == m) g_current = kTempModule;
   g_modules[m] = nullptr;
   delete r;
+  // The developer tools hear of it once, with its objects gone.
+  if (StoreApplication* app = StoreApplication::App()) app->NotifyModuleUnloaded();
 }
 
 void ObjectStore::UnloadAllModules(int revert) {

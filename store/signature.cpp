@@ -1,6 +1,8 @@
 // SignatureRep: own fields and events of an object, with the collision rules.
 #include "store/signature.h"
 
+#include <algorithm>
+
 #include "interobj_util.h"
 #include "store/field.h"
 #include "store/interobj.h"
@@ -66,10 +68,33 @@ void SignatureRep::checkCollision(const Field* field, const char* name) const {
   throw CollisionOnParent(name);
 }
 
+// A Basic method and a compiled one of the same name on a class's own signature: the
+// compiled one lives in the compiled base part, so that the Basic one (found first)
+// redefines it whichever came first (a text module adds the Basic one after the class
+// defined its members; a module file's prototype has it before). Answers whether field
+// went into the base part.
+bool SignatureRep::separateRedefinition(Field* field) {
+  if (owner_ || !field->isMethod()) return false;
+  Field* same = nullptr;
+  for (Field* f : fields_)
+    if (StrEqualNoCase(f->name(), field->name())) same = f;
+  if (!same || !same->isMethod() || same->isCompiled() == field->isCompiled()) return false;
+  bool made = !compBase_;
+  SignatureRep* base = makeCompBase();
+  if (made) base->setCompFieldsDefined(compDefined_);
+  Field* compiled = field->isCompiled() ? field : same;
+  if (compiled == same) fields_.erase(std::find(fields_.begin(), fields_.end(), same));
+  compiled->sig_ = base;
+  base->fields_.insert(base->fields_.begin(), compiled);  // before a base class's own
+  BumpGeneration();
+  return compiled == field;
+}
+
 void SignatureRep::addField(Field* field, Value* value, int) {
   UTILS_ASSERT(field);
   ValuePtr hold(value);  // the value is taken over
   try {
+    if (separateRedefinition(field)) return;
     checkCollision(field, field->name());
   } catch (...) {
     delete field;
@@ -79,10 +104,7 @@ void SignatureRep::addField(Field* field, Value* value, int) {
   fields_.push_back(field);
   BumpGeneration();
   if (value && obj_ && field->isData()) static_cast<DataField*>(field)->set(*obj_, *value);
-  if (obj_ && !obj_->isDestroyed()) {
-    obj_->changed();
-    if (StoreApplication* app = StoreApplication::App()) app->NotifyFieldsChanged();
-  }
+  if (obj_ && !obj_->isDestroyed()) obj_->changed();
 }
 
 bool SignatureRep::removeField(const char* name) {
@@ -92,8 +114,13 @@ bool SignatureRep::removeField(const char* name) {
       fields_.erase(fields_.begin() + (long)i);
       BumpGeneration();
       StoreForgetField(f);
+      bool property = f->isData() && !f->isEmbedObjField();
       delete f;
-      if (obj_) obj_->changed();
+      if (obj_ && !obj_->isDestroyed()) {
+        obj_->changed();
+        if (property)
+          if (StoreApplication* app = StoreApplication::App()) app->NotifyPropertyRemoved();
+      }
       return true;
     }
   return false;

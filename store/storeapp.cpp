@@ -45,6 +45,9 @@ class DebugOutput : public Printable {
 };
 
 int g_pendingRefresh = 0;
+// Not a reference: the record keeps nothing alive (not even the memory a weak
+// reference keeps); the object forgets it when it is dropped.
+InterObjRep* g_lastRenamed = nullptr;
 
 // Sends "Refresh(code)" to the developer tools' object editor manager when present.
 void NotifyEditors(int code) {
@@ -103,15 +106,18 @@ void StoreApplication::EndNotifyBatch() {
   g_pendingRefresh = 0;
   if (pending) NotifyEditors(13);
 }
-void StoreApplication::NotifyObjectChanged() { Deferrable(this, 2); }
-void StoreApplication::NotifyObjectAdded() { NotifyEditors(3); }
-void StoreApplication::NotifyFieldsChanged() { Deferrable(this, 7); }
-void StoreApplication::NotifyValuesChanged() { Deferrable(this, 8); }
-void StoreApplication::NotifyObjectRemoved() { NotifyEditors(9); }
-void StoreApplication::NotifyModulesChanged() { NotifyEditors(5); }
+void StoreApplication::NotifyObjectDestroyed() { Deferrable(this, 2); }
+void StoreApplication::NotifyObjectRenamed() { NotifyEditors(3); }
+void StoreApplication::NotifyEmbedAdded() { Deferrable(this, 7); }
+void StoreApplication::NotifyEmbedRemoved() { Deferrable(this, 8); }
+void StoreApplication::NotifyEmbedRenamed() { NotifyEditors(9); }
+void StoreApplication::NotifyPropertyRemoved() { NotifyEditors(5); }
 void StoreApplication::UnloadModuleForms(int) {}
-void StoreApplication::NotifyObjectRenamed() { NotifyEditors(15); }
-void StoreApplication::NotifyObjectDestroyed() { NotifyEditors(14); }
+void StoreApplication::NotifyModuleUnloaded() { NotifyEditors(15); }
+void StoreApplication::NotifyModuleLoaded() { NotifyEditors(14); }
+
+InterObjRep* StoreApplication::LastRenamedObject() { return g_lastRenamed; }
+void StoreApplication::SetLastRenamedObject(InterObjRep* obj) { g_lastRenamed = obj; }
 
 Printable* StoreApplication::FindPrintTarget() {
   if (InterObjRep* dbg = ObjectStore::findStatic("Debug"))

@@ -14,6 +14,9 @@
 //     over a method overrides it.
 //   - compiled fields shadow inherited ones silently (a derived class may declare a
 //     base's member again), and so do the compiled base part's fields.
+//   - a Basic method and a compiled method of the same name on one class (Basic code
+//     redefining a published class's member on its prototype): the compiled one goes
+//     to the compiled base part, and the Basic one is found first.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +84,7 @@ class OVSTORE_API SignatureRep : public Allocator {
 
  private:
   void checkCollision(const Field* field, const char* name) const;
+  bool separateRedefinition(Field* field);
 
   InterObjRep* obj_;
   SignatureRep* owner_ = nullptr;

@@ -30,17 +30,18 @@ class OVSTORE_API StoreApplication {
   virtual int ReportStoreError(StoreException& e);
   virtual void BeginNotifyBatch();
   virtual void EndNotifyBatch();
-  // Editor notifications: refresh codes 2 (deferrable), 3, 7 (deferrable),
-  // 8 (deferrable), 9, 5.
-  virtual void NotifyObjectChanged();          // 2
-  virtual void NotifyObjectAdded();            // 3
-  virtual void NotifyFieldsChanged();          // 7
-  virtual void NotifyValuesChanged();          // 8
-  virtual void NotifyObjectRemoved();          // 9
-  virtual void NotifyModulesChanged();         // 5
+  // Editor notifications, each sending its refresh reason to the developer tools
+  // (the "Refresh" of the static object "ObjectEditorMgr"). The deferrable ones (2, 7,
+  // 8) only mark a refresh pending while a batch is open.
+  virtual void NotifyObjectDestroyed();        // 2, deferrable
+  virtual void NotifyObjectRenamed();          // 3 (LastRenamedObject tells which)
+  virtual void NotifyEmbedAdded();             // 7, deferrable
+  virtual void NotifyEmbedRemoved();           // 8, deferrable
+  virtual void NotifyEmbedRenamed();           // 9 (LastRenamedObject tells which)
+  virtual void NotifyPropertyRemoved();        // 5
   virtual void UnloadModuleForms(int module);  // 255 (-1): every module
-  virtual void NotifyObjectRenamed();          // 15
-  virtual void NotifyObjectDestroyed();        // 14
+  virtual void NotifyModuleUnloaded();         // 15
+  virtual void NotifyModuleLoaded();           // 14
   // Where Print without an object writes (a window that prints, else the "Debug"
   // object's print part); null: nowhere.
   virtual Printable* FindPrintTarget();
@@ -105,6 +106,10 @@ class OVSTORE_API StoreApplication {
   static const char* GetTextResourceFile();
   // Notification batching: BatchNotifies(1) opens a batch, (0) closes it (nested).
   static void BatchNotifies(int open);
+  // The object renamed last (the subject of notifications 3 and 9); null once it is
+  // gone.
+  static InterObjRep* LastRenamedObject();
+  static void SetLastRenamedObject(InterObjRep* obj);
 
   // Test hook for the default application's message boxes: answers the box (IDOK...)
   // and may record it. Null: the default answers IDOK after logging the text.

@@ -332,11 +332,11 @@ TEST(ObjectModel, ApplicationNotificationsAndExceptionHandling) {
                 nullptr);
   StoreApplication* app = StoreApplication::App();
   codes.clear();
-  app->NotifyObjectAdded();
+  app->NotifyObjectRenamed();
   StoreApplication::BatchNotifies(1);
-  app->NotifyObjectChanged();  // deferrable: held back
-  app->NotifyValuesChanged();
-  app->NotifyObjectRemoved();  // sent at once
+  app->NotifyObjectDestroyed();  // deferrable: held back
+  app->NotifyEmbedRemoved();
+  app->NotifyEmbedRenamed();  // sent at once
   StoreApplication::BatchNotifies(0);
   EXPECT_EQ((std::vector<long>{3, 9, 13}), codes);
   StoreException e("x");

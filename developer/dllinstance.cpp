@@ -1,0 +1,79 @@
+// ovdev.dll: its server and table, the entry point and the exports.
+#include "developer/dllinstance.h"
+
+#include "developer/iobjecteditor.h"
+#include "developer/objecteditormgr.h"
+#include "olecls/oclclassfactory.h"
+#include "store/popublish.h"
+#include "utils/dllutils.h"
+#include "utils/xexception.h"
+#include "winlib/module.h"
+
+namespace {
+
+// Class id, published name, parent, factory, registration. The ids differ only in the
+// last digit of their first field. Rows without a factory are classes still to come;
+// their parent, when they land: "ObjectEditor" for the editors ("PropertyEditor",
+// "MenuEditor", "FormEditor", "MethodEditor", "Debug"); the others have none.
+#define OVDEV_ID(n) "{d39f5a6" n "-acdc-11ce-a874-0020af3bf40d}"
+const POClassRow kClasses[kOvdevRowCount] = {
+    {OVDEV_ID("1"), "Debugger", nullptr, nullptr, nullptr},
+    {OVDEV_ID("2"), "WinDebug", nullptr, nullptr, nullptr},
+    {OVDEV_ID("3"), "ObjDebug", nullptr, nullptr, nullptr},
+    {OVDEV_ID("4"), "ObjectEditor", nullptr, &OCLClassFactory<IObjectEditor>::Make,
+     &IObjectEditor::PO_InitObject},
+    {OVDEV_ID("5"), "PropertyEditor", nullptr, nullptr, nullptr},
+    {OVDEV_ID("6"), "MenuEditor", nullptr, nullptr, nullptr},
+    {OVDEV_ID("7"), "FormEditor", nullptr, nullptr, nullptr},
+    {OVDEV_ID("8"), "MethodEditor", nullptr, nullptr, nullptr},
+    {OVDEV_ID("9"), "Debug", nullptr, nullptr, nullptr},
+    {OVDEV_ID("a"), "ObjectEditorMgr", nullptr, &OCLClassFactory<ObjectEditorMgr>::Make,
+     &ObjectEditorMgr::PO_InitObject},
+    {OVDEV_ID("b"), "SourceIterator", nullptr, nullptr, nullptr},
+};
+#undef OVDEV_ID
+
+DllInstance* g_dll = nullptr;
+TModule* g_module = nullptr;
+char g_path[MAX_PATH] = "";
+
+}  // namespace
+
+DllInstance::DllInstance() : OCLServer(kClasses) {}
+ULONG STDMETHODCALLTYPE DllInstance::Release() {
+  if (CanUnloadNow() == S_OK) return 0;
+  return OCLServer::Release();
+}
+
+DllInstance* DllInstance::TheDll() { return g_dll; }
+const POClassRow& DllInstance::Row(OvdevRow row) { return kClasses[row]; }
+TModule* DllInstance::Module() { return g_module; }
+const char* DllInstance::Path() { return g_path; }
+
+// The server is made on the first call whatever its reason (plain new: it is never
+// freed); the module attach runs once per process.
+extern "C" OVDEV_API BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (!g_dll) g_dll = new DllInstance;
+  if (reason == DLL_PROCESS_ATTACH && !g_module) {
+    DWORD n = ::GetModuleFileNameA(instance, g_path, MAX_PATH);
+    g_path[n < MAX_PATH ? n : MAX_PATH - 1] = 0;
+    DLLUtils::DLLAttached(g_path);
+    g_module = new TModule(nullptr, instance);
+  }
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  return DllEntryPoint(instance, reason, reserved);
+}
+
+extern "C" OVDEV_API HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  UTILS_ASSERT(DllInstance::TheDll() != NULL);
+  return DllInstance::TheDll()->GetClassObject(clsid, iid, out);
+}
+
+extern "C" OVDEV_API HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+  return DllInstance::TheDll() ? DllInstance::TheDll()->CanUnloadNow() : S_OK;
+}
+
+extern "C" OVDEV_API void POD_Populate() { PO_Populate(kClasses); }
