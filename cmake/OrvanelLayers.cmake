@@ -37,6 +37,8 @@ set(OV_MAY_LINK_jxsql04 jxutl04)
 set(OV_MAY_LINK_jxlib jxsql04 jxutl04)
 set(OV_MAY_LINK_ovdb ovutil ovole ovstore ovitool jxlib)
 
+# The store's debugger tests run Basic compiled by the parser.
+set(OV_TESTS_MAY_LINK_ovstore ovparse)
 # oviui1's tests run Basic on its objects end to end.
 set(OV_TESTS_MAY_LINK_oviui1 ovparse)
 # ovitool's tests run Basic on its objects too.
