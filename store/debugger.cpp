@@ -23,6 +23,22 @@ typename std::vector<T*>::iterator Find(std::vector<T*>& v, const T* p) {
   return std::find(v.begin(), v.end(), p);
 }
 
+// Deletes the stop points of v that belong to field; whether there was one.
+template <class T>
+bool DeleteOf(std::vector<T*>& v, const MethodField* field) {
+  bool found = false;
+  for (size_t i = 0; i < v.size();) {
+    if (v[i]->procedure() != field) {
+      ++i;
+      continue;
+    }
+    delete v[i];
+    v.erase(v.begin() + (long)i);
+    found = true;
+  }
+  return found;
+}
+
 }  // namespace
 
 void DebuggerSetSuspendedNow(bool on) { g_suspendedNow = on; }
@@ -36,9 +52,8 @@ int DebuggerExecutableLine(MethodField* field, int line0) {
   InterProcField* p = dynamic_cast<InterProcField*>(field);
   if (!p || line0 < 0) return -1;
   if (!p->procCode()) return p->compilesWhenCalled() ? kLinePending : -1;
-  // Statement lines count from 1 (StackFrame::line); stop points' from 0.
-  const int l = p->executableLineAt(line0 + 1);
-  return l < 1 ? -1 : l - 1;
+  const int l = p->executableLineAt(StatementLine(line0));
+  return l < 0 || DebuggerLine(l) < 0 ? -1 : DebuggerLine(l);
 }
 
 void DebuggerProcedureDeleted(MethodField* field) {
@@ -225,12 +240,14 @@ int Debugger::remapWatchpointProcedure(MethodField* old, MethodField* now) {
 
 // --- iterators -----------------------------------------------------------------------------
 
-BreakPoint* BreakPointIterator::operator()() {
+template <>
+BreakPoint* StopPointIterator<BreakPoint>::operator()() {
   const std::vector<BreakPoint*>& v = debugger_.tables_->breaks;
   return next_ < v.size() ? v[next_++] : nullptr;
 }
 
-WatchPoint* WatchPointIterator::operator()() {
+template <>
+WatchPoint* StopPointIterator<WatchPoint>::operator()() {
   const std::vector<WatchPoint*>& v = debugger_.tables_->watches;
   return next_ < v.size() ? v[next_++] : nullptr;
 }
@@ -270,25 +287,7 @@ void DebuggerRun::ProcedureDeleted(MethodField* field) {
     DebuggerTables& t = *d->tables_;
     auto gone = Find(t.armed, field);
     if (gone != t.armed.end()) t.armed.erase(gone);  // its code goes with it
-    bool changed = false;
-    for (size_t i = 0; i < t.breaks.size();) {
-      if (t.breaks[i]->procedure() != field) {
-        ++i;
-        continue;
-      }
-      delete t.breaks[i];
-      t.breaks.erase(t.breaks.begin() + (long)i);
-      changed = true;
-    }
-    for (size_t i = 0; i < t.watches.size();) {
-      if (t.watches[i]->procedure() != field) {
-        ++i;
-        continue;
-      }
-      delete t.watches[i];
-      t.watches.erase(t.watches.begin() + (long)i);
-      changed = true;
-    }
+    const bool changed = DeleteOf(t.breaks, field) | DeleteOf(t.watches, field);
     if (d->proc_ == field) d->proc_ = nullptr;
     if (d->ended_ == field) d->ended_ = nullptr;
     if (changed) Rearm(*d);

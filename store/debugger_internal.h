@@ -53,6 +53,11 @@ class DebuggerTables {
   DebuggerRun run;
 };
 
+// The one conversion between the interpreter's statement lines (StackFrame::line, from 1
+// at the line after the header) and the debugger's lines (from 0 there).
+inline int DebuggerLine(int frameLine) { return frameLine - 1; }
+inline int StatementLine(int debuggerLine) { return debuggerLine + 1; }
+
 // The line (from 0) at or after line0 holding a statement of field; -1 when there is
 // none, or the field is not a Basic procedure; kLinePending when its text is compiled on
 // its first call (the line is placed then).

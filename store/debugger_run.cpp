@@ -38,7 +38,7 @@ void DebuggerRun::statement(StackFrame& frame, int line) {
   if (t.busy) return;  // our own evaluations, or a run nested in a stop callback
   bool stopped = testWatchpoints(frame);
   if (frame.proc) {
-    BreakPoint* bp = d_.findBreakpoint(frame.proc, line - 1);
+    BreakPoint* bp = d_.findBreakpoint(frame.proc, DebuggerLine(line));
     if (bp && bp->isActive()) stopped = fireBreakpoint(bp, frame) || stopped;
   }
   if (stopped) {
@@ -207,7 +207,7 @@ void DebuggerRun::suspend(StackFrame& frame, StopPoint* sp, std::unique_ptr<XExc
   Restore restore{d_};
   d_.frame_ = &frame;
   d_.proc_ = frame.proc;
-  d_.line_ = frame.line - 1;  // statement lines count from 1, the debugger's from 0
+  d_.line_ = DebuggerLine(frame.line);
   d_.suspended_ = true;
   if (error) {
     d_.trapped_ = error.release();

@@ -8,11 +8,15 @@
 // TerminateExecution from stop(), which unwinds every frame). One debugger is attached at
 // a time. Everything runs on the user-interface thread.
 //
-// Stop points. A BreakPoint stops when its line (counted from 0 within the procedure's
-// text, as the editor numbers lines) is about to run in its procedure. A WatchPoint stops
-// when its condition becomes true: it is tested after each statement of its procedure
-// (of every procedure when it has none) and when that procedure ends; it fires once on
-// the change from false to true, and again only after it was false. Firing, in order:
+// Lines. Stop points and suspendedLine() count lines from 0 at the line after the
+// procedure's header (StackFrame::line counts from 1 there: one is the other less 1).
+//
+// Stop points. A BreakPoint stops when its line is about to run in its procedure. A
+// WatchPoint stops when its condition becomes true: it is tested before each statement of
+// its procedure (of every procedure when it has none), so it sees what the statement
+// before did (what a procedure's last statement does is seen by a global watchpoint at
+// the next statement run anywhere, not by a procedure's own); it fires once on the change
+// from false to true, and again only after it was false. Firing, in order:
 //   1. the condition, when there is one (a breakpoint stops only when it is true);
 //   2. the pass count: the first n hits that get this far pass without stopping;
 //   3. the action block runs;
@@ -188,6 +192,8 @@ class OVSTORE_API WatchPoint : public StopPoint {
 
 class DebuggerTables;
 class DebuggerRun;
+template <class T>
+class StopPointIterator;
 
 class OVSTORE_API Debugger {
  public:
@@ -287,8 +293,8 @@ class OVSTORE_API Debugger {
 
  private:
   friend class DebuggerRun;
-  friend class BreakPointIterator;
-  friend class WatchPointIterator;
+  template <class T>
+  friend class StopPointIterator;
   DebuggerTables* tables_;
   int flags_ = 0;
   Context* context_ = nullptr;
@@ -300,25 +306,22 @@ class OVSTORE_API Debugger {
   MethodField* ended_ = nullptr;
 };
 
-// Walks a debugger's breakpoints: while (BreakPoint* bp = it()) ...
-class OVSTORE_API BreakPointIterator {
+// Walks a debugger's breakpoints or watchpoints in the order they were added:
+// BreakPointIterator it(debugger); while (BreakPoint* bp = it()) ...
+template <class T>
+class StopPointIterator {
  public:
-  explicit BreakPointIterator(const Debugger& debugger) : debugger_(debugger) {}
-  BreakPoint* operator()();
+  explicit StopPointIterator(const Debugger& debugger) : debugger_(debugger) {}
+  T* operator()();
   void reset() { next_ = 0; }
 
  private:
   const Debugger& debugger_;
   size_t next_ = 0;
 };
-
-class OVSTORE_API WatchPointIterator {
- public:
-  explicit WatchPointIterator(const Debugger& debugger) : debugger_(debugger) {}
-  WatchPoint* operator()();
-  void reset() { next_ = 0; }
-
- private:
-  const Debugger& debugger_;
-  size_t next_ = 0;
-};
+template <>
+OVSTORE_API BreakPoint* StopPointIterator<BreakPoint>::operator()();
+template <>
+OVSTORE_API WatchPoint* StopPointIterator<WatchPoint>::operator()();
+typedef StopPointIterator<BreakPoint> BreakPointIterator;
+typedef StopPointIterator<WatchPoint> WatchPointIterator;
