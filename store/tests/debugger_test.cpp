@@ -593,4 +593,22 @@ TEST_F(DebuggerTest, ARequestedBreakStopsAtTheNextStatement) {
   d.detach();
 }
 
+TEST_F(DebuggerTest, AnimateStopsBeforeEveryStatementUntilItIsSwitchedOff) {
+  Obj o({kSum});
+  RecordingDebugger d;
+  d.attach();
+  d.setAnimate(true);
+  EXPECT_EQ("15", o.call("F"));
+  // n = 0, For, five passes of the sum, F = n.
+  EXPECT_EQ(
+      "stop F:1\nstop F:2\nstop F:3\nstop F:3\nstop F:3\nstop F:3\nstop F:3\nstop F:5\nnotify 1 F\nended\n",
+      Join(d.log));
+  // Switched off from the stop callback: the run goes on without stopping.
+  d.log.clear();
+  d.atStop = [](RecordingDebugger& dbg, StopPoint*) { dbg.setAnimate(false); };
+  EXPECT_EQ("15", o.call("F"));
+  EXPECT_EQ("stop F:1\nnotify 1 F\nended\n", Join(d.log));
+  d.detach();
+}
+
 }  // namespace
