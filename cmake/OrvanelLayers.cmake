@@ -40,6 +40,8 @@ set(OV_MAY_LINK_ovdb ovutil ovole ovstore ovitool jxlib)
 # links them (the store loads them by name).
 set(OV_MAY_LINK_ovdev ovutil ovole ovstore ovparse ovgui1 ovgui2 oviui1 oviui2 ovitool)
 
+# The store's debugger tests run Basic compiled by the parser.
+set(OV_TESTS_MAY_LINK_ovstore ovparse)
 # oviui1's tests run Basic on its objects end to end.
 set(OV_TESTS_MAY_LINK_oviui1 ovparse)
 # ovitool's tests run Basic on its objects too.

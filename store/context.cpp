@@ -17,6 +17,8 @@ namespace {
 
 DebugHook* g_hook = nullptr;
 int g_enablers = 0;
+int g_hookScope = HOOK_EVERY;
+int g_armedFrames = 0;  // frames of armed procedures on the stack
 unsigned long long g_statements = 0;
 
 // The lowest usable address of this thread's stack (0 when the system cannot tell).
@@ -30,7 +32,10 @@ uintptr_t StackFloor() {
   return (uintptr_t)low;
 }
 
-void UpdateHookFlags() { g_execHookFlags = g_hook && (!g_hook->onlyWhenEnabled() || g_enablers > 0) ? 1 : 0; }
+void UpdateHookFlags() {
+  const bool inScope = g_hookScope == HOOK_EVERY || (g_hookScope == HOOK_ARMED && g_armedFrames > 0);
+  g_execHookFlags = g_hook && inScope && (!g_hook->onlyWhenEnabled() || g_enablers > 0) ? 1 : 0;
+}
 
 }  // namespace
 
@@ -72,6 +77,10 @@ Context::Context(InterObjRep* obj, int flags) : obj_(obj), flags_(flags) {
   if (obj_) obj_->ref();
 }
 
+Context::Context(StackFrame& frame) : obj_(frame.me), flags_(1), frame_(&frame) {
+  if (obj_) obj_->ref();
+}
+
 Context::~Context() {
   if (obj_) obj_->unref();
 }
@@ -93,8 +102,17 @@ StackFrame* ExecutionStack::activeFrame(int kind) {
 
 void ExecutionStack::setHook(DebugHook* hook) {
   g_hook = hook;
+  g_hookScope = HOOK_EVERY;
   UpdateHookFlags();
 }
+
+void ExecutionStack::setHookScope(int scope) {
+  g_hookScope = scope;
+  UpdateHookFlags();
+}
+
+int ExecutionStack::hookScope() { return g_hookScope; }
+bool ExecutionStack::hookRaised() { return g_execHookFlags != 0; }
 
 DebugHook* ExecutionStack::hook() { return g_hook; }
 unsigned long long ExecutionStack::statements() {
@@ -110,6 +128,7 @@ void DebugHook::procedureEntered(StackFrame&) {}
 void DebugHook::procedureLeft(StackFrame&) {}
 int DebugHook::stop(StackFrame&) { return 0; }
 int DebugHook::onlyWhenEnabled() const { return 0; }
+void DebugHook::runEnded() {}
 
 DebugEnabler::DebugEnabler() : saved_(0) {
   ++g_enablers;
@@ -188,7 +207,11 @@ void* ValueStack::takeChunk(size_t bytes) {
 // --- FrameScope ------------------------------------------------------------------------------
 
 FrameScope::FrameScope(StackFrame& frame, ProcCode& code, Entry entry)
-    : frame_(frame), n_(code.slotCount()), mark_(ValueStack::mark()), numeric_(code.numericFrame()) {
+    : frame_(frame),
+      n_(code.slotCount()),
+      mark_(ValueStack::mark()),
+      numeric_(code.numericFrame()),
+      armed_(code.debugArmed()) {
   if (g_frameDepth >= kMaxCallDepth || StackLow()) ThrowCallsTooDeep();
   cells_ = static_cast<ValueCell*>(ValueStack::take((size_t)n_ * (sizeof(ValueCell) + sizeof(ValueCell*))));
   ValueCell** vars = reinterpret_cast<ValueCell**>(cells_ + n_);
@@ -229,6 +252,7 @@ void FrameScope::enter() {
   g_frameTop = &frame;
   ++g_frameDepth;
   entered_ = true;
+  if (armed_ && g_armedFrames++ == 0) UpdateHookFlags();
   if (g_execHookFlags && g_hook && frame.kind != FRM_BLOCK) {
     // No destructor runs for a constructor that throws: a failing hook pops the frame here.
     FlushHeldRegs();
@@ -251,6 +275,7 @@ void FrameScope::pop() {
     g_frameTop = frame_.caller;
     --g_frameDepth;
     entered_ = false;
+    if (armed_ && --g_armedFrames == 0) UpdateHookFlags();
   }
   if (!numeric_)
     for (int i = 0; i < n_; ++i) cells_[i].clear();
@@ -258,5 +283,12 @@ void FrameScope::pop() {
   if (busy_) {
     busy_ = false;
     StoreApplication::SignalNotBusy();
+    if (g_hook) {
+      // Also while an error unwinds the run: what the hook does must not throw from here.
+      try {
+        g_hook->runEnded();
+      } catch (...) {
+      }
+    }
   }
 }

@@ -46,12 +46,26 @@ EvalableExpr::~EvalableExpr() {
   delete code_;
 }
 
+// The code of the frame a context names (null: a context without a frame).
+static const ProcCode* PeerCode(const Context& context) {
+  return context.frame() ? context.frame()->code : nullptr;
+}
+
+// Points the names of the context's frame at that frame's cells (ProcCode::link).
+static void ShareFrameCells(const Context& context, const ProcCode& code, StackFrame& f) {
+  if (StackFrame* peer = context.frame()) {
+    FlushHeldRegs();
+    for (const auto& m : code.peerSlots()) f.vars[m.first] = peer->vars[m.second];
+  }
+}
+
 Value* EvalableExpr::eval(Context& context, int) {
-  code_->linkExpr(node_);
+  code_->linkExpr(node_, PeerCode(context));
   StackFrame f;
   f.kind = FRM_BLOCK;
   f.me = context.object();
   FrameScope scope(f, *code_);
+  ShareFrameCells(context, *code_, f);
   ValueCellVar v;
   RunAnnotated(f, [this, &f, &v] { node_->eval(f, v.c); });
   return CountedResult(CellToValue(v.c));
@@ -70,10 +84,11 @@ BlockRep* EvalableBlock::outer() const { return code_->outer(); }
 
 void EvalableBlock::eval(Context& context, int) {
   if (!code_->outer()) return;
-  code_->link(nullptr, nullptr, nullptr);
+  code_->link(nullptr, nullptr, nullptr, PeerCode(context));
   StackFrame f;
   f.kind = FRM_BLOCK;
   f.me = context.object();
   FrameScope scope(f, *code_);
+  ShareFrameCells(context, *code_, f);
   RunAnnotated(f, [this, &f] { code_->outer()->exec(f); });
 }

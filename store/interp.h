@@ -139,6 +139,7 @@ class FrameScope {
   bool busy_ = false;
   bool entered_ = false;
   bool numeric_ = false;  // every cell a number: nothing to clear
+  bool armed_ = false;    // the debugger armed the procedure: counted while on the stack
 };
 
 // Flags tested before every statement: a debugger hook is attached / enabled.

@@ -62,5 +62,25 @@ void LinkScope::resolve(int index, unsigned char& bind, int& slot, void*& cache)
     slot = code_.resultSlot();
     return;
   }
+  if (const ProcCode* peer = code_.peer()) {
+    // A name of the suspended frame an evaluable runs in: a slot of this code that the
+    // evaluation points at the frame's cell.
+    for (int i = 0; i < peer->slotCount(); ++i) {
+      if (strcasecmp(peer->slot(i).name, name) != 0) continue;
+      std::vector<std::pair<int, int>>& map = code_.peerSlots();
+      for (const auto& m : map)
+        if (m.second == i) {
+          bind = BIND_SLOT;
+          slot = m.first;
+          return;
+        }
+      SlotInfo info;
+      info.name = peer->slot(i).name;
+      slot = code_.addSlot(info);  // starts empty: the evaluation replaces its cell
+      map.emplace_back(slot, i);
+      bind = BIND_SLOT;
+      return;
+    }
+  }
   bind = BIND_NAME;
 }

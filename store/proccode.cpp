@@ -18,7 +18,11 @@ void FreeCell(ValueCell* c) {
 
 }  // namespace
 
-ProcCode::ProcCode(IdDynamicVector& ids, BlockDynamicVector* blocks) {
+namespace {
+unsigned long g_nextCodeId = 0;
+}
+
+ProcCode::ProcCode(IdDynamicVector& ids, BlockDynamicVector* blocks) : id_(++g_nextCodeId) {
   ids_.reserve((size_t)ids.entries());
   for (int i = 0; i < ids.entries(); ++i) ids_.push_back(ids.text(i));
   if (blocks) {
@@ -61,13 +65,16 @@ ValueCell* ProcCode::addConstant(Value* v) {
   return c;
 }
 
-void ProcCode::link(const std::vector<Field*>* args, Field* result, const char* procName) {
-  if (linked_) return;
+void ProcCode::link(const std::vector<Field*>* args, Field* result, const char* procName,
+                    const ProcCode* peer) {
+  if (linkedFor(peer)) return;
+  linked_ = false;
   RegCode::reset(typed_);
   slots_.clear();
   statics_.clear();
   constants_.clear();
   resultSlot_ = -1;
+  setPeer(peer);
   LinkScope scope(*this, args, result, procName);
   if (args) {
     for (Field* a : *args) {
@@ -89,13 +96,22 @@ void ProcCode::link(const std::vector<Field*>* args, Field* result, const char* 
   linked_ = true;
 }
 
-void ProcCode::linkExpr(ExprNode* node) {
-  if (linked_) return;
+void ProcCode::linkExpr(ExprNode* node, const ProcCode* peer) {
+  if (linkedFor(peer)) return;
+  linked_ = false;
   RegCode::reset(typed_);
+  slots_.clear();
+  setPeer(peer);
   LinkScope scope(*this, nullptr, nullptr, nullptr);
   node->link(scope);
   makeTemplate();
   linked_ = true;
+}
+
+void ProcCode::setPeer(const ProcCode* peer) {
+  peer_ = peer;
+  peerId_ = peer ? peer->id_ : 0;
+  peerSlots_.clear();
 }
 
 void ProcCode::makeTemplate() {

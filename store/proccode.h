@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,20 @@ class ProcCode {
   BlockRep* block(int no) const;
   BlockRep* outer() const { return outer_; }
 
-  // Links once (throws on a bad tree; a failed link is retried at the next run).
-  void link(const std::vector<Field*>* args, Field* result, const char* procName);
-  void linkExpr(ExprNode* node);
+  // Links once (throws on a bad tree; a failed link is retried at the next run). With a
+  // peer (the code of a suspended frame an evaluable runs in), names not found in the
+  // code itself resolve to the peer's slots before members and globals: each gets a slot
+  // of its own that peerSlots() maps to the peer's; the evaluation points it at the peer
+  // frame's cell. Linked again when the peer changes.
+  void link(const std::vector<Field*>* args, Field* result, const char* procName,
+            const ProcCode* peer = nullptr);
+  void linkExpr(ExprNode* node, const ProcCode* peer = nullptr);
   bool linked() const { return linked_; }
+  bool linkedFor(const ProcCode* peer) const { return linked_ && peerId_ == (peer ? peer->id_ : 0); }
+  // (own slot, peer slot) pairs of the names found in the peer.
+  const std::vector<std::pair<int, int>>& peerSlots() const { return peerSlots_; }
+  std::vector<std::pair<int, int>>& peerSlots() { return peerSlots_; }
+  const ProcCode* peer() const { return peer_; }
   // Forget the link (the arguments changed); the next run links again.
   void invalidate() { linked_ = false; }
   int slotCount() const { return (int)slots_.size(); }
@@ -63,9 +74,14 @@ class ProcCode {
   // The typed code of the outer block (made when first run; RegCode::none() when the
   // trees run it).
   RegCode*& typed() { return typed_; }
+  // The debugger stops in this procedure: its frames make the hook see their statements
+  // (ExecutionStack::setHookScope), and direct calls from typed code leave it alone.
+  bool debugArmed() const { return armed_; }
+  void setDebugArmed(bool armed) { armed_ = armed; }
 
  private:
   void makeTemplate();
+  void setPeer(const ProcCode* peer);
   std::vector<std::string> ids_;
   std::vector<Faultp<BlockRep>> blocks_;
   BlockRep* outer_ = nullptr;
@@ -77,7 +93,12 @@ class ProcCode {
   bool numericFrame_ = false;
   int resultSlot_ = -1;
   bool linked_ = false;
+  bool armed_ = false;
   RegCode* typed_ = nullptr;
+  const ProcCode* peer_ = nullptr;
+  unsigned long peerId_ = 0;  // the peer's id_ when linked (0: none)
+  unsigned long id_;          // unique for the life of the process: a peer is never mistaken
+  std::vector<std::pair<int, int>> peerSlots_;
 };
 
 struct StackFrame;

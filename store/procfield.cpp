@@ -4,6 +4,7 @@
 #include <new>
 #include <memory>
 
+#include "debugger_internal.h"
 #include "interp.h"
 #include "proccode.h"
 #include "regcode.h"
@@ -34,6 +35,7 @@ InterProcField::InterProcField(const char* name, Field* resultField, const char*
       text_(text ? text : "") {}
 
 InterProcField::~InterProcField() {
+  DebuggerProcedureDeleted(this);  // no stop point outlives its procedure
   delete code_;
   for (Field* a : args_) delete a;
   delete result_;
@@ -47,7 +49,19 @@ void InterProcField::addArgument(Field* arg) {
 
 int InterProcField::frameKind() const { return FRM_PROCEDURE; }
 
-int InterProcField::executableLineAt(int line) const { return code_ ? code_->lineAtOrAfter(line) : -1; }
+int InterProcField::executableLineAt(int line) const {
+  if (!code_) return -1;
+  // The statements of nested blocks (loop bodies, If branches) are found through the
+  // links: a procedure that has not run yet is linked first.
+  if (!code_->linked()) {
+    try {
+      code_->link(&args_, result_, name());
+    } catch (const XException&) {
+      // A tree that does not link: its statements are found where the outer block has them.
+    }
+  }
+  return code_->lineAtOrAfter(line);
+}
 
 RWCString InterProcField::paramText() const {
   std::string t = "(";

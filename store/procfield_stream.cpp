@@ -13,6 +13,7 @@
 
 #include "interobj_util.h"
 #include "parserlink.h"
+#include "debugger_internal.h"
 #include "interp.h"
 #include "olecls/oclstream.h"
 #include "store/cdllfield.h"
@@ -151,6 +152,7 @@ void InterProcField::compileFromText() {
   }
   dead_ = fresh->dead_;
   delete fresh;
+  DebuggerProcedureCompiled(this);  // breakpoints kept for it go onto lines with statements
 }
 
 unsigned char CDLLProcField::streamTag() const { return typeCode() ? kTagDeclareFunction : kTagDeclareSub; }

@@ -161,7 +161,8 @@ __attribute__((always_inline)) inline InterFuncField* RegCallBind(StackFrame& ca
     if (!fn) return nullptr;
   }
   // (The parameters were checked for this generation: when compiled, or when bound again.)
-  if (!fn->procCode()->linked()) return nullptr;
+  // A procedure the debugger armed is called with a frame of its own (the hook sees it).
+  if (!fn->procCode()->linked() || fn->procCode()->debugArmed()) return nullptr;
   const RegCode::Instr* args = p + 2;
   for (int i = 0; i < p->a; ++i)
     if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)

@@ -15,6 +15,12 @@
 // debugger can keep a call history. A hook may throw TerminateExecution to end the run.
 // Without a hook, Stop raises PauseExecution.
 //
+// The hook's scope (ExecutionStack::setHookScope) says how much of the run it must see:
+// every statement (the default), only while a procedure the debugger armed is running
+// (its frames and the calls they make), or no statement at all. Outside its scope the flag
+// stays down and typed code keeps its fast form; Stop and the end of a run (runEnded, once
+// the outermost frame is gone) reach the hook whatever its scope.
+//
 // While Basic runs, StoreApplication::PollUserBreak is called every few dozen statements
 // (the application decides how often it really polls, and may throw PauseExecution).
 // A run started from outside Basic (EvalableExpr/EvalableBlock/invoke with no Basic frame
@@ -30,21 +36,29 @@ class MethodField;
 class ExecNode;
 class ProcCode;
 
+struct StackFrame;
+
 class OVSTORE_API Context {
  public:
   Context();
   Context(const InterObj& obj, int flags);
   explicit Context(InterObjRep* obj, int flags = 1);
+  // The context of a running (suspended) frame: its object, and names resolve against
+  // the frame's arguments and locals before the object's members and the globals; an
+  // assignment to one of them writes the frame's cell. The frame must outlive the context.
+  explicit Context(StackFrame& frame);
   ~Context();
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
   InterObjRep* object() const { return obj_; }
   int flags() const { return flags_; }
+  StackFrame* frame() const { return frame_; }
 
  private:
   InterObjRep* obj_;  // counted while the context lives
   int flags_;
+  StackFrame* frame_ = nullptr;
 };
 
 enum FrameKind { FRM_BLOCK = 0, FRM_PROCEDURE = 1, FRM_FUNCTION = 2 };
@@ -78,6 +92,15 @@ class OVSTORE_API DebugHook {
   virtual int stop(StackFrame& frame);
   // Only within a DebugEnabler's scope?
   virtual int onlyWhenEnabled() const;
+  // The outermost frame of a run is gone (the execution stack is empty again).
+  virtual void runEnded();
+};
+
+// How much of a run the hook sees (ExecutionStack::setHookScope).
+enum HookScope {
+  HOOK_NO_STATEMENTS = 0,  // Stop and runEnded only
+  HOOK_ARMED = 1,          // while a frame of an armed procedure is on the stack
+  HOOK_EVERY = 2           // every statement (the default)
 };
 
 class OVSTORE_API ExecutionStack {
@@ -88,6 +111,11 @@ class OVSTORE_API ExecutionStack {
   static StackFrame* activeFrame(int kind);
   static void setHook(DebugHook* hook);
   static DebugHook* hook();
+  // The attached hook's scope (HookScope); setting a hook resets it to HOOK_EVERY.
+  static void setHookScope(int scope);
+  static int hookScope();
+  // Whether the statement hook is raised now (statements reach the hook).
+  static bool hookRaised();
   // The number of statements run since the process started (for tests and the bench).
   static unsigned long long statements();
 };

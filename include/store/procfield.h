@@ -58,6 +58,8 @@ class OVSTORE_API InterProcField : public MethodField {
   void releaseArguments();
   // Read from a module: the text is compiled on the first call.
   void compileWhenCalled() { compileOnCall_ = true; }
+  // Read from a module and not compiled yet: the first call compiles it.
+  bool compilesWhenCalled() const { return compileOnCall_ && !code_; }
   int parmCount() const override { return (int)args_.size(); }
   Field* argument(int i) const { return args_[(size_t)i]; }
   int compiles() const override { return code_ != nullptr; }

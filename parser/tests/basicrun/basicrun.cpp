@@ -1,8 +1,12 @@
 // basicrun: compiles a file of Basic procedures into an object and runs one of them, or
 // checks files of Basic behaviour cases.
 //
-//   basicrun [-time] FILE [NAME [ARG...]]
+//   basicrun [-time] [-debug MODE] FILE [NAME [ARG...]]
 //   basicrun -check [-alloc-fail|-alloc-fail-run] FILE...
+//
+// -debug attaches a debugger that never stops, to measure what it costs: MODE "attach"
+// (no stop points), "idle" (a breakpoint in a procedure that never runs) or "false:PROC"
+// (a breakpoint whose condition is never true on the first statement of PROC).
 //
 // NAME defaults to Main; ARGs are passed as Longs. Prints what the procedure's Print
 // statements printed, then "result: <value>" (a Function's value), or
@@ -29,7 +33,10 @@
 #include "basiccasefile.h"
 #include "basicrunner.h"
 #include "storesession.h"
+#include "parser/ovparse.h"
+#include "store/debugger.h"
 #include "store/interobj.h"
+#include "store/procfield.h"
 #include "utils/allocator.h"
 
 namespace {
@@ -135,6 +142,36 @@ int Check(int argc, char** argv, int i) {
   return failures ? 1 : 0;
 }
 
+// A debugger that never stops (the stop points it is given never fire).
+class BenchDebugger : public Debugger {};
+
+// Sets d up for mode on the compiled object; false (with a message) for a bad mode.
+bool SetUpDebugger(BenchDebugger& d, const std::string& mode, InterObjRep* obj) {
+  d.attach();
+  if (mode == "attach") return true;
+  MethodField* field = nullptr;
+  const char* condition = nullptr;
+  if (mode == "idle") {
+    std::string text = "Sub DebugIdle__()\n  Dim x As Long\n  x = 1\nEnd Sub\n";
+    InterProcField* idle = nullptr;
+    ParserParseProcedure(idle, &text[0]);
+    obj->addField(idle, nullptr, 0);
+    field = idle;
+  } else if (mode.compare(0, 6, "false:") == 0) {
+    field = dynamic_cast<MethodField*>(obj->findField(mode.c_str() + 6));
+    condition = "False";
+  }
+  if (!field) {
+    std::fprintf(stderr, "basicrun: bad -debug mode %s\n", mode.c_str());
+    return false;
+  }
+  BreakPoint* bp = d.addBreakpoint(new SimpleBreakPoint(SPF_ACTIVE, field, 0));
+  if (bp && condition)
+    d.replaceBreakpoint(bp, bp->setCondition(ParserGetEvalableExpression(condition), condition));
+  if (!bp) std::fprintf(stderr, "basicrun: no statement in %s to stop at\n", field->name());
+  return bp != nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,9 +182,14 @@ int main(int argc, char** argv) {
     time = true;
     ++i;
   }
+  std::string debugMode;
+  if (i + 1 < argc && std::strcmp(argv[i], "-debug") == 0) {
+    debugMode = argv[i + 1];
+    i += 2;
+  }
   if (i >= argc) {
     std::fprintf(stderr,
-                 "usage: basicrun [-time] FILE [NAME [ARG...]]\n"
+                 "usage: basicrun [-time] [-debug attach|idle|false:PROC] FILE [NAME [ARG...]]\n"
                  "       basicrun -check [-alloc-fail|-alloc-fail-run] FILE...\n");
     return 2;
   }
@@ -168,7 +210,10 @@ int main(int argc, char** argv) {
   const bool compiled = runner.compile(text, out);
   const double compileMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  BenchDebugger debugger;
+  if (compiled && !debugMode.empty() && !SetUpDebugger(debugger, debugMode, runner.object())) return 2;
   if (compiled) out = runner.run(name, args);
+  debugger.detach();
   std::fputs(out.printed.c_str(), stdout);
   if (out.ok) {
     std::printf("result: %s\n", out.result.c_str());
