@@ -41,7 +41,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 bash "$root/scripts/setup-prefix.sh" >/dev/null
 source "$root/scripts/session.sh"
-ov_session_start >/dev/null
+ov_session_start >/dev/null || { echo "run.sh: the Wine session did not start"; exit 1; }
 
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(fib30 calls formod dblloop append midinstr sort3000
