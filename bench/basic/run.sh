@@ -5,7 +5,9 @@
 # is the target for the Gambas ratio).
 # Times are measured inside each program around the run itself, so no side pays for its
 # process start-up. The runs of the three sides are interleaved and each side's best run
-# counts, so that a busy machine disturbs less. Every run must print its result, and
+# counts, so that a busy machine disturbs less. (Lua's standard library has no fine
+# wall clock: its programs time themselves with os.clock, the processor time, which is the
+# same on an idle machine but leaves out the waits of a busy one.) Every run must print its result, and
 # every run of a side the same one: a run that printed none, or another one, fails the
 # program and its output is shown. The sides' results must agree too (as numbers).
 # The sieve's line also gives the peak resident memory of each process (MB).
