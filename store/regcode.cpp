@@ -9,6 +9,7 @@
 #include "store/field_array.h"
 #include "store/execctrl.h"
 #include "store/interobj.h"
+#include "store/numeric.h"
 
 #include "interobj_util.h"
 #include "regcompiler.h"
@@ -288,14 +289,19 @@ void RegCode::loadArrays(StackFrame& frame, Reg* r) {
     ArrayData* a = CellArray(*frame.vars[h.slot]);
     Reg& elements = r[h.reg];
     Reg& bounds = r[h.reg + 1];
-    if (a && a->elementType() == (h.type & 0x1F) && a->bounds().size() == 1 && a->rawElements()) {
+    if (a && a->elementType() == (h.type & 0x1F) && a->bounds().size() == h.dims && a->rawElements()) {
       elements.p = a->rawElements();
-      bounds.bounds.lower = a->bounds()[0].lower;
+      bounds.bounds.lower = h.dims == 1 ? a->bounds()[0].lower : 0;
       bounds.bounds.count = (uint32_t)a->total();
+      for (unsigned k = 0; h.dims == 2 && k < 2; ++k) {
+        r[h.reg + 2 + k].bounds.lower = a->bounds()[k].lower;
+        r[h.reg + 2 + k].bounds.count = (uint32_t)a->bounds()[k].count();
+      }
     } else {
       elements.p = nullptr;
       bounds.bounds.lower = 0;
       bounds.bounds.count = 0;
+      for (unsigned k = 0; h.dims == 2 && k < 2; ++k) r[h.reg + 2 + k].bounds.count = 0;
     }
   }
 }
@@ -644,6 +650,39 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           case OP_NEGD:
             d.d = -a.d;
             break;
+          case OP_CVL: {
+            const double x = RoundHalfEven(a.d);
+            if (!(x >= -2147483648.0 && x <= 2147483647.0)) goto fail;
+            d.l = (int32_t)x;
+            break;
+          }
+          case OP_INTD:
+            d.d = std::floor(a.d);
+            break;
+          case OP_FIXD:
+            d.d = std::trunc(a.d);
+            break;
+          case OP_ABSS:
+            if (a.l == -32768) goto fail;
+            d.l = a.l < 0 ? -a.l : a.l;
+            break;
+          case OP_ABSL:
+            if (a.l == INT32_MIN) goto fail;
+            d.l = a.l < 0 ? -a.l : a.l;
+            break;
+          case OP_ABSD:
+            d.d = std::fabs(a.d);
+            break;
+          case OP_SQRD:
+            if (!(a.d >= 0)) goto fail;
+            d.d = std::sqrt(a.d);
+            break;
+          case OP_SGNL:
+            d.l = a.l > 0 ? 1 : a.l < 0 ? -1 : 0;
+            break;
+          case OP_SGND:
+            d.l = a.d > 0 ? 1 : a.d < 0 ? -1 : 0;
+            break;
           // --- loop code ---
           case OP_STMT: {
             // The stepping form only: the statement's line, the poll and the hook.
@@ -780,6 +819,16 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             d.d = static_cast<const double*>(r[p->slot].p)[i];
             break;
           }
+          case OP_IDX2: {
+            // The row-major index of [a, b] in the two-dimensional array cached at slot.
+            const Reg& b1 = r[p->slot + 2];
+            const Reg& b2 = r[p->slot + 3];
+            const uint32_t i = (uint32_t)a.l - (uint32_t)b1.bounds.lower;
+            const uint32_t j = (uint32_t)b.l - (uint32_t)b2.bounds.lower;
+            if (i >= b1.bounds.count || j >= b2.bounds.count) goto fail;
+            d.l = (int32_t)(i * b2.bounds.count + j);
+            break;
+          }
           case OP_STAS: {
             const Reg& bd = r[p->slot + 1];
             const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
@@ -869,9 +918,9 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               RegCallMakeFrame(*act);  // a lean callee calls: now it needs its frame
               vars = fp->vars;
             }
-            InterFuncField* fn = RegCallBind(*fp, p);
-            if (!fn) goto fail;  // the call does not fit any more
-            if (kCalls) {
+            InterProcField* fn = RegCallBind(*fp, p);
+            if (!fn) goto fail;    // the call does not fit any more
+            if (kCalls && p->b) {  // (a Sub's call is made through C++)
               const RegCode* callee = fn->procCode()->typed();
               if (callee && callee->pure_ && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth) {
                 // No frame, and nothing to write back or read again: the callee's code runs
@@ -888,10 +937,17 @@ int RegCode::run(StackFrame& frame, Reg* out) {
                 break;
               }
             }
+            if (p[1].w) goto fail;  // a call made only when the callee is pure
+            if (p[1].d) {
+              // Locals read before the call and passed by reference: their parameters must
+              // be ones the callee's code never writes.
+              const RegCode* callee = fn->procCode()->typed();
+              if (!callee || callee == RegCode::none() || (callee->writtenRefs_ & p[1].d)) goto fail;
+            }
             self->flush(*fp, r, members, self->callHeld_);
             marked = nullptr;
             fp->line = p[1].slot;  // the unit's line, kept in the call's site
-            if (InLoopCall* call = kCalls ? RegCallEnter(*self, *fp, p, r, fn) : nullptr) {
+            if (InLoopCall* call = kCalls && p->b ? RegCallEnter(*self, *fp, p, r, fn) : nullptr) {
               // The callee's code runs here, from its start (as a frame made from the
               // template runs it: the fast form, no held members).
               call->prev = act;
@@ -1122,11 +1178,11 @@ int32_t RegCode::fallback(StackFrame& frame, const Unit& u, Reg* regs) {
 
 int RegCode::execLoop(StackFrame& frame) {
   if (!refHeld_.empty() && !pure_) {
-    // A held by-reference argument whose cell is another frame's (a variable passed to it):
-    // the code that leaves those in their cells.
+    // A held by-reference argument that the code may write, whose cell is another frame's
+    // (a variable passed to it): the code that leaves those in their cells.
     ValueCell* const own = reinterpret_cast<ValueCell*>(frame.vars) - frame.code->slotCount();
     for (const Held& h : refHeld_)
-      if (frame.vars[h.slot] != own + h.slot) {
+      if (((writtenRefs_ >> h.slot) & 1) && frame.vars[h.slot] != own + h.slot) {
         if (!unref_) unref_ = compileRoot(frame, rootNode_, rootBlock_, true, true, false);
         if (unref_ != none()) return unref_->execLoop(frame);
         if (rootBlock_) return rootBlock_->exec(frame);

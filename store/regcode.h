@@ -151,11 +151,14 @@ class RegCode {
     int32_t exitFor = -1, exitDo = -1, exitLoop = -1;
   };
   // A local held in a register for the whole loop code: an Integer, Long or Double
-  // (type), or a one-dimensional array (type: kTypeArrayFlag | element) whose cache
-  // takes reg and reg + 1.
+  // (type), or a one- or two-dimensional array (type: kTypeArrayFlag | element) whose
+  // cache takes reg and reg + 1.
+  // A two-dimensional array's cache takes reg + 2 and reg + 3 besides: the bounds of its
+  // dimensions (reg + 1 then counts all its elements from 0: OP_IDX2 makes the index).
   struct Held {
     int32_t slot;
     unsigned char reg, type;
+    unsigned char dims = 1;  // an array's dimensions
   };
   // A plain data member held in a register (of its type m.type) for the whole loop code.
   struct HeldMember {
@@ -184,6 +187,9 @@ class RegCode {
   // The held by-reference arguments by position (bit i: argument i), and the code to run when
   // a call gives one of them another frame's cell (see refHeld_; null: not made yet).
   unsigned char refMask_ = 0;
+  // Of those, the ones the code may write (see findWrittenRefs). The others hold a copy of
+  // a variable passed to them as well: nothing writes that variable while the code runs.
+  unsigned char writtenRefs_ = 0;
   RegCode* unrefCode() const { return unref_ && unref_ != none() ? unref_ : nullptr; }
   bool frameNumeric_ = false;
   int frameSlots_ = 0;
@@ -213,6 +219,14 @@ class RegCode {
   // Whether the code only computes in registers, forward (calls: and may call and run
   // trees); pure code besides writes no held by-reference argument.
   bool onlyRegisters(bool calls) const;
+  // Sets writtenRefs_ (frame: of the procedure the code is the block of). A held argument is
+  // written by an instruction that writes its register, or by this procedure's own call given
+  // it by reference where that parameter is written. Every one of them counts as written when
+  // the code runs a tree statement or calls another procedure (which could reach the variable
+  // passed, a Static's or another parameter's), when the procedure has Statics (its own calls
+  // reach them), or when one of its by-reference parameters is not held (its writes are not
+  // seen).
+  void findWrittenRefs(const StackFrame& frame);
   // Runs expression code (out gets the result; kFail: evaluate the tree) or loop code
   // (out null; answers an ExecResult).
   int exec(StackFrame& frame, Reg* out);

@@ -33,21 +33,28 @@ bool Widens(unsigned char from, unsigned char to) {
   return from == to || (from == kTypeShort && to == kTypeLong) || (from != kTypeDouble && to == kTypeDouble);
 }
 
-// The Function a name's cached member is (null: anything else).
-InterFuncField* CachedFunction(Field* f, const Sid& s) {
+// The Function or Sub a name's cached member is (null: anything else).
+InterProcField* CachedProcedure(Field* f, const Sid& s) {
   if (!f || s.memberKind != MEMBER_PROC) return nullptr;
-  return dynamic_cast<InterFuncField*>(f);
+  return dynamic_cast<InterProcField*>(f);
 }
 
-// Whether fn takes the call as it was compiled (args: the argument data instructions).
-bool Fits(InterFuncField* fn, const RegCode::Instr* args, int n, unsigned char resultType) {
-  if (!fn->procCode() || fn->parmCount() != n || FieldCellType(fn->resultField()) != resultType) return false;
+// A Function's result type; 0 for a Sub.
+unsigned char ResultType(InterProcField* fn) {
+  InterFuncField* f = dynamic_cast<InterFuncField*>(fn);
+  return f ? FieldCellType(f->resultField()) : (unsigned char)0;
+}
+
+// Whether fn takes the call as it was compiled (args: the argument data instructions; pure:
+// the call is made only to a pure callee).
+bool Fits(InterProcField* fn, const RegCode::Instr* args, int n, unsigned char resultType, bool pure) {
+  if (!fn->procCode() || fn->parmCount() != n || ResultType(fn) != resultType) return false;
   for (int i = 0; i < n; ++i) {
     Field* param = fn->argument(i);
     const RegCode::Instr& a = args[i];
     if (FieldCellType(param) != (unsigned char)a.k.l) return false;
     const bool byRef = !FieldByValue(param);
-    if (byRef ? a.d == CARG_VARIABLE : a.d == CARG_ALIAS) return false;
+    if (byRef ? a.d == CARG_VARIABLE && !pure : a.d == CARG_ALIAS) return false;
   }
   return true;
 }
@@ -62,17 +69,24 @@ bool RegCompiler::isCall(const Cid* c) const {
   return s->bind == BIND_NAME && !s->isDotted();
 }
 
-bool RegCompiler::call(Cid* c, int& reg, unsigned char& type) {
+bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement) {
   // Only loop code has units to hand a call back to (expression code is evaluated again as
   // a tree, which would call a second time).
   if (code_.units_.empty() || !frame_.me || !frame_.code || !isCall(c)) return false;
   Sid* s = static_cast<Sid*>(c->head());
-  InterFuncField* fn = CachedFunction(CachedField(*s, frame_.me), *s);
+  InterProcField* fn = CachedProcedure(CachedField(*s, frame_.me), *s);
   if (!fn || !fn->procCode()) return false;
-  const unsigned char rt = FieldCellType(fn->resultField());
+  // A Sub only as a statement (no result: type 0).
+  const unsigned char rt = ResultType(fn);
   const int n = (int)c->argCount();
-  if (!IsRegType(rt) || n != fn->parmCount() || n > kMaxCallArgs) return false;
+  if (!(IsRegType(rt) || (statement && rt == 0 && !dynamic_cast<InterFuncField*>(fn))) ||
+      n != fn->parmCount() || n > kMaxCallArgs)
+    return false;
   RegCode::Instr args[kMaxCallArgs];
+  // The call runs only when the callee is pure (changes nothing: see regcode_call.h), or
+  // never writes the parameters given the locals of readAliases (read before it).
+  bool needsPure = false;
+  unsigned char readAliases = 0;
   for (int i = 0; i < n; ++i) {
     Field* param = fn->argument(i);
     const unsigned char pt = FieldCellType(param);
@@ -105,7 +119,9 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type) {
         mode = CARG_VARIABLE;
       }
     }
-    if (byRef && mode == CARG_VARIABLE) return false;  // written back after the call
+    // A member or element given by reference is written back after the call: the same
+    // value unless the callee changes something.
+    if (byRef && mode == CARG_VARIABLE) needsPure = true;
     int r;
     unsigned char t;
     if (!expr(e, r, t) || !Widens(t, pt)) return false;
@@ -130,13 +146,14 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type) {
       case OP_LDAS:
       case OP_LDAL:
       case OP_LDAD:
-        return false;
+        needsPure = true;
+        break;
       case OP_LDS:
       case OP_LDL:
       case OP_LDD:
-        if (frame_.code->slot(in.slot).statik >= 0) return false;
+        if (frame_.code->slot(in.slot).statik >= 0) needsPure = true;
         for (int k = 0; k < n; ++k)
-          if (args[k].d == CARG_ALIAS && args[k].slot == in.slot) return false;
+          if (args[k].d == CARG_ALIAS && args[k].slot == in.slot) readAliases |= (unsigned char)(1u << k);
         break;
       default:
         break;
@@ -147,10 +164,9 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type) {
   // call left, not the one the tree reads).
   for (const HeldRead& hr : heldReads_) {
     if (hr.units != code_.units_.size()) continue;
-    if (hr.slot < 0) return false;  // a held member: a call may change it
-    if (frame_.code->slot(hr.slot).statik >= 0) return false;
+    if (hr.slot < 0 || frame_.code->slot(hr.slot).statik >= 0) needsPure = true;  // a call may change it
     for (int k = 0; k < n; ++k)
-      if (args[k].d == CARG_ALIAS && args[k].slot == hr.slot) return false;
+      if (args[k].d == CARG_ALIAS && args[k].slot == hr.slot) readAliases |= (unsigned char)(1u << k);
   }
   if (calls + 1 >= CallReplay::kMaxCalls) return false;
   reg = newReg();
@@ -162,6 +178,8 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type) {
   for (int i = 0; i < n; ++i)
     if (args[i].d == CARG_ALIAS) aliases |= (unsigned char)(1u << i);
   RegCode::Instr site = MakeInstr(OP_CARG, 0, 0, aliases, -1);
+  site.w = needsPure ? 1 : 0;
+  site.d = readAliases;
   SetInstrPtr(site, c);
   code.push_back(site);
   for (int i = 0; i < n; ++i) code.push_back(args[i]);
@@ -229,17 +247,18 @@ __attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, 
   PassArguments(caller, f, scope.cells(), p + 2, in.a, r);
   scope.enter();
   RunProcBody(code, f);
-  TakeResult(*f.vars[code->resultSlot()], in.b, result);
+  if (in.b) TakeResult(*f.vars[code->resultSlot()], in.b, result);
 }
 
 // Makes the call at p of fn (its code) from caller: a frame made from the template (or a
 // full frame scope when there is none), the arguments, the body, the result into r.
-__attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFuncField* fn, ProcCode* code,
+__attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterProcField* fn, ProcCode* code,
                                                     const RegCode::Instr* p, Reg* r, Reg& result) {
   const RegCode::Instr& in = p[0];
   alignas(StackFrame) unsigned char raw[sizeof(StackFrame)];
   StackFrame& f = *reinterpret_cast<StackFrame*>(raw);
   StartCallFrame(f, caller.me, fn, code);
+  if (!in.b) f.kind = FRM_PROCEDURE;  // a Sub
   const ValueCell* tmpl = code->frameTemplate();
   if (!tmpl) {
     f.caller = nullptr;
@@ -260,13 +279,13 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterFun
   ++g_frameDepth;
   LeanFrame lean{f, cells, ns, !code->numericFrame(), mark};
   RunBody(code, f);
-  TakeResult(*f.vars[code->resultSlot()], in.b, result);
+  if (in.b) TakeResult(*f.vars[code->resultSlot()], in.b, result);
 }
 
 }  // namespace
 
 CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegCode::Instr* p, Reg* r,
-                       InterFuncField* fn, Reg& result) {
+                       InterProcField* fn, Reg& result) {
   HeldRegs held{g_heldRegs, &caller, &callerCode, r};
   g_heldRegs = &held;
   try {
@@ -278,15 +297,15 @@ CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegC
   return LeaveHeld(held);
 }
 
-InterFuncField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p) {
+InterProcField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p) {
   const RegCode::Instr& in = p[0];
-  InterFuncField* fn = InstrPtr<InterFuncField>(in);
+  InterProcField* fn = InstrPtr<InterProcField>(in);
   Sid& s = *static_cast<Sid*>(InstrPtr<Cid>(p[1])->head());
   Field* field = CachedField(s, caller.me);
   if (field == fn && (uint32_t)in.slot == g_generation) return fn;  // only the name's cache was stale
   // A signature changed since the call was checked: bind again when it still fits.
-  InterFuncField* now = CachedFunction(field, s);
-  if (!now || !Fits(now, p + 2, in.a, in.b)) return nullptr;
+  InterProcField* now = CachedProcedure(field, s);
+  if (!now || !Fits(now, p + 2, in.a, in.b, p[1].w != 0)) return nullptr;
   RegCode::Instr& w = const_cast<RegCode::Instr&>(in);
   SetInstrPtr(w, now);
   w.slot = (int32_t)g_generation;

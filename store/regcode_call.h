@@ -11,12 +11,13 @@
 //
 // Instructions: OP_CALL (d result register, a argument count, b result type, slot the
 // signature generation it was checked for, k the function field), then one OP_CARG with the
-// call node in k, its unit's line in slot and in b the arguments passed as aliases (bit i:
-// argument i), then one OP_CARG per argument (d its mode, a its register, b the register's
-// type, slot the aliased local, k.l the parameter's type; for an aliased local the caller
-// holds, w 1 and a the local's register).
-// The OP_CARGs are data: OP_CALL steps over them. The result register may be a held local the
-// result is assigned to: it is written after the locals passed by reference are read back.
+// call node in k, its unit's line in slot, in b the arguments passed as aliases (bit i:
+// argument i), in w 1 when the call may be made only to a pure callee, and in d the aliases
+// whose locals the unit read before the call (see below), then one OP_CARG per argument (d its mode, a its
+// register, b the register's type, slot the aliased local, k.l the parameter's type; for an aliased local the
+// caller holds, w 1 and a the local's register). The OP_CARGs are data: OP_CALL steps over them. The result
+// register may be a held local the result is assigned to: it is written after the locals passed by reference
+// are read back.
 //
 // A callee whose code is pure (RegCode::pure_: it only computes in registers) gets no frame:
 // the caller's loop runs its code on a spare set of registers. Should one of its instructions
@@ -25,7 +26,12 @@
 // A unit that fails after one of its calls ran is run again as a tree with the calls' results
 // remembered (CallReplay): the tree takes them in place of calling again, so no call runs
 // twice. For that to give the same values, the compiler allows before a call only reads of
-// locals that no call of the unit passes by reference and that are not Static.
+// locals that are not Static, and of locals the call passes by reference only when the callee's
+// code never writes those parameters (RegCode::writtenRefs_); a call after any other read (a
+// member, an element, a Static) is made only when its callee is pure, which changes nothing,
+// and else the unit runs as a tree. So is a
+// call giving a member or an element to a by-reference parameter (the general path writes the
+// parameter back to it after the call: the value it had, when nothing changed).
 #pragma once
 
 #include <cstring>
@@ -50,7 +56,7 @@ enum CallOutcome : unsigned char {
 // anything looks at the frames meanwhile or an error leaves the call.
 // fn: the function the call binds (RegCallBind); result: the function's result.
 CallOutcome RegCallRun(const RegCode& code, StackFrame& frame, const RegCode::Instr* p, Reg* r,
-                       InterFuncField* fn, Reg& result);
+                       InterProcField* fn, Reg& result);
 
 // A frame's typed code waiting in a direct call, with its registers (chained from the
 // newest in g_heldRegs while they hold values the frame's cells do not have).
@@ -81,7 +87,7 @@ struct InLoopCall {
   int mode, members;
   // Made by RegCallEnter.
   RegCode* callee;
-  InterFuncField* fn;
+  InterProcField* fn;
   // Whether the callee's frame is made: a lean callee (RegCode::lean_) runs without one
   // until it needs it (RegCallMake), and may end without ever making it.
   bool made;
@@ -96,7 +102,7 @@ struct InLoopCall {
 // The function the call at p binds when the quick check of its binding fails (the name's
 // cache is stale or a signature changed): bound again when it still fits (null: it does not;
 // the general path makes the call).
-InterFuncField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p);
+InterProcField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p);
 // The value stack's memory for a call, or null when there is none (the general path then
 // raises the error with the caller's registers written back).
 void* RegCallTakeSlow(size_t bytes);
@@ -111,7 +117,7 @@ void RegCallResult(InLoopCall& call, Reg& result);
 // A function frame for a direct call of fn (its code) on the caller's object me: every
 // field set in turn (a default-made frame is cleared first as a whole, with a string
 // instruction slow to start). The caller keeps me; caller and vars are set by the maker.
-__attribute__((always_inline)) inline void StartCallFrame(StackFrame& f, InterObjRep* me, InterFuncField* fn,
+__attribute__((always_inline)) inline void StartCallFrame(StackFrame& f, InterObjRep* me, InterProcField* fn,
                                                           ProcCode* code) {
   f.kind = FRM_FUNCTION;
   f.me = me;
@@ -147,9 +153,9 @@ __attribute__((always_inline, optimize("no-tree-loop-distribute-patterns"))) inl
 // The function the call at p (an OP_CALL run on caller) calls now, the call checked against
 // it: its code linked, its by-reference arguments of their parameters' types. Null: the
 // call does not fit (the debugger's hook, too, sends calls through the general path).
-__attribute__((always_inline)) inline InterFuncField* RegCallBind(StackFrame& caller,
+__attribute__((always_inline)) inline InterProcField* RegCallBind(StackFrame& caller,
                                                                   const RegCode::Instr* p) {
-  InterFuncField* fn = InstrPtr<InterFuncField>(p[0]);
+  InterProcField* fn = InstrPtr<InterProcField>(p[0]);
   InterObjRep* me = caller.me;
   if (g_execHookFlags || !me) return nullptr;
   // The binding holds while no signature changed and the name still finds it on this
@@ -208,7 +214,7 @@ __attribute__((always_inline)) inline void PassArguments(StackFrame& caller, Sta
 
 // The registers nr of callee for the call at p run on caller with the registers r: its
 // image, and its arguments' values in its held parameters' registers. (A variable passed by
-// reference gives its value: only pure code holds such a parameter, and never writes it.)
+// reference gives its value: only code that never writes such a parameter holds it.)
 __attribute__((always_inline)) inline void RegCallRegisters(const RegCode& callee, StackFrame& caller,
                                                             const RegCode::Instr* p, const Reg* r, Reg* nr) {
   CopyRegs(nr + callee.imageLo_, callee.image_.data(), callee.image_.size());
@@ -254,11 +260,12 @@ void RegCallMake(InLoopCall& call);
 // caller's loop (then RegCallRun makes it). The caller fills in where it goes on.
 __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, StackFrame& caller,
                                                                const RegCode::Instr* p, Reg* r,
-                                                               InterFuncField* fn) {
+                                                               InterProcField* fn) {
   const RegCode* callee = fn->procCode()->typed();
   // A variable given to a held by-reference parameter: the code that leaves it in its cell
   // (made by the general path the first time).
-  if (callee && (p[1].b & callee->refMask_)) callee = callee->unrefCode();
+  // (A parameter the callee never writes holds a copy.)
+  if (callee && (p[1].b & callee->writtenRefs_)) callee = callee->unrefCode();
   // (Too deep: RegCallRun raises the error with the caller's registers written back.)
   if (!callee || !callee->inLoop_ || g_frameDepth >= kMaxCallDepth) return nullptr;
   const ValueStack::Mark mark = ValueStack::mark();

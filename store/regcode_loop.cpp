@@ -90,7 +90,7 @@ class LoopCompiler {
   }
 
   static bool WritesD(unsigned char op) {
-    return (op >= OP_LDS && op <= OP_NEGD) || op == OP_MOV || op == OP_MOVS ||
+    return (op >= OP_LDS && op <= OP_LASTUNARY) || op == OP_MOV || op == OP_MOVS ||
            (op >= OP_LDAS && op <= OP_LDAD) || op == OP_MULADDD;
   }
 
@@ -123,6 +123,8 @@ class LoopCompiler {
       done = forLoop(static_cast<ForNext*>(n));
     else if (t == typeid(DoLoop))
       done = doLoop(static_cast<DoLoop*>(n));
+    else if (t == typeid(FunctionCallStmt))
+      done = callStmt(static_cast<FunctionCallStmt*>(n));
     if (!done) {
       code_.code_.resize(from);
       code_.members_.resize(members);
@@ -154,7 +156,14 @@ class LoopCompiler {
     int reg;
     unsigned char t;
     if (!value(a->value(), reg, t, cache < 0)) return false;
-    if (tt != kTypeDouble && t == kTypeDouble) return false;  // rounding: the tree's rules
+    if (tt != kTypeDouble && t == kTypeDouble) {
+      // Rounded half to even as the tree rounds (an Integer target then checks its range).
+      const int d = rc_.newReg();
+      if (d < 0) return false;
+      emit(OP_CVL, d, reg);
+      reg = d;
+      t = kTypeLong;
+    }
     if (held >= 0) {
       if (tt == kTypeDouble && t != kTypeDouble)
         emit(OP_CVD, held, reg);
@@ -202,12 +211,25 @@ class LoopCompiler {
     return true;
   }
 
+  // "Name args" or "Call Name(args)": a Sub, or a Function whose result is dropped.
+  bool callStmt(FunctionCallStmt* s) {
+    if (s->kind() == CALL_RAISE_EVENT || !s->call() || s->call()->type() != EXPR_CID) return false;
+    const size_t from = code_.code_.size();
+    rc_.setRegBase(base_);
+    int reg;
+    unsigned char t;
+    if (!rc_.callStatement(static_cast<Cid*>(s->call()), reg, t)) return false;
+    rc_.fold(from, -1);
+    ++typed_;
+    return true;
+  }
+
   // A temporary register (not a held local's or a constant's).
   bool isTemp(int reg) const {
     for (const RegCode::Held& h : code_.held_)
       if (h.reg == reg) return false;
     for (const RegCode::Held& h : code_.arrays_)
-      if (h.reg == reg || h.reg + 1 == reg) return false;
+      if (reg >= h.reg && reg < h.reg + (h.dims == 2 ? 4 : 2)) return false;
     for (const RegCode::PoolEntry& e : code_.pool_)
       if (e.reg == reg) return false;
     for (const RegCode::HeldMember& h : code_.heldMembers_)
@@ -513,6 +535,7 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         for (int i = 0; i < args && allHeld; ++i) allHeld = code->paramReg_[i] >= 0;
         code->lean_ = code->inLoop_ && code->resultReg_ >= 0 && allHeld && code->onlyRegisters(true);
       }
+      code->findWrittenRefs(frame);
       return code;
     }
   } catch (...) {
@@ -581,7 +604,7 @@ bool RegCode::onlyRegisters(bool calls) const {
         if (!calls) return false;
         break;
       default:
-        if (in.op < OP_ADDS || in.op > OP_NEGD) return false;
+        if (in.op < OP_ADDS || in.op > OP_LASTUNARY) return false;
         break;
     }
     if (!calls && in.op != OP_RET && !IsJump(in.op))
@@ -589,6 +612,71 @@ bool RegCode::onlyRegisters(bool calls) const {
         if (in.d == h.reg) return false;  // it writes a by-reference argument
   }
   return true;
+}
+
+void RegCode::findWrittenRefs(const StackFrame& frame) {
+  writtenRefs_ = refMask_;
+  if (refHeld_.empty() || !frame.proc) return;
+  const ProcCode& proc = *frame.code;
+  const int args = frame.proc->parmCount();
+  for (int s = 0; s < proc.slotCount(); ++s)
+    if (proc.slot(s).statik >= 0 ||
+        (s < args && !proc.slot(s).byValue && (s >= kMaxCallArgs || !(refMask_ & (1u << s)))))
+      return;
+  unsigned char bitOfReg[kMaxRegs] = {};
+  for (const Held& h : refHeld_) bitOfReg[h.reg] = (unsigned char)(1u << h.slot);
+  const auto refBit = [&](int32_t slot) {
+    return slot >= 0 && slot < kMaxCallArgs ? (unsigned char)(refMask_ & (1u << slot)) : (unsigned char)0;
+  };
+  // An argument given by reference to this procedure's own parameter to: written when
+  // that one is (found below, as often as it changes).
+  struct Pass {
+    unsigned char from;
+    int to;
+  };
+  std::vector<Pass> passes;
+  unsigned char written = 0;
+  for (size_t i = 0; i < code_.size(); ++i) {
+    const Instr& in = code_[i];
+    switch (in.op) {
+      case OP_EXEC:
+      case OP_FAIL:
+        return;  // a statement run as a tree may write any of them
+      case OP_STS:
+      case OP_STL:
+      case OP_STD:
+        written |= refBit(in.slot);
+        break;
+      case OP_FORINIT:
+        written |= refBit(in.k.l);
+        break;
+      case OP_CALL: {
+        if (static_cast<const MethodField*>(InstrPtr<InterProcField>(in)) != frame.proc) return;
+        for (int k = 0; k < in.a && i + 2 + (size_t)k < code_.size(); ++k) {
+          const Instr& a = code_[i + 2 + (size_t)k];
+          const unsigned char bit = a.d == CARG_ALIAS ? refBit(a.slot) : 0;
+          if (!bit) continue;
+          if (!refBit(k)) return;  // (a parameter of its own not held: never, see above)
+          passes.push_back(Pass{bit, k});
+        }
+        written |= bitOfReg[in.d];  // the result goes to it
+        i += (size_t)in.a + 1;      // its data
+        continue;
+      }
+      default:
+        break;
+    }
+    if (!IsJump(in.op) && in.op != OP_RET) written |= bitOfReg[in.d];
+  }
+  for (bool more = true; more;) {
+    more = false;
+    for (const Pass& p : passes)
+      if (((written >> p.to) & 1) && !(written & p.from)) {
+        written |= p.from;
+        more = true;
+      }
+  }
+  writtenRefs_ = (unsigned char)(written & refMask_);
 }
 
 RegCode* RegCode::compileLoop(StackFrame& frame, ExecNode* loop) {

@@ -7,6 +7,7 @@
 #include "regcode.h"
 #include "store/execnode.h"
 #include "store/field.h"
+#include "store/intrinsics.h"
 
 enum RegOp : unsigned char {
   OP_END,  // the result is register a
@@ -48,6 +49,18 @@ enum RegOp : unsigned char {
   OP_NEGS,
   OP_NEGL,
   OP_NEGD,
+  // Conversions and mathematical functions (the general path's rules; a value out of range
+  // or of the domain fails).
+  OP_CVL,   // d.l := a.d rounded half to even (out of the Long range: fails)
+  OP_INTD,  // d.d := Int(a.d) (toward minus infinity)
+  OP_FIXD,  // d.d := Fix(a.d) (toward zero)
+  OP_ABSS,  // d.l := Abs(a.l) of an Integer
+  OP_ABSL,  // the same, Long
+  OP_ABSD,
+  OP_SQRD,  // d.d := Sqr(a.d)
+  OP_SGNL,  // d.l := Sgn(a.l) (an Integer)
+  OP_SGND,  // d.l := Sgn(a.d)
+  OP_LASTUNARY = OP_SGND,
   // Loop code (RegCode::compileLoop). Jump targets are in slot; a failing instruction
   // hands the current unit back to the tree (see RegCode::Unit).
   OP_STMT,  // a statement starts: cur := unit slot, its line, poll and statement hook
@@ -97,7 +110,9 @@ enum RegOp : unsigned char {
   OP_SREG,    // the data of an integer argument: register a
   // Fused operations (made by the compiler from two).
   OP_MULADDD,  // d := a * b + register slot (Doubles; fails where the product or the sum would)
-  OP_LASTOP = OP_MULADDD
+  // Two-dimensional arrays (their cache: see RegCode::Held).
+  OP_IDX2,  // d := the index of element [a, b] of the array cached at slot (out of range: fails)
+  OP_LASTOP = OP_IDX2
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -133,7 +148,7 @@ inline bool ReadsA(unsigned char op) {
 }
 inline bool ReadsB(unsigned char op) {
   return (op >= OP_ADDS && op <= OP_XOR) || (op >= OP_STAS && op <= OP_STAD) ||
-         (op >= OP_JEQL && op <= OP_JLEL) || op == OP_MULADDD;
+         (op >= OP_JEQL && op <= OP_JLEL) || op == OP_MULADDD || op == OP_IDX2;
 }
 // An instruction that reads a third register, in slot.
 inline bool ReadsSlotReg(unsigned char op) { return op == OP_MULADDD; }
@@ -238,7 +253,7 @@ class RegCompiler {
       case EXPR_UNARY:
         return unary(static_cast<UnaryOp*>(e), reg, type);
       case EXPR_INTRINSIC:
-        return stringFunction(e, reg, type);
+        return mathFunction(e, reg, type) || stringFunction(e, reg, type);
       default:
         return false;
     }
@@ -246,6 +261,8 @@ class RegCompiler {
 
   // "local = text & text ...", the target a String local (regcode_string.cpp).
   bool stringAssign(Assignment* a);
+  // A call statement of a Sub or Function of the current object (regcode_call.cpp).
+  bool callStatement(Cid* c, int& reg, unsigned char& type) { return isCall(c) && call(c, reg, type, true); }
 
   bool emit(unsigned char op, int d, int a, int b, int32_t slot = 0) {
     code_.code_.push_back(MakeInstr(op, d, a, b, slot));
@@ -279,17 +296,23 @@ class RegCompiler {
       if (!frame_.code->slot(i).byValue && (!refs || i >= RegCode::kMaxCallArgs)) heldReg_[(size_t)i] = -2;
   }
   // The register holding local slot (typed scalar or array), made on first use; -1: none.
-  int held(int slot) {
+  // dims: an array's, as indexed (an array indexed both ways is not held).
+  int held(int slot, unsigned char dims = 1) {
     if (!hold_ || slot < 0 || (size_t)slot >= heldReg_.size()) return -1;
     int& h = heldReg_[(size_t)slot];
-    if (h != -1) return h < 0 ? -1 : h;
     const unsigned char t = frame_.code->slot(slot).type;
     const bool array = (t & kTypeArrayFlag) && IsRegType(t & 0x1F);
+    if (h != -1) {
+      if (h >= 0 && array)
+        for (RegCode::Held& a : code_.arrays_)
+          if (a.slot == slot && a.dims != dims) return -1;
+      return h < 0 ? -1 : h;
+    }
     if (!array && (!IsRegType(t) || heldCount_ >= kMaxHeld)) return -1;
-    const int r = highRegs(array ? 2 : 1);
+    const int r = highRegs(!array ? 1 : dims == 2 ? 4 : 2);
     if (r < 0) return -1;  // no room: stays in its cell
     h = r;
-    RegCode::Held e{slot, (unsigned char)r, t};
+    RegCode::Held e{slot, (unsigned char)r, t, dims};
     if (array) {
       code_.arrays_.push_back(e);
     } else {
@@ -378,7 +401,50 @@ class RegCompiler {
  private:
   // A call of a Basic Function of the current object (regcode_call.cpp).
   bool isCall(const Cid* c) const;
-  bool call(Cid* c, int& reg, unsigned char& type);
+  // statement: a Sub may be called (its result type 0).
+  bool call(Cid* c, int& reg, unsigned char& type, bool statement = false);
+  // Abs, Fix, Int, Sgn or Sqr of a number.
+  bool mathFunction(ExprNode* e, int& reg, unsigned char& type) {
+    IntrMath* f = dynamic_cast<IntrMath*>(e);
+    if (!f || f->argCount() != 1) return false;
+    const int fn = f->function();
+    if (fn != MATH_ABS && fn != MATH_FIX && fn != MATH_INT && fn != MATH_SGN && fn != MATH_SQR) return false;
+    int a;
+    unsigned char t;
+    if (!expr(f->arg(0), a, t)) return false;
+    if (fn == MATH_SQR && !toDouble(a, t)) return false;
+    if ((fn == MATH_FIX || fn == MATH_INT) && t != kTypeDouble) {
+      reg = a;  // an integer is its own Int and Fix
+      type = t;
+      return true;
+    }
+    reg = newReg();
+    if (reg < 0) return false;
+    type = fn == MATH_SGN ? (unsigned char)kTypeShort : t;
+    switch (fn) {
+      case MATH_ABS:
+        return emit(t == kTypeShort ? OP_ABSS : t == kTypeLong ? OP_ABSL : OP_ABSD, reg, a, 0);
+      case MATH_FIX:
+        return emit(OP_FIXD, reg, a, 0);
+      case MATH_INT:
+        return emit(OP_INTD, reg, a, 0);
+      case MATH_SGN:
+        return emit(t == kTypeDouble ? OP_SGND : OP_SGNL, reg, a, 0);
+      default:
+        return emit(OP_SQRD, reg, a, 0);
+    }
+  }
+  // Register a (of type t) as a Long, rounded as the general path rounds a Double (a new
+  // register when it held a Double).
+  bool toLong(int& a, unsigned char& t) {
+    if (t != kTypeDouble) return true;
+    int d = newReg();
+    if (d < 0) return false;
+    emit(OP_CVL, d, a, 0);
+    a = d;
+    t = kTypeLong;
+    return true;
+  }
   // Len, InStr or Asc of String locals, literals and slices of them (regcode_string.cpp).
   bool stringFunction(ExprNode* e, int& reg, unsigned char& type);
   bool textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>& data);
@@ -397,10 +463,11 @@ class RegCompiler {
     return true;
   }
 
-  // c is a(i) with one index of a local array of Integers, Longs or Doubles: s the
-  // local, t its slot type (kTypeArrayFlag | element).
+  // c is a(i) or a(i, j) of a local array of Integers, Longs or Doubles: s the local, t
+  // its slot type (kTypeArrayFlag | element).
   bool arrayLocal(Cid* c, Sid*& s, unsigned char& t) const {
-    if (c->meFirst() || !c->head() || c->head()->type() != EXPR_SID || c->argCount() != 1) return false;
+    if (c->meFirst() || !c->head() || c->head()->type() != EXPR_SID || c->argCount() < 1 || c->argCount() > 2)
+      return false;
     s = static_cast<Sid*>(c->head());
     if (s->bind != BIND_SLOT || !frame_.code || s->slot < 0 || s->slot >= frame_.code->slotCount())
       return false;
@@ -408,15 +475,33 @@ class RegCompiler {
     return (t & kTypeArrayFlag) && IsRegType(t & 0x1F);
   }
 
-  // a(i) of a local array of Integers, Longs or Doubles with an integer index.
+  // The index register of c's element (its integer indexes; of a two-dimensional array, the
+  // index OP_IDX2 makes) and its array cache register (-1: none, a one-dimensional array).
+  bool index(Cid* c, Sid* s, int& i, int& cache) {
+    unsigned char ti;
+    if (!expr(c->arg(0), i, ti) || ti == kTypeDouble) return false;
+    if (c->argCount() == 1) {
+      cache = held(s->slot);
+      return true;
+    }
+    int j;
+    unsigned char tj;
+    if (!expr(c->arg(1), j, tj) || tj == kTypeDouble) return false;
+    cache = held(s->slot, 2);
+    const int k = newReg();
+    if (cache < 0 || k < 0) return false;
+    emit(OP_IDX2, k, i, j, cache);
+    i = k;
+    return true;
+  }
+
+  // a(i) or a(i, j) of a local array of Integers, Longs or Doubles with integer indexes.
   bool element(Cid* c, int& reg, unsigned char& type) {
     Sid* s;
     unsigned char t;
     if (!arrayLocal(c, s, t)) return false;
-    int i;
-    unsigned char ti;
-    if (!expr(c->arg(0), i, ti) || ti == kTypeDouble) return false;
-    const int cache = held(s->slot);
+    int i, cache;
+    if (!index(c, s, i, cache)) return false;
     reg = newReg();
     if (reg < 0) return false;
     type = (unsigned char)(t & 0x1F);
@@ -434,10 +519,8 @@ class RegCompiler {
     Sid* s;
     unsigned char t;
     if (!arrayLocal(c, s, t)) return false;
-    cache = held(s->slot);
-    if (cache < 0) return false;
-    unsigned char ti;
-    if (!expr(c->arg(0), index, ti) || ti == kTypeDouble) return false;
+    if (c->argCount() == 1 && held(s->slot) < 0) return false;
+    if (!this->index(c, s, index, cache) || cache < 0) return false;
     type = (unsigned char)(t & 0x1F);
     return true;
   }
@@ -568,7 +651,8 @@ class RegCompiler {
       case BinaryOp::AND:
       case BinaryOp::OR:
       case BinaryOp::XOR:
-        if (!ints) return false;  // floating operands are rounded: the general path
+        // Floating operands are rounded to Longs first.
+        if (!ints && (!toLong(a, ta) || !toLong(b, tb))) return false;
         type = shorts ? kTypeShort : kTypeLong;
         return emit(op == BinaryOp::IDIV  ? OP_IDIV
                     : op == BinaryOp::MOD ? OP_MOD

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Runs the Basic programs of ours/ (basicrun.exe under Wine) and their twins of gambas/
-# in the Gambas 3 scripter, and prints the time of each side and the ratio
-# our time / Gambas time (below 1: ours is faster; the goal column is the target).
-# Times are measured inside each program around the run itself, so neither side pays
-# for its process start-up. The runs of both sides are interleaved and each side's best
-# run counts, so that a busy machine disturbs less. The sieve's line also gives the peak
-# resident memory of each process (MB).
+# Runs the Basic programs of ours/ (basicrun.exe under Wine), their twins of gambas/ in
+# the Gambas 3 scripter and of lua/ in Lua 5.4, and prints each side's time and the
+# ratios of our time to Gambas's and to Lua's (below 1: ours is faster; the goal column
+# is the target for the Gambas ratio).
+# Times are measured inside each program around the run itself, so no side pays for its
+# process start-up. The runs of the three sides are interleaved and each side's best run
+# counts, so that a busy machine disturbs less. (Lua's standard library has no fine
+# wall clock: its programs time themselves with os.clock, the processor time, which is the
+# same on an idle machine but leaves out the waits of a busy one.) Every run must print its result, and
+# every run of a side the same one: a run that printed none, or another one, fails the
+# program and its output is shown. The sides' results must agree too (as numbers).
+# The sieve's line also gives the peak resident memory of each process (MB).
+# Then the shape pairs: the same computation written in two ordinary shapes (by
+# reference or by value, Sub statement or Function expression, an object variable or
+# Me, two dimensions or one), whose slower shape may cost at most 1.3 times the faster.
 # Then the start-up: an empty Basic program's whole basicrun.exe run against a bare
 # hello.exe under the same Wine (best wall-clock time of the runs), and the same for an
 # empty application started by the launcher (ovrun.exe). Last the compile of a generated
 # 10,000-line file against Gambas's compiler.
-# Installs gambas3-scripter with apt-get when gbs3 is missing (only here, never in tests).
+# Installs gambas3-scripter and lua5.4 with apt-get when missing (only here, never in tests).
+# The exit code is 1 when a program failed.
 # Usage: bash bench/basic/run.sh [-n RUNS] [-startup] [build dir] [program...]
 # -startup measures the start-up alone.
 set -euo pipefail
@@ -26,50 +35,120 @@ build=${1:-$OV_BUILD_DIR}
 [ $# -gt 0 ] && shift
 runner=$build/bin/basicrun.exe
 [ -f "$runner" ] || { echo "no $runner: build first (bash scripts/build.sh)"; exit 1; }
-if ! command -v gbs3 >/dev/null; then
-  apt-get update -qq >/dev/null && apt-get install -y -qq gambas3-scripter >/dev/null
+missing=()
+command -v gbs3 >/dev/null || missing+=(gambas3-scripter)
+command -v lua5.4 >/dev/null || missing+=(lua5.4)
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq >/dev/null && apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 bash "$root/scripts/setup-prefix.sh" >/dev/null
 source "$root/scripts/session.sh"
-ov_session_start >/dev/null
+ov_session_start >/dev/null || { echo "run.sh: the Wine session did not start"; exit 1; }
 
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(fib30 calls formod dblloop append midinstr sort3000
-  sieve mefield ptfield plainfield field50 plainvar intloop floatloop strings fib sort)
+  sieve mefield ptfield plainfield field50 plainvar intloop floatloop strings fib sort
+  tak takval subme subobj funcme mat2d mat1d dblint strscan nbody)
+# Shape pairs: "slower faster what" (the first is the shape expected to be slower).
+pairs=("tak takval by-reference/ByVal parameters"
+  "subme funcme Sub statement/Function expression"
+  "subobj subme object variable/Me"
+  "mat2d mat1d two/one dimensions")
 
 field() { sed -n "s/^$1[: ]*//p" | tr -d '\r' | head -1; }
 best() { tr ' ' '\n' | grep . | sort -n | head -1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"; ov_session_stop' EXIT
 
-printf '%-11s %9s %9s %7s %5s  %s\n' program ours_ms gb_ms ratio goal results
+# run SIDE NAME RUN: one run of one side; its output goes to $tmp/SIDE.RUN, its peak
+# memory to $tmp/SIDE.mem.RUN.
+run() {
+  local out=$tmp/$1.$3 mem=$tmp/$1.mem.$3
+  case $1 in
+    ours) /usr/bin/time -f 'maxrss %M' -o "$mem" "$OV_WINE" "$runner" -time "$here/ours/$2.bas" Main ;;
+    gb) /usr/bin/time -f 'maxrss %M' -o "$mem" gbs3 "$here/gambas/$2.gbs" ;;
+    lua) /usr/bin/time -f 'maxrss %M' -o "$mem" lua5.4 "$here/lua/$2.lua" ;;
+  esac >"$out" 2>&1 || echo "exit code $?" >>"$out"
+}
+
+# check SIDE: the side's result when every run printed the same one and its time;
+# else a failure naming the runs and their output (to stderr) and nothing on stdout.
+check() {
+  local side=$1 r res= ok=1 got
+  for ((r = 1; r <= runs; r++)); do
+    got=$(field result <"$tmp/$side.$r")
+    if [ -z "$got" ] || [ -z "$(field elapsed_ms <"$tmp/$side.$r")" ]; then
+      printf -- '--- %s run %d printed no result:\n%s\n' "$side" "$r" "$(cat "$tmp/$side.$r")" >&2
+      ok=0
+    elif [ -z "$res" ]; then
+      res=$got
+    elif [ "$got" != "$res" ]; then
+      printf -- '--- %s run %d printed result %s, run 1 %s:\n%s\n' "$side" "$r" "$got" "$res" \
+        "$(cat "$tmp/$side.$r")" >&2
+      ok=0
+    fi
+  done
+  [ $ok = 1 ] && echo "$res"
+}
+
+# Whether two results are the same number (to 1e-9 relative) or the same text.
+same() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    if (a == b) exit 0
+    if (a !~ /^-?[0-9.eE+-]+$/ || b !~ /^-?[0-9.eE+-]+$/) exit 1
+    d = a - b; if (d < 0) d = -d; m = a < 0 ? -a : a
+    exit d <= 1e-9 * (m > 1 ? m : 1) ? 0 : 1 }'
+}
+
+# A side's times (or, mems, peak memories) of every run; a ratio of two times.
+times() { for ((r = 1; r <= runs; r++)); do field elapsed_ms <"$tmp/$1.$r"; done | tr '\n' ' '; }
+mems() { for ((r = 1; r <= runs; r++)); do field maxrss <"$tmp/$1.mem.$r"; done | tr '\n' ' '; }
+ratio() { awk -v g="$2" -v o="$1" 'BEGIN { if (g < 1) g = 1; printf "%.2f", o / g }'; }
+
+failed=0
+declare -A ourbest
+printf '%-11s %8s %8s %8s %7s %7s %5s  %s\n' program ours_ms gb_ms lua_ms ÷gb ÷lua goal results
 [ $startup_only = 0 ] || programs=()
 for name in "${programs[@]}"; do
-  oms= gms= omem= gmem=
-  for ((run = 1; run <= runs; run++)); do
-    ours=$(/usr/bin/time -f 'maxrss %M' -o "$tmp/om" "$OV_WINE" "$runner" -time \
-      "$here/ours/$name.bas" Main 2>&1 || true)
-    gb=$(/usr/bin/time -f 'maxrss %M' -o "$tmp/gm" gbs3 "$here/gambas/$name.gbs" 2>&1 || true)
-    oms="$oms $(echo "$ours" | field elapsed_ms)"
-    gms="$gms $(echo "$gb" | field elapsed_ms)"
-    omem="$omem $(field maxrss <"$tmp/om")"
-    gmem="$gmem $(field maxrss <"$tmp/gm")"
+  for ((r = 1; r <= runs; r++)); do
+    run ours "$name" $r
+    run gb "$name" $r
+    run lua "$name" $r
   done
-  oms=$(echo "$oms" | best || true)
-  gms=$(echo "$gms" | best || true)
-  ores=$(echo "$ours" | field result)
-  gres=$(echo "$gb" | field result)
-  if [ -z "$oms" ] || [ -z "$gms" ]; then
-    printf '%-11s failed\n--- ours:\n%s\n--- gambas:\n%s\n' "$name" "$ours" "$gb"
+  ores=$(check ours 2>"$tmp/why.ours") || true
+  gres=$(check gb 2>"$tmp/why.gb") || true
+  lres=$(check lua 2>"$tmp/why.lua") || true
+  if [ -z "$ores" ] || [ -z "$gres" ] || [ -z "$lres" ]; then
+    printf '%-11s FAILED\n' "$name"
+    cat "$tmp/why.ours" "$tmp/why.gb" "$tmp/why.lua"
+    failed=1
     continue
   fi
-  ratio=$(awk -v g="$gms" -v o="$oms" 'BEGIN { if (g < 1) g = 1; printf "%.2f", o / g }')
+  oms=$(times ours | best)
+  gms=$(times gb | best)
+  lms=$(times lua | best)
+  ourbest[$name]=$oms
+  note=
+  if ! same "$ores" "$gres" || ! same "$ores" "$lres"; then
+    note="  RESULTS DIFFER"
+    failed=1
+  fi
   mem=
   if [ "$name" = sieve ]; then
-    mem=$(awk -v o="$(echo "$omem" | best)" -v g="$(echo "$gmem" | best)" \
-      'BEGIN { printf "  memory %d MB / %d MB", o / 1024, g / 1024 }')
+    mem=$(awk -v o="$(mems ours | best)" -v g="$(mems gb | best)" -v l="$(mems lua | best)" \
+      'BEGIN { printf "  memory %d / %d / %d MB", o / 1024, g / 1024, l / 1024 }')
   fi
-  printf '%-11s %9s %9s %7s %5s  %s / %s%s\n' "$name" "$oms" "$gms" "$ratio" 0.5 "$ores" "$gres" "$mem"
+  printf '%-11s %8s %8s %8s %7s %7s %5s  %s / %s / %s%s%s\n' "$name" "$oms" "$gms" "$lms" \
+    "$(ratio "$oms" "$gms")" "$(ratio "$oms" "$lms")" 0.5 "$ores" "$gres" "$lres" "$mem" "$note"
+done
+
+# The shape pairs measured (both programs of the pair ran).
+for pair in "${pairs[@]}"; do
+  read -r slow fast what <<<"$pair"
+  [ -n "${ourbest[$slow]:-}" ] && [ -n "${ourbest[$fast]:-}" ] || continue
+  awk -v s="${ourbest[$slow]}" -v f="${ourbest[$fast]}" -v a="$slow" -v b="$fast" -v w="$what" \
+    'BEGIN { lo = s < f ? s : f; hi = s < f ? f : s; if (lo < 1) lo = 1
+      printf "shape      %s %d ms / %s %d ms (%s): %.2f (goal 1.3)\n", a, s, b, f, w, hi / lo }'
 done
 
 # Start-up: an empty program against a bare hello.exe (both whole processes).
@@ -103,9 +182,9 @@ if [ -z "${sl// /}" ] && [ -f "$launcher" ]; then
   echo "start-up   empty application (ovrun): no start succeeded"
 elif [ -n "$sl" ]; then
   sl=$(echo "$sl" | best)
-  awk -v e="$sl" -v h="$sh" 'BEGIN { printf "start-up   empty application (ovrun) %d ms, hello.exe %d ms, ratio %.2f\n", e, h, e / h }'
+  awk -v e="$sl" -v h="$sh" 'BEGIN { printf "start-up   empty application (ovrun) %d ms, hello.exe %d ms, ratio %.2f (goal 1.5)\n", e, h, e / h }'
 fi
-[ $startup_only = 0 ] || exit 0
+[ $startup_only = 0 ] || exit $failed
 
 # Compile: 10,000 lines of procedures (1,000 Functions of 10 lines, the same in both
 # dialects). Ours: the compile alone, timed inside basicrun. Gambas: its compiler run by
@@ -144,3 +223,4 @@ gc=$(echo "$gc" | best)
 gs=$(echo "$gs" | best)
 awk -v o="$oc" -v g="$gc" -v s="$gs" 'BEGIN { d = g - s; if (d < 1) d = 1;
   printf "compile    10,000 lines: ours %d ms, Gambas %d ms (%d - %d), ratio %.2f (goal 1)\n", o, d, g, s, o / d }'
+exit $failed

@@ -103,6 +103,8 @@ class OVSTORE_API FunctionCallStmt : public ExecNode {
   ~FunctionCallStmt() override;
   int exec(StackFrame& frame) override;
   void link(LinkScope& scope) override;
+  ExprNode* call() const { return call_; }
+  unsigned char kind() const { return kind_; }
 
  private:
   ExprNode* call_;

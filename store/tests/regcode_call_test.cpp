@@ -1,4 +1,4 @@
-// Functions called from typed loop code: a callee replaced after the call was bound, the
+// Functions and Subs called from typed loop code: a callee replaced after the call was bound, the
 // debugger's view of such calls, errors and the execution stack afterwards.
 #include <algorithm>
 
@@ -265,4 +265,37 @@ TEST(RegCodeCall, AByReferenceParameterGivenAValueIsCurrentWhenTheFramesAreLooke
   EXPECT_EQ(std::to_string(500L * 501 + 500), CallMember(o.rep, "F").text);
   EXPECT_GT(app.peeks, 10);
   EXPECT_EQ(0, app.wrong);
+}
+
+TEST(RegCodeCall, SubsCalledAsStatementsWriteTheirArgumentsAndAreSeenByTheDebugger) {
+  // F: For i = 1 To 3 (2) / G s, i (3) / Next / F = s (4); Sub G(a ByRef, b ByVal): a = a + b * b (7).
+  Prog p, q;
+  Obj o;
+  int body = p.block({new FunctionCallStmt(3, p.call("G", {p.id("s"), p.id("i")}), CALL_PLAIN)});
+  o.add(
+      p.func("F", kTypeLong,
+             {new ForNext(2, body, p.id("i"), I(1), I(3), nullptr, 1, FOR_NUMERIC), p.let("F", p.id("s"), 4)},
+             {Var("i", kTypeLong), Var("s", kTypeLong)}));
+  o.add(q.sub("G", {q.let("a", Plus(q.id("a"), Times(q.id("b"), q.id("b"))), 7)}, {},
+              {ByRef("a", kTypeLong), ByVal("b", kTypeLong)}));
+  EXPECT_EQ("14", CallMember(o.rep, "F").text);  // 1 + 4 + 9, written back into s
+  EntryHook hook;
+  ExecutionStack::setHook(&hook);
+  EXPECT_EQ("14", CallMember(o.rep, "F").text);
+  ExecutionStack::setHook(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"F", "G", "G", "G"}), hook.names);
+  // An error in the Sub (a \ (b - 2) in the second pass): the Sub's line, the stack as it was.
+  o.rep->removeField("G");
+  Prog r;
+  o.add(r.sub("G", {r.let("a", Bin(BinaryOp::IDIV, r.id("a"), Bin(BinaryOp::SUB, r.id("b"), I(2))), 7)}, {},
+              {ByRef("a", kTypeLong), ByVal("b", kTypeLong)}));
+  try {
+    CallMember(o.rep, "F");
+    FAIL() << "no error";
+  } catch (StoreException& e) {
+    EXPECT_EQ(7, e.line());
+    EXPECT_EQ("G", e.memberName());
+  }
+  EXPECT_EQ(nullptr, ExecutionStack::top());
+  EXPECT_EQ(0, ExecutionStack::activeFrames());
 }
