@@ -49,13 +49,40 @@ void IWOptionButton::clone(const IInterObj& source) {
   if (dynamic_cast<const IWOptionButton*>(&source)) IWControl::clone(source);
 }
 
-void IWOptionButton::SetupWindow() { IWControl::SetupWindow(); }
+// A value set before the window existed is the new window's, without "Click": a button
+// set on turns off the others of its group made before it (those made after it start
+// off, or on when they were set on later).
+void IWOptionButton::SetupWindow() {
+  IWControl::SetupWindow();
+  int preset = preset_;
+  preset_ = kNoPreset;
+  if (preset == kPresetOn) {
+    TurnOffOthers();
+    SetCheck(BF_CHECKED);
+  } else if (preset == kPresetOff) {
+    SetCheck(BF_UNCHECKED);
+  }
+}
 
-long IWOptionButton::pdGetValue() { return HWindow && GetCheck() == BF_CHECKED ? -1 : 0; }
+void IWOptionButton::TurnOffOthers() {
+  HWND parent = ::GetParent(HWindow);
+  for (HWND h = ::GetNextDlgGroupItem(parent, HWindow, FALSE); h && h != HWindow;
+       h = ::GetNextDlgGroupItem(parent, h, FALSE))
+    if ((::GetWindowLongA(h, GWL_STYLE) & 0xF) == BS_AUTORADIOBUTTON)
+      ::SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);
+}
+
+long IWOptionButton::pdGetValue() {
+  if (!HWindow) return preset_ == kPresetOn ? -1 : 0;
+  return GetCheck() == BF_CHECKED ? -1 : 0;
+}
 
 void IWOptionButton::pdSetValue(long value) {
-  if (!HWindow) return;
   long want = value ? -1 : 0;
+  if (!HWindow) {
+    preset_ = want ? kPresetOn : kPresetOff;
+    return;
+  }
   if (want == pdGetValue()) return;
   if (!want) {
     SetCheck(BF_UNCHECKED);
@@ -78,11 +105,7 @@ uint IWOptionButton::EvGetDlgCode(MSG*) {
 void IWOptionButton::BNClicked() {
   TRadioButton::BNClicked();
   if (HWindow && GetCheck() != BF_CHECKED) {
-    HWND parent = ::GetParent(HWindow);
-    for (HWND h = ::GetNextDlgGroupItem(parent, HWindow, FALSE); h && h != HWindow;
-         h = ::GetNextDlgGroupItem(parent, h, FALSE))
-      if ((::GetWindowLongA(h, GWL_STYLE) & 0xF) == BS_AUTORADIOBUTTON)
-        ::SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);
+    TurnOffOthers();
     SetCheck(BF_CHECKED);
   }
   if (GetCheck() == BF_CHECKED) NotifyClick();
