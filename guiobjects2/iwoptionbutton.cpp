@@ -2,6 +2,9 @@
 // "Click" only for a button left on, the background, copying.
 #include "guiobjects2/iwoptionbutton.h"
 
+#include <utility>
+#include <vector>
+
 #include "guiobjects2/dllinstance.h"
 #include "guiobjects2/iwcheckbox.h"
 #include "store/podefine.h"
@@ -72,6 +75,29 @@ void IWOptionButton::TurnOffOthers() {
       ::SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
+// Before the windows exist the group is what it will be: the option buttons of the same
+// container between two controls that start a group (TabGroup), in the order they
+// are embedded, which is the order their windows are made in.
+void IWOptionButton::PresetOthersOff() {
+  InterObjRep* me = storeObj();
+  InterObjRep* container = me ? me->embeddedIn() : nullptr;
+  if (!container) return;
+  int group = 0, mine = -1;
+  std::vector<std::pair<int, IWOptionButton*>> buttons;
+  for (int i = 0; i < container->numEmbeds(); ++i) {
+    InterObjRep* o = container->embed(i);
+    IWControl* control = o ? IWControl::Native(o) : nullptr;
+    if (!control) continue;
+    if (control->pdGetTabGroup()) ++group;
+    if (IWOptionButton* b = IWOptionButton::Native(o)) {
+      if (b == this) mine = group;
+      buttons.push_back({group, b});
+    }
+  }
+  for (const auto& b : buttons)
+    if (b.first == mine && b.second != this && b.second->preset_ == kPresetOn) b.second->preset_ = kPresetOff;
+}
+
 long IWOptionButton::pdGetValue() {
   if (!HWindow) return preset_ == kPresetOn ? -1 : 0;
   return GetCheck() == BF_CHECKED ? -1 : 0;
@@ -81,6 +107,7 @@ void IWOptionButton::pdSetValue(long value) {
   long want = value ? -1 : 0;
   if (!HWindow) {
     preset_ = want ? kPresetOn : kPresetOff;
+    if (want) PresetOthersOff();
     return;
   }
   if (want == pdGetValue()) return;

@@ -5,8 +5,8 @@
 // the others of its group off and the button raises one "Click"; setting False turns it
 // off without an event; setting the current value does nothing. A click raises "Click"
 // only when it leaves the button on. Before the window exists the object keeps a value
-// set (reads answer it, False when none was); the window starts with it, without
-// "Click", and a button set on turns the others of its group off.
+// set (reads answer it, False when none was; one set on turns the others of its group
+// off); the window starts with it, without "Click".
 //
 // It shares the check box's look (three-dimensional, button-face background) but not
 // its state cycle. Stream block (revision 1): the control's block, nothing of its own.
@@ -53,6 +53,8 @@ class OVIUI2_API IWOptionButton : public POClass<IWOptionButton, IWControl>, pub
  private:
   // Turns the automatic radio buttons of this one's group off.
   void TurnOffOthers();
+  // The same, for the values kept while there are no windows.
+  void PresetOthersOff();
   enum Preset { kNoPreset, kPresetOff, kPresetOn };
   int preset_ = kNoPreset;  // the value set while there was no window
 };
