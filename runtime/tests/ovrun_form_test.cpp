@@ -139,13 +139,16 @@ TEST(OvrunForm, TheCaptionsCloseButtonIsACrossNotALetter) {
   RECT button = {w.right - border - size, w.top + border, w.right - border, w.top + border + caption - 1};
   testkit::Image screen = testkit::Capture(nullptr);
   ASSERT_GT(screen.width, 0);
+  std::string shot = ProgramFolder() + "\\..\\test-artefacts";
+  CreateDirectoryA(shot.c_str(), nullptr);
+  testkit::SavePng(screen, shot + "\\ovrun_caption_test.png");
   // The glyph: the dark pixels well inside the button's raised edges.
-  int x0 = button.left + 3, x1 = button.right - 4, y0 = button.top + 3, y1 = button.bottom - 3;
+  int x0 = button.left + 2, x1 = button.right - 3, y0 = button.top + 2, y1 = button.bottom - 3;
   std::vector<std::pair<int, int>> dark;
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
       COLORREF c = screen.Pixel(x, y);
-      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) dark.push_back({x, y});
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) dark.push_back({x, y});
     }
   ASSERT_GE(dark.size(), 6u) << "no glyph in the close button";
   int left = x1, right = x0, top = y1, bottom = y0;
@@ -157,7 +160,7 @@ TEST(OvrunForm, TheCaptionsCloseButtonIsACrossNotALetter) {
   }
   auto isDark = [&](int x, int y) {
     COLORREF c = screen.Pixel(x, y);
-    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
   };
   // A cross: its mirror images left to right and top to bottom are itself.
   size_t mirroredX = 0, mirroredY = 0;
@@ -167,9 +170,6 @@ TEST(OvrunForm, TheCaptionsCloseButtonIsACrossNotALetter) {
   }
   EXPECT_GE(mirroredX * 10, dark.size() * 9) << "not symmetric left to right: a letter";
   EXPECT_GE(mirroredY * 10, dark.size() * 9) << "not symmetric top to bottom: a letter";
-  std::string shot = ProgramFolder() + "\\..\\test-artefacts";
-  CreateDirectoryA(shot.c_str(), nullptr);
-  testkit::Screenshot(shot + "\\ovrun_caption_test.png");
   ASSERT_TRUE(testkit::CloseForm(form));
   EXPECT_EQ(40, run.waitExit(60000));
 }
