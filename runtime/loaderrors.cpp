@@ -32,7 +32,6 @@ const LibraryClasses kLibraries[] = {
       "ComboBox", "GLControl"}},
     {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
-    {"ovdb", {"Database"}},
 };
 
 // The name quoted after lead in text ("Declaration type 'Label' Not found"), or "".
