@@ -47,12 +47,24 @@ void IWCheckBox::clone(const IInterObj& source) {
   if (dynamic_cast<const IWCheckBox*>(&source)) IWControl::clone(source);
 }
 
-void IWCheckBox::SetupWindow() { IWControl::SetupWindow(); }
+// A state set before the window existed is the new window's, without "Click".
+void IWCheckBox::SetupWindow() {
+  IWControl::SetupWindow();
+  if (preset_ != kNoPreset) SetCheck((uint)preset_);
+  preset_ = kNoPreset;
+}
 
-long IWCheckBox::pdGetValue() { return HWindow ? (long)GetCheck() : 0; }
+long IWCheckBox::pdGetValue() {
+  if (!HWindow) return preset_ != kNoPreset ? preset_ : kUnchecked;
+  return (long)GetCheck();
+}
 
 void IWCheckBox::pdSetValue(long value) {
-  if (!HWindow || value < kUnchecked || value > kGrayed) return;
+  if (value < kUnchecked || value > kGrayed) return;
+  if (!HWindow) {
+    preset_ = value;
+    return;
+  }
   uint before = GetCheck();
   SetCheck((uint)value);
   if (GetCheck() != before) NotifyClick();

@@ -196,6 +196,18 @@ void IWComboBox::SetupWindow() {
   MakeChildAliases();
   TComboBox::SetupWindow();
   IWControl::SetupWindow();
+  ApplyPresets();
+}
+
+// An edit text set before the window existed that names no item (a selected item shows
+// itself); no "Change".
+void IWComboBox::ApplyPresetText(const PresetList& kept) {
+  if (kept.hasText && kept.Selection() < 0 && HasEdit()) ::SetWindowTextA(HWindow, kept.text.c_str());
+}
+
+void IWComboBox::PresetSelectionChanged() {
+  preset_.hasText = false;
+  preset_.text.clear();
 }
 
 // ---- re-creation: the items, the selection and the edit text ----
@@ -295,7 +307,10 @@ std::string IWComboBox::WindowText() const {
 }
 
 ValStringRep* IWComboBox::pdGetText() const {
-  if (!HWindow) return new ValStringRep("");
+  if (!HWindow) {
+    if (preset_.hasText && pdStyleOf(Attr.Style) != kDropdownList) return new ValStringRep(preset_.text);
+    return new ValStringRep(preset_.String(preset_.Selection()));
+  }
   if (pdStyleOf(Attr.Style) == kDropdownList || inSelChange_) {
     int index = TComboBox::GetSelIndex();
     return new ValStringRep(index >= 0 ? TComboBox::GetString(index) : std::string());
@@ -304,8 +319,15 @@ ValStringRep* IWComboBox::pdGetText() const {
 }
 
 void IWComboBox::pdSetText(const char* text) {
-  if (!HWindow || pdStyleOf(Attr.Style) == kDropdownList) return;
+  if (pdStyleOf(Attr.Style) == kDropdownList) return;
   const char* t = text ? text : "";
+  if (!HWindow) {
+    int item = preset_.FindExact(t);
+    preset_.Select(item, false);
+    preset_.hasText = item < 0;
+    preset_.text = item < 0 ? t : "";
+    return;
+  }
   int found = TComboBox::FindExactString(t, -1);
   if (found < 0) {
     std::string old = WindowText();
@@ -330,7 +352,8 @@ float IWComboBox::pdGetItemHeight() {
 }
 
 short IWComboBox::pdGetListIndex() {
-  if (!HWindow || inEditChange_) return -1;
+  if (!HWindow) return (short)preset_.Selection();
+  if (inEditChange_) return -1;
   return (short)TComboBox::GetSelIndex();
 }
 
@@ -338,6 +361,7 @@ long IWComboBox::pdGetSorted() { return (Attr.Style & CBS_SORT) ? -1 : 0; }
 
 void IWComboBox::pdSetSorted(long on) {
   if (on == pdGetSorted()) return;
+  if (!HWindow && on) preset_.Sort();  // as the window will place them
   ReCreateWithStyle(CBS_SORT, on ? uint32_t(CBS_SORT) : 0u);
 }
 

@@ -2,6 +2,7 @@
 // the editing methods, "Change" from the control, the stream block and the text unload.
 #include "guiobjects2/iwedit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -80,13 +81,27 @@ void IWEdit::clone(const IInterObj& source) {
 
 // ---- slots ----
 
+// What was set before the window existed goes into it without "Change": the text, then
+// the selection in it.
 void IWEdit::SetupWindow() {
   TEdit::SetupWindow();  // its limit counts a terminator: ours is in characters
   if (TEdit::TextLimit) SendMessage(EM_LIMITTEXT, TEdit::TextLimit);
   IWControl::SetupWindow();
+  bool was = settingCaption_;
+  settingCaption_ = true;
+  ApplyPresetText();
+  settingCaption_ = was;
+  if (presetSelStart_ >= 0) {
+    long start = presetSelStart_, length = presetSelLength_;
+    presetSelStart_ = -1;
+    presetSelLength_ = 0;
+    SendMessage(EM_SETSEL, (WPARAM)start, (LPARAM)(start + length));
+    SendMessage(EM_SCROLLCARET);
+  }
 }
 
 void IWEdit::pdSetCaption(const char* caption) {
+  if (!HWindow) ForgetPresetText();  // the caption is the window's text to come
   bool was = settingCaption_;
   settingCaption_ = true;
   try {
@@ -99,8 +114,12 @@ void IWEdit::pdSetCaption(const char* caption) {
 }
 
 void IWEdit::pdSetText(const char* text) {
-  if (!HWindow || !text) return;
+  if (!text) return;
   size_t n = TEdit::TextLimit;
+  if (!HWindow) {
+    KeepPresetText(n && n < std::strlen(text) ? std::string(text, n) : std::string(text));
+    return;
+  }
   if (n && n < std::strlen(text)) {
     IWControl::pdSetText(std::string(text, n).c_str());
     return;
@@ -173,28 +192,53 @@ long IWEdit::pdGetLineCount() { return HWindow ? (long)SendMessage(EM_GETLINECOU
 
 // ---- selection ----
 
+// The kept selection within the kept text (the system's clamping).
+void IWEdit::PresetSel(long& start, long& end) const {
+  long n = (long)PresetText().size();
+  start = presetSelStart_ < 0 ? 0 : std::min(presetSelStart_, n);
+  end = std::max(start, std::min(start + presetSelLength_, n));
+}
+
 long IWEdit::pdGetSelStart() {
-  if (!HWindow) return 0;
+  if (!HWindow) {
+    long start, end;
+    PresetSel(start, end);
+    return start;
+  }
   DWORD start = 0, end = 0;
   SendMessage(EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
   return (long)start;
 }
 
 void IWEdit::pdSetSelStart(long start) {
-  if (!HWindow) return;
+  if (!HWindow) {
+    presetSelStart_ = std::max(start, 0L);
+    presetSelLength_ = 0;
+    return;
+  }
   SendMessage(EM_SETSEL, (WPARAM)start, (LPARAM)start);
   SendMessage(EM_SCROLLCARET);
 }
 
 long IWEdit::pdGetSelLength() {
-  if (!HWindow) return 0;
+  if (!HWindow) {
+    long start, end;
+    PresetSel(start, end);
+    return end - start;
+  }
   DWORD start = 0, end = 0;
   SendMessage(EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
   return (long)end - (long)start;
 }
 
 void IWEdit::pdSetSelLength(long length) {
-  if (!HWindow) return;
+  if (!HWindow) {
+    long start, end;
+    PresetSel(start, end);
+    presetSelStart_ = start;
+    presetSelLength_ = std::max(length, 0L);
+    return;
+  }
   DWORD start = 0, end = 0;
   SendMessage(EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
   SendMessage(EM_SETSEL, (WPARAM)start, (LPARAM)((long)start + length));
@@ -202,7 +246,11 @@ void IWEdit::pdSetSelLength(long length) {
 }
 
 ValStringRep* IWEdit::pdGetSelText() {
-  if (!HWindow) return new ValStringRep("");
+  if (!HWindow) {
+    long start, end;
+    PresetSel(start, end);
+    return new ValStringRep(PresetText().substr((size_t)start, (size_t)(end - start)));
+  }
   DWORD start = 0, end = 0;
   SendMessage(EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
   if (start >= end) return new ValStringRep("");
@@ -212,8 +260,24 @@ ValStringRep* IWEdit::pdGetSelText() {
   return new ValStringRep(all.substr(start, end - start));
 }
 
+// Without a window the kept text's selection is replaced and the caret put after it.
+void IWEdit::ReplacePresetSel(const char* text) {
+  long start, end;
+  PresetSel(start, end);
+  std::string put = text ? text : "";
+  std::string now = PresetText().substr(0, (size_t)start) + put + PresetText().substr((size_t)end);
+  size_t limit = TEdit::TextLimit;
+  if (limit && now.size() > limit) now.resize(limit);
+  KeepPresetText(now);
+  presetSelStart_ = std::min((long)now.size(), start + (long)put.size());
+  presetSelLength_ = 0;
+}
+
 void IWEdit::pdSetSelText(const char* text) {
-  if (!HWindow) return;
+  if (!HWindow) {
+    ReplacePresetSel(text);
+    return;
+  }
   SendMessage(WM_CLEAR);
   SendMessage(EM_REPLACESEL, FALSE, (LPARAM)(text ? text : ""));
 }
@@ -221,7 +285,11 @@ void IWEdit::pdSetSelText(const char* text) {
 // ---- methods ----
 
 void IWEdit::imInsert(const char* text) {
-  if (HWindow && text) SendMessage(EM_REPLACESEL, TRUE, (LPARAM)text);
+  if (!text) return;
+  if (!HWindow)
+    ReplacePresetSel(text);
+  else
+    SendMessage(EM_REPLACESEL, TRUE, (LPARAM)text);
 }
 
 void IWEdit::imUndo() {
@@ -237,7 +305,13 @@ void IWEdit::imPaste() {
   if (HWindow) SendMessage(WM_PASTE);
 }
 void IWEdit::imClear() {
-  if (HWindow) TEdit::Clear();
+  if (!HWindow) {
+    KeepPresetText("");
+    presetSelStart_ = -1;
+    presetSelLength_ = 0;
+    return;
+  }
+  TEdit::Clear();
 }
 
 short IWEdit::imTextUnload(const char* indent, ValString* cmds) {

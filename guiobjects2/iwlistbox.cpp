@@ -152,10 +152,32 @@ void IWListBox::ReCreateWithStyle(uint32_t mask, uint32_t bits) {
   DoReCreate(data);
 }
 
+// ---- values set before the window exists ----
+
+// The items, data and selection kept while there was no window go into the new one (as
+// a re-creation puts them back), then the caret and the first item shown; no "Click".
+void IWListBox::ApplyPresets() {
+  if (!HWindow || preset_.Empty()) return;
+  PresetList kept = std::move(preset_);
+  preset_.Reset();
+  PutItems(kept.TransferData());
+  if (kept.caret >= 0 && IsMultiSelect()) SendMessage(LB_SETCARETINDEX, (WPARAM)kept.caret, 1);
+  if (kept.top >= 0) SetListTopIndex(kept.top);
+  ApplyPresetText(kept);
+}
+
+void IWListBox::SetupWindow() {
+  IWControl::SetupWindow();
+  ApplyPresets();
+}
+
 // ---- properties ----
 
 ValStringRep* IWListBox::pdGetText() const {
-  if (!HWindow) return new ValStringRep("");
+  if (!HWindow) {
+    int index = IsMultiSelect() ? preset_.caret : preset_.Selection();
+    return new ValStringRep(preset_.Selected(index) ? preset_.String(index) : std::string());
+  }
   int index = GetSelIndex();
   if (IsMultiSelect()) {
     index = GetCaretIndex();
@@ -176,15 +198,19 @@ float IWListBox::pdGetItemHeight() {
   return (float)(pixels / perUnit);
 }
 
-short IWListBox::pdGetListCount() { return HWindow ? (short)GetCount() : -1; }
+short IWListBox::pdGetListCount() { return HWindow ? (short)GetCount() : (short)preset_.Count(); }
 
 short IWListBox::pdGetListIndex() {
-  if (!HWindow) return -1;
+  if (!HWindow) return (short)(IsMultiSelect() ? preset_.caret : preset_.Selection());
   return (short)(IsMultiSelect() ? GetCaretIndex() : GetSelIndex());
 }
 
 void IWListBox::pdSetListIndex(short index) {
-  if (!HWindow) return;
+  if (!HWindow) {
+    preset_.Select(index, IsMultiSelect());
+    PresetSelectionChanged();
+    return;
+  }
   short old = pdGetListIndex();
   if (IsMultiSelect())
     SendMessage(LB_SETCARETINDEX, (WPARAM)(int)index, 1);
@@ -198,6 +224,7 @@ long IWListBox::pdGetSorted() { return (Attr.Style & kSorted) ? -1 : 0; }
 
 void IWListBox::pdSetSorted(long on) {
   if (on == pdGetSorted()) return;
+  if (!HWindow && on) preset_.Sort();  // as the window will place them
   ReCreateWithStyle(kSorted, on ? uint32_t(kSorted) : 0u);
 }
 
@@ -216,7 +243,7 @@ void IWListBox::pdSetMultiSelect(long option) {
 }
 
 short IWListBox::pdGetSelCount() {
-  if (!HWindow) return -1;
+  if (!HWindow) return (short)(IsMultiSelect() ? preset_.SelectedCount() : preset_.Selection() >= 0 ? 1 : 0);
   if (IsMultiSelect()) return (short)GetSelCount();
   return GetSelIndex() >= 0 ? 1 : 0;
 }
@@ -224,31 +251,35 @@ short IWListBox::pdGetSelCount() {
 // ---- methods ----
 
 short IWListBox::imAddItem(const char* item) {
-  if (!HWindow) return -1;
+  if (!HWindow) return (short)preset_.Add(item ? item : "", SortsItems());
   return (short)AddString(item ? item : "");
 }
 
 void IWListBox::imClear() {
-  if (HWindow) ClearList();
+  if (HWindow)
+    ClearList();
+  else
+    preset_.Clear();
 }
 
 short IWListBox::imFindString(const char* prefix, short start) {
-  if (!HWindow) return -1;
+  if (!HWindow) return (short)preset_.FindPrefix(prefix ? prefix : "", start);
   return (short)FindString(prefix ? prefix : "", start);
 }
 
 short IWListBox::imInsertItem(const char* item, short index) {
-  if (!HWindow) return -1;
+  if (!HWindow) return (short)preset_.Insert(item ? item : "", index);
   return (short)InsertString(item ? item : "", index);
 }
 
 short IWListBox::imItemIndex(const char* item) {
-  if (!HWindow) return -1;
+  if (!HWindow) return (short)preset_.FindExact(item ? item : "");
   return (short)FindExactString(item ? item : "", -1);
 }
 
 ValStringRep* IWListBox::imList(short index) {
-  if (!HWindow || index < 0) return new ValStringRep("");
+  if (!HWindow) return new ValStringRep(preset_.String(index));
+  if (index < 0) return new ValStringRep("");
   int n = GetStringLen(index);
   if (n <= 0) return new ValStringRep("");
   std::string text((size_t)n + 1, '\0');
@@ -258,7 +289,7 @@ ValStringRep* IWListBox::imList(short index) {
 }
 
 short IWListBox::imRemoveItem(short index) {
-  if (!HWindow) return -1;
+  if (!HWindow) return (short)preset_.Remove(index);
   return (short)DeleteString((int)(uint16_t)index);
 }
 
@@ -271,36 +302,48 @@ short IWListBox::imTextUnload(const char* indent, ValString* cmds) {
 }
 
 long IWListBox::imSelected(short index) {
-  if (!HWindow) return 0;
+  if (!HWindow) return preset_.Selected(index) ? -1 : 0;
   if (IsMultiSelect()) return SendMessage(LB_GETSEL, Index16(index), 0) > 0 ? -1 : 0;
   return index >= 0 && index == GetSelIndex() ? -1 : 0;
 }
 
 void IWListBox::imSetSelected(short index, long sel) {
-  if (!HWindow) return;
+  if (!HWindow && IsMultiSelect()) {
+    preset_.SetSelected(index, sel != 0);
+    return;
+  }
   if (IsMultiSelect()) {
     SendMessage(LB_SETSEL, (WPARAM)(sel ? TRUE : FALSE), (LPARAM)(uint16_t)index);
     return;
   }
   if (sel)
     pdSetListIndex(index);
-  else if (index == GetSelIndex())
+  else if (index == (HWindow ? GetSelIndex() : preset_.Selection()))
     pdSetListIndex(-1);
 }
 
 long IWListBox::imItemData(short index) {
-  if (!HWindow || index < 0 || index >= GetCount()) return -1;
+  if (!HWindow) return preset_.Data(index);
+  if (index < 0 || index >= GetCount()) return -1;
   return (long)(int32_t)GetItemData(index);
 }
 
 void IWListBox::imSetItemData(short index, long data) {
-  if (!HWindow || index < 0 || index >= GetCount()) return;
+  if (!HWindow) {
+    preset_.SetData(index, data);
+    return;
+  }
+  if (index < 0 || index >= GetCount()) return;
   SetItemData(index, (LPARAM)(int32_t)data);
 }
 
-short IWListBox::pdGetTopIndex() { return HWindow ? (short)ListTopIndex() : -1; }
+short IWListBox::pdGetTopIndex() { return HWindow ? (short)ListTopIndex() : (short)preset_.top; }
 
 void IWListBox::pdSetTopIndex(short index) {
-  if (!HWindow || index < 0 || index >= GetCount()) return;
+  if (!HWindow) {
+    if (index >= 0 && index < preset_.Count()) preset_.top = index;
+    return;
+  }
+  if (index < 0 || index >= GetCount()) return;
   SetListTopIndex(index);
 }

@@ -2,6 +2,9 @@
 // "Click" only for a button left on, the background, copying.
 #include "guiobjects2/iwoptionbutton.h"
 
+#include <utility>
+#include <vector>
+
 #include "guiobjects2/dllinstance.h"
 #include "guiobjects2/iwcheckbox.h"
 #include "store/podefine.h"
@@ -49,13 +52,64 @@ void IWOptionButton::clone(const IInterObj& source) {
   if (dynamic_cast<const IWOptionButton*>(&source)) IWControl::clone(source);
 }
 
-void IWOptionButton::SetupWindow() { IWControl::SetupWindow(); }
+// A value set before the window existed is the new window's, without "Click": a button
+// set on turns off the others of its group made before it (those made after it start
+// off, or on when they were set on later).
+void IWOptionButton::SetupWindow() {
+  IWControl::SetupWindow();
+  int preset = preset_;
+  preset_ = kNoPreset;
+  if (preset == kPresetOn) {
+    TurnOffOthers();
+    SetCheck(BF_CHECKED);
+  } else if (preset == kPresetOff) {
+    SetCheck(BF_UNCHECKED);
+  }
+}
 
-long IWOptionButton::pdGetValue() { return HWindow && GetCheck() == BF_CHECKED ? -1 : 0; }
+void IWOptionButton::TurnOffOthers() {
+  HWND parent = ::GetParent(HWindow);
+  for (HWND h = ::GetNextDlgGroupItem(parent, HWindow, FALSE); h && h != HWindow;
+       h = ::GetNextDlgGroupItem(parent, h, FALSE))
+    if ((::GetWindowLongA(h, GWL_STYLE) & 0xF) == BS_AUTORADIOBUTTON)
+      ::SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);
+}
+
+// Before the windows exist the group is what it will be: the option buttons of the same
+// container between two controls that start a group (TabGroup), in the order they
+// are embedded, which is the order their windows are made in.
+void IWOptionButton::PresetOthersOff() {
+  InterObjRep* me = storeObj();
+  InterObjRep* container = me ? me->embeddedIn() : nullptr;
+  if (!container) return;
+  int group = 0, mine = -1;
+  std::vector<std::pair<int, IWOptionButton*>> buttons;
+  for (int i = 0; i < container->numEmbeds(); ++i) {
+    InterObjRep* o = container->embed(i);
+    IWControl* control = o ? IWControl::Native(o) : nullptr;
+    if (!control) continue;
+    if (control->pdGetTabGroup()) ++group;
+    if (IWOptionButton* b = IWOptionButton::Native(o)) {
+      if (b == this) mine = group;
+      buttons.push_back({group, b});
+    }
+  }
+  for (const auto& b : buttons)
+    if (b.first == mine && b.second != this && b.second->preset_ == kPresetOn) b.second->preset_ = kPresetOff;
+}
+
+long IWOptionButton::pdGetValue() {
+  if (!HWindow) return preset_ == kPresetOn ? -1 : 0;
+  return GetCheck() == BF_CHECKED ? -1 : 0;
+}
 
 void IWOptionButton::pdSetValue(long value) {
-  if (!HWindow) return;
   long want = value ? -1 : 0;
+  if (!HWindow) {
+    preset_ = want ? kPresetOn : kPresetOff;
+    if (want) PresetOthersOff();
+    return;
+  }
   if (want == pdGetValue()) return;
   if (!want) {
     SetCheck(BF_UNCHECKED);
@@ -78,11 +132,7 @@ uint IWOptionButton::EvGetDlgCode(MSG*) {
 void IWOptionButton::BNClicked() {
   TRadioButton::BNClicked();
   if (HWindow && GetCheck() != BF_CHECKED) {
-    HWND parent = ::GetParent(HWindow);
-    for (HWND h = ::GetNextDlgGroupItem(parent, HWindow, FALSE); h && h != HWindow;
-         h = ::GetNextDlgGroupItem(parent, h, FALSE))
-      if ((::GetWindowLongA(h, GWL_STYLE) & 0xF) == BS_AUTORADIOBUTTON)
-        ::SendMessageA(h, BM_SETCHECK, BST_UNCHECKED, 0);
+    TurnOffOthers();
     SetCheck(BF_CHECKED);
   }
   if (GetCheck() == BF_CHECKED) NotifyClick();

@@ -89,9 +89,19 @@ void IWScrollBar::clone(const IInterObj& source) {
   applyRange();
 }
 
+// A value set before the window existed places the new window's thumb, without
+// "Change".
 void IWScrollBar::SetupWindow() {
   applyRange();
   IWControl::SetupWindow();
+  if (!hasPreset_ || !HWindow) return;
+  hasPreset_ = false;
+  int v = clampToRange(preset_);
+  ::SetScrollPos(HWindow, SB_CTL, backward() ? min_ + max_ - v : v, TRUE);
+}
+
+int IWScrollBar::clampToRange(int value) const {
+  return std::max((int)std::min(min_, max_), std::min((int)std::max(min_, max_), value));
 }
 
 void IWScrollBar::applyRange() {
@@ -145,13 +155,17 @@ void IWScrollBar::pdSetMax(short value) {
 }
 
 short IWScrollBar::pdGetValue() {
-  if (!HWindow) return 0;
+  if (!HWindow) return hasPreset_ ? (short)clampToRange(preset_) : 0;
   int p = GetPosition();
   return (short)(backward() ? max_ + min_ - p : p);
 }
 
 void IWScrollBar::pdSetValue(short value) {
-  if (!HWindow) return;
+  if (!HWindow) {
+    preset_ = value;
+    hasPreset_ = true;
+    return;
+  }
   int lo, hi;
   GetRange(lo, hi);
   int v = std::max(lo, std::min(hi, (int)value));

@@ -78,13 +78,34 @@ void IWStatic::GetWindowClass(WNDCLASSA& wc) {
 // ---- slots ----
 
 void IWStatic::pdSetCaption(const char* caption) {
+  if (!HWindow) ForgetPresetText();  // the caption is the window's text to come
   IWWindow::pdSetCaption(caption);
   NotifyChange();
 }
 
 void IWStatic::pdSetText(const char* text) {
-  IWControl::pdSetText(text);
+  if (!HWindow && text)
+    KeepPresetText(text);
+  else
+    IWControl::pdSetText(text);
   NotifyChange();
+}
+
+ValStringRep* IWStatic::pdGetText() const {
+  if (!HWindow && hasPresetText_) return new ValStringRep(presetText_);
+  return IWControl::pdGetText();
+}
+
+void IWStatic::SetupWindow() {
+  IWControl::SetupWindow();
+  ApplyPresetText();
+}
+
+void IWStatic::ApplyPresetText() {
+  if (!HWindow || !hasPresetText_) return;
+  std::string text = presetText_;
+  ForgetPresetText();
+  ::SetWindowTextA(HWindow, text.c_str());
 }
 
 void IWStatic::AfterLButtonPress() {

@@ -8,6 +8,7 @@
 
 #include "runtime/appmodule.h"
 #include "runtime/cmdline.h"
+#include "runtime/loaderrors.h"
 #include "runtime/mainguard.h"
 #include "runtime/splash.h"
 #include "store/groups.h"
@@ -79,14 +80,27 @@ App::~App() {
     mainForm_.clear();
   }
   if (storeStarted_) {
-    try {
-      ObjectStore::UnloadAllModules(flags & kRevert);
-    } catch (...) {  // a failed save was reported by the store already
-    }
+    UnloadModules(flags & kRevert);
     InterObjRep::DeleteObjects();
     IdString::Terminate();
   }
   appObject_.clear();
+}
+
+// The last module first, as the store unloads all. A module read from a text object
+// file is the user's source: running the application never writes it back (its comments
+// and layout would go, and the run-time state would be saved into it), so it unloads as
+// reverted; only an explicit save writes it. Compound module files keep the closing
+// answer's choice.
+void App::UnloadModules(int revert) {
+  for (int m = ObjectStore::kMaxModule; m >= 0; --m) {
+    unsigned char module = (unsigned char)m;
+    if (!ObjectStore::ValidIndex(module)) continue;
+    try {
+      ObjectStore::UnloadModule(module, ObjectStore::ModuleIsText(module) ? 1 : revert);
+    } catch (...) {  // a failed save was reported by the store already
+    }
+  }
 }
 
 int App::Run() {
@@ -118,9 +132,11 @@ void App::InitApplication() {
   PumpWaitingMessages(0);
   InterObj found;
   if (!ObjectStore::find(appName_, found) || found.isNull() || !iApplication::Native(found.get())) {
-    char text[512];
-    snprintf(text, sizeof text, "Error: could not find application object: %s", appName_);
-    throw XException(text);
+    std::string text = std::string("Error: could not find application object: ") + appName_;
+    // A module the user kept in part may have lost the object with what was not read.
+    for (const PartialRead& read : partialReads_)
+      text += "\n\n" + loaderrors::PartialReadText(read.file, read.box);
+    throw XException(text.c_str());
   }
   InterObjRep* app = found.get();
   iGlobals::SetApp(app);
@@ -302,8 +318,12 @@ void App::RequestQuit() {
 
 void App::EnableCtl3dAutosubclass(int on) { TApplication::EnableCtl3dAutosubclass(on != 0); }
 
+// The text object file reader's boxes get the missing publication line when they name a
+// class of the product's libraries, and are kept for the launcher's own message.
 int App::MessageBoxV(HWND owner, const char* text, const char* caption, unsigned style) {
-  return LauncherMessageBox(owner, text, caption, style);
+  if (!loaderrors::IsReaderCaption(caption)) return LauncherMessageBox(owner, text, caption, style);
+  readerBox_ = loaderrors::WithPublishHint(text ? text : "");
+  return LauncherMessageBox(owner, readerBox_.c_str(), caption, style);
 }
 
 void App::PumpMessages() { PumpWaitingMessages(1); }
@@ -351,13 +371,40 @@ InterObjRep* App::ActiveWindowObject() {
 
 ObjectStore* App::NewModuleStore(OCLStorage* storage) { return new AppModule(storage); }
 
-int App::ReadTextObjectFile(const char* file, InterObjRep* target) { return ReadTextObjects(file, target); }
+// A read the user stopped at an error ("No" in the reader's box) fails with the file, the
+// line and the error in place of the reader's bare "Parse Error"; one the user kept in
+// part is remembered, for a missing application object.
+int App::ReadTextObjectFile(const char* file, InterObjRep* target) {
+  std::string outer;
+  outer.swap(readerBox_);  // a read inside a Code block has boxes of its own
+  std::string name = file ? file : "";
+  try {
+    int read = ReadTextObjects(file, target);
+    if (read == 2) partialReads_.push_back({name, readerBox_});
+    readerBox_.swap(outer);
+    return read;
+  } catch (StoreException& e) {
+    std::string box;
+    box.swap(readerBox_);
+    readerBox_.swap(outer);
+    if (box.empty() || !e.userHandled(-1)) throw;
+    StoreException stopped(loaderrors::ReadStoppedText(name, box));
+    stopped.setLine(e.line());
+    stopped.userHandled(1);
+    throw stopped;
+  } catch (...) {
+    readerBox_.swap(outer);
+    throw;
+  }
+}
 
 int App::WriteTextObjectFile(const char* file, int module) { return WriteTextObjects(file, module); }
 
 const char* App::GetTextResourceFileV() { return TextResourceFile(); }
 
-int App::WriteTextResourceV(const void* data, long len, int kind) { return int(WriteResource(data, len, kind)); }
+int App::WriteTextResourceV(const void* data, long len, int kind) {
+  return int(WriteResource(data, len, kind));
+}
 
 void* App::ReadTextResourceV(const char* file, long id, long& len, int kind) {
   return ReadResource(file, id, len, kind);

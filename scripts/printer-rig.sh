@@ -76,8 +76,13 @@ EOF
     ov_printer_stop
     return 0
   fi
-  # The queue is made afresh on every run.
-  lpadmin -h "$CUPS_SERVER" -p PDF -v "cups-pdf:/$instance" -E -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd &&
-    lpadmin -h "$CUPS_SERVER" -d PDF ||
+  # The queue is made afresh on every run. lpadmin warns on every run that printer
+  # drivers (the PPD this queue needs) are deprecated: quiet on success, everything it
+  # said shown when it fails.
+  local said=$root/log/lpadmin.out
+  if ! { lpadmin -h "$CUPS_SERVER" -p PDF -v "cups-pdf:/$instance" -E -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd &&
+    lpadmin -h "$CUPS_SERVER" -d PDF; } >"$said" 2>&1; then
+    cat "$said" >&2
     echo "printer-rig: the PDF queue could not be made" >&2
+  fi
 }

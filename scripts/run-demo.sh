@@ -5,12 +5,12 @@
 #   ovrun formdemo.obo -app FormDemo    shows a form with a button.
 # With the user's own display (OV_KEEP_DISPLAY=1 and DISPLAY set) the person clicks the
 # button (the form's caption counts the clicks) and closes the form. Otherwise, on the
-# session's private Xvfb, the helper ovformdrive.exe clicks the button, a screenshot is
-# kept (build-*/demo/formdemo.png) and the helper closes the form. Either way the exit
-# code is printed: 40 plus the number of clicks. Nothing waits for a person without a
-# display of the person's own.
-# Both run on copies in the build tree, because the launcher saves changed modules when
-# it ends.
+# session's private Xvfb, the helper ovformdrive.exe clicks the button, a screenshot of
+# the form alone is kept (build-*/demo/formdemo.png) and the helper closes the form.
+# Either way the exit code is printed with what it means. Nothing waits for a person
+# without a display of the person's own.
+# Both run in a folder of the build tree: hello.obo writes hello.txt where it runs (the
+# launcher itself never writes a text object file back).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bash "$here/install-deps.sh"
@@ -29,7 +29,14 @@ code=$?
 set -e
 echo "--- hello.txt"
 if [ -f hello.txt ]; then tr -d '\r' <hello.txt; else echo "(not written)"; fi
-echo "--- exit code: $code"
+explain_hello() {
+  case $1 in
+    120) echo "(hello.obo's ExitCode: 376, the sum of the first twelve Fibonacci numbers, modulo 256)" ;;
+    1) echo "(hello.obo could not create hello.txt)" ;;
+    *) echo "(the launcher failed: -1 is 255 here; a box said why)" ;;
+  esac
+}
+echo "--- exit code: $code $(explain_hello "$code")"
 
 echo "--- formdemo.obo"
 drive() { "$OV_WINE" "$OV_BUILD_DIR/bin/ovformdrive.exe" "$@"; }
@@ -42,7 +49,8 @@ else
   "$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" formdemo.obo -app FormDemo &
   pid=$!
   drive click "Orvanel form demo" "Click me" "Clicked 1"
-  /usr/bin/import -window root formdemo.png && echo "screenshot: $demo/formdemo.png"
+  # The form's own X window (its caption names it): the form alone, not the display.
+  /usr/bin/import -window "Clicked 1" formdemo.png && echo "screenshot: $demo/formdemo.png"
   drive close "Clicked 1"
   # Never left waiting: a launcher still there after 30 s (a box of its own) is stopped.
   for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -54,4 +62,8 @@ else
   code=$?
 fi
 set -e
-echo "--- exit code: $code"
+if [ "$code" -ge 40 ] && [ "$code" -lt 255 ]; then
+  echo "--- exit code: $code (formdemo.obo's ExitCode: 40 plus the $((code - 40)) click(s) on the button)"
+else
+  echo "--- exit code: $code (the launcher failed: -1 is 255 here; a box said why)"
+fi

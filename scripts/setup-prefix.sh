@@ -31,6 +31,23 @@ if [ ! -f "$stamp" ]; then
   touch "$stamp"
 fi
 
+# The symbol font Wine draws the caption buttons with (minimize, maximize, close): the
+# loader does not find Wine's own copy here, and without it the buttons show the
+# letters "0", "1" and "r". Put in the prefix's font folder and registered, once.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ ! -f "$fonts/marlett.ttf" ]; then
+  for dir in /usr/share/wine/fonts /usr/lib/wine/fonts /opt/wine/share/wine/fonts; do
+    if [ -f "$dir/marlett.ttf" ]; then
+      mkdir -p "$fonts"
+      cp "$dir/marlett.ttf" "$fonts/marlett.ttf"
+      "$OV_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+        /v 'Marlett (TrueType)' /d marlett.ttf /f >/dev/null 2>&1 || true
+      "$WINESERVER" -w
+      break
+    fi
+  done
+fi
+
 # The PostgreSQL data source in the prefix's list, applied once.
 stamp_pg="$WINEPREFIX/.orvanel-settings-postgres-1"
 if [ ! -f "$stamp_pg" ]; then

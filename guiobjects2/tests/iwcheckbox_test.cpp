@@ -1,6 +1,7 @@
 // "CheckBox" on forms on the X display: a three-state button under "Control" whose
 // "Value" raises "Click" only when it changes the state, whose clicks never leave it
-// grey, which is inert without a window, and whose block is the control's.
+// grey, which keeps a state set before its window exists, and whose block is the
+// control's.
 #include <gtest/gtest.h>
 
 #include "controlkit.h"
@@ -38,14 +39,18 @@ TEST(CheckBox, IsAThreeStateButtonPublishedUnderControl) {
 TEST(CheckBox, ValueRaisesClickOnlyWhenTheStateChanges) {
   IWForm* f = FormWith("CheckValue", "CheckBox", "C", {"Click"});
   ASSERT_NE(nullptr, f);
-  // Without a window: reads 0, a set goes nowhere and raises nothing.
-  RunBasic("CheckValue.C.Value = 1");
+  // Without a window: the state set is kept, raises nothing and is the window's.
   EXPECT_EQ("0", RunBasicValue("CheckValue.C.Value"));
+  RunBasic("CheckValue.C.Value = 1");
+  EXPECT_EQ("1", RunBasicValue("CheckValue.C.Value"));
   EXPECT_EQ("", Events(f));
   f->imShow();
   IWCheckBox* c = Embedded<IWCheckBox>(f, "C");
   ASSERT_NE(nullptr, c->HWindow);
-  EXPECT_EQ("0", RunBasicValue("CheckValue.C.Value"));
+  EXPECT_EQ("1", RunBasicValue("CheckValue.C.Value"));
+  EXPECT_EQ(1, SendMessageA(c->HWindow, BM_GETCHECK, 0, 0));
+  EXPECT_EQ(std::string::npos, Events(f).find("Click,")) << Events(f);
+  ClearLog(f);
   struct Step {
     const char* basic;
     long value;

@@ -27,8 +27,9 @@ TEST(ComboBox, IsPublishedUnderControlWithItsMembers) {
     EXPECT_NE(nullptr, proto->findEventDef(e)) << e;
   IWForm* f = FormWith("ComboNew", "ComboBox", "C", {});
   ASSERT_NE(nullptr, f);
-  EXPECT_EQ("-1", Value("ComboNew.C.ListCount"));
-  EXPECT_EQ("-1", Value("ComboNew.C.AddItem(\"a\")"));
+  // Before the window the object keeps the items for it.
+  EXPECT_EQ("0", Value("ComboNew.C.ListCount"));
+  EXPECT_EQ("0", Value("ComboNew.C.AddItem(\"a\")"));
   EXPECT_EQ("8", Value("ComboNew.C.DropHeight"));
   EXPECT_EQ("0", Value("ComboNew.C.Style"));
   f->imShow();
@@ -38,7 +39,8 @@ TEST(ComboBox, IsPublishedUnderControlWithItsMembers) {
   GetClassNameA(c->HWindow, cls, sizeof cls);
   EXPECT_EQ(0, lstrcmpiA("ComboBox", cls)) << cls;
   EXPECT_EQ((uint32_t)CBS_DROPDOWN, StyleOf(c) & 3);
-  EXPECT_EQ("0", Value("ComboNew.C.ListCount"));
+  EXPECT_EQ("1", Value("ComboNew.C.ListCount"));
+  EXPECT_EQ("a", Value("ComboNew.C.List(0)", "String"));
   // The list box's selection mode does not reach the combo box's style.
   uint32_t style = c->Attr.Style;
   RunBasic("ComboNew.C.MultiSelect = 2");

@@ -161,11 +161,12 @@ TEST(TextBox, TypingRaisesChangeAndSetsDataChangedTheCaptionDoesNot) {
   ClearLog(f);
   RunBasic("BoxType.T.Text = \"new\"");
   EXPECT_EQ("Change,", Events(f));
-  // Without a window the text box sets nothing and raises nothing.
+  // Without a window the text box keeps the text for the next one and raises nothing.
   f->imUnload();
   ClearLog(f);
-  RunBasic("BoxType.T.Text = \"gone\"");
+  RunBasic("BoxType.T.Text = \"kept\"");
   EXPECT_EQ("", Events(f));
+  EXPECT_EQ("kept", RunBasicValue("BoxType.T.Text", "String"));
 }
 
 TEST(TextBox, SelectionOverSeveralLines) {

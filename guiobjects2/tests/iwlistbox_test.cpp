@@ -36,8 +36,9 @@ TEST(ListBox, IsPublishedUnderControlWithItsMembers) {
   }
 }
 
-// Before the form shows, no window: the fixed answers, and methods change nothing.
-TEST(ListBox, AnswersFixedValuesBeforeItsWindowExists) {
+// Before the form shows, no window: the list kept in the object answers (a new one is
+// empty), and what was set is the window's once it is made, without "Click".
+TEST(ListBox, KeepsWhatIsSetBeforeItsWindowExists) {
   IWForm* f = FormWith("ListEarly", "ListBox", "L", {"Click"});
   ASSERT_NE(nullptr, f);
   IWListBox* l = Embedded<IWListBox>(f, "L");
@@ -45,11 +46,9 @@ TEST(ListBox, AnswersFixedValuesBeforeItsWindowExists) {
   ASSERT_EQ(nullptr, l->HWindow);
   const std::pair<const char*, const char*> cases[] = {
       {"ListEarly.L.Ctrl3d", "-1"},
-      {"ListEarly.L.ListCount", "-1"},
+      {"ListEarly.L.ListCount", "0"},
       {"ListEarly.L.ListIndex", "-1"},
-      {"ListEarly.L.SelCount", "-1"},
-      {"ListEarly.L.AddItem(\"a\")", "-1"},
-      {"ListEarly.L.InsertItem(\"a\", 0)", "-1"},
+      {"ListEarly.L.SelCount", "0"},
       {"ListEarly.L.RemoveItem(0)", "-1"},
       {"ListEarly.L.ItemIndex(\"a\")", "-1"},
       {"ListEarly.L.FindString(\"a\", -1)", "-1"},
@@ -58,20 +57,27 @@ TEST(ListBox, AnswersFixedValuesBeforeItsWindowExists) {
       {"ListEarly.L.TopIndex", "-1"},
       {"ListEarly.L.Sorted", "0"},
       {"ListEarly.L.MultiSelect", "0"},
+      {"ListEarly.L.AddItem(\"a\")", "0"},
+      {"ListEarly.L.InsertItem(\"b\", 0)", "0"},
+      {"ListEarly.L.InsertItem(\"c\", 5)", "-1"},  // beyond the end
+      {"ListEarly.L.ListCount", "2"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.second, Value(c.first)) << c.first;
   EXPECT_EQ("", Value("ListEarly.L.Text", "String"));
-  EXPECT_EQ("", Value("ListEarly.L.List(0)", "String"));
+  EXPECT_EQ("a", Value("ListEarly.L.List(1)", "String"));
   EXPECT_EQ("0", Value("ListEarly.L.ItemHeight", "Single"));
   RunBasic(
-      "ListEarly.L.ListIndex = 0\nListEarly.L.SetSelected 0, True\nListEarly.L.Clear\n"
-      "ListEarly.L.SetItemData 0, 5\nListEarly.L.TopIndex = 0");
+      "ListEarly.L.ListIndex = 1\nListEarly.L.SetItemData 0, 5\nListEarly.L.TopIndex = 0\n"
+      "ListEarly.L.Clear\nListEarly.L.AddItem \"x\"\nListEarly.L.SetSelected 0, True");
+  EXPECT_EQ("x", Value("ListEarly.L.Text", "String"));
   EXPECT_EQ("", Events(f));
   f->imShow();
   ASSERT_NE(nullptr, l->HWindow);
-  EXPECT_EQ("0", Value("ListEarly.L.ListCount"));  // nothing was added
-  EXPECT_EQ("0", Value("ListEarly.L.SelCount"));
+  EXPECT_EQ("1", Value("ListEarly.L.ListCount"));
+  EXPECT_EQ("1", Value("ListEarly.L.SelCount"));
+  EXPECT_EQ("x", Value("ListEarly.L.Text", "String"));
   EXPECT_NE("0", Value("ListEarly.L.ItemHeight", "Single"));
+  EXPECT_EQ(std::string::npos, Events(f).find("Click,")) << Events(f);
   f->imUnload();
 }
 

@@ -1,6 +1,7 @@
 // "OptionButton" on forms on the X display: a group of three always has at most one on,
 // through Basic and through clicks, each change to on raises exactly one "Click" on the
-// button turned on, turning one off raises none; inert without a window; the block.
+// button turned on, turning one off raises none; a value set before the window is
+// kept; the block.
 #include <gtest/gtest.h>
 
 #include "controlkit.h"
@@ -48,8 +49,10 @@ TEST(OptionButton, IsAnAutomaticRadioButtonPublishedUnderControl) {
 TEST(OptionButton, BasicAndClicksKeepOneOnAndRaiseOneClickPerChange) {
   IWForm* f = ThreeOptions("Options");
   ASSERT_NE(nullptr, f);
-  // Without windows: reads False, a set goes nowhere.
+  // Without windows the value set is kept, and raises nothing.
   RunBasic("Options.A.Value = True");
+  EXPECT_EQ("-1", RunBasicValue("Options.A.Value"));
+  RunBasic("Options.A.Value = False");
   EXPECT_EQ("0", RunBasicValue("Options.A.Value"));
   EXPECT_EQ("", Events(f));
   Place(f, "A", 120, 120);

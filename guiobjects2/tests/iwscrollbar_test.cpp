@@ -32,7 +32,9 @@ TEST(ScrollBar, IsPublishedUnderControlWithItsMembers) {
   EXPECT_EQ(IWScrollBar::kHorizontal, b->pdGetOrientation());
   EXPECT_EQ(0, b->pdGetValue());  // no window
   b->pdSetValue(5);
-  EXPECT_EQ(0, b->pdGetValue());
+  EXPECT_EQ(5, b->pdGetValue());  // kept for the window
+  b->pdSetValue(-3);
+  EXPECT_EQ(0, b->pdGetValue());  // within the range
 }
 
 TEST(ScrollBar, ABackwardRangeIsMirroredAndTheThumbRaisesScrollThenOneChange) {

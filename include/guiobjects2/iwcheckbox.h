@@ -2,8 +2,9 @@
 // system check box. "Value" is the window's check state ("CheckBoxState": 0 unchecked, 1
 // checked, 2 grey); only code sets grey: a click on a grey box unchecks it, so the user
 // toggles between 0 and 1. Every click raises "Click"; setting "Value" raises "Click"
-// when the state changed. Without a window "Value" reads 0 and setting it does nothing;
-// values outside 0..2 are refused (no change, no event).
+// when the state changed. Values outside 0..2 are refused (no change, no event). Before
+// the window exists the object keeps a state set (reads answer it, 0 when none was) and
+// the window starts in it, without "Click".
 //
 // Stream block (revision 1): the control's block, nothing of its own (the push button's
 // level is skipped; the check state is not stored). A damaged block or a revision above
@@ -54,4 +55,8 @@ class OVIUI2_API IWCheckBox : public POClass<IWCheckBox, IWControl>, public TChe
   static IWCheckBox* Native(InterObjRep* obj) { return POClass<IWCheckBox, IWControl>::Native(obj); }
 
   DECLARE_RESPONSE_TABLE(IWCheckBox);
+
+ private:
+  static const long kNoPreset = -1;
+  long preset_ = kNoPreset;  // the state set while there was no window
 };

@@ -8,6 +8,10 @@
 // down: a positive value at most that many lines, a negative one exactly that many, 0
 // all items.
 //
+// Before the window exists the object keeps the items, the selection and the edit text
+// set (a text that names an item selects it) and answers from them; the window takes
+// them when it is made.
+//
 // While "Click" runs after a change of selection, Text answers the newly selected item
 // (the edit part does not show it yet); while "Change" runs after typing, ListIndex
 // answers -1.
@@ -51,6 +55,7 @@ class OVIUI2_API IWComboBox : public POClass<IWComboBox, IWListBox>, public TCom
   ValStringRep* pdGetText() const override;
   void pdSetText(const char* text) override;
   bool IsMultiSelect() const override { return false; }
+  bool SortsItems() const override { return (Attr.Style & CBS_SORT) != 0; }
   bool AllowsMultiSelect() const override { return false; }
   // Through the combo box's own list window (the combo box's top-index messages do not
   // reach it on every platform).
@@ -127,6 +132,10 @@ class OVIUI2_API IWComboBox : public POClass<IWComboBox, IWListBox>, public TCom
   const std::vector<TWindow*>& ChildAliases() const { return childAliases_; }
 
   DECLARE_RESPONSE_TABLE(IWComboBox);
+
+ protected:
+  void ApplyPresetText(const PresetList& kept) override;
+  void PresetSelectionChanged() override;
 
  private:
   bool HasEdit() const { return HWindow && pdStyleOf(Attr.Style) != kDropdownList; }

@@ -5,7 +5,9 @@
 // EN_CHANGE (typing, Text, the editing methods), never from setting the caption.
 //
 // MaxLength is the edit's text limit in characters (0: the system's own); Text is cut to
-// it. Scroll bars belong to multi-line boxes only.
+// it. Scroll bars belong to multi-line boxes only. Before the window exists the text,
+// the selection and what SelText and Insert put in are kept in the object (reads answer
+// them) and go into the window when it is made, without "Change".
 //
 // Stream block (revision 1): the label's block, then MaxLength (ULONG). A damaged block
 // or a revision above 1 fails with ObjectLoadFailed naming "TextBox".
@@ -88,6 +90,11 @@ class OVIUI2_API IWEdit : public POClass<IWEdit, IWStatic>, public TEdit {
   uint32_t AlignmentMask() const override { return 3; }
 
  private:
+  // The kept selection, clamped to the kept text.
+  void PresetSel(long& start, long& end) const;
+  void ReplacePresetSel(const char* text);
+  long presetSelStart_ = -1;  // -1: no selection was set
+  long presetSelLength_ = 0;
   // Set while the caption is being set: the edit's own EN_CHANGE is not a "Change" then.
   bool settingCaption_ = false;
 };

@@ -1,7 +1,9 @@
 // IWListBox: the published "ListBox" (prototype parent "Control"), the system list box.
-// Its items live only in the window: they are filled at run time through methods, are
-// neither saved nor unloaded as text, and before the window exists every read answers a
-// fixed value (ListCount, ListIndex and SelCount -1, Text "") and every method -1.
+// Its items live in the window: they are filled at run time through methods and are
+// neither saved nor unloaded as text. Before the window exists the object keeps what is
+// set (items, item data, the selection, the first item shown) and answers from it as the
+// window would; the window takes it when it is made (without "Click") and the object
+// forgets it.
 //
 // Sorting and the selection mode ("MultiSelectOptions") live in the window style word,
 // which the window base saves; changing one re-creates the window under the re-creating
@@ -13,6 +15,7 @@
 
 #include "guiobjects1/iwcontrol.h"
 #include "guiobjects2/oviui2_api.h"
+#include "guiobjects2/presetlist.h"
 #include "winlib/listbox.h"
 
 class OVIUI2_API IWListBox : public POClass<IWListBox, IWControl>, public TListBox {
@@ -48,7 +51,8 @@ class OVIUI2_API IWListBox : public POClass<IWListBox, IWControl>, public TListB
   uint Transfer(void* buffer, TTransferDirection direction) override {
     return TListBox::Transfer(buffer, direction);
   }
-  void SetupWindow() override { IWControl::SetupWindow(); }
+  // The control's set-up, then what was set before the window existed.
+  void SetupWindow() override;
 
   // ---- properties and methods ----
   float pdGetItemHeight();
@@ -81,6 +85,8 @@ class OVIUI2_API IWListBox : public POClass<IWListBox, IWControl>, public TListB
 
   // Whether the list selects many items (never for a combo box).
   virtual bool IsMultiSelect() const { return (Attr.Style & (kMultiple | kExtended)) != 0; }
+  // Whether the list places added items in order.
+  virtual bool SortsItems() const { return (Attr.Style & kSorted) != 0; }
   // Whether MultiSelect may change the style (a combo box, which shares these members,
   // has other bits there).
   virtual bool AllowsMultiSelect() const { return true; }
@@ -99,6 +105,14 @@ class OVIUI2_API IWListBox : public POClass<IWListBox, IWControl>, public TListB
   DECLARE_RESPONSE_TABLE(IWListBox);
 
  protected:
+  // Puts what was set before the window existed into the new window.
+  void ApplyPresets();
+  // A combo box's edit text kept with the items; the list box has none.
+  virtual void ApplyPresetText(const PresetList&) {}
+  // A selection set before the window existed (a combo box's edit then shows the item).
+  virtual void PresetSelectionChanged() {}
+  PresetList preset_;
+
   // The items, their data and the selection of the window into data, and back (the
   // selection follows its items when a sorted list places them anew).
   void TakeItems(TListBoxData& data) const;

@@ -4,8 +4,9 @@
 // on. Setting True on a button that is off presses and releases it, so the system turns
 // the others of its group off and the button raises one "Click"; setting False turns it
 // off without an event; setting the current value does nothing. A click raises "Click"
-// only when it leaves the button on. Without a window "Value" reads 0 and setting it
-// does nothing.
+// only when it leaves the button on. Before the window exists the object keeps a value
+// set (reads answer it, False when none was; one set on turns the others of its group
+// off); the window starts with it, without "Click".
 //
 // It shares the check box's look (three-dimensional, button-face background) but not
 // its state cycle. Stream block (revision 1): the control's block, nothing of its own.
@@ -48,4 +49,12 @@ class OVIUI2_API IWOptionButton : public POClass<IWOptionButton, IWControl>, pub
   static IWOptionButton* Native(InterObjRep* obj) { return POClass<IWOptionButton, IWControl>::Native(obj); }
 
   DECLARE_RESPONSE_TABLE(IWOptionButton);
+
+ private:
+  // Turns the automatic radio buttons of this one's group off.
+  void TurnOffOthers();
+  // The same, for the values kept while there are no windows.
+  void PresetOthersOff();
+  enum Preset { kNoPreset, kPresetOff, kPresetOn };
+  int preset_ = kNoPreset;  // the value set while there was no window
 };

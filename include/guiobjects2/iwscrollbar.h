@@ -2,8 +2,9 @@
 // bar with a range that may run backwards: with Max below Min, "Value" reads Max + Min
 // minus the thumb's position, so the top or left end is Min. A position change raises
 // "Scroll" while the thumb is dragged and "Change" otherwise; releasing the thumb raises
-// one more "Change". Setting the current value raises nothing. Without a window "Value"
-// reads 0 and setting it does nothing.
+// one more "Change". Setting the current value raises nothing. Before the window exists
+// the object keeps a value set (reads answer it within the range, 0 when none was set);
+// the window's thumb starts there, without "Change".
 //
 // "SmallChange" and "LargeChange" are the library bar's line and page steps, read and
 // written in place. "Orientation" ("Vertical" 0, "Horizontal" 1; this class defines the
@@ -72,8 +73,12 @@ class OVIUI2_API IWScrollBar : public POClass<IWScrollBar, IWControl>, public TS
   // Gives the window the stored range, lower bound first.
   void applyRange();
   bool backward() const { return max_ < min_; }
+  // value within the range, whichever way it runs.
+  int clampToRange(int value) const;
 
   int16_t min_ = 0;
   int16_t max_ = 32767;
   bool tracking_ = false;
+  bool hasPreset_ = false;  // a value set while there was no window
+  int16_t preset_ = 0;
 };

@@ -4,6 +4,9 @@
 // raise "Click" and a double click "DblClick". Setting "Text" or "Caption" raises
 // "Change", every time, also to the same text and also without a window.
 //
+// A text set before the window exists is kept in the object (reads answer it) and
+// becomes the window's text when the window is made; a caption set later replaces it.
+//
 // Border, alignment and word wrap live in the window style (saved with the window's
 // block); changing one re-creates the window under the re-creating flag, keeping the
 // text and the Z order and raising no "Setup". The text box derives from the label and
@@ -13,6 +16,8 @@
 // Stream block (revision 1): the control's block, nothing of its own. A damaged block or
 // a revision above 1 fails with ObjectLoadFailed naming "Label".
 #pragma once
+
+#include <string>
 
 #include "guiobjects1/iwcontrol.h"
 #include "guiobjects2/oviui2_api.h"
@@ -46,6 +51,8 @@ class OVIUI2_API IWStatic : public POClass<IWStatic, IWControl>, public TStatic 
   // ---- slots of the window base and the control ----
   void pdSetCaption(const char* caption) override;
   void pdSetText(const char* text) override;
+  // The text kept while there is no window, when one was set; else the control's.
+  ValStringRep* pdGetText() const override;
   void AfterLButtonPress() override;
   void LButtonRelease() override;
   int ClickOnRelease() override;
@@ -62,7 +69,8 @@ class OVIUI2_API IWStatic : public POClass<IWStatic, IWControl>, public TStatic 
     return TStatic::Transfer(buffer, direction);
   }
   void Clear() override { TStatic::Clear(); }
-  void SetupWindow() override { IWControl::SetupWindow(); }
+  // The control's set-up, then the text set before the window existed.
+  void SetupWindow() override;
 
   // ---- properties and methods ----
   long pdGetBorderStyle();
@@ -94,4 +102,22 @@ class OVIUI2_API IWStatic : public POClass<IWStatic, IWControl>, public TStatic 
   int FontHeight();
   // The mask of the alignment bits: two for a text box, four for a label.
   virtual uint32_t AlignmentMask() const { return kLabelMask; }
+
+  // The text set while there was no window: kept until the window is made.
+  void KeepPresetText(const std::string& text) {
+    presetText_ = text;
+    hasPresetText_ = true;
+  }
+  void ForgetPresetText() {
+    presetText_.clear();
+    hasPresetText_ = false;
+  }
+  bool HasPresetText() const { return hasPresetText_; }
+  const std::string& PresetText() const { return presetText_; }
+  // Gives the new window the kept text, and forgets it.
+  void ApplyPresetText();
+
+ private:
+  std::string presetText_;
+  bool hasPresetText_ = false;
 };

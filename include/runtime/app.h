@@ -14,7 +14,10 @@
 // Closing (CanClose) asks the application object "CanClose": 0 keeps it running; any
 // other answer fires "Shutdown" once and closes. The answers 1 and -1 (True) close
 // normally; any other non-zero answer closes with the revert flag, so the destructor
-// unloads every module without saving.
+// unloads every module without saving. A module read from a text object file is never
+// written back by running it, whatever the answer: it is the application's source,
+// changed only by an explicit save (the developer tools'), so its run-time state is not
+// kept from one run to the next.
 //
 // The message loops (msgloop.cpp) count their depth (0 = the outermost); exceptions
 // that escape a message are handled in the outermost loop only. A watchdog thread times
@@ -24,6 +27,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "runtime/appbase.h"
@@ -120,6 +124,9 @@ class App : public TApplication, public StoreApplication, public AppBase {
 
  private:
   void RegisterBreakKey();
+  // Unloads every module at shutdown: compound module files saved unless revert is
+  // set, text object files never (they change only by an explicit save).
+  void UnloadModules(int revert);
 
   int argc_;
   char** argv_;
@@ -138,6 +145,13 @@ class App : public TApplication, public StoreApplication, public AppBase {
   int requestedLoop_ = 0;
   long exitCode_ = 0;
   bool storeStarted_ = false;
+  // The text of the last box of the text object file reader (while a file is read).
+  std::string readerBox_;
+  // Text object files the user kept in part, with the box that stopped each.
+  struct PartialRead {
+    std::string file, box;
+  };
+  std::vector<PartialRead> partialReads_;
 
   friend class MessageLoopGuard;
 };

@@ -79,7 +79,9 @@ class OVSTORE_API ObjectStore : public Allocator {
   static int ModuleReadInPart(unsigned char m);
   // Unloads module m: a changed module with a file is saved first unless revert is
   // non-zero (a failed save is reported through StoreApplication::HandleException and
-  // the module unloads all the same).
+  // the module unloads all the same). A module read from a text object file is the
+  // user's source: hosts that run applications unload it with revert set, so that only
+  // an explicit SaveModule writes it (the launcher does; see runtime/app.h).
   static void UnloadModule(unsigned char m, int revert);
   static void UnloadAllModules(int revert);
   // The module's storage object and its compound file (where its OLE controls keep

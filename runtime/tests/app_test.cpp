@@ -154,7 +154,9 @@ TEST(LauncherApp, RunFailuresShowTheErrorBoxAndEndWithMinusOne) {
     const testkit::AnsweredBox& last = boxes.Boxes().back();
     EXPECT_EQ("Error", last.caption);
     if (c.module == junk)  // refused as a module, or as a text object file
-      EXPECT_TRUE(last.text.find(c.text) != std::string::npos || last.text == "Parse Error") << last.text;
+      EXPECT_TRUE(last.text.find(c.text) != std::string::npos ||
+                  last.text.find("The text object file \"" + junk + "\" could not be read") == 0)
+          << last.text;
     else
       EXPECT_NE(std::string::npos, last.text.find(c.text)) << "[" << last.text << "]";
     EXPECT_EQ(0, ObjectStore::ModuleCount());

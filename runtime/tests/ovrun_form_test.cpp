@@ -5,6 +5,7 @@
 // exit code "Shutdown" set. A screenshot of the form is kept in the build tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,62 @@ TEST(OvrunForm, AClickOnTheButtonRunsItsHandlerAndClosingEndsWithTheExitCode) {
 
   ASSERT_TRUE(testkit::CloseForm(form));
   EXPECT_EQ(42, run.waitExit(60000));  // "Shutdown": 40 plus the two clicks
+}
+
+// The close button of a form's caption, as the display shows it: the symbol font draws
+// a cross there, symmetric both ways. Without that font the same code point comes out
+// as the letter "r", which is not.
+TEST(OvrunForm, TheCaptionsCloseButtonIsACrossNotALetter) {
+  testkit::TestDataDir dir("ovrun_caption");
+  ASSERT_TRUE(CopyFileA((WinePath(OV_SAMPLES_DIR) + "\\formdemo.obo").c_str(),
+                        dir.File("formdemo.obo").c_str(), FALSE));
+  Launcher run("formdemo.obo -app FormDemo", dir.Path());
+  ASSERT_TRUE(run.started());
+  HWND form = testkit::WaitForForm("Orvanel form demo", 60000);
+  ASSERT_NE(nullptr, form);
+  SetWindowPos(form, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  Sleep(500);  // painted
+  RECT w;
+  ASSERT_TRUE(GetWindowRect(form, &w));
+  int border = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+  int size = GetSystemMetrics(SM_CXSIZE);
+  // The close button: the last square of the caption, inside the frame.
+  RECT button = {w.right - border - size, w.top + border, w.right - border, w.top + border + caption - 1};
+  testkit::Image screen = testkit::Capture(nullptr);
+  ASSERT_GT(screen.width, 0);
+  std::string shot = ProgramFolder() + "\\..\\test-artefacts";
+  CreateDirectoryA(shot.c_str(), nullptr);
+  testkit::SavePng(screen, shot + "\\ovrun_caption_test.png");
+  // The glyph: the dark pixels well inside the button's raised edges.
+  int x0 = button.left + 2, x1 = button.right - 3, y0 = button.top + 2, y1 = button.bottom - 3;
+  std::vector<std::pair<int, int>> dark;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      COLORREF c = screen.Pixel(x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) dark.push_back({x, y});
+    }
+  ASSERT_GE(dark.size(), 6u) << "no glyph in the close button";
+  int left = x1, right = x0, top = y1, bottom = y0;
+  for (const auto& p : dark) {
+    left = std::min(left, p.first);
+    right = std::max(right, p.first);
+    top = std::min(top, p.second);
+    bottom = std::max(bottom, p.second);
+  }
+  auto isDark = [&](int x, int y) {
+    COLORREF c = screen.Pixel(x, y);
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+  };
+  // A cross: its mirror images left to right and top to bottom are itself.
+  size_t mirroredX = 0, mirroredY = 0;
+  for (const auto& p : dark) {
+    if (isDark(left + right - p.first, p.second)) ++mirroredX;
+    if (isDark(p.first, top + bottom - p.second)) ++mirroredY;
+  }
+  EXPECT_GE(mirroredX * 10, dark.size() * 9) << "not symmetric left to right: a letter";
+  EXPECT_GE(mirroredY * 10, dark.size() * 9) << "not symmetric top to bottom: a letter";
+  ASSERT_TRUE(testkit::CloseForm(form));
+  EXPECT_EQ(40, run.waitExit(60000));
 }
 
 TEST(OvrunForm, AnApplicationWithoutAMainFormEndsAfterStartup) {

@@ -118,9 +118,85 @@ TEST(Ovrun, BadInputEndsWithABoxAndMinusOne) {
     EXPECT_EQ("Error", out.boxes.back().caption);
     const std::string& text = out.boxes.back().text;
     if (std::string(c.line).find("junk") != std::string::npos)  // refused as a module, or as text
-      EXPECT_TRUE(text.find(c.text) != std::string::npos || text == "Parse Error") << text;
+      EXPECT_TRUE(text.find(c.text) != std::string::npos ||
+                  text.find("The text object file \"junk.obo\" could not be read") == 0 ||
+                  text.find("Only part of the text object file \"junk.obo\" was read") != std::string::npos)
+          << text;
     else
       EXPECT_NE(std::string::npos, text.find(c.text)) << text;
+  }
+}
+
+// A text object file the reader stops in: the reader's box, answered as the user would,
+// then the launcher's own message naming the file, the line and the error; a class of a
+// library that the file does not publish names the missing line.
+TEST(Ovrun, LoadErrorsNameTheFileTheLineAndTheMissingPublication) {
+  testkit::TestDataDir dir("ovrun_loaderrors");
+  const char kSyntax[] =
+      "Type Main From Application\n  Sub Startup()\n    ExitCode = = 3\n  End Sub\nEnd Type\n";
+  const char kBrokenFirst[] =
+      "Type Helper\n  Sub Go()\n    x = = 1\n  End Sub\nEnd Type\n\n"
+      "Type Main From Application\n  Sub Startup()\n    ExitCode = 3\n  End Sub\nEnd Type\n";
+  const char kNoOviui2[] =
+      "Begin Code\n  ModuleManager.PublishObjectDLL(\"oviui1\")\nEnd Code\n"
+      "Type Form1 From Form\n  Type Label1 From Label\n  End Type\nEnd Type\n";
+  const char kNoOviui1[] = "Type Form1 From Form\nEnd Type\n";
+  struct Case {
+    const char* file;
+    const char* text;
+    int answer;               // to the reader's box
+    const char* readerBox;    // its text
+    const char* launcherBox;  // the launcher's "Error" box
+  } cases[] = {
+      {"syntax.obo", kSyntax, IDNO, "Parsing error in file: syntax.obo at line: 3\n\n@\n\nOk to continue?",
+       "The text object file \"syntax.obo\" could not be read: the error at line 3 stopped it.\n\n@"},
+      {"partial.obo", kBrokenFirst, IDYES,
+       "Parsing error in file: partial.obo at line: 3\n\n@\n\nOk to continue?",
+       "Error: could not find application object: Main\n\n"
+       "Only part of the text object file \"partial.obo\" was read: reading stopped at line 3, where this "
+       "error "
+       "was found:\n\n@\n\nWhat the file defines after that line was not loaded."},
+      {"nooviui2.obo", kNoOviui2, IDNO,
+       "Parsing error in file: nooviui2.obo at line: 5\n\n@\n\n'Label' is published by the library "
+       "\"oviui2\", "
+       "which this file does not publish. Add the line\n    ModuleManager.PublishObjectDLL(\"oviui2\")\n"
+       "to a Code block before the first use of 'Label'.\n\nOk to continue?",
+       "The text object file \"nooviui2.obo\" could not be read: the error at line 5 stopped it.\n\n@\n\n"
+       "'Label' is published by the library \"oviui2\", which this file does not publish. Add the line\n"
+       "    ModuleManager.PublishObjectDLL(\"oviui2\")\nto a Code block before the first use of 'Label'."},
+      {"nooviui1.obo", kNoOviui1, IDNO,
+       "Parsing error in file: nooviui1.obo at line: 1\n\n@\n\n'Form' is published by the library "
+       "\"oviui1\", "
+       "which this file does not publish. Add the line\n    ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+       "to a Code block before the first use of 'Form'.\n\nOk to continue?",
+       "The text object file \"nooviui1.obo\" could not be read: the error at line 1 stopped it.\n\n@\n\n"
+       "'Form' is published by the library \"oviui1\", which this file does not publish. Add the line\n"
+       "    ModuleManager.PublishObjectDLL(\"oviui1\")\nto a Code block before the first use of 'Form'."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir.File(c.file), std::ios::binary) << c.text;
+    testkit::ProcessBoxes boxes;
+    boxes.Answer("Error while parsing", c.answer);
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " " + c.file + " -app Main", 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(kMinusOne, out.exitCode);
+    ASSERT_EQ(2u, out.boxes.size());
+    EXPECT_EQ("Error while parsing", out.boxes[0].caption);
+    // "@" stands for the parser's own description of the error, the same in both boxes.
+    const std::string& reader = out.boxes[0].text;
+    std::string pattern = c.readerBox;
+    size_t at = pattern.find('@');
+    ASSERT_EQ(pattern.substr(0, at), reader.substr(0, at)) << reader;
+    size_t tail = pattern.size() - at - 1;
+    ASSERT_GE(reader.size(), at + tail) << reader;
+    EXPECT_EQ(pattern.substr(at + 1), reader.substr(reader.size() - tail)) << reader;
+    std::string error = reader.substr(at, reader.size() - tail - at);
+    EXPECT_FALSE(error.empty());
+    std::string launcher = c.launcherBox;
+    launcher.replace(launcher.find('@'), 1, error);
+    EXPECT_EQ("Error", out.boxes[1].caption);
+    EXPECT_EQ(launcher, out.boxes[1].text);
   }
 }
 
@@ -239,47 +315,41 @@ TEST(Ovrun, ACompoundModuleIsSavedWithItsOleControlStorage) {
   }
 }
 
-// A text module whose object keeps its text in the side file: changed by the
-// application, ovrun writes both files back, and the next run reads the new text.
-TEST(Ovrun, ATextModuleIsSavedWithItsTextResources) {
+// A text module whose object keeps its text in the side file: the application changes
+// the text while it runs, but the module is the user's source, so ovrun writes neither
+// file back and every run starts from the same text.
+TEST(Ovrun, ATextModuleAndItsTextResourcesAreNotWrittenBackByARun) {
   testkit::TestDataDir dir("ovrun_textres_proc");
-  std::ofstream(dir.File("main.obo"), std::ios::binary)
-      << "Begin Code\n"
-         "  ModuleManager.PublishObjectDLL(\"ovrun_testmemo\")\n"
-         "End Code\n\n"
-         "Type Main From Application\n"
-         "  Sub Startup()\n"
-         "    Memo1.Text = Memo1.Text & \" and more\"\n"
-         "    ExitCode = Len(Memo1.Text)\n"
-         "  End Sub\n"
-         "End Type\n\n"
-         "Type Memo1 From MemoText\n"
-         "End Type\n\n"
-         "Begin Code\n"
-         "With Memo1\n"
-         "  .LoadText(\"main.oro\", 0)\n"
-         "End With\n"
-         "End Code\n";
+  const std::string source =
+      "Begin Code\n"
+      "  ModuleManager.PublishObjectDLL(\"ovrun_testmemo\")\n"
+      "End Code\n\n"
+      "Type Main From Application\n"
+      "  Sub Startup()\n"
+      "    Memo1.Text = Memo1.Text & \" and more\"\n"
+      "    ExitCode = Len(Memo1.Text)\n"
+      "  End Sub\n"
+      "End Type\n\n"
+      "Type Memo1 From MemoText\n"
+      "End Type\n\n"
+      "Begin Code\n"
+      "With Memo1\n"
+      "  .LoadText(\"main.oro\", 0)\n"
+      "End With\n"
+      "End Code\n";
+  std::ofstream(dir.File("main.obo"), std::ios::binary) << source;
   std::string record = std::string("\x04\x03\x02\x01MEMO\x0a\0\0\0", 12) + "first text";
   std::ofstream(dir.File("main.oro"), std::ios::binary) << record;
-  const unsigned lengths[] = {19, 28};
-  for (unsigned expected : lengths) {
-    SCOPED_TRACE(expected);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
     testkit::ProcessBoxes boxes;
     testkit::ProcessOutcome out = boxes.Run(Ovrun() + " main.obo -app Main", 60000, dir.Path().c_str());
     ASSERT_TRUE(out.finished);
     EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
-    EXPECT_EQ(expected, out.exitCode);
+    EXPECT_EQ(19u, out.exitCode);  // "first text and more", from the same text each run
+    EXPECT_EQ(source, ReadWholeFile(dir.File("main.obo")));
+    EXPECT_EQ(record, ReadWholeFile(dir.File("main.oro")));
   }
-  // The class published while the module was read belongs to it and is written too,
-  // its empty text first.
-  std::string text = ReadWholeFile(dir.File("main.obo"));
-  EXPECT_NE(std::string::npos, text.find("With Memo1\n    .LoadText(\"main.oro\", 12)")) << text;
-  std::string side = ReadWholeFile(dir.File("main.oro"));
-  EXPECT_EQ(std::string("\x04\x03\x02\x01MEMO\0\0\0\0", 12) +
-                std::string("\x04\x03\x02\x01MEMO\x1c\0\0\0", 12) + "first text and more and more",
-            side)
-      << text;
 }
 
 }  // namespace
