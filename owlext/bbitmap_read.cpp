@@ -51,6 +51,14 @@ int64_t BytesLeft(HANDLE file) {
   return size.QuadPart - at.QuadPart;
 }
 
+// Which byte of a bytes-long pixel (the first most significant) a mask of one whole byte
+// selects, or -1.
+int ByteIndex(uint32_t mask, int bytes) {
+  for (int k = 0; k < bytes; ++k)
+    if (mask == 0xFFu << (8 * (bytes - 1 - k))) return k;
+  return -1;
+}
+
 struct Masks {
   uint32_t mask[3];
   int shift[3];
@@ -222,6 +230,24 @@ bool TBBitmap::readRGBScanlines(HANDLE file, long startRow, long rowCount, long 
     if (!flip) return ReadExactly(file, rowAt(startRow), dibRow * uint64_t(rowCount));
     for (int64_t i = startRow; i < startRow + rowCount; ++i)
       if (!ReadExactly(file, rowAt(i), dibRow)) return false;
+    return true;
+  }
+
+  // Whole-byte components into a 24-bit DIB are a byte shuffle.
+  int red = ByteIndex(redMask, int(bytesPerPixel)), green = ByteIndex(greenMask, int(bytesPerPixel)),
+      blue = ByteIndex(blueMask, int(bytesPerPixel));
+  if (depth == 24 && red >= 0 && green >= 0 && blue >= 0) {
+    std::vector<uint8_t> row(static_cast<size_t>(fileRow));
+    for (int64_t i = startRow; i < startRow + rowCount; ++i) {
+      if (!ReadExactly(file, row.data(), fileRow)) return false;
+      uint8_t* out = rowAt(i);
+      const uint8_t* in = row.data();
+      for (int64_t x = 0; x < width; ++x, in += bytesPerPixel, out += 3) {
+        out[0] = in[blue];
+        out[1] = in[green];
+        out[2] = in[red];
+      }
+    }
     return true;
   }
 
