@@ -22,16 +22,18 @@ BOOL CALLBACK MatchForm(HWND h, LPARAM param) {
   return TRUE;
 }
 
+// A child of class cls, and of caption *text unless text is null.
 struct FindChild {
+  const char* cls;
   const std::string* text;
   HWND found;
 };
 
-BOOL CALLBACK MatchButton(HWND h, LPARAM param) {
+BOOL CALLBACK MatchChild(HWND h, LPARAM param) {
   FindChild& f = *reinterpret_cast<FindChild*>(param);
   char cls[64] = "";
   GetClassNameA(h, cls, sizeof cls);
-  if (lstrcmpiA(cls, "Button") == 0 && CaptionOf(h) == *f.text) {
+  if (lstrcmpiA(cls, f.cls) == 0 && (!f.text || CaptionOf(h) == *f.text)) {
     f.found = h;
     return FALSE;
   }
@@ -58,8 +60,14 @@ HWND WaitForForm(const std::string& caption, DWORD timeoutMs) {
 }
 
 HWND FindButton(HWND form, const std::string& text) {
-  FindChild f{&text, nullptr};
-  EnumChildWindows(form, MatchButton, reinterpret_cast<LPARAM>(&f));
+  FindChild f{"Button", &text, nullptr};
+  EnumChildWindows(form, MatchChild, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+HWND FindChildOfClass(HWND parent, const char* cls) {
+  FindChild f{cls, nullptr, nullptr};
+  EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&f));
   return f.found;
 }
 

@@ -27,27 +27,6 @@ std::string WinePath(std::string p) {
   return p;
 }
 
-struct ChildSearch {
-  const char* cls;
-  HWND found;
-};
-
-BOOL CALLBACK MatchClass(HWND h, LPARAM p) {
-  auto* s = reinterpret_cast<ChildSearch*>(p);
-  char name[64] = "";
-  GetClassNameA(h, name, sizeof name);
-  if (lstrcmpiA(name, s->cls) != 0) return TRUE;
-  s->found = h;
-  return FALSE;
-}
-
-// The first child window of class cls at any depth, or null.
-HWND FindChild(HWND parent, const char* cls) {
-  ChildSearch s = {cls, nullptr};
-  EnumChildWindows(parent, MatchClass, (LPARAM)&s);
-  return s.found;
-}
-
 bool WaitForText(HWND window, const std::string& text, DWORD timeoutMs = 10000) {
   DWORD start = GetTickCount();
   while (GetTickCount() - start < timeoutMs) {
@@ -78,8 +57,8 @@ TEST(TextDemo, TypingIntoTheBoxShowsTheTextInTheLabel) {
 
   HWND form = testkit::WaitForForm("Orvanel text demo", 60000);
   ASSERT_NE(nullptr, form);
-  HWND label = FindChild(form, "OrvanelLabel");
-  HWND box = FindChild(form, "Edit");
+  HWND label = testkit::FindChildOfClass(form, "OrvanelLabel");
+  HWND box = testkit::FindChildOfClass(form, "Edit");
   ASSERT_NE(nullptr, label);
   ASSERT_NE(nullptr, box);
   EXPECT_EQ("Type below", testkit::CaptionOf(label));

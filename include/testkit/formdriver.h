@@ -17,6 +17,9 @@ HWND WaitForForm(const std::string& caption, DWORD timeoutMs = 30000);
 // The child window of class "Button" (at any depth) whose text is text, or null.
 HWND FindButton(HWND form, const std::string& text);
 
+// The first child window of class cls (at any depth, the class ignoring case), or null.
+HWND FindChildOfClass(HWND parent, const char* cls);
+
 // Presses and releases the left button at the centre of window (posted mouse messages,
 // so that the press does not depend on which window is on top of the display).
 bool ClickCentre(HWND window);

@@ -29,26 +29,6 @@ testkit::ProcessOutcome RunDriven(const std::string& args, const std::string& di
   return out;
 }
 
-struct ChildSearch {
-  const char* cls;
-  HWND found;
-};
-
-BOOL CALLBACK MatchClass(HWND h, LPARAM p) {
-  auto* s = reinterpret_cast<ChildSearch*>(p);
-  char name[64] = "";
-  GetClassNameA(h, name, sizeof name);
-  if (lstrcmpiA(name, s->cls) != 0) return TRUE;
-  s->found = h;
-  return FALSE;
-}
-
-HWND FindChild(HWND parent, const char* cls) {
-  ChildSearch s = {cls, nullptr};
-  EnumChildWindows(parent, MatchClass, (LPARAM)&s);
-  return s.found;
-}
-
 // The form application's run: one click, its caption, then closed.
 std::string DriveFormDemo() {
   HWND form = testkit::WaitForForm("Orvanel form demo", 60000);
@@ -65,7 +45,7 @@ std::string DriveFormDemo() {
 std::string DriveTextDemo() {
   HWND form = testkit::WaitForForm("Orvanel text demo", 60000);
   if (!form) return "no form";
-  HWND label = FindChild(form, "OrvanelLabel"), box = FindChild(form, "Edit");
+  HWND label = testkit::FindChildOfClass(form, "OrvanelLabel"), box = testkit::FindChildOfClass(form, "Edit");
   if (!label || !box) return "no controls";
   std::string seen = testkit::CaptionOf(label) + "|" + testkit::CaptionOf(box);
   for (char c : std::string("ab")) PostMessageA(box, WM_CHAR, (WPARAM)c, 1);
