@@ -363,24 +363,13 @@ void numberSection(Out& o, const NumberLayout& lay, Digits v, bool minus, const 
         s += 4 + have;
         break;
       }
-      case '"':
-      case '\'': {
+      default: {
         char text[BCV_MASK_TEXT_SIZE];
         size_t n = 0;
-        s += quotedText(s, text, sizeof text, &n);
+        s += literalText(s, text, &n);
         o.put(text, n);
         break;
       }
-      case '\\':
-        if (s[1])
-          o.put(s[1]), s += 2;
-        else
-          ++s;
-        break;
-      default:
-        o.put(c);
-        ++s;
-        break;
     }
   }
 }
@@ -571,27 +560,15 @@ void dateSection(Out& o, const char* s, bool twelveHour, bool us, const DateText
         s += s[1] ? 2 : 1;
         break;
       }
-      case '"':
-      case '\'': {
+      default: {
+        // A literal directly before a part goes with that part.
         char text[BCV_MASK_TEXT_SIZE];
         size_t n = 0;
-        s += quotedText(s, text, sizeof text, &n);
-        o.put(text, n);
+        int used = literalText(s, text, &n);
+        if (*s == '"' || *s == '\'' || partShown(s + used, v)) o.put(text, n);
+        s += used;
         break;
       }
-      case '\\':
-        if (!s[1]) {
-          ++s;
-          break;
-        }
-        if (partShown(s + 2, v)) o.put(s[1]);
-        s += 2;
-        break;
-      default:
-        // A literal directly before a part goes with that part.
-        if (partShown(s + 1, v)) o.put(c);
-        ++s;
-        break;
     }
   }
 }

@@ -47,9 +47,8 @@ inline bool isDateSection(uint16_t flags) {
 inline bool isPlaceholder(char c) {
   return c == '#' || c == '0' || c == '9' || c == '?' || c == 'Z' || c == 'z';
 }
-// The text of a quoted literal starting at p (quote to quote, a doubled quote giving
-// one) into `out` (`cap` bytes, not ended), its length in *written; answers the number
-// of mask characters it takes.
-int quotedText(const char* p, char* out, size_t cap, size_t* written);
+// The literal at p: quoted text, an escaped character or the character itself, into
+// `out` (BCV_MASK_TEXT_SIZE bytes, not ended); answers the mask characters it takes.
+int literalText(const char* p, char* out, size_t* written);
 
 }  // namespace bcvfmt

@@ -69,6 +69,9 @@ int chooseSection(const mask_info* mask, int sign, bool* minus) {
   return 0;
 }
 
+namespace {
+
+// The text of a quoted literal (quote to quote, a doubled quote giving one).
 int quotedText(const char* p, char* out, size_t cap, size_t* written) {
   char q = p[0];
   size_t o = 0;
@@ -87,6 +90,20 @@ int quotedText(const char* p, char* out, size_t cap, size_t* written) {
   }
   *written = o;
   return k;
+}
+
+}  // namespace
+
+int literalText(const char* p, char* out, size_t* written) {
+  if (*p == '"' || *p == '\'') return quotedText(p, out, BCV_MASK_TEXT_SIZE, written);
+  if (*p == '\\') {
+    *written = p[1] ? 1 : 0;
+    out[0] = p[1];
+    return p[1] ? 2 : 1;
+  }
+  *written = 1;
+  out[0] = *p;
+  return 1;
 }
 
 }  // namespace bcvfmt

@@ -162,24 +162,13 @@ void measureLayout(Measure& m, const char* s, uint16_t flags, int intPlaces, int
         s += 4 + have;
         break;
       }
-      case '"':
-      case '\'': {
+      default: {
         char text[BCV_MASK_TEXT_SIZE];
         size_t n = 0;
-        s += quotedText(s, text, sizeof text, &n);
+        s += literalText(s, text, &n);
         m.text(text, n);
         break;
       }
-      case '\\':
-        if (s[1])
-          m.text(s + 1, 1), s += 2;
-        else
-          ++s;
-        break;
-      default:
-        m.text(s, 1);
-        ++s;
-        break;
     }
   }
 }
@@ -318,24 +307,13 @@ void measureDate(Measure& m, const char* s, bool us, const Charset& cs) {
         s += s[1] ? 2 : 1;
         break;
       }
-      case '"':
-      case '\'': {
+      default: {
         char text[BCV_MASK_TEXT_SIZE];
         size_t n = 0;
-        s += quotedText(s, text, sizeof text, &n);
+        s += literalText(s, text, &n);
         m.text(text, n);
         break;
       }
-      case '\\':
-        if (s[1])
-          m.text(s + 1, 1), s += 2;
-        else
-          ++s;
-        break;
-      default:
-        m.text(s, 1);
-        ++s;
-        break;
     }
   }
 }

@@ -5,6 +5,7 @@
 // time over snprintf's.
 //
 //   mask_bench [values] [passes]
+#include "bench_table.h"
 #include "dbsql/bcvconvert.h"
 #include "dbsql/bcvformat.h"
 #include "dbsql/bcvlocale.h"
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace {
-
-double seconds() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 // "%.2f" with thousands commas, as '#,##0.00' writes it.
 int groupedFixed(char* out, size_t size, double v) {
@@ -52,9 +46,9 @@ template <class F>
 double best(int passes, F run) {
   double b = 1e30;
   for (int p = 0; p < passes; ++p) {
-    double t0 = seconds();
+    double t0 = bench::seconds();
     run();
-    double t = seconds() - t0;
+    double t = bench::seconds() - t0;
     if (t < b) b = t;
   }
   return b;
