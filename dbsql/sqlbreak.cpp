@@ -6,9 +6,11 @@
 // number; level 1 is at the top of the chain. A level's breakLevels counts the levels
 // above it, so its number is breakLevels + 1. The group rows of every level count base
 // rows: a group row's weight is the number of the query's rows in its group.
+#include "dbsql/bcvformat.h"
 #include "dbsql/bcvmask.h"
 #include "dbsql/sqlagg.h"
 #include "dbsql/sqllogindex.h"
+#include "dbutil/jxerror.h"
 #include "dbutil/jxmemory.h"
 #include "sqlagg_internal.h"
 #include "sqlquery_internal.h"
@@ -19,6 +21,8 @@
 namespace {
 
 const unsigned short kMsgAnotherBreak = 4517;
+// Room for a break value shown through its mask (the API's text size).
+const uint32_t SQLBREAK_TEXT_SIZE = 256;
 
 SqlBreakRecord* markOf(const sql_qry_fld* f) { return static_cast<SqlBreakRecord*>(f->breakRecord); }
 
@@ -122,7 +126,29 @@ int32_t maskLengthOf(const sql_qry_fld* f) {
   return f->valueSize;
 }
 
+// A value as its mask shows it; NULL shows as an empty text. False when the formatter
+// refuses the value (its message is dropped: the comparison then falls back to bytes).
+bool formatted(const void* value, int32_t length, const mask_info* mask, char* out, uint32_t size) {
+  out[0] = 0;
+  if (length < 0) return true;
+  JxErrorList quiet(nullptr, 1);
+  JxErrorKeeper::setErrorList(&quiet);
+  int32_t n = 0;
+  short st = bcvtochr(out, size, &n, value, length, mask);
+  JxErrorKeeper::giveUpErrorList();
+  quiet.deleteNodes();
+  return st == 0;
+}
+
+// Break values with a format mask compare as the texts the mask shows, so that a mask
+// such as "MMMM YYYY" groups the rows of a month; without one, by their stored bytes.
 bool valueDiffers(const sql_qry_fld* f, const SqlBreakRecord* m) {
+  if (const mask_info* mask = static_cast<const mask_info*>(f->formatMask)) {
+    char a[SQLBREAK_TEXT_SIZE], b[SQLBREAK_TEXT_SIZE];
+    if (formatted(f->value, f->valueLength, mask, a, sizeof a) &&
+        formatted(m->value, m->length, mask, b, sizeof b))
+      return strcmp(a, b) != 0;
+  }
   if (f->valueLength != m->length) return true;
   if (f->valueLength < 0) return false;
   uint32_t n = static_cast<uint32_t>(f->valueLength);

@@ -7,6 +7,7 @@
 #include "dbsql/bcvconvert.h"
 #include "dbsql/bcvmask.h"
 #include "guarded_buffer.h"
+#include "intl_section.h"
 #include "sql_test_support.h"
 
 #include <windows.h>
@@ -20,33 +21,6 @@
 #include <string>
 
 namespace {
-
-const char* const KEYS[] = {"iDate",     "iTime",       "iDigits",  "iLzero",    "s1159",     "s2359",
-                            "sDecimal",  "sThousand",   "sDate",    "sTime",     "sCurrency", "iTLZero",
-                            "iCurrency", "iCurrDigits", "iNegCurr", "sLongDate", "sShortDate"};
-const char ABSENT[] = "\001-absent";
-
-// Saves the [Intl] values on entry, empties the section, and puts the values back (and
-// re-reads the locale) on exit.
-class IntlSection : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* key : KEYS) {
-      char buf[256];
-      GetProfileStringA("Intl", key, ABSENT, buf, sizeof buf);
-      saved_[key] = buf;
-      WriteProfileStringA("Intl", key, nullptr);
-    }
-    bcvinit();
-  }
-  void TearDown() override {
-    for (const auto& kv : saved_)
-      WriteProfileStringA("Intl", kv.first.c_str(), kv.second == ABSENT ? nullptr : kv.second.c_str());
-    bcvinit();
-  }
-  static void set(const char* key, const char* value) { WriteProfileStringA("Intl", key, value); }
-  std::map<std::string, std::string> saved_;
-};
 
 TEST_F(IntlSection, EmptySectionGivesDefaults) {
   const BcvLocale& l = bcvLocale();

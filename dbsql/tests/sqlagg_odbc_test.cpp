@@ -3,6 +3,7 @@
 // added, weights and aggregates kept), and the values each level keeps for its groups
 // are checked against SQLite's own GROUP BY results, reading forwards, backwards and by
 // number.
+#include "dbsql/bcvconvert.h"
 #include "dbsql/cmgenv.h"
 #include "dbsql/sqlagg.h"
 #include "dbsql/sqlexec.h"
@@ -11,6 +12,11 @@
 #include "dbsql/sqlrowlog.h"
 #include "sql_test_support.h"
 #include "sqlagg_test_support.h"
+
+#include <windows.h>
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +177,73 @@ TEST(AggregatesOdbc, NullValuesAgainstSqlite) {
   expectLike(e.q, nullptr, 1, ref.begin()->second, 0);
   EXPECT_EQ(aggValue(e.q, nullptr, 0, SQLAGG_MIN).text(), "apple");
   EXPECT_EQ(aggValue(e.q, nullptr, 0, SQLAGG_MAX).text(), "plum");
+}
+
+// Runs a statement on the connection's own handle; the first column of the first row as
+// a number (-1 when there is none).
+long scalar(cmg_capabilities* con, const char* text) {
+  SQLHSTMT h = nullptr;
+  if (SQLAllocStmt(con->hdbc, &h) != SQL_SUCCESS) return -1;
+  long out = -1;
+  SQLRETURN rc = SQLExecDirect(h, (SQLCHAR*)text, SQL_NTS);
+  SQLSMALLINT columns = 0;
+  if ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && SQLNumResultCols(h, &columns) == SQL_SUCCESS &&
+      columns > 0 && SQLFetch(h) == SQL_SUCCESS) {
+    SQLINTEGER v = 0;
+    SQLLEN got = 0;
+    if (SQLGetData(h, 1, SQL_C_SLONG, &v, sizeof v, &got) == SQL_SUCCESS) out = v;
+  } else if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+    out = 0;
+  }
+  SQLFreeStmt(h, SQL_DROP);
+  return out;
+}
+
+// The groups of a one-level break on column 0 under `mask`, reading every row forwards
+// as a fetch reads them.
+uint32_t groupsUnder(sql_qry* q, const char* mask, ThreadErrors& errors) {
+  EXPECT_EQ(sqlBreak(q), 0) << errors.lastText();
+  EXPECT_EQ(sqlBreakField(q, 0), 0) << errors.lastText();
+  EXPECT_EQ(sqlMaskSet(q, 0, mask), 0) << errors.lastText();
+  for (uint32_t r = 1;; ++r) {
+    sqlBreakSaveValues(q);
+    EXPECT_EQ(sqlLogPosition(q, r), 0) << errors.lastText();
+    if (q->currentRow != r) break;
+    EXPECT_EQ(takeRowAsFetch(q, r), 0) << r << errors.lastText();
+  }
+  return sqlLogIndexCount(levelNumber(q, 1));
+}
+
+// A break column with a format mask groups by the text the mask shows: a month mask
+// gives SQLite's months, a day mask its days; a reset break starts clean on the same
+// column.
+TEST(AggregatesOdbc, MaskedBreakGroupsAsSqlite) {
+  ThreadErrors errors;
+  Logon l(kSqlite);
+  ASSERT_TRUE(l.con) << errors.lastText();
+  ASSERT_EQ(scalar(l.con, "CREATE TEMP TABLE stamped(id INTEGER PRIMARY KEY, at TIMESTAMP)"), 0);
+  ASSERT_EQ(
+      scalar(l.con,
+             "INSERT INTO stamped(id, at) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+             "WHERE i < 119) SELECT i + 1, datetime('2024-01-01', '+' || (i * 3 / 4) || ' days', '+' || "
+             "(i % 24) || ' hours') FROM n"),
+      0);
+  const long months = scalar(l.con, "SELECT COUNT(DISTINCT strftime('%Y-%m', at)) FROM stamped");
+  const long days = scalar(l.con, "SELECT COUNT(DISTINCT date(at)) FROM stamped");
+  ASSERT_EQ(months, 3);
+  ASSERT_EQ(days, 90);
+  {
+    Executed e(l.con, "SELECT at FROM stamped ORDER BY at");
+    ASSERT_EQ(e.status, 0) << errors.lastText();
+    ASSERT_EQ(e.q->columns[0]->layerType, BCV_DATETIME);
+    EXPECT_EQ(groupsUnder(e.q, "MMMM YYYY", errors), static_cast<uint32_t>(months));
+    ASSERT_EQ(sqlBreakReset(e.q, 0), 0);
+    EXPECT_EQ(groupsUnder(e.q, "YYYY-MM-DD", errors), static_cast<uint32_t>(days));
+    ASSERT_EQ(sqlBreakReset(e.q, 0), 0);
+    // A mask that shows the whole time separates every row.
+    EXPECT_EQ(groupsUnder(e.q, "YYYY-MM-DD HH:MM:SS", errors), 120u);
+  }
+  scalar(l.con, "DROP TABLE stamped");
 }
 
 }  // namespace
