@@ -465,13 +465,13 @@ TEST(Binding, BoundAndReadColumnsAgree) {
   } sources[] = {
       {kSqlite,
        true,
-       {"SELECT * FROM alltypes ORDER BY id", "SELECT * FROM numbered WHERE id <= 90 ORDER BY id",
+       {"SELECT * FROM alltypes ORDER BY id", "SELECT * FROM numbered ORDER BY id",
         "SELECT * FROM memos ORDER BY id",
         "SELECT c.cust_id, c.name, c.city, o.order_id, o.item, o.total FROM customers c, orders o "
         "WHERE c.cust_id = o.cust_id ORDER BY o.order_id"}},
       {POSTGRES_DSN,
        PostgresServer::running(),
-       {"SELECT * FROM alltypes ORDER BY id", "SELECT * FROM numbered WHERE id <= 90 ORDER BY id",
+       {"SELECT * FROM alltypes ORDER BY id", "SELECT * FROM numbered ORDER BY id",
         "SELECT * FROM unkeyed ORDER BY name, qty"}},
   };
   for (const Source& source : sources) {
