@@ -6,20 +6,19 @@
 
 #include "developer/dllinstance.h"
 #include "developer/iobjecteditor.h"
+#include "developer/objectundomanager.h"
 #include "store/podefine.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "store/value.h"
 #include "store/valstring.h"
-#include "utils/undomanager.h"
 
 Faultp<InterObjRep>* ObjectEditorMgr::PO_Object = nullptr;
 const POClassRow& ObjectEditorMgr::PO_Row() { return DllInstance::Row(kOvdevObjectEditorMgr); }
 
 namespace {
 
-// Built when the library loads, never freed (items may refer to objects of any module).
-UndoManager* const g_history = new UndoManager(5, 5);
+ObjectUndoManager* const g_history = &TheObjectUndoManager;
 
 // The editors a broadcast visits: objects derived from "ObjectEditor" with an editor
 // behind them, held while the broadcast runs (a handler may destroy any of them).
@@ -96,7 +95,11 @@ ObjectEditorMgr::ObjectEditorMgr(IUnknown* outer)
 
 ObjectEditorMgr::~ObjectEditorMgr() = default;
 
-UndoManager& ObjectEditorMgr::UndoHistory() { return *g_history; }
+ObjectUndoManager& ObjectEditorMgr::UndoHistory() { return *g_history; }
+void ObjectEditorMgr::AddUndoItem(ObjectUndoInfo* item) { g_history->addItem(item); }
+void ObjectEditorMgr::PurgeUndoItems(const void* context) { g_history->purge(context); }
+void ObjectEditorMgr::Undo() { g_history->undo(); }
+void ObjectEditorMgr::Redo() { g_history->redo(); }
 
 void ObjectEditorMgr::PO_DeclareFields(SignatureRep& sig) {
   PO_Property(sig, "UndoLimit", 1, &ObjectEditorMgr::pdSetUndoLimit, &ObjectEditorMgr::pdGetUndoLimit);

@@ -21,10 +21,10 @@
 // history and are written only by "TextUnload".
 #pragma once
 
+#include "developer/objectundomanager.h"
 #include "developer/ovdev_api.h"
 #include "store/poclass.h"
 
-class UndoManager;
 class ValString;
 class ValStringRep;
 
@@ -43,8 +43,14 @@ class OVDEV_API ObjectEditorMgr : public POClass<ObjectEditorMgr> {
   static void SendResetOthers(InterObjRep* callingEditor, InterObjRep* obj);
   static void SendEdit(InterObjRep* obj);
 
-  // The developer tools' one undo history (undo limit 5, redo limit 5 at load).
-  static UndoManager& UndoHistory();
+  // The developer tools' one undo history, TheObjectUndoManager.
+  static ObjectUndoManager& UndoHistory();
+  // The editors' entry points to it: record an edit just done (the history owns it;
+  // null is ignored), drop the items of an editing context that ends, undo, redo.
+  static void AddUndoItem(ObjectUndoInfo* item);
+  static void PurgeUndoItems(const void* context);
+  static void Undo();
+  static void Redo();
 
   // Properties.
   short pdGetUndoLimit();

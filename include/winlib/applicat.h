@@ -71,8 +71,9 @@ class OVGUI1_API TApplication : public TModule {
   // Modal loops.
   int BeginModal(TWindow* window, int flags = MB_APPLMODAL);
   void EndModal(int result);
-  TDisabledWindows* DisableEnabledTopLevelWindows(HWND except);
-  void ReEnableDisabledWindows(TDisabledWindows* record);  // deletes the record
+  // The thread's windows, also without an application object.
+  static TDisabledWindows* DisableEnabledTopLevelWindows(HWND except);
+  static void ReEnableDisabledWindows(TDisabledWindows* record);  // deletes the record
 
   bool BreakMessageLoop = false;
   int MessageLoopResult = 0;
