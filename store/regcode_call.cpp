@@ -171,7 +171,10 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement) {
   if (calls + 1 >= CallReplay::kMaxCalls) return false;
   reg = newReg();
   if (reg < 0) return false;
-  RegCode::Instr head = MakeInstr(OP_CALL, reg, n, rt, (int32_t)g_generation);
+  // (Bound to an armed procedure, the call is checked again at every run: RegCallRebind
+  // refuses it until the debugger lets it go.)
+  const uint32_t checked = fn->procCode()->debugArmed() ? g_generation - 1 : g_generation;
+  RegCode::Instr head = MakeInstr(OP_CALL, reg, n, rt, (int32_t)checked);
   SetInstrPtr(head, fn);
   code.push_back(head);
   unsigned char aliases = 0;
@@ -304,8 +307,9 @@ InterProcField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p) {
   Field* field = CachedField(s, caller.me);
   if (field == fn && (uint32_t)in.slot == g_generation) return fn;  // only the name's cache was stale
   // A signature changed since the call was checked: bind again when it still fits.
+  // A procedure the debugger armed is called with a frame of its own (the hook sees it).
   InterProcField* now = CachedProcedure(field, s);
-  if (!now || !Fits(now, p + 2, in.a, in.b, p[1].w != 0)) return nullptr;
+  if (!now || !Fits(now, p + 2, in.a, in.b, p[1].w != 0) || now->procCode()->debugArmed()) return nullptr;
   RegCode::Instr& w = const_cast<RegCode::Instr&>(in);
   SetInstrPtr(w, now);
   w.slot = (int32_t)g_generation;

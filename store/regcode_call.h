@@ -166,9 +166,9 @@ __attribute__((always_inline)) inline InterProcField* RegCallBind(StackFrame& ca
     fn = RegCallRebind(caller, p);
     if (!fn) return nullptr;
   }
-  // (The parameters were checked for this generation: when compiled, or when bound again.)
-  // A procedure the debugger armed is called with a frame of its own (the hook sees it).
-  if (!fn->procCode()->linked() || fn->procCode()->debugArmed()) return nullptr;
+  // (The parameters were checked for this generation: when compiled, or when bound again.
+  // A procedure the debugger armed is never bound: arming it starts a new generation.)
+  if (!fn->procCode()->linked()) return nullptr;
   const RegCode::Instr* args = p + 2;
   for (int i = 0; i < p->a; ++i)
     if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
