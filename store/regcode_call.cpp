@@ -69,6 +69,15 @@ bool RegCompiler::isCall(const Cid* c) const {
   return s->bind == BIND_NAME && !s->isDotted();
 }
 
+Cid* RegCompiler::meCall(ExprNode* e) const {
+  if (e->type() != EXPR_MID || e->isDotted()) return nullptr;
+  const Mid* m = static_cast<const Mid*>(e);
+  if (m->object()->type() != EXPR_ME || m->object()->isDotted() || m->member()->type() != EXPR_CID)
+    return nullptr;
+  Cid* c = static_cast<Cid*>(m->member());
+  return isCall(c) ? c : nullptr;
+}
+
 bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement) {
   // Only loop code has units to hand a call back to (expression code is evaluated again as
   // a tree, which would call a second time).
@@ -115,7 +124,8 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement) {
         } else if (v->bind == BIND_NAME) {
           mode = CARG_VARIABLE;
         }
-      } else if (e->type() == EXPR_MID || (e->type() == EXPR_CID && !isCall(static_cast<Cid*>(e)))) {
+      } else if ((e->type() == EXPR_MID && !meCall(e)) ||
+                 (e->type() == EXPR_CID && !isCall(static_cast<Cid*>(e)))) {
         mode = CARG_VARIABLE;
       }
     }

@@ -239,6 +239,7 @@ class RegCompiler {
       case EXPR_SID:
         return sid(static_cast<Sid*>(e), reg, type);
       case EXPR_MID: {
+        if (Cid* c = meCall(e)) return call(c, reg, type);
         MemberRef m;
         InterObjRep* obj;
         Field* f;
@@ -261,8 +262,12 @@ class RegCompiler {
 
   // "local = text & text ...", the target a String local (regcode_string.cpp).
   bool stringAssign(Assignment* a);
-  // A call statement of a Sub or Function of the current object (regcode_call.cpp).
-  bool callStatement(Cid* c, int& reg, unsigned char& type) { return isCall(c) && call(c, reg, type, true); }
+  // A call statement of a Sub or Function of the current object, by name or through Me
+  // (regcode_call.cpp).
+  bool callStatement(ExprNode* e, int& reg, unsigned char& type) {
+    Cid* c = e->type() == EXPR_CID ? static_cast<Cid*>(e) : meCall(e);
+    return c && isCall(c) && call(c, reg, type, true);
+  }
 
   bool emit(unsigned char op, int d, int a, int b, int32_t slot = 0) {
     code_.code_.push_back(MakeInstr(op, d, a, b, slot));
@@ -401,6 +406,9 @@ class RegCompiler {
  private:
   // A call of a Basic Function of the current object (regcode_call.cpp).
   bool isCall(const Cid* c) const;
+  // The call of "Me.name(args)" (null: e is not one): the same call as "name(args)", the
+  // name looked up on the current object either way.
+  Cid* meCall(ExprNode* e) const;
   // statement: a Sub may be called (its result type 0).
   bool call(Cid* c, int& reg, unsigned char& type, bool statement = false);
   // Abs, Fix, Int, Sgn or Sqr of a number.
