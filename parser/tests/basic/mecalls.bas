@@ -1,5 +1,5 @@
-' Functions and Subs of the current object called through Me from typed code: the same
-' results, by-reference aliasing and errors as the calls by name.
+' Functions and Subs called through Me and through object variables from typed code: the
+' same results, by-reference aliasing and errors as the calls by name.
 
 ' Me.Function in an expression, recursive, with calls in its arguments.
 Function Fib(n As Long) As Long
@@ -139,3 +139,87 @@ Function T() As String
  T = (fast = i) & " " & (fast > 1000)
 End Function
 ' expect: -1 -1
+
+' Through an object variable: a Sub adding to the object's member, a Function writing its
+' by-reference parameter, recursion through a variable.
+Dim total As Long
+Sub Add(n As Long)
+ total = total + n
+End Sub
+Function Grow(v As Long) As Long
+ v = v * 2
+ Grow = v + 1
+End Function
+Function Fact(n As Long) As Long
+ Dim o As Object
+ Set o = Me
+ If n <= 1 Then Fact = 1 Else Fact = n * o.Fact(n - 1)
+End Function
+Function T() As String
+ Dim i As Long, v As Long, s As Long, o As Object
+ Set o = Me
+ v = 1
+ For i = 1 To 10
+  o.Add i Mod 3
+  If i <= 3 Then s = s + o.Grow(v)
+ Next i
+ T = total & " " & v & " " & s & " " & o.Fact(10)
+End Function
+' expect: 10 8 17 3628800
+
+Dim hits As Long
+Sub Hit(n As Long)
+ hits = hits + n
+End Sub
+Function T() As Long
+ Dim i As Long, o As Object
+ Set o = Me
+ For i = 1 To 3
+  If i = 3 Then Set o = Nothing
+  o.Hit i
+ Next i
+ T = hits
+End Function
+' error: Nothing @10
+
+' An object given as a parameter: its Sub and Function called through it in a loop.
+Dim total As Long
+Sub Add(n As Long)
+ total = total + n
+End Sub
+Function Grow(v As Long) As Long
+ v = v * 2
+ Grow = v + 1
+End Function
+Function Run(o As Object) As String
+ Dim i As Long, v As Long, s As Long
+ v = 1
+ For i = 1 To 10
+  o.Add i Mod 3
+  If i <= 3 Then s = s + o.Grow(v)
+ Next i
+ Run = total & " " & v & " " & s
+End Function
+Function T() As String
+ T = Run(Me)
+End Function
+' expect: 10 8 17
+
+Dim hits As Long
+Sub Hit(n As Long)
+ hits = hits + n
+End Sub
+Function Run(o As Object) As Long
+ Dim i As Long
+ For i = 1 To 3
+  If i = 3 Then Set o = Nothing
+  o.Hit i
+ Next i
+ Run = hits
+End Function
+Function T() As Long
+ Dim x As Object
+ Set x = Me
+ T = Run(x)
+End Function
+' error: Nothing @9
