@@ -350,6 +350,8 @@ InterObjRep* DirectEmbedded(StackFrame& frame, ExprNode* object, Sid* name, Cid*
 void Mid::eval(StackFrame& frame, ValueCell& out) {
   Cid* call;
   Sid* name = MemberName(member_, call);
+  // "Me.name(args)" made by typed code before its unit came here (see Cid::eval).
+  if (call && g_callReplay && CallReplayTake(frame, call, out)) return;
   if (InterObjRep* e = DirectEmbedded(frame, object_, name, call)) {
     MemberRead(frame, e, *name, nullptr, out);
     return;

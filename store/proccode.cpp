@@ -7,6 +7,7 @@
 #include "store/block.h"
 #include "store/field.h"
 #include "store/idstring.h"
+#include "store/signature.h"
 #include "store/value.h"
 
 namespace {
@@ -106,6 +107,12 @@ void ProcCode::linkExpr(ExprNode* node, const ProcCode* peer) {
   node->link(scope);
   makeTemplate();
   linked_ = true;
+}
+
+void ProcCode::setDebugArmed(bool armed) {
+  if (armed_ == armed) return;
+  armed_ = armed;
+  SignatureRep::BumpGeneration();
 }
 
 void ProcCode::setPeer(const ProcCode* peer) {

@@ -75,9 +75,11 @@ class ProcCode {
   // trees run it).
   RegCode*& typed() { return typed_; }
   // The debugger stops in this procedure: its frames make the hook see their statements
-  // (ExecutionStack::setHookScope), and direct calls from typed code leave it alone.
+  // (ExecutionStack::setHookScope), and direct calls from typed code leave it alone. A
+  // change makes every direct call bind again (the binding refuses an armed procedure, so
+  // the calls need not look at the flag each time).
   bool debugArmed() const { return armed_; }
-  void setDebugArmed(bool armed) { armed_ = armed; }
+  void setDebugArmed(bool armed);
 
  private:
   void makeTemplate();

@@ -918,7 +918,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               RegCallMakeFrame(*act);  // a lean callee calls: now it needs its frame
               vars = fp->vars;
             }
-            InterProcField* fn = RegCallBind(*fp, p);
+            InterObjRep* callMe;
+            InterProcField* fn = RegCallBind(*fp, p, callMe);
             if (!fn) goto fail;    // the call does not fit any more
             if (kCalls && p->b) {  // (a Sub's call is made through C++)
               const RegCode* callee = fn->procCode()->typed();
@@ -937,7 +938,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
                 break;
               }
             }
-            if (p[1].w) goto fail;  // a call made only when the callee is pure
+            if (p[1].w & 1) goto fail;  // a call made only when the callee is pure
             if (p[1].d) {
               // Locals read before the call and passed by reference: their parameters must
               // be ones the callee's code never writes.
@@ -947,7 +948,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             self->flush(*fp, r, members, self->callHeld_);
             marked = nullptr;
             fp->line = p[1].slot;  // the unit's line, kept in the call's site
-            if (InLoopCall* call = kCalls && p->b ? RegCallEnter(*self, *fp, p, r, fn) : nullptr) {
+            if (InLoopCall* call = kCalls && p->b ? RegCallEnter(*self, *fp, p, r, fn, callMe) : nullptr) {
               // The callee's code runs here, from its start (as a frame made from the
               // template runs it: the fast form, no held members).
               call->prev = act;
@@ -968,7 +969,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               p = base - 1;
               break;
             }
-            switch (RegCallRun(*self, *fp, p, r, fn, callResult)) {
+            switch (RegCallRun(*self, *fp, p, r, fn, callMe, callResult)) {
               case CALL_MADE:
                 OV_RELOAD_BY(self->load(*fp, r, members, self->callHeld_));
                 break;

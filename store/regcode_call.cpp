@@ -69,12 +69,43 @@ bool RegCompiler::isCall(const Cid* c) const {
   return s->bind == BIND_NAME && !s->isDotted();
 }
 
-bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement) {
+Cid* RegCompiler::memberCall(ExprNode* e, int& target) const {
+  target = -1;
+  if (e->type() != EXPR_MID || e->isDotted()) return nullptr;
+  const Mid* m = static_cast<const Mid*>(e);
+  ExprNode* o = m->object();
+  if (m->member()->type() != EXPR_CID || o->isDotted()) return nullptr;
+  if (o->type() == EXPR_SID) {
+    // An object variable of the procedure (not a Static: the calls could set it). Its slot
+    // travels in 7 bits of the call's data.
+    const Sid* v = static_cast<const Sid*>(o);
+    if (v->bind != BIND_SLOT || !frame_.code || v->slot < 0 || v->slot >= frame_.code->slotCount() ||
+        v->slot >= 126)
+      return nullptr;
+    const SlotInfo& slot = frame_.code->slot(v->slot);
+    if (slot.type != kTypeObject || slot.statik >= 0) return nullptr;
+    target = v->slot;
+  } else if (o->type() != EXPR_ME) {
+    return nullptr;
+  }
+  Cid* c = static_cast<Cid*>(m->member());
+  return isCall(c) ? c : nullptr;
+}
+
+bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, int target) {
   // Only loop code has units to hand a call back to (expression code is evaluated again as
   // a tree, which would call a second time).
   if (code_.units_.empty() || !frame_.me || !frame_.code || !isCall(c)) return false;
   Sid* s = static_cast<Sid*>(c->head());
-  InterProcField* fn = CachedProcedure(CachedField(*s, frame_.me), *s);
+  InterObjRep* on = frame_.me;
+  if (target >= 0) {
+    // The object the variable holds now. Nothing (as a local set in the body is while the
+    // body is compiled, at its start): the tree makes the call and raises any error.
+    const ValueCell* held = frame_.vars[target];
+    on = held->type == kTypeObject ? held->obj.rep : nullptr;
+    if (!on || on->isDestroyed()) return false;
+  }
+  InterProcField* fn = CachedProcedure(CachedField(*s, on), *s);
   if (!fn || !fn->procCode()) return false;
   // A Sub only as a statement (no result: type 0).
   const unsigned char rt = ResultType(fn);
@@ -94,6 +125,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement) {
     const bool byRef = !FieldByValue(param);
     ExprNode* e = c->arg((size_t)i);
     unsigned char mode = CARG_RVALUE;
+    int inner;  // (a call's own object)
     if (!e->isParenthesised()) {
       if (e->type() == EXPR_SID) {
         Sid* v = static_cast<Sid*>(e);
@@ -115,7 +147,8 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement) {
         } else if (v->bind == BIND_NAME) {
           mode = CARG_VARIABLE;
         }
-      } else if (e->type() == EXPR_MID || (e->type() == EXPR_CID && !isCall(static_cast<Cid*>(e)))) {
+      } else if ((e->type() == EXPR_MID && !memberCall(e, inner)) ||
+                 (e->type() == EXPR_CID && !isCall(static_cast<Cid*>(e)))) {
         mode = CARG_VARIABLE;
       }
     }
@@ -171,14 +204,17 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement) {
   if (calls + 1 >= CallReplay::kMaxCalls) return false;
   reg = newReg();
   if (reg < 0) return false;
-  RegCode::Instr head = MakeInstr(OP_CALL, reg, n, rt, (int32_t)g_generation);
+  // (Bound to an armed procedure, the call is checked again at every run: RegCallRebind
+  // refuses it until the debugger lets it go.)
+  const uint32_t checked = fn->procCode()->debugArmed() ? g_generation - 1 : g_generation;
+  RegCode::Instr head = MakeInstr(OP_CALL, reg, n, rt, (int32_t)checked);
   SetInstrPtr(head, fn);
   code.push_back(head);
   unsigned char aliases = 0;
   for (int i = 0; i < n; ++i)
     if (args[i].d == CARG_ALIAS) aliases |= (unsigned char)(1u << i);
   RegCode::Instr site = MakeInstr(OP_CARG, 0, 0, aliases, -1);
-  site.w = needsPure ? 1 : 0;
+  site.w = (unsigned char)((needsPure ? 1 : 0) | (target + 1) << 1);
   site.d = readAliases;
   SetInstrPtr(site, c);
   code.push_back(site);
@@ -252,12 +288,13 @@ __attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, 
 
 // Makes the call at p of fn (its code) from caller: a frame made from the template (or a
 // full frame scope when there is none), the arguments, the body, the result into r.
-__attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterProcField* fn, ProcCode* code,
-                                                    const RegCode::Instr* p, Reg* r, Reg& result) {
+__attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterObjRep* me, InterProcField* fn,
+                                                    ProcCode* code, const RegCode::Instr* p, Reg* r,
+                                                    Reg& result) {
   const RegCode::Instr& in = p[0];
   alignas(StackFrame) unsigned char raw[sizeof(StackFrame)];
   StackFrame& f = *reinterpret_cast<StackFrame*>(raw);
-  StartCallFrame(f, caller.me, fn, code);
+  StartCallFrame(f, me, fn, code);
   if (!in.b) f.kind = FRM_PROCEDURE;  // a Sub
   const ValueCell* tmpl = code->frameTemplate();
   if (!tmpl) {
@@ -285,11 +322,11 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterPro
 }  // namespace
 
 CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegCode::Instr* p, Reg* r,
-                       InterProcField* fn, Reg& result) {
+                       InterProcField* fn, InterObjRep* me, Reg& result) {
   HeldRegs held{g_heldRegs, &caller, &callerCode, r};
   g_heldRegs = &held;
   try {
-    MakeCall(caller, fn, fn->procCode(), p, r, result);
+    MakeCall(caller, me, fn, fn->procCode(), p, r, result);
   } catch (...) {
     LeaveHeldOnError(held);
     throw;
@@ -297,15 +334,17 @@ CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegC
   return LeaveHeld(held);
 }
 
-InterProcField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p) {
+InterProcField* RegCallRebind(const RegCode::Instr* p, InterObjRep* me) {
   const RegCode::Instr& in = p[0];
   InterProcField* fn = InstrPtr<InterProcField>(in);
   Sid& s = *static_cast<Sid*>(InstrPtr<Cid>(p[1])->head());
-  Field* field = CachedField(s, caller.me);
+  Field* field = CachedField(s, me);
   if (field == fn && (uint32_t)in.slot == g_generation) return fn;  // only the name's cache was stale
   // A signature changed since the call was checked: bind again when it still fits.
+  // A procedure the debugger armed is called with a frame of its own (the hook sees it).
   InterProcField* now = CachedProcedure(field, s);
-  if (!now || !Fits(now, p + 2, in.a, in.b, p[1].w != 0)) return nullptr;
+  if (!now || !Fits(now, p + 2, in.a, in.b, (p[1].w & 1) != 0) || now->procCode()->debugArmed())
+    return nullptr;
   RegCode::Instr& w = const_cast<RegCode::Instr&>(in);
   SetInstrPtr(w, now);
   w.slot = (int32_t)g_generation;

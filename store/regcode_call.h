@@ -12,7 +12,8 @@
 // Instructions: OP_CALL (d result register, a argument count, b result type, slot the
 // signature generation it was checked for, k the function field), then one OP_CARG with the
 // call node in k, its unit's line in slot, in b the arguments passed as aliases (bit i:
-// argument i), in w 1 when the call may be made only to a pure callee, and in d the aliases
+// argument i), in w bit 0 when the call may be made only to a pure callee and above it the
+// local holding the object called (its slot + 1; 0: the current object), and in d the aliases
 // whose locals the unit read before the call (see below), then one OP_CARG per argument (d its mode, a its
 // register, b the register's type, slot the aliased local, k.l the parameter's type; for an aliased local the
 // caller holds, w 1 and a the local's register). The OP_CARGs are data: OP_CALL steps over them. The result
@@ -38,6 +39,7 @@
 
 #include "regcode.h"
 #include "regcompiler.h"
+#include "store/interobj.h"
 #include "store/procfield.h"
 
 enum CallArgMode : unsigned char {
@@ -55,8 +57,9 @@ enum CallOutcome : unsigned char {
 // locals outside code's call set stay in r during the call, and are written back if
 // anything looks at the frames meanwhile or an error leaves the call.
 // fn: the function the call binds (RegCallBind); result: the function's result.
+// me: the object called (RegCallBind).
 CallOutcome RegCallRun(const RegCode& code, StackFrame& frame, const RegCode::Instr* p, Reg* r,
-                       InterProcField* fn, Reg& result);
+                       InterProcField* fn, InterObjRep* me, Reg& result);
 
 // A frame's typed code waiting in a direct call, with its registers (chained from the
 // newest in g_heldRegs while they hold values the frame's cells do not have).
@@ -88,6 +91,7 @@ struct InLoopCall {
   // Made by RegCallEnter.
   RegCode* callee;
   InterProcField* fn;
+  InterObjRep* me;  // the object called
   // Whether the callee's frame is made: a lean callee (RegCode::lean_) runs without one
   // until it needs it (RegCallMake), and may end without ever making it.
   bool made;
@@ -102,7 +106,7 @@ struct InLoopCall {
 // The function the call at p binds when the quick check of its binding fails (the name's
 // cache is stale or a signature changed): bound again when it still fits (null: it does not;
 // the general path makes the call).
-InterProcField* RegCallRebind(StackFrame& caller, const RegCode::Instr* p);
+InterProcField* RegCallRebind(const RegCode::Instr* p, InterObjRep* me);
 // The value stack's memory for a call, or null when there is none (the general path then
 // raises the error with the caller's registers written back).
 void* RegCallTakeSlow(size_t bytes);
@@ -150,25 +154,37 @@ __attribute__((always_inline, optimize("no-tree-loop-distribute-patterns"))) inl
   for (size_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
-// The function the call at p (an OP_CALL run on caller) calls now, the call checked against
-// it: its code linked, its by-reference arguments of their parameters' types. Null: the
-// call does not fit (the debugger's hook, too, sends calls through the general path).
-__attribute__((always_inline)) inline InterProcField* RegCallBind(StackFrame& caller,
-                                                                  const RegCode::Instr* p) {
+// The object the call at p (an OP_CALL run on caller) is made on: the current one, or the
+// one in the object variable the call names (null: Nothing, destroyed or not an object; the
+// general path raises the error). The caller's local holds it while the call runs.
+__attribute__((always_inline)) inline InterObjRep* CallTarget(const StackFrame& caller,
+                                                              const RegCode::Instr* p) {
+  const int at = p[1].w >> 1;
+  if (!at) return caller.me;
+  const ValueCell* c = caller.vars[at - 1];
+  InterObjRep* o = c->type == kTypeObject ? c->obj.rep : nullptr;
+  return o && !o->isDestroyed() ? o : nullptr;
+}
+
+// The function the call at p (an OP_CALL run on caller) calls now on the object me, the
+// call checked against it: its code linked, its by-reference arguments of their parameters'
+// types. Null: the call does not fit (the debugger's hook, too, sends calls through the
+// general path).
+__attribute__((always_inline)) inline InterProcField* RegCallBind(StackFrame& caller, const RegCode::Instr* p,
+                                                                  InterObjRep*& me) {
   InterProcField* fn = InstrPtr<InterProcField>(p[0]);
-  InterObjRep* me = caller.me;
-  if (g_execHookFlags || !me) return nullptr;
+  if (g_execHookFlags || !(me = CallTarget(caller, p))) return nullptr;
   // The binding holds while no signature changed and the name still finds it on this
   // object (the name's cache answers without a look-up then).
   const Sid& s = *static_cast<const Sid*>(InstrPtr<Cid>(p[1])->head());
   if ((uint32_t)p->slot != g_generation || s.memberObj != me || s.memberGen != g_generation ||
       s.memberField != fn) {
-    fn = RegCallRebind(caller, p);
+    fn = RegCallRebind(p, me);
     if (!fn) return nullptr;
   }
-  // (The parameters were checked for this generation: when compiled, or when bound again.)
-  // A procedure the debugger armed is called with a frame of its own (the hook sees it).
-  if (!fn->procCode()->linked() || fn->procCode()->debugArmed()) return nullptr;
+  // (The parameters were checked for this generation: when compiled, or when bound again.
+  // A procedure the debugger armed is never bound: arming it starts a new generation.)
+  if (!fn->procCode()->linked()) return nullptr;
   const RegCode::Instr* args = p + 2;
   for (int i = 0; i < p->a; ++i)
     if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
@@ -242,7 +258,7 @@ __attribute__((always_inline)) inline void RegCallRegisters(const RegCode& calle
 __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
   const RegCode* callee = call.callee;
   StackFrame& f = call.frame();
-  StartCallFrame(f, call.caller->me, call.fn, call.fn->procCode());
+  StartCallFrame(f, call.me, call.fn, call.fn->procCode());
   f.vars = CopyFrameTemplate(call.cells(), callee->frameTemplate_, callee->frameSlots_);
   call.held = HeldRegs{g_heldRegs, call.caller, call.code, call.r};
   g_heldRegs = &call.held;
@@ -260,7 +276,7 @@ void RegCallMake(InLoopCall& call);
 // caller's loop (then RegCallRun makes it). The caller fills in where it goes on.
 __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, StackFrame& caller,
                                                                const RegCode::Instr* p, Reg* r,
-                                                               InterProcField* fn) {
+                                                               InterProcField* fn, InterObjRep* me) {
   const RegCode* callee = fn->procCode()->typed();
   // A variable given to a held by-reference parameter: the code that leaves it in its cell
   // (made by the general path the first time).
@@ -277,6 +293,7 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, St
   call->r = r;
   call->callee = const_cast<RegCode*>(callee);
   call->fn = fn;
+  call->me = me;
   call->mark = mark;
   call->made = false;
   RegCallRegisters(*callee, caller, p, r, call->regs);

@@ -211,14 +211,15 @@ class LoopCompiler {
     return true;
   }
 
-  // "Name args" or "Call Name(args)": a Sub, or a Function whose result is dropped.
+  // "Name args", "Me.Name args" or "Call Name(args)": a Sub, or a Function whose result is
+  // dropped.
   bool callStmt(FunctionCallStmt* s) {
-    if (s->kind() == CALL_RAISE_EVENT || !s->call() || s->call()->type() != EXPR_CID) return false;
+    if (s->kind() == CALL_RAISE_EVENT || !s->call()) return false;
     const size_t from = code_.code_.size();
     rc_.setRegBase(base_);
     int reg;
     unsigned char t;
-    if (!rc_.callStatement(static_cast<Cid*>(s->call()), reg, t)) return false;
+    if (!rc_.callStatement(s->call(), reg, t)) return false;
     rc_.fold(from, -1);
     ++typed_;
     return true;

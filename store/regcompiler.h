@@ -239,6 +239,8 @@ class RegCompiler {
       case EXPR_SID:
         return sid(static_cast<Sid*>(e), reg, type);
       case EXPR_MID: {
+        int target;
+        if (Cid* c = memberCall(e, target)) return call(c, reg, type, false, target);
         MemberRef m;
         InterObjRep* obj;
         Field* f;
@@ -261,8 +263,13 @@ class RegCompiler {
 
   // "local = text & text ...", the target a String local (regcode_string.cpp).
   bool stringAssign(Assignment* a);
-  // A call statement of a Sub or Function of the current object (regcode_call.cpp).
-  bool callStatement(Cid* c, int& reg, unsigned char& type) { return isCall(c) && call(c, reg, type, true); }
+  // A call statement of a Sub or Function of the current object, by name or through Me,
+  // or of the object in a local variable (regcode_call.cpp).
+  bool callStatement(ExprNode* e, int& reg, unsigned char& type) {
+    int target = -1;
+    Cid* c = e->type() == EXPR_CID ? static_cast<Cid*>(e) : memberCall(e, target);
+    return c && isCall(c) && call(c, reg, type, true, target);
+  }
 
   bool emit(unsigned char op, int d, int a, int b, int32_t slot = 0) {
     code_.code_.push_back(MakeInstr(op, d, a, b, slot));
@@ -401,8 +408,13 @@ class RegCompiler {
  private:
   // A call of a Basic Function of the current object (regcode_call.cpp).
   bool isCall(const Cid* c) const;
-  // statement: a Sub may be called (its result type 0).
-  bool call(Cid* c, int& reg, unsigned char& type, bool statement = false);
+  // The call of "Me.name(args)" (target -1: the same call as "name(args)", the name looked
+  // up on the current object either way) or "var.name(args)" on the object in the local
+  // variable var (target its slot); null: e is neither.
+  Cid* memberCall(ExprNode* e, int& target) const;
+  // statement: a Sub may be called (its result type 0); target: the local holding the
+  // object called (-1: the current object).
+  bool call(Cid* c, int& reg, unsigned char& type, bool statement = false, int target = -1);
   // Abs, Fix, Int, Sgn or Sqr of a number.
   bool mathFunction(ExprNode* e, int& reg, unsigned char& type) {
     IntrMath* f = dynamic_cast<IntrMath*>(e);

@@ -4,6 +4,7 @@
 
 #include "exec_kit.h"
 
+#include "store/debugger.h"
 #include "store/storeapp.h"
 
 using namespace execkit;
@@ -83,6 +84,33 @@ TEST(RegCodeCall, TheDebuggerSeesEveryCallMadeFromTypedCode) {
   EXPECT_EQ("9", CallMember(o.rep, "F").text);
   ExecutionStack::setHook(nullptr);
   EXPECT_EQ((std::vector<std::string>{"F", "G", "G", "G"}), hook.names);
+}
+
+// A call bound before the debugger armed its callee (a breakpoint set in it) goes through the
+// general path, where the breakpoint stops; with the breakpoint gone it stops no more.
+TEST(RegCodeCall, ACallBoundBeforeABreakpointInItsCalleeStopsThere) {
+  struct Counting : Debugger {
+    void stop(StopPoint*) override {
+      ++stops;
+      cont();
+    }
+    int stops = 0;
+  };
+  Prog p, q;
+  Obj o;
+  o.add(Caller(p));
+  InterFuncField* g = Callee(q, BinaryOp::ADD, ByRef("a", kTypeLong), ByRef("b", kTypeLong));
+  o.add(g);
+  EXPECT_EQ("9", CallMember(o.rep, "F").text);  // bound
+  Counting d;
+  d.attach();
+  ASSERT_NE(nullptr, d.addBreakpoint(new SimpleBreakPoint(SPF_ACTIVE, g, 0)));  // G = a + b
+  EXPECT_EQ("9", CallMember(o.rep, "F").text);
+  EXPECT_EQ(3, d.stops);
+  EXPECT_TRUE(d.removeBreakpoint(g, 0));
+  EXPECT_EQ("9", CallMember(o.rep, "F").text);
+  EXPECT_EQ(3, d.stops);
+  d.detach();
 }
 
 TEST(RegCodeCall, AnErrorInTheCalleeCarriesItsLineAndLeavesTheStackAsItWas) {
