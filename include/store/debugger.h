@@ -73,7 +73,9 @@
 // DBG_EXCEPTION_TRAPPED and trappedException() (a copy of the error) and calls stop(null).
 // When the callback returns, the error goes on as it would have, marked user-handled
 // (StoreApplication::HandleException then does not report it again); throwing
-// TerminateExecution from the callback ends the run instead. Each error is offered once.
+// TerminateExecution from the callback ends the run instead. Each error is offered once:
+// one that a Catch took and its clause threw on (Throw without a name) is not offered
+// again.
 //
 // DebugEnabler. A debugger set to onlyWhenEnabled sees nothing of a run (no stop points,
 // steps, Stop statements, breaks or traps) except what runs inside a DebugEnabler's scope.
@@ -83,8 +85,10 @@
 // next statement (that of the statement that polled, in tree code; of the loop's next
 // pass in typed loop code) with stop(null). Without a debugger it ends the run as before.
 //
-// Commands that do not apply (not attached, not suspended, a count of 0 or less) do
-// nothing and answer 0.
+// Commands that do not apply do nothing and answer 0: any command of a debugger not
+// attached; cont(), home(), up() and down() while not suspended, or with a count of 0 or
+// less; trace() and step() while Basic runs but is not suspended in this debugger; pause()
+// with nothing running and animate off.
 //
 // Cost. The interpreter's statement hook is raised only while something needs it: a
 // breakpoint or watchpoint on a procedure (active or not) arms that procedure alone (its frames
