@@ -98,7 +98,15 @@ Value* CDLLProcField::call(ValueList* args) {
       kind = kDynVoid;
       break;
   }
-  DynValue r = DynCallStdcall(fn, dyn, kind);
+  DynValue r;
+  try {
+    r = DynCallStdcall(fn, dyn, kind);
+  } catch (StoreException& e) {
+    // A fault of the native code that the process guard turned into an error: a system
+    // exception to the debugger's traps.
+    e.addDebugMarks(StoreException::kRaisedInNative);
+    throw;
+  }
   for (auto& p : pushers) p->finish();
   ValueCellVar res;
   switch (typeCode()) {

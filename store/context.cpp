@@ -129,6 +129,8 @@ void DebugHook::procedureLeft(StackFrame&) {}
 int DebugHook::stop(StackFrame&) { return 0; }
 int DebugHook::onlyWhenEnabled() const { return 0; }
 void DebugHook::runEnded() {}
+void DebugHook::exceptionRaised(StackFrame&, StoreException&) {}
+int DebugHook::userBreak(StackFrame&) { return 0; }
 
 DebugEnabler::DebugEnabler() : saved_(0) {
   ++g_enablers;
@@ -139,6 +141,8 @@ DebugEnabler::~DebugEnabler() {
   --g_enablers;
   UpdateHookFlags();
 }
+
+bool DebugEnabler::inScope() { return g_enablers > 0; }
 
 void ExecHookStatement(StackFrame& frame, int line) {
   if (!g_hook) return;
@@ -152,7 +156,18 @@ void ExecPollNow() {
   g_statements += (unsigned long long)(kPollEvery - g_pollCountdown);
   g_pollCountdown = kPollEvery;
   FlushHeldRegs();  // a break may stop in the debugger
-  StoreApplication::App()->PollUserBreak();
+  try {
+    StoreApplication::App()->PollUserBreak();
+  } catch (PauseExecution&) {
+    // An attached debugger takes the break over: it stops at the next statement.
+    if (!g_hook || !g_frameTop || !g_hook->userBreak(*g_frameTop)) throw;
+  }
+}
+
+void ExecHookException(StackFrame& frame, StoreException& e) {
+  if (!g_hook) return;
+  FlushHeldRegs();
+  g_hook->exceptionRaised(frame, e);
 }
 
 // --- ValueStack ------------------------------------------------------------------------------

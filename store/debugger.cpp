@@ -117,9 +117,60 @@ bool Debugger::debuggerIsSuspended() { return g_suspendedNow; }
 
 InterObjRep* Debugger::object() const { return context_ ? context_->object() : nullptr; }
 
-void Debugger::cont() {
+StackFrame* Debugger::executingFrame() const { return suspended_ ? tables_->executing : nullptr; }
+
+// --- moving through a run --------------------------------------------------------------------
+
+int Debugger::cont() {
+  if (!suspended_) return 0;
   flags_ &= ~DBG_BREAK_REQUESTED;
+  tables_->stepDepth = 0;
+  DebuggerRun::Rearm(*this);
   resume();
+  return 1;
+}
+
+int Debugger::trace() {
+  const bool idle = ExecutionStack::activeFrames() == 0;
+  if (!isAttached() || (!suspended_ && !idle)) return 0;
+  flags_ |= DBG_BREAK_REQUESTED;
+  tables_->stepDepth = 0;
+  tables_->endWithRun |= kEndBreak;
+  DebuggerRun::Rearm(*this);
+  if (suspended_) resume();
+  return 1;
+}
+
+int Debugger::step() {
+  if (!isAttached()) return 0;
+  if (!suspended_) return trace();  // before a run: its first statement
+  int depth = 0;
+  for (StackFrame* f = tables_->executing; f; f = f->caller) ++depth;
+  flags_ &= ~DBG_BREAK_REQUESTED;
+  tables_->stepDepth = depth;
+  tables_->endWithRun |= kEndBreak;
+  DebuggerRun::Rearm(*this);
+  resume();
+  return 1;
+}
+
+int Debugger::animate() {
+  if (!isAttached()) return 0;
+  flags_ |= DBG_ANIMATE;
+  tables_->endWithRun |= kEndAnimate;
+  DebuggerRun::Rearm(*this);
+  if (suspended_) resume();
+  return 1;
+}
+
+int Debugger::pause() {
+  if (!isAttached()) return 0;
+  if (!suspended_ && !(flags_ & DBG_ANIMATE) && ExecutionStack::activeFrames() == 0) return 0;
+  flags_ &= ~DBG_ANIMATE;
+  flags_ |= DBG_BREAK_REQUESTED;
+  tables_->endWithRun |= kEndBreak;
+  DebuggerRun::Rearm(*this);
+  return 1;
 }
 
 void Debugger::requestBreak() {
@@ -133,6 +184,64 @@ void Debugger::setAnimate(bool on) {
   else
     flags_ &= ~DBG_ANIMATE;
   DebuggerRun::Rearm(*this);
+}
+
+// --- the frame inspected ---------------------------------------------------------------------
+
+void Debugger::lookAt(StackFrame* frame, bool show) {
+  Context* context = new Context(*frame);
+  delete context_;
+  context_ = context;
+  frame_ = frame;
+  proc_ = frame->proc;
+  line_ = DebuggerLine(frame->line);
+  if (show) showExecutionPoint();
+}
+
+int Debugger::home() {
+  if (!suspended_ || !tables_->executing) return 0;
+  lookAt(tables_->executing, true);
+  return 1;
+}
+
+int Debugger::up(int n) {
+  if (!suspended_ || !frame_ || n <= 0) return 0;
+  FlushHeldRegs();
+  StackFrame* f = frame_;
+  int moved = 0;
+  while (moved < n && f->caller) {
+    f = f->caller;
+    ++moved;
+  }
+  if (moved) lookAt(f, true);
+  return moved;
+}
+
+int Debugger::down(int n) {
+  if (!suspended_ || !frame_ || n <= 0) return 0;
+  // The frames from the executing one to the one inspected (not included).
+  std::vector<StackFrame*> below;
+  for (StackFrame* f = tables_->executing; f && f != frame_; f = f->caller) below.push_back(f);
+  const int moved = std::min(n, (int)below.size());
+  if (moved) lookAt(below[below.size() - (size_t)moved], true);
+  return moved;
+}
+
+// --- exception traps -------------------------------------------------------------------------
+
+int Debugger::trapSystemExceptions(int on) {
+  if (on != -99) trapSystem_ = on != 0;
+  return trapSystem_ ? 1 : 0;
+}
+
+int Debugger::trapInterpretiveExceptions(int on) {
+  if (on != -99) trapInterpretive_ = on != 0;
+  return trapInterpretive_ ? 1 : 0;
+}
+
+void Debugger::setOnlyWhenEnabled(bool on) {
+  onlyWhenEnabled_ = on;
+  DebuggerRun::Rearm(*this);  // the hook's flag follows the enablers now
 }
 
 // --- breakpoints ---------------------------------------------------------------------------
@@ -269,7 +378,8 @@ void DebuggerRun::Rearm(Debugger& d) {
   // A change while Basic runs: frames entered before it are not counted as armed, so the
   // rest of the run sees every statement.
   if (ExecutionStack::activeFrames() > 0) t.everyUntilEnd = true;
-  bool every = t.everyUntilEnd || (d.flags_ & (Debugger::DBG_BREAK_REQUESTED | Debugger::DBG_ANIMATE));
+  bool every = t.everyUntilEnd || t.stepDepth > 0 ||
+               (d.flags_ & (Debugger::DBG_BREAK_REQUESTED | Debugger::DBG_ANIMATE));
   for (BreakPoint* bp : t.breaks) arm(bp->procedure());
   for (WatchPoint* wp : t.watches) {
     if (wp->procedure())

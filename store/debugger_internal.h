@@ -19,6 +19,9 @@ class DebuggerRun : public DebugHook {
   void procedureLeft(StackFrame& frame) override;
   int stop(StackFrame& frame) override;
   void runEnded() override;
+  void exceptionRaised(StackFrame& frame, StoreException& e) override;
+  int userBreak(StackFrame& frame) override;
+  int onlyWhenEnabled() const override;
 
   // Arms the procedures with stop points and sets the hook's scope to what the tables and
   // flags need now (debugger.cpp).
@@ -36,6 +39,8 @@ class DebuggerRun : public DebugHook {
   bool evalCondition(EvalableExpr& cond, StackFrame& frame, std::unique_ptr<XException>& error);
   // Calls the stop callback with frame suspended.
   void suspend(StackFrame& frame, StopPoint* sp, std::unique_ptr<XException> error);
+  // Whether the debugger sees what runs now (onlyWhenEnabled: within a DebugEnabler).
+  bool sees() const;
 
   Debugger& d_;
 };
@@ -50,8 +55,14 @@ class DebuggerTables {
   bool endPending = false;                   // stopped (or ended) in this run: callback 4 due
   bool everyUntilEnd = false;                // the rest of the run needs every statement
   bool busy = false;                         // in a stop callback or our own evaluations
+  StackFrame* executing = nullptr;           // the frame suspended in (while suspended)
+  int stepDepth = 0;   // a Procedure Step: stop at a statement this deep or less (0: none)
+  int endWithRun = 0;  // EndWithRun: what the commands set for the run that ends
   DebuggerRun run;
 };
+
+// What the commands of a run set and its end clears.
+enum EndWithRun { kEndBreak = 1, kEndAnimate = 2 };
 
 // The one conversion between the interpreter's statement lines (StackFrame::line, from 1
 // at the line after the header) and the debugger's lines (from 0 there).

@@ -6,6 +6,7 @@
 #include "debugger_internal.h"
 #include "interp.h"
 #include "store/evalable.h"
+#include "store/interobj.h"
 #include "store/numeric.h"
 #include "store/storeexcept.h"
 #include "store/value.h"
@@ -33,26 +34,50 @@ bool IsRunEnd(const XException& e) {
 
 }  // namespace
 
+bool DebuggerRun::sees() const { return !d_.onlyWhenEnabled_ || DebugEnabler::inScope(); }
+
+int DebuggerRun::onlyWhenEnabled() const { return d_.onlyWhenEnabled_ ? 1 : 0; }
+
 void DebuggerRun::statement(StackFrame& frame, int line) {
   DebuggerTables& t = *d_.tables_;
-  if (t.busy) return;  // our own evaluations, or a run nested in a stop callback
+  if (t.busy || !sees()) return;  // our own evaluations, or a run nested in a stop callback
   bool stopped = testWatchpoints(frame);
   if (frame.proc) {
     BreakPoint* bp = d_.findBreakpoint(frame.proc, DebuggerLine(line));
     if (bp && bp->isActive()) stopped = fireBreakpoint(bp, frame) || stopped;
   }
-  if (stopped) {
-    d_.flags_ &= ~Debugger::DBG_BREAK_REQUESTED;
-  } else if (d_.flags_ & (Debugger::DBG_BREAK_REQUESTED | Debugger::DBG_ANIMATE)) {
-    d_.flags_ &= ~Debugger::DBG_BREAK_REQUESTED;
+  if (stopped) return;  // (a stop ends a break or step given before it)
+  // The statement hook runs for the frame on top: the stack's depth is the frame's.
+  const bool stepDone = t.stepDepth > 0 && ExecutionStack::activeFrames() <= t.stepDepth;
+  if (stepDone || (d_.flags_ & (Debugger::DBG_BREAK_REQUESTED | Debugger::DBG_ANIMATE)))
     suspend(frame, nullptr, nullptr);
-  }
 }
 
 int DebuggerRun::stop(StackFrame& frame) {
-  if (d_.tables_->busy) return 0;  // Stop in a nested run: PauseExecution ends that run
+  // Stop in a nested run, or unseen: PauseExecution ends the run as without a debugger.
+  if (d_.tables_->busy || !sees()) return 0;
   suspend(frame, nullptr, nullptr);
   return 1;
+}
+
+int DebuggerRun::userBreak(StackFrame&) {
+  if (d_.tables_->busy || !sees()) return 0;
+  d_.flags_ |= Debugger::DBG_BREAK_REQUESTED;
+  d_.tables_->endWithRun |= kEndBreak;
+  Rearm(d_);
+  return 1;
+}
+
+void DebuggerRun::exceptionRaised(StackFrame& frame, StoreException& e) {
+  if (e.debugMarks() & StoreException::kDebuggerSeen) return;  // trapped where raised, or not at all
+  e.addDebugMarks(StoreException::kDebuggerSeen);
+  if (d_.tables_->busy || !sees() || IsRunEnd(e) || e.userHandled(-1)) return;
+  const bool system = (e.debugMarks() & StoreException::kRaisedInNative) != 0;
+  if (!(system ? d_.trapSystem_ : d_.trapInterpretive_)) return;
+  if (d_.ignoreModule_ >= 0 && frame.me && frame.me->module() == d_.ignoreModule_) return;
+  if (CatchWillTake(e)) return;  // the program handles it
+  suspend(frame, nullptr, std::unique_ptr<XException>(e.Clone()));
+  e.userHandled(1);  // shown in the trap's stop: not reported again on its way out
 }
 
 void DebuggerRun::procedureLeft(StackFrame& frame) {
@@ -72,6 +97,11 @@ void DebuggerRun::procedureLeft(StackFrame& frame) {
 void DebuggerRun::runEnded() {
   DebuggerTables& t = *d_.tables_;
   t.suspendedFrames.clear();
+  // A step, break or animation given for this run ends with it.
+  if (t.endWithRun & kEndBreak) d_.flags_ &= ~Debugger::DBG_BREAK_REQUESTED;
+  if (t.endWithRun & kEndAnimate) d_.flags_ &= ~Debugger::DBG_ANIMATE;
+  t.endWithRun = 0;
+  t.stepDepth = 0;
   const bool ended = t.endPending;
   t.endPending = false;
   t.everyUntilEnd = false;
@@ -187,9 +217,14 @@ void DebuggerRun::suspend(StackFrame& frame, StopPoint* sp, std::unique_ptr<XExc
   t.endPending = true;
   t.everyUntilEnd = true;  // the frames suspended in are told when they end
   Rearm(d_);
+  // The stop ends a break or step given before it: the tool's answer sets the next.
+  d_.flags_ &= ~Debugger::DBG_BREAK_REQUESTED;
+  t.stepDepth = 0;
   struct Restore {
     Debugger& d;
+    DebuggerTables& t;
     ~Restore() {
+      t.executing = nullptr;
       delete d.context_;
       d.context_ = nullptr;
       d.frame_ = nullptr;
@@ -203,11 +238,9 @@ void DebuggerRun::suspend(StackFrame& frame, StopPoint* sp, std::unique_ptr<XExc
     }
   };
   FlagScope busy(t.busy);
-  d_.context_ = new Context(frame);
-  Restore restore{d_};
-  d_.frame_ = &frame;
-  d_.proc_ = frame.proc;
-  d_.line_ = DebuggerLine(frame.line);
+  Restore restore{d_, t};
+  d_.lookAt(&frame, false);
+  t.executing = &frame;
   d_.suspended_ = true;
   if (error) {
     d_.trapped_ = error.release();

@@ -464,11 +464,45 @@ void BindCaught(StackFrame& frame, BlockRep* block, StoreException& e) {
   }
 }
 
+// The Try blocks whose bodies run now, the innermost first (the debugger asks whether
+// one will take an error before it traps it).
+struct ActiveTry {
+  const TryBlock* block;
+  ActiveTry* outer;
+};
+ActiveTry* g_activeTry = nullptr;
+
+// Marks a Try block's body as running for its scope.
+class ActiveTryScope {
+ public:
+  explicit ActiveTryScope(const TryBlock* block) : entry_{block, g_activeTry} { g_activeTry = &entry_; }
+  ~ActiveTryScope() { g_activeTry = entry_.outer; }
+  ActiveTryScope(const ActiveTryScope&) = delete;
+  ActiveTryScope& operator=(const ActiveTryScope&) = delete;
+
+ private:
+  ActiveTry entry_;
+};
+
 }  // namespace
+
+bool TryBlock::catches(StoreException& e) const {
+  if (dynamic_cast<PauseExecution*>(&e) || dynamic_cast<TerminateExecution*>(&e)) return false;
+  for (size_t i = 0; i < clauses_.entries(); ++i)
+    if (Matches(clauses_.at(i)->name_, e)) return true;
+  return false;
+}
+
+bool CatchWillTake(StoreException& e) {
+  for (const ActiveTry* t = g_activeTry; t; t = t->outer)
+    if (t->block->catches(e)) return true;
+  return false;
+}
 
 int TryBlock::exec(StackFrame& frame) {
   ValueCell* with = frame.with;
   try {
+    ActiveTryScope active(this);  // gone before a clause runs: its errors are not ours
     try {
       return body_ ? body_->exec(frame) : EXEC_NEXT;
     } catch (const std::bad_alloc&) {

@@ -184,18 +184,24 @@ void CellConvertForParam(ValueCell& c, Field* param);
 
 // Adds the frame's line, object and member to e when they are not set yet.
 void AnnotateException(StoreException& e, const StackFrame& frame);
+// Offers an error leaving frame to the attached debugger hook (context.cpp).
+void ExecHookException(StackFrame& frame, StoreException& e);
+// Whether the clause of a Try block running now will take e (execctrl.cpp).
+bool CatchWillTake(StoreException& e);
 // Runs body; a store error or an allocation failure leaving it carries f's line, object
-// and member.
+// and member, and is offered to the debugger while f is still on the stack.
 template <class Body>
-inline void RunAnnotated(const StackFrame& f, Body&& body) {
+inline void RunAnnotated(StackFrame& f, Body&& body) {
   try {
     body();
   } catch (StoreException& e) {
     AnnotateException(e, f);
+    ExecHookException(f, e);
     throw;
   } catch (const std::bad_alloc&) {
     OutOfMemory e;
     AnnotateException(e, f);
+    ExecHookException(f, e);
     throw e;
   }
 }

@@ -204,6 +204,7 @@ int StoreApplication::MessageBox(HWND owner, const char* text, const char* capti
 
 void StoreApplication::HandleException(StoreException& e) {
   if (!g_handleExceptions) e.Throw();
+  if (e.userHandled(-1)) return;  // shown already (the debugger's trap box)
   App()->ReportStoreError(e);
   e.userHandled(1);
 }

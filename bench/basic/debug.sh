@@ -3,8 +3,9 @@
 # Wine detached, then with `-debug attach` (no stop points), `-debug idle` (a breakpoint
 # in a procedure that never runs) and `-debug false:HOT` (a breakpoint whose condition is
 # never true on the first statement of the hot procedure: Fib for the fib programs, Add2
-# for calls, else Main). Prints each mode's best run in ms and its ratio to the detached
-# run. The first two should stay within noise of the detached run.
+# for calls, else Main), and `-debug traps` (no stop points, both exception traps on).
+# Prints each mode's best run in ms and its ratio to the detached run. attach, idle and
+# traps should stay within noise of the detached run.
 # Usage: bash bench/basic/debug.sh [-n RUNS] [build dir] [program...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -26,10 +27,10 @@ programs=("$@")
 field() { sed -n "s/^$1[: ]*//p" | tr -d '\r' | head -1; }
 best() { tr ' ' '\n' | grep . | sort -n | head -1; }
 
-printf '%-10s %9s %9s %6s %9s %6s %9s %6s\n' program detached attach ratio idle ratio false ratio
+printf '%-10s %9s %9s %6s %9s %6s %9s %6s %9s %6s\n' program detached attach ratio idle ratio false ratio traps ratio
 for name in "${programs[@]}"; do
   case $name in fib*) hot=Fib ;; calls) hot=Add2 ;; *) hot=Main ;; esac
-  modes=(none attach idle "false:$hot")
+  modes=(none attach idle "false:$hot" traps)
   declare -A ms=()
   for ((run = 1; run <= runs; run++)); do
     for m in "${modes[@]}"; do
@@ -40,7 +41,7 @@ for name in "${programs[@]}"; do
   done
   d=$(echo "${ms[none]}" | best)
   line=$(printf '%-10s %9s' "$name" "$d")
-  for m in attach idle "false:$hot"; do
+  for m in attach idle "false:$hot" traps; do
     t=$(echo "${ms[$m]}" | best)
     line="$line $(awk -v t="$t" -v d="$d" 'BEGIN { if (d < 1) d = 1; printf "%9s %6.2f", t, t / d }')"
   done

@@ -13,7 +13,9 @@
 // or within a DebugEnabler's scope when the hook asks for that) does it call
 // hook->statement(frame, line). Procedure entry and exit are reported as well, so a
 // debugger can keep a call history. A hook may throw TerminateExecution to end the run.
-// Without a hook, Stop raises PauseExecution.
+// Without a hook, Stop raises PauseExecution. Errors leaving a frame, and a break the
+// application's poll raises, are offered to an attached hook as well (exceptionRaised,
+// userBreak): these cost nothing until they happen.
 //
 // The hook's scope (ExecutionStack::setHookScope) says how much of the run it must see:
 // every statement (the default), only while a procedure the debugger armed is running
@@ -27,6 +29,8 @@
 // below) is a busy span: SignalBusy before, SignalNotBusy after.
 #pragma once
 
+#include <string>
+
 #include "store/ovstore_api.h"
 
 class InterObjRep;
@@ -35,6 +39,7 @@ struct ValueCell;
 class MethodField;
 class ExecNode;
 class ProcCode;
+class StoreException;
 
 struct StackFrame;
 
@@ -77,8 +82,14 @@ struct OVSTORE_API StackFrame {
   int firstLine = 0;               // line of the procedure header
   const void* pending = nullptr;   // the exception a Catch clause is handling (for Throw)
 
-  // The current line counted from the procedure's header line (the editor's numbering).
-  int lineWithArgs() const { return line; }
+  // One line for an execution history: what runs, its arguments and the line running,
+  // counted from 0 at the line after the header (the debugger's numbering):
+  //   Form1.Button1_Click(x = 3, s = "ab") line 4
+  // The object's full name is left out when there is none. Strings show at most 16
+  // characters in quotes (longer ones end in "..."), objects their name (Nothing for none),
+  // arrays "(array)", a by-reference argument its variable's value. An evaluated block or
+  // expression reads "<block>" with its object: Form1.<block> line 0.
+  std::string lineWithArgs() const;
 };
 
 class OVSTORE_API DebugHook {
@@ -94,6 +105,13 @@ class OVSTORE_API DebugHook {
   virtual int onlyWhenEnabled() const;
   // The outermost frame of a run is gone (the execution stack is empty again).
   virtual void runEnded();
+  // An error is leaving frame, the frame still on the stack and its line the one that
+  // raised it (called for each frame it leaves; the hook looks at it once). It may throw
+  // (TerminateExecution) instead of letting e go on.
+  virtual void exceptionRaised(StackFrame& frame, StoreException& e);
+  // The application's break poll threw PauseExecution while frame ran; answering non-zero
+  // takes the break over (the run goes on), 0 lets the PauseExecution end the run.
+  virtual int userBreak(StackFrame& frame);
 };
 
 // How much of a run the hook sees (ExecutionStack::setHookScope).
@@ -142,6 +160,8 @@ class OVSTORE_API DebugEnabler {
   ~DebugEnabler();
   DebugEnabler(const DebugEnabler&) = delete;
   DebugEnabler& operator=(const DebugEnabler&) = delete;
+  // Whether an enabler lives now.
+  static bool inScope();
 
  private:
   int saved_;

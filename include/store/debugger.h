@@ -34,12 +34,68 @@
 // when the field is deleted, and remapping moves them to another field, so no stop point
 // ever refers to a field that is gone.
 //
+// Moving through a run. While suspended, the tool answers a stop with one command; the
+// run goes on when the stop callback returns:
+//   cont()    Run: on until a stop point, a Stop statement, a break or a trapped error.
+//   trace()   Single Step: stop before the next statement run anywhere: the first
+//             statement of a procedure the statement calls, else the next statement of
+//             the suspended frame, else the statement its caller runs after the return.
+//   step()    Procedure Step: stop before the next statement run in the suspended frame
+//             (the one executing, wherever up/down have moved the inspection) or in one of
+//             its callers. The calls it makes run through (their stop points, Stop
+//             statements, breaks and traps still stop them); a recursive call is a call.
+//             After the frame's last statement it stops in its caller.
+//   animate() DBG_ANIMATE on: stop(null) before every statement; the tool pauses there
+//             and returns at once (no nested loop), so the run goes on by itself.
+//   pause()   DBG_ANIMATE off and DBG_BREAK_REQUESTED on: stop before the next statement.
+// Given before a run (no Basic running), trace() and step() stop at the run's first
+// statement and animate() animates it. A step or break given during a run ends with it:
+// nothing of it is left for a later run, and the statement hook goes down again. Animate
+// mode stays until switched off (setAnimate(false) or pause()).
+//
+// The stack. While suspended, home(), up(n) and down(n) choose the frame that inspection
+// looks at: up towards the callers, down back towards the frame executing, home to it;
+// a move past either end stops there. context(), object(), currentStackFrame(),
+// suspendedProc() and suspendedLine() follow the chosen frame (a caller's line is that of
+// its call), and showExecutionPoint() (callback 3) runs after each move. Frames of
+// evaluated blocks count as frames (an execution history lists them).
+//
+// Exception traps. Errors of the program are offered to the debugger where they are
+// raised: in the frame that raised them, still on the stack, with its line current (the
+// first frame an error leaves; in typed code's direct calls, the frame the call returns
+// the error into). System exceptions are the faults of native code called through a
+// Declare that the process guard turns into errors; interpretive exceptions are every
+// other StoreException (run-time errors of Basic, Throw, errors of native methods and of
+// the store). PauseExecution and TerminateExecution are never trapped. An error is trapped
+// when its kind's switch is on, the object running the raising code is not in the
+// ignore-exceptions module, and no Catch clause of a Try running now takes it (an error
+// the program handles itself is not trapped, however deep the Try). Trapping sets
+// DBG_EXCEPTION_TRAPPED and trappedException() (a copy of the error) and calls stop(null).
+// When the callback returns, the error goes on as it would have, marked user-handled
+// (StoreApplication::HandleException then does not report it again); throwing
+// TerminateExecution from the callback ends the run instead. Each error is offered once:
+// one that a Catch took and its clause threw on (Throw without a name) is not offered
+// again.
+//
+// DebugEnabler. A debugger set to onlyWhenEnabled sees nothing of a run (no stop points,
+// steps, Stop statements, breaks or traps) except what runs inside a DebugEnabler's scope.
+//
+// The break key. With a debugger attached (and not suspended), a PauseExecution thrown by
+// StoreApplication::PollUserBreak becomes a break request: execution stops before the
+// next statement (that of the statement that polled, in tree code; of the loop's next
+// pass in typed loop code) with stop(null). Without a debugger it ends the run as before.
+//
+// Commands that do not apply do nothing and answer 0: any command of a debugger not
+// attached; cont(), home(), up() and down() while not suspended, or with a count of 0 or
+// less; trace() and step() while Basic runs but is not suspended in this debugger; pause()
+// with nothing running and animate off.
+//
 // Cost. The interpreter's statement hook is raised only while something needs it: a
 // breakpoint or watchpoint on a procedure (active or not) arms that procedure alone (its frames
 // and the calls they make see the hook; other procedures keep their fast form); a global
 // watchpoint, a requested break or animate mode, and the rest of a run in which the
-// debugger stopped or its stop points changed, need every statement. Attached with
-// nothing to stop at, the hook stays down.
+// debugger stopped or its stop points changed, need every statement, as do steps. Attached with
+// nothing to stop at, the hook stays down; exception traps cost nothing until an error.
 #pragma once
 
 #include <cstddef>
@@ -243,12 +299,38 @@ class OVSTORE_API Debugger {
   // True only while the attached debugger's stop callback runs.
   static bool debuggerIsSuspended();
 
-  // Continues a suspended execution: clears a break request and calls resume().
-  void cont();
+  // --- moving through a run (see above); each answers 1 when it did something ---
+  // Continues a suspended execution: clears a break request and a step, calls resume().
+  int cont();
+  // Single Step and Procedure Step: while suspended, set the step and call resume();
+  // with no Basic running, stop at the next run's first statement.
+  int trace();
+  int step();
+  // Animate mode on and, while suspended, resume().
+  int animate();
+  // Animate mode off; stop before the next statement.
+  int pause();
   // Stop before the next statement run (DBG_BREAK_REQUESTED).
   void requestBreak();
   // Animate mode on or off (DBG_ANIMATE).
   void setAnimate(bool on);
+
+  // --- the frame inspected while suspended; each answers the frames moved ---
+  int home();
+  int up(int n);
+  int down(int n);
+
+  // --- exception traps ---
+  // -99 only reads the switch; any other value sets it (non-zero on). Answers the setting.
+  int trapSystemExceptions(int on);
+  int trapInterpretiveExceptions(int on);
+  // Errors raised by code of objects of this module are never trapped (-1: none).
+  short ignoreExceptionsModule() const { return ignoreModule_; }
+  void setIgnoreExceptionsModule(short module) { ignoreModule_ = module; }
+
+  // Whether the debugger sees only what runs inside a DebugEnabler's scope.
+  bool onlyWhenEnabled() const { return onlyWhenEnabled_; }
+  void setOnlyWhenEnabled(bool on);
 
   // --- the suspended state ---
   int flags() const { return flags_; }
@@ -260,6 +342,8 @@ class OVSTORE_API Debugger {
   MethodField* suspendedProc() const { return proc_; }
   // Counted from 0 (-1 when not suspended).
   int suspendedLine() const { return line_; }
+  // The frame executing while suspended (currentStackFrame() is the one inspected).
+  StackFrame* executingFrame() const;
   bool isSuspended() const { return suspended_; }
   // The error the stop is for (DBG_EXCEPTION_TRAPPED), else null.
   const XException* trappedException() const { return trapped_; }
@@ -304,6 +388,13 @@ class OVSTORE_API Debugger {
   bool suspended_ = false;
   XException* trapped_ = nullptr;
   MethodField* ended_ = nullptr;
+  bool trapSystem_ = false;
+  bool trapInterpretive_ = false;
+  short ignoreModule_ = -1;
+  bool onlyWhenEnabled_ = false;
+
+  // Makes frame the one inspected; callback 3 when show.
+  void lookAt(StackFrame* frame, bool show);
 };
 
 // Walks a debugger's breakpoints or watchpoints in the order they were added:

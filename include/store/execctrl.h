@@ -4,6 +4,8 @@
 
 #include "store/execnode.h"
 
+class StoreException;
+
 // The forms of a DoLoop.
 enum LoopKind {
   LOOP_PLAIN = 1,  // Do ... Loop (no condition; 2 and 7 are the same)
@@ -194,6 +196,8 @@ class OVSTORE_API TryBlock : public ExecNode {
   int exec(StackFrame& frame) override;
   void link(LinkScope& scope) override;
   int lineAtOrAfter(int line) const override;
+  // Whether a clause of this block takes e.
+  bool catches(StoreException& e) const;
 
  private:
   int endLine_;

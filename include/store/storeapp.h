@@ -86,7 +86,8 @@ class OVSTORE_API StoreApplication {
   static StoreApplication* App();
   static int MessageBox(HWND owner, const char* text, const char* caption, unsigned style);
   // Reports e unless exception handling is switched off (HandleExceptions(0)), in which
-  // case e is thrown on. Marks e user-handled.
+  // case e is thrown on. Marks e user-handled; one marked already (the user was shown it,
+  // as by the debugger's trap) is not reported again.
   static void HandleException(StoreException& e);
   // 0: exceptions are not handled by the default handler (they propagate); 1: they are.
   // Returns the previous setting.

@@ -98,7 +98,16 @@ class OVSTORE_API StoreException : public XException {
   // Formats message id with args into the text the exception shows.
   static std::string Format(unsigned id, const char* a1, const char* a2, const char* a3);
 
+  // What the debugger's exception traps know of it (DebugMark bits; copies keep them).
+  enum DebugMark : unsigned char {
+    kRaisedInNative = 1,  // came out of native code called through a Declare
+    kDebuggerSeen = 2     // offered to the debugger where it was raised (once is enough)
+  };
+  unsigned char debugMarks() const { return marks_; }
+  void addDebugMarks(unsigned char marks) { marks_ = (unsigned char)(marks_ | marks); }
+
  private:
+  unsigned char marks_ = 0;
   unsigned id_ = 0;
   std::string args_[3];
   int line_ = -1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "debugger_kit.h"
 #include "parser/ovparse.h"
 #include "store/context.h"
 #include "store/debugger.h"
@@ -25,113 +26,7 @@
 
 namespace {
 
-class DebuggerTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    IdString::Initialize();
-    StoreApplication::HandleExceptions(0);
-  }
-};
-
-std::string Name(const MethodField* f) { return f ? f->name() : "-"; }
-
-InterProcField* Compile(const std::string& text) {
-  std::string t = text;
-  InterProcField* p = nullptr;
-  ParserParseProcedure(p, &t[0]);
-  return p;
-}
-
-// An object with procedures (one text each) and Long data members.
-struct Obj {
-  explicit Obj(std::initializer_list<const char*> procs, std::initializer_list<const char*> members = {})
-      : rep(new InterObjRep(nullptr, "DebugObj", 254)) {
-    rep->ref();
-    for (const char* m : members) rep->addField(InterDataField::make(m, kTypeLong, 2), nullptr, 0);
-    for (const char* p : procs) rep->addField(Compile(p), nullptr, 0);
-  }
-  ~Obj() { rep->unref(); }
-  MethodField* proc(const char* name) { return dynamic_cast<MethodField*>(rep->findField(name)); }
-  // Calls name; its value's text ("" for none).
-  std::string call(const char* name) {
-    ValueList* list = new ValueList;
-    list->ref();
-    Value* r = nullptr;
-    try {
-      r = rep->evalIMember(name, list, nullptr, 0);
-    } catch (...) {
-      list->unref();
-      throw;
-    }
-    list->unref();
-    std::string text;
-    if (r) {
-      ValString t;
-      if (r->toText(t)) text = t.c_str();
-      r->unref();
-    }
-    return text;
-  }
-  std::string member(const char* name) { return call(name); }
-  InterObjRep* rep;
-};
-
-// The text of an expression's value in a context ("error" when it raised one).
-std::string ValueIn(Context& context, const std::string& expr) {
-  try {
-    std::unique_ptr<EvalableExpr> e(ParserGetEvalableExpression(expr.c_str()));
-    Value* v = e->eval(context);
-    ValString t;
-    std::string text = v->toText(t) ? t.c_str() : "?";
-    v->unref();
-    return text;
-  } catch (XException&) {
-    return "error";
-  }
-}
-
-// Records the callbacks; at each stop shows the suspended procedure, line (from 0), the
-// stop point's kind and the values of the watched expressions, then answers.
-class RecordingDebugger : public Debugger {
- public:
-  std::vector<std::string> log;
-  std::vector<std::string> watch;  // expressions shown at each stop
-  int terminateAt = 0;             // end the run at this stop (1 = the first)
-  std::function<void(RecordingDebugger&, StopPoint*)> atStop;
-  int stops = 0, ended = 0, resumed = 0;
-  bool suspendedInside = true;
-
-  void stop(StopPoint* sp) override {
-    ++stops;
-    suspendedInside = suspendedInside && debuggerIsSuspended() && isSuspended() && currentStackFrame() &&
-                      context() && context()->frame() == currentStackFrame();
-    std::string e = "stop " + Name(suspendedProc()) + ":" + std::to_string(suspendedLine());
-    if (sp) e += " k" + std::to_string(sp->kind());
-    if (flags() & DBG_EXCEPTION_TRAPPED) e += " error";
-    for (const std::string& w : watch) e += " " + w + "=" + ValueIn(*context(), w);
-    log.push_back(e);
-    if (atStop) atStop(*this, sp);
-    if (stops == terminateAt) throw TerminateExecution();
-    cont();
-  }
-  void resume() override { ++resumed; }
-  void executionEnded() override {
-    ++ended;
-    log.push_back("ended");
-    EXPECT_EQ(0, ExecutionStack::activeFrames());
-    EXPECT_EQ(nullptr, currentStackFrame());
-    EXPECT_FALSE(debuggerIsSuspended());
-  }
-  void notify(int what) override {
-    log.push_back("notify " + std::to_string(what) + " " + Name(endedProcedure()));
-  }
-};
-
-std::string Join(const std::vector<std::string>& v) {
-  std::string s;
-  for (const std::string& x : v) s += x + "\n";
-  return s;
-}
+using namespace debugkit;
 
 // F sums 1..5 in a typed loop. Stop point lines count from 0 at the line after the
 // header: the statements are on lines 1 (n = 0), 2 (For), 3 (the sum) and 5 (F = n).

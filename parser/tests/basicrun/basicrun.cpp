@@ -5,8 +5,9 @@
 //   basicrun -check [-alloc-fail|-alloc-fail-run] FILE...
 //
 // -debug attaches a debugger that never stops, to measure what it costs: MODE "attach"
-// (no stop points), "idle" (a breakpoint in a procedure that never runs) or "false:PROC"
-// (a breakpoint whose condition is never true on the first statement of PROC).
+// (no stop points), "idle" (a breakpoint in a procedure that never runs), "false:PROC"
+// (a breakpoint whose condition is never true on the first statement of PROC) or "traps"
+// (no stop points, both exception traps on).
 //
 // NAME defaults to Main; ARGs are passed as Longs. Prints what the procedure's Print
 // statements printed, then "result: <value>" (a Function's value), or
@@ -149,6 +150,11 @@ class BenchDebugger : public Debugger {};
 bool SetUpDebugger(BenchDebugger& d, const std::string& mode, InterObjRep* obj) {
   d.attach();
   if (mode == "attach") return true;
+  if (mode == "traps") {
+    d.trapSystemExceptions(1);
+    d.trapInterpretiveExceptions(1);
+    return true;
+  }
   MethodField* field = nullptr;
   const char* condition = nullptr;
   if (mode == "idle") {
@@ -189,7 +195,7 @@ int main(int argc, char** argv) {
   }
   if (i >= argc) {
     std::fprintf(stderr,
-                 "usage: basicrun [-time] [-debug attach|idle|false:PROC] FILE [NAME [ARG...]]\n"
+                 "usage: basicrun [-time] [-debug attach|idle|false:PROC|traps] FILE [NAME [ARG...]]\n"
                  "       basicrun -check [-alloc-fail|-alloc-fail-run] FILE...\n");
     return 2;
   }
