@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "guiobjects1/clipformat.h"
 #include "guiobjects1/dllinstance.h"
@@ -49,6 +50,15 @@ InterObj NewOver(IDataObject* data) {
   InterObj made = NewTemporary();
   if (IWXferData* x = IWXferData::Native(made.get())) x->InitFromData(data);
   return made;
+}
+
+// The same over a data object whose reference it takes over.
+InterObj NewOverTaking(IDataObject* data) {
+  struct Give {
+    IDataObject* d;
+    ~Give() { d->Release(); }
+  } give{data};
+  return NewOver(data);
 }
 
 // The data object behind a Basic XferData argument, counted for the caller; null for
@@ -136,19 +146,9 @@ TDib* IWXferData::GetDib(STGMEDIUM& medium) {
   return data_ ? IWXferPicture::DibFromXferData(data_, medium) : nullptr;
 }
 
-InterObj IWXferData::MakePicture(TDib& dib) {
-  IWXferPicture* picture = new IWXferPicture(dib);
-  InterObj made = NewOver(picture);
-  picture->Release();
-  return made;
-}
+InterObj IWXferData::MakePicture(TDib& dib) { return NewOverTaking(new IWXferPicture(dib)); }
 
-InterObj IWXferData::MakePicture(HENHMETAFILE metafile) {
-  IWXferPicture* picture = new IWXferPicture(metafile);
-  InterObj made = NewOver(picture);
-  picture->Release();
-  return made;
-}
+InterObj IWXferData::MakePicture(HENHMETAFILE metafile) { return NewOverTaking(new IWXferPicture(metafile)); }
 
 void IWXferData::Paste(IUnknown* source) {
   if (!source) return;
@@ -251,19 +251,18 @@ IDataObject* IWXferData::dataOrClipboard() {
 
 ValStringRep* IWXferData::readText(const FORMATETC& format) {
   std::string text;
-  if (IDataObject* data = dataOrClipboard()) {
-    FORMATETC f = format;
-    STGMEDIUM m = {};
-    if (data->GetData(&f, &m) == S_OK) {
-      if (m.tymed == TYMED_HGLOBAL && m.hGlobal)
-        if (const char* at = static_cast<const char*>(::GlobalLock(m.hGlobal))) {
-          text.assign(at, strnlen(at, ::GlobalSize(m.hGlobal)));
-          ::GlobalUnlock(m.hGlobal);
-        }
-      Drop(f, m);
-    }
-    data->Release();
+  IDataObject* data = dataOrClipboard();
+  FORMATETC f = format;
+  STGMEDIUM m = {};
+  if (data->GetData(&f, &m) == S_OK) {
+    if (m.tymed == TYMED_HGLOBAL && m.hGlobal)
+      if (const char* at = static_cast<const char*>(::GlobalLock(m.hGlobal))) {
+        text.assign(at, strnlen(at, ::GlobalSize(m.hGlobal)));
+        ::GlobalUnlock(m.hGlobal);
+      }
+    Drop(f, m);
   }
+  data->Release();
   return new ValStringRep(text.c_str());
 }
 
@@ -273,7 +272,6 @@ ValStringRep* IWXferData::pdGetFileName() { return readText(CfFileName::s_fmt.fo
 InterObjRep* IWXferData::pdGetObjectRef() {
   InterObjRep* obj = nullptr;
   IDataObject* data = dataOrClipboard();
-  if (!data) return nullptr;
   FORMATETC f = ProcessFormat::s_fmt.format;
   STGMEDIUM m = {};
   if (data->GetData(&f, &m) == S_OK) {
@@ -423,29 +421,20 @@ void IWXferData::imSetPicture(InterObj* d) {
   if (IDataObject* data = DataOfArgument(d)) setFrom(data, true);
 }
 
-InterObjRep* IWXferData::imGetData() {
-  IDataObject* data = dataOrClipboard();
-  InterObj made = NewOver(data);
-  if (data) data->Release();
-  return keep(made);
-}
+InterObjRep* IWXferData::imGetData() { return keep(NewOverTaking(dataOrClipboard())); }
 
 InterObjRep* IWXferData::imCopy() {
   IDataObject* data = dataOrClipboard();
   IWXferObj* copy = new IWXferObj(data);
-  if (data) data->Release();
-  InterObj made = NewOver(copy);
-  copy->Release();
-  return keep(made);
+  data->Release();
+  return keep(NewOverTaking(copy));
 }
 
 InterObjRep* IWXferData::imGetPicture() {
   IDataObject* data = dataOrClipboard();
   IWXferPicture* picture = new IWXferPicture(data);
-  if (data) data->Release();
-  InterObj made = NewOver(picture);
-  picture->Release();
-  return keep(made);
+  data->Release();
+  return keep(NewOverTaking(picture));
 }
 
 // ---- drag ----
