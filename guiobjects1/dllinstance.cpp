@@ -11,6 +11,7 @@
 #include "guiobjects1/iwform.h"
 #include "guiobjects1/iwscreen.h"
 #include "guiobjects1/iwwindow.h"
+#include "guiobjects1/iwxferdata.h"
 #include "guiobjects1/iwxferpicture.h"
 #include "olecls/oclclassfactory.h"
 #include "store/popublish.h"
@@ -29,8 +30,8 @@ const POClassRow kClasses[kOviui1RowCount] = {
      &IWScreen::PO_InitObject},
     {"{785a0281-acda-11ce-8d9a-0040900071a7}", "Window", nullptr, &OCLClassFactory<IWWindow>::Make,
      &IWWindow::PO_InitObject},
-    {"{785a0282-acda-11ce-8d9a-0040900071a7}", "Form", &IWWindow::PO_GetObject, &OCLClassFactory<IWForm>::Make,
-     &IWForm::PO_InitObject},
+    {"{785a0282-acda-11ce-8d9a-0040900071a7}", "Form", &IWWindow::PO_GetObject,
+     &OCLClassFactory<IWForm>::Make, &IWForm::PO_InitObject},
     {"{785a0283-acda-11ce-8d9a-0040900071a7}", "ObjectBox", nullptr, nullptr, nullptr},
     {"{785a0284-acda-11ce-8d9a-0040900071a7}", "Control", &IWWindow::PO_GetObject,
      &OCLClassFactory<IWControl>::Make, &IWControl::PO_InitObject},
@@ -40,7 +41,8 @@ const POClassRow kClasses[kOviui1RowCount] = {
     {"{785a0287-acda-11ce-8d9a-0040900071a7}", "Bitmap", nullptr, nullptr, nullptr},
     {"{785a0288-acda-11ce-8d9a-0040900071a7}", "Font", nullptr, &OCLClassFactory<IWFont>::Make,
      &IWFont::PO_InitObject},
-    {"{785a0289-acda-11ce-8d9a-0040900071a7}", "XferData", nullptr, nullptr, nullptr},
+    {"{785a0289-acda-11ce-8d9a-0040900071a7}", "XferData", nullptr, &OCLClassFactory<IWXferData>::Make,
+     &IWXferData::PO_InitObject},
     {"{785a028a-acda-11ce-8d9a-0040900071a7}", "ControlGroup", nullptr, &OCLClassFactory<ControlGroup>::Make,
      &ControlGroup::PO_InitObject},
     {"{785a028b-acda-11ce-8d9a-0040900071a7}", "Menu", nullptr, &OCLClassFactory<iMenu>::Make,

@@ -15,6 +15,7 @@
 #include "guiobjects1/iwscreen.h"
 #include "guiobjects1/iwxferobj.h"
 #include "guiobjects1/scalerect.h"
+#include "oledragenums.h"
 #include "store/field.h"
 #include "store/podefine.h"
 #include "store/poevent.h"
@@ -175,52 +176,10 @@ void IWWindow::PO_DeclareFields(SignatureRep& sig) {
                  {"Downward Diagonal", 5},
                  {"Cross", 6},
                  {"Diagonal Cross", 7}});
-  PO_EnsureEnum(*this, "OleDragMode",
-                {{"No Drag", 0},
-                 {"LeftMouse", 1},
-                 {"RightMouse", 2},
-                 {"MiddleMouse", 16},
-                 {"LeftMouse+Shift", 5},
-                 {"RightMouse+Shift", 6},
-                 {"MiddleMouse+Shift", 20},
-                 {"LeftMouse+Control", 9},
-                 {"RightMouse+Control", 10},
-                 {"MiddleMouse+Control", 24},
-                 {"LeftMouse+Alt", 33},
-                 {"RightMouse+Alt", 34},
-                 {"MiddleMouse+Alt", 48},
-                 {"LeftMouse+Shift+Control", 13},
-                 {"RightMouse+Shift+Control", 14},
-                 {"MiddleMouse+Shift+Control", 28},
-                 {"LeftMouse+Shift+Alt", 37},
-                 {"RightMouse+Shift+Alt", 38},
-                 {"MiddleMouse+Shift+Alt", 52},
-                 {"LeftMouse+Control+Alt", 41},
-                 {"RightMouse+Control+Alt", 42},
-                 {"MiddleMouse+Control+Alt", 56},
-                 {"LeftMouse+Shift+Control+Alt", 45},
-                 {"RightMouse+Shift+Control+Alt", 46},
-                 {"MiddleMouse+Shift+Control+Alt", 60}});
+  EnsureOleDragMode(*this);
   PO_EnsureEnum(*this, "OleDropState",
                 {{"Enter", 0}, {"Over", 1}, {"Leave", 2}, {"Drop", 3}, {"DropFile", 4}});
-  PO_EnsureEnum(*this, "OleDropEffect",
-                {{"MoreFiles", -1},
-                 {"None", 0},
-                 {"Copy", 1},
-                 {"Move", 2},
-                 {"Copy+Move", 3},
-                 {"Link", 4},
-                 {"Link+Copy", 5},
-                 {"Link+Move", 6},
-                 {"Link+Copy+Move", 7},
-                 {"Scroll", (int32_t)0x80000000u},
-                 {"Scroll+Copy", (int32_t)0x80000001u},
-                 {"Scroll+Move", (int32_t)0x80000002u},
-                 {"Scroll+Copy+Move", (int32_t)0x80000003u},
-                 {"Scroll+Link", (int32_t)0x80000004u},
-                 {"Scroll+Link+Copy", (int32_t)0x80000005u},
-                 {"Scroll+Link+Move", (int32_t)0x80000006u},
-                 {"Scroll+Link+Copy+Move", (int32_t)0x80000007u}});
+  EnsureOleDropEffect(*this);
 
   PO_Property(sig, "Name", kTypeString, &IWWindow::pdSetName, &IWWindow::pdGetName);
   PO_Property(sig, "Parent", kTypeObject, &IWWindow::pdSetParent, &IWWindow::pdGetParent, "Form");

@@ -1,7 +1,8 @@
 // Drag start and drop on a published window: "DragAndDrop" and "DragStart" raised with
 // their arguments, the drag of the window's own object when no handler takes
 // "DragStart" (its medium, its count, the drop source), and the failure of the medium
-// builder, with doubles in place of the medium builder and of OLE's drag loop.
+// builder, with doubles in place of the medium builder and of OLE's drag loop; the
+// handler's XferData and its Drag.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ole2.h>
@@ -64,6 +65,7 @@ struct DragSeen {
   InterObjRep* dragged = nullptr;  // the object the medium's reference names
   int countDuring = 0;             // the dragged object's count during the drag
   HRESULT enumResult = E_FAIL;
+  std::string text;  // the data's "Text", when it has one
 } g_seen;
 
 HRESULT WINAPI FakeDrag(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) {
@@ -77,6 +79,14 @@ HRESULT WINAPI FakeDrag(IDataObject* data, IDropSource* source, DWORD allowed, D
       InterObjRep* obj = static_cast<Faultp<InterObjRep>*>(at)->get();
       g_seen.dragged = obj;
       if (obj) g_seen.countDuring = obj->count();
+      GlobalUnlock(m.hGlobal);
+    }
+    ReleaseStgMedium(&m);
+  }
+  FORMATETC text = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  if (SUCCEEDED(data->GetData(&text, &m))) {
+    if (const char* at = static_cast<const char*>(GlobalLock(m.hGlobal))) {
+      g_seen.text = at;
       GlobalUnlock(m.hGlobal);
     }
     ReleaseStgMedium(&m);
@@ -168,9 +178,31 @@ TEST(DragStart, AHandlerGetsThePressPointAndNoDragStarts) {
   float x = 0, y = 0;
   w.window()->Pixels2Units(press, x, y);
   EXPECT_NE(0, w.window()->CallDragStartEvent(press));
-  // No library publishes "XferData" here: the handler gets Nothing.
-  EXPECT_EQ("start " + Number(x) + "," + Number(y) + " Nothing;", w.log());
+  EXPECT_EQ("start " + Number(x) + "," + Number(y) + " object;", w.log());
   EXPECT_EQ(0, g_seen.calls);
+}
+
+// The handler's XferData carries the window's DragMode; text set there is what its Drag
+// drags, through the window's drag step, with this XferData as the drop source.
+TEST(DragStart, TheHandlersXferDataDragsWhatItWasGiven) {
+  DragWindow w("DX",
+               "Sub DX_DragStart(xfd As XferData, x As Single, y As Single)\n"
+               "  evLog = evLog & xfd.DragMode & \" \" & xfd.NumOffered & \";\"\n"
+               "  xfd.Text = \"dragged text\"\n"
+               "  evLog = evLog & xfd.NumOffered & \" \" & xfd.Drag(3) & \";\"\n"
+               "End Sub\n");
+  ASSERT_TRUE(w.window()->SetDragMode(kDragLeft | kDragShift));
+  Steps doubles;
+  IWWindow::DragSteps().runDrag = &FakeDrag;
+  g_seen = DragSeen();
+  TPoint press(2, 2);
+  EXPECT_NE(0, w.window()->CallDragStartEvent(press));
+  EXPECT_EQ("5 0;1 1;", w.log());
+  EXPECT_EQ(1, g_seen.calls);
+  EXPECT_EQ(DWORD(DROPEFFECT_COPY | DROPEFFECT_MOVE), g_seen.allowed);
+  EXPECT_NE(w.window()->DropSource(), g_seen.source);  // the XferData's, not the window's
+  EXPECT_EQ("dragged text", g_seen.text);
+  EXPECT_EQ(S_OK, g_seen.enumResult);
 }
 
 TEST(DragStart, WithoutAHandlerTheWindowDragsItsOwnObject) {
@@ -227,7 +259,7 @@ TEST(DragStart, ARightButtonGestureFromRealMessages) {
   SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(12 + dist, 14));
   float x = 0, y = 0;
   w.window()->Pixels2Units(TPoint(12, 14), x, y);
-  EXPECT_EQ("start " + Number(x) + "," + Number(y) + " Nothing;", w.log());
+  EXPECT_EQ("start " + Number(x) + "," + Number(y) + " object;", w.log());
 }
 
 }  // namespace

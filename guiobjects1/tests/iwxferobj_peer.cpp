@@ -4,7 +4,11 @@
 //
 //   iwxferobj_peer text TEXT REGISTERED   text, a registered format's text, and no object
 //                                         reference readable here
+//   iwxferobj_peer plain TEXT             text only
 //   iwxferobj_peer shape                  an embedded test shape
+//   iwxferobj_peer hold NAME              holds the clipboard open: signals the event
+//                                         NAME-held once it has it and keeps it until
+//                                         NAME-done is signalled (at most 20 seconds)
 #include <windows.h>
 #include <ole2.h>
 
@@ -95,16 +99,31 @@ int ReadShape(IDataObject* data) {
   return g_failed;
 }
 
+int Hold(const std::string& name) {
+  if (!OpenClipboard(nullptr)) return 1;
+  HANDLE held = OpenEventA(EVENT_MODIFY_STATE, FALSE, (name + "-held").c_str());
+  HANDLE done = OpenEventA(SYNCHRONIZE, FALSE, (name + "-done").c_str());
+  if (held) SetEvent(held);
+  if (done) WaitForSingleObject(done, 20000);
+  CloseClipboard();
+  if (held) CloseHandle(held);
+  if (done) CloseHandle(done);
+  return held && done ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 100;
+  if (std::strcmp(argv[1], "hold") == 0 && argc == 3) return Hold(argv[2]);
   if (FAILED(OleInitialize(nullptr))) return 101;
   IDataObject* data = nullptr;
   if (OleGetClipboard(&data) != S_OK || !data) return 102;
   int rc = 103;
   if (std::strcmp(argv[1], "text") == 0 && argc == 4)
     rc = ReadText(data, argv[2], argv[3]);
+  else if (std::strcmp(argv[1], "plain") == 0 && argc == 3)
+    rc = TextOf(data, CF_TEXT) == argv[2] ? 0 : 1;
   else if (std::strcmp(argv[1], "shape") == 0)
     rc = ReadShape(data);
   data->Release();

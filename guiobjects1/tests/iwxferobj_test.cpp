@@ -485,34 +485,6 @@ TEST_F(Shape, AnOleSourceIsEmbeddedInMemoryAndForwardedTo) {
 
 // ---- the real OLE clipboard ----
 
-// Runs the peer program with args, pumping this thread's messages so that the clipboard
-// can call back into our data object; answers its exit code.
-DWORD RunPeer(const std::string& args) {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  dir.resize(dir.find_last_of('\\') + 1);
-  std::string cmd = "\"" + dir + "iwxferobj_peer.exe\" " + args;
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 999;
-  DWORD start = GetTickCount();
-  while (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 1000, QS_ALLINPUT) != WAIT_OBJECT_0 &&
-         GetTickCount() - start < 120000) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  DWORD code = 998;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return code;
-}
-
 // Text, a registered format and an object reference (a null one) copied from a source.
 IWXferObj* TextOffer() {
   Source* source = new Source;

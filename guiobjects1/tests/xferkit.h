@@ -246,4 +246,40 @@ class Link final : public IOleLink {
   LONG refs_ = 1;
 };
 
+// Starts the peer program (iwxferobj_peer.exe beside the test) with args; a null
+// process handle when it could not be started. The caller closes both handles.
+inline PROCESS_INFORMATION StartPeer(const std::string& args) {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dir(path, n);
+  dir.resize(dir.find_last_of('\\') + 1);
+  std::string cmd = "\"" + dir + "iwxferobj_peer.exe\" " + args;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
+  return pi;
+}
+
+// Runs the peer program with args, pumping this thread's messages so that the clipboard
+// can call back into our data object; answers its exit code.
+inline DWORD RunPeer(const std::string& args) {
+  PROCESS_INFORMATION pi = StartPeer(args);
+  if (!pi.hProcess) return 999;
+  DWORD start = GetTickCount();
+  while (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 1000, QS_ALLINPUT) != WAIT_OBJECT_0 &&
+         GetTickCount() - start < 120000) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  DWORD code = 998;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+
 }  // namespace xferkit
