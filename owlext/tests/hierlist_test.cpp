@@ -280,6 +280,22 @@ TEST(HierList, SeparatorLinesAndWholeRowHighlightReadBackByPixels) {
   EXPECT_EQ(whole.Pixel(farRight, r0.top + 2), window);
   EXPECT_EQ(whole.Pixel(farRight, r1.bottom - 1), highlight);  // no separator line
 
+  // The focused row's focus rectangle starts at the row's left edge (whole-row selection)
+  // or at its icon.
+  auto dotted = [&](const testkit::Image& shot, int x, COLORREF under = ::GetSysColor(COLOR_HIGHLIGHT)) {
+    int n = 0;
+    for (int y = r1.top; y < r1.bottom; ++y) n += shot.Pixel(x, y) != under;
+    return n;
+  };
+  ::SetFocus(f.host.HWindow);
+  EXPECT_EQ(dotted(Shot(l), r1.left), 0);
+  ASSERT_TRUE(Input::Focus(l.HWindow));
+  EXPECT_GT(dotted(Shot(l), r1.left), 0);
+  l.SetListStyle(0);
+  testkit::Image textOnly = Shot(l);
+  EXPECT_EQ(textOnly.Pixel(r1.left, r1.top + 2), window);
+  EXPECT_GT(dotted(textOnly, l.RowRects(1).icon.left, window), 0);
+
   // A row's colour draws its text; selected rows use the highlight text colour.
   l.SetListStyle(0);
   l.textColour = RGB(255, 0, 0);
