@@ -52,6 +52,7 @@ THierList::~THierList() = default;
 void THierList::UseFont(TFont* font) {
   for (auto& f : fonts_) f.reset();
   fonts_[0].reset(font);
+  fontHeight_ = 0;
   if (!font) return;
   TScreenDC dc;
   HGDIOBJ old = ::SelectObject(dc, HFONT(*font));

@@ -116,6 +116,12 @@ TEST(HierList, TheHooksAnswerWhetherTheyTookTheKey) {
   EXPECT_EQ(f.host.SendMessage(WM_CHARTOITEM, MAKEWPARAM('-', 1), LPARAM(l.HWindow)), -2);
   EXPECT_EQ(f.host.SendMessage(WM_VKEYTOITEM, MAKEWPARAM(VK_DOWN, 1), LPARAM(l.HWindow)), -1);
 
+  // A double click with no row selected asks nothing about a row.
+  l.SetSelIndex(-1);
+  l.NotifyDblClick();
+  EXPECT_EQ(l.actions, 1);
+  EXPECT_EQ(l.GetCount(), 8);
+
   // An empty list: no row to act on, so no key is taken (caret 0 or -1).
   l.ClearList();
   for (uint caret : {0u, 0xFFFFu, 5u}) {
@@ -243,6 +249,7 @@ TEST(HierList, FontVariantsAreMadeOnceFromTheBase) {
   // Without a base there is no font at all.
   l.UseFont(nullptr);
   EXPECT_EQ(l.SelectFont(hfBold), nullptr);
+  EXPECT_EQ(l.GetFontHeight(), 0);
 }
 
 // A row's pixels as the list shows them.
