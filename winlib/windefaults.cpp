@@ -90,13 +90,20 @@ void TWindow::EvDeleteItem(uint, DELETEITEMSTRUCT& del) {
     DefaultProcessing();
 }
 
+namespace {
+int ListBoxAnswer(const TControl& c, int answer) {
+  if (c.KeyHookAnswer() == TControl::khHandledFlag) return answer ? -2 : -1;
+  return answer;
+}
+}  // namespace
+
 int TWindow::EvCharToItem(uint key, HWND listBox, uint caretIndex) {
-  if (TControl* c = ControlOf(listBox)) return c->CharToItem(key, caretIndex);
+  if (TControl* c = ControlOf(listBox)) return ListBoxAnswer(*c, c->CharToItem(key, caretIndex));
   return int(DefaultProcessing());
 }
 
 int TWindow::EvVKeyToItem(uint key, HWND listBox, uint caretIndex) {
-  if (TControl* c = ControlOf(listBox)) return c->VKeyToItem(key, caretIndex);
+  if (TControl* c = ControlOf(listBox)) return ListBoxAnswer(*c, c->VKeyToItem(key, caretIndex));
   return int(DefaultProcessing());
 }
 

@@ -23,6 +23,10 @@ class OVGUI1_API TControl : public virtual TWindow {
   // WM_CHARTOITEM / WM_VKEYTOITEM of an owner list box: -1 default, -2 handled.
   virtual int CharToItem(uint ch, uint caretIndex);
   virtual int VKeyToItem(uint key, uint caretIndex);
+  // How the two hooks above answer: with the list box's result itself, or with a flag
+  // (non-zero: the key was taken) that the parent turns into -2 or -1.
+  enum TKeyHookAnswer { khListBoxResult, khHandledFlag };
+  virtual TKeyHookAnswer KeyHookAnswer() const { return khListBoxResult; }
 
  protected:
   TControl();
