@@ -100,6 +100,10 @@ void sqlEditClearColumns(sql_qry* q) {
   }
 }
 
+void sqlEditForgetJournal(sql_qry* q) {
+  if (q->connection && !q->connection->transactionMode) q->logJournalCount = 0;
+}
+
 JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
   if (!con || !q) return sqlMissing(con ? "query" : "connection", "cmgRecordChange");
   // The journal being written records nothing again.

@@ -86,6 +86,10 @@ void sqlEditClearColumns(sql_qry* query);
 // database has no such row).
 JxStatus sqlRereadRow(sql_qry* query);
 
+// After a change written at once outside a transaction: the row log's journal of it is
+// forgotten (nothing will take the change back), so that it does not fill up.
+void sqlEditForgetJournal(sql_qry* query);
+
 // The writes without the entry and leave hooks, for the flush and the slot.
 JxStatus sqlEditUpdate(sql_qry* query, uint32_t* count);
 JxStatus sqlEditInsert(sql_qry* query, uint32_t row, uint16_t mode);

@@ -173,12 +173,14 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
     // The read logs the row's new version itself.
     q->flags &= ~SQLQ_ROW_CHANGED;
     const JxStatus st = rereadAfterUpdate(q);
+    sqlEditForgetJournal(q);
     sqlEditClearColumns(q);
     return st;
   }
   // A log that cannot take the new version keeps the edit: writing it again is harmless
   // and brings the log up to date.
   if (wrote && logged(q) && sqlLogRewriteRow(q, q->currentRow)) return 1;
+  sqlEditForgetJournal(q);
   q->flags &= ~SQLQ_ROW_CHANGED;
   sqlEditClearColumns(q);
   return 0;
@@ -272,6 +274,7 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
     }
     out = sqlRereadRow(q);
   }
+  sqlEditForgetJournal(q);
   sqlEditClearColumns(q);
   return out;
 }
@@ -349,6 +352,7 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
   } else if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->rowCount != kNoRow) {
     --q->rowCount;
   }
+  sqlEditForgetJournal(q);
   q->flags &= ~SQLQ_ROW_CHANGED;
   sqlEditClearColumns(q);
   q->rowsFetched = q->currentRow - 1;
