@@ -137,6 +137,29 @@ TEST_P(EditTest, UpdateWritesTheRowAndItsNewVersionInTheLog) {
   }
 }
 
+TEST_P(EditTest, WritesOutsideATransactionLeaveNoJournal) {
+  Table t(con, "ed_keyed", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'", "2, 'two'"});
+  ASSERT_TRUE(t.ok);
+  Rows r(con, "SELECT id, name FROM ed_keyed ORDER BY id");
+  ASSERT_TRUE(r.fetched) << errors.lastText();
+  // A journal entry per write would fill the journal after some thousand writes.
+  for (int32_t n = 0; n < 20; ++n) {
+    ASSERT_EQ(r.set(1, "name " + std::to_string(n)), 0);
+    uint32_t count = 0;
+    ASSERT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
+    ASSERT_EQ(r.q->logJournalCount, 0u);
+    ASSERT_EQ(sqlOpenSlot(r.q, r.q->rowsInLog + 1), 0);
+    ASSERT_EQ(r.set(0, 100 + n), 0);
+    ASSERT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
+    ASSERT_EQ(r.q->logJournalCount, 0u);
+    ASSERT_EQ(sqlDeleteRecord(r.q, &count), 0) << errors.lastText();
+    ASSERT_EQ(r.q->logJournalCount, 0u);
+    ASSERT_EQ(sqlXFetch(r.q, 1), 0);
+  }
+  EXPECT_EQ(value("SELECT name FROM ed_keyed WHERE id = 1"), "name 19");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM ed_keyed"), "2");
+}
+
 TEST_P(EditTest, UpdateOfTheKeyFindsTheRowByItsOldValue) {
   Table t(con, "ed_keyed", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'", "2, 'two'"});
   ASSERT_TRUE(t.ok);
