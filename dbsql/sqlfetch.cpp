@@ -5,6 +5,7 @@
 
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlagg.h"
+#include "dbsql/sqledit.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqllogindex.h"
 #include "dbsql/sqlrowlog.h"
@@ -53,27 +54,6 @@ JxStatus takeRowIn(sql_qry* q, uint32_t row) {
 JxStatus moveTo(sql_qry* q, uint32_t row) {
   if (sqlLogPosition(q, row)) return 1;
   return q->parent && sqlLogSyncBreaks(q) ? 1 : 0;
-}
-
-JxStatus settleEdit(sql_qry* q) {
-  // The pending-edit settle: with auto update (SQLQ_AUTO_UPDATE) an open slot is
-  // inserted or a changed row written, in the second auto-update mode
-  // (SQLQ_DEFERRED_UPDATE) the new or changed row goes to the pending changes. Both come
-  // with the edit and transaction code; no edit can be pending before it. A slot opened
-  // without automatic update is dropped here.
-  if (q->flags & SQLQ_INSERT_SLOT) {
-    if (q->rowsFetched) --q->rowsFetched;
-    q->currentRow = 0;
-  }
-  q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
-  for (uint16_t i = 0; q->columns && i < q->columnCount; ++i) {
-    sql_qry_fld* f = q->columns[i];
-    if (!f) continue;
-    ramFree(f->originalValue);
-    f->originalValue = nullptr;
-    f->flags &= ~SQLC_CHANGED;
-  }
-  return 0;
 }
 
 // The test seam's switch: off, every column is read with SQLGetData.
@@ -171,7 +151,8 @@ void SqlBoundValues::restore() {
 
 JxStatus sqlFetchRow(sql_qry* q, uint32_t n) {
   if (!q) return sqlMissing("query", "sqlFetchRow");
-  if (settleEdit(q)) return 1;
+  // The pending edit is written, recorded or dropped first.
+  if (sqlFinishEdit(q)) return 1;
   if (q->flags & SQLQ_HANDLES_DROPPED) return refuse(4532);
   if (n == 0) return badRow(n);
   if ((q->flags & SQLQ_COUNT_KNOWN) && n > q->rowCount) {

@@ -3,7 +3,9 @@
 // search condition that identifies the current row.
 #include "cmgenv_internal.h"
 #include "dbsql/cmgdriver.h"
+#include "dbsql/sqledit.h"
 #include "dbsql/sqlexec.h"
+#include "dbsql/sqlrowlog.h"
 #include "dbsql/sqlfrom.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqltypemap.h"
@@ -20,19 +22,31 @@ const uint32_t kNativeStep = 1024;
 
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
-// The key information of the current row from the row store: a state word (bit 0 new
-// row, bit 2 stored) and its captured key values. The row store keeps no rows yet, so
-// every row answers as one of a connection without row keys: state 0, no entries.
+// The key information of the current row: a state word (a new row in its slot, not
+// stored yet; else a stored row) and the key columns' values from before the edit (the
+// original values of edited key columns, 1-based column numbers). Entries point into
+// the columns; nothing is allocated.
 struct RowKey {
   uint16_t column;
   int32_t length;
   const uint8_t* data;
 };
-JxStatus currentRowKeys(sql_qry*, uint16_t* state, RowKey** keys, uint16_t* count) {
-  *state = 0;
-  *keys = nullptr;
+const uint16_t kMaxKeys = 64;
+void currentRowKeys(const sql_qry* q, uint16_t* state, RowKey* keys, uint16_t* count) {
   *count = 0;
-  return 0;
+  if (q->connection->transactionMode == SQLLOG_APPLYING) {
+    *state = 0;
+    return;
+  }
+  *state = (q->flags & SQLQ_INSERT_SLOT) ? SQLROW_NEW : SQLROW_STORED;
+  for (uint16_t i = 0; q->columns && i < q->columnCount && *count < kMaxKeys; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!(f->flags & SQLC_KEY) || !f->originalValue) continue;
+    RowKey& k = keys[(*count)++];
+    k.column = static_cast<uint16_t>(i + 1);
+    memcpy(&k.length, f->originalValue, 4);
+    k.data = f->originalValue + 4;
+  }
 }
 
 // Appends text to the growing condition.
@@ -196,51 +210,6 @@ JxStatus sqlColKeySearchable(sql_qry* q, uint16_t column) {
   return 0;
 }
 
-JxStatus sqlChooseKeyColumns(sql_qry* q, uint16_t table) {
-  if (!q) return sqlMissing("query", "sqlChooseKeyColumns");
-  if (q->flags & SQLQ_KEYS_GIVEN) return 0;
-  bool any = false;
-  for (uint16_t i = 0; i < q->columnCount; ++i) {
-    sql_qry_fld* f = q->columns[i];
-    if (f->tableNumber != table) continue;
-    f->flags &= ~SQLC_KEY;
-    if (f->flags & SQLC_EXPRESSION) continue;
-    uint32_t key = f->flags & SQLC_KEYSEARCH_MASK;
-    if (key == SQLC_KEYSEARCH_NO) continue;
-    bool fits = false;
-    switch (f->odbcType) {
-      case SQL_CHAR:
-      case SQL_VARCHAR:
-        fits = f->length <= 255;
-        break;
-      case SQL_BIT:
-      case SQL_TINYINT:
-      case SQL_SMALLINT:
-      case SQL_INTEGER:
-      case SQL_BIGINT:
-      case SQL_NUMERIC:
-      case SQL_DECIMAL:
-      case SQL_REAL:
-      case SQL_FLOAT:
-      case SQL_DOUBLE:
-      case SQL_DATE:
-      case SQL_TIME:
-      case SQL_TIMESTAMP:
-        fits = true;
-        break;
-    }
-    if (key == SQLC_KEYSEARCH_YES || fits) {
-      f->flags |= SQLC_KEY;
-      any = true;
-    }
-  }
-  if (!any) {
-    sqlErrorById(4506);
-    return 1;
-  }
-  return 0;
-}
-
 JxStatus sqlUniqueWhere(sql_qry* q, char** out) {
   if (out) *out = nullptr;
   if (!q || !out) return sqlMissing(q ? "result" : "query", "sqlUniqueWhere");
@@ -248,9 +217,9 @@ JxStatus sqlUniqueWhere(sql_qry* q, char** out) {
   if (call.refused()) return 1;
   cmg_capabilities* con = q->connection;
   uint16_t state = 0, count = 0;
-  RowKey* keys = nullptr;
-  if (currentRowKeys(q, &state, &keys, &count)) return 1;
-  if ((state & 1) && !(state & 4)) {
+  RowKey keys[kMaxKeys];
+  currentRowKeys(q, &state, keys, &count);
+  if ((state & SQLROW_NEW) && !(state & SQLROW_STORED)) {
     *out = ramAllocStr("FALSE");
     return *out ? 0 : 1;
   }

@@ -11,6 +11,46 @@
 #include <string>
 #include <vector>
 
+// Runs text on the connection's own handle; the first column of the first row as text
+// ("NULL" for NULL, "" without a row), read whole in pieces.
+inline std::string scalar(cmg_capabilities* con, const char* text) {
+  SQLHSTMT h = nullptr;
+  if (SQLAllocStmt(con->hdbc, &h) != SQL_SUCCESS) return "<no statement>";
+  std::string out;
+  SQLRETURN rc = SQLExecDirect(h, (SQLCHAR*)text, SQL_NTS);
+  SQLSMALLINT columns = 0;
+  if ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && SQLNumResultCols(h, &columns) == SQL_SUCCESS &&
+      columns == 0) {
+    SQLFreeStmt(h, SQL_DROP);
+    return "";
+  }
+  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) rc = SQLFetch(h);
+  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+    for (;;) {
+      char piece[64];
+      SQLLEN got = 0;
+      rc = SQLGetData(h, 1, SQL_C_CHAR, piece, sizeof piece, &got);
+      if (rc == SQL_NO_DATA_FOUND) break;
+      if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        out = "<error>";
+        break;
+      }
+      if (got == SQL_NULL_DATA) {
+        out = "NULL";
+        break;
+      }
+      out += piece;
+      if (rc == SQL_SUCCESS) break;
+    }
+  } else if (rc != SQL_NO_DATA_FOUND) {
+    out = "<error>";
+  }
+  SQLFreeStmt(h, SQL_DROP);
+  return out;
+}
+
+inline bool exec(cmg_capabilities* con, const char* text) { return scalar(con, text) != "<error>"; }
+
 struct ThreadErrors {
   explicit ThreadErrors(int keepAll = 1) : list(nullptr, keepAll) {
     mdsPerThreadInit();

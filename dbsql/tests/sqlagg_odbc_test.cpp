@@ -13,11 +13,6 @@
 #include "sql_test_support.h"
 #include "sqlagg_test_support.h"
 
-#include <windows.h>
-
-#include <sql.h>
-#include <sqlext.h>
-
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -179,25 +174,8 @@ TEST(AggregatesOdbc, NullValuesAgainstSqlite) {
   EXPECT_EQ(aggValue(e.q, nullptr, 0, SQLAGG_MAX).text(), "plum");
 }
 
-// Runs a statement on the connection's own handle; the first column of the first row as
-// a number (-1 when there is none).
-long scalar(cmg_capabilities* con, const char* text) {
-  SQLHSTMT h = nullptr;
-  if (SQLAllocStmt(con->hdbc, &h) != SQL_SUCCESS) return -1;
-  long out = -1;
-  SQLRETURN rc = SQLExecDirect(h, (SQLCHAR*)text, SQL_NTS);
-  SQLSMALLINT columns = 0;
-  if ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && SQLNumResultCols(h, &columns) == SQL_SUCCESS &&
-      columns > 0 && SQLFetch(h) == SQL_SUCCESS) {
-    SQLINTEGER v = 0;
-    SQLLEN got = 0;
-    if (SQLGetData(h, 1, SQL_C_SLONG, &v, sizeof v, &got) == SQL_SUCCESS) out = v;
-  } else if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
-    out = 0;
-  }
-  SQLFreeStmt(h, SQL_DROP);
-  return out;
-}
+// The first column of the first row of a statement as a number.
+long number(cmg_capabilities* con, const char* text) { return atol(scalar(con, text).c_str()); }
 
 // The groups of a one-level break on column 0 under `mask`, reading every row forwards
 // as a fetch reads them.
@@ -221,15 +199,15 @@ TEST(AggregatesOdbc, MaskedBreakGroupsAsSqlite) {
   ThreadErrors errors;
   Logon l(kSqlite);
   ASSERT_TRUE(l.con) << errors.lastText();
-  ASSERT_EQ(scalar(l.con, "CREATE TEMP TABLE stamped(id INTEGER PRIMARY KEY, at TIMESTAMP)"), 0);
+  ASSERT_TRUE(exec(l.con, "CREATE TEMP TABLE stamped(id INTEGER PRIMARY KEY, at TIMESTAMP)"));
   ASSERT_EQ(
       scalar(l.con,
              "INSERT INTO stamped(id, at) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
              "WHERE i < 119) SELECT i + 1, datetime('2024-01-01', '+' || (i * 3 / 4) || ' days', '+' || "
              "(i % 24) || ' hours') FROM n"),
       0);
-  const long months = scalar(l.con, "SELECT COUNT(DISTINCT strftime('%Y-%m', at)) FROM stamped");
-  const long days = scalar(l.con, "SELECT COUNT(DISTINCT date(at)) FROM stamped");
+  const long months = number(l.con, "SELECT COUNT(DISTINCT strftime('%Y-%m', at)) FROM stamped");
+  const long days = number(l.con, "SELECT COUNT(DISTINCT date(at)) FROM stamped");
   ASSERT_EQ(months, 3);
   ASSERT_EQ(days, 90);
   {
@@ -243,7 +221,7 @@ TEST(AggregatesOdbc, MaskedBreakGroupsAsSqlite) {
     // A mask that shows the whole time separates every row.
     EXPECT_EQ(groupsUnder(e.q, "YYYY-MM-DD HH:MM:SS", errors), 120u);
   }
-  scalar(l.con, "DROP TABLE stamped");
+  exec(l.con, "DROP TABLE stamped");
 }
 
 }  // namespace

@@ -54,46 +54,6 @@ struct Query {
   JxStatus status = 1;
 };
 
-// Runs text on the connection's own handle; the first column of the first row as text
-// ("NULL" for NULL, "" without a row), read whole in pieces.
-std::string scalar(cmg_capabilities* con, const char* text) {
-  SQLHSTMT h = nullptr;
-  if (SQLAllocStmt(con->hdbc, &h) != SQL_SUCCESS) return "<no statement>";
-  std::string out;
-  SQLRETURN rc = SQLExecDirect(h, (SQLCHAR*)text, SQL_NTS);
-  SQLSMALLINT columns = 0;
-  if ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && SQLNumResultCols(h, &columns) == SQL_SUCCESS &&
-      columns == 0) {
-    SQLFreeStmt(h, SQL_DROP);
-    return "";
-  }
-  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) rc = SQLFetch(h);
-  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
-    for (;;) {
-      char piece[64];
-      SQLLEN got = 0;
-      rc = SQLGetData(h, 1, SQL_C_CHAR, piece, sizeof piece, &got);
-      if (rc == SQL_NO_DATA_FOUND) break;
-      if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-        out = "<error>";
-        break;
-      }
-      if (got == SQL_NULL_DATA) {
-        out = "NULL";
-        break;
-      }
-      out += piece;
-      if (rc == SQL_SUCCESS) break;
-    }
-  } else if (rc != SQL_NO_DATA_FOUND) {
-    out = "<error>";
-  }
-  SQLFreeStmt(h, SQL_DROP);
-  return out;
-}
-
-bool exec(cmg_capabilities* con, const char* text) { return scalar(con, text) != "<error>"; }
-
 int32_t len(const char* s) { return static_cast<int32_t>(strlen(s)); }
 
 // --- literals
@@ -940,9 +900,11 @@ TEST(SqlPrepare, OneStatementDriverChoosesRowIdentifiers) {
     EXPECT_EQ(sqlXPrepare(q.q), 0) << errors.lastText();
     l.con->flagsA &= ~oneStatement;
     EXPECT_TRUE(q->flags & SQLQ_PREPARED);
+    // The tables' primary keys are chosen, the other columns not.
     for (uint16_t i = 0; i < q->columnCount; ++i) {
-      SCOPED_TRACE(q->columns[i]->driverName ? q->columns[i]->driverName : "?");
-      EXPECT_EQ((q->columns[i]->flags & SQLC_KEY) != 0, c.chosen);
+      const std::string name = q->columns[i]->driverName ? q->columns[i]->driverName : "?";
+      SCOPED_TRACE(name);
+      EXPECT_EQ((q->columns[i]->flags & SQLC_KEY) != 0, c.chosen && (name == "cust_id" || name == "order_id"));
     }
     // Prepared on the driver: it runs.
     uint32_t rows = 0;

@@ -838,13 +838,14 @@ TEST(UniqueWhere, KeyColumnsAndNull) {
     o.q->columns[0]->valueLength = 4;
     strcpy(reinterpret_cast<char*>(o.q->columns[1]->value), "O'Neil");
     o.q->columns[1]->valueLength = 6;
+    // The table's primary key is the key; the other columns are not.
     char* where = nullptr;
     ASSERT_EQ(sqlUniqueWhere(o.q.q, &where), 0) << errors.lastText();
-    EXPECT_STREQ(where, "\"cust_id\" = 2 AND \"name\" = 'O''Neil'");
+    EXPECT_STREQ(where, "\"cust_id\" = 2");
     ramFree(where);
-    o.q->columns[1]->valueLength = SQL_NULL_DATA;
+    o.q->columns[0]->valueLength = SQL_NULL_DATA;
     ASSERT_EQ(sqlUniqueWhere(o.q.q, &where), 0) << errors.lastText();
-    EXPECT_STREQ(where, "\"cust_id\" = 2 AND \"name\" IS NULL");
+    EXPECT_STREQ(where, "\"cust_id\" IS NULL");
     ramFree(where);
   }
   {

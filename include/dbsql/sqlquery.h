@@ -74,7 +74,10 @@ enum SqlColumnFlags : uint32_t {
   SQLC_KEYSEARCH_UNKNOWN = 0x40000,
   SQLC_KEYSEARCH_NO = 0x60000,
   SQLC_UNSIGNED = 0x80000,
-  SQLC_AUTO_INCREMENT = 0x100000
+  SQLC_AUTO_INCREMENT = 0x100000,
+  // A key column chosen by its type alone (no row identifier or primary key of the
+  // driver): a write through it first checks that the key matches one row only.
+  SQLC_FALLBACK_KEY = 0x200000
 };
 
 // The driver-specific column attribute that says whether a column can serve as a key.
@@ -233,6 +236,9 @@ struct sql_qry {
   // Set once the first cursor set-up chose logging: later set-ups of a new statement
   // handle (execution again) keep the logging the query has, sqlLogOptions' choice.
   uint8_t cursorChosen;
+
+  // The rows the last write of an edited or new row changed (the edit flush sets it).
+  uint32_t rowsModified;
 
   // A new query with the same texts, clauses, columns and parameters, not executed: no
   // statement handles, no rows. JxStatus; *out is null on failure.

@@ -63,7 +63,15 @@ typedef struct Message {
   char* text;
 } Message;
 
+/* The row count of statements that begin with a prefix ("rowcount PREFIX N"). */
+typedef struct RowCount {
+  struct RowCount* next;
+  char* prefix;
+  long rows;
+} RowCount;
+
 typedef struct Script {
+  RowCount* rowCounts;
   Info* infos;
   Outcome* outcomes;
   Result* results;
@@ -100,6 +108,8 @@ typedef struct Binding {
   SQLLEN* indicator;
 } Binding;
 
+#define FAKE_MAX_PARAMS 32
+
 struct Stmt {
   Dbc* dbc;
   int id;
@@ -108,7 +118,8 @@ struct Stmt {
   Row* row;
   int started;
   Binding bindings[FAKE_MAX_COLS];
-  char text[FAKE_MAX_LINE]; /* the last statement executed or prepared */
+  Binding params[FAKE_MAX_PARAMS]; /* SQLBindParameter's values, read at execution */
+  char text[FAKE_MAX_LINE];        /* the last statement executed or prepared */
 };
 
 static int g_ids;
@@ -237,6 +248,13 @@ static void readScript(Dbc* dbc, const char* path) {
       dbc->script.nativeSql = strdup(p);
     } else if (!strcmp(verb, "nativerepeat")) {
       dbc->script.nativeRepeat = atoi(p);
+    } else if (!strcmp(verb, "rowcount")) {
+      /* rowcount PREFIX N */
+      RowCount* r = calloc(1, sizeof *r);
+      r->prefix = strdup(word(&p));
+      r->rows = atol(p);
+      r->next = dbc->script.rowCounts;
+      dbc->script.rowCounts = r;
     } else if (!strcmp(verb, "onestatement")) {
       dbc->script.enforceOne = 1;
     } else if (!strcmp(verb, "result")) {
@@ -274,6 +292,12 @@ static void readScript(Dbc* dbc, const char* path) {
 }
 
 static void freeScript(Script* s) {
+  while (s->rowCounts) {
+    RowCount* r = s->rowCounts;
+    s->rowCounts = r->next;
+    free(r->prefix);
+    free(r);
+  }
   while (s->infos) {
     Info* i = s->infos;
     s->infos = i->next;
@@ -653,6 +677,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) {
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
   if (option == SQL_CLOSE || option == SQL_DROP) closeCursor(stmt);
   if (option == SQL_UNBIND) memset(stmt->bindings, 0, sizeof stmt->bindings);
+  if (option == SQL_RESET_PARAMS) memset(stmt->params, 0, sizeof stmt->params);
   if (option == SQL_DROP) {
     clearMessages(&stmt->messages);
     free(stmt);
@@ -750,10 +775,88 @@ SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT handle, SQLSMALLINT* count) {
   return SQL_SUCCESS;
 }
 
+/* The scripted count of the statement's text ("rowcount PREFIX N"), else 0. */
 SQLRETURN SQL_API SQLRowCount(SQLHSTMT handle, SQLLEN* count) {
-  (void)handle;
+  Stmt* stmt = handle;
+  const RowCount* r;
   *count = 0;
-  return SQL_SUCCESS;
+  for (r = stmt->dbc->script.rowCounts; r; r = r->next)
+    if (!strncasecmp(stmt->text, r->prefix, strlen(r->prefix))) {
+      *count = (SQLLEN)r->rows;
+      break;
+    }
+  logLine(stmt->dbc, "SQLRowCount stmt%d %ld", stmt->id, (long)*count);
+  return outcome(stmt->dbc, &stmt->messages, "SQLRowCount", SQL_SUCCESS);
+}
+
+/* Parameters: logged as "SQLBindParameter stmtN NUMBER CTYPE SQLTYPE PRECISION SCALE";
+ * their values are read at execution. */
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT io, SQLSMALLINT cType,
+                                   SQLSMALLINT sqlType, SQLULEN precision, SQLSMALLINT scale,
+                                   SQLPOINTER value, SQLLEN size, SQLLEN* indicator) {
+  Stmt* stmt = handle;
+  (void)io;
+  (void)size;
+  clearMessages(&stmt->messages);
+  logLine(stmt->dbc, "SQLBindParameter stmt%d %u %d %d %lu %d", stmt->id, (unsigned)number, (int)cType,
+          (int)sqlType, (unsigned long)precision, (int)scale);
+  if (number < 1 || number > FAKE_MAX_PARAMS) {
+    pushMessage(&stmt->messages, "S1093", 0, "[fake] invalid parameter number");
+    return SQL_ERROR;
+  }
+  stmt->params[number - 1].cType = cType;
+  stmt->params[number - 1].target = value;
+  stmt->params[number - 1].indicator = indicator;
+  return outcome(stmt->dbc, &stmt->messages, "SQLBindParameter", SQL_SUCCESS);
+}
+
+/* The bound parameters' values as the driver reads them at execution: text quoted,
+ * numbers plain, bytes in hexadecimal, NULL. */
+static void logParams(Stmt* stmt) {
+  char line[FAKE_MAX_LINE];
+  size_t at = 0;
+  int i;
+  line[0] = 0;
+  for (i = 0; i < FAKE_MAX_PARAMS; ++i) {
+    Binding* b = &stmt->params[i];
+    SQLLEN n = b->indicator ? *b->indicator : SQL_NTS;
+    if (!b->target && !b->indicator) continue;
+    if (at + 80 >= sizeof line) break;
+    if (n == SQL_NULL_DATA || !b->target) {
+      at += (size_t)snprintf(line + at, sizeof line - at, " NULL");
+      continue;
+    }
+    switch (b->cType) {
+      case SQL_C_LONG:
+      case SQL_C_SLONG:
+        at += (size_t)snprintf(line + at, sizeof line - at, " %ld", (long)*(SQLINTEGER*)b->target);
+        break;
+      case SQL_C_SHORT:
+      case SQL_C_SSHORT:
+        at += (size_t)snprintf(line + at, sizeof line - at, " %d", (int)*(SQLSMALLINT*)b->target);
+        break;
+      case SQL_C_DOUBLE:
+        at += (size_t)snprintf(line + at, sizeof line - at, " %g", *(double*)b->target);
+        break;
+      case SQL_C_FLOAT:
+        at += (size_t)snprintf(line + at, sizeof line - at, " %g", (double)*(float*)b->target);
+        break;
+      case SQL_C_BINARY: {
+        SQLLEN k;
+        at += (size_t)snprintf(line + at, sizeof line - at, " x");
+        for (k = 0; k < n && at + 3 < sizeof line; ++k)
+          at += (size_t)snprintf(line + at, sizeof line - at, "%02X", ((unsigned char*)b->target)[k]);
+        break;
+      }
+      default: {
+        size_t len = n == SQL_NTS || n < 0 ? strlen((char*)b->target) : (size_t)n;
+        if (len > sizeof line - at - 8) len = sizeof line - at - 8;
+        at += (size_t)snprintf(line + at, sizeof line - at, " '%.*s'", (int)len, (char*)b->target);
+        break;
+      }
+    }
+  }
+  if (at) logLine(stmt->dbc, "SQLParams stmt%d%s", stmt->id, line);
 }
 
 SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT handle, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT size,
@@ -901,6 +1004,19 @@ SQLRETURN SQL_API SQLProcedures(SQLHSTMT handle, SQLCHAR* q, SQLSMALLINT ql, SQL
   return openResult(handle, "SQLProcedures", "PROCEDURES");
 }
 
+/* The best row identifier of a table: logged as "SQLSpecialColumns stmtN TYPE QUALIFIER
+ * TABLE"; its rows are the canned result "SPECIALCOLUMNS". */
+SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT handle, SQLUSMALLINT type, SQLCHAR* q, SQLSMALLINT ql,
+                                    SQLCHAR* o, SQLSMALLINT ol, SQLCHAR* t, SQLSMALLINT tl,
+                                    SQLUSMALLINT scope, SQLUSMALLINT nullable) {
+  Stmt* stmt = handle;
+  char qc[256], tc[256];
+  (void)o, (void)ol, (void)scope, (void)nullable;
+  logLine(stmt->dbc, "SQLSpecialColumns stmt%d %u %s %s", stmt->id, (unsigned)type,
+          part(q, ql, qc, sizeof qc), part(t, tl, tc, sizeof tc));
+  return openResult(handle, "SQLSpecialColumns", "SPECIALCOLUMNS");
+}
+
 /* Statements prepared and described: the canned result chosen by the text's prefix. */
 SQLRETURN SQL_API SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) {
   Stmt* stmt = handle;
@@ -917,6 +1033,7 @@ SQLRETURN SQL_API SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT handle) {
   Stmt* stmt = handle;
   logLine(stmt->dbc, "SQLExecute stmt%d", stmt->id);
+  logParams(stmt);
   return outcome(stmt->dbc, &stmt->messages, "SQLExecute", SQL_SUCCESS);
 }
 
@@ -986,11 +1103,42 @@ SQLRETURN SQL_API SQLColAttributes(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMA
   return rc;
 }
 
+/* The records of the private row options 1042-1044, passed by address. */
+typedef struct PrivateStart {
+  unsigned short option;
+  unsigned short column;
+} PrivateStart;
+typedef struct PrivateValue {
+  short paramType;
+  int length;
+  const void* value;
+  unsigned short column;
+} PrivateValue;
+
 SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT handle, SQLUSMALLINT option, SQLULEN value) {
   Stmt* stmt = handle;
   char call[64];
   clearMessages(&stmt->messages);
-  logLine(stmt->dbc, "SQLSetStmtOption stmt%d %u %lu", stmt->id, (unsigned)option, (unsigned long)value);
+  if ((option == 1042 || option == 1044) && value) {
+    const PrivateStart* r = (const PrivateStart*)value;
+    logLine(stmt->dbc, "SQLSetStmtOption stmt%d %u {%u,%u}", stmt->id, (unsigned)option, r->option,
+            r->column);
+  } else if (option == 1043 && value) {
+    const PrivateValue* r = (const PrivateValue*)value;
+    if (r->length < 0 || !r->value)
+      logLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,NULL,%u}", stmt->id, r->paramType, r->column);
+    else if (r->paramType == SQL_C_CHAR)
+      logLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,'%.*s',%u}", stmt->id, r->paramType, r->length,
+              r->length, (const char*)r->value, r->column);
+    else if (r->paramType == SQL_C_LONG || r->paramType == SQL_C_SLONG)
+      logLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,%ld,%u}", stmt->id, r->paramType, r->length,
+              (long)*(const int*)r->value, r->column);
+    else
+      logLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,?,%u}", stmt->id, r->paramType, r->length,
+              r->column);
+  } else {
+    logLine(stmt->dbc, "SQLSetStmtOption stmt%d %u %lu", stmt->id, (unsigned)option, (unsigned long)value);
+  }
   snprintf(call, sizeof call, "SQLSetStmtOption:%u", (unsigned)option);
   return outcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
 }

@@ -1,0 +1,283 @@
+// The edit of the current row before it is written: new column values with the values
+// they replace, the slot of a new row, the state of a row, the flush of the pending edit
+// that every fetch runs first, and the recorder of changes.
+#include "dbsql/sqlagg.h"
+#include "dbsql/sqlfetch.h"
+#include "dbsql/sqlrowlog.h"
+#include "dbutil/jxmemory.h"
+#include "sqledit_internal.h"
+
+#include <string.h>
+
+namespace {
+
+const uint32_t kNoRow = 0xFFFFFFFFu;
+const uint16_t kTransactionKeeps1 = 1, kTransactionKeeps6 = 6;
+
+bool hasCurrentRow(const sql_qry* q) { return q->currentRow != 0 && q->currentRow != kNoRow; }
+
+// The value a column holds before its first edit: its length, then its bytes (the whole
+// long value, read from the row log or the driver when only its first bytes are here).
+JxStatus saveOriginal(sql_qry* q, uint16_t column, sql_qry_fld* f) {
+  const int32_t length = f->valueLength;
+  uint32_t size = length == SQL_NO_TOTAL ? 65435u
+                  : length > 0           ? (static_cast<uint32_t>(length) & 0xFFFFu)
+                                         : 0u;
+  uint8_t* block = static_cast<uint8_t*>(ramAlloc(size + 5));
+  if (!block) return 1;
+  memcpy(block, &length, 4);
+  uint32_t read = size;
+  if (size) {
+    if (f->longValue || size < 256) {
+      const uint8_t* from = f->longValue ? f->longValue : f->value;
+      if (!f->longValue && size > f->bufferSize) size = read = f->bufferSize;
+      memcpy(block + 4, from, size);
+    } else {
+      uint16_t got = static_cast<uint16_t>(size > 0xFFFFu ? 0xFFFFu : size);
+      const int16_t piece = sqlGetSomeMemo(q, static_cast<uint16_t>(column + 1), block + 4, &got, 0);
+      if (piece == SQLMEMO_FAILED || piece == SQLMEMO_NULL) {
+        ramFree(block);
+        if (piece == SQLMEMO_NULL) sqlErrorById(SQLMSG_INTERNAL_01);
+        return 1;
+      }
+      read = got;
+    }
+  }
+  block[4 + read] = 0;
+  if (read != size) {
+    void* shrunk = block;
+    if (ramResize(&shrunk, read + 5)) {
+      ramFree(block);
+      return 1;
+    }
+    block = static_cast<uint8_t*>(shrunk);
+  }
+  if (length == SQL_NO_TOTAL || (length > 0 && static_cast<uint32_t>(length) > read)) {
+    const int32_t corrected = static_cast<int32_t>(read);
+    memcpy(block, &corrected, 4);
+  }
+  f->originalValue = block;
+  return 0;
+}
+
+// The bytes a column holds now, as the aggregates take them (at most 255).
+struct ShortValue {
+  int32_t length;
+  uint8_t bytes[256];
+};
+void takeShort(const sql_qry_fld* f, ShortValue* v) {
+  v->length = f->valueLength;
+  if (v->length > 255) v->length = 255;
+  if (v->length > 0) memcpy(v->bytes, f->value, static_cast<uint32_t>(v->length));
+}
+
+JxStatus refuse(unsigned short number) {
+  sqlErrorById(number);
+  return 1;
+}
+
+}  // namespace
+
+bool sqlEditReadOnly(const sql_qry* q) {
+  return (q->flags & (SQLQ_READ_ONLY | SQLQ_ALL_READ_ONLY)) || (q->openOptions & SQLOPEN_READ_ONLY);
+}
+
+bool sqlEditApplying(const sql_qry* q) {
+  return q->connection && q->connection->transactionMode == SQLLOG_APPLYING;
+}
+
+void sqlEditClearColumns(sql_qry* q) {
+  for (uint16_t i = 0; q->columns && i < q->columnCount; ++i) {
+    sql_qry_fld* f = q->columns[i];
+    if (!f) continue;
+    if (f->flags & SQLC_CHANGED) {
+      ramFree(f->longValue);
+      f->longValue = nullptr;
+    }
+    ramFree(f->originalValue);
+    f->originalValue = nullptr;
+    f->flags &= ~SQLC_CHANGED;
+  }
+}
+
+void sqlEditForgetJournal(sql_qry* q) {
+  if (q->connection && !q->connection->transactionMode) q->logJournalCount = 0;
+}
+
+JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
+  if (!con || !q) return sqlMissing(con ? "query" : "connection", "cmgRecordChange");
+  // The journal being written records nothing again.
+  if (con->transactionMode == SQLLOG_APPLYING) return 0;
+  const char* needs = nullptr;
+  if (kind & (SQLCHG_RECORD | SQLCHG_WAITING | SQLCHG_FROM_PENDING))
+    needs = (q->flags & SQLQ_DEFERRED_UPDATE) && (kind & SQLCHG_WAITING) ? "the deferred update of a row"
+            : (q->flags & SQLQ_CHANGES_PENDING) ? "a query that keeps its changes pending"
+                                                : "a transaction that keeps its changes";
+  else if (operation != SQLCHG_CHANGED_ROW && (q->flags & SQLQ_SCROLLABLE) && !(q->flags & SQLQ_LOGGING))
+    // Rows inserted or deleted under a scrollable cursor move the cursor's row numbers,
+    // which only the pending changes map.
+    needs = operation == SQLCHG_NEW_ROW ? "an insertion under a scrollable cursor without a row log"
+                                        : "a deletion under a scrollable cursor without a row log";
+  if (!needs) return 0;  // written at once: nothing to keep
+  JxError* e = sqlErrorById(SQLMSG_NOT_PENDING);
+  if (e) *e << static_cast<unsigned long>(row) << needs;
+  return 1;
+}
+
+// Whether changes of the connection's transaction are only recorded.
+bool sqlEditKeepsPending(const sql_qry* q) {
+  const uint16_t mode = q->connection ? q->connection->transactionMode : 0;
+  return mode == kTransactionKeeps1 || mode == kTransactionKeeps6 ||
+         ((q->flags & SQLQ_CHANGES_PENDING) && !sqlEditApplying(q));
+}
+
+JxStatus sqlUpdateColumn(sql_qry* q, uint16_t column, const void* bytes, int32_t length) {
+  if (!q) return sqlMissing("query", "sqlUpdateColumn");
+  SqlQueryCall call(q);
+  if (call.refused()) return 1;
+  if (!q->columns || !(q->flags & SQLQ_EXECUTED)) return refuse(4524);
+  if (column >= q->columnCount) {
+    JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE);
+    if (e) *e << "column number" << static_cast<unsigned long>(column + 1u);
+    return 1;
+  }
+  if (length > 0 && !bytes) return sqlMissing("value", "sqlUpdateColumn");
+  if (length < 0) length = SQL_NULL_DATA;
+  sql_qry_fld* f = q->columns[column];
+  if (length > 0 && length > f->valueSize &&
+      !((f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) && length <= f->transferLength)) {
+    JxError* e = sqlErrorById(4538);
+    if (e) *e << static_cast<unsigned long>(length) << static_cast<unsigned long>(f->transferLength);
+    return 1;
+  }
+  const bool slot = (q->flags & SQLQ_INSERT_SLOT) != 0;
+  const bool current = hasCurrentRow(q) && !slot;
+  if (!f->originalValue && !slot && saveOriginal(q, column, f)) return 1;
+  const bool aggregates = current && f->aggregates && q->rowsAggregated != kNoRow;
+  ShortValue old{};
+  if (aggregates) takeShort(f, &old);
+
+  // The new value: whole in the log's keeping when long, else in the buffer.
+  if (length > 255) {
+    if (sqlLogStoreValue(bytes, static_cast<uint32_t>(length), f, q)) return 1;
+  } else {
+    ramFree(f->longValue);
+    f->longValue = nullptr;
+    f->valueRecord = 0;
+    f->valueLength = length;
+    if (length > 0) {
+      const uint32_t n =
+          static_cast<uint32_t>(length) < f->bufferSize ? static_cast<uint32_t>(length) : f->bufferSize;
+      memcpy(f->value, bytes, n);
+      if (f->layerType == BCV_CHAR && !(f->flags & SQLC_BINARY) && n < f->valueSize &&
+          f->valueSize <= f->bufferSize) {
+        memset(f->value + n, ' ', f->valueSize - n);
+        f->valueLength = f->valueSize;
+      } else if (n < f->bufferSize) {
+        f->value[n] = 0;
+      }
+    }
+  }
+  f->flags |= SQLC_CHANGED;
+  if (sqlEditApplying(q)) return 0;
+  if (!slot) q->flags |= SQLQ_ROW_CHANGED;
+  if (aggregates) {
+    ShortValue now{};
+    takeShort(f, &now);
+    if (sqlAggReplaceValue(q, column, old.bytes, old.length, now.bytes, now.length)) return 1;
+  }
+  return 0;
+}
+
+JxStatus sqlFinishEdit(sql_qry* q) {
+  if (!q) return sqlMissing("query", "sqlFinishEdit");
+  q->rowsModified = 0;
+  const bool slot = (q->flags & SQLQ_INSERT_SLOT) != 0;
+  const bool changed = (q->flags & SQLQ_ROW_CHANGED) != 0;
+  if (q->flags & SQLQ_AUTO_UPDATE) {
+    if (slot) {
+      if (sqlEditInsert(q, q->insertRow, SQLINS_AT)) return 1;
+      q->rowsModified = 1;
+    } else if (changed) {
+      uint32_t count = 0;
+      if (sqlEditUpdate(q, &count)) return 1;
+      q->rowsModified = count;
+    }
+  } else if (q->flags & SQLQ_DEFERRED_UPDATE) {
+    if (slot || changed) {
+      if (!slot) {
+        for (uint16_t t = 1; t <= q->tableCount; ++t)
+          if (sqlChooseKeyColumns(q, t)) return 1;
+      }
+      if (cmgRecordChange(q->connection, q, slot ? SQLCHG_NEW_ROW : SQLCHG_CHANGED_ROW,
+                          slot ? q->insertRow : q->currentRow, SQLCHG_WAITING))
+        return 1;
+    }
+  } else if (slot) {
+    // A new row that was never written leaves the result.
+    if (q->rowsFetched) --q->rowsFetched;
+    q->currentRow = 0;
+  }
+  q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
+  sqlEditClearColumns(q);
+  return 0;
+}
+
+JxStatus sqlRowState(sql_qry* q, uint32_t row, uint32_t* newRow, uint32_t* changed) {
+  if (newRow) *newRow = 0;
+  if (changed) *changed = 0;
+  if (!q || !newRow || !changed) return sqlMissing(q ? "result" : "query", "sqlRowState");
+  SqlQueryCall call(q);
+  if (call.refused()) return 1;
+  if (row == q->currentRow && (q->flags & SQLQ_INSERT_SLOT)) {
+    *newRow = 1;
+  } else if (row != q->currentRow || row == 0) {
+    // Changes held back for other rows live in the pending changes, which this
+    // connection does not keep: the row carries none.
+    return 0;
+  }
+  for (uint16_t i = 0; q->columns && i < q->columnCount; ++i)
+    if (q->columns[i]->flags & SQLC_CHANGED) *changed = 1;
+  return 0;
+}
+
+JxStatus sqlOpenSlot(sql_qry* q, uint32_t row) {
+  if (!q) return sqlMissing("query", "sqlOpenSlot");
+  SqlQueryCall call(q);
+  if (call.refused()) return 1;
+  const bool random = (q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE)) != 0;
+  if (row == 0 || (!random && row <= q->rowsFetched) ||
+      ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount != kNoRow && row > q->rowCount + 1)) {
+    JxError* e = sqlErrorById(4537);
+    if (e) *e << static_cast<unsigned long>(row) << static_cast<unsigned long>(q->rowsFetched);
+    return 1;
+  }
+  if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
+  if (sqlEditReadOnly(q)) return refuse(4520);
+  if (sqlFinishEdit(q)) return 1;
+  q->insertRow = row;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    sql_qry_fld* f = q->columns[i];
+    f->flags &= ~SQLC_CHANGED;
+    ramFree(f->originalValue);
+    f->originalValue = nullptr;
+    // Break columns keep the value of their group.
+    if (f->breakRecord) continue;
+    f->valueLength = SQL_NULL_DATA;
+    ramFree(f->longValue);
+    f->longValue = nullptr;
+    f->valueRecord = 0;
+  }
+  q->rowsFetched = q->currentRow = row;
+  q->flags |= SQLQ_INSERT_SLOT;
+  return 0;
+}
+
+JxStatus sqlRereadCurrentRow(sql_qry* q) {
+  if (!q) return sqlMissing("query", "sqlRereadCurrentRow");
+  SqlQueryCall call(q);
+  if (call.refused()) return 1;
+  if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
+  if (sqlFinishEdit(q)) return 1;
+  return sqlRereadRow(q);
+}

@@ -1,0 +1,95 @@
+// Inside the edit code: the statement an edit writes (its text, its parameter values and
+// the run on the driver), the key condition of a table's current row, and the helpers
+// that the column, write and key sources share.
+#pragma once
+
+#include "dbsql/sqledit.h"
+#include "dbsql/sqlexec.h"
+#include "dbsql/sqltypemap.h"
+#include "sqlquery_internal.h"
+
+// One generated statement of an edit: the text grows piece by piece; values go in as
+// literals, or as markers whose values are bound when the statement runs (the values
+// must stay where they are until then). Owns its text, its converted values and the
+// whole long values it had to read from the row log.
+class SqlEditStatement {
+ public:
+  explicit SqlEditStatement(sql_qry* query);
+  ~SqlEditStatement();
+  SqlEditStatement(const SqlEditStatement&) = delete;
+  SqlEditStatement& operator=(const SqlEditStatement&) = delete;
+
+  JxStatus append(const char* text);
+  JxStatus append(const char* text, uint32_t n);
+  // The column's name without its qualifier.
+  JxStatus appendName(const sql_qry_fld* column);
+  // "NULL" for NULL (a marker with nullAsMarker), a marker, or the literal.
+  JxStatus appendValue(const sql_qry_fld* column, int32_t length, const uint8_t* data,
+                       bool nullAsMarker = false);
+  // The column's current value, read whole from the row log when only its first bytes
+  // are at hand.
+  JxStatus appendCurrentValue(const sql_qry_fld* column, bool nullAsMarker = false);
+  // The key value of a column: its original value when it has one, else its current one.
+  static void keyValue(const sql_qry_fld* column, int32_t* length, const uint8_t** data);
+
+  bool markers() const { return markers_; }
+  uint16_t paramCount() const { return count_; }
+  const char* text() const { return text_.start ? text_.start : ""; }
+
+  // A new statement handle with the query's database and time-out, the text prepared.
+  JxStatus prepare(SQLHSTMT* out);
+  // Binds the values (SQLSetParam in text order) and executes; *rows gets SQLRowCount.
+  JxStatus execute(SQLHSTMT handle, SQLLEN* rows);
+
+ private:
+  struct Param {
+    const sql_qry_fld* column;
+    int32_t length;
+    const uint8_t* data;
+    SQLLEN indicator;
+  };
+  sql_qry* q_;
+  cmg_capabilities* con_;
+  SqlTextBuffer text_;
+  bool markers_;
+  Param* params_;
+  uint16_t count_, capacity_;
+  SqlConvChain chain_;
+  uint8_t** owned_;
+  uint16_t ownedCount_;
+};
+
+// The name of table t (from 1) of the query's FROM clause.
+JxStatus sqlEditTableName(sql_qry* query, uint16_t table, JxString* name);
+// lead (" WHERE ") and the key condition of table t's current row: every key column's
+// original (or current) value; the keys are chosen first when none qualifies (4506 when
+// none can be). *fallback: a key chosen by type alone took part.
+JxStatus sqlEditKeyCondition(SqlEditStatement* statement, sql_qry* query, uint16_t table, bool* fallback,
+                             const char* lead = " WHERE ");
+// 4506 when the key condition of table t matches more than one row.
+JxStatus sqlEditCheckOneRow(sql_qry* query, uint16_t table, const char* tableName);
+// A statement handle of an edit given back.
+void sqlEditDrop(sql_qry* query, SQLHSTMT* handle);
+
+// Read-only: the query's flag, its open option or no column that may be written.
+bool sqlEditReadOnly(const sql_qry* query);
+// The journal is being written: nothing is recorded again.
+bool sqlEditApplying(const sql_qry* query);
+// Changes are only recorded: the transaction keeps them (modes 1 and 6) or the query
+// does (SQLQ_CHANGES_PENDING), and no journal is being written.
+bool sqlEditKeepsPending(const sql_qry* query);
+// Every column loses its changed flag and original value; changed columns also their
+// separate long value.
+void sqlEditClearColumns(sql_qry* query);
+
+// The current row read again by its keys and logged as its new version (4510 when the
+// database has no such row).
+JxStatus sqlRereadRow(sql_qry* query);
+
+// After a change written at once outside a transaction: the row log's journal of it is
+// forgotten (nothing will take the change back), so that it does not fill up.
+void sqlEditForgetJournal(sql_qry* query);
+
+// The writes without the entry and leave hooks, for the flush and the slot.
+JxStatus sqlEditUpdate(sql_qry* query, uint32_t* count);
+JxStatus sqlEditInsert(sql_qry* query, uint32_t row, uint16_t mode);

@@ -1,0 +1,361 @@
+// Writing an edited row: UPDATE of the changed columns table by table, INSERT of a new
+// row (the prepared statement kept for the next one), DELETE of the current row; each
+// found by its keys, and the row log, the aggregates and the counts brought up to date.
+#include "dbsql/cmgdriver.h"
+#include "dbsql/sqlagg.h"
+#include "dbsql/sqlhstmt.h"
+#include "dbsql/sqlrowlog.h"
+#include "dbutil/jxmemory.h"
+#include "sqledit_internal.h"
+
+#include <string.h>
+
+namespace {
+
+const uint32_t kNoRow = 0xFFFFFFFFu;
+
+bool hasCurrentRow(const sql_qry* q) { return q->currentRow != 0 && q->currentRow != kNoRow; }
+
+JxStatus refuse(unsigned short number) {
+  sqlErrorById(number);
+  return 1;
+}
+
+// A column the driver lets the program write.
+bool writable(const sql_qry_fld* f) {
+  return !(f->flags & SQLC_EXPRESSION) && (f->flags & SQLC_UPDATABLE_MASK) != SQLC_ATTR_READONLY;
+}
+
+bool logged(const sql_qry* q) { return (q->flags & SQLQ_LOGGING) && q->currentRow <= q->rowsInLog; }
+
+// The private row interface may write the current row: the connection announces it (the
+// flag B bit of the write), no pending change is being applied, and the query's cursor
+// stands on the row (a scrollable one is moved there; a logged forward-only one only
+// stands there on the last row read, when no row was deleted meanwhile).
+JxStatus privatePath(sql_qry* q, uint32_t announced, bool* use) {
+  *use = false;
+  cmg_capabilities* con = q->connection;
+  if (!(con->flagsB & announced) || !q->hstmt || (con->transactionMode & 0x1000) || q->tableCount != 1)
+    return 0;
+  if ((q->flags & SQLQ_LOGGING) && !(q->flags & SQLQ_SCROLLABLE) &&
+      (q->currentRow != q->rowsInLog || (q->flags & SQLQ_DRIVER_DELETED)))
+    return 0;
+  if ((q->flags & SQLQ_SCROLLABLE) && hasCurrentRow(q)) {
+    SqlBoundValues values(q);
+    if (values.failed()) return 1;
+    SQLULEN got = 0;
+    SQLUSMALLINT status[1] = {0};
+    SqlLock lock(&q->lock);
+    const SQLRETURN rc =
+        SQLExtendedFetch(q->hstmt, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(q->currentRow), &got, status);
+    values.restore();
+    if (sqlCheckHstmt(con, q->hstmt, rc)) return 1;
+  }
+  *use = true;
+  return 0;
+}
+
+// Options 1042 and 1043 for the columns chosen, then the write's own option.
+JxStatus privateWrite(sql_qry* q, uint16_t write, SQLULEN writeValue, bool (*chosen)(const sql_qry_fld*)) {
+  cmg_capabilities* con = q->connection;
+  SqlPrivateRowStart start{write, 0};
+  for (uint16_t i = 0; i < q->columnCount && !start.column; ++i)
+    if (chosen(q->columns[i])) start.column = static_cast<uint16_t>(i + 1);
+  SqlLock lock(&q->lock);
+  SQLHSTMT h = q->hstmt;
+  if (sqlCheckHstmt(con, h, SQLSetStmtOption(h, SQLPRIV_BEGIN, reinterpret_cast<SQLULEN>(&start)))) return 1;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!chosen(f)) continue;
+    SqlPrivateRowValue v{f->paramType, f->valueLength < 0 ? -1 : f->valueLength,
+                         f->longValue ? f->longValue : f->value, static_cast<uint16_t>(i + 1)};
+    if (sqlCheckHstmt(con, h, SQLSetStmtOption(h, SQLPRIV_VALUE, reinterpret_cast<SQLULEN>(&v)))) return 1;
+  }
+  if (write == SQLPRIV_UPDATE) writeValue = reinterpret_cast<SQLULEN>(&start);
+  return sqlCheckHstmt(con, h, SQLSetStmtOption(h, write, writeValue)) ? 1 : 0;
+}
+
+JxStatus insertStatement(sql_qry* q, cmg_capabilities* con);
+JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t mode);
+
+bool changedColumn(const sql_qry_fld* f) { return (f->flags & SQLC_CHANGED) && writable(f); }
+bool insertedColumn(const sql_qry_fld* f) { return writable(f); }
+
+// Runs a statement made for one write and gives its handle back; *rows gets the driver's
+// row count. A write through keys chosen by type first makes sure it hits one row.
+JxStatus runOnce(sql_qry* q, SqlEditStatement* st, uint16_t table, const char* tableName, bool fallback,
+                 SQLLEN* rows) {
+  if (fallback && sqlEditCheckOneRow(q, table, tableName)) return 1;
+  SQLHSTMT h = nullptr;
+  if (st->prepare(&h)) return 1;
+  const JxStatus result = st->execute(h, rows);
+  sqlEditDrop(q, &h);
+  return result;
+}
+
+// The UPDATE of table t's changed columns; *rows the rows it changed.
+JxStatus updateTable(sql_qry* q, uint16_t table, SQLLEN* rows) {
+  *rows = -2;  // nothing to write
+  bool any = false;
+  for (uint16_t i = 0; i < q->columnCount && !any; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    any = f->tableNumber == table && (f->flags & SQLC_CHANGED) && writable(f);
+  }
+  if (!any) return 0;
+  JxString name;
+  if (sqlEditTableName(q, table, &name)) return 1;
+  SqlEditStatement st(q);
+  if (st.append("UPDATE ") || st.append(name.c_str()) || st.append(" SET ")) return 1;
+  bool first = true;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (f->tableNumber != table || !(f->flags & SQLC_CHANGED) || !writable(f)) continue;
+    if ((!first && st.append(",")) || st.appendName(f) || st.append(" = ") || st.appendCurrentValue(f))
+      return 1;
+    first = false;
+  }
+  bool fallback = false;
+  if (sqlEditKeyCondition(&st, q, table, &fallback)) return 1;
+  return runOnce(q, &st, table, name.c_str(), fallback, rows);
+}
+
+// With "REREADAFTERUPDATE=": the row as the database holds it now (defaults and
+// triggers), found by its new key values.
+JxStatus rereadAfterUpdate(sql_qry* q) {
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    sql_qry_fld* f = q->columns[i];
+    ramFree(f->originalValue);
+    f->originalValue = nullptr;
+  }
+  return sqlRereadRow(q);
+}
+
+}  // namespace
+
+JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
+  *count = 0;
+  if (q->flags & SQLQ_INSERT_SLOT) {
+    if (sqlEditInsert(q, q->insertRow, SQLINS_AT)) return 1;
+    *count = 1;
+    return 0;
+  }
+  if (!hasCurrentRow(q) || !q->columns) {
+    q->flags &= ~SQLQ_ROW_CHANGED;
+    return 0;
+  }
+  if (sqlEditReadOnly(q)) return refuse(4520);
+  if (sqlEditKeepsPending(q))
+    return cmgRecordChange(q->connection, q, SQLCHG_CHANGED_ROW, q->currentRow, SQLCHG_RECORD);
+  uint32_t total = 1;
+  bool wrote = false;
+  bool usePrivate = false;
+  if (privatePath(q, CMG_B_DRIVER_BIT5, &usePrivate)) return 1;
+  if (usePrivate) {
+    if (privateWrite(q, SQLPRIV_UPDATE, 0, changedColumn)) return 1;
+    wrote = true;
+  }
+  for (uint16_t t = 1; t <= q->tableCount && !usePrivate; ++t) {
+    SQLLEN rows = 0;
+    if (updateTable(q, t, &rows)) return 1;
+    if (rows == -2) continue;
+    wrote = true;
+    if (rows == 0) {
+      // The row is gone or its keys no longer match: the edit stays for a retry.
+      return refuse(4510);
+    }
+    if (rows > 0) total *= static_cast<uint32_t>(rows);
+  }
+  *count = wrote ? total : 0;
+  if (!sqlEditApplying(q) &&
+      cmgRecordChange(q->connection, q, SQLCHG_CHANGED_ROW, q->currentRow, SQLCHG_WRITTEN))
+    return 1;
+  if (wrote && (q->connection->flagsB & CMG_B_REREAD_UPDATE)) {
+    // The read logs the row's new version itself.
+    q->flags &= ~SQLQ_ROW_CHANGED;
+    const JxStatus st = rereadAfterUpdate(q);
+    sqlEditForgetJournal(q);
+    sqlEditClearColumns(q);
+    return st;
+  }
+  // A log that cannot take the new version keeps the edit: writing it again is harmless
+  // and brings the log up to date.
+  if (wrote && logged(q) && sqlLogRewriteRow(q, q->currentRow)) return 1;
+  sqlEditForgetJournal(q);
+  q->flags &= ~SQLQ_ROW_CHANGED;
+  sqlEditClearColumns(q);
+  return 0;
+}
+
+JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
+  if (sqlEditReadOnly(q)) return refuse(4520);
+  if (q->tableCount > 1) return refuse(4516);
+  if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
+  if (mode == SQLINS_AFTER) ++row;
+  cmg_capabilities* con = q->connection;
+  if (sqlEditKeepsPending(q) && mode != SQLINS_PENDING)
+    return cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_RECORD);
+  // Told before the write, so that a refusal changes nothing.
+  if (!sqlEditApplying(q) && cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WRITTEN)) return 1;
+
+  bool usePrivate = false;
+  if (mode != SQLINS_PENDING && !sqlEditApplying(q) && (con->flagsB & CMG_B_DRIVER_BIT6) && q->hstmt)
+    usePrivate = true;
+  if (usePrivate && privateWrite(q, SQLPRIV_INSERT, row, insertedColumn)) return 1;
+  if (!usePrivate && insertStatement(q, con)) return 1;
+  return afterInsert(q, con, row, mode);
+}
+
+namespace {
+
+// The INSERT of the column values: prepared once and kept with markers.
+JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
+  JxString name;
+  if (sqlEditTableName(q, 1, &name)) return 1;
+  SqlEditStatement st(q);
+  // With markers the statement is kept for the next insertion, unless a commit would
+  // close it and no transaction is open; NULLs then travel as values too.
+  const bool keep = st.markers() && (con->transactionMode != 0 || !(con->flagsA & CMG_A_COMMIT_CLOSES));
+  if (st.append("INSERT INTO ") || st.append(name.c_str()) || st.append("(")) return 1;
+  bool first = true;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!writable(f)) continue;
+    if ((!first && st.append(",")) || st.appendName(f)) return 1;
+    first = false;
+  }
+  if (st.append(")VALUES(")) return 1;
+  first = true;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!writable(f)) continue;
+    if ((!first && st.append(",")) || st.appendCurrentValue(f, keep)) return 1;
+    first = false;
+  }
+  if (st.append(")")) return 1;
+
+  SQLHSTMT h = nullptr;
+  if (keep && q->insertHstmt && q->insertParamCount == st.paramCount()) {
+    h = q->insertHstmt;
+  } else {
+    sqlEditDrop(q, &q->insertHstmt);
+    q->insertParamCount = 0;
+    if (st.prepare(&h)) return 1;
+    if (keep) {
+      q->insertHstmt = h;
+      q->insertParamCount = st.paramCount();
+    }
+  }
+  SQLLEN rows = 0;
+  JxStatus result = st.execute(h, &rows);
+  if (!result && rows != 1 && rows != -1) result = refuse(4511);
+  if (!keep) sqlEditDrop(q, &h);
+  return result;
+}
+
+// The row log, the counts and the aggregates after an insertion, and its re-read.
+JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t mode) {
+  q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
+  JxStatus out = 0;
+  if (!sqlEditApplying(q)) {
+    if (q->flags & SQLQ_LOGGING) {
+      if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
+      if (sqlLogInsertRow(q, row)) out = 1;
+      q->currentRow = row;
+      if (q->rowsFetched < row) q->rowsFetched = row;
+    } else if (mode != SQLINS_PENDING && (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount != kNoRow) {
+      ++q->rowCount;
+    }
+    if (!out && sqlAggAccumulate(q)) out = 1;
+  }
+  if (!out && (con->flagsB & CMG_B_REREAD_INSERT) && hasCurrentRow(q)) {
+    for (uint16_t i = 0; i < q->columnCount; ++i) {
+      ramFree(q->columns[i]->originalValue);
+      q->columns[i]->originalValue = nullptr;
+    }
+    out = sqlRereadRow(q);
+  }
+  sqlEditForgetJournal(q);
+  sqlEditClearColumns(q);
+  return out;
+}
+
+}  // namespace
+
+JxStatus sqlUpdateRecord(sql_qry* q, uint32_t* count) {
+  if (count) *count = 0;
+  if (!q || !count) return sqlMissing(q ? "count" : "query", "sqlUpdateRecord");
+  SqlQueryCall call(q);
+  if (call.refused()) return 1;
+  const JxStatus st = sqlEditUpdate(q, count);
+  q->rowsModified = *count;
+  return st;
+}
+
+JxStatus sqlInsertRecord(sql_qry* q, uint32_t row, uint16_t mode) {
+  if (!q) return sqlMissing("query", "sqlInsertRecord");
+  SqlQueryCall call(q);
+  if (call.refused()) return 1;
+  if (mode != SQLINS_AT && mode != SQLINS_AFTER && mode != SQLINS_PENDING) {
+    JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE);
+    if (e) *e << "insertion mode" << static_cast<unsigned long>(mode);
+    return 1;
+  }
+  return sqlEditInsert(q, row, mode);
+}
+
+JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
+  if (count) *count = 0;
+  if (!q || !count) return sqlMissing(q ? "count" : "query", "sqlDeleteRecord");
+  SqlQueryCall call(q);
+  if (call.refused()) return 1;
+  if (q->flags & SQLQ_INSERT_SLOT) {
+    // A new row never written: it only leaves the result.
+    if (q->rowsFetched) --q->rowsFetched;
+    q->currentRow = 0;
+    q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
+    sqlEditClearColumns(q);
+    return 0;
+  }
+  if (!hasCurrentRow(q) || !q->columns) return 0;
+  if (sqlEditReadOnly(q)) return refuse(4520);
+  if (q->tableCount > 1) return refuse(4515);
+  cmg_capabilities* con = q->connection;
+  if (sqlEditKeepsPending(q))
+    return cmgRecordChange(con, q, SQLCHG_DELETED_ROW, q->currentRow, SQLCHG_RECORD);
+  if (!sqlEditApplying(q) && cmgRecordChange(con, q, SQLCHG_DELETED_ROW, q->currentRow, SQLCHG_WRITTEN))
+    return 1;
+
+  SQLLEN rows = 0;
+  bool usePrivate = false;
+  if (privatePath(q, CMG_B_DRIVER_BIT7, &usePrivate)) return 1;
+  if (usePrivate) {
+    SqlLock lock(&q->lock);
+    if (sqlCheckHstmt(con, q->hstmt, SQLSetStmtOption(q->hstmt, SQLPRIV_DELETE, q->currentRow))) return 1;
+    rows = 1;
+  } else {
+    JxString name;
+    if (sqlEditTableName(q, 1, &name)) return 1;
+    SqlEditStatement st(q);
+    bool fallback = false;
+    if (st.append("DELETE FROM ") || st.append(name.c_str()) || sqlEditKeyCondition(&st, q, 1, &fallback))
+      return 1;
+    if (runOnce(q, &st, 1, name.c_str(), fallback, &rows)) return 1;
+  }
+  if (rows == 0) return refuse(4510);
+  *count = rows > 0 ? static_cast<uint32_t>(rows) : 1;
+  q->rowsModified = *count;
+  q->flags |= SQLQ_DRIVER_DELETED;
+
+  JxStatus out = sqlAggRemoveRow(q);
+  if (logged(q)) {
+    if (sqlLogDeleteRow(q, q->currentRow)) out = 1;
+  } else if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->rowCount != kNoRow) {
+    --q->rowCount;
+  }
+  sqlEditForgetJournal(q);
+  q->flags &= ~SQLQ_ROW_CHANGED;
+  sqlEditClearColumns(q);
+  q->rowsFetched = q->currentRow - 1;
+  q->currentRow = 0;
+  return out;
+}

@@ -1,0 +1,100 @@
+// Editing the rows of a query: a new value for a column of the current row, a slot for
+// a new row, and writing the edited row (UPDATE), the new row (INSERT) or deleting the
+// current row (DELETE) through generated statements; the state of a row and the flush
+// of the pending edit that every fetch runs first; the current row read again by its
+// keys; and the recorder that every edit path tells of its change.
+//
+// Rows are found again by key columns: the driver's best row identifier where it names
+// columns of the query, else columns chosen by their type (never floating point, never
+// long or binary). A write through type-chosen keys is refused (4506) when the key
+// matches more than one row, and a write that changed no row fails with 4510 and keeps
+// the row's edits, so that nothing is lost without a message.
+//
+// Every JxStatus answer is 0 on success and 1 on failure with the message in the calling
+// thread's error list. On failure the row keeps its changed flags and original values.
+#pragma once
+
+#include "dbsql/sqlquery.h"
+
+// Query flags of the edit code besides those of sqlquery.h.
+const uint32_t SQLQ_CHANGES_PENDING = 0x80000;    // changes are recorded, written later
+const uint32_t SQLQ_DRIVER_DELETED = 0x10000000;  // a row was deleted through the driver
+
+// Modes of sqlInsertRecord.
+enum SqlInsertMode : uint16_t {
+  SQLINS_AT = 1,      // at the row (the slot)
+  SQLINS_AFTER = 2,   // after the row
+  SQLINS_PENDING = 4  // a pending insertion applied: nothing new is recorded
+};
+
+// Operations and kinds told to cmgRecordChange.
+enum SqlChangeOperation : uint16_t { SQLCHG_NEW_ROW = 1, SQLCHG_CHANGED_ROW = 2, SQLCHG_DELETED_ROW = 3 };
+enum SqlChangeKind : uint16_t {
+  SQLCHG_RECORD = 8,           // keep the change pending
+  SQLCHG_WRITTEN = 16,         // the change is written to the database now
+  SQLCHG_WAITING = 32,         // a waiting row of the deferred mode
+  SQLCHG_FROM_PENDING = 32768  // the values came from a pending change
+};
+
+// The driver's private row interface (connections whose flags B 8, 16 and 128 announce
+// it): statement options on the query's own cursor instead of SQL text. 1042 starts a
+// row with a start record, 1043 gives one column's value record, then 1044 writes the
+// changed columns, 1040 inserts the row at a row number, 1041 deletes the row at a
+// cursor position.
+enum SqlPrivateRowOption : uint16_t {
+  SQLPRIV_INSERT = 1040,
+  SQLPRIV_DELETE = 1041,
+  SQLPRIV_BEGIN = 1042,
+  SQLPRIV_VALUE = 1043,
+  SQLPRIV_UPDATE = 1044
+};
+// The records passed by address: which write follows and its first column (from 1); a
+// column's value (its buffer type, length or -1 for NULL, bytes, column from 1).
+struct SqlPrivateRowStart {
+  uint16_t option;
+  uint16_t column;
+};
+struct SqlPrivateRowValue {
+  int16_t paramType;
+  int32_t length;
+  const void* value;
+  uint16_t column;
+};
+
+// sqlUniqueWhere's view of the current row: bits of the state word.
+enum SqlRowKeyState : uint16_t { SQLROW_NEW = 1, SQLROW_STORED = 4 };
+
+extern "C" {
+
+// A new value for column (0-based) of the current row or the open slot; length -1 is
+// NULL. 4538 for a value longer than the column, 2104 for a column past the count.
+JXSQL04_API JxStatus sqlUpdateColumn(sql_qry* query, uint16_t column, const void* bytes, int32_t length);
+// An empty new row at row (the pending edit is finished first). 4537 for a row a
+// cursor without a row log cannot take, 4524 before execution.
+JXSQL04_API JxStatus sqlOpenSlot(sql_qry* query, uint32_t row);
+// Writes the open slot (INSERT) or the changed current row (UPDATE, one statement per
+// table, *count the product of their row counts). 4520 on a read-only query.
+JXSQL04_API JxStatus sqlUpdateRecord(sql_qry* query, uint32_t* count);
+// Writes the column values as a new row at row (SqlInsertMode). 4516 for a join, 4524
+// before execution, 4511 when the driver inserted no row.
+JXSQL04_API JxStatus sqlInsertRecord(sql_qry* query, uint32_t row, uint16_t mode);
+// Deletes the current row; afterwards there is no current row. 4515 for a join.
+JXSQL04_API JxStatus sqlDeleteRecord(sql_qry* query, uint32_t* count);
+
+// Whether row is a new row and whether it carries changes.
+JXSQL04_API JxStatus sqlRowState(sql_qry* query, uint32_t row, uint32_t* newRow, uint32_t* changed);
+// The pending edit settled: written with auto update, dropped (a waiting new row) in
+// neither mode; the deferred mode is refused until pending changes are kept. The rows
+// written are in query->rowsModified. On failure the edit stays waiting.
+JXSQL04_API JxStatus sqlFinishEdit(sql_qry* query);
+// The current row read again from the database by its keys (4510 when it is gone);
+// with a row log, logged as the row's new version.
+JXSQL04_API JxStatus sqlRereadCurrentRow(sql_qry* query);
+
+// The change recorder: every edit path tells it of a change (operation, row, kind). A
+// change written at once keeps nothing; a change that must be kept pending is refused
+// with a message until the connection keeps pending changes.
+JXSQL04_API JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* query, uint16_t operation, uint32_t row,
+                                     uint16_t kind);
+
+}  // extern "C"
