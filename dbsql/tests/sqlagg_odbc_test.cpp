@@ -200,12 +200,11 @@ TEST(AggregatesOdbc, MaskedBreakGroupsAsSqlite) {
   Logon l(kSqlite);
   ASSERT_TRUE(l.con) << errors.lastText();
   ASSERT_TRUE(exec(l.con, "CREATE TEMP TABLE stamped(id INTEGER PRIMARY KEY, at TIMESTAMP)"));
-  ASSERT_EQ(
-      scalar(l.con,
-             "INSERT INTO stamped(id, at) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-             "WHERE i < 119) SELECT i + 1, datetime('2024-01-01', '+' || (i * 3 / 4) || ' days', '+' || "
-             "(i % 24) || ' hours') FROM n"),
-      0);
+  ASSERT_TRUE(
+      exec(l.con,
+           "INSERT INTO stamped(id, at) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+           "WHERE i < 119) SELECT i + 1, datetime('2024-01-01', '+' || (i * 3 / 4) || ' days', '+' || "
+           "(i % 24) || ' hours') FROM n"));
   const long months = number(l.con, "SELECT COUNT(DISTINCT strftime('%Y-%m', at)) FROM stamped");
   const long days = number(l.con, "SELECT COUNT(DISTINCT date(at)) FROM stamped");
   ASSERT_EQ(months, 3);
