@@ -94,6 +94,9 @@ void libApiUnlock();
 // Destroys the calling thread's record: its error list given up, per-thread slot 1
 // cleared, the task's thread count lowered. Under the API lock.
 void libThreadTermLocked(lib_task* task, lib_thread* thread);
+// The end of a thread that used the library: its record goes and the task's thread
+// count drops, so that it no longer keeps the library started.
+void libThreadDetach();
 
 // The settings step of the first start: reads the settings file into the engine
 // environment and the task record, and starts tracing when it says so. 1 on failure.

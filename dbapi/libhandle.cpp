@@ -34,7 +34,12 @@ void changeParentUse(lib_task* task, lib_handle* r, int16_t amount) {
   if (lib_handle* p = recordOf(task, r->parent)) addToUse(p, amount);
 }
 
+LibStatementEnd g_statementEnd;
+
 }  // namespace
+
+void libSetStatementEnd(LibStatementEnd end) { g_statementEnd = end; }
+LibStatementEnd libStatementEnd() { return g_statementEnd; }
 
 lib_handle::lib_handle()
     : flags(0), parent(0), engine(nullptr), owned(nullptr), statement(nullptr), query(nullptr), useCount(0) {}
@@ -81,6 +86,10 @@ void libCommitConnection(lib_task* task, int16_t handle) {
 
 void libFreeHandle(lib_task* task, int16_t handle) {
   TaskLock lock(task);
+  libFreeHandleLocked(task, handle);
+}
+
+void libFreeHandleLocked(lib_task* task, int16_t handle) {
   lib_handle* r = recordOf(task, handle);
   if (!r) return;
   r->flags = 0;

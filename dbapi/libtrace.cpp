@@ -3,12 +3,12 @@
 #include "dbapi/jxerrors.h"
 #include "dbapi/jxlibtrace.h"
 
-#include "libdriver.h"
 #include "libframe.h"
 #include "libhandle.h"
 #include "libmessages.h"
 
 #include "dbsql/bcvconvert.h"
+#include "dbsql/cmgdriveropt.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxstring.h"
 
@@ -122,7 +122,7 @@ JxStatus setDriverTracingAll(lib_task* task, bool on) {
   for (uint16_t h = 1; h < task->slotCount; ++h) {
     lib_handle* r = task->handles[h];
     if (!r || !(r->flags & LIB_H_IN_USE) || !(r->flags & LIB_H_CONNECTION) || !r->engine) continue;
-    if (libSetDriverTracing(r->engine, on)) return 1;
+    if (cmgSetDriverTracing(r->engine, on ? 1 : 0)) return 1;
   }
   return 0;
 }
@@ -279,7 +279,7 @@ int16_t jxSetDriverTracefile(int16_t hdbc, const char* file) {
       [&](lib_task* task, lib_thread* thread) {
         lib_handle* record = nullptr;
         if (libValidate(task, thread, hdbc, LIB_H_CONNECTION, &record)) return;
-        libSetDriverTracefile(record->engine, file);
+        cmgSetDriverTracefile(record->engine, file ? file : "");
         libRelease(record);
       });
 }
