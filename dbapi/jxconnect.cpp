@@ -17,12 +17,6 @@ namespace {
 
 const uint32_t LIB_A_WORK_AROUND_PROPERTY = CMG_A_RANDOM_FETCH;  // the driver property 0x2
 
-struct TaskLock {
-  explicit TaskLock(lib_task* t) : task(t) { task->lock.lock(); }
-  ~TaskLock() { task->lock.unlock(); }
-  lib_task* task;
-};
-
 // A copy of text without its trailing blanks; null when memory is short.
 char* trimmedCopy(const char* text) {
   if (!text) text = "";
@@ -77,7 +71,7 @@ int16_t connectReserved(lib_task* task, const char* connect) {
     return 0;
   }
   {
-    TaskLock lock(task);
+    LibTaskLock lock(task);
     task->handles[handle]->engine = con;
   }
   libCommitConnection(task, handle);
@@ -146,7 +140,7 @@ int16_t jxDisconnect(int16_t hdbc) {
       [&](lib_task* task, lib_thread*) {
         uint16_t error;
         {
-          TaskLock lock(task);
+          LibTaskLock lock(task);
           error = disconnectLocked(task, hdbc);
         }
         if (!error) return;

@@ -78,6 +78,13 @@ class lib_thread : public JxObject {
   uint32_t resultSize;
 };
 
+// Holds the task lock for a scope.
+struct LibTaskLock {
+  explicit LibTaskLock(lib_task* t) : task(t) { task->lock.lock(); }
+  ~LibTaskLock() { task->lock.unlock(); }
+  lib_task* task;
+};
+
 // Entry step: 0, with the records (either may be null as the flags allow), or 1.
 JxStatus libEnter(lib_task** task, lib_thread** thread, unsigned flags);
 // Exit step: the call's status; 4105 when a record is missing.

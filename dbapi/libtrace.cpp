@@ -18,12 +18,6 @@
 
 namespace {
 
-struct TaskLock {
-  explicit TaskLock(lib_task* t) : task(t) { task->lock.lock(); }
-  ~TaskLock() { task->lock.unlock(); }
-  lib_task* task;
-};
-
 // Hexadecimal digits of v's bytes, most significant first, at least minBytes of them.
 JxStatus appendHex(JxString& line, uint64_t v, unsigned minBytes) {
   uint8_t bytes[8];
@@ -112,7 +106,7 @@ void traceFormatV(lib_task* task, const char* format, va_list args) {
     forgetErrorsSince(count, memoryFlag);
     return;
   }
-  TaskLock lock(task);
+  LibTaskLock lock(task);
   if (task->trace.writeLine(line.c_str())) forgetErrorsSince(count, memoryFlag);
 }
 
@@ -184,7 +178,7 @@ int16_t jxTraceOn(const char* file) {
     return status;
   }
   {
-    TaskLock lock(task);
+    LibTaskLock lock(task);
     char* copy = nullptr;
     if (file && !(copy = ramAllocStr(file))) return libExit(task, thread);
     ramFree(task->traceFile);
@@ -213,7 +207,7 @@ int16_t jxTraceOff() {
   }
   libTraceLine(task, "jxTraceOff ()");
   {
-    TaskLock lock(task);
+    LibTaskLock lock(task);
     if (!(task->traceWord & LIB_TRACE_ACTIVE)) {
       libErrorById(LIBMSG_TRACE_NOT_ON);
     } else {
@@ -229,7 +223,7 @@ int16_t jxSetTraceOptions(int16_t options) {
       0, "jxSetTraceOptions",
       [&](lib_task* task) { libTraceLine(task, "jxSetTraceOptions (%i)", static_cast<int>(options)); },
       [&](lib_task* task, lib_thread*) {
-        TaskLock lock(task);
+        LibTaskLock lock(task);
         bool driverWasOn = (task->traceWord & LIB_TRACE_DRIVER) != 0;
         uint16_t word = static_cast<uint16_t>(options) & static_cast<uint16_t>(~LIB_TRACE_ACTIVE);
         task->traceWord = static_cast<uint16_t>(word | (task->traceWord & LIB_TRACE_ACTIVE));
