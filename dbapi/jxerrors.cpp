@@ -40,7 +40,14 @@ void joinMessages(const lib_task* task, const lib_thread* thread, char* out) {
   unsigned shown = count < kRing ? count : kRing;
   uint32_t pos = 0, length = 0;
   for (unsigned i = 0; i < shown && length < kJoinLimit; ++i) {
-    const char* text = ring[(count - 1 - i) % kRing]->getText();
+    const JxError* e = ring[(count - 1 - i) % kRing];
+    // Memory that ran short reads as the library's own message of its status.
+    char memoryText[LIB_MESSAGE_SIZE];
+    const char* text = e->getText();
+    if (e == JxError::memoryError()) {
+      libLoadMessage(memoryText, LIBMSG_OUT_OF_MEMORY);
+      if (memoryText[0]) text = memoryText;
+    }
     if (i > 0) {
       out[pos++] = '\n';
       ++length;

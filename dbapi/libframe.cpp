@@ -177,7 +177,11 @@ int16_t libExit(lib_task* task, lib_thread* thread) {
       if (e->getNativeCode()) thread->nativeError = static_cast<int32_t>(e->getNativeCode());
     };
     for (JxNode* n = thread->errors.first(); n; n = thread->errors.after(n)) visit(static_cast<JxError*>(n));
-    if (thread->errors.hasMemoryError()) visit(JxError::memoryError());
+    // Memory that ran short is the call's status whatever else went wrong.
+    if (thread->errors.hasMemoryError()) {
+      visit(JxError::memoryError());
+      thread->status = JXS_OUT_OF_MEMORY;
+    }
   }
   if (thread->status != 0) {
     uint16_t s = static_cast<uint16_t>(thread->status);
@@ -241,6 +245,12 @@ void libThreadTermLocked(lib_task* task, lib_thread* thread) {
     if (task->threadCount) --task->threadCount;
     task->lock.unlock();
   }
+}
+
+void libThreadDetach() {
+  ApiLock lock;
+  lib_thread* thread = static_cast<lib_thread*>(mdsGetPerThreadData(PTH_API_THREAD));
+  if (thread) libThreadTermLocked(currentTask(), thread);
 }
 
 bool libTracingCalls(const lib_task* task) {

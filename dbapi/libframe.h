@@ -78,6 +78,13 @@ class lib_thread : public JxObject {
   uint32_t resultSize;
 };
 
+// Holds the task lock for a scope.
+struct LibTaskLock {
+  explicit LibTaskLock(lib_task* t) : task(t) { task->lock.lock(); }
+  ~LibTaskLock() { task->lock.unlock(); }
+  lib_task* task;
+};
+
 // Entry step: 0, with the records (either may be null as the flags allow), or 1.
 JxStatus libEnter(lib_task** task, lib_thread** thread, unsigned flags);
 // Exit step: the call's status; 4105 when a record is missing.
@@ -94,6 +101,9 @@ void libApiUnlock();
 // Destroys the calling thread's record: its error list given up, per-thread slot 1
 // cleared, the task's thread count lowered. Under the API lock.
 void libThreadTermLocked(lib_task* task, lib_thread* thread);
+// The end of a thread that used the library: its record goes and the task's thread
+// count drops, so that it no longer keeps the library started.
+void libThreadDetach();
 
 // The settings step of the first start: reads the settings file into the engine
 // environment and the task record, and starts tracing when it says so. 1 on failure.

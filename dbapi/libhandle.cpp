@@ -7,12 +7,6 @@
 
 namespace {
 
-struct TaskLock {
-  explicit TaskLock(lib_task* t) : task(t) { task->lock.lock(); }
-  ~TaskLock() { task->lock.unlock(); }
-  lib_task* task;
-};
-
 bool isStatementLike(const lib_handle* r) { return (r->flags & (LIB_H_STATEMENT | LIB_H_QUERY)) != 0; }
 
 // The record of a handle that is in range and has one; under the task lock.
@@ -34,7 +28,12 @@ void changeParentUse(lib_task* task, lib_handle* r, int16_t amount) {
   if (lib_handle* p = recordOf(task, r->parent)) addToUse(p, amount);
 }
 
+LibStatementEnd g_statementEnd;
+
 }  // namespace
+
+void libSetStatementEnd(LibStatementEnd end) { g_statementEnd = end; }
+LibStatementEnd libStatementEnd() { return g_statementEnd; }
 
 lib_handle::lib_handle()
     : flags(0), parent(0), engine(nullptr), owned(nullptr), statement(nullptr), query(nullptr), useCount(0) {}
@@ -45,7 +44,7 @@ lib_handle::~lib_handle() {
 }
 
 int16_t libAllocHandle(lib_task* task, uint16_t kind) {
-  TaskLock lock(task);
+  LibTaskLock lock(task);
   for (uint32_t h = 1;; ++h) {
     if (h > 0x7FFF) return 0;
     if (h >= task->slotCount) {
@@ -75,12 +74,16 @@ int16_t libAllocHandle(lib_task* task, uint16_t kind) {
 }
 
 void libCommitConnection(lib_task* task, int16_t handle) {
-  TaskLock lock(task);
+  LibTaskLock lock(task);
   if (lib_handle* r = recordOf(task, handle)) r->flags &= static_cast<uint16_t>(~LIB_H_RESERVED);
 }
 
 void libFreeHandle(lib_task* task, int16_t handle) {
-  TaskLock lock(task);
+  LibTaskLock lock(task);
+  libFreeHandleLocked(task, handle);
+}
+
+void libFreeHandleLocked(lib_task* task, int16_t handle) {
   lib_handle* r = recordOf(task, handle);
   if (!r) return;
   r->flags = 0;
@@ -100,7 +103,7 @@ JxStatus libValidate(lib_task* task, lib_thread*, int16_t handle, uint16_t kinds
   kinds &= static_cast<uint16_t>(~LIB_H_SKIP_TXN_TEST);
   unsigned short error = 0;
   {
-    TaskLock lock(task);
+    LibTaskLock lock(task);
     lib_handle* r = recordOf(task, handle);
     if (!r || !(r->flags & LIB_H_IN_USE) || (r->flags & LIB_H_RESERVED) ||
         !(r->flags & kinds & LIB_KIND_BITS)) {
@@ -145,7 +148,7 @@ JxStatus libValidateColumn(lib_task* task, lib_thread* thread, int16_t handle, u
   }
   if (column >= 1 && column <= count) return 0;
   {
-    TaskLock lock(task);
+    LibTaskLock lock(task);
     addToUse(r, static_cast<int16_t>(-r->useCount));
     changeParentUse(task, r, -1);
   }
@@ -166,6 +169,6 @@ void libReleaseStatement(lib_task* task, lib_handle* record) {
 
 void libReleaseParent(lib_task* task, lib_handle* record) {
   if (!record) return;
-  TaskLock lock(task);
+  LibTaskLock lock(task);
   changeParentUse(task, record, -1);
 }

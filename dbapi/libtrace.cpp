@@ -3,12 +3,12 @@
 #include "dbapi/jxerrors.h"
 #include "dbapi/jxlibtrace.h"
 
-#include "libdriver.h"
 #include "libframe.h"
 #include "libhandle.h"
 #include "libmessages.h"
 
 #include "dbsql/bcvconvert.h"
+#include "dbsql/cmgdriveropt.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxstring.h"
 
@@ -17,12 +17,6 @@
 #include <string.h>
 
 namespace {
-
-struct TaskLock {
-  explicit TaskLock(lib_task* t) : task(t) { task->lock.lock(); }
-  ~TaskLock() { task->lock.unlock(); }
-  lib_task* task;
-};
 
 // Hexadecimal digits of v's bytes, most significant first, at least minBytes of them.
 JxStatus appendHex(JxString& line, uint64_t v, unsigned minBytes) {
@@ -112,7 +106,7 @@ void traceFormatV(lib_task* task, const char* format, va_list args) {
     forgetErrorsSince(count, memoryFlag);
     return;
   }
-  TaskLock lock(task);
+  LibTaskLock lock(task);
   if (task->trace.writeLine(line.c_str())) forgetErrorsSince(count, memoryFlag);
 }
 
@@ -122,7 +116,7 @@ JxStatus setDriverTracingAll(lib_task* task, bool on) {
   for (uint16_t h = 1; h < task->slotCount; ++h) {
     lib_handle* r = task->handles[h];
     if (!r || !(r->flags & LIB_H_IN_USE) || !(r->flags & LIB_H_CONNECTION) || !r->engine) continue;
-    if (libSetDriverTracing(r->engine, on)) return 1;
+    if (cmgSetDriverTracing(r->engine, on ? 1 : 0)) return 1;
   }
   return 0;
 }
@@ -184,7 +178,7 @@ int16_t jxTraceOn(const char* file) {
     return status;
   }
   {
-    TaskLock lock(task);
+    LibTaskLock lock(task);
     char* copy = nullptr;
     if (file && !(copy = ramAllocStr(file))) return libExit(task, thread);
     ramFree(task->traceFile);
@@ -213,7 +207,7 @@ int16_t jxTraceOff() {
   }
   libTraceLine(task, "jxTraceOff ()");
   {
-    TaskLock lock(task);
+    LibTaskLock lock(task);
     if (!(task->traceWord & LIB_TRACE_ACTIVE)) {
       libErrorById(LIBMSG_TRACE_NOT_ON);
     } else {
@@ -229,7 +223,7 @@ int16_t jxSetTraceOptions(int16_t options) {
       0, "jxSetTraceOptions",
       [&](lib_task* task) { libTraceLine(task, "jxSetTraceOptions (%i)", static_cast<int>(options)); },
       [&](lib_task* task, lib_thread*) {
-        TaskLock lock(task);
+        LibTaskLock lock(task);
         bool driverWasOn = (task->traceWord & LIB_TRACE_DRIVER) != 0;
         uint16_t word = static_cast<uint16_t>(options) & static_cast<uint16_t>(~LIB_TRACE_ACTIVE);
         task->traceWord = static_cast<uint16_t>(word | (task->traceWord & LIB_TRACE_ACTIVE));
@@ -279,7 +273,7 @@ int16_t jxSetDriverTracefile(int16_t hdbc, const char* file) {
       [&](lib_task* task, lib_thread* thread) {
         lib_handle* record = nullptr;
         if (libValidate(task, thread, hdbc, LIB_H_CONNECTION, &record)) return;
-        libSetDriverTracefile(record->engine, file);
+        cmgSetDriverTracefile(record->engine, file ? file : "");
         libRelease(record);
       });
 }

@@ -137,8 +137,8 @@ TEST(Frame, LoneTruncationWarningUnderEachRevision) {
 }
 
 TEST(Frame, MemoryFailureOfACallIsItsStatus) {
-  EXPECT_EQ(call([] { JxErrorKeeper::addMemoryError(); }), 30190);
-  EXPECT_STREQ(jxErrMsg(), "Out of memory.");
+  EXPECT_EQ(call([] { JxErrorKeeper::addMemoryError(); }), -3);
+  EXPECT_STREQ(jxErrMsg(), "Out of memory.  This is usually fatal.");
 }
 
 struct ThreadOutcome {

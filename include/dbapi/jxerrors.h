@@ -32,11 +32,13 @@ enum JxApiStatus {
 };
 
 // Size of the buffer jxErrMsgBuf fills (terminator included).
-const unsigned JX_ERRMSG_SIZE = 512;
+#define JX_ERRMSG_SIZE 512
 
 struct lib_handle;
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 // The status of the previous call (4105 when the library was never started here).
 JXLIB_API int16_t jxErr();
 // The driver's native error code of the previous call.
@@ -51,6 +53,8 @@ JXLIB_API const char* jxErrMsg();
 // library was never started here.
 JXLIB_API int16_t jxErrMsgBuf(char* buffer);
 // The handle record of a connection and of a statement.
-JXLIB_API int16_t blbConvertHdbc(int16_t hdbc, lib_handle** record);
-JXLIB_API int16_t blbConvertHstmt(int16_t hstmt, lib_handle** record);
+JXLIB_API int16_t blbConvertHdbc(int16_t hdbc, struct lib_handle** record);
+JXLIB_API int16_t blbConvertHstmt(int16_t hstmt, struct lib_handle** record);
+#ifdef __cplusplus
 }
+#endif

@@ -16,7 +16,9 @@ enum JxTraceOptions {
   JXT_TIME_STAMPS = 0x0080  // each line begins with the time
 };
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 // Starts tracing into file (none for null); 4120 when tracing is on already.
 JXLIB_API int16_t jxTraceOn(const char* file);
 // Stops tracing; 4122 when it is not on.
@@ -27,4 +29,6 @@ JXLIB_API int16_t jxGetTraceOptions();
 JXLIB_API int16_t jxTraceUser(const char* text);
 // The driver manager's trace file of a connection.
 JXLIB_API int16_t jxSetDriverTracefile(int16_t hdbc, const char* file);
+#ifdef __cplusplus
 }
+#endif

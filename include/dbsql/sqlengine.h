@@ -148,6 +148,11 @@ enum CmgQualifierSyntax {
   CMG_QUALIFIER_DOUBLE = 2  // qualifier, separator and a second separator
 };
 
+// Bits of cmg_capabilities::connectionFlags, set by the database API.
+enum CmgConnectionFlags : uint16_t {
+  CMG_C_WORK_AROUND = 0x0002  // the API's connection work-around is on (driver property 0x2)
+};
+
 // Prompt flags of cmgLogon.
 enum CmgPromptFlags {
   CMG_PROMPT_SHARE = 1,  // share a record another task opened
@@ -228,10 +233,11 @@ struct cmg_capabilities {
   SQLHDBC hdbc;  // primary connection
   SQLHDBC spareHdbc;
   void* statementMap;
-  char* connectString;      // completed by the driver
-  uint32_t flagsA, flagsB;  // CmgFlagsA, CmgFlagsB
-  uint64_t holders;         // one bit per task that logged on
-  uint64_t current;         // one bit per task whose current connection this is
+  char* connectString;       // completed by the driver
+  uint32_t flagsA, flagsB;   // CmgFlagsA, CmgFlagsB
+  uint16_t connectionFlags;  // CmgConnectionFlags
+  uint64_t holders;          // one bit per task that logged on
+  uint64_t current;          // one bit per task whose current connection this is
   char* qualifierSeparator;
   CmgLiteral* literals;  // literalCount of them
   char* filePattern;

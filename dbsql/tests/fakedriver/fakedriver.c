@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #define FAKE_MAX_LINE 2048
 #define FAKE_MAX_COLS 16
@@ -79,6 +80,7 @@ typedef struct Script {
   int nativeRepeat; /* the native text is nativeSql this many times */
   int missing[100];
   int enforceOne;
+  char* waitFor; /* SQLDriverConnect waits until this file exists */
 } Script;
 
 typedef struct Env {
@@ -255,6 +257,9 @@ static void readScript(Dbc* dbc, const char* path) {
       r->rows = atol(p);
       r->next = dbc->script.rowCounts;
       dbc->script.rowCounts = r;
+    } else if (!strcmp(verb, "waitfor")) {
+      free(dbc->script.waitFor);
+      dbc->script.waitFor = strdup(p);
     } else if (!strcmp(verb, "onestatement")) {
       dbc->script.enforceOne = 1;
     } else if (!strcmp(verb, "result")) {
@@ -325,6 +330,7 @@ static void freeScript(Script* s) {
     free(r);
   }
   free(s->nativeSql);
+  free(s->waitFor);
   memset(s, 0, sizeof *s);
 }
 
@@ -429,13 +435,18 @@ SQLRETURN SQL_API SQLDriverConnect(SQLHDBC handle, SQLHWND window, SQLCHAR* in, 
   SQLRETURN rc;
   size_t n = inLength == SQL_NTS ? strlen((char*)in) : (size_t)inLength;
   (void)window;
-  (void)completion;
   if (n >= sizeof text) n = sizeof text - 1;
   memcpy(text, in, n);
   text[n] = 0;
   keyValue(text, "DSN", dsn, sizeof dsn);
   clearMessages(&dbc->messages);
   connectTo(dbc, dsn, text);
+  logLine(dbc, "DriverCompletion %u", (unsigned)completion);
+  if (dbc->script.waitFor) {
+    int i;
+    for (i = 0; i < 3000 && access(dbc->script.waitFor, F_OK) != 0; ++i) usleep(10000);
+    logLine(dbc, "DriverWaited %s", access(dbc->script.waitFor, F_OK) == 0 ? "found" : "timeout");
+  }
   rc = outcome(dbc, &dbc->messages, "SQLDriverConnect", SQL_SUCCESS);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
     if (dbc->log) fclose(dbc->log);

@@ -1,0 +1,16 @@
+/* The public headers of the database access API seen from a C program: every name the
+ * headers declare is usable, and the buffer size is a constant expression. */
+#include "dbapi/jxlib.h"
+
+static char g_message[JX_ERRMSG_SIZE];
+
+int jxlibFromC(void) {
+  int16_t hdbc = jxConnect("DSN=OrvanelTest");
+  struct lib_handle* record = 0;
+  int16_t status = blbConvertHdbc(hdbc, &record);
+  status = (int16_t)(status | jxErrMsgBuf(g_message) | jxSetMaxRows(hdbc, 10) | jxSetSelectOptions(hdbc, 0));
+  (void)jxGetOneHstmtPerHdbcOptions(hdbc);
+  (void)jxTraceUser("from C");
+  status = (int16_t)(status | jxDisconnect(hdbc) | jxLibTerm());
+  return status == JXS_OK ? JXT_CALLS : JXA_OFF;
+}

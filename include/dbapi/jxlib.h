@@ -1,0 +1,7 @@
+// The whole database access API in one include, usable from C and C++.
+#pragma once
+
+#include "dbapi/jxconnect.h"
+#include "dbapi/jxerrors.h"
+#include "dbapi/jxlibinit.h"
+#include "dbapi/jxlibtrace.h"
