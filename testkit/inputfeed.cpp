@@ -43,6 +43,15 @@ void LeftButton(bool down, bool ctrl) {
   if (ctrl && !down) Key(VK_CONTROL, false);
 }
 
+void DoubleClick() {
+  INPUT in[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    in[i].type = INPUT_MOUSE;
+    in[i].mi.dwFlags = (i % 2) ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+  }
+  ::SendInput(4, in, sizeof in[0]);
+}
+
 void Key(WORD vk, bool down) {
   INPUT in = {};
   in.type = INPUT_KEYBOARD;

@@ -209,6 +209,18 @@ TEST_F(Glass, AClickOrSetFocusOnACoveredControlIsRefusedAndSelectsIt) {
   EXPECT_EQ(std::string::npos, events.find("Click,"));
 }
 
+TEST_F(Glass, ADoubleClickReportsTheControlUnderIt) {
+  LogGlass* g = e->glass;
+  TPoint m = Middle(*e, 3);
+  TPoint s = e->Screen(m.x, m.y);
+  testkit::InputFeed feed;
+  feed.MoveTo(s.x, s.y).Then([] { testkit::DoubleClick(); });
+  feed.Run();
+  EXPECT_NE(g->log.end(), std::find(g->log.begin(), g->log.end(), "dblclk control"));
+  EXPECT_EQ(e->buttons[3], g->Selected(0));
+  EXPECT_EQ(0u, g->Mode());
+}
+
 TEST_F(Glass, AControlDestroyedWhileSelectedLeavesTheSelectionQuietly) {
   LogGlass* g = e->glass;
   TWindow* doomed = PlainChild(e->client, 500, 20, 40, 30);
@@ -306,6 +318,24 @@ TEST_F(Glass, KeysTabGridAndOrder) {
   testkit::Keystroke(VK_TAB, false, true);
   Pump(100);
   EXPECT_EQ(e->buttons[0], g->Selected(0));
+  // The arrows go through a group: three windows under the glass, the first (top) one
+  // starting the group, the button below starting the next.
+  TWindow* p[3];
+  for (int i = 0; i < 3; ++i) p[i] = PlainChild(e->client, 480 + 25 * i, 20, 20, 20);
+  p[2]->SetStyleTo(WS_GROUP, true);
+  g->Select(p[2]);
+  testkit::Keystroke(VK_RIGHT);
+  Pump(100);
+  EXPECT_EQ(p[1], g->Selected(0));
+  testkit::Keystroke(VK_DOWN);
+  Pump(100);
+  EXPECT_EQ(p[0], g->Selected(0));
+  testkit::Keystroke(VK_LEFT);
+  Pump(100);
+  EXPECT_EQ(p[1], g->Selected(0));
+  EXPECT_EQ("key 37", g->log.back());
+  for (TWindow* w : p) delete w;
+  g->Select(e->buttons[0]);
   // "," takes 5 off both steps and stops at 5; "." adds 5.
   for (int i = 0; i < 3; ++i) testkit::Keystroke(VK_OEM_COMMA);
   Pump(100);

@@ -19,6 +19,8 @@ void MouseTo(int x, int y);
 // window system may forget a Ctrl held across pointer moves).
 void LeftButton(bool down, bool ctrl = false);
 void Key(WORD vk, bool down);
+// Two presses and releases at once: a double click where the mouse is.
+void DoubleClick();
 // A key pressed and released, with Ctrl and Shift held around it as asked.
 void Keystroke(WORD vk, bool ctrl = false, bool shift = false);
 
