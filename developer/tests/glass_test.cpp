@@ -68,6 +68,34 @@ TEST_F(Glass, SelectionOperationsAndTheirBadInput) {
   EXPECT_EQ(5, g->reports);
 }
 
+TEST_F(Glass, CopyDeleteAndTheObjectUnderAPoint) {
+  LogGlass* g = e->glass;
+  IWWindow* b = e->buttons[2];
+  TPoint m = Middle(*e, 2);
+  TPoint screen = e->Screen(m.x, m.y);
+  EXPECT_EQ(b->storeObj(), g->GetAsInterObjRep(screen));
+  TPoint empty = e->Screen(560, 250);
+  EXPECT_EQ(e->form->storeObj(), g->GetAsInterObjRep(empty));
+  // A copy replaces the selection with the copies, raised.
+  const TRect spareBefore = e->Outer(e->spares[0]);
+  g->Select(b);
+  g->Copy();
+  ASSERT_EQ(1, g->SelectedCount());
+  EXPECT_EQ(e->spares[0], g->Selected(0));
+  TRect frame = e->Outer(b);
+  EXPECT_EQ("duplicate " + LogGlass::Text(frame), g->log.back());
+  EXPECT_EQ(e->spares[0]->HWindow, ::GetWindow(g->HWindow, GW_HWNDNEXT));
+  // Delete of a window that is not selected does nothing; of a selected one, deselects
+  // it first.
+  g->Delete(b);
+  EXPECT_TRUE(g->removed.empty());
+  g->Delete(e->spares[0]);
+  ASSERT_EQ(1u, g->removed.size());
+  EXPECT_EQ(e->spares[0], g->removed[0]);
+  EXPECT_EQ(0, g->SelectedCount());
+  g->ApplyRect(e->spares[0], spareBefore);
+}
+
 TEST_F(Glass, APressOnEmptyAreaSelectsNothingAndCtrlOnASelectedControlRemovesIt) {
   LogGlass* g = e->glass;
   TPoint m = Middle(*e, 0);
