@@ -3,14 +3,10 @@
 #include <algorithm>
 
 #include "developer/glass.h"
+#include "glassutl.h"
 #include "winlib/applicat.h"
 
 namespace {
-
-TRect Normalised(const TRect& r) {
-  return TRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-               std::max(r.top, r.bottom));
-}
 
 TRect Shrunk(TRect r, int by) { return r.Inflate(-by, -by); }
 
@@ -170,7 +166,7 @@ void TGlass::BandEnd(bool cancel) {
   const bool creating = (mode_ & kGlassCreating) != 0;
   if (!cancel) {
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-    track_ = Normalised(track_);
+    track_ = GlassNormalised(track_);
     if (track_.Width() * track_.Height() > 1) {
       if (!creating) {
         BandVisit visit = {this, track_, SharedGlassSettings().hitMode, {}};

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "developer/glass.h"
+#include "glassutl.h"
 #include "winlib/dc.h"
 #include "winlib/dib.h"
 #include "winlib/gdiobjects.h"
@@ -52,11 +53,6 @@ void Sides(const TRect& r, int thick, std::vector<TRect>& out) {
 
 void Invert(HDC dc, int x, int y, int w, int h) { ::PatBlt(dc, x, y, w, h, PATINVERT); }
 void Invert(HDC dc, const TRect& r) { ::PatBlt(dc, r.left, r.top, r.Width(), r.Height(), PATINVERT); }
-
-TRect Normalised(const TRect& r) {
-  return TRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-               std::max(r.top, r.bottom));
-}
 
 }  // namespace
 
@@ -137,7 +133,7 @@ void TGlass::DrawBand(bool show) {
   if (bandShown_ == show || !HWindow) return;
   if (show) bandAt_ = track_;
   std::vector<TRect> sides;
-  Sides(Normalised(bandAt_), (mode_ & kGlassCreating) ? 2 : 1, sides);
+  Sides(GlassNormalised(bandAt_), (mode_ & kGlassCreating) ? 2 : 1, sides);
   HDC dc = ::GetDC(HWindow);
   if (!dc) return;
   HBRUSH hatch = ::CreateHatchBrush(HS_FDIAGONAL, RGB(0, 0, 0));
