@@ -300,21 +300,24 @@ void IWForm::drawEditorMarks() {
   ::ReleaseDC(container, dc);
 }
 
-void IWForm::BeginEdit() {
+TWindow* IWForm::BeginEdit() {
   imShow();
   state_ |= kEditMode;
+  setFormFlags(uint8_t(formFlags() | kFormEditing));
   if (IsEmbedded())
     if (IWForm* host = dynamic_cast<IWForm*>(ParentForm(this)))
       if (host != this) host->editedChild_ = this;
   drawEditorMarks();
   DeactivateInPlaceObject();
   if (ClientWnd) ClientWnd->SetStyleTo(WS_CLIPCHILDREN, false);
+  return ClientWnd;
 }
 
 void IWForm::EndEdit() {
   if (!IsEditing()) return;
   if (ClientWnd) ClientWnd->SetStyleTo(WS_CLIPCHILDREN, true);
   state_ &= (uint8_t)~kEditMode;
+  setFormFlags(uint8_t(formFlags() & ~kFormEditing));
   if (IsEmbedded()) {
     IWForm* host = dynamic_cast<IWForm*>(ParentForm(this));
     if (!host || host == this) return;  // the containing form has gone: nothing to draw on

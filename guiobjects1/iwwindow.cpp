@@ -2,6 +2,9 @@
 // copying, creation and the walks over parents.
 #include "guiobjects1/iwwindow.h"
 
+#include "guiobjects1/formclient.h"
+#include "guiobjects1/iwform.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -613,6 +616,15 @@ void IWWindow::unembedded(InterObjRep* container) {
 
 // ---- Z order ----
 
+// Whether the parent of a child window is being edited: a window with the form's mark,
+// or a form's client window (the controls' parent) whose form has it.
+bool IWWindow::EditedContainer(TWindow* parent) {
+  IWWindow* form = dynamic_cast<IWWindow*>(parent);
+  if (!form)
+    if (auto* client = dynamic_cast<TFormClient*>(parent)) form = client->Form();
+  return form && (form->formFlags_ & kFormEditing);
+}
+
 short IWWindow::pdGetZOrder() {
   if (!Parent || !IsChildStyle(this)) return 0;
   if (!HWindow) return (short)zOrder_;
@@ -620,8 +632,7 @@ short IWWindow::pdGetZOrder() {
   int pos = 0;
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i] == HWindow) pos = (int)i + 1;
-  IWWindow* form = dynamic_cast<IWWindow*>(Parent);
-  if (form && (form->formFlags_ & kFormEditing)) --pos;
+  if (EditedContainer(Parent)) --pos;
   return (short)pos;
 }
 
@@ -630,8 +641,7 @@ void IWWindow::pdSetZOrder(short n) {
   changed();
   std::vector<IWWindow*> siblings = PublishedChildren(Parent);
   if (HWindow) {
-    IWWindow* form = dynamic_cast<IWWindow*>(Parent);
-    bool edited = form && (form->formFlags_ & kFormEditing);
+    bool edited = EditedContainer(Parent);
     std::vector<HWND> others;
     for (HWND h : ChildWindows(::GetParent(HWindow)))
       if (h != HWindow) others.push_back(h);

@@ -166,7 +166,9 @@ class OVIUI1_API IWForm : public POClass<IWForm, IWWindow>,
   // form's edited child), draws red marks on the sizing frame and lets drawing on the
   // client cover the controls (WS_CLIPCHILDREN off). EndEdit undoes each step; whatever
   // has gone (the client's window, the containing form) is skipped without complaint.
-  void BeginEdit();
+  // While edited, the form counts its editor's two overlay windows out of its children's
+  // Z order (kFormEditing). BeginEdit answers the client window to cover, or null.
+  TWindow* BeginEdit();
   void EndEdit();
   bool IsEditing() const { return (state_ & kEditMode) != 0; }
   IWForm* EditedChild() const { return editedChild_; }

@@ -58,7 +58,9 @@ class IWFontHandle {
 // raised again).
 class WindowFlagScope {
  public:
-  WindowFlagScope(TWindow& w, uint32_t flag) : w_(w), flag_(flag), was_(w.IsFlagSet(flag)) { w.SetFlag(flag); }
+  WindowFlagScope(TWindow& w, uint32_t flag) : w_(w), flag_(flag), was_(w.IsFlagSet(flag)) {
+    w.SetFlag(flag);
+  }
   ~WindowFlagScope() {
     if (!was_) w_.ClearFlag(flag_);
   }
@@ -132,6 +134,7 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   ValStringRep* pdGetCaption();
   short pdGetZOrder();
   void pdSetZOrder(short n);
+  static bool EditedContainer(TWindow* parent);
   long pdGetBackColor();
   void pdSetBackColor(long color);
   long pdGetForeColor() { return foreColor_; }

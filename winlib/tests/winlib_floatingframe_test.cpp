@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gadgettest.h"
+#include "testkit/inputfeed.h"
 #include "winlib/floatingframe.h"
 #include "winlib/toolbox.h"
 
@@ -199,47 +200,6 @@ TEST(FloatingFrame, CloseBoxAndSystemCommands) {
             LRESULT(HTSYSMENU));
 }
 
-namespace {
-
-// The drag's state, shared with the timer callbacks below.
-int step;
-TPoint origin;
-POINT from, to;
-
-void CALLBACK EndDrag(HWND, UINT, UINT_PTR, DWORD) {
-  INPUT up = {};
-  up.type = INPUT_MOUSE;
-  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &up, sizeof up);
-  ReleaseCapture();
-}
-
-void CALLBACK FeedDrag(HWND, UINT, UINT_PTR id, DWORD) {
-  auto sendNow = [](DWORD flags, int x, int y) {
-    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = LONG((x * 65536 + sw / 2) / sw);
-    in.mi.dy = LONG((y * 65536 + sh / 2) / sh);
-    in.mi.dwFlags = flags;
-    SendInput(1, &in, sizeof in);
-  };
-  ++step;
-  if (step <= 4) {
-    sendNow(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, origin.x + 15 * step, origin.y + 10 * step);
-  } else if (step == 5) {
-    GetCursorPos(&to);
-    INPUT up = {};
-    up.type = INPUT_MOUSE;
-    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &up, sizeof up);
-  } else {
-    KillTimer(nullptr, id);
-  }
-}
-
-}  // namespace
-
 TEST(FloatingFrame, DraggingTheCaptionMovesTheFrame) {
   App();
   THost host(200, 150);
@@ -256,35 +216,20 @@ TEST(FloatingFrame, DraggingTheCaptionMovesTheFrame) {
 
   // The input goes in one step per timer tick: the system's move loop, which runs inside
   // the dispatch of the press, takes each before the next comes (it dispatches timers).
-  step = 0;
-  origin = grab;
-  auto send = [](DWORD flags, int x, int y) {
-    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = LONG((x * 65536 + sw / 2) / sw);
-    in.mi.dy = LONG((y * 65536 + sh / 2) / sh);
-    in.mi.dwFlags = flags;
-    SendInput(1, &in, sizeof in);
-  };
-  // Should the system's move loop still miss the release, end it rather than wait forever.
-  UINT_PTR watchdog = SetTimer(nullptr, 0, 8000, EndDrag);
-  send(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, grab.x, grab.y);
+  testkit::MouseTo(grab.x, grab.y);
   Pump();
+  POINT from, to;
   GetCursorPos(&from);
-  UINT_PTR feeder = SetTimer(nullptr, 0, 60, FeedDrag);
-  INPUT down = {};
-  down.type = INPUT_MOUSE;
-  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &down, sizeof down);
-  ASSERT_TRUE(testkit::PumpUntil([&] { return step > 5; }, 6000));
-  KillTimer(nullptr, feeder);
-  (void)send;
+  testkit::InputFeed feed(60);
+  feed.Press()
+      .MoveInSteps(grab.x, grab.y, grab.x + 60, grab.y + 40, 4)
+      .Then([&] { GetCursorPos(&to); })
+      .Release();
+  ASSERT_TRUE(feed.Run(8000));
   ASSERT_NE(to.x, from.x);
   TPoint want(start.left + (to.x - from.x), start.top + (to.y - from.y));
   EXPECT_TRUE(testkit::PumpUntil([&] { return frame->GetWindowRect().TopLeft() == want; }, 5000))
       << "frame at " << frame->GetWindowRect().left << "," << frame->GetWindowRect().top << ", want "
       << want.x << "," << want.y;
   EXPECT_EQ(frame->GetWindowRect().Size(), start.Size());
-  KillTimer(nullptr, watchdog);
 }
