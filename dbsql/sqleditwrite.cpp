@@ -5,6 +5,7 @@
 #include "dbsql/sqlagg.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqlrowlog.h"
+#include "dbutil/jxerror.h"
 #include "dbutil/jxmemory.h"
 #include "sqledit_internal.h"
 
@@ -252,6 +253,12 @@ JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
   return result;
 }
 
+bool hasNullKey(const sql_qry* q) {
+  for (uint16_t i = 0; i < q->columnCount; ++i)
+    if ((q->columns[i]->flags & SQLC_KEY) && q->columns[i]->valueLength < 0) return true;
+  return false;
+}
+
 // The row log, the counts and the aggregates after an insertion, and its re-read.
 JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t mode) {
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
@@ -273,6 +280,13 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
       q->columns[i]->originalValue = nullptr;
     }
     out = sqlRereadRow(q);
+    // A key the database gave the new row (a key column written as NULL and numbered by
+    // the database) is not known here, so the re-read finds nothing: the row itself was
+    // written, and the insertion stands.
+    if (out && JxErrorKeeper::getLastErrorNumber() == 4510 && hasNullKey(q)) {
+      JxErrorKeeper::clearLastError();
+      out = 0;
+    }
   }
   sqlEditForgetJournal(q);
   sqlEditClearColumns(q);

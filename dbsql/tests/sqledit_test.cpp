@@ -555,4 +555,22 @@ TEST_P(EditTest, RereadsShowWhatTheDatabaseMadeOfTheRow) {
   EXPECT_EQ(errors.last(), 4510);
 }
 
+// A key the database gives a new row (an INTEGER PRIMARY KEY left NULL) is not known to
+// the re-read after the insertion: the insertion still succeeds, and the row is there.
+TEST_P(EditTest, ARowWhoseKeyTheDatabaseGaveIsStillInserted) {
+  Table t(con, "ed_autokey", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'"});
+  ASSERT_TRUE(t.ok);
+  Logon rereading(std::string(kSqlite) + ";REREADAFTERINSERT=1");
+  ASSERT_TRUE(rereading.con) << errors.lastText();
+  if (GetParam() == LITERALS) rereading.con->flagsA &= ~CMG_A_SET_PARAM;
+  Rows r(rereading.con, "SELECT id, name FROM ed_autokey ORDER BY id");
+  ASSERT_TRUE(r.fetched) << errors.lastText();
+  ASSERT_EQ(sqlOpenSlot(r.q, 2), 0) << errors.lastText();
+  ASSERT_EQ(r.set(1, "two"), 0);
+  uint32_t count = 0;
+  EXPECT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM ed_autokey WHERE name = 'two' AND id IS NOT NULL"), "1");
+}
+
 }  // namespace
