@@ -197,6 +197,12 @@ void IWComboBox::SetupWindow() {
   TComboBox::SetupWindow();
   IWControl::SetupWindow();
   ApplyPresets();
+  if (presetSelStart_ >= 0) {
+    long start = presetSelStart_, length = presetSelLength_;
+    presetSelStart_ = -1;
+    presetSelLength_ = 0;
+    if (HasEdit()) SendMessage(CB_SETEDITSEL, 0, MAKELPARAM((WORD)start, (WORD)(start + length)));
+  }
 }
 
 // An edit text set before the window existed that names no item (a selected item shows
@@ -400,7 +406,26 @@ void IWComboBox::EditSel(int& start, int& end) const {
   end = (int)e;
 }
 
+std::string IWComboBox::PresetEditText() const {
+  if (pdStyleOf(Attr.Style) == kDropdownList) return "";
+  return preset_.hasText ? preset_.text : preset_.String(preset_.Selection());
+}
+
+// The kept selection within the text to come (the system's clamping).
+void IWComboBox::PresetSel(long& start, long& end) const {
+  long n = (long)PresetEditText().size();
+  start = presetSelStart_ < 0 ? 0 : std::min(presetSelStart_, n);
+  end = std::max(start, std::min(start + presetSelLength_, n));
+}
+
+// Before the window the selection is kept and given to the edit part when it is made,
+// as the text box does.
 long IWComboBox::pdGetSelStart() {
+  if (!HWindow) {
+    long start, end;
+    PresetSel(start, end);
+    return start;
+  }
   if (!HasEdit()) return 0;
   int s, e;
   EditSel(s, e);
@@ -408,11 +433,21 @@ long IWComboBox::pdGetSelStart() {
 }
 
 void IWComboBox::pdSetSelStart(long start) {
+  if (!HWindow) {
+    presetSelStart_ = std::max(start, 0L);
+    presetSelLength_ = 0;
+    return;
+  }
   if (!HasEdit()) return;
   SendMessage(CB_SETEDITSEL, 0, MAKELPARAM((WORD)start, (WORD)start));
 }
 
 long IWComboBox::pdGetSelLength() {
+  if (!HWindow) {
+    long start, end;
+    PresetSel(start, end);
+    return end - start;
+  }
   if (!HasEdit()) return 0;
   int s, e;
   EditSel(s, e);
@@ -420,6 +455,13 @@ long IWComboBox::pdGetSelLength() {
 }
 
 void IWComboBox::pdSetSelLength(long length) {
+  if (!HWindow) {
+    long start, end;
+    PresetSel(start, end);
+    presetSelStart_ = start;
+    presetSelLength_ = std::max(length, 0L);
+    return;
+  }
   if (!HasEdit()) return;
   int s, e;
   EditSel(s, e);

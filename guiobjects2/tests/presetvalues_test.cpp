@@ -71,6 +71,8 @@ const char kCodeBlock[] =
     "  Preset.Cmb.Text = \"green\"\n"
     "  Preset.Typed.AddItem \"one\"\n"
     "  Preset.Typed.Text = \"typed\"\n"
+    "  Preset.Typed.SelStart = 1\n"
+    "  Preset.Typed.SelLength = 3\n"
     "  Preset.Bar.Max = 100\n"
     "  Preset.Bar.Value = 40\n"
     "  Preset.Back.Min = 100\n"
@@ -124,6 +126,13 @@ TEST(PresetValues, ValuesSetInACodeBlockAreKeptAndReachTheWindows) {
       {"Preset.Cmb.Text", "String", "green", "Cmb", [](HWND h) { return Text(h); }, "green"},
       {"Preset.Typed.Text", "String", "typed", "Typed",
        [](HWND h) { return Text(h) + "|" + Number(SendMessageA(h, CB_GETCURSEL, 0, 0)); }, "typed|-1"},
+      {"Preset.Typed.SelStart * 10 + Preset.Typed.SelLength", "Long", "13", "Typed",
+       [](HWND h) {
+         DWORD start = 0, end = 0;
+         SendMessageA(h, CB_GETEDITSEL, (WPARAM)&start, (LPARAM)&end);
+         return Number(start) + ".." + Number(end);
+       },
+       "1..4"},
       {"Preset.Bar.Value", "Long", "40", "Bar", [](HWND h) { return Number(GetScrollPos(h, SB_CTL)); }, "40"},
       {"Preset.Back.Value", "Long", "30", "Back", [](HWND h) { return Number(GetScrollPos(h, SB_CTL)); },
        "70"},

@@ -143,11 +143,16 @@ class OVIUI2_API IWComboBox : public POClass<IWComboBox, IWListBox>, public TCom
   // The edit selection of the combo box's edit part.
   void EditSel(int& start, int& end) const;
   std::string WindowText() const;
+  // Before the window: the edit text to come, and the kept selection clamped to it.
+  std::string PresetEditText() const;
+  void PresetSel(long& start, long& end) const;
   // Wraps each child window without a library object; deletes the aliases.
   void MakeChildAliases();
   void DeleteChildAliases();
 
   int32_t dropHeight_ = kDefaultDropHeight;
+  long presetSelStart_ = -1;  // -1: no selection was set before the window
+  long presetSelLength_ = 0;
   bool inSelChange_ = false;   // "Click" after a change of selection runs
   bool inEditChange_ = false;  // "Change" after typing runs
   std::vector<TWindow*> childAliases_;
