@@ -197,10 +197,9 @@ void IWComboBox::SetupWindow() {
   TComboBox::SetupWindow();
   IWControl::SetupWindow();
   ApplyPresets();
-  if (presetSelStart_ >= 0) {
-    long start = presetSelStart_, length = presetSelLength_;
-    presetSelStart_ = -1;
-    presetSelLength_ = 0;
+  if (presetSel_.IsSet()) {
+    long start = presetSel_.start, length = presetSel_.length;
+    presetSel_.Clear();
     if (HasEdit()) SendMessage(CB_SETEDITSEL, 0, MAKELPARAM((WORD)start, (WORD)(start + length)));
   }
 }
@@ -413,9 +412,7 @@ std::string IWComboBox::PresetEditText() const {
 
 // The kept selection within the text to come (the system's clamping).
 void IWComboBox::PresetSel(long& start, long& end) const {
-  long n = (long)PresetEditText().size();
-  start = presetSelStart_ < 0 ? 0 : std::min(presetSelStart_, n);
-  end = std::max(start, std::min(start + presetSelLength_, n));
+  presetSel_.Clamp((long)PresetEditText().size(), start, end);
 }
 
 // Before the window the selection is kept and given to the edit part when it is made,
@@ -434,8 +431,7 @@ long IWComboBox::pdGetSelStart() {
 
 void IWComboBox::pdSetSelStart(long start) {
   if (!HWindow) {
-    presetSelStart_ = std::max(start, 0L);
-    presetSelLength_ = 0;
+    presetSel_.SetStart(start);
     return;
   }
   if (!HasEdit()) return;
@@ -456,10 +452,7 @@ long IWComboBox::pdGetSelLength() {
 
 void IWComboBox::pdSetSelLength(long length) {
   if (!HWindow) {
-    long start, end;
-    PresetSel(start, end);
-    presetSelStart_ = start;
-    presetSelLength_ = std::max(length, 0L);
+    presetSel_.SetLength(length, (long)PresetEditText().size());
     return;
   }
   if (!HasEdit()) return;

@@ -91,10 +91,9 @@ void IWEdit::SetupWindow() {
   settingCaption_ = true;
   ApplyPresetText();
   settingCaption_ = was;
-  if (presetSelStart_ >= 0) {
-    long start = presetSelStart_, length = presetSelLength_;
-    presetSelStart_ = -1;
-    presetSelLength_ = 0;
+  if (presetSel_.IsSet()) {
+    long start = presetSel_.start, length = presetSel_.length;
+    presetSel_.Clear();
     SendMessage(EM_SETSEL, (WPARAM)start, (LPARAM)(start + length));
     SendMessage(EM_SCROLLCARET);
   }
@@ -194,9 +193,7 @@ long IWEdit::pdGetLineCount() { return HWindow ? (long)SendMessage(EM_GETLINECOU
 
 // The kept selection within the kept text (the system's clamping).
 void IWEdit::PresetSel(long& start, long& end) const {
-  long n = (long)PresetText().size();
-  start = presetSelStart_ < 0 ? 0 : std::min(presetSelStart_, n);
-  end = std::max(start, std::min(start + presetSelLength_, n));
+  presetSel_.Clamp((long)PresetText().size(), start, end);
 }
 
 long IWEdit::pdGetSelStart() {
@@ -212,8 +209,7 @@ long IWEdit::pdGetSelStart() {
 
 void IWEdit::pdSetSelStart(long start) {
   if (!HWindow) {
-    presetSelStart_ = std::max(start, 0L);
-    presetSelLength_ = 0;
+    presetSel_.SetStart(start);
     return;
   }
   SendMessage(EM_SETSEL, (WPARAM)start, (LPARAM)start);
@@ -233,10 +229,7 @@ long IWEdit::pdGetSelLength() {
 
 void IWEdit::pdSetSelLength(long length) {
   if (!HWindow) {
-    long start, end;
-    PresetSel(start, end);
-    presetSelStart_ = start;
-    presetSelLength_ = std::max(length, 0L);
+    presetSel_.SetLength(length, (long)PresetText().size());
     return;
   }
   DWORD start = 0, end = 0;
@@ -269,8 +262,7 @@ void IWEdit::ReplacePresetSel(const char* text) {
   size_t limit = TEdit::TextLimit;
   if (limit && now.size() > limit) now.resize(limit);
   KeepPresetText(now);
-  presetSelStart_ = std::min((long)now.size(), start + (long)put.size());
-  presetSelLength_ = 0;
+  presetSel_.SetStart(std::min((long)now.size(), start + (long)put.size()));
 }
 
 void IWEdit::pdSetSelText(const char* text) {
@@ -307,8 +299,7 @@ void IWEdit::imPaste() {
 void IWEdit::imClear() {
   if (!HWindow) {
     KeepPresetText("");
-    presetSelStart_ = -1;
-    presetSelLength_ = 0;
+    presetSel_.Clear();
     return;
   }
   TEdit::Clear();

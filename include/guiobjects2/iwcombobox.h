@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "guiobjects2/iwlistbox.h"
+#include "guiobjects2/presetlist.h"
 #include "winlib/combobox.h"
 
 class OVIUI2_API IWComboBox : public POClass<IWComboBox, IWListBox>, public TComboBox {
@@ -151,8 +152,7 @@ class OVIUI2_API IWComboBox : public POClass<IWComboBox, IWListBox>, public TCom
   void DeleteChildAliases();
 
   int32_t dropHeight_ = kDefaultDropHeight;
-  long presetSelStart_ = -1;  // -1: no selection was set before the window
-  long presetSelLength_ = 0;
+  PresetSelection presetSel_;
   bool inSelChange_ = false;   // "Click" after a change of selection runs
   bool inEditChange_ = false;  // "Change" after typing runs
   std::vector<TWindow*> childAliases_;

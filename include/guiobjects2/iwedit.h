@@ -14,6 +14,7 @@
 #pragma once
 
 #include "guiobjects2/iwstatic.h"
+#include "guiobjects2/presetlist.h"
 #include "winlib/static.h"
 
 class OVIUI2_API IWEdit : public POClass<IWEdit, IWStatic>, public TEdit {
@@ -93,8 +94,7 @@ class OVIUI2_API IWEdit : public POClass<IWEdit, IWStatic>, public TEdit {
   // The kept selection, clamped to the kept text.
   void PresetSel(long& start, long& end) const;
   void ReplacePresetSel(const char* text);
-  long presetSelStart_ = -1;  // -1: no selection was set
-  long presetSelLength_ = 0;
+  PresetSelection presetSel_;
   // Set while the caption is being set: the edit's own EN_CHANGE is not a "Change" then.
   bool settingCaption_ = false;
 };

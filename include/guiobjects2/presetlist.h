@@ -8,11 +8,34 @@
 // single-selection list has at most one selected item.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "guiobjects2/oviui2_api.h"
 #include "winlib/combobox.h"
+
+// A text selection set before the window exists (a text box's or a combo box's edit
+// part): kept, read back clamped to the text to come as the system clamps it, and
+// handed to the window when it is made.
+struct PresetSelection {
+  long start = -1;  // -1: none was set
+  long length = 0;
+
+  bool IsSet() const { return start >= 0; }
+  void Clear() { start = -1, length = 0; }
+  void SetStart(long s) { start = std::max(s, 0L), length = 0; }
+  // The new length from the start as it reads within the text.
+  void SetLength(long len, long textLength) {
+    long s, e;
+    Clamp(textLength, s, e);
+    start = s, length = std::max(len, 0L);
+  }
+  void Clamp(long textLength, long& s, long& e) const {
+    s = start < 0 ? 0 : std::min(start, textLength);
+    e = std::max(s, std::min(s + length, textLength));
+  }
+};
 
 class OVIUI2_API PresetList {
  public:
