@@ -2,7 +2,10 @@
 // conversions find their default masks and date letters without calling bcvinit.
 #include "dbsql/bcvlocale.h"
 #include "dbsql/bcvmask.h"
+#include "dbsql/bcvparse.h"
 #include "sql_test_support.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -26,4 +29,20 @@ TEST(LibraryEntry, CompilerThroughTheLibrary) {
   EXPECT_EQ(bcvmskcp(&info, "#,##0 kg", 7, 0), 3523);
   EXPECT_EQ(errors.last(), 3523);
   EXPECT_EQ(errors.lastText(), "This character cannot appear in a number format string: 'K'");
+}
+
+// The parser is exported by its C name, and its messages come from the library's table.
+TEST(LibraryEntry, ParserThroughTheLibrary) {
+  HMODULE lib = GetModuleHandleA("jxsql04.dll");
+  ASSERT_NE(lib, nullptr);
+  EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(lib, "bcvchrto")), nullptr);
+  ThreadErrors errors;
+  mask_info info;
+  ASSERT_EQ(bcvmskcp(&info, "#,##0.00", 7, 8), 0);
+  double d = 0;
+  int32_t length = 0;
+  EXPECT_EQ(bcvchrto(&d, sizeof d, &length, "(1,234.50)", 10, &info), 0);
+  EXPECT_EQ(d, -1234.5);
+  EXPECT_EQ(bcvchrto(&d, sizeof d, &length, "1,2x", 4, &info), 3525);
+  EXPECT_EQ(errors.lastText(), "This string cannot be converted to a number: '1,2x'");
 }
