@@ -14,3 +14,9 @@ int jxlibFromC(void) {
   status = (int16_t)(status | jxDisconnect(hdbc) | jxLibTerm());
   return status == JXS_OK ? JXT_CALLS : JXA_OFF;
 }
+
+/* The conversions from C: 16-bit arguments and results, floats and doubles. */
+double jxconvertFromC(void) {
+  unsigned char* d = jxIntToDecimal(5, 2, 123);
+  return jxCharToInt("12", "0") + jxDoubleToFloat(0.5) + jxDecimalToDouble(d, 5, 2) + jxDateToLong("2000-01-01");
+}

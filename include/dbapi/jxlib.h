@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dbapi/jxconnect.h"
+#include "dbapi/jxconvert.h"
 #include "dbapi/jxerrors.h"
 #include "dbapi/jxlibinit.h"
 #include "dbapi/jxlibtrace.h"
