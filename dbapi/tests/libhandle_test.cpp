@@ -1,6 +1,7 @@
 // The handle table on the static build: allocation and reuse, validation and its
-// errors, use counts across threads, column numbers, and connection reservations.
-#include "dbapi/jxerrors.h"
+// errors, use counts across threads, column numbers (of a statement on the test data
+// source too), and connection reservations.
+#include "dbapi/jxlib.h"
 #include "libhandle.h"
 #include "libmessages.h"
 
@@ -203,6 +204,31 @@ TEST(Handles, ColumnNumbers) {
   }
   t->handles[stmt]->statement = nullptr;
   freeAll(t);
+}
+
+// A statement over a real query: its columns are described on first need.
+TEST(Handles, ColumnNumbersOfAStatement) {
+  lib_task* t = startedTask();
+  int16_t con = jxConnect("DSN=OrvanelTest");
+  ASSERT_GT(con, 0) << jxErrMsg();
+  int16_t stmt = jxSQLPrepare(con, "SELECT id, label, amount FROM numbered");
+  ASSERT_GT(stmt, 0) << jxErrMsg();
+  struct Case {
+    uint16_t column;
+    int16_t status;
+  } cases[] = {{0, JXS_INVALID_COLUMN}, {1, 0}, {3, 0}, {4, JXS_INVALID_COLUMN}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(callWith([&](lib_task* task, lib_thread* thread) {
+                lib_handle* r;
+                if (libValidateColumn(task, thread, stmt, c.column, &r) == 0) libReleaseStatement(task, r);
+              }),
+              c.status)
+        << c.column;
+    EXPECT_EQ(t->handles[stmt]->useCount, 0) << c.column;
+    EXPECT_EQ(t->handles[con]->useCount, 0) << c.column;
+  }
+  EXPECT_EQ(jxEndSQL(stmt), 0);
+  EXPECT_EQ(jxDisconnect(con), 0);
 }
 
 struct Reservation {
