@@ -130,8 +130,14 @@ int16_t openStatement(const char* name, int16_t hdbc, const char* given, bool ex
     ramFree(text);
     libRelease(connection);
   }
-  libTraceLine(task, "%s returns (%d)", name, static_cast<int>(handle));
-  libExit(task, thread);
+  if (handle || execute) {
+    libTraceLine(task, "%s returns (%d)", name, static_cast<int>(handle));
+    libExit(task, thread);
+  } else {
+    // A prepare that failed traces its status.
+    int16_t status = libExit(task, thread);
+    if (libTracingCalls(task)) libTraceReturn(task, thread, name, status);
+  }
   return handle;
 }
 

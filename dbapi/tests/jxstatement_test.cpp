@@ -90,18 +90,26 @@ TEST(StatementText, MissingTextIs4119AndStoredTextRuns) {
 TEST(StatementText, AppendedPiecesAreKeptWhole) {
   Library lib;
   Connection c;
-  // Three pieces to some 70 KB: a select list of many constant columns is long, so the
-  // text is one long WHERE clause instead.
-  std::string head = "SELECT COUNT(*) FROM numbered WHERE id IN (0";
-  std::string middle;
-  while (middle.size() < 70000) middle += ",   " + std::to_string(middle.size() % 300 + 1);
-  std::string tail = ")";
+  // Three pieces to some 70 KB, the middle one blank.
+  std::string head = "SELECT label FROM numbered WHERE id >";
+  std::string middle(70000, ' ');
+  std::string tail = "249 ORDER BY id";
   ASSERT_EQ(jxAppendSQL(c.hdbc, head.c_str()), 0);
   ASSERT_EQ(jxAppendSQL(c.hdbc, middle.c_str()), 0);
   ASSERT_EQ(jxAppendSQL(c.hdbc, tail.c_str()), 0);
   lib_handle* connection = nullptr;
   ASSERT_EQ(blbConvertHdbc(c.hdbc, &connection), 0);
   EXPECT_EQ(std::string(static_cast<const char*>(connection->owned)), head + middle + tail);
+  // An appended text runs (the engine's parser refuses texts of 60 KB and more).
+  middle.resize(32000);
+  ASSERT_EQ(jxSetSQL(c.hdbc, head.c_str()), 0);
+  ASSERT_EQ(jxAppendSQL(c.hdbc, middle.c_str()), 0);
+  ASSERT_EQ(jxAppendSQL(c.hdbc, tail.c_str()), 0);
+  int16_t h = jxExecSQL(c.hdbc, "");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  EXPECT_EQ(jxFetchNext(h), 0);
+  EXPECT_EQ(valueOf(h, 1), "row 250");
+  EXPECT_EQ(jxEndSQL(h), 0);
 
   // Several hundred kilobytes.
   std::string big(400000, 'x');
@@ -112,7 +120,21 @@ TEST(StatementText, AppendedPiecesAreKeptWhole) {
 
 TEST(Statements, ARefusedStatementLeavesNothingBehind) {
   Library lib;
+  const char* trace = "dbapi_refused_trace.txt";
+  DeleteFileA(trace);
+  ASSERT_EQ(jxTraceOn(trace), 0);
   Connection c;
+  EXPECT_EQ(jxSQLPrepare(c.hdbc, ""), 0);
+  EXPECT_EQ(jxExecSQL(c.hdbc, ""), 0);
+  EXPECT_EQ(jxTraceOff(), 0);
+  std::string H = std::to_string(c.hdbc);
+  EXPECT_NE(readAll(trace).find("jxSQLPrepare (" + H +
+                                ", \"\")\r\njxSQLPrepare returns (4119)\r\n"
+                                "jxExecSQL (" +
+                                H + ", \"\")\r\njxExecSQL returns (0)\r\n"),
+            std::string::npos)
+      << readAll(trace);
+  DeleteFileA(trace);
   cmg_capabilities* con = c.engine();
   uint32_t statements = sqlHstmtCount(con);
   for (const char* text : {"SELECT nothing FROM nowhere", "UPDATE nowhere SET a = 1", "THIS IS NOT SQL"}) {
