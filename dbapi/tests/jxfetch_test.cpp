@@ -7,7 +7,6 @@
 #include "libstatement.h"
 
 #include "dbsql/sqlparam.h"
-#include "dbutil/jxpertask.h"
 
 #include <gtest/gtest.h>
 
@@ -25,48 +24,16 @@ namespace {
 
 const char kSelect[] = "SELECT id, label FROM numbered ORDER BY id";
 
-// The statement's record, read from the task's table so that no call is traced.
-lib_handle* recordOf(int16_t hstmt) {
-  lib_task* task = static_cast<lib_task*>(mdsGetPerTaskData(PTD_API_TASK));
-  uint16_t h = static_cast<uint16_t>(hstmt);
-  if (!task || h == 0 || h >= task->slotCount) return nullptr;
-  return task->handles[h];
-}
-
-sql_qry* queryOf(int16_t hstmt) {
-  lib_handle* r = recordOf(hstmt);
-  return r ? static_cast<sql_qry*>(r->statement) : nullptr;
-}
-
 // The current row's label, as the engine's column record holds it.
-std::string label(int16_t hstmt) {
-  sql_qry* q = queryOf(hstmt);
-  if (!q || q->columnCount < 2) return "<no query>";
-  const sql_qry_fld* f = q->columns[1];
-  if (f->valueLength < 0) return "<null>";
-  return std::string(reinterpret_cast<const char*>(f->value), static_cast<size_t>(f->valueLength));
-}
+std::string label(int16_t hstmt) { return valueOf(hstmt, 2); }
 
 uint16_t flagsOf(int16_t hstmt) {
   lib_handle* r = recordOf(hstmt);
   return r ? r->flags : 0;
 }
 
-// A connection to the test data source with random fetching chosen.
-struct Connection {
-  explicit Connection(uint32_t selectOptions = JXF_RANDOM | 0) {
-    hdbc = jxConnect("DSN=OrvanelTest");
-    EXPECT_GT(hdbc, 0) << jxErrMsg();
-    if (selectOptions) {
-      EXPECT_EQ(jxSetSelectOptions(hdbc, selectOptions), 0);
-    }
-  }
-  ~Connection() { jxDisconnect(hdbc); }
-  int16_t hdbc = 0;
-};
-
-const uint32_t kRandom = 2;   // the select options' random fetching
-const uint32_t kForward = 1;  // and forward fetching
+const uint32_t kRandom = kRandomSelect;
+const uint32_t kForward = kForwardSelect;
 
 TEST(Fetch, TheMainRoad) {
   Library lib;
@@ -106,7 +73,7 @@ TEST(Fetch, TheMainRoad) {
 
 TEST(Fetch, TheStateTable) {
   Library lib;
-  Connection c(kRandom);
+  Connection c("DSN=OrvanelTest", kRandom);
   int16_t h = jxExecSQL(c.hdbc, kSelect);
   ASSERT_GT(h, 0) << jxErrMsg();
   EXPECT_TRUE(flagsOf(h) & LIB_S_NO_ROW);
@@ -145,7 +112,7 @@ TEST(Fetch, TheStateTable) {
 
 TEST(Fetch, MovesThatAreRefused) {
   Library lib;
-  Connection c(kForward);
+  Connection c("DSN=OrvanelTest", kForward);
   int16_t h = jxExecSQL(c.hdbc, kSelect);
   ASSERT_GT(h, 0) << jxErrMsg();
   ASSERT_EQ(jxFetchNext(h), 0);
@@ -189,7 +156,7 @@ TEST(Fetch, MovesThatAreRefused) {
 
 TEST(Fetch, TheRowCountReadsToTheEnd) {
   Library lib;
-  Connection c(kRandom);
+  Connection c("DSN=OrvanelTest", kRandom);
   int16_t h = jxExecSQL(c.hdbc, "SELECT id FROM numbered WHERE id <= 42");
   ASSERT_GT(h, 0) << jxErrMsg();
   EXPECT_EQ(jxFetchNumRecs(h), 42);
@@ -221,7 +188,7 @@ bool openAlone(const std::string& file) {
 
 TEST(Fetch, TheRowLogsFileIsReleased) {
   Library lib;
-  Connection c(0);  // the connection's default: forward fetching into the row log
+  Connection c("DSN=OrvanelTest", 0);  // the connection's default: forward fetching into the row log
   int16_t h = jxExecSQL(c.hdbc, "SELECT id, label, amount FROM numbered ORDER BY id");
   ASSERT_GT(h, 0) << jxErrMsg();
   ASSERT_EQ(jxFetchSetOptions(h, JXF_RANDOM | JXF_LOG), 0) << jxErrMsg();
@@ -246,7 +213,7 @@ TEST(Fetch, TheRowLogsFileIsReleased) {
 
 TEST(Fetch, TwoThreadsOnOneStatement) {
   Library lib;
-  Connection c(kRandom);
+  Connection c("DSN=OrvanelTest", kRandom);
   int16_t h = jxExecSQL(c.hdbc, kSelect);
   ASSERT_GT(h, 0) << jxErrMsg();
   std::atomic<int> busy{0};

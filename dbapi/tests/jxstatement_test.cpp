@@ -22,41 +22,6 @@
 
 namespace {
 
-const uint32_t kRandom = 2;  // the select options' random fetching
-
-lib_handle* recordOf(int16_t hstmt) {
-  lib_handle* record = nullptr;
-  if (blbConvertHstmt(hstmt, &record)) return nullptr;
-  return record;
-}
-
-sql_qry* queryOf(int16_t hstmt) {
-  lib_handle* r = recordOf(hstmt);
-  return r ? static_cast<sql_qry*>(r->statement) : nullptr;
-}
-
-// The value of column (1-based) of the current row as text.
-std::string valueOf(int16_t hstmt, uint16_t column) {
-  sql_qry* q = queryOf(hstmt);
-  if (!q || q->columnCount < column) return "<no query>";
-  const sql_qry_fld* f = q->columns[column - 1];
-  if (f->valueLength < 0) return "<null>";
-  return std::string(reinterpret_cast<const char*>(f->value), static_cast<size_t>(f->valueLength));
-}
-
-struct Connection {
-  explicit Connection(const std::string& connect = "DSN=OrvanelTest", uint32_t selectOptions = kRandom) {
-    hdbc = jxConnect(connect.c_str());
-    EXPECT_GT(hdbc, 0) << jxErrMsg();
-    if (hdbc > 0 && selectOptions) {
-      EXPECT_EQ(jxSetSelectOptions(hdbc, selectOptions), 0);
-    }
-  }
-  ~Connection() { jxDisconnect(hdbc); }
-  cmg_capabilities* engine() const { return engineOf(hdbc); }
-  int16_t hdbc = 0;
-};
-
 TEST(StatementText, MissingTextIs4119AndStoredTextRuns) {
   Library lib;
   Connection c;

@@ -180,13 +180,8 @@ TEST(Handles, InvalidatedStatement) {
   freeAll(t);
 }
 
-TEST(Handles, ColumnNumbers) {
-  lib_task* t = startedTask();
-  int16_t con = newConnection(t);
-  int16_t stmt = newStatement(t, con);
-  lib_catalog description = {1, 3};
-  t->handles[stmt]->flags |= LIB_H_CATALOG_BITS;
-  t->handles[stmt]->statement = &description;
+// Columns 1 to 3 are valid, the others give 4103; the use counts are back at 0.
+void expectThreeColumns(lib_task* t, int16_t stmt, int16_t con) {
   struct Case {
     uint16_t column;
     int16_t status;
@@ -202,6 +197,16 @@ TEST(Handles, ColumnNumbers) {
     EXPECT_EQ(t->handles[stmt]->useCount, 0) << c.column;
     EXPECT_EQ(t->handles[con]->useCount, 0) << c.column;
   }
+}
+
+TEST(Handles, ColumnNumbers) {
+  lib_task* t = startedTask();
+  int16_t con = newConnection(t);
+  int16_t stmt = newStatement(t, con);
+  lib_catalog description = {1, 3};
+  t->handles[stmt]->flags |= LIB_H_CATALOG_BITS;
+  t->handles[stmt]->statement = &description;
+  expectThreeColumns(t, stmt, con);
   t->handles[stmt]->statement = nullptr;
   freeAll(t);
 }
@@ -213,20 +218,7 @@ TEST(Handles, ColumnNumbersOfAStatement) {
   ASSERT_GT(con, 0) << jxErrMsg();
   int16_t stmt = jxSQLPrepare(con, "SELECT id, label, amount FROM numbered");
   ASSERT_GT(stmt, 0) << jxErrMsg();
-  struct Case {
-    uint16_t column;
-    int16_t status;
-  } cases[] = {{0, JXS_INVALID_COLUMN}, {1, 0}, {3, 0}, {4, JXS_INVALID_COLUMN}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(callWith([&](lib_task* task, lib_thread* thread) {
-                lib_handle* r;
-                if (libValidateColumn(task, thread, stmt, c.column, &r) == 0) libReleaseStatement(task, r);
-              }),
-              c.status)
-        << c.column;
-    EXPECT_EQ(t->handles[stmt]->useCount, 0) << c.column;
-    EXPECT_EQ(t->handles[con]->useCount, 0) << c.column;
-  }
+  expectThreeColumns(t, stmt, con);
   EXPECT_EQ(jxEndSQL(stmt), 0);
   EXPECT_EQ(jxDisconnect(con), 0);
 }
