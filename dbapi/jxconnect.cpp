@@ -5,6 +5,7 @@
 #include "libframe.h"
 #include "libhandle.h"
 #include "libmessages.h"
+#include "libstatement.h"
 
 #include "dbapi/jxerrors.h"
 #include "dbsql/cmgdriveropt.h"
@@ -80,12 +81,11 @@ int16_t connectReserved(lib_task* task, const char* connect) {
 
 // Ends the connection's statements and query objects; under the task lock.
 void endChildren(lib_task* task, int16_t parent) {
-  LibStatementEnd end = libStatementEnd();
   for (uint16_t h = 1; h < task->slotCount; ++h) {
     lib_handle* r = task->handles[h];
     if (!r || !(r->flags & LIB_H_IN_USE) || r->parent != parent) continue;
     if (r->flags & LIB_H_STATEMENT) {
-      if (!end || end(task, r) == 0) libFreeHandleLocked(task, static_cast<int16_t>(h));
+      if (libEndStatementLocked(task, r) == 0) libFreeHandleLocked(task, static_cast<int16_t>(h));
     } else if (r->flags & LIB_H_QUERY) {
       libFreeHandleLocked(task, static_cast<int16_t>(h));
     }

@@ -2,6 +2,7 @@
 #include "libhandle.h"
 
 #include "libmessages.h"
+#include "libstatement.h"
 
 #include "dbutil/jxmemory.h"
 
@@ -28,12 +29,7 @@ void changeParentUse(lib_task* task, lib_handle* r, int16_t amount) {
   if (lib_handle* p = recordOf(task, r->parent)) addToUse(p, amount);
 }
 
-LibStatementEnd g_statementEnd;
-
 }  // namespace
-
-void libSetStatementEnd(LibStatementEnd end) { g_statementEnd = end; }
-LibStatementEnd libStatementEnd() { return g_statementEnd; }
 
 lib_handle::lib_handle()
     : flags(0), parent(0), engine(nullptr), owned(nullptr), statement(nullptr), query(nullptr), useCount(0) {}
@@ -141,10 +137,15 @@ JxStatus libValidateColumn(lib_task* task, lib_thread* thread, int16_t handle, u
   uint16_t count = 0;
   if ((r->flags & LIB_H_CATALOG) && r->statement) {
     count = static_cast<lib_catalog*>(r->statement)->columnCount;
-  } else {
-    // Statements over the engine's query objects are checked once query objects
-    // exist; until then a statement has no columns.
-    count = 0;
+  } else if (sql_qry* q = libQueryOf(r)) {
+    if (!q->columns && sqlSetupColumnInfo(q)) {
+      LibTaskLock lock(task);
+      addToUse(r, static_cast<int16_t>(-r->useCount));
+      changeParentUse(task, r, -1);
+      *record = nullptr;
+      return 1;
+    }
+    count = q->columnCount;
   }
   if (column >= 1 && column <= count) return 0;
   {

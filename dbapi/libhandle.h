@@ -56,13 +56,6 @@ void libCommitConnection(lib_task* task, int16_t handle);
 void libFreeHandle(lib_task* task, int16_t handle);
 void libFreeHandleLocked(lib_task* task, int16_t handle);
 
-// Ends a statement of a connection that is being closed, under the task lock: 0 when
-// the statement's handle may be freed. Without one set, statements are freed as they
-// are.
-typedef JxStatus (*LibStatementEnd)(lib_task* task, lib_handle* statement);
-void libSetStatementEnd(LibStatementEnd end);
-LibStatementEnd libStatementEnd();
-
 // 0 when the handle is in use and of one of kinds (LIB_H_SKIP_TXN_TEST may be added);
 // it (and a statement's parent) is then counted in use: release it with libRelease...
 // 1 with 4101, 4165 or 4151 on the thread's list.

@@ -4,6 +4,7 @@
 #include "libframe.h"
 #include "libhandle.h"
 #include "libmessages.h"
+#include "libstatement.h"
 
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxpertask.h"
@@ -118,8 +119,10 @@ int16_t jxLibTerm() {
     libApiUnlock();
     return 0;
   }
-  // What in-use statements and query objects hold goes with their records when the task
-  // record is destroyed (query objects through their virtual destructors).
+  // Statements are ended first, so that the engine's end finds no query of theirs; query
+  // objects go with their records when the task record is destroyed (through their
+  // virtual destructors).
+  libEndAllStatements(task);
   libTaskTermLocked();
   libApiUnlock();
   return 0;

@@ -4,6 +4,7 @@
 // library afresh.
 #include "dbapi/jxlib.h"
 
+#include "jxlib_session.h"
 #include "libhandle.h"
 
 #include "dbsql/cmgenv.h"
@@ -21,46 +22,6 @@
 #include <thread>
 
 namespace {
-
-std::string windowsFile(const char* name) {
-  char dir[MAX_PATH];
-  GetWindowsDirectoryA(dir, sizeof dir);
-  return std::string(dir) + "\\" + name;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// "JXLIB.INI" for one case (null: none), with the library started afresh on it and
-// ended again at the end of the case.
-class Library {
- public:
-  explicit Library(const char* settings = nullptr) : path_(windowsFile("JXLIB.INI")) {
-    jxLibTerm();
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path_.c_str());
-    DeleteFileA(path_.c_str());
-    if (settings) std::ofstream(path_, std::ios::binary) << settings;
-    EXPECT_EQ(jxLibInit(), 0);
-  }
-  ~Library() {
-    jxLibTerm();
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path_.c_str());
-    DeleteFileA(path_.c_str());
-  }
-
- private:
-  std::string path_;
-};
-
-cmg_capabilities* engineOf(int16_t hdbc) {
-  lib_handle* record = nullptr;
-  if (blbConvertHdbc(hdbc, &record) || !record) return nullptr;
-  return record->engine;
-}
 
 // The connect string the scripted driver was given, and its completion argument.
 std::string drivenString(const FakeDriver& fake) {

@@ -11,6 +11,12 @@ int jxlibFromC(void) {
   status = (int16_t)(status | jxErrMsgBuf(g_message) | jxSetMaxRows(hdbc, 10) | jxSetSelectOptions(hdbc, 0));
   (void)jxGetOneHstmtPerHdbcOptions(hdbc);
   (void)jxTraceUser("from C");
+  {
+    int16_t hstmt = jxExecSQL(hdbc, "SELECT 1");
+    int32_t options = jxFetchGetOptions(hstmt);
+    status = (int16_t)(status | jxFetchNext(hstmt) | jxEndSQL(hstmt));
+    (void)(options == JXF_RANDOM);
+  }
   status = (int16_t)(status | jxDisconnect(hdbc) | jxLibTerm());
   return status == JXS_OK ? JXT_CALLS : JXA_OFF;
 }

@@ -1,6 +1,7 @@
 // The handle table on the static build: allocation and reuse, validation and its
-// errors, use counts across threads, column numbers, and connection reservations.
-#include "dbapi/jxerrors.h"
+// errors, use counts across threads, column numbers (of a statement on the test data
+// source too), and connection reservations.
+#include "dbapi/jxlib.h"
 #include "libhandle.h"
 #include "libmessages.h"
 
@@ -179,13 +180,8 @@ TEST(Handles, InvalidatedStatement) {
   freeAll(t);
 }
 
-TEST(Handles, ColumnNumbers) {
-  lib_task* t = startedTask();
-  int16_t con = newConnection(t);
-  int16_t stmt = newStatement(t, con);
-  lib_catalog description = {1, 3};
-  t->handles[stmt]->flags |= LIB_H_CATALOG_BITS;
-  t->handles[stmt]->statement = &description;
+// Columns 1 to 3 are valid, the others give 4103; the use counts are back at 0.
+void expectThreeColumns(lib_task* t, int16_t stmt, int16_t con) {
   struct Case {
     uint16_t column;
     int16_t status;
@@ -201,8 +197,30 @@ TEST(Handles, ColumnNumbers) {
     EXPECT_EQ(t->handles[stmt]->useCount, 0) << c.column;
     EXPECT_EQ(t->handles[con]->useCount, 0) << c.column;
   }
+}
+
+TEST(Handles, ColumnNumbers) {
+  lib_task* t = startedTask();
+  int16_t con = newConnection(t);
+  int16_t stmt = newStatement(t, con);
+  lib_catalog description = {1, 3};
+  t->handles[stmt]->flags |= LIB_H_CATALOG_BITS;
+  t->handles[stmt]->statement = &description;
+  expectThreeColumns(t, stmt, con);
   t->handles[stmt]->statement = nullptr;
   freeAll(t);
+}
+
+// A statement over a real query: its columns are described on first need.
+TEST(Handles, ColumnNumbersOfAStatement) {
+  lib_task* t = startedTask();
+  int16_t con = jxConnect("DSN=OrvanelTest");
+  ASSERT_GT(con, 0) << jxErrMsg();
+  int16_t stmt = jxSQLPrepare(con, "SELECT id, label, amount FROM numbered");
+  ASSERT_GT(stmt, 0) << jxErrMsg();
+  expectThreeColumns(t, stmt, con);
+  EXPECT_EQ(jxEndSQL(stmt), 0);
+  EXPECT_EQ(jxDisconnect(con), 0);
 }
 
 struct Reservation {

@@ -6,3 +6,4 @@
 #include "dbapi/jxerrors.h"
 #include "dbapi/jxlibinit.h"
 #include "dbapi/jxlibtrace.h"
+#include "dbapi/jxstatement.h"

@@ -31,6 +31,7 @@ enum SqlQueryFlags : uint32_t {
   SQLQ_ROW_CHANGED = 0x8000,
   SQLQ_INSERT_SLOT = 0x10000,
   SQLQ_SCROLLABLE = 0x20000,  // a scrollable cursor was chosen at open
+  SQLQ_ALL_READ = 0x40000,    // the caller read every row, or kept the query over a commit
   SQLQ_HANDLES_DROPPED = 0x100000,
   SQLQ_LOCK_OPTION1 = 0x200000,
   SQLQ_LOCK_OPTION2 = 0x400000,

@@ -1,0 +1,159 @@
+// The statement end worker and the passes over a connection's statements: before and
+// after a statement that changes data outside a transaction, and the freeing of a
+// connection whose driver allows one active statement.
+#include "libstatement.h"
+
+#include "libmessages.h"
+
+#include "dbsql/sqlfetch.h"
+#include "dbsql/sqlhstmt.h"
+#include "dbutil/jxmemory.h"
+
+namespace {
+
+LibCatalogEnd g_catalogEnd;
+LibCatalogFetch g_catalogFetch;
+
+// The buffers the library keeps for the statement's columns: compiled masks (the
+// caller's bound destinations belong to the caller).
+void freeColumnState(sql_qry* q) {
+  if (!q->columns || q->columnCallerSize < LIB_COLUMN_AREA) return;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    if (!q->columns[i]) continue;
+    lib_column_state* c = libColumnStateOf(q->columns[i], q->columnCallerSize);
+    ramFree(c->mask);
+    c->mask = nullptr;
+  }
+}
+
+// The caller's bindings of the columns are forgotten (the buffers are the caller's).
+void unbindColumns(lib_handle* r) {
+  sql_qry* q = libQueryOf(r);
+  if (q->columns && q->columnCallerSize >= LIB_COLUMN_AREA) {
+    for (uint16_t i = 0; i < q->columnCount; ++i) {
+      if (!q->columns[i]) continue;
+      lib_column_state* c = libColumnStateOf(q->columns[i], q->columnCallerSize);
+      c->destination = nullptr;
+      c->lengthPointer = nullptr;
+    }
+  }
+  r->flags &= static_cast<uint16_t>(~LIB_S_BOUND);
+}
+
+// The other statements of con over engine queries, in handle order, under the task lock.
+template <class Visit>
+JxStatus forEachOther(lib_task* task, cmg_capabilities* con, const lib_handle* self, Visit visit) {
+  for (uint16_t h = 1; h < task->slotCount; ++h) {
+    lib_handle* r = task->handles[h];
+    if (r == self || !libIsQueryStatement(r) || libQueryOf(r)->connection != con) continue;
+    if (visit(static_cast<int16_t>(h), r)) return 1;
+  }
+  return 0;
+}
+
+bool hasColumns(const sql_qry* q) { return !(q->flags & SQLQ_NOT_SELECT); }
+
+// Rows the caller has read, one less while a new row is pending in its slot.
+uint32_t rowsRead(const lib_handle* r) {
+  uint32_t rows = libStateOf(libQueryOf(r))->highestRow;
+  if ((r->flags & LIB_S_NEW_ROW) && rows) --rows;
+  return rows;
+}
+
+// Marks the statement used on behalf of another: 4165 with its handle when it is in use.
+JxStatus takeForPass(int16_t handle, lib_handle* r) {
+  r->lock.lock();
+  bool busy = r->useCount != 0;
+  if (!busy) r->useCount = 1;
+  r->lock.unlock();
+  if (busy) *libErrorById(LIBMSG_HANDLE_BUSY) << static_cast<long>(handle);
+  return busy ? 1 : 0;
+}
+
+void releaseFromPass(lib_handle* r) {
+  r->lock.lock();
+  r->useCount = 0;
+  r->lock.unlock();
+}
+
+}  // namespace
+
+void libSetCatalogEnd(LibCatalogEnd end) { g_catalogEnd = end; }
+void libSetCatalogFetch(LibCatalogFetch fetch) { g_catalogFetch = fetch; }
+LibCatalogFetch libCatalogFetch() { return g_catalogFetch; }
+
+JxStatus libEndStatementLocked(lib_task* task, lib_handle* r) {
+  if (r->flags & LIB_H_CATALOG) {
+    if (g_catalogEnd && g_catalogEnd(task, r)) return 1;
+    r->statement = nullptr;
+    return 0;
+  }
+  if (sql_qry* q = libQueryOf(r)) {
+    freeColumnState(q);
+    r->statement = nullptr;
+    // A close that fails has freed what it could; the handle goes all the same.
+    sqlClose(q);
+  }
+  return 0;
+}
+
+void libEndAllStatements(lib_task* task) {
+  LibTaskLock lock(task);
+  for (uint16_t h = 1; h < task->slotCount; ++h) {
+    lib_handle* r = task->handles[h];
+    if (!r || !(r->flags & LIB_H_IN_USE) || !(r->flags & LIB_H_STATEMENT)) continue;
+    if (libEndStatementLocked(task, r) == 0) libFreeHandleLocked(task, static_cast<int16_t>(h));
+  }
+}
+
+JxStatus libBeforeTransactionPass(lib_task* task, cmg_capabilities* con, const lib_handle* self) {
+  LibTaskLock lock(task);
+  return forEachOther(task, con, self, [&](int16_t, lib_handle* r) -> JxStatus {
+    sql_qry* q = libQueryOf(r);
+    if (q->flags & SQLQ_LOGGING) return sqlCloseTruncate(q, rowsRead(r));
+    if (!(con->flagsA & CMG_A_COMMIT_CLOSES)) return 0;
+    if (hasColumns(q)) {
+      if (q->flags & (SQLQ_ALL_READ | SQLQ_COUNT_KNOWN)) return 0;
+      if (sqlReadToRowNum(q, LIB_LAST_ROW)) return 1;
+      q->flags |= SQLQ_ALL_READ;
+      return 0;
+    }
+    if (sqlCloseForReExecute(q)) return 1;
+    r->flags |= LIB_H_INVALIDATED;
+    return 0;
+  });
+}
+
+JxStatus libAfterCommitPass(lib_task* task, cmg_capabilities* con, const lib_handle* self) {
+  LibTaskLock lock(task);
+  return forEachOther(task, con, self, [&](int16_t, lib_handle* r) -> JxStatus {
+    if (!(r->flags & LIB_S_BOUND)) return 0;
+    unbindColumns(r);
+    if (sqlCloseForReExecute(libQueryOf(r))) return 1;
+    r->flags |= LIB_H_INVALIDATED;
+    return 0;
+  });
+}
+
+JxStatus libFreeConnection(lib_task* task, cmg_capabilities* con, const lib_handle* self) {
+  LibTaskLock lock(task);
+  return forEachOther(task, con, self, [&](int16_t handle, lib_handle* r) -> JxStatus {
+    sql_qry* q = libQueryOf(r);
+    if (takeForPass(handle, r)) return 1;
+    JxStatus st = 0;
+    SQLHSTMT* extras[] = {&q->insertHstmt, &q->thirdHstmt};
+    for (SQLHSTMT* extra : extras) {
+      if (*extra && sqlDropHstmt(con, *extra, SQL_DROP) == 0) *extra = nullptr;
+    }
+    if (!hasColumns(q)) {
+      st = sqlCloseQuery(q);
+    } else if ((q->flags & SQLQ_EXECUTED) && !(q->flags & (SQLQ_COUNT_KNOWN | SQLQ_HANDLES_DROPPED))) {
+      // A result without a row log cannot be kept: the engine drops its handles and the
+      // statement's next fetch reports that the rest of its rows are gone.
+      st = sqlReadToRowNum(q, LIB_LAST_ROW);
+      if (!st) q->flags |= SQLQ_ALL_READ;
+    }
+    releaseFromPass(r);
+    return st;
+  });
+}
