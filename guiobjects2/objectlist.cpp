@@ -28,7 +28,7 @@ TObjectList::TObjectList(TWindow* parent, int id, int x, int y, int w, int h, TM
   Init();
 }
 
-TObjectList::~TObjectList() { FreeAllRowRefs(); }
+TObjectList::~TObjectList() { ForgetRows(); }
 
 void TObjectList::Init() {
   flags_ = ShowStatics | Sorted;
@@ -104,7 +104,7 @@ void TObjectList::FreeRowRef(int index) {
   }
 }
 
-void TObjectList::FreeAllRowRefs() {
+void TObjectList::ForgetRows() {
   for (RowRef* ref : refs_) delete ref;
   refs_.clear();
 }
@@ -140,11 +140,11 @@ int TObjectList::RemoveRow(int index, bool subtree) {
 void TObjectList::ClearRows() {
   if (!HWindow) return;
   ClearList();
-  FreeAllRowRefs();
+  ForgetRows();
 }
 
 void TObjectList::CleanupWindow() {
-  FreeAllRowRefs();  // the rows go with the window
+  ForgetRows();  // the rows go with the window
   TListBox::CleanupWindow();
 }
 

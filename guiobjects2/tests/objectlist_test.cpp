@@ -16,6 +16,7 @@
 #include "guiobjects2/objectlist.h"
 #include "store/groups.h"
 #include "store/interobjiter.h"
+#include "winlib/dialog.h"
 
 namespace {
 
@@ -377,6 +378,29 @@ TEST(ObjectCombo, ListsOnTheComboBoxWithItsSortBit) {
   EXPECT_EQ(c.GetSelObject(), s.parrot);
   EXPECT_EQ(c.RemoveRow(2, true), 2);
   EXPECT_EQ(Rows(c), (Names{"OlMammal", " OlCat"}));
+}
+
+TEST(ObjectCombo, OnADialogTemplateAsTheMenuEditorUsesIt) {
+  Store& s = Store::Get();
+  std::unique_ptr<TDialog> d(new TDialog(nullptr, 400));
+  auto* c = new TObjectCombo(d.get(), 401);
+  ASSERT_TRUE(d->Create());
+  ASSERT_NE(nullptr, c->HWindow);
+  EXPECT_FALSE(StyleOf(c) & CBS_SORT);  // the template's style
+  c->SetStyle(TObjectList::Tree);
+  c->SetShowTo(0x70, 1);
+  IndirObjDList list;
+  list.insert(IndirectInterObj(s.mammal));
+  c->Reset(&list);
+  EXPECT_EQ(Rows(*c),
+            (Names{"OlMammal", " OlCat", "  OlKit", "  olkit", " OlDog", "  OlParrot", "  OlPuppy"}));
+  EXPECT_EQ(GetDlgCtrlID(c->HWindow), 401);
+  EXPECT_EQ(GetParent(c->HWindow), d->HWindow);
+  EXPECT_EQ(c->SetSelObject(InterObj(s.puppy)), 6);
+  EXPECT_EQ(c->GetSelObject(), s.puppy);
+  EXPECT_EQ(c->SetSelObject(InterObj(s.bird)), -1);
+  EXPECT_EQ(c->GetSelObject(), nullptr);
+  d->Destroy();
 }
 
 }  // namespace

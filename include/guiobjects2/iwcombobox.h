@@ -117,6 +117,8 @@ class OVIUI2_API IWComboBox : public POClass<IWComboBox, IWListBox>, public TCom
   // The height in pixels the window takes while dropped down: the selection field, the
   // lines and 4.
   int DroppedHeight();
+  // The same for any combo box window (4 without one).
+  static int DroppedHeightOf(HWND combo, long dropHeight);
 
   // Notifications of the combo box.
   void CbnSelChange();

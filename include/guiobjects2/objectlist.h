@@ -106,6 +106,8 @@ class OVIUI2_API TObjectList : public TListBox {
   virtual void RecreateWindow();
   // The re-creation itself, the new window at least minHeight high.
   void RemakeWindow(int minHeight);
+  // Drops the rows' records (their window is going).
+  void ForgetRows();
 
  private:
   struct RowRef {
@@ -119,7 +121,6 @@ class OVIUI2_API TObjectList : public TListBox {
   // The object a row's record refers to; found set when the row has one.
   InterObjRep* RowObject(int index, bool& found) const;
   void FreeRowRef(int index);
-  void FreeAllRowRefs();
   // The rows of the whole store by restriction and flags.
   void FillFromStore();
 
