@@ -82,6 +82,9 @@ void IWObjectList::PO_Read(OCLStream& s, unsigned) {
   // Everything read: only now does the object change.
   SetFlagsByte(flags);
   if (GetStyle() > Tree) SetFlagsByte(uint8_t((flags & 0xF0) | Sorted));
+  // The window to come sorts only in the style Sorted (a window made already keeps its
+  // bit until the style changes).
+  if (!HWindow) Attr.Style = (Attr.Style & ~GetSortMask()) | (GetStyle() == Sorted ? GetSortMask() : 0);
   group_ = group;
   root_ = root;
 }

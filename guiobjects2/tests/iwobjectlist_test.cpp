@@ -166,6 +166,7 @@ TEST(ObjectList, BlocksCarryFlagsAndReferencesAndRejectNewerRevisions) {
   Owned<IWObjectList> copy(new IWObjectList(nullptr));
   LoadBlock(*copy, block);
   EXPECT_EQ(TObjectList::Tree, copy->GetStyle());
+  EXPECT_FALSE(copy->Attr.Style & LBS_SORT);  // the window to come lists the tree unsorted
   EXPECT_EQ(-1, copy->pdGetShowEmbeds());
   EXPECT_EQ(ObjectStore::find("PlBranch"), copy->pdGetRootObject());
   EXPECT_EQ(block, SaveBlock(*copy));
