@@ -10,6 +10,8 @@
 #include "guiobjects2/iwgauge.h"
 #include "guiobjects2/iwglcontrol.h"
 #include "guiobjects2/iwlistbox.h"
+#include "guiobjects2/iwobjectcombo.h"
+#include "guiobjects2/iwobjectlist.h"
 #include "guiobjects2/iwoptionbutton.h"
 #include "guiobjects2/iwscrollbar.h"
 #include "guiobjects2/iwstatic.h"
@@ -30,7 +32,8 @@ namespace {
 #define OVIUI2_ID(n) "{a27602" n "-acd9-11ce-b4db-08001708e3c6}"
 const POClassRow kClasses[kOviui2RowCount] = {
     {OVIUI2_ID("40"), "Ole", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("41"), "Automation", nullptr, &OCLClassFactory<IWAutomation>::Make, &IWAutomation::PO_InitObject},
+    {OVIUI2_ID("41"), "Automation", nullptr, &OCLClassFactory<IWAutomation>::Make,
+     &IWAutomation::PO_InitObject},
     {OVIUI2_ID("42"), "Frame", &IWControl::PO_GetObject, &OCLClassFactory<IWFrame>::Make,
      &IWFrame::PO_InitObject},
     {OVIUI2_ID("43"), "CheckBox", &IWControl::PO_GetObject, &OCLClassFactory<IWCheckBox>::Make,
@@ -51,8 +54,10 @@ const POClassRow kClasses[kOviui2RowCount] = {
      &IWComboBox::PO_InitObject},
     {OVIUI2_ID("4b"), "FileListBox", nullptr, nullptr, nullptr},
     {OVIUI2_ID("4c"), "FileComboBox", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("4d"), "ObjectList", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("4e"), "ObjectCombo", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("4d"), "ObjectList", &IWControl::PO_GetObject, &OCLClassFactory<IWObjectList>::Make,
+     &IWObjectList::PO_InitObject},
+    {OVIUI2_ID("4e"), "ObjectCombo", &IWObjectList::PO_GetObject, &OCLClassFactory<IWObjectCombo>::Make,
+     &IWObjectCombo::PO_InitObject},
     {OVIUI2_ID("4f"), "Image", nullptr, nullptr, nullptr},
     {OVIUI2_ID("50"), "GdiObject", nullptr, nullptr, nullptr},
     {OVIUI2_ID("51"), "GdiLine", nullptr, nullptr, nullptr},

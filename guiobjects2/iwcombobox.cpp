@@ -268,10 +268,13 @@ long IWComboBox::LinesToDrop(long dropHeight, long count) {
   return dropHeight > 0 && dropHeight < count ? dropHeight : count;
 }
 
-int IWComboBox::DroppedHeight() {
-  long lines = LinesToDrop(dropHeight_, HWindow ? GetCount() : 0);
-  int item = HWindow ? (int)SendMessage(CB_GETITEMHEIGHT, 0, 0) : 0;
-  int field = HWindow ? (int)SendMessage(CB_GETITEMHEIGHT, (WPARAM)-1, 0) : 0;
+int IWComboBox::DroppedHeight() { return DroppedHeightOf(HWindow, dropHeight_); }
+
+int IWComboBox::DroppedHeightOf(HWND combo, long dropHeight) {
+  if (!combo) return 4;
+  long lines = LinesToDrop(dropHeight, (long)::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  int item = (int)::SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0);
+  int field = (int)::SendMessageA(combo, CB_GETITEMHEIGHT, (WPARAM)-1, 0);
   return field + (int)lines * item + 4;
 }
 

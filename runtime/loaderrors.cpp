@@ -29,7 +29,7 @@ const LibraryClasses kLibraries[] = {
       "PopupMenu", "XferData"}},
     {"oviui2",
      {"Automation", "Frame", "CheckBox", "OptionButton", "ScrollBar", "Gauge", "Label", "TextBox", "ListBox",
-      "ComboBox", "GLControl"}},
+      "ComboBox", "ObjectList", "ObjectCombo", "GLControl"}},
     {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
 };

@@ -30,7 +30,7 @@
 
 #include "guiobjects2/iwlistbox.h"
 #include "guiobjects2/presetlist.h"
-#include "winlib/combobox.h"
+#include "guiobjects2/combolistops.h"
 
 class OVIUI2_API IWComboBox : public POClass<IWComboBox, IWListBox>, public TComboBox {
  public:
@@ -73,27 +73,7 @@ class OVIUI2_API IWComboBox : public POClass<IWComboBox, IWListBox>, public TCom
   void SetupWindow() override;
 
   // The list operations: the combo box's messages.
-  int GetCount() const override { return TComboBox::GetCount(); }
-  int FindString(const char* find, int start = -1) const override {
-    return TComboBox::FindString(find, start);
-  }
-  int FindExactString(const char* find, int start = -1) const override {
-    return TComboBox::FindExactString(find, start);
-  }
-  int GetStringLen(int index) const override { return TComboBox::GetStringLen(index); }
-  int GetString(char* str, int index) const override { return TComboBox::GetString(str, index); }
-  using TComboBox::GetString;
-  void ClearList() override { TComboBox::ClearList(); }
-  int AddString(const char* str) override { return TComboBox::AddString(str); }
-  int InsertString(const char* str, int index) override { return TComboBox::InsertString(str, index); }
-  int DeleteString(int index) override { return TComboBox::DeleteString(index); }
-  int GetSelIndex() const override { return TComboBox::GetSelIndex(); }
-  int SetSelIndex(int index) override { return TComboBox::SetSelIndex(index); }
-  int SetSelString(const char* str, int start = -1) override { return TComboBox::SetSelString(str, start); }
-  int GetSelCount() const override { return TComboBox::GetSelCount(); }
-  LPARAM GetItemData(int index) const override { return TComboBox::GetItemData(index); }
-  int SetItemData(int index, LPARAM data) override { return TComboBox::SetItemData(index, data); }
-  int DirectoryList(uint attrs, const char* spec) override { return TComboBox::DirectoryList(attrs, spec); }
+  OV_COMBO_LIST_OPERATIONS
 
   // ---- properties and methods ----
   float pdGetItemHeight();
@@ -117,6 +97,8 @@ class OVIUI2_API IWComboBox : public POClass<IWComboBox, IWListBox>, public TCom
   // The height in pixels the window takes while dropped down: the selection field, the
   // lines and 4.
   int DroppedHeight();
+  // The same for any combo box window (4 without one).
+  static int DroppedHeightOf(HWND combo, long dropHeight);
 
   // Notifications of the combo box.
   void CbnSelChange();
