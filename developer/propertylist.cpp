@@ -16,6 +16,7 @@
 
 DEFINE_RESPONSE_TABLE1(TPropertyList, TLayoutWindow)
 EV_WM_SETFOCUS, EV_WM_SETCURSOR, EV_WM_LBUTTONDOWN, EV_WM_MOUSEMOVE, EV_WM_LBUTTONUP,
+    EV_MESSAGE(WM_CAPTURECHANGED, EvCaptureChanged),
     EV_CHILD_NOTIFY(TPropertyList::IdNameList, LBN_SELCHANGE, NameSelChanged),
     EV_CHILD_NOTIFY(TPropertyList::IdValueList, LBN_SELCHANGE, ValueSelChanged), END_RESPONSE_TABLE;
 
@@ -451,12 +452,24 @@ void TPropertyList::EvMouseMove(uint, TPoint& point) {
   DrawBar(barX_);
 }
 
-void TPropertyList::EvLButtonUp(uint, TPoint&) {
+void TPropertyList::EndDrag() {
   if (!dragging_) return;
   dragging_ = false;
-  ::ReleaseCapture();
   DrawBar(barX_);
-  split_ = barX_;
   barX_ = -1;
+}
+
+LRESULT TPropertyList::EvCaptureChanged(WPARAM, LPARAM) {
+  // Capture taken away mid-drag (another window, a box): the bar goes, the border stays.
+  EndDrag();
+  return 0;
+}
+
+void TPropertyList::EvLButtonUp(uint, TPoint&) {
+  if (!dragging_) return;
+  const int x = barX_;
+  ::ReleaseCapture();
+  EndDrag();
+  split_ = x;
   LayoutColumns();
 }

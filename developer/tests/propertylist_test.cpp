@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "developer/objecteditormgr.h"
@@ -91,6 +92,25 @@ TEST_F(Sheet, RowOrderAndKinds) {
   EXPECT_EQ(kFldSimple, Icon(0));
   EXPECT_EQ(kFldEmbedClosed, Icon(1));
   EXPECT_EQ(kFldReference, Icon(2));
+  // The icons drawn: each kind its own picture, on the row's background.
+  PaintNow(*sheet_);
+  testkit::Image shot = testkit::Capture(sheet_->NameList());
+  auto iconPixels = [&](int index) {
+    TRect r = sheet_->NameList().GetItemRect(index);
+    std::vector<COLORREF> px;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = 0; x < sheet_->NameList().GetIconWidth(); ++x) px.push_back(shot.Pixel(x, y));
+    return px;
+  };
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  for (int i = 0; i < 3; ++i) {
+    std::vector<COLORREF> px = iconPixels(i);
+    EXPECT_EQ(face, px.front()) << i;  // the key colour shows the background
+    EXPECT_NE(px.end(), std::find_if(px.begin(), px.end(), [&](COLORREF c) { return c != face; })) << i;
+  }
+  EXPECT_NE(iconPixels(0), iconPixels(1));
+  EXPECT_NE(iconPixels(1), iconPixels(2));
+  EXPECT_NE(iconPixels(0), iconPixels(2));
   EXPECT_TRUE(sheet_->RowIsEmbed(1));
   EXPECT_EQ(Obj("PlTarget"), sheet_->RowTypeObject(2));
   EXPECT_EQ(nullptr, sheet_->RowTypeObject(0));
@@ -481,7 +501,20 @@ TEST_F(Sheet, SplitterDrag) {
   EXPECT_EQ(start, split());
   testkit::Image after = testkit::Capture(*sheet_);
   EXPECT_EQ(before.rgb, after.rgb);
+  // The capture taken away mid-drag: the bar goes, the border stays.
+  testkit::InputFeed lost;
+  lost.Press();
+  lost.Then([=] { to(gap.x + 50, gap.y); });
+  lost.Then([] { ::ReleaseCapture(); });
+  lost.Then([=] { to(gap.x + 80, gap.y); });
+  lost.Release();
+  ASSERT_TRUE(lost.Run());
+  PaintNow(*sheet_);
+  EXPECT_EQ(start, split());
+  EXPECT_EQ(before.rgb, testkit::Capture(*sheet_).rgb);
   // Dragged past the right edge: stops at the upper limit; past the left, the lower.
+  to(gap.x, gap.y);
+  Pump();
   testkit::InputFeed right;
   right.Press();
   for (int x : {gap.x + 100, gap.x + 400, gap.x + 1000}) right.Then([=] { to(x, gap.y); });

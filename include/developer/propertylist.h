@@ -178,6 +178,7 @@ class OVDEV_API TPropertyList : public TLayoutWindow {
   void EvLButtonDown(uint modKeys, TPoint& point);
   void EvMouseMove(uint modKeys, TPoint& point);
   void EvLButtonUp(uint modKeys, TPoint& point);
+  LRESULT EvCaptureChanged(WPARAM, LPARAM);
   void NameSelChanged();
   void ValueSelChanged();
 
@@ -197,6 +198,7 @@ class OVDEV_API TPropertyList : public TLayoutWindow {
   void Follow(const THierList& from);
   void LayoutColumns();
   void DrawBar(int x);  // the splitter's XOR bar at x (drawn again: erased)
+  void EndDrag();       // the bar erased, no longer dragging
   int ClampSplit(int x) const;
 
   // Where both columns last stood together.
