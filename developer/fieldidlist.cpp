@@ -7,8 +7,6 @@
 #include "developer/propertylist.h"
 #include "owlext/makemask.h"
 #include "store/interobj.h"
-#include "store/storeexcept.h"
-#include "store/value.h"
 #include "winlib/dib.h"
 #include "winlib/except.h"
 #include "winlib/module.h"
@@ -140,22 +138,7 @@ void TFieldIdList::ItemIconLButtonDown(const TItem& item, uint modKeys, TPoint& 
   FldItem* row = Row(item.index);
   InterObjRep* owner = row ? row->owner.get() : nullptr;
   if (owner && row->IsReference()) {
-    InterObjRep* target = nullptr;
-    try {
-      int found = 0;
-      ValuePtr value;
-      value.adopt(owner->eval(row->Name(), InterObjRep::kEvalGet, nullptr, nullptr, &found));
-      if (value && value->type() == kTypeObject) {
-        ValueCell cell;
-        cell.init();
-        value->getCell(cell);
-        target = cell.obj.rep;
-        cell.clear();
-      }
-    } catch (const StoreException&) {
-      target = nullptr;
-    }
-    if (target) ObjectEditorMgr::SendEdit(target);
+    if (InterObjRep* target = row->ReadObject()) ObjectEditorMgr::SendEdit(target);
     return;
   }
   if (owner && row->HasChildren()) {

@@ -4,6 +4,8 @@
 #include "store/field.h"
 #include "store/interobj.h"
 #include "store/interobjiter.h"
+#include "store/storeexcept.h"
+#include "store/value.h"
 
 namespace {
 
@@ -38,6 +40,25 @@ InterObjRep* FldItem::TypeObject() const {
 }
 
 const char* FldItem::Name() const { return field ? field->name() : ""; }
+
+InterObjRep* FldItem::ReadObject() const {
+  InterObjRep* o = owner.get();
+  if (!o) return nullptr;
+  try {
+    int found = 0;
+    ValuePtr value;
+    value.adopt(o->eval(Name(), InterObjRep::kEvalGet, nullptr, nullptr, &found));
+    if (!value || value->type() != kTypeObject) return nullptr;
+    ValueCell cell;
+    cell.init();
+    value->getCell(cell);
+    InterObjRep* obj = cell.obj.rep;
+    cell.clear();
+    return obj;
+  } catch (const StoreException&) {
+    return nullptr;
+  }
+}
 
 bool FldItem::HasChildren() const { return IsEmbed() && HasRows(valueObject.get()); }
 

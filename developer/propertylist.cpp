@@ -11,8 +11,6 @@
 #include "store/field_data.h"
 #include "store/interobj.h"
 #include "store/interobjiter.h"
-#include "store/storeexcept.h"
-#include "store/value.h"
 
 DEFINE_RESPONSE_TABLE1(TPropertyList, TLayoutWindow)
 EV_WM_SETFOCUS, EV_WM_SETCURSOR, EV_WM_LBUTTONDOWN, EV_WM_MOUSEMOVE, EV_WM_LBUTTONUP,
@@ -26,26 +24,6 @@ const char kFontFace[] = "MS Sans Serif";
 const int kFontHeight = 12;
 
 TFont* SheetFont() { return new TFont(kFontFace, kFontHeight, 0, 0, 0, FW_NORMAL); }
-
-// The object an external property's value holds, taken at its top-level object; null
-// when the value is no object or cannot be read.
-InterObjRep* ExternalObject(InterObjRep* owner, const char* name) {
-  try {
-    int found = 0;
-    ValuePtr value;
-    value.adopt(owner->eval(name, InterObjRep::kEvalGet, nullptr, nullptr, &found));
-    if (!value || value->type() != kTypeObject) return nullptr;
-    ValueCell cell;
-    cell.init();
-    value->getCell(cell);
-    InterObjRep* obj = cell.obj.rep;
-    cell.clear();
-    while (obj && obj->embeddedIn()) obj = obj->embeddedIn();
-    return obj;
-  } catch (const StoreException&) {
-    return nullptr;
-  }
-}
 
 // Names at one level: without regard to case first, then with it.
 int CompareNames(const char* a, const char* b) {
@@ -196,7 +174,11 @@ int TPropertyList::AddField(Field* field, InterObjRep* owner, bool select, int i
     if (field->isEmbedObjField()) value = static_cast<EmbedObjField*>(field)->embeddedObject(*owner);
     made = std::make_unique<FldItem>(field, owner, value, uint16_t(level));
   } else if (extName && *extName) {
-    made = std::make_unique<ExtFldItem>(extName, owner, ExternalObject(owner, extName), uint16_t(level));
+    made = std::make_unique<ExtFldItem>(extName, owner, nullptr, uint16_t(level));
+    // An object value makes a reference to its top-level object.
+    InterObjRep* value = made->ReadObject();
+    while (value && value->embeddedIn()) value = value->embeddedIn();
+    made->valueObject = value;
   } else {
     return -1;
   }

@@ -48,6 +48,9 @@ class OVDEV_API FldItem : public Allocator {
 
   bool IsOpen() const { return (flags & kOpen) != 0; }
   void SetOpen(bool open) { flags = open ? uint8_t(flags | kOpen) : uint8_t(flags & ~kOpen); }
+  // The object the property's value holds, read from the owner now; null when the value
+  // is no object, or cannot be read (store errors end here).
+  InterObjRep* ReadObject() const;
   // An embedded row whose object has at least one field.
   bool HasChildren() const;
   FldKind Kind() const;
