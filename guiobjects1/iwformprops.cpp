@@ -3,6 +3,7 @@
 // text unload.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "guiobjects1/controlgroup.h"
 #include "guiobjects1/formclient.h"
@@ -24,7 +25,16 @@ TSize IWForm::clientPixels() {
     TRect r = GetClientRect();
     return TSize(r.Width(), r.Height());
   }
-  return TSize(Attr.W, Attr.H);
+  // No window yet: the client area the frame will have, so that a scale frozen now
+  // (a Custom scale set in Load or read from a text module) fits the shown form.
+  // A top-level window that is no pop-up gets a caption from the system whatever it
+  // asks for, BorderStyle None included (see Create).
+  uint32_t style = Attr.Style & ~(uint32_t)WS_VISIBLE;
+  if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CAPTION;
+  RECT frame = {0, 0, 0, 0};
+  ::AdjustWindowRectEx(&frame, style, pdGetMenuBar() != nullptr, Attr.ExStyle);
+  const int w = Attr.W - (frame.right - frame.left), h = Attr.H - (frame.bottom - frame.top);
+  return TSize(w > 0 ? w : 0, h > 0 ? h : 0);
 }
 
 // In the unit modes the extent follows the surface: brought up to date before a switch,
@@ -336,15 +346,25 @@ short IWForm::imFormTextUnload(const char* indent, ValString* cmds) {
   appendNumberLine(indent, "FillStyle", pdGetFillStyle(), cmds);
   static const char* const kFirst[] = {"KeyPreview", nullptr};
   me->textFieldsUnload(kFirst, indent, *cmds);
+  // The frame before the scale: a scale is frozen against the client area, which the
+  // border style and the menu bar decide.
+  appendNumberLine(indent, "BorderStyle", pdGetBorderStyle(), cmds);
+  static const char* const kFrame[] = {"MenuBar", nullptr};
+  me->textFieldsUnload(kFrame, indent, *cmds);
   appendNumberLine(indent, "ScaleMode", scale_.mode(), cmds);
   if (scale_.mode() == kScaleCustom) {
-    static const char* const kCustom[] = {"ScaleLeft", "ScaleTop", "ScaleWidth", "ScaleHeight", nullptr};
-    me->textFieldsUnload(kCustom, indent, *cmds);
+    // Every digit a single needs, so that the scale read back is the scale written.
+    const std::pair<const char*, float> lines[] = {{"ScaleLeft", pdGetScaleLeft()},
+                                                   {"ScaleTop", pdGetScaleTop()},
+                                                   {"ScaleWidth", pdGetScaleWidth()},
+                                                   {"ScaleHeight", pdGetScaleHeight()}};
+    for (const auto& l : lines)
+      *cmds =
+          ValString(cmds->str() + indent + "." + l.first + " = " + ScaleRect::SingleText(l.second) + "\n");
   }
-  static const char* const kRest[] = {"DefaultButton", "CancelButton", "MenuBar", "PopupMenu",
+  static const char* const kRest[] = {"DefaultButton", "CancelButton", "PopupMenu",
                                       "FileDrop",      "AccelForm",    nullptr};
   me->textFieldsUnload(kRest, indent, *cmds);
-  appendNumberLine(indent, "BorderStyle", pdGetBorderStyle(), cmds);
   static const char* const kLast[] = {"MaxButton", "MinButton", "ControlBox", "Parent", nullptr};
   me->textFieldsUnload(kLast, indent, *cmds);
   if (IsEmbedded()) {

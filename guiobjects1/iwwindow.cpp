@@ -978,9 +978,12 @@ short IWWindow::imTextUnload(const char* indent, ValString* cmds) {
   if (!cmds) return -1;
   if (!indent) indent = "";
   if (InterObjRep* me = storeObj()) me->textFieldsUnload(kNames, indent, *cmds);
-  char move[200];
-  std::snprintf(move, sizeof move, ".Move(%g, %g, %g, %g)\n", (double)pdGetLeft(), (double)pdGetTop(),
-                (double)pdGetWidth(), (double)pdGetHeight());
+  // The Move line reads back as the same twips: its units are the singles that convert
+  // back exactly, in as few digits as read back the same (not "%g", whose six digits
+  // let a Custom scale's 240 twips come back as 239 and drift at every save).
+  UnitRect u = ScaleRect::ExactUnits(ContainerScale(), LongRect{left_, top_, width_, height_});
+  std::string move = ".Move(" + ScaleRect::SingleText(u.left) + ", " + ScaleRect::SingleText(u.top) + ", " +
+                     ScaleRect::SingleText(u.width) + ", " + ScaleRect::SingleText(u.height) + ")\n";
   *cmds = ValString(cmds->str() + indent + move);
   return -1;
 }

@@ -1,6 +1,9 @@
 // ScaleRect: unit factors, mode changes, the stream block and the rectangle conversions.
 #include "guiobjects1/scalerect.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "guiobjects1/iwscreen.h"
@@ -140,6 +143,9 @@ void ScaleRect::SetScaleMode(int m, int32_t w, int32_t h) {
   if (m == kScaleCustom) {
     hword_ = WordOf((float)((double)w * devX_ / ScaleWidth));
     vword_ = WordOf((float)((double)h * devY_ / ScaleHeight));
+    // The extent just frozen stays as set: computed back from the rounded factor it
+    // could read 99.99999 for 100.
+    return;
   }
   SetPixelWidth(w, devX_);
   SetPixelHeight(h, devY_);
@@ -223,6 +229,53 @@ LongRect ScaleRect::UnitsToTwips(const ScaleRect* s, const UnitRect& r) {
   long double tx = s->TwipsPerUnitX(), ty = s->TwipsPerUnitY();
   return {Truncate(tx * (r.left - s->ScaleLeft)), Truncate(ty * (r.top - s->ScaleTop)),
           Truncate((tx < 0 ? -tx : tx) * r.width), Truncate((ty < 0 ? -ty : ty) * r.height)};
+}
+
+namespace {
+
+// One coordinate of ExactUnits: `at` picks it out of the rectangles.
+// `rising`: moving the single up moves the twips up (a positive factor).
+float exactOne(const ScaleRect* s, int32_t twips, float start, bool rising, float UnitRect::*at,
+               int32_t LongRect::*back) {
+  UnitRect r{0, 0, 0, 0};
+  auto twipsOf = [&](float f) {
+    r.*at = f;
+    return ScaleRect::UnitsToTwips(s, r).*back;
+  };
+  float f = start;
+  // Near an origin far from zero many singles give the same difference: enough steps to
+  // cross to the next one.
+  for (int k = 0; k < 4096; ++k) {
+    int32_t got = twipsOf(f);
+    if (got == twips) return f;
+    bool up = (got < twips) == rising;
+    f = std::nextafter(f, up ? INFINITY : -INFINITY);
+  }
+  return start;  // no single lands on it: the nearest one
+}
+
+}  // namespace
+
+UnitRect ScaleRect::ExactUnits(const ScaleRect* s, const LongRect& t) {
+  if (!s) return {(float)t.left, (float)t.top, (float)t.width, (float)t.height};
+  long double tx = s->TwipsPerUnitX(), ty = s->TwipsPerUnitY();
+  long double ax = tx < 0 ? -tx : tx, ay = ty < 0 ? -ty : ty;
+  UnitRect guess{tx != 0 ? (float)(t.left / tx + s->ScaleLeft) : s->ScaleLeft,
+                 ty != 0 ? (float)(t.top / ty + s->ScaleTop) : s->ScaleTop,
+                 ax != 0 ? (float)(t.width / ax) : 0.0f, ay != 0 ? (float)(t.height / ay) : 0.0f};
+  return {exactOne(s, t.left, guess.left, tx >= 0, &UnitRect::left, &LongRect::left),
+          exactOne(s, t.top, guess.top, ty >= 0, &UnitRect::top, &LongRect::top),
+          exactOne(s, t.width, guess.width, true, &UnitRect::width, &LongRect::width),
+          exactOne(s, t.height, guess.height, true, &UnitRect::height, &LongRect::height)};
+}
+
+std::string ScaleRect::SingleText(float v) {
+  char text[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, (double)v);
+    if (std::strtof(text, nullptr) == v) break;
+  }
+  return text;
 }
 
 LongRect ScaleRect::UnitsToPixels(const ScaleRect* s, const UnitRect& r) {

@@ -3,8 +3,10 @@
 // damaged blocks) and its text unload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "formkit.h"
 #include "guiobjects1/iwscreen.h"
@@ -371,6 +373,136 @@ TEST(FormModule, AWholeFormComesBackEqualFromAModuleAndFromItsText) {
   EXPECT_EQ(iMenuBar::Native(read->pdGetMenuBar())->handle(), GetMenu(read->HWindow));
   read->imUnload();
   ObjectStore::UnloadModule(target, 1);
+}
+
+// A Custom scale whose factor is no power of ten: controls on every seventh twip from 0
+// to 1440 keep their twips through the text object file (the Move line reads back as the
+// units that truncate to the same twips) and their pixel rectangles once shown, and ten
+// saves in a row move nothing.
+TEST(FormModule, ControlsKeepTheirTwipsThroughTextInACustomScale) {
+  formkit::TestApp();
+  testkit::TestDataDir dir("form_twips");
+  const std::string text = dir.File("twips.obo");
+  const int kButtons = 16;
+  std::string type = "Type TwMain From Form\n";
+  for (int i = 0; i < kButtons; ++i) type += "  Type B" + std::to_string(i) + " From Button\n  End Type\n";
+  type += "End Type\n";
+  unsigned char m = ObjectStore::CreateModule("form_twips_source");
+  ReadInto(m, type);
+  formkit::RunBasic("  TwMain.Move 0, 0, 7200, 5400\n  TwMain.Scale 0, 0, 97, 61");
+  auto button = [](int i) {
+    IWForm* f = IWForm::Native(ObjectStore::find("TwMain"));
+    return f ? IWWindow::Native(f->storeObj()->findEmbed(("B" + std::to_string(i)).c_str())) : nullptr;
+  };
+  auto twipsOf = [](IWWindow* w) {
+    return std::vector<int32_t>{w->twipsLeft(), w->twipsTop(), w->twipsWidth(), w->twipsHeight()};
+  };
+  auto pixelsOf = [](IWWindow* w) {
+    RECT r;
+    GetWindowRect(w->HWindow, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(w->HWindow), (POINT*)&r, 2);
+    return std::vector<long>{r.left, r.top, r.right, r.bottom};
+  };
+  // Writes the form as text, unloads its module and reads it back into a new one.
+  unsigned char module = m;
+  int round = 0;
+  auto throughText = [&] {
+    InterObj o(ObjectStore::find("TwMain"));
+    ParserWriteTextObjectFile(text.c_str(), false, o);
+    o = InterObj();
+    ObjectStore::UnloadModule(module, 1);
+    module = ObjectStore::CreateModule(("form_twips_" + std::to_string(++round)).c_str());
+    OpenModuleResource open(module);
+    InterObj none;
+    ASSERT_EQ(1, ParserReadTextObjectFile(text.c_str(), none, 1));
+  };
+  std::vector<int32_t> positions;
+  for (int32_t p = 0; p <= 1440; p += 7) positions.push_back(p);
+  for (size_t first = 0; first < positions.size(); first += kButtons) {
+    std::vector<std::vector<int32_t>> twips;
+    std::vector<std::vector<long>> pixels;
+    IWForm* f = IWForm::Native(ObjectStore::find("TwMain"));
+    ASSERT_NE(nullptr, f);
+    f->imLoad();
+    for (int i = 0; i < kButtons; ++i) {
+      int32_t p = positions[std::min(first + i, positions.size() - 1)];
+      LongRect want{p, 1440 - p, p + 7, p / 2 + 1};
+      UnitRect u = ScaleRect::ExactUnits(f->Scale(), want);
+      IWWindow* b = button(i);
+      ASSERT_NE(nullptr, b);
+      b->imMove(u.left, u.top, u.width, u.height);
+      twips.push_back(twipsOf(b));
+      ASSERT_EQ(twips.back(), (std::vector<int32_t>{want.left, want.top, want.width, want.height})) << p;
+      pixels.push_back(pixelsOf(b));
+    }
+    f->imUnload();
+    const int saves = first == 0 ? 10 : 1;
+
+    for (int k = 0; k < saves; ++k) throughText();
+    f = IWForm::Native(ObjectStore::find("TwMain"));
+    ASSERT_NE(nullptr, f);
+    // The stored twips as read, then the pixels once shown (a window made takes its
+    // twips from its pixels).
+    for (int i = 0; i < kButtons; ++i) {
+      SCOPED_TRACE("position " + std::to_string(positions[std::min(first + i, positions.size() - 1)]));
+      EXPECT_EQ(twips[i], twipsOf(button(i)));
+    }
+    f->imLoad();
+    for (int i = 0; i < kButtons; ++i) {
+      SCOPED_TRACE("position " + std::to_string(positions[std::min(first + i, positions.size() - 1)]));
+      EXPECT_EQ(pixels[i], pixelsOf(button(i)));
+    }
+    f->imUnload();
+  }
+  ObjectStore::UnloadModule(module, 1);
+}
+
+// A Custom scale set before the form's window exists is measured against the client
+// area the frame will have: once shown it reads as set, and a control placed in its units
+// sits where they say, for each border style and with a menu bar.
+TEST(FormModule, AScaleSetBeforeTheWindowFitsTheShownForm) {
+  formkit::TestApp();
+  struct Case {
+    const char* what;
+    int border;
+    bool menu;
+  } cases[] = {
+      {"None", 0, false}, {"Fixed Single", 1, false}, {"Sizable", 2, false}, {"Sizable with menu", 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = Unique("Early");
+    unsigned char m = ObjectStore::CreateModule(("form_early_" + name).c_str());
+    ReadInto(m, "Type " + name + " From Form\n  Type Centre From Button\n  End Type\nEnd Type\n");
+    IWForm* f = IWForm::Native(ObjectStore::find(name.c_str()));
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(nullptr, f->HWindow);
+    if (c.menu) {
+      OpenModuleResource open(m);
+      PrimInterObj bar(ObjectStore::find("MenuBar"), (name + "Bar").c_str(), 0);
+      iMenuBar::Native(bar.get())->imInsertItem((name + "File").c_str(), "&File", -1);
+      f->pdSetMenuBar(bar.get());
+    }
+    formkit::RunBasic("  " + name + ".BorderStyle = " + std::to_string(c.border) + "\n  " + name +
+                      ".Move 0, 0, 6000, 4500\n  " + name + ".Scale 0, 0, 100, 100\n  " + name +
+                      ".Centre.Move 50, 50, 10, 10");
+    f->imLoad();
+    ASSERT_NE(nullptr, f->HWindow);
+    EXPECT_FLOAT_EQ(100.0f, f->pdGetScaleWidth());
+    EXPECT_FLOAT_EQ(100.0f, f->pdGetScaleHeight());
+    RECT client;
+    GetClientRect(f->Client()->HWindow, &client);
+    IWWindow* mid = IWWindow::Native(f->storeObj()->findEmbed("Centre"));
+    ASSERT_NE(nullptr, mid);
+    RECT r;
+    GetWindowRect(mid->HWindow, &r);
+    MapWindowPoints(HWND_DESKTOP, f->Client()->HWindow, (POINT*)&r, 2);
+    EXPECT_NEAR(r.left, client.right / 2, 1);
+    EXPECT_NEAR(r.top, client.bottom / 2, 1);
+    EXPECT_NEAR(r.right - r.left, client.right / 10, 1);
+    EXPECT_NEAR(r.bottom - r.top, client.bottom / 10, 1);
+    f->imUnload();
+    ObjectStore::UnloadModule(m, 1);
+  }
 }
 
 // ---- golden bytes of the form's own data ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -163,6 +164,36 @@ TEST(ScaleRect, RectangleConversionsRoundHalfThenTruncateTowardZero) {
   EXPECT_EQ(2 * ty, t.top);
   EXPECT_EQ(3 * tx, t.width);
   EXPECT_EQ(-4 * ty, t.height);
+}
+
+// The units ExactUnits gives turn back into exactly the twips they were made from, and
+// their text reads back as the same single, in Custom scales whose factors are no power
+// of ten (negative ones included) and in a Twip scale.
+TEST(ScaleRect, ExactUnitsTurnBackIntoTheSameTwips) {
+  struct Scale {
+    float left, top, width, height;
+  } scales[] = {{0, 0, 97, 61}, {-10, 20, 90, 70}, {5, 5, -33.3f, -7}, {0, 0, 1e-3f, 3e5f}};
+  for (const Scale& sc : scales) {
+    ScaleRect r(15, 15);
+    r.ScaleLeft = sc.left, r.ScaleTop = sc.top, r.ScaleWidth = sc.width, r.ScaleHeight = sc.height;
+    r.SetScaleMode(kScaleCustom, 480, 360);
+    for (int32_t t = -1440; t <= 1440; ++t) {
+      LongRect want{t, -t, t < 0 ? -t : t, (t < 0 ? -t : t) / 3};
+      UnitRect u = ScaleRect::ExactUnits(&r, want);
+      UnitRect back{std::strtof(ScaleRect::SingleText(u.left).c_str(), nullptr),
+                    std::strtof(ScaleRect::SingleText(u.top).c_str(), nullptr),
+                    std::strtof(ScaleRect::SingleText(u.width).c_str(), nullptr),
+                    std::strtof(ScaleRect::SingleText(u.height).c_str(), nullptr)};
+      LongRect got = ScaleRect::UnitsToTwips(&r, back);
+      ASSERT_EQ(want.left, got.left) << sc.width << " at " << t;
+      ASSERT_EQ(want.top, got.top) << sc.height << " at " << t;
+      ASSERT_EQ(want.width, got.width) << sc.width << " at " << t;
+      ASSERT_EQ(want.height, got.height) << sc.height << " at " << t;
+    }
+  }
+  // The text is no longer than a single needs.
+  EXPECT_EQ("0.1", ScaleRect::SingleText(0.1f));
+  EXPECT_EQ("240", ScaleRect::SingleText(240.0f));
 }
 
 std::vector<unsigned char> BytesOf(OCLStream& s) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "guiobjects1/oviui1_api.h"
 
@@ -83,6 +84,14 @@ class OVIUI1_API ScaleRect {
   static LongRect UnitsToTwips(const ScaleRect* scale, const UnitRect& r);   // no scale: + 0.5
   static LongRect UnitsToPixels(const ScaleRect* scale, const UnitRect& r);  // + 0.5
   static LongRect PixelsToTwips(const LongRect& r);                          // screen's
+
+  // The units that UnitsToTwips turns back into exactly `twips` (the nearest single,
+  // moved by its last place until the truncation lands on the twip), so that a position
+  // written as text and read back does not move: the left (top) of a rectangle, or with
+  // `extent` its width (height). Without a scale, the twips themselves.
+  static UnitRect ExactUnits(const ScaleRect* scale, const LongRect& twips);
+  // The shortest text of a single that reads back as the same single.
+  static std::string SingleText(float v);
 
  private:
   void checkExtentX() const;
