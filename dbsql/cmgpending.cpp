@@ -385,7 +385,7 @@ JxStatus cmgAppliedRows(void* query, uint32_t* count) {
   sql_qry* q = static_cast<sql_qry*>(query);
   if (count) *count = 0;
   if (!q || !count) return sqlMissing(q ? "count" : "query", "cmgAppliedRows");
-  *count = q->pendingWritten;
+  if (cmgTreeOf(q)) *count = cmgTreeOf(q)->appliedRows;
   return 0;
 }
 

@@ -239,7 +239,7 @@ JxStatus cmgApplyAll(void* query) {
   if (!q) return sqlMissing("query", "cmgApplyAll");
   SqlQueryCall call(q);
   if (call.refused()) return 1;
-  q->pendingWritten = 0;
+  if (cmgTreeOf(q)) cmgTreeOf(q)->appliedRows = 0;
   if (sqlFinishEdit(q)) return 1;
   CmgTree* tree = cmgTreeOf(q);
   if (!tree) return 0;
@@ -270,6 +270,6 @@ JxStatus cmgApplyAll(void* query) {
     total += count;
     from = key + 1;
   }
-  q->pendingWritten = total;
+  tree->appliedRows = total;
   return 0;
 }

@@ -192,8 +192,9 @@ TEST_F(HeldTest, HeldUpdateShowsInTheViewAndUndoRestoresIt) {
   ASSERT_EQ(cmgUndoRow(q, 2), 0) << errors.lastText();
   EXPECT_EQ(view(), "1|r1;2|r2;3|r3;4|r4");
   EXPECT_EQ(state(2), kPlain);
-  EXPECT_EQ(q->pendingWritten, 0u);
-  uint32_t n = 0;
+  uint32_t n = 9;
+  ASSERT_EQ(cmgAppliedRows(q, &n), 0);
+  EXPECT_EQ(n, 0u);
   ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
   ASSERT_EQ(cmgAppliedRows(q, &n), 0);
   EXPECT_EQ(n, 0u);
@@ -306,11 +307,13 @@ TEST_F(HeldTest, ApplyStopsAtARowTheDatabaseRefuses) {
     ASSERT_EQ(r == 4 ? sqlUpdateColumn(q, 1, nullptr, -1) : set(1, "x" + std::to_string(r)), 0);
   }
   ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
-  q->pendingWritten = 77;
+  static_cast<CmgTree*>(q->pendingTree)->appliedRows = 77;
   errors.clear();
   EXPECT_EQ(cmgApplyAll(q), 1);
   EXPECT_FALSE(errors.lastText().empty());
-  EXPECT_EQ(q->pendingWritten, 0u);
+  uint32_t written = 9;
+  ASSERT_EQ(cmgAppliedRows(q, &written), 0);
+  EXPECT_EQ(written, 0u);
   EXPECT_EQ(peer.rows("SELECT id, name FROM pc_rows ORDER BY id"), "1|r1;2|x2;3|r3;4|r4;5|r5;6|r6");
   EXPECT_EQ(state(2), kPlain);
   EXPECT_EQ(state(4), kChanged);

@@ -89,6 +89,9 @@ class JXSQL04_API CmgTree : public JxPTree {
   // The base row that view position stands for.
   JxStatus baseRowOf(uint32_t position, uint32_t* base);
 
+  // The rows the last complete cmgApplyAll wrote.
+  uint32_t appliedRows = 0;
+
   static void pack(const CmgEntry& entry, uint8_t* out);
   static void unpack(const uint8_t* in, CmgEntry* entry);
 };

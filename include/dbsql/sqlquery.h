@@ -240,9 +240,6 @@ struct sql_qry {
   // The rows the last write of an edited or new row changed (the edit flush sets it).
   uint32_t rowsModified;
 
-  // The rows the last complete cmgApplyAll wrote.
-  uint32_t pendingWritten;
-
   // A new query with the same texts, clauses, columns and parameters, not executed: no
   // statement handles, no rows. JxStatus; *out is null on failure.
   JXSQL04_API JxStatus copy(sql_qry** out) const;
