@@ -7,6 +7,7 @@
 #include "dbsql/sqlagg.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqlrowlog.h"
+#include "cmgpending_internal.h"
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
 
@@ -46,12 +47,13 @@ JxStatus dropAll(sql_qry* q) {
   return st;
 }
 
-// The row locks, the pending changes, the saved deleted rows and the row-offset tree
-// of the query. They are made by the locking, edit and transaction code, which brings
-// their freeing with it; until then they are never made, and a query that has one is
-// refused rather than leaking it.
+// The held-back changes go with their tree. The row locks, the saved deleted rows and
+// the row-offset tree are made by the locking and transaction code, which brings their
+// freeing with it; until then they are never made, and a query that has one is refused
+// rather than leaking it.
 JxStatus freeEditState(sql_qry* q) {
-  if (!q->lockTree && !q->pendingTree && !q->savedDeleted && !q->rowOffsetTree) return 0;
+  cmgFreePending(q);
+  if (!q->lockTree && !q->savedDeleted && !q->rowOffsetTree) return 0;
   JxError* e = sqlErrorById(SQLMSG_DRIVER_ANSWER);
   if (e)
     *e << "sqlClose"

@@ -5,6 +5,7 @@
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
+#include "cmgpending_internal.h"
 #include "sqledit_internal.h"
 
 #include <string.h>
@@ -76,6 +77,29 @@ JxStatus refuse(unsigned short number) {
   return 1;
 }
 
+// What the tree holds of row: a new row not yet written, and changes not yet written.
+JxStatus heldState(sql_qry* q, uint32_t row, uint32_t* newRow, uint32_t* changed) {
+  CmgTree* tree = cmgTreeOf(q);
+  if (!tree || row == 0 || row > CMG_MAX_BASE_ROW) return 0;
+  CmgEntry e{};
+  unsigned int found = 0;
+  if (tree->getData(row, &e, &found)) return 1;
+  if (!found) return 0;
+  if ((e.state & CMGROW_INSERTED) && !(e.state & CMGROW_STORED)) {
+    *newRow = 1;
+    const CmgChange* c = e.chain;
+    if (c && (c->operation == CMGOP_INSERT ? (c->flags & CMGCHG_INSERT_MODIFIED) != 0 : c->valueCount != 0))
+      *changed = 1;
+    return 0;
+  }
+  for (const CmgChange* c = e.chain; c && !(c->flags & (CMGCHG_DEFERRED | CMGCHG_WRITTEN)); c = c->older)
+    if (c->valueCount) {
+      *changed = 1;
+      break;
+    }
+  return 0;
+}
+
 }  // namespace
 
 bool sqlEditReadOnly(const sql_qry* q) {
@@ -101,27 +125,36 @@ void sqlEditClearColumns(sql_qry* q) {
 }
 
 void sqlEditForgetJournal(sql_qry* q) {
-  if (q->connection && !q->connection->transactionMode) q->logJournalCount = 0;
+  if (q->connection && !(q->connection->transactionMode & ~SQLLOG_APPLYING_PENDING)) q->logJournalCount = 0;
 }
 
-JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
+JxStatus cmgCheckChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
   if (!con || !q) return sqlMissing(con ? "query" : "connection", "cmgRecordChange");
   // The journal being written records nothing again.
   if (con->transactionMode == SQLLOG_APPLYING) return 0;
   const char* needs = nullptr;
-  if (kind & (SQLCHG_RECORD | SQLCHG_WAITING | SQLCHG_FROM_PENDING))
-    needs = (q->flags & SQLQ_DEFERRED_UPDATE) && (kind & SQLCHG_WAITING) ? "the deferred update of a row"
-            : (q->flags & SQLQ_CHANGES_PENDING) ? "a query that keeps its changes pending"
-                                                : "a transaction that keeps its changes";
+  if (kind & SQLCHG_RECORD)
+    needs = (q->flags & SQLQ_CHANGES_PENDING) ? "a query that keeps its changes pending"
+                                              : "a transaction that keeps its changes";
+  else if ((kind & SQLCHG_WAITING) && !(q->flags & SQLQ_LOGGING))
+    // Held-back rows are shown through the row log.
+    needs = "the deferred update of a row without a row log";
   else if (operation != SQLCHG_CHANGED_ROW && (q->flags & SQLQ_SCROLLABLE) && !(q->flags & SQLQ_LOGGING))
     // Rows inserted or deleted under a scrollable cursor move the cursor's row numbers,
     // which only the pending changes map.
     needs = operation == SQLCHG_NEW_ROW ? "an insertion under a scrollable cursor without a row log"
                                         : "a deletion under a scrollable cursor without a row log";
-  if (!needs) return 0;  // written at once: nothing to keep
+  if (!needs) return 0;
   JxError* e = sqlErrorById(SQLMSG_NOT_PENDING);
   if (e) *e << static_cast<unsigned long>(row) << needs;
   return 1;
+}
+
+JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
+  if (cmgCheckChange(con, q, operation, row, kind)) return 1;
+  if (con->transactionMode == SQLLOG_APPLYING) return 0;
+  if (kind & SQLCHG_WAITING) return cmgRecordHeld(q, operation, row);
+  return cmgFollowWritten(q, operation, row, kind);
 }
 
 // Whether changes of the connection's transaction are only recorded.
@@ -204,15 +237,7 @@ JxStatus sqlFinishEdit(sql_qry* q) {
       q->rowsModified = count;
     }
   } else if (q->flags & SQLQ_DEFERRED_UPDATE) {
-    if (slot || changed) {
-      if (!slot) {
-        for (uint16_t t = 1; t <= q->tableCount; ++t)
-          if (sqlChooseKeyColumns(q, t)) return 1;
-      }
-      if (cmgRecordChange(q->connection, q, slot ? SQLCHG_NEW_ROW : SQLCHG_CHANGED_ROW,
-                          slot ? q->insertRow : q->currentRow, SQLCHG_WAITING))
-        return 1;
-    }
+    if ((slot || changed) && cmgHoldEdit(q)) return 1;
   } else if (slot) {
     // A new row that was never written leaves the result.
     if (q->rowsFetched) --q->rowsFetched;
@@ -231,10 +256,9 @@ JxStatus sqlRowState(sql_qry* q, uint32_t row, uint32_t* newRow, uint32_t* chang
   if (call.refused()) return 1;
   if (row == q->currentRow && (q->flags & SQLQ_INSERT_SLOT)) {
     *newRow = 1;
-  } else if (row != q->currentRow || row == 0) {
-    // Changes held back for other rows live in the pending changes, which this
-    // connection does not keep: the row carries none.
-    return 0;
+  } else {
+    if (heldState(q, row, newRow, changed)) return 1;
+    if (*changed || row != q->currentRow || row == 0) return 0;
   }
   for (uint16_t i = 0; q->columns && i < q->columnCount; ++i)
     if (q->columns[i]->flags & SQLC_CHANGED) *changed = 1;

@@ -82,6 +82,11 @@ bool sqlEditKeepsPending(const sql_qry* query);
 // separate long value.
 void sqlEditClearColumns(sql_qry* query);
 
+// The refusals of cmgRecordChange alone, asked before a write so that a refused change
+// changes nothing in the database.
+JxStatus cmgCheckChange(cmg_capabilities* con, sql_qry* query, uint16_t operation, uint32_t row,
+                        uint16_t kind);
+
 // The current row read again by its keys and logged as its new version (4510 when the
 // database has no such row).
 JxStatus sqlRereadRow(sql_qry* query);

@@ -7,6 +7,7 @@
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxerror.h"
 #include "dbutil/jxmemory.h"
+#include "cmgpending_internal.h"
 #include "sqledit_internal.h"
 
 #include <string.h>
@@ -77,7 +78,7 @@ JxStatus privateWrite(sql_qry* q, uint16_t write, SQLULEN writeValue, bool (*cho
 }
 
 JxStatus insertStatement(sql_qry* q, cmg_capabilities* con);
-JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t mode);
+JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t mode, bool held);
 
 bool changedColumn(const sql_qry_fld* f) { return (f->flags & SQLC_CHANGED) && writable(f); }
 bool insertedColumn(const sql_qry_fld* f) { return writable(f); }
@@ -145,6 +146,16 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
     return 0;
   }
   if (sqlEditReadOnly(q)) return refuse(4520);
+  // A row with held-back changes is written with them, found by its keys from before
+  // them; a held-back new row is inserted.
+  bool heldInsert = false;
+  const bool heldBefore = !sqlEditApplying(q) && cmgTreeOf(q);
+  if (heldBefore && cmgTakeHeldValues(q, q->currentRow, &heldInsert)) return 1;
+  if (heldInsert) {
+    if (sqlEditInsert(q, q->currentRow, SQLINS_PENDING)) return 1;
+    *count = 1;
+    return 0;
+  }
   if (sqlEditKeepsPending(q))
     return cmgRecordChange(q->connection, q, SQLCHG_CHANGED_ROW, q->currentRow, SQLCHG_RECORD);
   uint32_t total = 1;
@@ -167,8 +178,8 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
     if (rows > 0) total *= static_cast<uint32_t>(rows);
   }
   *count = wrote ? total : 0;
-  if (!sqlEditApplying(q) &&
-      cmgRecordChange(q->connection, q, SQLCHG_CHANGED_ROW, q->currentRow, SQLCHG_WRITTEN))
+  if (!sqlEditApplying(q) && cmgRecordChange(q->connection, q, SQLCHG_CHANGED_ROW, q->currentRow,
+                                             heldBefore ? SQLCHG_FROM_PENDING : SQLCHG_WRITTEN))
     return 1;
   if (wrote && (q->connection->flagsB & CMG_B_REREAD_UPDATE)) {
     // The read logs the row's new version itself.
@@ -195,15 +206,17 @@ JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
   cmg_capabilities* con = q->connection;
   if (sqlEditKeepsPending(q) && mode != SQLINS_PENDING)
     return cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_RECORD);
-  // Told before the write, so that a refusal changes nothing.
-  if (!sqlEditApplying(q) && cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WRITTEN)) return 1;
+  // A held-back new row: the row log has it already.
+  const bool held = mode == SQLINS_PENDING && !sqlEditApplying(q) && cmgIsHeldInsert(q, row);
+  // Asked before the write, so that a refusal changes nothing.
+  if (!sqlEditApplying(q) && !held && cmgCheckChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WRITTEN)) return 1;
 
   bool usePrivate = false;
   if (mode != SQLINS_PENDING && !sqlEditApplying(q) && (con->flagsB & CMG_B_DRIVER_BIT6) && q->hstmt)
     usePrivate = true;
   if (usePrivate && privateWrite(q, SQLPRIV_INSERT, row, insertedColumn)) return 1;
   if (!usePrivate && insertStatement(q, con)) return 1;
-  return afterInsert(q, con, row, mode);
+  return afterInsert(q, con, row, mode, held);
 }
 
 namespace {
@@ -260,10 +273,14 @@ bool hasNullKey(const sql_qry* q) {
 }
 
 // The row log, the counts and the aggregates after an insertion, and its re-read.
-JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t mode) {
+JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t mode, bool held) {
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   JxStatus out = 0;
-  if (!sqlEditApplying(q)) {
+  if (held) {
+    // Logged and counted when it was held back.
+    q->currentRow = row;
+    if (cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_FROM_PENDING)) out = 1;
+  } else if (!sqlEditApplying(q)) {
     if (q->flags & SQLQ_LOGGING) {
       if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
       if (sqlLogInsertRow(q, row)) out = 1;
@@ -273,6 +290,7 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
       ++q->rowCount;
     }
     if (!out && sqlAggAccumulate(q)) out = 1;
+    if (!out && cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WRITTEN)) out = 1;
   }
   if (!out && (con->flagsB & CMG_B_REREAD_INSERT) && hasCurrentRow(q)) {
     for (uint16_t i = 0; i < q->columnCount; ++i) {
@@ -334,9 +352,25 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
   if (sqlEditReadOnly(q)) return refuse(4520);
   if (q->tableCount > 1) return refuse(4515);
   cmg_capabilities* con = q->connection;
+  // A row with held-back changes is found by its keys from before them; a held-back new
+  // row only leaves the view.
+  bool heldInsert = false;
+  if (!sqlEditApplying(q) && cmgTreeOf(q) && cmgTakeHeldValues(q, q->currentRow, &heldInsert)) return 1;
+  if (heldInsert) {
+    if (q->rowsAggregated != kNoRow && sqlAggRemoveRow(q)) return 1;
+    const uint32_t row = q->currentRow;
+    if (cmgDropHeldInsert(q, row)) return 1;
+    *count = 1;
+    q->rowsModified = 0;
+    q->flags &= ~SQLQ_ROW_CHANGED;
+    sqlEditClearColumns(q);
+    q->rowsFetched = row - 1;
+    q->currentRow = 0;
+    return 0;
+  }
   if (sqlEditKeepsPending(q))
     return cmgRecordChange(con, q, SQLCHG_DELETED_ROW, q->currentRow, SQLCHG_RECORD);
-  if (!sqlEditApplying(q) && cmgRecordChange(con, q, SQLCHG_DELETED_ROW, q->currentRow, SQLCHG_WRITTEN))
+  if (!sqlEditApplying(q) && cmgCheckChange(con, q, SQLCHG_DELETED_ROW, q->currentRow, SQLCHG_WRITTEN))
     return 1;
 
   SQLLEN rows = 0;
@@ -366,6 +400,9 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
   } else if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->rowCount != kNoRow) {
     --q->rowCount;
   }
+  // The database no longer has the row: its held-back changes go with it.
+  if (!sqlEditApplying(q) && cmgRecordChange(con, q, SQLCHG_DELETED_ROW, q->currentRow, SQLCHG_WRITTEN))
+    out = 1;
   sqlEditForgetJournal(q);
   q->flags &= ~SQLQ_ROW_CHANGED;
   sqlEditClearColumns(q);

@@ -3,6 +3,7 @@
 // at once, the next result set; a one-off statement on a connection; and the switch of
 // a connection's current database.
 #include "dbsql/bcvconvert.h"
+#include "dbsql/cmgpending.h"
 #include "dbsql/cmgdriver.h"
 #include "dbsql/cmgenv.h"
 #include "dbsql/sqlexec.h"
@@ -83,11 +84,12 @@ void markExecuted(sql_qry* q) {
   q->rowCount = 0xFFFFFFFFu;
 }
 
-SqlPendingReceiver g_pendingReceiver;
+SqlPendingReceiver g_pendingReceiver = cmgReceivePending;
 
-// The changes still pending on the old result's rows go to the transaction code before
-// the result is replaced; the receiver sees the old rows still in the log. Without a
-// receiver the list stays with the query.
+// The changes still pending on the old result's rows go to their receiver before the
+// result is replaced; the receiver sees the old rows still in the log. A refusal (rows
+// held back and not yet written) fails the execution and keeps them. Without a
+// receiver (a test's choice) the list stays with the query.
 JxStatus handOverPending(sql_qry* q) {
   void* pending = q->pendingTree;
   if (!pending || !g_pendingReceiver) return 0;

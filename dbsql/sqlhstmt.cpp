@@ -8,6 +8,7 @@
 
 #include "cmgenv_internal.h"
 #include "dbsql/cmgdriver.h"
+#include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxtree.h"
 
@@ -17,7 +18,10 @@ namespace {
 
 JxTree* mapOf(const cmg_capabilities* con) { return static_cast<JxTree*>(con->statementMap); }
 
-bool transactionOpen(const cmg_capabilities* con) { return con->transactionMode != 0; }
+// The bit of a held-back row being written is no transaction.
+bool transactionOpen(const cmg_capabilities* con) {
+  return (con->transactionMode & ~SQLLOG_APPLYING_PENDING) != 0;
+}
 
 // Disconnects and frees a connection, reporting what fails. JxStatus.
 JxStatus closeHdbc(cmgInfo* env, SQLHDBC hdbc) {

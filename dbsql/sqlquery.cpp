@@ -1,6 +1,7 @@
 // The query object's life: opening on a connection, parsing its text, the cursor set-up
 // of its statement, the logging and auto-update switches, the deep copy and freeing.
 #include "cmgenv_internal.h"
+#include "cmgpending_internal.h"
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlhstmt.h"
@@ -141,6 +142,7 @@ JxStatus sqlFreeQuery(sql_qry* q) {
       if (con && sqlDropHstmt(con, *h, SQL_DROP)) st = 1;
       *h = nullptr;
     }
+  cmgFreePending(q);
   sqlFreeColumns(q);
   for (char* sql_qry::*t : kTexts) ramFree(q->*t);
   sqlParseFree(q->parse);

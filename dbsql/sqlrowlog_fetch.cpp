@@ -4,6 +4,7 @@
 // stay where they were and the next attempt reads the same row again.
 #include "dbsql/bcvconvert.h"
 #include "dbsql/cmgdriver.h"
+#include "dbsql/cmgpending.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqllogindex.h"
@@ -308,11 +309,10 @@ JxStatus position(sql_qry* q, uint32_t r) {
     return 0;
   if (q->flags & SQLQ_LOGGING) {
     if (r <= q->rowsInLog) {
-      if (!sqlLogRowHasPendingChanges(q, r)) {
-        uint32_t offset = 0;
-        if (sqlLogIndexGetOffset(q, r, &offset)) return 1;
-        if (offset != SQLLOG_PLACEHOLDER && sqlLogReadRecord(q, offset)) return 1;
-      }
+      // Rows with held-back changes are logged as the program left them.
+      uint32_t offset = 0;
+      if (sqlLogIndexGetOffset(q, r, &offset)) return 1;
+      if (offset != SQLLOG_PLACEHOLDER && sqlLogReadRecord(q, offset)) return 1;
       q->currentRow = q->rowsFetched = r;
       return 0;
     }
@@ -340,7 +340,11 @@ JxStatus position(sql_qry* q, uint32_t r) {
 
 }  // namespace
 
-short sqlLogRowHasPendingChanges(const sql_qry*, uint32_t) { return 0; }
+short sqlLogRowHasPendingChanges(const sql_qry* q, uint32_t row) {
+  CmgRowMap map;
+  if (!q || cmgMapRow(const_cast<sql_qry*>(q), row, CMGMAP_NONE, &map)) return 0;
+  return map.held ? 1 : 0;
+}
 
 JxStatus sqlLogFetchNext(sql_qry* q) {
   if (!q) return sqlMissing("query", "sqlLogFetchNext");

@@ -9,11 +9,14 @@
 //   insert         "INSERT INTO bench_ins(id,label,amount,note) VALUES(?,?,?,?)" prepared
 //                  once, SQLExecute per row;
 //   edit insert    sqlOpenSlot, sqlUpdateColumn of id, label and note, sqlUpdateRecord per
-//                  row (the edit keeps its prepared INSERT).
+//                  row (the edit keeps its prepared INSERT);
+//   held update    deferred auto update: sqlXFetch and sqlUpdateColumn of the label per
+//                  row (each row held back by the next fetch), then one cmgApplyAll.
 // Rows per second and the ratio to the plain loop (aim: inserts within 1.3x).
 //
 //   write_bench [rows]
 #include "bench_table.h"
+#include "dbsql/cmgpending.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlfetch.h"
@@ -132,6 +135,27 @@ uint32_t editInsert(cmg_capabilities* con, uint32_t first, uint32_t n) {
   return rows;
 }
 
+// Every label changed with the rows held back, then written by one cmgApplyAll.
+uint32_t heldUpdate(cmg_capabilities* con, uint32_t n) {
+  sql_qry* q = openLogged(con, "SELECT id, label, amount, note FROM bench ORDER BY id");
+  if (!q) return 0;
+  q->flags = (q->flags & ~SQLQ_AUTO_UPDATE) | SQLQ_DEFERRED_UPDATE;
+  uint32_t rows = 0;
+  char label[21];
+  for (uint32_t r = 1; r <= n; ++r) {
+    const int length = snprintf(label, sizeof label, "held %u", r);
+    if (sqlXFetch(q, r) || q->currentRow != r || sqlUpdateColumn(q, 1, label, length)) break;
+    ++rows;
+  }
+  uint32_t written = 0;
+  if (rows != n || cmgApplyAll(q) || cmgAppliedRows(q, &written) || written != n) {
+    fprintf(stderr, "write_bench: held update stopped (%s)\n", bench::lastError());
+    rows = 0;
+  }
+  sqlClose(q);
+  return rows;
+}
+
 void report(const char* name, uint32_t rows, double t, double reference, const char* against) {
   bench::report(name, rows, t, reference, against);
 }
@@ -165,6 +189,9 @@ int main(int argc, char** argv) {
   t = seconds();
   const uint32_t edited = editUpdate(con, n);
   report("edit update", edited, seconds() - t, updateTime, "update");
+  t = seconds();
+  const uint32_t held = heldUpdate(con, n);
+  report("held update", held, seconds() - t, updateTime, "update");
 
   t = seconds();
   const uint32_t inserted = plainInsert(con->hdbc, 1, n);
@@ -174,7 +201,8 @@ int main(int argc, char** argv) {
   const uint32_t editInserted = editInsert(con, n + 1, n);
   report("edit insert", editInserted, seconds() - t, insertTime, "insert");
 
-  const bool ok = updated == n && preparedEach == n && edited == n && inserted == n && editInserted == n;
+  const bool ok =
+      updated == n && preparedEach == n && edited == n && held == n && inserted == n && editInserted == n;
   cmgTerm(env);
   JxErrorKeeper::giveUpErrorList();
   errors.deleteNodes();

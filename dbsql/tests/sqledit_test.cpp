@@ -421,14 +421,19 @@ TEST_P(EditTest, ChangesThatMustBeKeptPendingAreRefused) {
   EXPECT_EQ(sqlDeleteRecord(r.q, &count), 1);
   EXPECT_EQ(errors.last(), SQLMSG_NOT_PENDING);
   r.q->flags &= ~SQLQ_CHANGES_PENDING;
+  // Deferred auto update holds the row back instead; the update writes it with its
+  // held-back values.
   r.q->flags |= SQLQ_DEFERRED_UPDATE;
-  EXPECT_EQ(sqlFinishEdit(r.q), 1);
-  EXPECT_EQ(errors.last(), SQLMSG_NOT_PENDING);
-  EXPECT_TRUE(r.q->flags & SQLQ_ROW_CHANGED);
+  EXPECT_EQ(sqlFinishEdit(r.q), 0) << errors.lastText();
+  EXPECT_FALSE(r.q->flags & SQLQ_ROW_CHANGED);
   EXPECT_EQ(value("SELECT name FROM ed_keyed"), "one");
   r.q->flags &= ~SQLQ_DEFERRED_UPDATE;
   ASSERT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
+  EXPECT_EQ(count, 1u);
   EXPECT_EQ(value("SELECT name FROM ed_keyed"), "uno");
+  uint32_t fresh = 1, changed = 1;
+  ASSERT_EQ(sqlRowState(r.q, 1, &fresh, &changed), 0);
+  EXPECT_EQ(changed, 0u);
 }
 
 // --- bad input

@@ -4,6 +4,7 @@
 // driver where neither can answer (the database switch, the catalogue's name parts).
 #include "dbsql/bcvconvert.h"
 #include "dbsql/cmgenv.h"
+#include "dbsql/cmgpending.h"
 #include "dbsql/sqlcatalog.h"
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlhstmt.h"
@@ -809,7 +810,7 @@ TEST(SqlExecute, PendingChangesHandedOverAtReExecution) {
   g_received = Received();
   sqlSetPendingReceiver(receivePending);
   struct Restore {
-    ~Restore() { sqlSetPendingReceiver(nullptr); }
+    ~Restore() { sqlSetPendingReceiver(cmgReceivePending); }
   } restore;
   Query q(l.con, "SELECT id, label FROM numbered WHERE id < ?");
   const int32_t five = 5, four = 4;
@@ -904,7 +905,8 @@ TEST(SqlPrepare, OneStatementDriverChoosesRowIdentifiers) {
     for (uint16_t i = 0; i < q->columnCount; ++i) {
       const std::string name = q->columns[i]->driverName ? q->columns[i]->driverName : "?";
       SCOPED_TRACE(name);
-      EXPECT_EQ((q->columns[i]->flags & SQLC_KEY) != 0, c.chosen && (name == "cust_id" || name == "order_id"));
+      EXPECT_EQ((q->columns[i]->flags & SQLC_KEY) != 0,
+                c.chosen && (name == "cust_id" || name == "order_id"));
     }
     // Prepared on the driver: it runs.
     uint32_t rows = 0;

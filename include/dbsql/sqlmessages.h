@@ -27,6 +27,7 @@ enum SqlMessage {
   SQLMSG_KEYWORD_NOT_NUMBER = 2113,  // a number keyword of the connection string
   SQLMSG_DRIVER_ANSWER = 2114,       // an answer of the driver that makes no sense
   SQLMSG_NOT_PENDING = 2115,         // "%n1": the row, "%s2": the case that needs pending changes
+  SQLMSG_HELD_BACK = 2116,           // "%n1": rows held back and not yet written (re-execution)
   SQLMSG_FORMAT_TOO_LONG = 3501,
   SQLMSG_NUMBER_TO_DATE = 3530,
   SQLMSG_MISSING_KEYWORD = 4500,

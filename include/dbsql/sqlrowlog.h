@@ -63,6 +63,8 @@ enum SqlLogOptions : uint16_t {
 // The transaction mode of a connection that is applying a transaction or closing:
 // positioning then goes on beyond the known row count.
 const uint16_t SQLLOG_APPLYING = 12292;
+// Added to the connection's transaction mode while cmgApplyAll writes one held-back row.
+const uint16_t SQLLOG_APPLYING_PENDING = 0x1000;
 
 extern "C" {
 
@@ -135,8 +137,7 @@ JXSQL04_API JxStatus sqlLogSaveAggregates(sql_qry* level, uint32_t row);
 // list order; aggregates without an item (a placeholder row) start from no rows.
 JXSQL04_API JxStatus sqlLogReadAggregates(sql_qry* level, uint32_t row);
 
-// The pending changes laid over row r: there is no pending-change map yet, so every
-// row answers "no pending changes" (0).
+// 1 when row r has changes held back (cmgpending.h); the row log holds their values.
 JXSQL04_API short sqlLogRowHasPendingChanges(const sql_qry* query, uint32_t row);
 
 }  // extern "C"

@@ -1,0 +1,275 @@
+// Holding back the current row's edit, and the held-back changes undone or written.
+#include "cmgpending_internal.h"
+
+#include "dbsql/sqlagg.h"
+#include "dbsql/sqllogindex.h"
+#include "dbsql/sqlrowlog.h"
+#include "dbutil/jxmemory.h"
+#include "sqledit_internal.h"
+
+#include <string.h>
+
+namespace {
+
+const uint32_t kNoRow = 0xFFFFFFFFu;
+
+bool editing(const sql_qry* q) { return (q->flags & (SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT)) != 0; }
+
+bool heldChain(const CmgChange* c) {
+  return c && (c->flags & CMGCHG_PENDING) && !(c->flags & (CMGCHG_DEFERRED | CMGCHG_WRITTEN));
+}
+
+// Row r loaded from the row log into the buffers (the log shows the view).
+JxStatus reload(sql_qry* q, uint32_t r) {
+  if (r == 0 || r == kNoRow) {
+    q->currentRow = 0;
+    return 0;
+  }
+  return sqlLogPosition(q, r);
+}
+
+// The aggregates that took the current row in see the column's value change.
+JxStatus replaceInAggregates(sql_qry* q, uint16_t column, int32_t length, const uint8_t* bytes) {
+  const sql_qry_fld* f = q->columns[column];
+  if (!f->aggregates || q->rowsAggregated == kNoRow) return 0;
+  const int32_t oldLength = f->valueLength > 255 ? 255 : f->valueLength;
+  return sqlAggReplaceValue(q, column, f->value, oldLength, bytes, length > 255 ? 255 : length);
+}
+
+// A value put back into a column, marked changed so that the log takes it.
+JxStatus putValue(sql_qry* q, uint16_t column, int32_t length, const uint8_t* bytes) {
+  sql_qry_fld* f = q->columns[column];
+  if (replaceInAggregates(q, column, length, bytes)) return 1;
+  if (length > 255) {
+    if (sqlLogStoreValue(bytes, static_cast<uint32_t>(length), f, q)) return 1;
+  } else {
+    ramFree(f->longValue);
+    f->longValue = nullptr;
+    f->valueRecord = 0;
+    f->valueLength = length < 0 ? SQL_NULL_DATA : length;
+    if (length > 0) {
+      const uint32_t n =
+          static_cast<uint32_t>(length) < f->bufferSize ? static_cast<uint32_t>(length) : f->bufferSize;
+      memcpy(f->value, bytes, n);
+      if (n < f->bufferSize) f->value[n] = 0;
+    }
+  }
+  f->flags |= SQLC_CHANGED;
+  return 0;
+}
+
+// The current row's unwritten edit dropped: a new row never stored leaves the result
+// (*dropped), an edited row gets its values back from the log.
+JxStatus dropCurrentEdit(sql_qry* q, bool* dropped) {
+  *dropped = false;
+  if (q->flags & SQLQ_INSERT_SLOT) {
+    if (q->rowsFetched) --q->rowsFetched;
+    q->currentRow = 0;
+    q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
+    sqlEditClearColumns(q);
+    *dropped = true;
+    return 0;
+  }
+  if (!(q->flags & SQLQ_ROW_CHANGED)) return 0;
+  // The aggregates took the new values in: they get the old ones back.
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!(f->flags & SQLC_CHANGED) || !f->originalValue) continue;
+    int32_t length = 0;
+    memcpy(&length, f->originalValue, 4);
+    if (replaceInAggregates(q, i, length, f->originalValue + 4)) return 1;
+  }
+  q->flags &= ~SQLQ_ROW_CHANGED;
+  sqlEditClearColumns(q);
+  return reload(q, q->currentRow);
+}
+
+// The held-back updates of row r taken back: the values from before them logged as the
+// row's version, then the records freed.
+JxStatus undoHeldUpdate(sql_qry* q, CmgTree* tree, uint32_t r, CmgEntry e) {
+  CmgRowMap prior;
+  if (cmgMapRow(q, r, CMGMAP_PRIOR, &prior)) return 1;
+  JxStatus st = reload(q, r);
+  for (uint16_t i = 0; i < prior.valueCount && !st; ++i)
+    st = putValue(q, prior.values[i]->column, prior.values[i]->length, prior.values[i]->bytes);
+  if (!st) st = sqlLogRewriteRow(q, r);
+  cmgFreeRowMap(&prior);
+  sqlEditForgetJournal(q);
+  sqlEditClearColumns(q);
+  if (st) {
+    reload(q, r);
+    return 1;
+  }
+  for (CmgChange* c = e.chain; heldChain(c);) {
+    CmgChange* older = c->older;
+    cmgFreeChange(c);
+    c = older;
+    e.chain = c;
+  }
+  if (e.chain) e.chain->newer = nullptr;
+  // Compacted: an entry that maps like the rows before it goes.
+  uint32_t at = 0;
+  CmgEntry before{};
+  unsigned int found = 0;
+  if (!e.chain && !(e.state & CMGROW_INSERTED)) {
+    if (r > 1 && tree->entryAtOrBefore(r - 1, &at, &before, &found)) return 1;
+    const int64_t offset = static_cast<int64_t>(e.baseRow) - r;
+    if (found ? offset == static_cast<int64_t>(before.baseRow) - at : offset == 0) return tree->deleteKey(r);
+  }
+  return tree->changeData(r, e);
+}
+
+// Row r's held-back changes undone; *removed: the row left the view.
+JxStatus undoRow(sql_qry* q, uint32_t r, bool* removed) {
+  *removed = false;
+  CmgTree* tree = cmgTreeOf(q);
+  if (!tree) return 0;
+  CmgEntry e{};
+  unsigned int found = 0;
+  if (tree->getData(r, &e, &found)) return 1;
+  if (!found || !heldChain(e.chain)) return 0;
+  if ((e.state & CMGROW_INSERTED) && !(e.state & CMGROW_STORED)) {
+    // A new row the database never had: it leaves the view and the aggregates.
+    if (reload(q, r)) return 1;
+    if (q->rowsAggregated != kNoRow && sqlAggRemoveRow(q)) return 1;
+    if (cmgDropHeldInsert(q, r)) return 1;
+    *removed = true;
+    return 0;
+  }
+  return undoHeldUpdate(q, tree, r, e);
+}
+
+// The first entry from position `from` whose newest record is held back.
+JxStatus firstHeld(CmgTree* tree, uint32_t from, uint32_t* key, unsigned int* found) {
+  uint8_t data[CmgTree::ENTRY_SIZE];
+  CmgEntry e{};
+  JxStatus st = tree->JxPTree::getData(from, data, found);
+  if (!st && !*found)
+    st = tree->getNext(key, data, found);
+  else
+    *key = from;
+  for (; !st && *found; st = tree->getNext(key, data, found)) {
+    CmgTree::unpack(data, &e);
+    if (heldChain(e.chain)) return 0;
+  }
+  return st;
+}
+
+}  // namespace
+
+JxStatus cmgHoldEdit(sql_qry* q) {
+  cmg_capabilities* con = q->connection;
+  if (q->flags & SQLQ_INSERT_SLOT) {
+    uint32_t row = q->insertRow;
+    if (cmgCheckChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WAITING)) return 1;
+    if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
+    if (sqlLogInsertRow(q, row)) return 1;
+    if (cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WAITING)) {
+      sqlLogJournalReplay(q);
+      return 1;
+    }
+    sqlEditForgetJournal(q);
+    q->currentRow = row;
+    if (q->rowsFetched < row) q->rowsFetched = row;
+    return sqlAggAccumulate(q);
+  }
+  const uint32_t row = q->currentRow;
+  if (cmgCheckChange(con, q, SQLCHG_CHANGED_ROW, row, SQLCHG_WAITING)) return 1;
+  // The keys that find the row are kept with the change.
+  for (uint16_t t = 1; t <= q->tableCount; ++t)
+    if (sqlChooseKeyColumns(q, t)) return 1;
+  if (sqlLogRewriteRow(q, row)) return 1;
+  if (cmgRecordChange(con, q, SQLCHG_CHANGED_ROW, row, SQLCHG_WAITING)) {
+    sqlLogJournalReplay(q);
+    return 1;
+  }
+  sqlEditForgetJournal(q);
+  return 0;
+}
+
+JxStatus cmgUndoRow(void* query, uint32_t row) {
+  sql_qry* q = static_cast<sql_qry*>(query);
+  if (!q) return sqlMissing("query", "cmgUndoRow");
+  SqlQueryCall call(q);
+  if (call.refused()) return 1;
+  if (row == 0 || row > CMG_MAX_BASE_ROW || !q->columns) return 0;
+  if (row == q->currentRow && editing(q)) {
+    bool dropped = false;
+    if (dropCurrentEdit(q, &dropped)) return 1;
+    if (dropped) return 0;
+  } else if (editing(q) && sqlFinishEdit(q)) {
+    return 1;
+  }
+  const uint32_t current = q->currentRow;
+  bool removed = false;
+  if (undoRow(q, row, &removed)) return 1;
+  if (current == row || current == 0 || current == kNoRow) return 0;
+  return reload(q, removed && current > row ? current - 1 : current);
+}
+
+JxStatus cmgUndoAll(void* query) {
+  sql_qry* q = static_cast<sql_qry*>(query);
+  if (!q) return sqlMissing("query", "cmgUndoAll");
+  SqlQueryCall call(q);
+  if (call.refused()) return 1;
+  if (!q->columns) return 0;
+  bool dropped = false;
+  if (dropCurrentEdit(q, &dropped)) return 1;
+  CmgTree* tree = cmgTreeOf(q);
+  if (!tree) return 0;
+  uint32_t current = q->currentRow;
+  for (uint32_t from = 1;;) {
+    uint32_t key = 0;
+    unsigned int found = 0;
+    if (firstHeld(tree, from, &key, &found)) return 1;
+    if (!found) break;
+    bool removed = false;
+    if (undoRow(q, key, &removed)) return 1;
+    if (removed && current != kNoRow && current > key)
+      --current;
+    else if (removed && current == key)
+      current = 0;
+    from = removed ? key : key + 1;
+  }
+  return reload(q, current);
+}
+
+JxStatus cmgApplyAll(void* query) {
+  sql_qry* q = static_cast<sql_qry*>(query);
+  if (!q) return sqlMissing("query", "cmgApplyAll");
+  SqlQueryCall call(q);
+  if (call.refused()) return 1;
+  if (cmgTreeOf(q)) cmgTreeOf(q)->appliedRows = 0;
+  if (sqlFinishEdit(q)) return 1;
+  CmgTree* tree = cmgTreeOf(q);
+  if (!tree) return 0;
+  cmg_capabilities* con = q->connection;
+  uint32_t total = 0;
+  for (uint32_t from = 1;;) {
+    uint32_t key = 0;
+    unsigned int found = 0;
+    if (firstHeld(tree, from, &key, &found)) return 1;
+    if (!found) break;
+    if (reload(q, key)) return 1;
+    if (q->currentRow != key) {
+      sqlErrorById(SQLMSG_INTERNAL_00);
+      return 1;
+    }
+    // Written by the update path, which takes the held-back values itself.
+    con->transactionMode |= SQLLOG_APPLYING_PENDING;
+    uint32_t count = 0;
+    const JxStatus st = sqlEditUpdate(q, &count);
+    con->transactionMode &= static_cast<uint16_t>(~SQLLOG_APPLYING_PENDING);
+    if (st) {
+      // The row stays held back as it was; its values come from the log again.
+      q->flags &= ~SQLQ_ROW_CHANGED;
+      sqlEditClearColumns(q);
+      reload(q, key);
+      return 1;
+    }
+    total += count;
+    from = key + 1;
+  }
+  tree->appliedRows = total;
+  return 0;
+}

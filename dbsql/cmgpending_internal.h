@@ -1,0 +1,33 @@
+// Inside the layer: the held-back changes as the edit, fetch and close code use them.
+#pragma once
+
+#include "dbsql/cmgpending.h"
+#include "dbsql/sqledit.h"
+
+// The query's tree, or null while it holds nothing.
+inline CmgTree* cmgTreeOf(const sql_qry* q) { return static_cast<CmgTree*>(q->pendingTree); }
+
+// A held-back change of row recorded (kind 32): an update of the changed columns with
+// their values before the edit, or a new row with every column. The row log already
+// holds the row's new version.
+JxStatus cmgRecordHeld(sql_qry* query, uint16_t operation, uint32_t row);
+// A change written at once (kind 16) or written from held-back changes (kind 32768)
+// followed in the tree: the row's held-back records folded (freed), later rows moved by
+// an insertion or a deletion. Nothing to do while the query holds no tree.
+JxStatus cmgFollowWritten(sql_qry* query, uint16_t operation, uint32_t row, uint16_t kind);
+
+// The current row's edit held back (the flush under deferred auto update): its new
+// version logged, then recorded; a failure takes the log's change back and leaves the
+// edit waiting.
+JxStatus cmgHoldEdit(sql_qry* query);
+// Before row is written or deleted: its held-back changes give the changed columns their
+// values from before the changes as original values (the key condition finds the row
+// the database has) and mark them changed. *heldInsert: the row is a held-back new row,
+// which the database does not have.
+JxStatus cmgTakeHeldValues(sql_qry* query, uint32_t row, bool* heldInsert);
+// A held-back new row that is written: 1 when row is one.
+bool cmgIsHeldInsert(sql_qry* query, uint32_t row);
+// A held-back new row dropped: out of the tree and the row log, the counts lowered.
+JxStatus cmgDropHeldInsert(sql_qry* query, uint32_t row);
+// The tree and its chains freed.
+void cmgFreePending(sql_qry* query);

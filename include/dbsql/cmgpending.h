@@ -1,0 +1,66 @@
+// Changes held back under deferred auto update: a query whose connection's auto update
+// is 2 records each edited or new row when the edit ends (the next fetch, a new slot)
+// instead of writing it, and writes them all with cmgApplyAll or drops them with
+// cmgUndoRow and cmgUndoAll.
+//
+// The row log shows the view: a held-back row's new values are logged as the row's new
+// version and a held-back new row is logged at its place, so that fetching forward,
+// backward and by number, sqlGetMemo and sqlNumRowsRead see the rows as the program
+// left them. The change records keep what the database still has (the values before the
+// changes, the key values that find the row), and the tree of the query (CmgTree) maps
+// view positions to the rows of the fetched result.
+//
+// Held-back changes need the row log: a query without one refuses them (2115) and keeps
+// the edit waiting. Changes held in a transaction come with the transaction code.
+//
+// Every JxStatus answer is 0 on success and 1 with the message in the thread's error
+// list.
+#pragma once
+
+#include "dbsql/cmgtree.h"
+#include "dbsql/sqlquery.h"
+
+// The view of one row: the row of the fetched result and of the row log it stands for,
+// its entry's state, and values of the columns (one per column that has one, ascending),
+// pointing into the change records.
+struct CmgRowMap {
+  uint32_t baseRow;
+  uint32_t logRow;
+  uint16_t state;  // CmgRowState; 0 without an entry
+  bool held;       // the newest record is held back (not yet written)
+  uint16_t valueCount;
+  const CmgColumnValue** values;  // owned by the map (cmgFreeRowMap)
+};
+
+// Which values cmgMapRow gathers.
+enum CmgMapForm : uint16_t {
+  CMGMAP_NONE = 0,
+  CMGMAP_NEWEST = 1,  // each column's newest held-back value
+  CMGMAP_PRIOR = 2    // each column's value before the held-back changes
+};
+
+extern "C" {
+
+// Drops the held-back changes of one row (a held-back new row leaves the view); the
+// current row's unwritten edit is dropped first when row is the current row, else it is
+// recorded first. A row without held-back changes, or from 0x80000000, is left alone.
+JXSQL04_API JxStatus cmgUndoRow(void* query, uint32_t row);
+// The current row's edit, then every row's held-back changes; stops at the first failure.
+JXSQL04_API JxStatus cmgUndoAll(void* query);
+// Writes every held-back change (the current row's edit is recorded first). Stops at the
+// first row the database refuses: that row and the later ones stay held back. The rows
+// written are counted in cmgAppliedRows only when all were written.
+JXSQL04_API JxStatus cmgApplyAll(void* query);
+// The rows the last complete cmgApplyAll wrote.
+JXSQL04_API JxStatus cmgAppliedRows(void* query, uint32_t* count);
+// A row count turned from the view into the fetched result (direction non-zero) or back.
+JXSQL04_API JxStatus cmgMapNumRecs(void* query, uint16_t direction, uint32_t* count);
+// The receiver of a query's tree when the query is executed again: refused (2116) while
+// changes are held back, else the tree is freed.
+JXSQL04_API JxStatus cmgReceivePending(cmg_capabilities* con, sql_qry* query, void* pending);
+
+// The view of row; form says which values (CmgMapForm). Free with cmgFreeRowMap.
+JXSQL04_API JxStatus cmgMapRow(sql_qry* query, uint32_t row, uint16_t form, CmgRowMap* map);
+JXSQL04_API void cmgFreeRowMap(CmgRowMap* map);
+
+}  // extern "C"
