@@ -101,19 +101,24 @@ TEST_F(GlassUndo, AGlassThatGoesTakesItsItemsAndTheCursorMovesDownByThoseBelowIt
     to.Offset(0, dy);
     form.glass->RecordMoveSize(r, to);
   };
-  move(*f, 10);     // 0: f
-  move(other, 10);  // 1: other
-  move(*f, 10);     // 2: f
-  move(other, 10);  // 3: other
-  move(*f, 10);     // 4: f
+  InterObjRef deleted(f->Button(2)->storeObj());
+  f->glass->Select(f->Button(2));
+  f->glass->Delete(f->Button(2));  // 0: f, a deletion
+  move(other, 10);                 // 1: other
+  move(*f, 10);                    // 2: f
+  move(other, 10);                 // 3: other
+  move(*f, 10);                    // 4: f
   ObjectEditorMgr::Undo();
   ObjectEditorMgr::Undo();  // cursor 3: items 3 and 4 on the redo side
   ASSERT_EQ(3, Cursor());
   const TRect otherNow = other.Outer(other.Button(0));
-  f.reset();  // the glass goes: items 0, 2 and 4 with it; 0 and 2 lay below the cursor
+  f->End();  // the glass goes: items 0, 2 and 4 with it; 0 and 2 lay below the cursor
   ObjectUndoManager& h = ObjectEditorMgr::UndoHistory();
   EXPECT_EQ(2u, h.entries());
   EXPECT_EQ(1, Cursor());
+  // The deleted control went with its item (the form does not reach it).
+  EXPECT_TRUE(deleted->isDestroyed());
+  f.reset();
   // What is left belongs to the other form and acts on it.
   ObjectEditorMgr::Redo();
   TRect expect = otherNow;
