@@ -144,9 +144,7 @@ std::string InterObjRep::uniqueName(const char* pattern) const {
   std::string base = pattern && *pattern ? pattern : "Object";
   for (int n = 1;; ++n) {
     std::string candidate = base + std::to_string(n);
-    bool used = container_ ? container_->findEmbed(candidate.c_str()) != nullptr
-                           : ObjectStore::find(candidate.c_str()) != nullptr;
-    if (!used) return candidate;
+    if (!findEmbed(candidate.c_str()) && !findField(candidate.c_str())) return candidate;
   }
 }
 
@@ -208,20 +206,24 @@ InterObjRep* InterObjRep::findEmbed(const char* name) const {
   return nullptr;
 }
 
-void InterObjRep::addEmbed(InterObjRep* child, const Field* field) {
-  UTILS_ASSERT(child);
-  if (child->container_ == this) return;
+void InterObjRep::refuseEmbed(const InterObjRep* child, const char* name) const {
   // Embedding is a tree: no object holds itself, one of its holders, or its own prototype.
-  for (InterObjRep* q = this; q; q = q->container_)
+  for (const InterObjRep* q = this; q; q = q->container_)
     if (q == child)
       throw StoreException(std::string("The object '") + child->name() +
                            "' cannot be embedded in itself, directly or through others.");
-  for (InterObjRep* q = parent_; q; q = q->parent_)
+  for (const InterObjRep* q = parent_; q; q = q->parent_)
     if (q == child)
-      throw StoreException(std::string("The object '") + child->name() + "' is the prototype of '" + name() +
-                           "' and cannot be embedded in it.");
-  if (child->hasName() && findEmbed(child->name()))
-    throw StoreException(std::string("The name '") + child->name() + "' is already used.");
+      throw StoreException(std::string("The object '") + child->name() + "' is the prototype of '" +
+                           this->name() + "' and cannot be embedded in it.");
+  if (name && *name && findEmbed(name))
+    throw StoreException(std::string("The name '") + name + "' is already used.");
+}
+
+void InterObjRep::addEmbed(InterObjRep* child, const Field* field) {
+  UTILS_ASSERT(child);
+  if (child->container_ == this) return;
+  refuseEmbed(child, child->name());
   child->ref();
   if (child->container_) child->container_->removeEmbed(child);
   if (child->isTopLevel()) ObjectStore::unregisterTopLevel(child);

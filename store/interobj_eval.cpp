@@ -1,4 +1,5 @@
 // InterObjRep: members, events and evaluation by name.
+#include <memory>
 #include <string>
 
 #include "interobj_util.h"
@@ -7,6 +8,7 @@
 #include "store/groups.h"
 #include "store/iinterobj.h"
 #include "store/interobj.h"
+#include "store/objectstore.h"
 #include "store/signature.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
@@ -56,9 +58,39 @@ InterObjRep* InterObjRep::findDefiningObject(const char* name) const {
 }
 
 void InterObjRep::addField(Field* field, Value* initial, int flags) {
+  if (field && initial && field->isEmbedObjField()) {
+    adoptEmbed(static_cast<EmbedObjField*>(field), initial);
+    return;
+  }
   sig_->addField(field, initial, flags);
   if (field->isEmbedObjField() && !StoreLoadingModule())
     static_cast<EmbedObjField*>(field)->makeEmbedded(*this);
+}
+
+void InterObjRep::adoptEmbed(EmbedObjField* field, Value* value) {
+  std::unique_ptr<Field> owned(field);
+  ValuePtr hold(value);  // the value is taken over
+  const std::string name = field->name();
+  InterObj held;
+  if (value->type() == kTypeObject) value->get(held);
+  InterObjRep* child = held.get();
+  if (!child || child->isDestroyed())
+    throw StoreException("'" + name + "' can only take a live object as its embedded object.");
+  if (child->embeddedIn())
+    throw StoreException(std::string("The object '") + child->name() + "' is embedded in '" +
+                         child->embeddedIn()->name() + "' already.");
+  // Everything addEmbed could refuse is asked first, so that nothing is added on refusal.
+  refuseEmbed(child, name.c_str());
+  sig_->addField(owned.release(), nullptr, 0);  // a member of that name throws here
+  const std::string oldName = child->name_;
+  child->name_ = name;
+  try {
+    addEmbed(child, field);
+  } catch (...) {
+    child->name_ = oldName;
+    sig_->removeField(name.c_str());
+    throw;
+  }
 }
 
 void InterObjRep::removeField(const char* name) {
@@ -67,6 +99,35 @@ void InterObjRep::removeField(const char* name) {
   if (f->isEmbedObjField())
     if (InterObjRep* e = static_cast<EmbedObjField*>(f)->embeddedObject(*this)) e->Destroy();
   sig_->removeField(name);
+}
+
+namespace {
+
+// A detached object and what is embedded in it leave their module: a module keeps only
+// what it reaches from its named objects.
+void LeaveModule(InterObjRep* obj) {
+  for (int i = 0; i < obj->numEmbeds(); ++i) LeaveModule(obj->embed(i));
+  ObjectStore::RemoveFromModule(obj);
+}
+
+}  // namespace
+
+InterObjRef InterObjRep::detachEmbedField(const char* name) {
+  const std::string text = name ? name : "";
+  Field* f = sig_ ? sig_->findOwnField(text.c_str()) : nullptr;
+  if (!f) {
+    if (InterObjRep* owner = findDefiningObject(text.c_str()))
+      throw StoreException("'" + text + "' belongs to '" + owner->name() + "' and cannot be removed from '" +
+                           this->name() + "'.");
+    throw NotFound(text.c_str());
+  }
+  InterObjRep* e = f->isEmbedObjField() ? static_cast<EmbedObjField*>(f)->embeddedObject(*this) : nullptr;
+  if (!e || e->embeddedIn() != this) throw StoreException("'" + text + "' holds no embedded object.");
+  InterObjRef kept(e);
+  removeEmbed(e);
+  LeaveModule(e);
+  sig_->removeField(text.c_str());
+  return kept;
 }
 
 void InterObjRep::renameField(const char* oldName, const char* newName) {

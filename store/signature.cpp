@@ -103,7 +103,18 @@ void SignatureRep::addField(Field* field, Value* value, int) {
   field->sig_ = this;
   fields_.push_back(field);
   BumpGeneration();
-  if (value && obj_ && field->isData()) static_cast<DataField*>(field)->set(*obj_, *value);
+  if (value && obj_ && field->isData()) {
+    try {
+      static_cast<DataField*>(field)->set(*obj_, *value);
+    } catch (...) {
+      // A value the field cannot take refuses the field: nothing stays added.
+      fields_.pop_back();
+      BumpGeneration();
+      StoreForgetField(field);
+      delete field;
+      throw;
+    }
+  }
   if (obj_ && !obj_->isDestroyed()) obj_->changed();
 }
 

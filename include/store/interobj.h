@@ -36,6 +36,7 @@ class IInterObj;
 class SignatureRep;
 class Field;
 class DataField;
+class EmbedObjField;
 class MethodField;
 class EventDef;
 class Value;
@@ -108,7 +109,8 @@ class OVSTORE_API InterObjRep : public CountedObject {
   // The DLL that published the object's class (walking the prototype chain), or null.
   const char* getDefiningDLL() const;
   const char* progId() const { return progId_.c_str(); }
-  // A new name "<pattern><n>" that no object of the module (or sibling) uses.
+  // A new name "<pattern><n>" (from 1 up) that no object embedded in this one and no
+  // member of this one (own or inherited) uses: the name of a new control of a form.
   std::string uniqueName(const char* pattern) const;
   // Renames; refuses (StoreException) a name a sibling or a module object has.
   void renameObject(const char* newName);
@@ -161,8 +163,20 @@ class OVSTORE_API InterObjRep : public CountedObject {
   InterObjRep* findDefiningObject(const char* name) const;
   // Adds a field to this object's own signature (collisions throw, see SignatureRep),
   // with an initial value for data fields (the object takes the value over; may be null).
+  // A value the field cannot take is refused with nothing added. An embedded-object
+  // field given an object adopts it: the detached object (see detachEmbedField) takes
+  // the field's name and becomes this object's embedded object, in one step; a used
+  // name, a cycle or an object that is embedded elsewhere is refused, nothing is added
+  // and the object stays as it was. Without a value the field makes a new object.
   void addField(Field* field, Value* initial, int flags = 0);
+  // Removes an own field; the object an embedded-object field holds is destroyed.
   void removeField(const char* name);
+  // Removes this object's own embedded-object field name but keeps its object alive and
+  // detached (values, embedded children and native object intact; no longer part of a
+  // module) and answers it. Refuses (StoreException), changing nothing, a member this
+  // object does not define itself (a control inherited from a parent form) and a member
+  // that holds no embedded object.
+  InterObjRef detachEmbedField(const char* name);
   void renameField(const char* oldName, const char* newName);
   int canAddMember(const char* name) const;
   int canDeleteMember(const char* name) const;
@@ -299,6 +313,10 @@ class OVSTORE_API InterObjRep : public CountedObject {
   friend class ObjectStore;
   friend class ModuleStore;
   void unlinkChild(InterObjRep* c);
+  // Throws what addEmbed refuses: child holding this object, being its prototype, or a
+  // name (when given) an embedded object of this one has.
+  void refuseEmbed(const InterObjRep* child, const char* name) const;
+  void adoptEmbed(EmbedObjField* field, Value* value);
 
   uint32_t descriptor_;
   uint8_t flags_ = 0;

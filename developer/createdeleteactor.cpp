@@ -1,0 +1,85 @@
+// The undo items that create and delete controls (see createdeleteactor.h).
+#include "developer/createdeleteactor.h"
+
+#include "developer/glass.h"
+#include "developer/undoglassactor.h"  // PurgingGlass
+#include "guiobjects1/iwwindow.h"
+#include "store/field_data.h"
+#include "store/objectstore.h"
+#include "store/storeexcept.h"
+#include "store/value.h"
+#include "utils/xexception.h"
+
+namespace {
+
+const char kSource[] = "IFORMED2";
+
+IWWindow* WindowOf(InterObjRep* obj) { return obj ? IWWindow::Native(obj) : nullptr; }
+
+}  // namespace
+
+CreateDeleteActor::CreateDeleteActor(TGlass* glass, InterObjRep* host, InterObjRep* object, const char* name,
+                                     bool detached)
+    : GlassActor(glass), embed_(object), host_(host), name_(name ? name : ""), detached_(detached) {
+  // A new control's field names the template it was made from.
+  if (object && object->parent()) className_ = object->parent()->name();
+}
+
+CreateDeleteActor::~CreateDeleteActor() {
+  // A control taken out and never put back goes with the item.
+  if (detached_ && embed_.get() && !embed_->embeddedIn()) embed_->Destroy();
+}
+
+int CreateDeleteActor::keepOnPurge() { return PurgingGlass(*this, glass_) ? 0 : 1; }
+
+void CreateDeleteActor::AddAgain(bool noSelect) {
+  if (!host_.get()) utilsAssert("host.is()", kSource, __LINE__);
+  if (!embed_.get() || !detached_) return;
+  if (host_->isDestroyed()) throw StoreException("The form of this control has been unloaded.");
+  EmbedObjField* field = nullptr;
+  {
+    OpenModuleResource open(host_->module());
+    field = EmbedObjField::make(name_.c_str(), className_.c_str());
+  }
+  if (!field) utilsAssert("(DataField*)f", kSource, __LINE__);
+  // Adopts the held object as one step; on a refusal nothing is added and the object
+  // stays detached here.
+  host_->addField(field, new DirectValue<InterObj, kTypeObject>(InterObj(embed_.get())), 0);
+  detached_ = false;
+  IWWindow* newWindow = WindowOf(embed_.get());
+  if (!newWindow) utilsAssert("isAWindow(embed)", kSource, __LINE__);
+  if (!noSelect) glass_->Select(newWindow);
+  if (window_) (manager() ? manager() : &TheObjectUndoManager)->replaceObject(window_, newWindow);
+}
+
+void CreateDeleteActor::Remove() {
+  if (!host_.get()) utilsAssert("host.is()", kSource, __LINE__);
+  if (!embed_.get() || detached_) return;
+  if (host_->isDestroyed()) throw StoreException("The form of this control has been unloaded.");
+  IWWindow* oldWindow = WindowOf(embed_.get());
+  if (!oldWindow) utilsAssert("isAWindow(embed)", kSource, __LINE__);
+  const Field* field = embed_->containingField();
+  if (!field || embed_->embeddedIn() != host_.get()) field = host_->findField(embed_->name());
+  if (!field) throw NotFound(embed_->name());
+  const std::string name = field->name();
+  const std::string className = field->className();
+  // Out of the selection while the window is still the form's child.
+  glass_->Deselect(oldWindow);
+  // An inherited control is refused here, with the form unchanged.
+  InterObjRef detached = host_->detachEmbedField(name.c_str());
+  window_ = oldWindow;
+  name_ = name;
+  className_ = className;
+  embed_ = detached;
+  detached_ = true;
+}
+
+CreateActor::CreateActor(TGlass* glass, InterObjRep* host, InterObjRep* object, const char* name)
+    : CreateDeleteActor(glass, host, object, name, true) {
+  redo(1);
+}
+
+DeleteActor::DeleteActor(TGlass* glass, InterObjRep* host, InterObjRep* object)
+    : CreateDeleteActor(glass, host, object, object ? object->name() : "", false) {
+  redo(1);
+}
