@@ -418,22 +418,19 @@ void TextSource::imRefresh() {
   iTextDBase* d = db();
   if (!d) return;
   d->openFile();  // the file as it is now
-  text_ = "";
-  ++changes_;
-  lastChange_ = 0;
-  nextChunk_ = 0;
-  counted_ = countScan_ = 0;
-  rowsRead_ = 0;
+  emptyText();
   fieldIndex_ = 0;
-  flags_ &= (uint8_t) ~(kReadComplete | kHeaderParsed);
-  invalidateCurrent();
+  flags_ &= (uint8_t)~kHeaderParsed;
   parseHeader();
   countRows();
   currentRecord_ = -2;  // so that the move below reaches the current-record view
   moveTo(0);
 }
 
-void TextSource::imClearText() {
+void TextSource::imClearText() { emptyText(); }
+
+// No text, no rows, and the file to be read again from its start.
+void TextSource::emptyText() {
   text_ = "";
   ++changes_;
   lastChange_ = 0;

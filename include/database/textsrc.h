@@ -120,6 +120,7 @@ class OVDB_API TextSource : public RecordSourceRep {
   void edit(size_t pos, size_t removeLen, const char* text, size_t textLen);
   void moveTo(long n);
   void invalidateCurrent() { currentValid_ = false; }
+  void emptyText();
   std::string blankRow();
   void find(const char* target, const TextDataIndex& index, long from, bool backward);
   void writeFile();
