@@ -3,7 +3,11 @@
 #include "database/dbdll.h"
 
 #include "database/idbase.h"
+#include "database/idelimdb.h"
+#include "database/ifixeddb.h"
 #include "database/idynaset.h"
+#include <string>
+
 #include "olecls/oclclassfactory.h"
 #include "store/popublish.h"
 #include "tool/idatabuffer.h"
@@ -11,6 +15,14 @@
 #include "utils/xexception.h"
 
 namespace {
+
+// The text kinds derive from "Database": "FixedAscii" comes before it in the table, so
+// its parent is made (with the ProgID the store needs for it) on the way.
+InterObjRep* DatabaseParent() {
+  const POClassRow& row = DbDll::Row(kOvdbDatabase);
+  ObjectStore::RegisterProgId((std::string("Orvanel.") + row.name).c_str(), POClassId(row.clsid));
+  return iDatabase::PO_GetObject();
+}
 
 // Class id, published name, parent, factory, registration. Rows without a factory are
 // classes this library does not build yet: their ids answer E_FAIL.
@@ -20,10 +32,12 @@ const POClassRow kClasses[kOvdbRowCount] = {
     {"{0c0f03c2-acda-11ce-a0f3-004090006ac3}", "Dynaset", nullptr, &OCLClassFactory<iDynaset>::Make,
      &iDynaset::PO_InitObject},
     {"{0c0f03c3-acda-11ce-a0f3-004090006ac3}", "Text", nullptr, nullptr, nullptr},
-    {"{0c0f03c4-acda-11ce-a0f3-004090006ac3}", "FixedAscii", nullptr, nullptr, nullptr},
+    {"{0c0f03c4-acda-11ce-a0f3-004090006ac3}", "FixedAscii", &DatabaseParent,
+     &OCLClassFactory<iFixedDBase>::Make, &iFixedDBase::PO_InitObject},
     {"{0c0f03c5-acda-11ce-a0f3-004090006ac3}", "Database", nullptr, &OCLClassFactory<iDatabase>::Make,
      &iDatabase::PO_InitObject},
-    {"{0c0f03c6-acda-11ce-a0f3-004090006ac3}", "DelimitedAscii", nullptr, nullptr, nullptr},
+    {"{0c0f03c6-acda-11ce-a0f3-004090006ac3}", "DelimitedAscii", &DatabaseParent,
+     &OCLClassFactory<iDelimitedDBase>::Make, &iDelimitedDBase::PO_InitObject},
 };
 
 DbDll* g_dll = nullptr;

@@ -490,18 +490,17 @@ TEST(Dynaset, BindingUnbindingAndTheSourcesLife) {
 
 TEST(Dynaset, KindsThatAreNotBuiltAreNamed) {
   iDynaset* d = NewDynaset("Kinds");
-  const struct {
-    long type;
-    const char* className;
-  } kinds[] = {{1, "ODBC"}, {2, "DelimitedAscii"}, {3, "FixedAscii"}};
-  for (const auto& k : kinds) {
-    std::string error = StoreErrorOf([&] { d->pdSetDatabaseType(k.type); });
-    EXPECT_NE(std::string::npos, error.find(std::string("'") + k.className + "'")) << error;
-    EXPECT_EQ(nullptr, d->pdGetDatabase());
-  }
-  std::string error = StoreErrorOf([&] { d->pdSetConnect("DSN=x"); });
+  std::string error = StoreErrorOf([&] { d->pdSetDatabaseType(1); });
   EXPECT_NE(std::string::npos, error.find("'ODBC'")) << error;
   EXPECT_EQ(nullptr, d->pdGetDatabase());
+  error = StoreErrorOf([&] { d->pdSetConnect("DSN=x"); });
+  EXPECT_NE(std::string::npos, error.find("'ODBC'")) << error;
+  EXPECT_EQ(nullptr, d->pdGetDatabase());
+  // The text kinds are built: their databases are made and bound.
+  for (long kind : {kDatabaseDelimited, kDatabaseFixed}) {
+    EXPECT_EQ("", StoreErrorOf([&] { d->pdSetDatabaseType(kind); }));
+    EXPECT_EQ(kind, d->pdGetDatabaseType());
+  }
 }
 
 // Wrong objects for ValueData, ModifyData and ModifyTable are ignored, never cast.

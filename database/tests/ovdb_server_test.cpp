@@ -38,7 +38,7 @@ TEST(OvdbServer, PopulatePublishesDataBufferFirstAndOnlyOnce) {
   }
   EXPECT_LT(dynaset->objectIndex(), database->objectIndex());  // table order
   // The rows not built are not published.
-  for (const char* name : {"Message", "ODBC", "Text", "FixedAscii", "DelimitedAscii"})
+  for (const char* name : {"Message", "ODBC", "Text"})
     EXPECT_EQ(nullptr, ObjectStore::find(name)) << name;
 
   PopulateFn populate = Populate();
@@ -77,7 +77,7 @@ TEST(OvdbServer, DynasetClassObject) {
   ASSERT_NE(nullptr, obj);
   EXPECT_NE(nullptr, iDynaset::Native(obj));
 
-  for (OvdbRow row : {kOvdbMessage, kOvdbOdbc, kOvdbText, kOvdbFixedAscii, kOvdbDelimitedAscii}) {
+  for (OvdbRow row : {kOvdbMessage, kOvdbOdbc, kOvdbText}) {
     void* none = nullptr;
     EXPECT_EQ(E_FAIL,
               DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(row).clsid), IID_IClassFactory, &none))

@@ -1,0 +1,158 @@
+// iTextDBase: the file, the row delimiter and its expression, the switch, the stream
+// parts both text kinds share, and the sources they make.
+#include "database/itextdb.h"
+
+#include "database/textsrc.h"
+#include "olecls/oclstream.h"
+#include "store/storeexcept.h"
+#include "store/valstring.h"
+
+iTextDBase::iTextDBase(IUnknown* outer)
+    : iDatabase(outer), rowDelimiter_("\r\n"), rowExprText_("\r\n"), rowExpr_("\r\n") {}
+
+iTextDBase::~iTextDBase() { closeFile(); }
+
+void iTextDBase::clone(const IInterObj& source) {
+  iDatabase::clone(source);
+  const iTextDBase* other = dynamic_cast<const iTextDBase*>(&source);
+  if (!other || other == this) return;
+  rowDelimiter_ = other->rowDelimiter_;
+  rowExprText_ = other->rowExprText_;
+  rowExpr_ = other->rowExpr_;
+  firstLine_ = other->firstLine_;
+}
+
+void iTextDBase::markChanged() { changed(); }
+
+// ---- the file ----
+
+void iTextDBase::openFile() {
+  closeFile();
+  if (!fileName_.empty()) file_.open(fileName_, std::ios::in | std::ios::binary);
+}
+
+void iTextDBase::closeFile() {
+  if (file_.is_open()) file_.close();
+  file_.clear();
+}
+
+size_t iTextDBase::readAt(long long offset, char* buffer, size_t n) {
+  if (!file_.is_open() || !buffer || n == 0) return 0;
+  file_.clear();
+  file_.seekg((std::streamoff)offset, std::ios::beg);
+  if (!file_) {
+    file_.clear();
+    return 0;
+  }
+  file_.read(buffer, (std::streamsize)n);
+  size_t got = (size_t)file_.gcount();
+  file_.clear();  // the end of the file is no failure of the stream
+  return got;
+}
+
+ValStringRep* iTextDBase::pdGetConnect() { return new ValStringRep(fileName_); }
+
+void iTextDBase::pdSetConnect(const char* text) {
+  closeFile();
+  fileName_ = text ? text : "";
+  openFile();
+  markChanged();
+}
+
+long iTextDBase::pdGetConnected() { return file_.is_open() && !file_.fail() && !file_.bad() ? -1 : 0; }
+
+void iTextDBase::imDisconnect() {
+  closeFile();
+  fileName_.clear();
+  markChanged();
+}
+
+RecordSourceRep* iTextDBase::recordSource() { return new TextSource(storeObj(), false); }
+RecordSourceRep* iTextDBase::makePlainTextSource() { return new TextSource(storeObj(), true); }
+long iTextDBase::fitTextToColumns(RWCString&, long, long, bool) { return 0; }
+
+// ---- expressions ----
+
+bool iTextDBase::UsableExpression(const char* pattern) {
+  if (!pattern || !*pattern) return false;
+  RWCRegexp expr(pattern);
+  if (expr.status() != RWCRegexp::OK) return false;
+  size_t len = 0;
+  // An expression that matches nothing at all is as empty as one matching "".
+  return expr.p_index(RWCString(""), &len, 0) == RW_NPOS;
+}
+
+void iTextDBase::SetExpression(const char* property, const char* pattern, RWCString& text, RWCRegexp& expr) {
+  if (!UsableExpression(pattern))
+    throw StoreException(std::string("Illegal ") + property + " expression \"" + (pattern ? pattern : "") +
+                         "\": it must be valid and must not match an empty text.");
+  text = pattern;
+  expr = pattern;
+}
+
+ValStringRep* iTextDBase::pdGetRowDelimiter() {
+  return new ValStringRep(rowDelimiter_.data(), rowDelimiter_.length());
+}
+
+void iTextDBase::pdSetRowDelimiter(const char* text) {
+  SetExpression("RowDelimiter", text, rowExprText_, rowExpr_);
+  rowDelimiter_ = text;
+  markChanged();
+}
+
+ValStringRep* iTextDBase::pdGetRowDelimiterExpr() {
+  return new ValStringRep(rowExprText_.data(), rowExprText_.length());
+}
+
+void iTextDBase::pdSetRowDelimiterExpr(const char* text) {
+  SetExpression("RowDelimiterExpr", text, rowExprText_, rowExpr_);
+  markChanged();
+}
+
+long iTextDBase::pdGetFirstLineAsFieldNames() { return firstLine_ ? -1 : 0; }
+
+void iTextDBase::pdSetFirstLineAsFieldNames(long on) {
+  firstLine_ = on ? -1 : 0;
+  markChanged();
+}
+
+// ---- stream parts ----
+
+namespace {
+
+std::string ReadString(OCLStream& s) {
+  char* raw = nullptr;
+  s.read(&raw);
+  std::string text = raw ? raw : "";
+  delete[] raw;
+  return text;
+}
+
+}  // namespace
+
+void iTextDBase::ReadExpression(OCLStream& s, const char* className, RWCString& text, RWCRegexp& expr) {
+  std::string stored = ReadString(s);
+  if (!UsableExpression(stored.c_str())) throw ObjectLoadFailed(className);
+  text = stored.c_str();
+  expr = stored.c_str();
+}
+
+void iTextDBase::writeCommon(OCLStream& s) {
+  s.write(fileName_.c_str());
+  s.write(rowDelimiter_.data());
+  s.write(rowExprText_.data());
+}
+
+void iTextDBase::readCommon(OCLStream& s, const char* className) {
+  fileName_ = ReadString(s);
+  rowDelimiter_ = ReadString(s).c_str();
+  ReadExpression(s, className, rowExprText_, rowExpr_);
+}
+
+void iTextDBase::writeSwitch(OCLStream& s) { s.write((USHORT)(uint16_t)firstLine_); }
+
+void iTextDBase::readSwitch(OCLStream& s) {
+  USHORT on = 0;
+  s.read(&on);
+  firstLine_ = on ? -1 : 0;
+}

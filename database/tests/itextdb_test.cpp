@@ -1,0 +1,257 @@
+// "DelimitedAscii" and "FixedAscii": defaults, the width list, refused settings, fitting
+// text to columns, stream golden bytes, revisions, clone, and a Dynaset over both kinds
+// written inline and unloaded as text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "parser/ovparse.h"
+#include "textkit.h"
+
+namespace {
+
+using namespace textkit;
+using storekit::Bytes;
+using storekit::LoadBytes;
+using storekit::SaveBytes;
+
+void Put(Bytes& b, const std::string& text) {
+  uint32_t n = (uint32_t)text.size() + 1;
+  for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(n >> (8 * i)));
+  for (char c : text) b.push_back((uint8_t)c);
+  b.push_back(0);
+}
+
+void PutShort(Bytes& b, uint16_t v) {
+  b.push_back((uint8_t)v);
+  b.push_back((uint8_t)(v >> 8));
+}
+
+TEST(TextDatabase, Defaults) {
+  NewDelimited("DefDelim");
+  NewFixed("DefFixed");
+  EXPECT_EQ(";|;|\r\n|\r\n|True|",
+            BasicRunner::ValueOf(
+                "DefDelim.FieldDelimiter & \"|\" & DefDelim.FieldDelimiterExpr & \"|\" & "
+                "DefDelim.RowDelimiter & \"|\" & DefDelim.RowDelimiterExpr & \"|\" & "
+                "IIf(DefDelim.FirstLineAsFieldNames, \"True\", \"False\") & \"|\" & DefDelim.Connect",
+                "String"));
+  EXPECT_EQ("10, 10, 10, 10|4|0|10",
+            BasicRunner::ValueOf("DefFixed.FieldWidthList & \"|\" & DefFixed.FieldCount & \"|\" & "
+                                 "DefFixed.FieldIndex & \"|\" & DefFixed.FieldWidth",
+                                 "String"));
+}
+
+TEST(TextDatabase, WidthListAndCount) {
+  iFixedDBase* f = NewFixed("Widths");
+  struct Case {
+    const char* set;
+    const char* list;
+    long count;
+  } cases[] = {
+      {"5,10,3", "5, 10, 3", 3},
+      {"5,x,3", "5, 10, 3", 3},
+      {"5,-2", "5, 10", 2},
+      {" 7 ", "7", 1},
+      {"", "10", 1},
+  };
+  for (const Case& c : cases) {
+    f->pdSetFieldWidthList(c.set);
+    EXPECT_EQ(c.list, Text(f->pdGetFieldWidthList())) << c.set;
+    EXPECT_EQ(c.count, f->pdGetFieldCount()) << c.set;
+  }
+  f->pdSetFieldWidthList("5,10,3");
+  EXPECT_EQ("Illegal FieldCount.", StoreErrorOf([&] { f->pdSetFieldCount(-1); }));
+  EXPECT_EQ("5, 10, 3", Text(f->pdGetFieldWidthList()));
+  f->pdSetFieldIndex(2);
+  EXPECT_EQ(3, f->pdGetFieldWidth());
+  f->pdSetFieldIndex(7);  // outside the columns: ignored
+  EXPECT_EQ(2, f->pdGetFieldIndex());
+  EXPECT_EQ("Illegal FieldWidth.", StoreErrorOf([&] { f->pdSetFieldWidth(-1); }));
+  f->pdSetFieldCount(5);
+  EXPECT_EQ("5, 10, 3, 10, 10", Text(f->pdGetFieldWidthList()));
+  EXPECT_EQ(0, f->pdGetFieldIndex());
+  f->pdSetFieldCount(0);
+  EXPECT_EQ(4, f->pdGetFieldCount());
+  std::string out = Basic("Widths.FieldCount = -1");
+  EXPECT_NE(std::string::npos, out.find("Illegal FieldCount.")) << out;
+}
+
+// Expressions that cannot be used are refused, naming the property; the old one stays.
+TEST(TextDatabase, UnusableExpressionsAreRefused) {
+  iDelimitedDBase* d = NewDelimited("Exprs");
+  const struct {
+    const char* property;
+    const char* value;
+  } cases[] = {{"RowDelimiterExpr", "x*"},
+               {"RowDelimiterExpr", "[a"},
+               {"FieldDelimiterExpr", "a?"},
+               {"FieldDelimiter", ""},
+               {"RowDelimiter", "$"}};
+  for (const auto& c : cases) {
+    std::string out = Basic(std::string("Exprs.") + c.property + " = \"" + c.value + "\"");
+    EXPECT_NE(std::string::npos, out.find(c.property)) << c.property << " " << c.value << ": " << out;
+  }
+  EXPECT_EQ("\r\n", Text(d->pdGetRowDelimiterExpr()));
+  EXPECT_EQ(";", Text(d->pdGetFieldDelimiterExpr()));
+  EXPECT_EQ(";", Text(d->pdGetFieldDelimiter()));
+  EXPECT_EQ("\r\n", Text(d->pdGetRowDelimiter()));
+}
+
+TEST(TextDatabase, FitTextToColumns) {
+  iDelimitedDBase* d = NewDelimited("FitDelim");
+  iFixedDBase* f = NewFixed("FitFixed");
+  f->pdSetFieldWidthList("5,10,3");
+  const struct {
+    bool fixedKind;
+    const char* text;
+    long first, count;
+    bool cut;
+    const char* want;
+    long answer;
+  } cases[] = {
+      {false, "a", 0, 1, true, "a", 1},
+      {false, "a", 0, 3, true, "a;;", 3},
+      {false, "a;b;c;d", 0, 2, true, "a;b", 2},
+      {false, "a;b;c;d", 0, 2, false, "a;b;c;d", 2},
+      {false, "a;b", 0, 2, true, "a;b", 2},
+      {true, "abc", 0, 1, true, "abc  ", 5},
+      {true, "abcdefgh", 0, 1, true, "abcde", 5},
+      {true, "abcdefgh", 0, 1, false, "abcdefgh", 5},
+      {true, "x", 1, 2, true, "x            ", 13},
+      {true, "", 5, 1, true, "          ", 10},
+  };
+  for (const auto& c : cases) {
+    RWCString text(c.text);
+    long answer = c.fixedKind ? f->fitTextToColumns(text, c.first, c.count, c.cut)
+                              : d->fitTextToColumns(text, c.first, c.count, c.cut);
+    EXPECT_EQ(c.want, std::string(text.data(), text.length())) << c.text << " " << c.count;
+    EXPECT_EQ(c.answer, answer) << c.text;
+  }
+}
+
+TEST(TextDatabase, StreamBlocks) {
+  iDelimitedDBase* d = NewDelimited("StreamDelim");
+  d->pdSetConnect("C:\\data\\a.csv");
+  d->pdSetFieldDelimiter(",");
+  d->pdSetFirstLineAsFieldNames(0);
+  Bytes want = {1, 1};
+  for (const char* t : {"C:\\data\\a.csv", "\r\n", "\r\n", ",", ","}) Put(want, t);
+  PutShort(want, 0);
+  EXPECT_EQ(want, SaveBytes(*d));
+  // The switch False survives a save and load (a database saved by reference).
+  iDelimitedDBase* back = NewDelimited("StreamDelimBack");
+  LoadBytes(*back, want);
+  EXPECT_EQ(0, back->pdGetFirstLineAsFieldNames());
+  EXPECT_EQ(",", Text(back->pdGetFieldDelimiterExpr()));
+  EXPECT_EQ("C:\\data\\a.csv", Text(back->pdGetConnect()));
+
+  iFixedDBase* f = NewFixed("StreamFixed");
+  f->pdSetFieldWidthList("5,10,3");
+  Bytes fixedWant = {1, 1};
+  for (const char* t : {"", "\r\n", "\r\n"}) Put(fixedWant, t);
+  for (uint16_t v : {3, 5, 10, 3, 0xFFFF}) PutShort(fixedWant, v);
+  EXPECT_EQ(fixedWant, SaveBytes(*f));
+  iFixedDBase* fixedBack = NewFixed("StreamFixedBack");
+  LoadBytes(*fixedBack, fixedWant);
+  EXPECT_EQ("5, 10, 3", Text(fixedBack->pdGetFieldWidthList()));
+  EXPECT_EQ(-1, fixedBack->pdGetFirstLineAsFieldNames());
+
+  // A newer revision is refused, naming the class.
+  Bytes newer = want;
+  newer[0] = 2;
+  std::string error;
+  try {
+    LoadBytes(*back, newer);
+  } catch (ObjectLoadFailed& e) {
+    error = e.what();
+  }
+  EXPECT_NE(std::string::npos, error.find("DelimitedAscii")) << error;
+  newer = fixedWant;
+  newer[0] = 2;
+  error.clear();
+  try {
+    LoadBytes(*fixedBack, newer);
+  } catch (ObjectLoadFailed& e) {
+    error = e.what();
+  }
+  EXPECT_NE(std::string::npos, error.find("FixedAscii")) << error;
+}
+
+TEST(TextDatabase, CloneCopiesTheSettings) {
+  iDelimitedDBase* d = NewDelimited("CloneDelim");
+  d->pdSetFieldDelimiter("|");
+  d->pdSetRowDelimiter("\n");
+  iDelimitedDBase* copy = NewDelimited("CloneDelimCopy");
+  copy->clone(*d);
+  EXPECT_EQ("|", Text(copy->pdGetFieldDelimiterExpr()));
+  EXPECT_EQ("\n", Text(copy->pdGetRowDelimiter()));
+  iFixedDBase* f = NewFixed("CloneFixed");
+  f->pdSetFieldWidthList("2,4");
+  iFixedDBase* fcopy = NewFixed("CloneFixedCopy");
+  fcopy->clone(*f);
+  EXPECT_EQ("2, 4", Text(fcopy->pdGetFieldWidthList()));
+}
+
+// A Dynaset over each kind: its inline block, and its text unload read back through the
+// text object file reader, with a field delimiter holding a double quote.
+TEST(TextDatabase, DynasetInlineBlocksAndTextUnload) {
+  iDynaset* ds = NewDynaset("InlineDelim");
+  ds->pdSetDatabaseType(kDatabaseDelimited);
+  ASSERT_EQ("", Basic("InlineDelim.Database.FieldDelimiter = "
+                      "Chr$(34)\nInlineDelim.Database.FirstLineAsFieldNames = False"));
+  Bytes want = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+  for (const char* t : {"\"", "\"", "\r\n", "\r\n", "", ""}) Put(want, t);
+  want.insert(want.end(), {0, 0, 0});
+  EXPECT_EQ(want, SaveBytes(*ds));
+  iDynaset* loaded = NewDynaset("InlineDelimBack");
+  LoadBytes(*loaded, want);
+  EXPECT_EQ(kDatabaseDelimited, loaded->pdGetDatabaseType());
+  EXPECT_EQ("\"", BasicRunner::ValueOf("InlineDelimBack.Database.FieldDelimiter", "String"));
+
+  iDynaset* fx = NewDynaset("InlineFixed");
+  fx->pdSetDatabaseType(kDatabaseFixed);
+  ASSERT_EQ("", Basic("InlineFixed.Database.FieldWidthList = \"5,10,3\""));
+  Bytes fixedWant = {1, 0, 3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  for (const char* t : {"5, 10, 3", "", ""}) Put(fixedWant, t);
+  fixedWant.insert(fixedWant.end(), {0, 0, 0});
+  EXPECT_EQ(fixedWant, SaveBytes(*fx));
+
+  ValString cmds("");
+  ds->imTextUnload(" ", &cmds);
+  EXPECT_EQ(
+      " .DatabaseType = \"DelimitedAscii\"\n"
+      " .Connect = \"\"\n"
+      " .RecordSource = \"\"\n"
+      " .Database.FirstLineAsFieldNames := False\n"
+      " .Database.FieldDelimiter := \"\"\"\"\n"
+      " .Database.FieldDelimiterExpr := \"\"\"\"\n"
+      " .Database.RowDelimiter := Chr$(13) & Chr$(10)\n"
+      " .Database.RowDelimiterExpr := Chr$(13) & Chr$(10)\n",
+      cmds.str());
+  ValString fixedCmds("");
+  fx->imTextUnload(" ", &fixedCmds);
+  std::string path = "textdb_unload.txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "Begin Code\n With UnloadedDelim\n"
+      << cmds.str() << " End With\n With UnloadedFixed\n"
+      << fixedCmds.str() << " End With\nEnd Code\n";
+  }
+  iDynaset* readDelim = NewDynaset("UnloadedDelim");
+  iDynaset* readFixed = NewDynaset("UnloadedFixed");
+  InterObj none;
+  OpenModuleResource open(dynkit::TestModule());
+  EXPECT_EQ(1, ParserReadTextObjectFile(path.c_str(), none, 1));
+  std::remove(path.c_str());
+  EXPECT_EQ(kDatabaseDelimited, readDelim->pdGetDatabaseType());
+  EXPECT_EQ(kDatabaseFixed, readFixed->pdGetDatabaseType());
+  EXPECT_EQ("\"|0", BasicRunner::ValueOf("UnloadedDelim.Database.FieldDelimiter & \"|\" & "
+                                         "UnloadedDelim.Database.FirstLineAsFieldNames",
+                                         "String"));
+  EXPECT_EQ("5, 10, 3", BasicRunner::ValueOf("UnloadedFixed.Database.FieldWidthList", "String"));
+}
+
+}  // namespace

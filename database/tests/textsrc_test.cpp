@@ -1,0 +1,319 @@
+// The text record source through Basic and the Dynaset: reading delimited and
+// fixed-width files row by row and column by column, lazy reading in chunks, editing
+// against golden files, finds, and the safe writing of the file.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "textkit.h"
+
+namespace {
+
+using namespace textkit;
+
+const char* const kPeople = " NAME ; CITY \r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima";
+
+// A DelimitedAscii "<name>Db" and a Dynaset "<name>" for Basic, with the file written.
+struct Bound {
+  Bound(const std::string& name, const std::string& file, const std::string& bytes, bool fixedWidth = false)
+      : dir("ovdb_" + name), path(dir.File(file)), ds(name), db(name + "Db") {
+    WriteFile(path, bytes);
+    if (fixedWidth)
+      NewFixed(db);
+    else
+      NewDelimited(db);
+    dynaset = NewDynaset(ds);
+    EXPECT_NE(nullptr, ObjectStore::find(db.c_str())) << db;
+    for (auto& r : dynkit::App().reports) ADD_FAILURE() << r;
+  }
+  // Connects the database (after the settings given) and binds the Dynaset.
+  std::string Open(const std::string& settings = "") {
+    return Basic(settings + db + ".Connect = \"" + path + "\"\nSet " + ds + ".Database = " + db + "\n");
+  }
+  testkit::TestDataDir dir;
+  std::string path, ds, db;
+  iDynaset* dynaset = nullptr;
+};
+
+// Column col of the current row.
+std::string CurrentCell(iDynaset* ds, long col) {
+  InterObj row(ds->pdGetCurrentRecord());
+  iDynaset* cur = iDynaset::Native(row.get());
+  iDynaset* cell = cur ? iDynaset::Native(cur->imColumn(col)) : nullptr;
+  return cell ? Text(cell->pdGetValue()) : "<none>";
+}
+
+std::string Walk(const std::string& ds) {
+  return Basic("Do Until " + ds + ".EOF\n  Print " + ds + ".CurrentRecord.Column(0).Value() & \"|\" & " + ds +
+               ".CurrentRecord.Column(1).Value()\n  " + ds + ".MoveNext\nLoop\n");
+}
+
+TEST(TextSource, ReadsADelimitedFileWithItsNames) {
+  Bound b("Names", "people.csv", kPeople);
+  EXPECT_EQ("", b.Open());
+  EXPECT_EQ("NAME, CITY\r\n", Basic("Print Names.FieldList"));
+  EXPECT_EQ("Ann|Oslo\r\nBob|Rome\r\nCy|Lima\r\n", Walk("Names"));
+  EXPECT_EQ(3, b.dynaset->pdGetRowsRead());
+  EXPECT_EQ(-1, b.dynaset->pdGetReadComplete());
+  // Columns by name and the whole column, rows joined by the RowDelimiter.
+  EXPECT_EQ("Rome\r\nOslo\r\nRome\r\nLima\r\n",
+            Basic("Print Names.Row(1).Fields(\"city\").Value()\nPrint Names.Fields(\"CITY\").Value()"));
+  EXPECT_EQ("Bob;Rome\r\n", Basic("Print Names.Row(1).Value()"));
+}
+
+TEST(TextSource, FirstLineIsARowWithTheSwitchFalse) {
+  Bound b("NoNames", "people.csv", kPeople);
+  EXPECT_EQ("", b.Open("NoNamesDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ("FIELD_0, FIELD_1\r\n", Basic("Print NoNames.FieldList"));
+  EXPECT_EQ(" NAME | CITY \r\nAnn|Oslo\r\nBob|Rome\r\nCy|Lima\r\n", Walk("NoNames"));
+}
+
+// Rows that cross the 5000-byte chunk borders, one of them starting at offset 4998.
+TEST(TextSource, RowsCrossTheChunkBorders) {
+  std::string file = "A;" + std::string(4998 - 4, 'x') + "\r\n";
+  ASSERT_EQ(4998u, file.size());
+  file += "B;border\r\n";
+  std::vector<std::string> want = {"A", "B"};
+  for (int i = 0; i < 3000; ++i) {
+    std::string key = "C" + std::to_string(i);
+    file += key + ";" + std::string((size_t)(i % 37), 'v') + "\r\n";
+    want.push_back(key);
+  }
+  Bound b("Borders", "borders.txt", file);
+  EXPECT_EQ("", b.Open("BordersDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ("B;border\r\nborder\r\n",
+            Basic("Print Borders.Row(1).Value()\nPrint Borders.Row(1).Column(1).Value()"));
+  std::vector<std::string> got;
+  while (!b.dynaset->pdGetEOF()) {
+    got.push_back(CurrentCell(b.dynaset, 0));
+    b.dynaset->imMoveNext();
+  }
+  EXPECT_EQ(want, got);
+  EXPECT_EQ((long)want.size(), b.dynaset->pdGetRowsRead());
+  // And back: MovePrev walks the same rows the other way.
+  b.dynaset->imMoveLast();
+  for (size_t i = want.size(); i-- > 0;) {
+    ASSERT_EQ(want[i], CurrentCell(b.dynaset, 0)) << i;
+    b.dynaset->imMovePrev();
+  }
+  EXPECT_EQ(-1, b.dynaset->pdGetBOF());
+}
+
+TEST(TextSource, LastRowWithoutDelimiterGetsOneAtUpdate) {
+  Bound b("NoEnd", "noend.csv", "a;1\r\nb;2");
+  EXPECT_EQ("", b.Open("NoEndDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ("a|1\r\nb|2\r\n", Walk("NoEnd"));
+  EXPECT_EQ("", Basic("NoEnd.UpdateAll"));
+  EXPECT_EQ("a;1\r\nb;2\r\n", ReadFile(b.path));
+}
+
+TEST(TextSource, LineFeedRowsWithAnExpressionAddCrLfRows) {
+  Bound b("Lf", "lf.csv", "a;1\nb;2\n");
+  EXPECT_EQ("", b.Open("LfDb.FirstLineAsFieldNames = False\nLfDb.RowDelimiterExpr = \"\\r?\\n\"\n"));
+  EXPECT_EQ("a|1\r\nb|2\r\n", Walk("Lf"));
+  EXPECT_EQ("", Basic("Lf.AddNew\nLf.CurrentRecord.Column(0).Modify \"c\"\nLf.UpdateAll"));
+  EXPECT_EQ("a;1\nb;2\nc;\r\n", ReadFile(b.path));
+}
+
+TEST(TextSource, ReadsAFixedWidthFile) {
+  Bound b("Fixed", "fixed.txt", "Ann Oslo  Extra     \r\nBob Rome  Other     \r\n", true);
+  EXPECT_EQ("", b.Open("FixedDb.FirstLineAsFieldNames = False\nFixedDb.FieldWidthList = \"4,6\"\n"));
+  EXPECT_EQ("FIELD_0, FIELD_1\r\n", Basic("Print Fixed.FieldList"));
+  EXPECT_EQ("Ann |Oslo  \r\nBob |Rome  \r\n", Walk("Fixed"));
+  // A column beyond the width list is 10 wide.
+  EXPECT_EQ("Other     \r\n", Basic("Print Fixed.Row(1).Column(2).Value()"));
+}
+
+TEST(TextSource, FixedWidthNamesAreTrimmed) {
+  Bound b("FixedNames", "fixed.txt", " ID Name      \r\n1   Ann       \r\n", true);
+  EXPECT_EQ("", b.Open("FixedNamesDb.FieldWidthList = \"4,10\"\n"));
+  EXPECT_EQ("ID, Name\r\n1   |Ann       \r\n",
+            Basic("Print FixedNames.FieldList\nPrint FixedNames.CurrentRecord.Column(0).Value() & \"|\" & "
+                  "FixedNames.CurrentRecord.Fields(\"name\").Value()"));
+}
+
+// Opening a large file and reading its first rows reads a few chunks; MoveLast reads all.
+TEST(TextSource, ReadsLazily) {
+  std::string file;
+  file.reserve(20u << 20);
+  char line[64];
+  long rows = 0;
+  for (; file.size() < (20u << 20); ++rows) {
+    snprintf(line, sizeof line, "%07ld;abcdefghijklmnopqrstuvwxyz012\r\n", rows);
+    file += line;
+  }
+  Bound b("Lazy", "big.csv", file);
+  long before = TextSource::ChunksRead();
+  EXPECT_EQ("", b.Open("LazyDb.FirstLineAsFieldNames = False\n"));
+  for (int i = 0; i < 9; ++i) b.dynaset->imMoveNext();
+  EXPECT_EQ(9, b.dynaset->pdGetCurrentRecordNumber());
+  EXPECT_EQ(
+      "0000009|abcdefghijklmnopqrstuvwxyz012\r\n",
+      Basic("Print Lazy.CurrentRecord.Column(0).Value() & \"|\" & Lazy.CurrentRecord.Column(1).Value()"));
+  EXPECT_LE(TextSource::ChunksRead() - before, 3);
+  EXPECT_EQ(0, b.dynaset->pdGetReadComplete());
+  b.dynaset->imMoveLast();
+  EXPECT_EQ(-1, b.dynaset->pdGetReadComplete());
+  EXPECT_EQ(rows, b.dynaset->pdGetRowsRead());
+  EXPECT_EQ(rows - 1, b.dynaset->pdGetCurrentRecordNumber());
+}
+
+TEST(TextSource, EditsADelimitedFile) {
+  Bound b("Edit", "people.csv", "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima\r\n");
+  EXPECT_EQ("", b.Open());
+  EXPECT_EQ("NAME, CITY, FIELD_2\r\n", Basic("Edit.CurrentRecord.Fields(\"CITY\").Modify \"Bergen\"\n"
+                                             "Edit.MoveNext\n"
+                                             "Edit.Delete\n"
+                                             "Edit.AddNew\n"
+                                             "Edit.CurrentRecord.Column(0).Modify \"Dan\"\n"
+                                             "Edit.CurrentRecord.Column(1).Modify \"Paris\"\n"
+                                             "Edit.AddAt 0\n"
+                                             "Edit.CurrentRecord.Modify \"Eve;Quito\"\n"
+                                             "Edit.AddColumn\n"
+                                             "Print Edit.FieldList\n"
+                                             "Edit.UpdateAll\n"));
+  EXPECT_EQ(Golden("edit_delimited.txt"), ReadFile(b.path));
+  EXPECT_EQ(4, b.dynaset->pdGetRowsRead());
+  // The file read again gives the same rows.
+  EXPECT_EQ("", Basic("Edit.Refresh"));
+  EXPECT_EQ("NAME, CITY, FIELD_2\r\nEve|Quito\r\nAnn|Bergen\r\nCy|Lima\r\nDan|Paris\r\n",
+            Basic("Print Edit.FieldList") + Walk("Edit"));
+}
+
+TEST(TextSource, EditsAFixedWidthFile) {
+  Bound b("FEdit", "fixed.txt", "NAME  CITY      \r\nAnn   Oslo      \r\nBob   Rome      \r\n", true);
+  EXPECT_EQ("", b.Open("FEditDb.FieldWidthList = \"6,10\"\n"));
+  EXPECT_EQ("", Basic("FEdit.Row(1).Fields(\"CITY\").Modify \"Bergen\"\n"
+                      "FEdit.AddAt 0\n"
+                      "FEdit.CurrentRecord.Modify \"Eve   Quito\"\n"
+                      "FEdit.UpdateAll\n"));
+  EXPECT_EQ(Golden("edit_fixed.txt"), ReadFile(b.path));
+}
+
+TEST(TextSource, DeleteAllEmptiesTheSelection) {
+  Bound b("Wipe", "wipe.csv", "a;1\r\nb;2\r\nc;3\r\n");
+  EXPECT_EQ("", b.Open("WipeDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ("", Basic("Wipe.Rows(0, 2).Column(1).DeleteAll\nWipe.Row(2).DeleteAll\nWipe.UpdateAll"));
+  EXPECT_EQ("a;\r\nb;\r\n", ReadFile(b.path));
+  EXPECT_EQ(2, b.dynaset->pdGetRowsRead());
+  EXPECT_EQ("", Basic("Wipe.DeleteAll\nWipe.UpdateAll"));
+  EXPECT_EQ("", ReadFile(b.path));
+  EXPECT_EQ(-1, b.dynaset->pdGetEOF());
+}
+
+TEST(TextSource, ModifyBeyondTheLastColumnIsRefused) {
+  Bound b("Beyond", "beyond.csv", "a;1\r\nb;2\r\n");
+  EXPECT_EQ("", b.Open("BeyondDb.FirstLineAsFieldNames = False\n"));
+  std::string out = Basic("Beyond.CurrentRecord.Column(2).Modify \"x\"");
+  EXPECT_NE(std::string::npos, out.find("Attempt to modify non-existant Column")) << out;
+  EXPECT_EQ("a;1\r\nb;2", Text(b.dynaset->pdGetValue()));
+}
+
+TEST(TextSource, FindsByRegularExpression) {
+  Bound b("Find", "find.csv", "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima\r\nAbe;Rio\r\n");
+  EXPECT_EQ("", b.Open());
+  // (A caret in a Basic string literal makes a control character: Chr$(94) is "^".)
+  struct Case {
+    const char* statements;
+    long row;
+    long noMatch;
+  } cases[] = {
+      {"Find.FindFirst Chr$(94) & \"A\"", 0, 0},
+      {"Find.FindNext Chr$(94) & \"A\"", 3, 0},
+      {"Find.FindNext Chr$(94) & \"A\"", 3, -1},
+      {"Find.FindLast \"m\"", 2, 0},
+      {"Find.FindPrev \"o\"", 1, 0},
+      {"Find.FindPrev \"Lima\"", 1, -1},
+      {"Find.Fields(\"CITY\").FindFirst Chr$(94) & \"R\"", 1, 0},
+      {"Find.Fields(\"NAME\").FindFirst \"Lima\"", 1, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ("", Basic(c.statements)) << c.statements;
+    EXPECT_EQ(c.row, b.dynaset->pdGetCurrentRecordNumber()) << c.statements;
+    EXPECT_EQ(c.noMatch, b.dynaset->pdGetNoMatch()) << c.statements;
+  }
+}
+
+// ---- the faults mended ----
+
+// Update writes every row of the file, also those beyond the chunks read so far.
+TEST(TextSource, UpdateKeepsTheRowsNotYetRead) {
+  std::string file;
+  for (int i = 0; file.size() < 10 * TextSource::kChunkSize; ++i)
+    file += "row" + std::to_string(i) + ";value\r\n";
+  Bound b("TenChunks", "ten.csv", file);
+  EXPECT_EQ("", b.Open("TenChunksDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ("", Basic("TenChunks.CurrentRecord.Column(1).Modify \"changed\"\nTenChunks.UpdateAll"));
+  std::string want = file;
+  want.replace(want.find("value"), 5, "changed");
+  EXPECT_EQ(want, ReadFile(b.path));
+}
+
+TEST(TextSource, UpdateOfAReadOnlyFileChangesNothing) {
+  Bound b("ReadOnly", "ro.csv", "a;1\r\nb;2\r\n");
+  EXPECT_EQ("", b.Open("ReadOnlyDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ("", Basic("ReadOnly.CurrentRecord.Column(1).Modify \"9\""));
+  ASSERT_TRUE(SetFileAttributesA(b.path.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::string out = Basic("ReadOnly.UpdateAll");
+  EXPECT_NE(std::string::npos, out.find("Cannot write file " + b.path)) << out;
+  SetFileAttributesA(b.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ("a;1\r\nb;2\r\n", ReadFile(b.path));
+  EXPECT_EQ("a;9\r\nb;2", Text(b.dynaset->pdGetValue()));
+  // No temporary file is left behind.
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((b.dir.Path() + "\\*.tmp").c_str(), &found);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, h);
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+}
+
+TEST(TextSource, NoNameLineIsInventedWithTheSwitchFalse) {
+  Bound b("NoLine", "noline.csv", "a;1\r\nb;2\r\n");
+  EXPECT_EQ("", b.Open("NoLineDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ("", Basic("NoLine.UpdateAll"));
+  EXPECT_EQ("a;1\r\nb;2\r\n", ReadFile(b.path));
+}
+
+// A plain text source writes the text alone, whatever the switch says.
+TEST(TextSource, PlainTextSourceWritesNoNameLine) {
+  Bound b("Plain", "plain.csv", "N;C\r\na;1\r\n");
+  EXPECT_EQ("", b.Open());
+  iDelimitedDBase* db = iDelimitedDBase::Native(ObjectStore::find("PlainDb"));
+  ASSERT_NE(nullptr, db);
+  Faultp<RecordSourceRep> source(db->makePlainTextSource());
+  ASSERT_TRUE(source.is());
+  EXPECT_EQ("a;1", Text(source->pdGetValue(source->rootView())));
+  source->imUpdate();
+  EXPECT_EQ("a;1\r\n", ReadFile(b.path));
+}
+
+TEST(TextSource, ConnectedRightAfterConnect) {
+  Bound b("Conn", "conn.csv", "a;1\r\n");
+  EXPECT_EQ("", b.Open());
+  iDelimitedDBase* db = iDelimitedDBase::Native(ObjectStore::find("ConnDb"));
+  EXPECT_EQ(-1, db->pdGetConnected());
+  db->pdSetConnect((b.dir.Path() + "\\missing.csv").c_str());
+  EXPECT_EQ(0, db->pdGetConnected());
+  // A name that cannot be opened gives a source without rows; nothing fails.
+  EXPECT_EQ("", Basic("Conn.Refresh\nConn.MoveNext\nConn.MoveLast"));
+  EXPECT_EQ(0, b.dynaset->pdGetRowsRead());
+  EXPECT_EQ(-1, b.dynaset->pdGetEOF());
+}
+
+// Bad input: NUL bytes and a 1 MB row without any delimiter.
+TEST(TextSource, ReadsNulBytesAndAHugeRow) {
+  std::string file("a\0b;1\r\n", 7);
+  file += std::string(1u << 20, 'z');
+  Bound b("Huge", "huge.csv", file);
+  EXPECT_EQ("", b.Open("HugeDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ(std::string("a\0b", 3),
+            Text(iDynaset::Native(b.dynaset->imColumn(0))->pdGetValue()).substr(0, 3));
+  b.dynaset->imMoveNext();
+  InterObj row(b.dynaset->pdGetCurrentRecord());
+  EXPECT_EQ(1u << 20, Text(iDynaset::Native(row.get())->pdGetValue()).size());
+  EXPECT_EQ(2, b.dynaset->pdGetRowsRead());
+}
+
+}  // namespace

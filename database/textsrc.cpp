@@ -1,0 +1,722 @@
+// TextSource: chunked reading, the header, rows and columns, moves, values, edits,
+// finds and the safe writing of the file.
+#include "database/textsrc.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "database/idelimdb.h"
+#include "database/ifixeddb.h"
+#include "database/itextdb.h"
+#include "store/storeexcept.h"
+#include "store/valstring.h"
+#include "utils/rwcregexp.h"
+
+namespace {
+
+// How far before a chunk's end a delimiter may start and still be cut by it.
+const size_t kDelimiterReach = 256;
+
+// The first non-empty match of expr in text at or after from (an empty match would
+// cut nothing and stand still); RW_NPOS when none.
+size_t Match(const RWCRegexp& expr, const RWCString& text, size_t from, size_t* len) {
+  while (from <= text.length()) {
+    size_t pos = expr.index(text, len, from);
+    if (pos == RW_NPOS) break;
+    if (*len > 0) return pos;
+    from = pos + 1;
+  }
+  *len = 0;
+  return RW_NPOS;
+}
+
+std::string Trimmed(const char* p, size_t n) {
+  size_t a = 0;
+  while (a < n && isspace((unsigned char)p[a])) ++a;
+  while (n > a && isspace((unsigned char)p[n - 1])) --n;
+  return std::string(p + a, n - a);
+}
+
+}  // namespace
+
+long& TextSource::ChunksRead() {
+  static long n = 0;
+  return n;
+}
+
+TextSource::TextSource(InterObjRep* owner, bool plainText) : RecordSourceRep(owner), plainText_(plainText) {
+  rowsRead_ = 0;
+  parseHeader();
+  countRows();
+}
+
+TextSource::~TextSource() {
+  fieldNames_ = nullptr;
+  fieldCount_ = 0;
+}
+
+iTextDBase* TextSource::db() const {
+  InterObjRep* o = owner();
+  return o ? dynamic_cast<iTextDBase*>(o->ROCDataPtr(0)) : nullptr;
+}
+iDelimitedDBase* TextSource::delimited() const { return dynamic_cast<iDelimitedDBase*>(db()); }
+iFixedDBase* TextSource::fixed() const { return dynamic_cast<iFixedDBase*>(db()); }
+
+// ---- reading ----
+
+bool TextSource::readChunk() {
+  iTextDBase* d = db();
+  if (nextChunk_ < 0) return false;
+  std::vector<char> buffer(kChunkSize + 1);
+  size_t got = d ? d->readAt((long long)nextChunk_ * (long long)kChunkSize, buffer.data(), kChunkSize) : 0;
+  if (got == 0) {
+    finishReading();
+    return false;
+  }
+  ++ChunksRead();
+  ++nextChunk_;
+  text_.append(buffer.data(), got);
+  ++changes_;
+  return true;
+}
+
+bool TextSource::endsWithDelimiter() const {
+  iTextDBase* d = db();
+  if (!d || text_.isNull()) return false;
+  size_t from = text_.length() > kDelimiterReach ? text_.length() - kDelimiterReach : 0;
+  size_t len = 0;
+  for (size_t pos; (pos = Match(d->rowExpr(), text_, from, &len)) != RW_NPOS; from = pos + len)
+    if (pos + len == text_.length()) return true;
+  return false;
+}
+
+// The end of the file: the last row gets its delimiter, and nothing more is read.
+void TextSource::finishReading() {
+  iTextDBase* d = db();
+  nextChunk_ = -1;
+  flags_ |= kReadComplete;
+  if (d && !text_.isNull() && !endsWithDelimiter()) {
+    text_.append(d->rowDelimiter());
+    ++changes_;
+  }
+}
+
+int TextSource::readMore() {
+  if (nextChunk_ < 0) return 0;
+  bool got = readChunk();
+  if (!(flags_ & kHeaderParsed)) parseHeader();
+  countRows();
+  return got ? 1 : 0;
+}
+
+void TextSource::readAll() {
+  while (readMore()) {
+  }
+}
+
+void TextSource::countRows() {
+  iTextDBase* d = db();
+  if (!d) return;
+  bool complete = nextChunk_ < 0;
+  size_t from = std::max(counted_, countScan_);
+  for (;;) {
+    size_t len = 0;
+    size_t pos = Match(d->rowExpr(), text_, from, &len);
+    if (pos == RW_NPOS || (pos + len >= text_.length() && !complete)) break;
+    ++rowsRead_;
+    counted_ = from = pos + len;
+  }
+  size_t tail = text_.length() > kDelimiterReach ? text_.length() - kDelimiterReach : 0;
+  countScan_ = std::max(counted_, tail);
+  // A last row whose RowDelimiter is no match of the expression still counts.
+  if (complete && counted_ < text_.length()) {
+    ++rowsRead_;
+    counted_ = countScan_ = text_.length();
+  }
+}
+
+void TextSource::setNames(const std::vector<std::string>& names) {
+  names_ = names;
+  namePointers_.clear();
+  for (std::string& n : names_) namePointers_.push_back(&n[0]);
+  fieldNames_ = namePointers_.empty() ? nullptr : namePointers_.data();
+  fieldCount_ = (int32_t)names_.size();
+}
+
+std::string TextSource::fieldName(long i) const { return "FIELD_" + std::to_string(i); }
+
+void TextSource::parseHeader() {
+  flags_ |= kHeaderParsed;
+  setNames({});
+  iTextDBase* d = db();
+  if (!d) return;
+  size_t len = 0;
+  size_t end = Match(d->rowExpr(), text_, 0, &len);
+  while (end == RW_NPOS || (end + len >= text_.length() && nextChunk_ >= 0)) {
+    if (!readChunk() && nextChunk_ < 0) {
+      end = Match(d->rowExpr(), text_, 0, &len);
+      break;
+    }
+    end = Match(d->rowExpr(), text_, 0, &len);
+  }
+  size_t lineEnd = end == RW_NPOS ? text_.length() : end;
+  RWCString line(text_.data(), lineEnd);
+
+  long count = 0;
+  if (iFixedDBase* f = fixed()) {
+    count = f->pdGetFieldCount();
+  } else if (iDelimitedDBase* dl = delimited()) {
+    count = 1;
+    size_t flen = 0;
+    for (size_t at = 0, pos; (pos = Match(dl->fieldExpr(), line, at, &flen)) != RW_NPOS; at = pos + flen)
+      ++count;
+  }
+  std::vector<std::string> names;
+  if (!d->firstLineAsFieldNames() || d->fileName().empty() || text_.isNull()) {
+    for (long i = 0; i < count; ++i) names.push_back(fieldName(i));
+    setNames(names);
+    return;
+  }
+  if (iFixedDBase* f = fixed()) {
+    size_t at = 0;
+    for (long i = 0; i < count; ++i) {
+      size_t w = (size_t)f->width(i);
+      size_t a = std::min(at, line.length());
+      size_t b = std::min(at + w, line.length());
+      names.push_back(Trimmed(line.data() + a, b - a));
+      at += w;
+    }
+  } else if (iDelimitedDBase* dl = delimited()) {
+    size_t flen = 0, at = 0;
+    for (long i = 0; i < count; ++i) {
+      size_t pos = Match(dl->fieldExpr(), line, at, &flen);
+      size_t stop = pos == RW_NPOS ? line.length() : pos;
+      names.push_back(Trimmed(line.data() + at, stop - at));
+      at = pos == RW_NPOS ? line.length() : pos + flen;
+    }
+  }
+  setNames(names);
+  edit(0, end == RW_NPOS ? text_.length() : end + len, "", 0);
+}
+
+// ---- rows and columns ----
+
+size_t TextSource::findRowDelimiter(size_t from, size_t* len) {
+  iTextDBase* d = db();
+  *len = 0;
+  if (!d) return RW_NPOS;
+  size_t scan = from;
+  for (;;) {
+    size_t pos = Match(d->rowExpr(), text_, scan, len);
+    if (pos != RW_NPOS && (pos + *len < text_.length() || nextChunk_ < 0)) return pos;
+    size_t before = text_.length();
+    if (!readMore()) return Match(d->rowExpr(), text_, scan, len);
+    // A match not found so far can only start near the old end of the text.
+    if (pos == RW_NPOS)
+      scan = std::max(scan, before > kDelimiterReach ? before - kDelimiterReach : 0);
+    else
+      scan = pos;
+  }
+}
+
+bool TextSource::rowFrom(size_t pos, Span& row) {
+  size_t len = 0;
+  size_t m = findRowDelimiter(pos, &len);
+  if (m == RW_NPOS) {
+    if (pos >= text_.length()) return false;
+    row.start = pos;
+    row.end = text_.length();
+    row.delimLen = 0;
+    return true;
+  }
+  row.start = pos;
+  row.end = m;
+  row.delimLen = len;
+  return true;
+}
+
+bool TextSource::rowAt(long n, Span& row) {
+  if (n < 0 || !db()) return false;
+  size_t pos = 0;
+  long skip = n;
+  if (currentValid_ && currentRecord_ >= 0 && n >= currentRecord_) {
+    if (n == currentRecord_) {
+      row = currentRow_;
+      return true;
+    }
+    if (currentRow_.delimLen == 0) return false;
+    pos = currentRow_.end + currentRow_.delimLen;
+    skip = n - currentRecord_ - 1;
+  }
+  for (; skip > 0; --skip) {
+    size_t len = 0;
+    size_t m = findRowDelimiter(pos, &len);
+    if (m == RW_NPOS) return false;
+    pos = m + len;
+  }
+  return rowFrom(pos, row);
+}
+
+bool TextSource::nextRow(Span& row) {
+  if (row.delimLen == 0) return false;
+  return rowFrom(row.end + row.delimLen, row);
+}
+
+TextSource::Extent TextSource::extentOf(const TextDataIndex& index) const {
+  std::vector<STextDataRep> chain;
+  TextDataArray& views = const_cast<TextDataArray&>(views_);
+  for (STextDataRep* item = index.item(); item && chain.size() < 1000;
+       item = item->link >= 0 ? views.at(item->link) : nullptr)
+    chain.push_back(*item);
+  Extent e;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    long *first = nullptr, *count = nullptr;
+    switch (it->kind) {
+      case tdParagraphs:
+      case tdRows:
+        first = &e.firstRow;
+        count = &e.rowCount;
+        break;
+      case tdColumn:
+      case tdColumnAlike:
+      case tdColumns:
+        first = &e.firstCol;
+        count = &e.colCount;
+        break;
+      default:  // the whole text, and ranges taken as their enclosing one
+        continue;
+    }
+    if (it->first < 0 || it->second < 0) {
+      *count = 0;
+      continue;
+    }
+    long within = *count;
+    *first += it->first;
+    *count = within < 0 ? it->second : std::max(0L, std::min((long)it->second, within - (long)it->first));
+  }
+  return e;
+}
+
+std::vector<std::pair<long, TextSource::Span>> TextSource::rowsOf(const Extent& e) {
+  std::vector<std::pair<long, Span>> rows;
+  Span row;
+  if (e.rowCount == 0 || !rowAt(e.firstRow, row)) return rows;
+  long n = e.firstRow;
+  do {
+    rows.emplace_back(n, row);
+    ++n;
+  } while ((e.rowCount < 0 || n < e.firstRow + e.rowCount) && nextRow(row));
+  return rows;
+}
+
+void TextSource::cutColumns(const Span& row, long first, long count, size_t& start, size_t& end) {
+  start = row.start;
+  end = row.end;
+  if (count < 0) return;
+  if (iFixedDBase* f = fixed()) {
+    start = std::min(row.start + (size_t)f->widthOf(0, first), row.end);
+    end = std::min(start + (size_t)f->widthOf(first, count), row.end);
+    return;
+  }
+  iDelimitedDBase* dl = delimited();
+  if (!dl) return;
+  RWCString line(text_.data() + row.start, row.end - row.start);
+  size_t at = 0, len = 0;
+  for (long i = 0; i < first; ++i) {
+    size_t pos = Match(dl->fieldExpr(), line, at, &len);
+    if (pos == RW_NPOS) {
+      start = row.end;
+      return;
+    }
+    at = pos + len;
+  }
+  start = row.start + at;
+  if (count == 0) {
+    end = start;
+    return;
+  }
+  for (long i = 0; i < count; ++i) {
+    size_t pos = Match(dl->fieldExpr(), line, at, &len);
+    if (pos == RW_NPOS) return;  // the row's end
+    if (i == count - 1) {
+      end = row.start + pos;
+      return;
+    }
+    at = pos + len;
+  }
+}
+
+// ---- edits ----
+
+void TextSource::edit(size_t pos, size_t removeLen, const char* text, size_t textLen) {
+  text_.replace(pos, removeLen, text, textLen);
+  ++changes_;
+  lastChange_ = (int32_t)pos;
+  if (pos < counted_) counted_ = pos + removeLen <= counted_ ? counted_ - removeLen + textLen : pos + textLen;
+  if (pos < countScan_) countScan_ = counted_;
+  if (!currentValid_ || pos > currentRow_.end) return;  // behind the current row: it stays
+  if (pos >= currentRow_.start && pos + removeLen <= currentRow_.end) {
+    currentRow_.end = currentRow_.end - removeLen + textLen;  // inside it
+    return;
+  }
+  currentValid_ = false;
+}
+
+void TextSource::setCurrent(long n) {
+  moveCurrentRecord(n);
+  currentRecord_ = (int32_t)n;
+}
+
+void TextSource::moveTo(long n) {
+  if (n < 0) {
+    invalidateCurrent();
+    setCurrent(-1);
+    return;
+  }
+  Span row;
+  if (rowAt(n, row)) {
+    setCurrent(n);
+    currentRow_ = row;
+    currentValid_ = true;
+    return;
+  }
+  invalidateCurrent();
+  setCurrent(std::min(n, (long)rowsRead_));
+}
+
+std::string TextSource::blankRow() {
+  std::string row;
+  if (iDelimitedDBase* dl = delimited()) {
+    for (long i = 1; i < fieldCount_; ++i)
+      row.append(dl->fieldDelimiter().data(), dl->fieldDelimiter().length());
+  } else if (iTextDBase* d = db()) {
+    for (long i = 0; i < fieldCount_; ++i) {
+      ValString empty(d->emptyColumnText(i));
+      row += empty.str();
+    }
+  }
+  if (iTextDBase* d = db()) row.append(d->rowDelimiter().data(), d->rowDelimiter().length());
+  return row;
+}
+
+// ---- the record source's operations ----
+
+void TextSource::pdSetFieldIndex(long i) { fieldIndex_ = (int16_t)i; }
+long TextSource::pdGetFieldIndex() { return fieldIndex_; }
+
+long TextSource::pdGetFieldMaxLength() {
+  iFixedDBase* f = fixed();
+  return f ? f->width(fieldIndex_) : 0;
+}
+
+void TextSource::pdSetRecordSource(const char*) {}
+void TextSource::imEdit() {}
+
+void TextSource::imRefresh() {
+  iTextDBase* d = db();
+  if (!d) return;
+  d->openFile();  // the file as it is now
+  emptyText();
+  fieldIndex_ = 0;
+  flags_ &= (uint8_t)~kHeaderParsed;
+  parseHeader();
+  countRows();
+  currentRecord_ = -2;  // so that the move below reaches the current-record view
+  moveTo(0);
+}
+
+void TextSource::imClearText() { emptyText(); }
+
+// No text, no rows, and the file to be read again from its start.
+void TextSource::emptyText() {
+  text_ = "";
+  ++changes_;
+  lastChange_ = 0;
+  nextChunk_ = 0;
+  counted_ = countScan_ = 0;
+  rowsRead_ = 0;
+  flags_ &= (uint8_t)~kReadComplete;
+  invalidateCurrent();
+}
+
+void TextSource::imMoveNext() {
+  if (pdGetEOF()) return;
+  if (currentRecord_ < 0) {
+    imMoveFirst();
+    return;
+  }
+  moveTo(currentRecord_ + 1);
+}
+
+void TextSource::imMoveFirst() { moveTo(0); }
+
+void TextSource::imMovePrev() {
+  if (currentRecord_ < 0) return;
+  if (currentRecord_ == 0) {
+    moveTo(-1);
+    return;
+  }
+  iTextDBase* d = db();
+  if (currentValid_ && d && currentRow_.start > 0) {
+    // The delimiter ending the row before: the last match that ends at this row's start,
+    // searched forward over a short stretch so that it is cut as reading cuts it.
+    size_t from = currentRow_.start > kDelimiterReach ? currentRow_.start - kDelimiterReach : 0;
+    size_t end = RW_NPOS, len = 0;
+    RWCString head(text_.data(), currentRow_.start);
+    for (size_t pos; (pos = Match(d->rowExpr(), head, from, &len)) != RW_NPOS; from = pos + len)
+      if (pos + len == head.length()) end = pos;
+    if (end != RW_NPOS) {
+      Span row;
+      row.end = end;
+      row.delimLen = currentRow_.start - end;
+      size_t plen = 0;
+      size_t prev = end > 0 ? text_.p_index(d->rowExpr(), &plen, end) : RW_NPOS;
+      row.start = prev == RW_NPOS || plen == 0 ? 0 : prev + plen;
+      setCurrent(currentRecord_ - 1);
+      currentRow_ = row;
+      currentValid_ = true;
+      return;
+    }
+  }
+  moveTo(currentRecord_ - 1);
+}
+
+void TextSource::imMoveLast() {
+  readAll();
+  flags_ |= kReadComplete;
+  moveTo(rowsRead_ - 1);
+}
+
+void TextSource::imMoveRandom(long row) { moveTo(row); }
+
+ValStringRep* TextSource::pdGetValue(const TextDataIndex& index) {
+  iTextDBase* d = db();
+  if (!d) return new ValStringRep("");
+  Extent e = extentOf(index);
+  std::string value;
+  bool firstRow = true;
+  for (auto& r : rowsOf(e)) {
+    if (!firstRow) value.append(d->rowDelimiter().data(), d->rowDelimiter().length());
+    firstRow = false;
+    size_t a = 0, b = 0;
+    cutColumns(r.second, e.firstCol, e.colCount, a, b);
+    value.append(text_.data() + a, b - a);
+  }
+  return new ValStringRep(value);
+}
+
+void TextSource::pdSetValue(const char* text, const TextDataIndex& index) {
+  iTextDBase* d = db();
+  if (!d) return;
+  Extent e = extentOf(index);
+  if (!e.wholeRows() && e.firstCol >= fieldCount_)
+    throw DatabaseError("Attempt to modify non-existant Column");
+  auto rows = rowsOf(e);
+  long columns = e.wholeRows() ? fieldCount_ : std::min((long)e.colCount, (long)fieldCount_ - e.firstCol);
+  RWCString all(text ? text : "");
+  size_t at = 0;
+  struct Change {
+    size_t start, end;
+    RWCString piece;
+  };
+  std::vector<Change> changes;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    RWCString piece;
+    size_t len = 0;
+    size_t cut = i + 1 < rows.size() ? Match(d->rowExpr(), all, at, &len) : RW_NPOS;
+    if (at < all.length()) piece = RWCString(all.data() + at, (cut == RW_NPOS ? all.length() : cut) - at);
+    at = cut == RW_NPOS ? all.length() : cut + len;
+    d->fitTextToColumns(piece, e.firstCol, std::max(columns, 1L), true);
+    Change c;
+    cutColumns(rows[i].second, e.firstCol, e.colCount, c.start, c.end);
+    c.piece = piece;
+    changes.push_back(c);
+  }
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+    edit(it->start, it->end - it->start, it->piece.data(), it->piece.length());
+}
+
+void TextSource::imAddColumn(const TextDataIndex& index) {
+  iTextDBase* d = db();
+  if (!d) return;
+  Extent e = extentOf(index);
+  ValString empty(d->emptyColumnText(fieldCount_));
+  auto rows = rowsOf(e);
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    size_t a = 0, b = 0;
+    cutColumns(it->second, e.firstCol, e.colCount, a, b);
+    edit(b, 0, empty.c_str(), empty.str().length());
+  }
+  std::vector<std::string> names = names_;
+  names.push_back(fieldName(fieldCount_));
+  setNames(names);
+}
+
+void TextSource::imAddNew() {
+  iTextDBase* d = db();
+  if (!d) return;
+  readAll();
+  if (!text_.isNull() && !endsWithDelimiter()) {
+    edit(text_.length(), 0, d->rowDelimiter().data(), d->rowDelimiter().length());
+    countRows();
+  }
+  std::string blank = blankRow();
+  size_t pos = text_.length();
+  edit(pos, 0, blank.data(), blank.length());
+  ++rowsRead_;
+  counted_ = countScan_ = text_.length();
+  Span row;
+  row.start = pos;
+  row.delimLen = d->rowDelimiter().length();
+  row.end = text_.length() - row.delimLen;
+  setCurrent(rowsRead_ - 1);
+  currentRow_ = row;
+  currentValid_ = true;
+}
+
+void TextSource::imAddAt(long n) {
+  iTextDBase* d = db();
+  if (!d) return;
+  if (n < 0) n = 0;
+  Span row;
+  if (!rowAt(n, row)) {
+    imAddNew();
+    return;
+  }
+  std::string blank = blankRow();
+  bool counted = row.start < counted_;
+  edit(row.start, 0, blank.data(), blank.length());
+  if (counted) ++rowsRead_;
+  Span added;
+  added.start = row.start;
+  added.delimLen = d->rowDelimiter().length();
+  added.end = row.start + blank.length() - added.delimLen;
+  setCurrent(n);
+  currentRow_ = added;
+  currentValid_ = true;
+}
+
+void TextSource::imDelete() {
+  Span row;
+  if (currentRecord_ < 0 || !rowAt(currentRecord_, row)) return;
+  bool counted = row.end + row.delimLen <= counted_ && row.delimLen > 0;
+  invalidateCurrent();
+  edit(row.start, row.end + row.delimLen - row.start, "", 0);
+  if (counted && rowsRead_ > 0) --rowsRead_;
+  Span next;
+  if (rowFrom(row.start, next)) {
+    currentRow_ = next;
+    currentValid_ = true;
+  } else {
+    setCurrent(rowsRead_);
+  }
+}
+
+void TextSource::imDeleteAll(const TextDataIndex& index) {
+  Extent e = extentOf(index);
+  auto rows = rowsOf(e);
+  invalidateCurrent();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const Span& row = it->second;
+    if (e.wholeRows()) {
+      bool counted = row.end + row.delimLen <= counted_ && row.delimLen > 0;
+      edit(row.start, row.end + row.delimLen - row.start, "", 0);
+      if (counted && rowsRead_ > 0) --rowsRead_;
+    } else {
+      size_t a = 0, b = 0;
+      cutColumns(row, e.firstCol, e.colCount, a, b);
+      edit(a, b - a, "", 0);
+    }
+  }
+}
+
+// ---- finds ----
+
+void TextSource::find(const char* target, const TextDataIndex& index, long limit, bool backward) {
+  RWCRegexp expr(target ? target : "");
+  if (expr.status() != RWCRegexp::OK) {
+    setNoMatch(true);
+    throw StoreException(std::string("Illegal find expression \"") + (target ? target : "") + "\".");
+  }
+  Extent e = extentOf(index);
+  long first = e.firstRow;
+  if (!backward && limit > first) first = limit;  // FindNext: after the current row
+  long found = -1;
+  Span row;
+  if (e.rowCount != 0 && rowAt(first, row)) {
+    for (long n = first;; ++n) {
+      if (e.rowCount >= 0 && n >= e.firstRow + e.rowCount) break;
+      if (backward && limit >= 0 && n >= limit) break;
+      size_t a = 0, b = 0;
+      cutColumns(row, e.firstCol, e.colCount, a, b);
+      size_t len = 0;
+      if (expr.index(RWCString(text_.data() + a, b - a), &len, 0) != RW_NPOS) {
+        found = n;
+        if (!backward) break;
+      }
+      if (!nextRow(row)) break;
+    }
+  }
+  setNoMatch(found < 0);
+  if (found >= 0) moveTo(found);
+}
+
+void TextSource::imFindFirst(const char* target, const TextDataIndex& index) {
+  find(target, index, -1, false);
+}
+void TextSource::imFindNext(const char* target, const TextDataIndex& index) {
+  find(target, index, currentRecord_ + 1, false);
+}
+void TextSource::imFindLast(const char* target, const TextDataIndex& index) { find(target, index, -1, true); }
+void TextSource::imFindPrev(const char* target, const TextDataIndex& index) {
+  find(target, index, currentRecord_ < 0 ? 0 : currentRecord_, true);
+}
+
+// ---- writing ----
+
+void TextSource::imUpdate() { writeFile(); }
+
+void TextSource::writeFile() {
+  iTextDBase* d = db();
+  if (!d || d->fileName().empty()) return;
+  readAll();  // every row beyond what was read so far goes into the new file too
+  const std::string name = d->fileName();
+  const std::string failed = "Cannot write file " + name;
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    throw DatabaseError(failed.c_str());
+
+  std::string header;
+  if (!plainText_ && d->firstLineAsFieldNames()) {
+    iDelimitedDBase* dl = delimited();
+    for (long i = 0; i < fieldCount_; ++i) {
+      RWCString n(names_[(size_t)i].c_str());
+      d->fitTextToColumns(n, i, 1, true);
+      if (i && dl) header.append(dl->fieldDelimiter().data(), dl->fieldDelimiter().length());
+      header.append(n.data(), n.length());
+    }
+    header.append(d->rowDelimiter().data(), d->rowDelimiter().length());
+  }
+
+  size_t slash = name.find_last_of("\\/");
+  std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  char temp[MAX_PATH + 1] = {};
+  if (!GetTempFileNameA(folder.c_str(), "ovt", 0, temp)) throw DatabaseError(failed.c_str());
+  FILE* out = fopen(temp, "wb");
+  bool ok = out != nullptr;
+  if (ok && !header.empty()) ok = fwrite(header.data(), 1, header.size(), out) == header.size();
+  if (ok && text_.length()) ok = fwrite(text_.data(), 1, text_.length(), out) == text_.length();
+  if (out && fclose(out) != 0) ok = false;
+  if (!ok) {
+    DeleteFileA(temp);
+    throw DatabaseError(failed.c_str());
+  }
+  d->closeFile();  // the file is replaced: nothing may hold it open
+  ok = MoveFileExA(temp, name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileA(temp);
+  d->openFile();
+  if (!ok) throw DatabaseError(failed.c_str());
+}

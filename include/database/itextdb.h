@@ -1,0 +1,84 @@
+// iTextDBase: the common base of the text-file databases "DelimitedAscii" and
+// "FixedAscii". It keeps the file (Connect) and its read stream, the row delimiter (the
+// text written between rows), the row delimiter expression (what cuts rows when reading)
+// and the FirstLineAsFieldNames switch, and makes the TextSource that a Dynaset bound to
+// it reads the file through.
+//
+// Expressions that cannot be compiled, or that match the empty string (and so would cut
+// nothing), are refused with a store error naming the property; the old expression stays.
+//
+// The file is opened for reading in binary mode whenever Connect names one; a name that
+// cannot be opened leaves the stream closed, and a source then finds no text. Connected
+// answers -1 while the stream is open and has no failure.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "database/idbase.h"
+#include "utils/rwcregexp.h"
+#include "utils/rwcstring.h"
+
+class OCLStream;
+class TextSource;
+
+class OVDB_API iTextDBase : public iDatabase {
+ public:
+  explicit iTextDBase(IUnknown* outer);
+  ~iTextDBase() override;
+
+  void clone(const IInterObj& source) override;
+
+  ValStringRep* pdGetConnect() override;
+  void pdSetConnect(const char* text) override;
+  long pdGetConnected() override;
+  void imDisconnect() override;
+  RecordSourceRep* recordSource() override;
+  // A source whose Update writes the text alone, without a name line.
+  virtual RecordSourceRep* makePlainTextSource();
+  // Makes text fit count columns starting at column first: the kind's rule (delimiters
+  // or widths); cut: longer text is cut. Answers the kind's measure (columns or width).
+  virtual long fitTextToColumns(RWCString& text, long first, long count, bool cut);
+
+  // Basic properties shared by both kinds.
+  ValStringRep* pdGetRowDelimiter();
+  void pdSetRowDelimiter(const char* text);
+  ValStringRep* pdGetRowDelimiterExpr();
+  void pdSetRowDelimiterExpr(const char* text);
+  long pdGetFirstLineAsFieldNames();
+  void pdSetFirstLineAsFieldNames(long on);
+
+  // What the text sources read.
+  const RWCString& rowDelimiter() const { return rowDelimiter_; }
+  const RWCRegexp& rowExpr() const { return rowExpr_; }
+  bool firstLineAsFieldNames() const { return firstLine_ != 0; }
+  const std::string& fileName() const { return fileName_; }
+  // Up to n bytes of the file from offset; 0 at its end, on a failure or without file.
+  size_t readAt(long long offset, char* buffer, size_t n);
+  // Closes the read stream (before the file is replaced) and opens it again.
+  void closeFile();
+  void openFile();
+
+ protected:
+  // Compiles pattern into expr; an unusable pattern raises a store error naming
+  // property and changes nothing.
+  static void SetExpression(const char* property, const char* pattern, RWCString& text, RWCRegexp& expr);
+  // True when pattern compiles and matches no empty string.
+  static bool UsableExpression(const char* pattern);
+  // The shared part of the kinds' stream blocks, and the switch stored after them.
+  void writeCommon(OCLStream& s);
+  void readCommon(OCLStream& s, const char* className);
+  void writeSwitch(OCLStream& s);
+  void readSwitch(OCLStream& s);
+  // Reads a stored expression; one that is unusable fails the load.
+  static void ReadExpression(OCLStream& s, const char* className, RWCString& text, RWCRegexp& expr);
+  void markChanged();
+
+  std::ifstream file_;
+  std::string fileName_;
+  RWCString rowDelimiter_;
+  RWCString rowExprText_;
+  RWCRegexp rowExpr_;
+  int16_t firstLine_ = -1;
+};

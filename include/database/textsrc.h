@@ -1,0 +1,139 @@
+// TextSource: the record source of a DelimitedAscii or FixedAscii database. It turns one
+// text file into rows and columns on demand.
+//
+// The file is read into memory in chunks of kChunkSize bytes only as far as a search
+// needs them: opening a large file and reading its first rows costs a few chunks.
+// Rows are cut by the database's row delimiter expression; columns by its field
+// delimiter expression (delimited files) or by the column widths (fixed-width files).
+// When the file is read to its end and its last row has no delimiter, the RowDelimiter
+// is added to the text, so every row ends with one.
+//
+// The first line names the columns when FirstLineAsFieldNames is set (trimmed, and the
+// line is no row); otherwise the columns are FIELD_0, FIELD_1, ... and the first line is
+// row 0.
+//
+// All edits are made on the text in memory. Update reads the rest of the file, writes
+// the name line (only when the switch is set) and the text to a new file in the same
+// folder, and lets that replace the file only when it was written whole: a failure
+// raises "Cannot write file <name>" and leaves the file and the memory as they were.
+// Every edit counts in a change counter; the current row keeps its offsets while edits
+// happen behind it.
+//
+// Selections name rows and columns (Row, Rows, Column, Columns, Fields and the whole
+// set); character and word ranges are taken as their enclosing range here.
+//
+// STextSource (plainText = true) writes the text alone at Update.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "database/recrdsrc.h"
+#include "database/strtext.h"
+
+class iTextDBase;
+class iDelimitedDBase;
+class iFixedDBase;
+class RWCRegexp;
+
+class OVDB_API TextSource : public RecordSourceRep {
+ public:
+  enum : uint8_t { kHeaderParsed = 0x10 };
+  static const size_t kChunkSize = 5000;
+
+  // owner: the DelimitedAscii or FixedAscii object; parses the header at once.
+  TextSource(InterObjRep* owner, bool plainText);
+  ~TextSource() override;
+
+  void pdSetFieldIndex(long i) override;
+  long pdGetFieldIndex() override;
+  long pdGetFieldMaxLength() override;
+  void pdSetRecordSource(const char* text) override;
+  void imFindNext(const char* target, const TextDataIndex& index) override;
+  void imFindFirst(const char* target, const TextDataIndex& index) override;
+  void imFindPrev(const char* target, const TextDataIndex& index) override;
+  void imFindLast(const char* target, const TextDataIndex& index) override;
+  void imRefresh() override;
+  void imClearText() override;
+  void imMoveNext() override;
+  void imMoveFirst() override;
+  void imMovePrev() override;
+  void imMoveLast() override;
+  void imMoveRandom(long row) override;
+  ValStringRep* pdGetValue(const TextDataIndex& index) override;
+  void pdSetValue(const char* text, const TextDataIndex& index) override;
+  void imAddColumn(const TextDataIndex& index) override;
+  void imAddNew() override;
+  void imAddAt(long row) override;
+  void imDelete() override;
+  void imDeleteAll(const TextDataIndex& index) override;
+  void imUpdate() override;
+  void imEdit() override;
+  int readMore() override;
+
+  // The text read so far, with the edits.
+  const StrTextString& text() const { return text_; }
+  long changeCounter() const { return changes_; }
+  // Chunks read by every text source of the process (for tests of lazy reading).
+  static long& ChunksRead();
+
+ private:
+  // A row of the text: [start, end) and the delimiter match that follows (len 0: none).
+  struct Span {
+    size_t start = 0, end = 0, delimLen = 0;
+  };
+  // What a selection covers: rows [firstRow, firstRow + rowCount) (rowCount -1: to the
+  // end), columns [firstCol, firstCol + colCount) (colCount -1: all).
+  struct Extent {
+    long firstRow = 0, rowCount = -1, firstCol = 0, colCount = -1;
+    bool wholeRows() const { return colCount < 0; }
+  };
+
+  iTextDBase* db() const;
+  iDelimitedDBase* delimited() const;
+  iFixedDBase* fixed() const;
+
+  bool readChunk();
+  void finishReading();
+  void readAll();
+  void parseHeader();
+  void countRows();
+  void setNames(const std::vector<std::string>& names);
+  std::string fieldName(long i) const;
+
+  // Forward match of the row delimiter at or after from, reading more as needed; NPOS
+  // when the file holds no more.
+  size_t findRowDelimiter(size_t from, size_t* len);
+  bool rowAt(long n, Span& row);
+  bool nextRow(Span& row);
+  // The row that starts at pos, when there is one.
+  bool rowFrom(size_t pos, Span& row);
+  bool endsWithDelimiter() const;
+  void setCurrent(long n);
+  Extent extentOf(const TextDataIndex& index) const;
+  // The rows the extent covers, in order (reads as far as they go).
+  std::vector<std::pair<long, Span>> rowsOf(const Extent& e);
+  // The part of row that columns [first, first + count) take (count -1: all).
+  void cutColumns(const Span& row, long first, long count, size_t& start, size_t& end);
+
+  void edit(size_t pos, size_t removeLen, const char* text, size_t textLen);
+  void moveTo(long n);
+  void invalidateCurrent() { currentValid_ = false; }
+  void emptyText();
+  std::string blankRow();
+  void find(const char* target, const TextDataIndex& index, long from, bool backward);
+  void writeFile();
+
+  bool plainText_;
+  StrTextString text_;
+  int32_t changes_ = 1;
+  int32_t lastChange_ = 0;
+  int32_t nextChunk_ = 0;
+  size_t counted_ = 0;    // rows are counted up to here
+  size_t countScan_ = 0;  // no delimiter starts between counted_ and here
+  bool currentValid_ = false;
+  Span currentRow_;
+  std::vector<std::string> names_;
+  std::vector<char*> namePointers_;
+};
