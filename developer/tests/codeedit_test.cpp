@@ -259,7 +259,8 @@ TEST_F(CodeEditDebug, TheWindowsSetUpLinesAndChanges) {
   edit().GetSelection(s, e);
   EXPECT_EQ(2, edit().GetLineFromPos(s));
   int changed = host().changed;
-  edit().SendMessage(WM_CHAR, 'y', 0);
+  edit().SendMessage(KE_TYPE_CHAR, 'y', 0);
+  EXPECT_NE(std::string::npos, edit().GetWindowText().find('y'));
   EXPECT_GT(host().changed, changed) << "typing tells the method editor";
   // The real control asks the host to draw its lines.
   host().draws = 0;

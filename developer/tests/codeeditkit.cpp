@@ -79,7 +79,7 @@ void PostTask(std::function<void()> fn) {
 
 void WhenIdle(std::function<void()> fn) {
   IdleTasks().push_back(std::move(fn));
-  SetTimer(TaskWindow(), 1, 20, nullptr);
+  SetTimer(TaskWindow(), 1, 10, nullptr);
 }
 
 void RunInLoop(std::function<void()> body) {
@@ -92,13 +92,13 @@ void RunInLoop(std::function<void()> body) {
 }
 
 void WhenSuspended(TCodeEdit& edit, std::function<void()> fn) {
-  PostTask([&edit, fn] {
-    if (edit.isSuspended() && StoreApplication::GetCurrentMessageLoopIndex() == edit.LoopIndex() + 1) {
+  // From a timer: a task posted again and again would keep a pump that runs until the
+  // queue is empty (the stop sequence's own) from ever returning.
+  WhenIdle([&edit, fn] {
+    if (edit.isSuspended() && StoreApplication::GetCurrentMessageLoopIndex() == edit.LoopIndex() + 1)
       fn();
-    } else {
-      Sleep(2);
+    else
       WhenSuspended(edit, fn);
-    }
   });
 }
 
