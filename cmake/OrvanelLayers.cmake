@@ -54,6 +54,8 @@ set(OV_TESTS_MAY_LINK_ovcdlg ovparse)
 set(OV_TESTS_MAY_LINK_oviui2 ovparse ovrun)
 # Its automation tests call the test automation server of oleui's tests (built, not linked).
 list(APPEND OV_TESTS_MAY_LINK_oviui2 ovoleui)
+# ovdev's tests run the debugger inside the launcher's App and its nested loops.
+set(OV_TESTS_MAY_LINK_ovdev ovrun)
 
 # Everything deliverable d may link: the table's entries and theirs, in out.
 function(ov_layer_closure out d)

@@ -18,6 +18,8 @@
 #include "messages.h"
 #include "store/idstring.h"
 
+static_assert(int(PARSER_MAX_LINE) == int(kParserMaxLineLength), "the public line limit is the lexer's");
+
 class Lexer {
  public:
   Lexer();

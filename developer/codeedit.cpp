@@ -1,0 +1,288 @@
+// TCodeEdit: the window, the debugger's callbacks and the debugging operations. The
+// colours and the drawing of lines are in codeeditdraw.cpp.
+#include "developer/codeedit.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "developer/objecteditormgr.h"
+#include "developer/iobjecteditor.h"
+#include "editor/korvoedit.h"
+#include "parser/ovparse.h"
+#include "store/context.h"
+#include "store/evalable.h"
+#include "store/field.h"
+#include "store/interobj.h"
+#include "store/objectstore.h"
+#include "store/storeapp.h"
+#include "store/storeexcept.h"
+#include "store/valstring.h"
+#include "store/value.h"
+#include "utils/xexception.h"
+#include "winlib/applicat.h"
+
+namespace {
+
+const char kSourceName[] = "CODEEDIT";
+
+void Check(bool ok, const char* condition, int line) {
+  if (!ok) utilsAssert(condition, kSourceName, line);
+}
+
+// Boxes of the tools: task-modal with the icon.
+enum : unsigned { kReportBox = 0x2040, kErrorBox = 0x2030 };
+
+// A value the store counts, released on every path.
+struct HeldValue {
+  explicit HeldValue(Value* v) : value(v) {}
+  ~HeldValue() {
+    if (value) value->unref();
+  }
+  HeldValue(const HeldValue&) = delete;
+  HeldValue& operator=(const HeldValue&) = delete;
+  Value* value;
+};
+
+void Evaluate(InterObjRep* obj, const char* member, ValueList* args) {
+  if (Value* v = obj->evalIMember(member, args)) v->unref();
+}
+
+}  // namespace
+
+TCodeEditHost::~TCodeEditHost() = default;
+
+DEFINE_RESPONSE_TABLE1(TCodeEdit, TKorvoEditSearch)
+EV_EN_CHANGE(EnChange), END_RESPONSE_TABLE;
+
+TCodeEdit::TCodeEdit(TWindow* parent, TCodeEditHost* host)
+    : TKorvoEditSearch(parent, 1, nullptr, 0, 0, 0, 0),
+      host_(host),
+      colours_(new COLORREF[kNumSyntaxColors]) {
+  Attr.Style |= kStyleBits;
+  for (int i = 0; i < kNumSyntaxColors; ++i) colours_[i] = DefaultColor(i);
+}
+
+TCodeEdit::~TCodeEdit() {
+  if (font_) DeleteObject(font_);
+  delete[] colours_;
+}
+
+void TCodeEdit::SetupWindow() {
+  TKorvoEditSearch::SetupWindow();
+  if (!font_)
+    font_ = CreateFontA(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Fixedsys");
+  SendMessage(WM_SETFONT, WPARAM(font_), 0);
+  SendMessage(KE_SET_OPTION, 2, LPARAM("TabIncrement"));
+  SendMessage(KE_SET_OPTION, 0, LPARAM("UseRealTabs"));
+  SendMessage(KE_SET_OPTION, 1, LPARAM("GoFreeSpace"));
+  SendMessage(KE_SET_OPTION, 0xFFFF, LPARAM("WindowsCompatibility"));
+  SendMessage(KE_SET_TEXT_COLOUR, 0, LPARAM(colours_[kClrFore]));
+  SendMessage(KE_SET_WINDOW_COLOUR, 0, LPARAM(colours_[kClrBack]));
+}
+
+void TCodeEdit::EnChange() {
+  if (host_) host_->SetNeedsChecking(1);
+}
+
+// ---- the debugger's callbacks ----
+
+void TCodeEdit::stop(StopPoint* sp) {
+  InterObjRep* running = context() ? context()->object() : nullptr;
+  // 1. The method editor is closed: the manager opens an editor on the running object.
+  if (!HWindow) {
+    ObjectEditorMgr::SendEdit(running);
+    StoreApplication::App()->PumpMessages();
+    if (!HWindow) throw TerminateExecution();
+  }
+  // 2, 3. Its frame comes back to life and takes the focus; the point is shown.
+  TWindow* hostWindow = host_ ? host_->HostWindow() : nullptr;
+  Check(hostWindow && hostWindow->Parent, "editor && editor->Parent", __LINE__);
+  TWindow* frame = hostWindow->Parent;
+  if (frame->HWindow) {
+    frame->EnableWindow(true);
+    frame->SetFocus();
+  }
+  showExecutionPoint();
+  // 4. A drag in progress must not keep the mouse.
+  if (GetCapture()) ReleaseCapture();
+  // 5, 6. Why it stopped.
+  ShowStopReason(sp);
+  // 7. The other tools show the values as they are now.
+  ObjectEditorMgr::SendRefreshOthers(nullptr, kRefreshChangedProperty);
+  // 8. Animate: a look at the point, then on.
+  if (flags() & DBG_ANIMATE) {
+    StoreApplication::App()->PumpMessages();
+    Sleep(DWORD(animateDelay_ > 0 ? animateDelay_ : 0));
+    return;
+  }
+  // 9. Wait for Continue or Stop.
+  RunNestedLoop();
+  // 10.
+  if (stopRequested_) {
+    stopRequested_ = 0;
+    throw TerminateExecution();
+  }
+  if (HWindow) Invalidate();
+}
+
+void TCodeEdit::ShowStopReason(StopPoint* sp) {
+  if (sp) {
+    std::ostringstream text;
+    switch (sp->kind()) {
+      case SPK_BREAKPOINT:
+        text << "Breakpoint at line " << TextLineOf(suspendedLine()) + 1;
+        break;
+      case SPK_CONDITIONAL_BREAKPOINT:
+        text << "Breakpoint at line " << TextLineOf(suspendedLine()) + 1 << "\n\n condition: '"
+             << sp->conditionText() << "'";
+        break;
+      case SPK_WATCHPOINT:
+        text << "Watchpoint condition: '" << sp->conditionText() << "' reached.";
+        break;
+      default:
+        break;
+    }
+    StoreApplication::MessageBox(nullptr, text.str().c_str(), "Execution suspended.", kReportBox);
+  }
+  if ((flags() & DBG_EXCEPTION_TRAPPED) && trappedException()) {
+    std::string text = trappedException()->what();
+    text += "\n\n Hit 'Play' to continue\n Hit 'Stop' to terminate";
+    StoreApplication::MessageBox(nullptr, text.c_str(), "Exception Trapped", kErrorBox);
+    const_cast<XException*>(trappedException())->userHandled(1);
+  }
+}
+
+void TCodeEdit::RunNestedLoop() {
+  loopIndex_ = int16_t(StoreApplication::GetCurrentMessageLoopIndex());
+  if (TApplication* app = GetApplicationObject()) {
+    app->MessageLoop();
+    return;
+  }
+  // No application runs loops: a plain loop that resume() ends.
+  resumed_ = false;
+  MSG msg;
+  while (!resumed_ && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void TCodeEdit::resume() {
+  if (!HWindow || !isSuspended()) return;
+  resumed_ = true;
+  StoreApplication::SetMessageLoopGoto(loopIndex_);
+}
+
+void TCodeEdit::showExecutionPoint() {
+  if (!HWindow) return;
+  if (host_) {
+    MethodField* proc = suspendedProc();
+    InterObjRep* obj = context() ? context()->object() : nullptr;
+    host_->ShowExecutionPoint(obj, proc ? proc->name() : nullptr, TextLineOf(suspendedLine()));
+  }
+  Invalidate();
+}
+
+void TCodeEdit::executionEnded() {
+  if (!HWindow) return;
+  if (host_) host_->ExecutionEnded();
+  Invalidate();
+  Check(ExecutionStack::activeFrames() == 0 || ExecutionStack::activeFrame(FRM_BLOCK),
+        "(ExecutionStack::activeFrames() == 0) || ExecutionStack::activeFrame(FRM_BLOCK)", __LINE__);
+  Check(currentStackFrame() == nullptr, "currentStackFrame() == NULL", __LINE__);
+}
+
+void TCodeEdit::notify(int what) {
+  if (HWindow && host_) host_->DebuggerNotify(what);
+}
+
+// ---- operations for the method editor ----
+
+void TCodeEdit::RequestStop() { stopRequested_ = 1; }
+
+MethodField* TCodeEdit::SuspendedMethod() const {
+  Check(isSuspended(), "isSuspended()", __LINE__);
+  return suspendedProc();
+}
+
+void TCodeEdit::GoToLine(int textLine, bool select) {
+  if (!HWindow) return;
+  Check(textLine >= 0, "line>=0", __LINE__);
+  SendMessage(KE_GOTO_LINE, 1, LPARAM(textLine + 1));
+  if (select) SendMessage(KE_MARK_LINE);
+}
+
+bool TCodeEdit::ToggleBreakpoint(MethodField* field, int textLine) {
+  // The header line stands for the procedure's first line.
+  int line = DebuggerLineOf(textLine);
+  if (line < 0) line = 0;
+  Check(field && textLine >= 0, "field && (l >= 0)", __LINE__);
+  bool placed = true;
+  if (findBreakpoint(field, line)) {
+    removeBreakpoint(field, line);
+  } else {
+    // The field counts its statements' lines as the text does.
+    int statement = field->executableLineAt(TextLineOf(line));
+    int executable = statement >= 0 ? DebuggerLineOf(statement) : -1;
+    if (executable >= 0 && findBreakpoint(field, executable))
+      removeBreakpoint(field, executable);
+    else
+      placed = addBreakpoint(new SimpleBreakPoint(SPF_ACTIVE, field, line)) != nullptr;
+  }
+  if (HWindow) Invalidate();
+  return placed;
+}
+
+WatchPoint* TCodeEdit::AddWatchpoint(const char* condition, MethodField* field) {
+  std::unique_ptr<EvalableExpr> expr(ParserGetEvalableExpression(condition, 0));
+  if (!expr) return nullptr;
+  return addWatchpoint(new WatchPoint(SPF_ACTIVE, field, 0, expr.release(), condition, nullptr, nullptr));
+}
+
+void TCodeEdit::Inspect(const char* expression, Context* where) {
+  std::unique_ptr<EvalableExpr> expr;
+  try {
+    expr.reset(ParserGetEvalableExpression(expression, 0));
+  } catch (const StoreException&) {
+    throw;
+  } catch (const XException& e) {
+    // The parser's message (a syntax error) is the answer.
+    StoreApplication::MessageBox(nullptr, e.what(), "Inspect results", kReportBox);
+    return;
+  }
+  if (!expr) {
+    StoreApplication::MessageBox(nullptr, "Expression invalid.", "Inspect results", kReportBox);
+    return;
+  }
+  Context none;
+  Context& in = where ? *where : context() ? *context() : none;
+  HeldValue value(nullptr);
+  try {
+    value.value = expr->eval(in);
+  } catch (const StoreException&) {
+    value.value = nullptr;  // shown as not available
+  }
+  if (value.value && value.value->type() == kTypeObject) {
+    InterObj obj;
+    value.value->get(obj);
+    InterObjRep* editor = ObjectStore::find("PropertyEditor");
+    if (!editor) return;
+    Evaluate(editor, "BringToTop", nullptr);
+    ValueList args;
+    args.ppush(new DirectValue<InterObj, kTypeObject>(obj));
+    Evaluate(editor, "Edit", &args);
+    return;
+  }
+  std::ostringstream text;
+  text << '"';
+  expr->print(text);
+  text << "\" = ";
+  ValString shown;
+  if (value.value && value.value->type() != kTypeNoValue && value.value->toText(shown))
+    text << shown.c_str();
+  else
+    text << "<not available>";
+  StoreApplication::MessageBox(nullptr, text.str().c_str(), "Inspect results", kReportBox);
+}
