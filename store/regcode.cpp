@@ -921,7 +921,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             InterObjRep* callMe;
             InterProcField* fn = RegCallBind(*fp, p, callMe);
             if (!fn) goto fail;    // the call does not fit any more
-            if (kCalls && p->b) {  // (a Sub's call is made through C++)
+            if (kCalls && p->b) {  // (a Sub is never pure: no result)
               const RegCode* callee = fn->procCode()->typed();
               if (callee && callee->pure_ && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth) {
                 // No frame, and nothing to write back or read again: the callee's code runs
@@ -948,7 +948,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             self->flush(*fp, r, members, self->callHeld_);
             marked = nullptr;
             fp->line = p[1].slot;  // the unit's line, kept in the call's site
-            if (InLoopCall* call = kCalls && p->b ? RegCallEnter(*self, *fp, p, r, fn, callMe) : nullptr) {
+            if (InLoopCall* call = kCalls ? RegCallEnter(*self, *fp, p, r, fn, callMe) : nullptr) {
               // The callee's code runs here, from its start (as a frame made from the
               // template runs it: the fast form, no held members).
               call->prev = act;

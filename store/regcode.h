@@ -212,8 +212,12 @@ class RegCode {
   // Loop code of a loop node or (node null) a block; hold: keep locals in registers;
   // force: even when nothing in it would run typed.
   // refs: a block holds its by-reference arguments too (see execLoop).
+  // members: hold the plain data members too (dropped when that does not pay).
   static RegCode* compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force,
-                              bool refs = true);
+                              bool refs = true, bool members = true);
+  // Whether holding the members pays: the code loops (reading them once for many uses) and
+  // calls nothing (every call would write them back and find them again).
+  bool holdingMembersPays() const;
   // Makes image_ and the rest of what a call run in the caller's loop starts from.
   void makeImage(const ProcCode& proc);
   // Whether the code only computes in registers, forward (calls: and may call and run

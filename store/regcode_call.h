@@ -111,7 +111,7 @@ InterProcField* RegCallRebind(const RegCode::Instr* p, InterObjRep* me);
 // raises the error with the caller's registers written back).
 void* RegCallTakeSlow(size_t bytes);
 // The callee's result from its result cell (the body ended in a tree's Exit, or the result
-// is not held).
+// is not held); a Sub's call answers 0.
 void RegCallResult(InLoopCall& call, Reg& result);
 // An error leaves the calls from call down to the loop's own code: each frame is left as
 // its body's error would leave it (the error told its place, the caller's registers written
@@ -299,6 +299,7 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, St
   RegCallRegisters(*callee, caller, p, r, call->regs);
   if (!callee->lean_) {
     RegCallMakeFrame(*call);
+    if (!p->b) call->frame().kind = FRM_PROCEDURE;  // a Sub (never lean: it has no result)
     PassArguments(caller, call->frame(), call->cells(), p + 2, p->a, r);
   }
   return call;
