@@ -491,6 +491,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             const ValueCell* c = m.cell;
             if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
                 c->type != m.type) {
+              if (kCalls && act && !act->made) {
+                RegCallMake(*act);  // a lean callee: its frame before anything else runs
+                vars = fp->vars;
+              }
               c = PlainMemberCell(*fp, m, false, nullptr);
               if (!c) goto fail;
             }
@@ -737,6 +741,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             InterObjRep* owner = m.owner;
             if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
                 (c->type != m.type && c->type != kTypeNone)) {
+              if (kCalls && act && !act->made) {
+                RegCallMake(*act);  // a lean callee: its frame before anything else runs
+                vars = fp->vars;
+              }
               c = PlainMemberCell(*fp, m, true, &owner);
               if (!c) goto fail;
             }
@@ -1008,7 +1016,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             if (!act->made && self->resultType_ == act->p->b) {
               // A lean callee that never made its frame: it changed nothing the caller
               // holds, and nothing saw it.
-              const Reg result = r[self->resultReg_];
+              const Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
               InLoopCall* call = act;
               OV_RESUME_CALLER(call);
               ValueStack::release(call->mark);

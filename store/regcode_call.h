@@ -259,6 +259,7 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
   const RegCode* callee = call.callee;
   StackFrame& f = call.frame();
   StartCallFrame(f, call.me, call.fn, call.fn->procCode());
+  if (callee->sub_) f.kind = FRM_PROCEDURE;
   f.vars = CopyFrameTemplate(call.cells(), callee->frameTemplate_, callee->frameSlots_);
   call.held = HeldRegs{g_heldRegs, call.caller, call.code, call.r};
   g_heldRegs = &call.held;
@@ -299,8 +300,9 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, St
   RegCallRegisters(*callee, caller, p, r, call->regs);
   if (!callee->lean_) {
     RegCallMakeFrame(*call);
-    if (!p->b) call->frame().kind = FRM_PROCEDURE;  // a Sub (never lean: it has no result)
     PassArguments(caller, call->frame(), call->cells(), p + 2, p->a, r);
+  } else {
+    call->frame().me = me;  // what lean code reads of its frame before it is made (members)
   }
   return call;
 }

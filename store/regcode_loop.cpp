@@ -543,7 +543,8 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         code->makeImage(*frame.code);
         bool allHeld = args <= kMaxCallArgs;
         for (int i = 0; i < args && allHeld; ++i) allHeld = code->paramReg_[i] >= 0;
-        code->lean_ = code->inLoop_ && code->resultReg_ >= 0 && allHeld && code->onlyRegisters(true);
+        code->lean_ =
+            code->inLoop_ && (code->resultReg_ >= 0 || code->sub_) && allHeld && code->onlyRegisters(true);
       }
       code->findWrittenRefs(frame);
       return code;
@@ -575,6 +576,7 @@ void RegCode::makeImage(const ProcCode& proc) {
       resultType_ = h.type;
     }
   }
+  sub_ = proc.resultSlot() < 0;
   inLoop_ = true;
   pure_ = resultReg_ >= 0 && onlyRegisters(false);
 }
@@ -618,6 +620,10 @@ bool RegCode::onlyRegisters(bool calls) const {
         if (!calls) return false;
         i += (size_t)in.a + 1;  // its data
         continue;
+      case OP_LDM:
+      case OP_STM:
+        if (!calls) return false;
+        break;
       case OP_EXEC:
       case OP_FAIL:
         if (!calls) return false;

@@ -162,3 +162,54 @@ Function T() As String
  T = a & " " & steps
 End Function
 ' expect: 302 304
+
+' A Sub that only adds to a member runs without a frame until it needs one: an overflow
+' then carries the Sub's line.
+Dim big As Long
+Sub AddBig(n As Long)
+ big = big + n
+End Sub
+Function T() As Long
+ Dim i As Long
+ big = 2147483000
+ For i = 1 To 10
+  AddBig 100
+ Next i
+ T = big
+End Function
+' error: Overflow @3
+
+' Caught in the caller, the member as the last good call left it.
+Dim big As Long
+Sub AddBig(n As Long)
+ big = big + n
+End Sub
+Function T() As String
+ Dim i As Long, caught As Long
+ big = 2147483000
+ For i = 1 To 10
+  Try
+   AddBig 100
+  Catch
+   caught = caught + 1
+  End Try
+ Next i
+ T = big & " " & caught
+End Function
+' expect: 2147483600 4
+
+' Members never written before (no cell yet), of another type than the argument.
+Dim fresh As Double
+Dim small As Integer
+Sub Put(n As Long)
+ fresh = fresh + n / 2
+ small = small + n
+End Sub
+Function T() As String
+ Dim i As Long
+ For i = 1 To 4
+  Put i
+ Next i
+ T = fresh & " " & small
+End Function
+' expect: 5 10
