@@ -122,7 +122,8 @@ class RegCode {
     unsigned char op;
     unsigned char d, a, b;
     // A backward jump: the statements of one pass (the poll's count); an OP_CALL of the
-    // detached twin: not 0 when it reads a held member's register (it fails).
+    // detached twin: not 0 when it reads a held member's register (it fails); an OP_STXT: its
+    // StringCaseKind.
     unsigned char w;
     int32_t slot;  // a frame slot, an index into members_, a jump target or a register
     Reg k;
