@@ -491,6 +491,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             const ValueCell* c = m.cell;
             if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
                 c->type != m.type) {
+              if (kCalls && act && !act->made) {
+                RegCallMake(*act);  // a lean callee: its frame before anything else runs
+                vars = fp->vars;
+              }
               c = PlainMemberCell(*fp, m, false, nullptr);
               if (!c) goto fail;
             }
@@ -737,6 +741,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             InterObjRep* owner = m.owner;
             if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
                 (c->type != m.type && c->type != kTypeNone)) {
+              if (kCalls && act && !act->made) {
+                RegCallMake(*act);  // a lean callee: its frame before anything else runs
+                vars = fp->vars;
+              }
               c = PlainMemberCell(*fp, m, true, &owner);
               if (!c) goto fail;
             }
@@ -921,7 +929,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             InterObjRep* callMe;
             InterProcField* fn = RegCallBind(*fp, p, callMe);
             if (!fn) goto fail;    // the call does not fit any more
-            if (kCalls && p->b) {  // (a Sub's call is made through C++)
+            if (kCalls && p->b) {  // (a Sub is never pure: no result)
               const RegCode* callee = fn->procCode()->typed();
               if (callee && callee->pure_ && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth) {
                 // No frame, and nothing to write back or read again: the callee's code runs
@@ -948,7 +956,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             self->flush(*fp, r, members, self->callHeld_);
             marked = nullptr;
             fp->line = p[1].slot;  // the unit's line, kept in the call's site
-            if (InLoopCall* call = kCalls && p->b ? RegCallEnter(*self, *fp, p, r, fn, callMe) : nullptr) {
+            if (InLoopCall* call = kCalls ? RegCallEnter(*self, *fp, p, r, fn, callMe) : nullptr) {
               // The callee's code runs here, from its start (as a frame made from the
               // template runs it: the fast form, no held members).
               call->prev = act;
@@ -1008,7 +1016,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             if (!act->made && self->resultType_ == act->p->b) {
               // A lean callee that never made its frame: it changed nothing the caller
               // holds, and nothing saw it.
-              const Reg result = r[self->resultReg_];
+              const Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
               InLoopCall* call = act;
               OV_RESUME_CALLER(call);
               ValueStack::release(call->mark);

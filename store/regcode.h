@@ -122,7 +122,8 @@ class RegCode {
     unsigned char op;
     unsigned char d, a, b;
     // A backward jump: the statements of one pass (the poll's count); an OP_CALL of the
-    // detached twin: not 0 when it reads a held member's register (it fails).
+    // detached twin: not 0 when it reads a held member's register (it fails); an OP_STXT: its
+    // StringCaseKind.
     unsigned char w;
     int32_t slot;  // a frame slot, an index into members_, a jump target or a register
     Reg k;
@@ -183,7 +184,11 @@ class RegCode {
   // Lean: a block whose parameters are all held and whose code reads no cells and has no
   // backward jumps (it may call, and run trees). A call of it makes its frame only when it
   // calls, runs a tree or fails; until then nothing can see the frame, so none is needed.
+  // A Sub's block may be lean too (it has no result), and lean code may read and write the
+  // current object's plain members (OP_LDM, OP_STM: the frame's object is set without it).
   bool lean_ = false;
+  // A Sub's block (its frames are FRM_PROCEDURE).
+  bool sub_ = false;
   // The held by-reference arguments by position (bit i: argument i), and the code to run when
   // a call gives one of them another frame's cell (see refHeld_; null: not made yet).
   unsigned char refMask_ = 0;
@@ -212,12 +217,16 @@ class RegCode {
   // Loop code of a loop node or (node null) a block; hold: keep locals in registers;
   // force: even when nothing in it would run typed.
   // refs: a block holds its by-reference arguments too (see execLoop).
+  // members: hold the plain data members too (dropped when that does not pay).
   static RegCode* compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force,
-                              bool refs = true);
+                              bool refs = true, bool members = true);
+  // Whether holding the members pays: the code loops (reading them once for many uses) and
+  // calls nothing (every call would write them back and find them again).
+  bool holdingMembersPays() const;
   // Makes image_ and the rest of what a call run in the caller's loop starts from.
   void makeImage(const ProcCode& proc);
-  // Whether the code only computes in registers, forward (calls: and may call and run
-  // trees); pure code besides writes no held by-reference argument.
+  // Whether the code only computes in registers, forward (calls: and may call, run trees
+  // and reach plain members); pure code besides writes no held by-reference argument.
   bool onlyRegisters(bool calls) const;
   // Sets writtenRefs_ (frame: of the procedure the code is the block of). A held argument is
   // written by an instruction that writes its register, or by this procedure's own call given

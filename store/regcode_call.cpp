@@ -103,7 +103,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
     // body is compiled, at its start): the tree makes the call and raises any error.
     const ValueCell* held = frame_.vars[target];
     on = held->type == kTypeObject ? held->obj.rep : nullptr;
-    if (!on || on->isDestroyed()) return false;
+    if (!on || on->isDestroyed()) return ++lateTargets_, false;
   }
   InterProcField* fn = CachedProcedure(CachedField(*s, on), *s);
   if (!fn || !fn->procCode()) return false;
@@ -360,6 +360,10 @@ void* RegCallTakeSlow(size_t bytes) {
 }
 
 void RegCallResult(InLoopCall& call, Reg& result) {
+  if (!call.p->b) {
+    result.l = 0;  // a Sub
+    return;
+  }
   StackFrame& f = call.frame();
   TakeResult(*f.vars[f.code->resultSlot()], call.p->b, result);
 }

@@ -111,7 +111,7 @@ InterProcField* RegCallRebind(const RegCode::Instr* p, InterObjRep* me);
 // raises the error with the caller's registers written back).
 void* RegCallTakeSlow(size_t bytes);
 // The callee's result from its result cell (the body ended in a tree's Exit, or the result
-// is not held).
+// is not held); a Sub's call answers 0.
 void RegCallResult(InLoopCall& call, Reg& result);
 // An error leaves the calls from call down to the loop's own code: each frame is left as
 // its body's error would leave it (the error told its place, the caller's registers written
@@ -259,6 +259,7 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
   const RegCode* callee = call.callee;
   StackFrame& f = call.frame();
   StartCallFrame(f, call.me, call.fn, call.fn->procCode());
+  if (callee->sub_) f.kind = FRM_PROCEDURE;
   f.vars = CopyFrameTemplate(call.cells(), callee->frameTemplate_, callee->frameSlots_);
   call.held = HeldRegs{g_heldRegs, call.caller, call.code, call.r};
   g_heldRegs = &call.held;
@@ -300,6 +301,8 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, St
   if (!callee->lean_) {
     RegCallMakeFrame(*call);
     PassArguments(caller, call->frame(), call->cells(), p + 2, p->a, r);
+  } else {
+    call->frame().me = me;  // what lean code reads of its frame before it is made (members)
   }
   return call;
 }

@@ -14,8 +14,10 @@
 
 class LoopCompiler {
  public:
-  LoopCompiler(StackFrame& frame, RegCode& code, bool hold, bool refs) : rc_(frame, code), code_(code) {
+  LoopCompiler(StackFrame& frame, RegCode& code, bool hold, bool refs, bool members)
+      : rc_(frame, code), code_(code) {
     if (hold) rc_.holdLocals(refs);
+    if (!members) rc_.leaveMembers();
   }
 
   // Compiles the loop n (or with n null the block b) as the whole code; false when that
@@ -119,11 +121,13 @@ class LoopCompiler {
       done = simpleIf(static_cast<SimpleIfThen*>(n));
     else if (t == typeid(ComplexIfThen))
       done = complexIf(static_cast<ComplexIfThen*>(n));
-    else if (t == typeid(ForNext))
-      done = forLoop(static_cast<ForNext*>(n));
-    else if (t == typeid(DoLoop))
-      done = doLoop(static_cast<DoLoop*>(n));
-    else if (t == typeid(FunctionCallStmt))
+    else if (t == typeid(ForNext) || t == typeid(DoLoop)) {
+      // A loop calling through an object variable set later (as a block is compiled at its
+      // start) runs as its tree, which compiles it on its own when it first runs.
+      const int late = rc_.lateTargets();
+      done = t == typeid(ForNext) ? forLoop(static_cast<ForNext*>(n)) : doLoop(static_cast<DoLoop*>(n));
+      done = done && rc_.lateTargets() == late;
+    } else if (t == typeid(FunctionCallStmt))
       done = callStmt(static_cast<FunctionCallStmt*>(n));
     if (!done) {
       code_.code_.resize(from);
@@ -513,12 +517,17 @@ bool CallReachable(const RegCode::Held& h, const std::vector<RegCode::Instr>& co
 }  // namespace
 
 RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force,
-                              bool refs) {
+                              bool refs, bool members) {
   if (!frame.code || (!node && !block)) return none();
   RegCode* code = new RegCode;
   try {
-    LoopCompiler c(frame, *code, hold, refs && block && frame.proc);
+    LoopCompiler c(frame, *code, hold, refs && block && frame.proc, members);
     if (c.root(node, block, force)) {
+      if (!code->heldMembers_.empty() && !code->holdingMembersPays()) {
+        // Held members cost a look-up of each at every start and after every call.
+        delete code;
+        return compileRoot(frame, node, block, hold, force, refs, false);
+      }
       for (const Held& h : code->held_)
         (CallReachable(h, code->code_, *frame.code) ? code->callHeld_ : code->keptHeld_).push_back(h);
       code->rootNode_ = node;
@@ -534,7 +543,8 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         code->makeImage(*frame.code);
         bool allHeld = args <= kMaxCallArgs;
         for (int i = 0; i < args && allHeld; ++i) allHeld = code->paramReg_[i] >= 0;
-        code->lean_ = code->inLoop_ && code->resultReg_ >= 0 && allHeld && code->onlyRegisters(true);
+        code->lean_ =
+            code->inLoop_ && (code->resultReg_ >= 0 || code->sub_) && allHeld && code->onlyRegisters(true);
       }
       code->findWrittenRefs(frame);
       return code;
@@ -566,8 +576,18 @@ void RegCode::makeImage(const ProcCode& proc) {
       resultType_ = h.type;
     }
   }
+  sub_ = proc.resultSlot() < 0;
   inLoop_ = true;
   pure_ = resultReg_ >= 0 && onlyRegisters(false);
+}
+
+bool RegCode::holdingMembersPays() const {
+  bool loops = false;
+  for (size_t i = 0; i < code_.size(); ++i) {
+    if (code_[i].op == OP_CALL) return false;
+    loops = loops || IsBackJump(code_[i].op);
+  }
+  return loops;
 }
 
 bool RegCode::onlyRegisters(bool calls) const {
@@ -600,6 +620,10 @@ bool RegCode::onlyRegisters(bool calls) const {
         if (!calls) return false;
         i += (size_t)in.a + 1;  // its data
         continue;
+      case OP_LDM:
+      case OP_STM:
+        if (!calls) return false;
+        break;
       case OP_EXEC:
       case OP_FAIL:
         if (!calls) return false;

@@ -1,6 +1,7 @@
 // Strings in typed loop code: the compiler's part and the run (see regcode_string.h).
 #include "regcode_string.h"
 
+#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -33,11 +34,23 @@ struct Piece {
   size_t n;
   ValStringRep* rep;
   bool whole;
+  unsigned char letters;  // a StringCaseKind: copied as it is, or in upper or lower case
 };
+
+// Copies n bytes as UCase or LCase gives them (letters a StringCaseKind).
+void CopyCased(char* to, const char* from, size_t n, unsigned char letters) {
+  if (letters == CASE_KEEP) {
+    CopyBytes(to, from, n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i)
+    to[i] = (char)(letters == CASE_UPPER ? toupper((unsigned char)from[i]) : tolower((unsigned char)from[i]));
+}
 
 // Reads the text whose data starts at q and moves q past it; false: not the plain case.
 inline bool ReadText(ValueCell* const* vars, const Reg* r, const RegCode::Instr*& q, Piece& t) {
   const RegCode::Instr& in = *q++;
+  t.letters = in.w;
   switch (in.d) {
     case STXT_LOCAL: {
       const ValueCell* c = vars[in.slot];
@@ -109,6 +122,13 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
     return true;
   };
   IntrString* f = e->type() == EXPR_INTRINSIC ? dynamic_cast<IntrString*>(e) : nullptr;
+  if (f && chr && (f->function() == STR_UCASE || f->function() == STR_LCASE)) {
+    // UCase or LCase of a text of a concatenation: the text copied in that case.
+    const size_t at = data.size();
+    if (f->argCount() != 1 || !textOperand(f->arg(0), false, data)) return false;
+    data[at].w = f->function() == STR_UCASE ? CASE_UPPER : CASE_LOWER;
+    return true;
+  }
   if (f && f->function() == STR_CHR) {
     if (!chr || f->argCount() != 1) return false;
     head.d = STXT_CHR;
@@ -253,18 +273,20 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   const int count = p->d;
   const RegCode::Instr* q = p + 1;
   size_t need = 0;
+  bool cased = false;  // a text is copied in another case: never shared nor appended in place
   for (int i = 0; i < count; ++i) {
     if (!ReadText(frame.vars, r, q, texts[i])) return false;
     need += texts[i].n;
+    cased = cased || texts[i].letters != CASE_KEEP;
     if (need > kMaxLength) return false;
   }
-  if (count == 1 && texts[0].whole) {
+  if (count == 1 && texts[0].whole && !cased) {
     dst->setString(texts[0].rep);  // shared, as the tree's assignment shares it
     return true;
   }
   ValStringRep* h = dst->str;
   const bool append = p->b != 0;
-  if (append && h && h->count() == 1 && need <= h->capacity()) {
+  if (append && !cased && h && h->count() == 1 && need <= h->capacity()) {
     // Nobody else holds the target's text: onto its end. A text that is (part of) the
     // target itself is read from bytes before the old end, which appending leaves alone.
     for (int i = 1; i < count; ++i) h->appendInPlace(texts[i].p, texts[i].n);
@@ -273,7 +295,7 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   if (need <= 1 && !append) {
     char c = 0;
     for (int i = 0; i < count; ++i)
-      if (texts[i].n) c = texts[i].p[0];
+      if (texts[i].n) CopyCased(&c, texts[i].p, 1, texts[i].letters);
     dst->setString(ValStringRep::Shared(&c, need));
     return true;
   }
@@ -285,7 +307,7 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   }
   char* w = made->buffer();
   for (int i = 0; i < count; ++i) {
-    CopyBytes(w, texts[i].p, texts[i].n);
+    CopyCased(w, texts[i].p, texts[i].n, texts[i].letters);
     w += texts[i].n;
   }
   made->ref();

@@ -3,7 +3,7 @@
 // Len, InStr (without a compare argument) and Asc of texts compile to one OP_STRFN
 // instruction, and an assignment "s = text & text ..." to a String local to one OP_SSTORE,
 // when each text is a String local, a literal, Left/Right/Mid of one of those with integer
-// arguments, or (in a concatenation) Chr of an integer. The integer arguments are
+// arguments, or (in a concatenation) Chr of an integer or UCase or LCase of a text. The integer arguments are
 // evaluated into registers first; the instruction then reads the texts in place, so
 // nothing is copied to search or measure a slice. A String local is read from its cell
 // (such locals are never held in registers), and only when it holds a string; anything
@@ -31,6 +31,8 @@
 enum StringTextKind : unsigned char { STXT_LOCAL, STXT_LITERAL, STXT_CHR };
 enum StringSliceKind : unsigned char { SLICE_NONE, SLICE_LEFT, SLICE_RIGHT, SLICE_MID, SLICE_MID_LENGTH };
 enum StringFnKind : unsigned char { SFN_LEN = 1, SFN_ASC, SFN_INSTR, SFN_INSTR_START };
+// How a text of a concatenation is copied (its OP_STXT's w): UCase and LCase of a text.
+enum StringCaseKind : unsigned char { CASE_KEEP, CASE_UPPER, CASE_LOWER };
 
 // Runs the OP_STRFN or OP_SSTORE at p with the registers r; false: nothing was done, the
 // unit must run as a tree.

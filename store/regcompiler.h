@@ -287,6 +287,11 @@ class RegCompiler {
     high_ -= n;
     return high_;
   }
+  // Calls through object variables that held no object when compiled (their statements run
+  // as trees) so far: a loop with one is better compiled on its own when it first runs.
+  int lateTargets() const { return lateTargets_; }
+  // Members stay in their cells (read and written by OP_LDM and OP_STM).
+  void leaveMembers() { holdMembers_ = false; }
   // Expressions of loop code take their registers from base on.
   void setRegBase(int base) { next_ = base; }
   StackFrame& frame() { return frame_; }
@@ -332,7 +337,7 @@ class RegCompiler {
   // The register holding the member m names (obj's field f now), made on first use;
   // -1: none. Every name of one member in the code gets its one register.
   int heldMember(const MemberRef& m, InterObjRep* obj, Field* f) {
-    if (!hold_) return -1;
+    if (!hold_ || !holdMembers_) return -1;
     for (const HeldKey& k : heldKeys_)
       if (k.obj == obj && k.field == f) return k.reg;
     if (heldKeys_.size() >= kMaxHeldMembers) return -1;
@@ -741,7 +746,8 @@ class RegCompiler {
   RegCode& code_;
   int next_ = 0;
   int high_ = RegCode::kMaxRegs, maxTemp_ = -1;
-  bool hold_ = false;
+  bool hold_ = false, holdMembers_ = true;
+  int lateTargets_ = 0;
   std::vector<int> heldReg_;  // per slot: its register, -1 not yet, -2 never
   // The held locals read so far, with the number of units made when they were read (a
   // unit's reads carry its number + 1); slot -1: a held member.

@@ -184,3 +184,31 @@ Function T() As String
  T = n & "|" & Len(x) & "|" & x
 End Function
 ' expect: 816|84|abNabOabPabQabRabSabTabUabVabWabXabYabZabAabBabCabDabEabFabGabHabIabJabKabLabMabNabO
+
+' UCase and LCase of texts in a concatenation: slices, a single letter, the target itself
+' (never changed in place: another local shares its text), letters beyond ASCII kept.
+Function T() As String
+ Dim src As String, w As String, s As String, k As String, i As Long, p As Long
+ src = "the Quick brown fOX " & Chr(233)
+ p = 1
+ For i = 1 To 4
+  w = UCase$(Mid$(src, p, InStr(p, src, " ") - p))
+  s = s & LCase$(Left$(w, 1)) & UCase(Right$(w, 2)) & "."
+  p = InStr(p, src, " ") + 1
+ Next i
+ k = s
+ s = LCase$(s) & UCase$(Mid$(src, p))
+ T = w & "|" & Left$(s, Len(s) - 1) & "|" & Asc(Right$(s, 1)) & "|" & k
+End Function
+' expect: FOX|the.qck.bwn.fox.|233|tHE.qCK.bWN.fOX.
+
+' An argument out of range runs the statement as a tree, which raises the error.
+Function T() As String
+ Dim src As String, w As String, i As Long
+ src = "abc"
+ For i = 1 To 0 Step -1
+  w = UCase$(Mid$(src, i, 2))
+ Next i
+ T = w
+End Function
+' error: @5
