@@ -2,7 +2,8 @@
 # Installs and builds everything, then runs the two demonstration applications with the
 # launcher under Wine:
 #   ovrun hello.obo -app Hello          prints the file it wrote and its exit code;
-#   ovrun formdemo.obo -app FormDemo    shows a form with a button.
+#   ovrun formdemo.obo -app FormDemo    shows a form with a button;
+#   ovrun csvdemo.obo -app CsvDemo      edits people.csv through a delimited text source.
 # With the user's own display (OV_KEEP_DISPLAY=1 and DISPLAY set) the person clicks the
 # button (the form's caption counts the clicks) and closes the form. Otherwise, on the
 # session's private Xvfb, the helper ovformdrive.exe clicks the button, a screenshot of
@@ -21,7 +22,8 @@ ov_session_start
 demo=$OV_BUILD_DIR/demo
 rm -rf "$demo"
 mkdir -p "$demo"
-cp "$OV_ROOT/samples/hello.obo" "$OV_ROOT/samples/formdemo.obo" "$demo/"
+cp "$OV_ROOT/samples/hello.obo" "$OV_ROOT/samples/formdemo.obo" "$OV_ROOT/samples/csvdemo.obo" \
+  "$OV_ROOT/samples/people.csv" "$demo/"
 cd "$demo"
 set +e
 "$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" hello.obo -app Hello
@@ -67,3 +69,12 @@ if [ "$code" -ge 40 ] && [ "$code" -lt 255 ]; then
 else
   echo "--- exit code: $code (the launcher failed: -1 is 255 here; a box said why)"
 fi
+
+echo "--- csvdemo.obo"
+set +e
+"$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" csvdemo.obo -app CsvDemo
+code=$?
+set -e
+echo "--- people.csv after the run"
+tr -d '\r' <people.csv
+echo "--- exit code: $code (csvdemo.obo's ExitCode: the number of rows it walked)"
