@@ -264,19 +264,6 @@ std::function<void(lib_task*)> callLineDate(const char* name, const char* date) 
   return [=](lib_task* t) { libTraceLine(t, "%s (\"%s\")", name, date); };
 }
 
-int16_t toShort(int16_t* out, const void* src, uint16_t len, uint16_t type, int32_t word) {
-  return bcvtos16(out, src, len, type, word);
-}
-int16_t toLong(int32_t* out, const void* src, uint16_t len, uint16_t type, int32_t word) {
-  return bcvtos32(out, src, len, type, word);
-}
-int16_t toFloat(float* out, const void* src, uint16_t len, uint16_t type, int32_t word) {
-  return bcvtof32(out, src, len, type, word);
-}
-int16_t toDouble(double* out, const void* src, uint16_t len, uint16_t type, int32_t word) {
-  return bcvtof64(out, src, len, type, word);
-}
-
 // A decimal source: its shape checked before the core reads it.
 template <class T, class Core>
 T fromDecimal(const char* name, T failure, Core to, const unsigned char* v, int16_t p, int16_t s,
@@ -299,73 +286,73 @@ T fromDecimal(const char* name, T failure, Core to, const unsigned char* v, int1
 }  // namespace
 
 int16_t jxLongToInt(int32_t value) {
-  return numberCall<int16_t>("jxLongToInt", -1, toShort, &value, BCV_LONG, 0,
+  return numberCall<int16_t>("jxLongToInt", -1, bcvtos16, &value, BCV_LONG, 0,
                              callLine("%s (%li)", "jxLongToInt", value), returnInt);
 }
 int16_t jxFloatToInt(float value) {
-  return numberCall<int16_t>("jxFloatToInt", -1, toShort, &value, BCV_FLOAT, 0,
+  return numberCall<int16_t>("jxFloatToInt", -1, bcvtos16, &value, BCV_FLOAT, 0,
                              callLineDouble("jxFloatToInt", value), returnInt);
 }
 int16_t jxDoubleToInt(double value) {
-  return numberCall<int16_t>("jxDoubleToInt", -1, toShort, &value, BCV_DOUBLE, 0,
+  return numberCall<int16_t>("jxDoubleToInt", -1, bcvtos16, &value, BCV_DOUBLE, 0,
                              callLineDouble("jxDoubleToInt", value), returnInt);
 }
 int16_t jxDecimalToInt(const unsigned char* value, int16_t precision, int16_t scale) {
-  return fromDecimal<int16_t>("jxDecimalToInt", -1, toShort, value, precision, scale, returnInt);
+  return fromDecimal<int16_t>("jxDecimalToInt", -1, bcvtos16, value, precision, scale, returnInt);
 }
 
 int32_t jxDateToLong(const char* date) {
-  return numberCall<int32_t>("jxDateToLong", -1, toLong, date, BCV_DATETIME, 9,
+  return numberCall<int32_t>("jxDateToLong", -1, bcvtos32, date, BCV_DATETIME, 9,
                              callLineDate("jxDateToLong", date), returnLong);
 }
 int32_t jxIntToLong(int16_t value) {
-  return numberCall<int32_t>("jxIntToLong", -1, toLong, &value, BCV_SHORT, 0,
+  return numberCall<int32_t>("jxIntToLong", -1, bcvtos32, &value, BCV_SHORT, 0,
                              callLine("%s (%i)", "jxIntToLong", value), returnLong);
 }
 int32_t jxFloatToLong(float value) {
-  return numberCall<int32_t>("jxFloatToLong", -1, toLong, &value, BCV_FLOAT, 0,
+  return numberCall<int32_t>("jxFloatToLong", -1, bcvtos32, &value, BCV_FLOAT, 0,
                              callLineDouble("jxFloatToLong", value), returnLong);
 }
 int32_t jxDoubleToLong(double value) {
-  return numberCall<int32_t>("jxDoubleToLong", -1, toLong, &value, BCV_DOUBLE, 0,
+  return numberCall<int32_t>("jxDoubleToLong", -1, bcvtos32, &value, BCV_DOUBLE, 0,
                              callLineDouble("jxDoubleToLong", value), returnLong);
 }
 int32_t jxDecimalToLong(const unsigned char* value, int16_t precision, int16_t scale) {
-  return fromDecimal<int32_t>("jxDecimalToLong", -1, toLong, value, precision, scale, returnLong);
+  return fromDecimal<int32_t>("jxDecimalToLong", -1, bcvtos32, value, precision, scale, returnLong);
 }
 
 float jxIntToFloat(int16_t value) {
-  return numberCall<float>("jxIntToFloat", -1.0f, toFloat, &value, BCV_SHORT, 0,
+  return numberCall<float>("jxIntToFloat", -1.0f, bcvtof32, &value, BCV_SHORT, 0,
                            callLine("%s (%i)", "jxIntToFloat", value), returnFloat);
 }
 float jxLongToFloat(int32_t value) {
-  return numberCall<float>("jxLongToFloat", -1.0f, toFloat, &value, BCV_LONG, 0,
+  return numberCall<float>("jxLongToFloat", -1.0f, bcvtof32, &value, BCV_LONG, 0,
                            callLine("%s (%li)", "jxLongToFloat", value), returnFloat);
 }
 float jxDoubleToFloat(double value) {
-  return numberCall<float>("jxDoubleToFloat", -1.0f, toFloat, &value, BCV_DOUBLE, 0,
+  return numberCall<float>("jxDoubleToFloat", -1.0f, bcvtof32, &value, BCV_DOUBLE, 0,
                            callLineDouble("jxDoubleToFloat", value), returnFloat);
 }
 float jxDecimalToFloat(const unsigned char* value, int16_t precision, int16_t scale) {
-  return fromDecimal<float>("jxDecimalToFloat", -1.0f, toFloat, value, precision, scale, returnFloat);
+  return fromDecimal<float>("jxDecimalToFloat", -1.0f, bcvtof32, value, precision, scale, returnFloat);
 }
 
 double jxDateToDouble(const char* date) {
-  return numberCall<double>("jxDateToDouble", -1.0, toDouble, date, BCV_DATETIME, 25,
+  return numberCall<double>("jxDateToDouble", -1.0, bcvtof64, date, BCV_DATETIME, 25,
                             callLineDate("jxDateToDouble", date), returnDouble);
 }
 double jxIntToDouble(int16_t value) {
-  return numberCall<double>("jxIntToDouble", -1.0, toDouble, &value, BCV_SHORT, 0,
+  return numberCall<double>("jxIntToDouble", -1.0, bcvtof64, &value, BCV_SHORT, 0,
                             callLine("%s (%i)", "jxIntToDouble", value), returnDouble);
 }
 double jxLongToDouble(int32_t value) {
-  return numberCall<double>("jxLongToDouble", -1.0, toDouble, &value, BCV_LONG, 0,
+  return numberCall<double>("jxLongToDouble", -1.0, bcvtof64, &value, BCV_LONG, 0,
                             callLine("%s (%li)", "jxLongToDouble", value), returnDouble);
 }
 double jxFloatToDouble(float value) {
-  return numberCall<double>("jxFloatToDouble", -1.0, toDouble, &value, BCV_FLOAT, 0,
+  return numberCall<double>("jxFloatToDouble", -1.0, bcvtof64, &value, BCV_FLOAT, 0,
                             callLineDouble("jxFloatToDouble", value), returnDouble);
 }
 double jxDecimalToDouble(const unsigned char* value, int16_t precision, int16_t scale) {
-  return fromDecimal<double>("jxDecimalToDouble", -1.0, toDouble, value, precision, scale, returnDouble);
+  return fromDecimal<double>("jxDecimalToDouble", -1.0, bcvtof64, value, precision, scale, returnDouble);
 }

@@ -343,14 +343,13 @@ int16_t jxDoubleToDecimalBuf(unsigned char* out, int16_t precision, int16_t scal
 
 // ---- bounded forms ------------------------------------------------------------------
 
-int16_t jxValueToCharBounded(char* out, uint32_t outSize, const void* value, int16_t type, int16_t precision,
-                             int16_t scale, const char* mask) {
-  auto line = [&](lib_task* t) {
-    libTraceLine(t, "jxValueToCharBounded (%p, %lu, %p, %i, %i, %i, \"%s\")", static_cast<void*>(out),
-                 static_cast<unsigned long>(outSize), value, static_cast<int>(type),
-                 static_cast<int>(precision), static_cast<int>(scale), mask);
-  };
-  return libStatusCall(0, "jxValueToCharBounded", line, [&](lib_task*, lib_thread*) {
+namespace {
+
+// The bounded forms' worker: the call under `name`, its trace line made by `traceCall`.
+template <class TraceCall>
+int16_t boundedText(const char* name, TraceCall traceCall, char* out, uint32_t outSize, const void* value,
+                    int16_t type, int16_t precision, int16_t scale, const char* mask) {
+  return libStatusCall(0, name, traceCall, [&](lib_task*, lib_thread*) {
     int32_t word = 0;
     if (type == BCV_DECIMAL && !decimalWord(precision, scale, &word)) return;
     if (type < BCV_DECIMAL || type > BCV_DATETIME) {
@@ -358,13 +357,29 @@ int16_t jxValueToCharBounded(char* out, uint32_t outSize, const void* value, int
       return;
     }
     if (outSize == 0) {
-      if (JxError* e = sqlErrorById(SQLMSG_BUFFER_TOO_SMALL)) *e << "jxValueToCharBounded" << 1ul << 0ul;
+      if (JxError* e = sqlErrorById(SQLMSG_BUFFER_TOO_SMALL)) *e << name << 1ul << 0ul;
       return;
     }
     formatInto(out, outSize, value, static_cast<uint16_t>(type), word, mask);
   });
 }
 
+}  // namespace
+
+int16_t jxValueToCharBounded(char* out, uint32_t outSize, const void* value, int16_t type, int16_t precision,
+                             int16_t scale, const char* mask) {
+  auto line = [&](lib_task* t) {
+    libTraceLine(t, "jxValueToCharBounded (%p, %lu, %p, %i, %i, %i, \"%s\")", static_cast<void*>(out),
+                 static_cast<unsigned long>(outSize), value, static_cast<int>(type),
+                 static_cast<int>(precision), static_cast<int>(scale), mask);
+  };
+  return boundedText("jxValueToCharBounded", line, out, outSize, value, type, precision, scale, mask);
+}
+
 int16_t jxDateToCharBounded(char* out, uint32_t outSize, const char* date, const char* mask) {
-  return jxValueToCharBounded(out, outSize, date, BCV_DATETIME, 0, 0, mask);
+  auto line = [&](lib_task* t) {
+    libTraceLine(t, "jxDateToCharBounded (%p, %lu, \"%s\", \"%s\")", static_cast<void*>(out),
+                 static_cast<unsigned long>(outSize), date, mask);
+  };
+  return boundedText("jxDateToCharBounded", line, out, outSize, date, BCV_DATETIME, 0, 0, mask);
 }
