@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds everything into $OV_BUILD_DIR with all cores. The compiler's
-# output goes to $OV_BUILD_DIR/build.log; warnings and errors are shown, and the log's
-# end when the build fails.
+# Configures and builds everything into $OV_BUILD_DIR with all cores (OV_JOBS for fewer,
+# when several work trees build at once). The compiler's output goes to
+# $OV_BUILD_DIR/build.log; warnings and errors are shown, and the log's end when the
+# build fails.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 mkdir -p "$OV_BUILD_DIR"
@@ -12,7 +13,7 @@ log=$OV_BUILD_DIR/build.log
 echo "build: $OV_ARCH into $OV_BUILD_DIR"
 if ! { cmake -S "$OV_ROOT" -B "$OV_BUILD_DIR" \
          -DCMAKE_TOOLCHAIN_FILE="$OV_ROOT/cmake/mingw32-toolchain.cmake" -DOV_ARCH="$OV_ARCH" &&
-       cmake --build "$OV_BUILD_DIR" -j"$(nproc)" -- --no-print-directory "$@"; } >"$log" 2>&1; then
+       cmake --build "$OV_BUILD_DIR" -j"${OV_JOBS:-$(nproc)}" -- --no-print-directory "$@"; } >"$log" 2>&1; then
   tail -60 "$log"
   echo "build: FAILED (full output in $log)"
   exit 1
