@@ -106,14 +106,17 @@ struct EditorForm {
         b->imMove(float(15 * (20 + 100 * i)), 300, 1200, 450);
     std::string error;
     EXPECT_TRUE(ReadObjects("Type " + editorName +
-                                " From FormEditor\n  Dim Said As String\n  Dim Swallow As Integer\n"
+                                " From FormEditor\n  Dim Said As String\n  Dim Swallow As Integer\n  Dim Fail As Integer\n"
                                 "  Sub KeyUp(keyCode As Integer, ByVal shift As Integer)\n"
                                 "    Said = Said & \"KeyUp(\" & keyCode & \",\" & shift & \"),\"\n"
-                                "    If Swallow Then\n      keyCode = 0\n    End If\n  End Sub\n"
+                                "    If Swallow Then\n      keyCode = 0\n    End If\n"
+                                "    If Fail Then\n      Said = Said & (1 \\ (Fail - Fail))\n    End If\n  End Sub\n"
                                 "  Function DblClick(item As Object, shift As Integer, x As Single, y As Single) As "
                                 "Integer\n"
                                 "    Said = Said & \"DblClick(\" & item.Name & \",\" & shift & \",\" & x & \",\" & y & "
-                                "\"),\"\n  End Function\nEnd Type\n",
+                                "\"),\"\n"
+                                "    If Fail Then\n      Said = Said & (1 \\ (Fail - Fail))\n    End If\n"
+                                "  End Function\nEnd Type\n",
                             &error))
         << error;
     editorObj = ObjectStore::find(editorName.c_str());

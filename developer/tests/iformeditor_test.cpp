@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "formeditorkit.h"
+#include "guiobjects1/iwscreen.h"
 #include "testkit/storekit.h"
 
 namespace {
@@ -294,6 +295,42 @@ TEST(FormEditorPurge, EndingEditingPurgesItsItemsOnly) {
   EXPECT_EQ(1, Cursor());
   EXPECT_EQ("Alignment", NextUndo());
   a.Basic(a.editorName + ".Editing = False");
+  EXPECT_EQ(0, Cursor());
+}
+
+// A failing "KeyUp" or "DblClick" handler is reported once a time; the glass goes on.
+TEST(FormEditorEvents, AFailingHandlerIsReportedOnceAndTheGlassGoesOn) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  f.Basic(f.editorName + ".Fail = 1");
+  const size_t reports = App().reports.size();
+  EXPECT_EQ(unsigned('Q'), f.Glass()->KeyReleased('Q', false));
+  EXPECT_EQ(reports + 1, App().reports.size());
+  f.Glass()->ControlDoubleClicked(nullptr, 0, TPoint(10, 10));
+  EXPECT_EQ(reports + 2, App().reports.size());
+  f.Basic(f.editorName + ".Fail = 0");
+  f.Log();
+  f.Glass()->ControlDoubleClicked(f.Control("B1"), MK_SHIFT, TPoint(30, 30));
+  const int tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
+  EXPECT_EQ("DblClick(B1,1," + std::to_string(30 * tx) + "," + std::to_string(30 * ty) + "),", f.Log());
+  f.Glass()->ControlDoubleClicked(nullptr, 0, TPoint(10, 20));
+  EXPECT_EQ("DblClick(" + f.formName + ",0," + std::to_string(10 * tx) + "," + std::to_string(20 * ty) + "),",
+            f.Log());
+  EXPECT_EQ(reports + 2, App().reports.size());
+}
+
+// The form goes while it is edited: the editor forgets it and its glass, nothing fails.
+TEST(FormEditorLife, TheEditedFormDestroyed) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)\n" + f.editorName + ".Align(4)");
+  EXPECT_EQ(1, Cursor());
+  f.obj->Destroy();
+  Pump(50);
+  EXPECT_TRUE(IsNothing(f.editorName + ".CurForm"));
+  EXPECT_EQ("0", f.Value("NumSelected"));
+  f.Basic(f.editorName + ".CurForm = Nothing");
+  EXPECT_EQ(nullptr, f.Glass());
   EXPECT_EQ(0, Cursor());
 }
 
