@@ -194,6 +194,12 @@ TEST(FormEditorProperties, WithAGlass) {
     std::string index = std::string(n) == "NumSelected" ? f.editorName + ".NumSelected" : n;
     EXPECT_TRUE(IsNothing(f.editorName + ".GetSelected(" + index + ")"));
   }
+  // The class prototype, an editor too, does not follow the selection reports: one
+  // glass lies over the form.
+  IFormEditor* cls = IFormEditor::Native(ObjectStore::find("FormEditor"));
+  ASSERT_NE(nullptr, cls);
+  EXPECT_EQ(nullptr, cls->Glass());
+  EXPECT_EQ(nullptr, cls->CurForm());
   // "Edit" with a control of the current form selects it alone, quietly.
   Heard();
   f.Basic(f.editorName + ".Edit(" + f.formName + ".B1)");
