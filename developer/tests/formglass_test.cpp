@@ -295,8 +295,10 @@ TEST(FormGlassRoad, DrawDragUndoRedoKeysAndDoubleClick) {
   EXPECT_NE(std::string::npos, Heard().find("Refresh(6),"));
 
   // U undoes, Shift+U redoes, Ctrl+Z undoes; the handler hears each key.
+  Heard();
   KeyOn('U');
   EXPECT_EQ(Str(drawn), Str(f.Placed("Button2")));
+  EXPECT_NE(std::string::npos, Heard().find("Refresh(6),"));
   KeyOn('U', false, true);
   EXPECT_EQ(Str(moved), Str(f.Placed("Button2")));
   KeyOn('Z', true);
