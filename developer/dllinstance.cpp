@@ -1,6 +1,7 @@
 // ovdev.dll: its server and table, the entry point and the exports.
 #include "developer/dllinstance.h"
 
+#include "developer/iformeditor.h"
 #include "developer/iobjecteditor.h"
 #include "developer/objecteditormgr.h"
 #include "olecls/oclclassfactory.h"
@@ -24,7 +25,8 @@ const POClassRow kClasses[kOvdevRowCount] = {
      &IObjectEditor::PO_InitObject},
     {OVDEV_ID("5"), "PropertyEditor", nullptr, nullptr, nullptr},
     {OVDEV_ID("6"), "MenuEditor", nullptr, nullptr, nullptr},
-    {OVDEV_ID("7"), "FormEditor", nullptr, nullptr, nullptr},
+    {OVDEV_ID("7"), "FormEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<IFormEditor>::Make,
+     &IFormEditor::PO_InitObject},
     {OVDEV_ID("8"), "MethodEditor", nullptr, nullptr, nullptr},
     {OVDEV_ID("9"), "Debug", nullptr, nullptr, nullptr},
     {OVDEV_ID("a"), "ObjectEditorMgr", nullptr, &OCLClassFactory<ObjectEditorMgr>::Make,

@@ -101,6 +101,9 @@ class OVDEV_API TGlass : public TWindow {
   void CreateArray(const GlassArray& array);
   void Raise();
   void Lower();
+  // Selects as the arrow and Tab keys do: the next (previous) control of the tab order
+  // or of the group, from the first selected one or, with none, from the top.
+  void StepSelection(bool previous, bool group) { Tab(previous, group); }
 
   // ---- what the actors use ----
   // The window's rectangle in glass coordinates, grown by its frame by style.

@@ -1,0 +1,211 @@
+// FormGlass: the form editor's glass: controls made, copied and deleted through the undo
+// actors, the geometric actions recorded, the notices passed to the form editor.
+#include "developer/formglass.h"
+
+#include <algorithm>
+#include <string>
+
+#include "developer/createdeleteactor.h"
+#include "developer/iformeditor.h"
+#include "developer/objecteditormgr.h"
+#include "developer/undoglassactor.h"
+#include "guiobjects1/iwscreen.h"
+#include "guiobjects1/iwwindow.h"
+#include "store/objectstore.h"
+#include "store/storeapp.h"
+#include "store/storeexcept.h"
+#include "utils/xexception.h"
+
+namespace {
+
+const char kSource[] = "IFORMED2";
+
+// The task-modal boxes of the developer tools.
+const unsigned kAskStyle = 0x2023;    // Yes/No/Cancel, question
+const unsigned kRefuseStyle = 0x2030;  // OK, exclamation
+
+#define FORMGLASS_ASSERT(cond, text) ((cond) ? (void)0 : utilsAssert(text, kSource, __LINE__))
+
+IWWindow* WindowOf(InterObjRep* obj) { return obj ? IWWindow::Native(obj) : nullptr; }
+InterObjRep* ObjectOf(TWindow* window) {
+  IWWindow* w = dynamic_cast<IWWindow*>(window);
+  return w ? w->storeObj() : nullptr;
+}
+
+// Templates whose size is their own rather than the drawn one: forms and object boxes.
+bool SizedByTemplate(InterObjRep* templ) {
+  if (IWWindow::IsAForm(templ)) return true;
+  InterObjRep* box = ObjectStore::find("ObjectBox");
+  return box && templ->canBeTreatedAs(box);
+}
+
+// A window's rectangle in its parent's client pixels.
+TRect PlacedRect(TWindow* w) {
+  RECT r;
+  ::GetWindowRect(w->HWindow, &r);
+  ::MapWindowPoints(nullptr, ::GetParent(w->HWindow), (POINT*)&r, 2);
+  return TRect(r);
+}
+
+// Where a new control is made: its window attributes, before it has a window.
+void PresetRect(IWWindow* w, const TRect& r) {
+  w->Attr.X = r.left, w->Attr.Y = r.top;
+  w->Attr.W = r.Width(), w->Attr.H = r.Height();
+}
+
+// The control, now in the form, keeps rect (client pixels) in its geometry too: in the
+// form's units, as the properties and the saved form read it.
+void KeepRect(IWWindow* control, InterObjRep* host, const TRect& r) {
+  IWWindow* form = WindowOf(host);
+  if (!form) return;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  form->Pixels2Units(TPoint(r.left, r.top), left, top);
+  form->Pixels2Units(TPoint(r.right, r.bottom), right, bottom);
+  control->imMove(left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top));
+}
+
+}  // namespace
+
+FormGlass::FormGlass(TWindow* client, IFormEditor* editor) : TGlass(client), editor_(editor) {}
+
+FormGlass::~FormGlass() {
+  FORMGLASS_ASSERT(editor_, "formEditor");
+  editor_->GlassGone(this);
+}
+
+void FormGlass::SelectQuietly(TWindow* window) {
+  quiet_ = true;
+  Select(window, false);
+  quiet_ = false;
+}
+
+void FormGlass::Reselect(TWindow* window) {
+  const auto& sel = Selection();
+  if (std::find(sel.begin(), sel.end(), window) == sel.end()) Select(window, true);
+}
+
+TWindow* FormGlass::MakeControl(const TRect& band) {
+  try {
+    InterObjRep* templ = editor_->TakeAddObject();
+    if (!templ) return nullptr;
+    InterObjRep* host = editor_->CurForm();
+    FORMGLASS_ASSERT(host, "host.is()");
+    PrimInterObj obj(templ, 254, 4);
+    IWWindow* made = WindowOf(obj.get());
+    FORMGLASS_ASSERT(made, "isAWindow(templateObj)");
+    // The template's own pattern ("Button1" -> "Button"), whatever holds the template.
+    const std::string name = host->uniqueName(templ->getPatternName().c_str());
+    made->pdSetCaption(name.c_str());
+
+    TRect rect = band;
+    const bool sized = SizedByTemplate(templ);
+    const bool resizes = obj->findField("Resize") || host->findField((name + "_Resize").c_str());
+    if (sized && !resizes) {
+      IWWindow* copyWin = WindowOf(templ);
+      FORMGLASS_ASSERT(copyWin, "copyWin");
+      const int tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
+      const int w = tx > 0 ? copyWin->twipsWidth() / tx : 0, h = ty > 0 ? copyWin->twipsHeight() / ty : 0;
+      if (w != 0 && h != 0) rect = TRect(band.left, band.top, band.left + w, band.top + h);
+    }
+    PresetRect(made, rect);
+
+    auto* actor = new CreateActor(this, host, obj.get(), name.c_str());
+    ObjectEditorMgr::AddUndoItem(actor);
+    IWWindow* newEmbedWin = WindowOf(actor->Object());
+    FORMGLASS_ASSERT(newEmbedWin, "newEmbedWin");
+    KeepRect(newEmbedWin, host, rect);
+    // A form or box that lays itself out learns its size once.
+    if (sized && resizes && newEmbedWin->HWindow)
+      ::SendMessageA(newEmbedWin->HWindow, WM_SIZE, 0, MAKELPARAM(rect.Width(), rect.Height()));
+    return newEmbedWin;
+  } catch (StoreException& e) {
+    StoreApplication::HandleException(e);
+    return nullptr;
+  }
+}
+
+void FormGlass::RemoveControl(TWindow* control) {
+  FORMGLASS_ASSERT(control, "oldControl");
+  InterObjRep* host = editor_->CurForm();
+  FORMGLASS_ASSERT(host, "host.is()");
+  InterObjRep* embed = ObjectOf(control);
+  FORMGLASS_ASSERT(embed, "embed.is()");
+  const bool prototype = embed->isPrototype();
+  if (prototype && StoreApplication::MessageBox(nullptr,
+                                                "Prototype object deletions cannot be undone.\n\n Ok to continue?",
+                                                "Destroy Prototype", kAskStyle) != IDYES) {
+    Reselect(control);
+    return;
+  }
+  try {
+    auto* actor = new DeleteActor(this, host, embed);
+    if (prototype)
+      delete actor;  // the control goes for good, with no undo item
+    else
+      ObjectEditorMgr::AddUndoItem(actor);
+  } catch (StoreException&) {
+    // The form keeps the control, and the glass its selection.
+    StoreApplication::MessageBox(nullptr, "Cannot delete inherited controls.", "Cannot Delete", kRefuseStyle);
+    Reselect(control);
+  }
+}
+
+TWindow* FormGlass::DuplicateControl(TWindow* control, const TRect& rect) {
+  FORMGLASS_ASSERT(control, "oldControl");
+  InterObjRep* host = editor_->CurForm();
+  FORMGLASS_ASSERT(host, "host.is()");
+  InterObjRep* embed = ObjectOf(control);
+  FORMGLASS_ASSERT(embed, "embed.is()");
+  IWWindow* oldIWWindow = WindowOf(embed);
+  FORMGLASS_ASSERT(oldIWWindow, "oldIWWindow");
+  // A copy of the control's own values under the control's class, not an object
+  // derived from the control (whose field would name the control as its class).
+  Faultp<InterObjRep> copy = embed->copy("", 254);
+  IWWindow* made = WindowOf(copy.get());
+  FORMGLASS_ASSERT(made, "isAWindow(templateObj)");
+  TRect placed = PlacedRect(control);
+  placed.Offset(0, rect.Height() + SharedGlassSettings().stepY);
+  PresetRect(made, placed);
+  const std::string name = host->uniqueName(embed->getPatternName().c_str());
+  if (oldIWWindow->CaptionIsName()) made->pdSetCaption(name.c_str());
+
+  auto* actor = new CreateActor(this, host, copy.get(), name.c_str());
+  ObjectEditorMgr::AddUndoItem(actor);
+  IWWindow* newEmbed = WindowOf(actor->Object());
+  FORMGLASS_ASSERT(newEmbed, "isAWindow(newEmbed)");
+  KeepRect(newEmbed, host, placed);
+  return newEmbed;
+}
+
+void FormGlass::RecordMoveSize(const TRect& before, const TRect& after) {
+  ObjectEditorMgr::AddUndoItem(new UndoMoveSizeActor(this, Selection(), before, after));
+}
+
+void FormGlass::RecordSpacing(const TRect& frame, int share, int gap, int direction) {
+  ObjectEditorMgr::AddUndoItem(new UndoSpacingActor(this, Selection(), frame, share, gap, direction));
+}
+
+void FormGlass::RecordAlign(const TRect& frame, unsigned flags) {
+  ObjectEditorMgr::AddUndoItem(new UndoAlignActor(this, Selection(), frame, flags));
+}
+
+void FormGlass::RecordArrangement(const GlassArray& array) {
+  ObjectEditorMgr::AddUndoItem(new UndoConfigureActor(this, Selection(), array));
+}
+
+uint FormGlass::KeyReleased(uint key, bool) { return editor_->KeyReleased(key); }
+
+void FormGlass::ControlDoubleClicked(TWindow* control, uint keys, const TPoint& point) {
+  editor_->DoubleClicked(ObjectOf(control), keys, point);
+}
+
+void FormGlass::EditFinished(TWindow* control) {
+  if (!control) editor_->ActionDone();
+}
+
+void FormGlass::SelectionChanged(TWindow* first) {
+  if (quiet_) return;
+  // The glass names the form by its client window when nothing is selected.
+  InterObjRep* obj = first == Form() ? editor_->CurForm() : ObjectOf(first);
+  editor_->SelectionReported(obj);
+}

@@ -1,0 +1,353 @@
+// The form editor's glass on real forms: controls made from templates (names, sizes,
+// the Resize handler), copied, deleted (the prototype question, inherited controls,
+// the selection left), arrays; and the road of one edit with real mouse and keys,
+// Basic driving the editor and a Basic editor listening. Runs alone on the display.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "formeditorkit.h"
+#include "guiobjects1/iwscreen.h"
+
+namespace {
+
+using namespace formedkit;
+
+std::string Caption(IWWindow* w) {
+  char text[128] = "";
+  if (w && w->HWindow) ::GetWindowTextA(w->HWindow, text, sizeof text);
+  return text;
+}
+
+std::string Str(const TRect& r) { return LogGlass::Text(r); }
+
+TEST(FormGlassMake, NoTemplateMakesNothing) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  const int before = Cursor();
+  EXPECT_EQ(nullptr, f.Glass()->MakeControl(TRect(300, 100, 380, 130)));
+  EXPECT_EQ(before, Cursor());
+  EXPECT_EQ(nullptr, f.obj->findEmbed("Button1"));
+}
+
+TEST(FormGlassMake, AControlNamedOnTheTemplatesPatternInTheDrawnRectangle) {
+  std::string error;
+  ASSERT_TRUE(ReadObjects("Type FETools From Form\n  Type Button7 From Button\n  End Type\nEnd Type\n", &error))
+      << error;
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  Heard();
+  struct Case {
+    const char* templ;  // Basic expression of the add object
+    TRect band;
+    const char* name;
+  };
+  const Case kCases[] = {
+      {"Button", TRect(300, 100, 380, 130), "Button1"},
+      // A template inside a tool box: named after its own pattern, not the box.
+      {"FETools.Button7", TRect(300, 150, 360, 190), "Button2"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.templ);
+    f.Basic(f.editorName + ".AddObject = " + c.templ);
+    EXPECT_EQ(unsigned(kGlassCreating), f.Glass()->Mode());
+    TWindow* made = f.Glass()->MakeControl(c.band);
+    ASSERT_NE(nullptr, made);
+    // The template is taken once: the glass selects with the next drag.
+    EXPECT_TRUE(IsNothing(f.editorName + ".AddObject"));
+    EXPECT_EQ(unsigned(kGlassNone), f.Glass()->Mode());
+    IWWindow* control = f.Control(c.name);
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(made, control);
+    EXPECT_EQ(c.name, Caption(control));
+    EXPECT_EQ(Str(c.band), Str(f.Placed(c.name)));
+    // The geometry the form saves follows the window.
+    const int tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
+    EXPECT_EQ(c.band.left * tx, control->twipsLeft());
+    EXPECT_EQ(c.band.top * ty, control->twipsTop());
+    EXPECT_EQ(c.band.Width() * tx, control->twipsWidth());
+    EXPECT_EQ(c.band.Height() * ty, control->twipsHeight());
+    EXPECT_EQ("Create control", NextUndo());
+  }
+  EXPECT_EQ(nullptr, f.obj->findEmbed("FETools1"));
+  ObjectStore::find("FETools")->Destroy();
+}
+
+// Forms as templates: their own size unless it is 0 or they lay themselves out.
+TEST(FormGlassMake, FormTemplatesTakeTheirSizeOrTheDrawnOne) {
+  std::string error;
+  ASSERT_TRUE(ReadObjects(
+      "Type FESized From Form\nEnd Type\nType FEZero From Form\nEnd Type\n"
+      "Type FELaidOut From Form\n  Dim Sizes As String\n"
+      "  Sub Resize()\n    Sizes = Sizes & ScaleWidth & \"x\" & ScaleHeight & \",\"\n  End Sub\nEnd Type\n",
+      &error))
+      << error;
+  const int tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
+  IWWindow::Native(ObjectStore::find("FESized"))->imMove(0, 0, float(100 * tx), float(60 * ty));
+  IWWindow::Native(ObjectStore::find("FEZero"))->imMove(0, 0, 0, 0);
+  IWWindow::Native(ObjectStore::find("FELaidOut"))->imMove(0, 0, float(200 * tx), float(200 * ty));
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  struct Case {
+    const char* templ;
+    TRect band;
+    const char* name;
+    TRect placed;
+  };
+  const Case kCases[] = {
+      {"FESized", TRect(200, 100, 330, 150), "FESized1", TRect(200, 100, 300, 160)},
+      {"FEZero", TRect(200, 100, 330, 150), "FEZero1", TRect(200, 100, 330, 150)},
+      {"FELaidOut", TRect(200, 100, 320, 190), "FELaidOut1", TRect(200, 100, 320, 190)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.templ);
+    f.Basic(f.editorName + ".AddObject = " + c.templ);
+    ASSERT_NE(nullptr, f.Glass()->MakeControl(c.band));
+    ASSERT_NE(nullptr, f.Control(c.name));
+    EXPECT_EQ(Str(c.placed), Str(f.Placed(c.name)));
+  }
+  // The Resize handler ran once, with the drawn size.
+  EXPECT_EQ(std::to_string(120 * tx) + "x" + std::to_string(90 * ty) + ",",
+            RunBasicValue(f.formName + ".FELaidOut1.Sizes", "String"));
+  for (const char* t : {"FESized", "FEZero", "FELaidOut"}) ObjectStore::find(t)->Destroy();
+}
+
+TEST(FormGlassCopy, ACopyLandsBelowByItsHeightAndTheGridStep) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  SharedGlassSettings().stepY = 10;
+  struct Case {
+    const char* source;
+    const char* caption;  // the source's caption
+    const char* copy;
+    const char* copyCaption;
+  };
+  const Case kCases[] = {
+      {"B1", "B1", "B4", "B4"},        // the caption is the name: the copy's is its own name
+      {"B2", "Press", "B5", "Press"},  // another caption is kept
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.source);
+    f.Basic(f.formName + "." + c.source + ".Caption = \"" + c.caption + "\"");
+    f.Basic(f.editorName + ".SelectControl(" + f.formName + "." + c.source + ", False)");
+    const TRect from = f.Placed(c.source);
+    ASSERT_EQ(30, from.Height());
+    f.Basic(f.editorName + ".CopyControls()");
+    IWWindow* copy = f.Control(c.copy);
+    ASSERT_NE(nullptr, copy);
+    TRect expected = from;
+    expected.Offset(0, 40);
+    EXPECT_EQ(Str(expected), Str(f.Placed(c.copy)));
+    EXPECT_EQ(c.copyCaption, Caption(copy));
+    EXPECT_EQ((std::vector<std::string>{c.copy}), f.SelectedNames());
+    EXPECT_EQ("Create control", NextUndo());
+  }
+}
+
+TEST(FormGlassDelete, APrototypeControlAsksFirst) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  InterObjRep* b1 = f.obj->findEmbed("B1");
+  ASSERT_NE(nullptr, b1);
+  b1->setFlag(InterObjRep::kFlagPrototype, true);
+  for (int answer : {IDNO, IDCANCEL}) {
+    SCOPED_TRACE(answer);
+    f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)");
+    Boxes().clear();
+    Answers().assign({answer});
+    const int before = Cursor();
+    f.Basic(f.editorName + ".DeleteControl(Nothing)");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("Prototype object deletions cannot be undone.\n\n Ok to continue?", Boxes()[0].text);
+    EXPECT_EQ("Destroy Prototype", Boxes()[0].caption);
+    EXPECT_EQ(0x2023u, Boxes()[0].style);
+    EXPECT_EQ(b1, f.obj->findEmbed("B1"));
+    EXPECT_EQ((std::vector<std::string>{"B1"}), f.SelectedNames());
+    EXPECT_EQ(before, Cursor());
+  }
+  const int before = Cursor();
+  const std::string next = NextUndo();
+  Boxes().clear();
+  Answers().assign({IDYES});
+  f.Basic(f.editorName + ".DeleteControl(" + f.formName + ".B1)");
+  EXPECT_EQ(1u, Boxes().size());
+  EXPECT_EQ(nullptr, f.obj->findEmbed("B1"));
+  EXPECT_EQ(nullptr, f.obj->findField("B1"));
+  EXPECT_EQ(before, Cursor());  // gone for good: no undo item
+  EXPECT_EQ(next, NextUndo());
+}
+
+TEST(FormGlassDelete, AnInheritedControlIsRefusedAndStaysSelected) {
+  std::string error;
+  ASSERT_TRUE(ReadObjects("Type FEBaseForm From Form\n  Type P1 From Button\n  End Type\nEnd Type\n", &error))
+      << error;
+  {  // the form goes before its class
+    EditorForm f("", true, "FEBaseForm");
+    ASSERT_NE(nullptr, f.Glass());
+    InterObjRep* p1 = f.obj->findEmbed("P1");
+    ASSERT_NE(nullptr, p1);
+    f.Basic(f.editorName + ".SelectControl(" + f.formName + ".P1, False)");
+    Boxes().clear();
+    const int before = Cursor();
+    f.Basic(f.editorName + ".DeleteControl(Nothing)");
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_EQ("Cannot delete inherited controls.", Boxes()[0].text);
+    EXPECT_EQ("Cannot Delete", Boxes()[0].caption);
+    EXPECT_EQ(0x2030u, Boxes()[0].style);
+    EXPECT_EQ(p1, f.obj->findEmbed("P1"));
+    EXPECT_TRUE(::IsWindowVisible(IWWindow::Native(p1)->HWindow));
+    EXPECT_EQ((std::vector<std::string>{"P1"}), f.SelectedNames());
+    EXPECT_EQ(before, Cursor());
+  }
+  ObjectStore::find("FEBaseForm")->Destroy();
+}
+
+TEST(FormGlassDelete, DeletingTheSelectionSelectsWhatTheRightKeyWould) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B2, False)");
+  f.Basic(f.editorName + ".DeleteControl(Nothing)");
+  EXPECT_EQ(nullptr, f.obj->findEmbed("B2"));
+  EXPECT_EQ("Delete control", NextUndo());
+  ASSERT_EQ(1u, f.SelectedNames().size());
+  EXPECT_NE("B2", f.SelectedNames()[0]);
+  // Not a window: nothing.
+  const int before = Cursor();
+  f.Basic(f.editorName + ".DeleteControl(FEListen)");
+  EXPECT_EQ(before, Cursor());
+  f.Basic(f.editorName + ".Undo()");
+  EXPECT_NE(nullptr, f.obj->findEmbed("B2"));
+  EXPECT_EQ((std::vector<std::string>{"B2"}), f.SelectedNames());
+}
+
+TEST(FormGlassArrays, CreateAndArrange) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)");
+  const TRect first = f.Placed("B1");
+  f.Basic(f.editorName + ".CreateArray(2, 3, 5, 5, 80, 30, 0)");
+  GlassArray a;
+  a.rows = 2, a.columns = 3, a.rowGap = 5, a.columnGap = 5, a.width = 80, a.height = 30;
+  std::vector<GlassCell> cells = GlassArrayCells(first, a);
+  ASSERT_EQ(6u, cells.size());
+  EXPECT_EQ(Str(cells[0].rect), Str(f.Placed("B1")));
+  for (int i = 1; i < 6; ++i) {
+    const std::string name = "B" + std::to_string(i + 3);
+    SCOPED_TRACE(name);
+    ASSERT_NE(nullptr, f.Control(name.c_str()));
+    EXPECT_EQ(Str(cells[(size_t)i].rect), Str(f.Placed(name.c_str())));
+  }
+  EXPECT_EQ(6u, f.SelectedNames().size());
+  EXPECT_EQ(5, Cursor());  // five items, each a control made
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ("Create control", NextUndo());
+    ObjectEditorMgr::Undo();
+  }
+  EXPECT_EQ(nullptr, f.obj->findEmbed("B4"));
+  ClearHistory();
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)\n" + f.editorName + ".SelectControl(" +
+          f.formName + ".B2, True)\n" + f.editorName + ".SelectControl(" + f.formName + ".B3, True)");
+  f.Basic(f.editorName + ".ArrangeArray(3, 1, 5, 5, 80, 30, 0)");
+  EXPECT_EQ(1, Cursor());
+  EXPECT_EQ("Array arrangement", NextUndo());
+}
+
+// The road of one edit, with the mouse and the keys.
+TEST(FormGlassRoad, DrawDragUndoRedoKeysAndDoubleClick) {
+  EditorForm f("  Type Button1 From Button\n  End Type\n");
+  ASSERT_NE(nullptr, f.Glass());
+  f.Control("Button1")->imMove(float(15 * 20), float(15 * 200), 1200, 450);
+  SharedGlassSettings().gridOn = true;
+  SharedGlassSettings().stepX = SharedGlassSettings().stepY = 10;
+  Heard();
+  f.Log();
+
+  // A real drag draws "Button2", selected; the template is used once.
+  f.Basic(f.editorName + ".AddObject = Button");
+  DragOn(f, TPoint(203, 104), TPoint(284, 137));
+  IWWindow* made = f.Control("Button2");
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ((std::vector<std::string>{"Button2"}), f.SelectedNames());
+  EXPECT_TRUE(IsNothing(f.editorName + ".AddObject"));
+  EXPECT_EQ("Create control", NextUndo());
+  const TRect drawn = f.Placed("Button2");
+  EXPECT_EQ(200, drawn.left);
+  EXPECT_EQ(100, drawn.top);
+  EXPECT_NE(std::string::npos, Heard().find("Edit(Button2),"));
+
+  // The next drag bands: it selects B1 and makes nothing.
+  DragOn(f, TPoint(10, 10), TPoint(60, 45));
+  EXPECT_EQ(nullptr, f.Control("Button3"));
+  EXPECT_EQ((std::vector<std::string>{"B1"}), f.SelectedNames());
+
+  // Button2 dragged: it lands on the grid.
+  ClickAt(f, drawn.left + 20, drawn.top + 10);
+  EXPECT_EQ((std::vector<std::string>{"Button2"}), f.SelectedNames());
+  Heard();
+  DragOn(f, TPoint(drawn.left + 20, drawn.top + 10), TPoint(drawn.left + 20 + 43, drawn.top + 10 + 27));
+  const TRect moved = f.Placed("Button2");
+  EXPECT_EQ(0, moved.left % 10);
+  EXPECT_EQ(0, moved.top % 10);
+  EXPECT_NE(Str(drawn), Str(moved));
+  EXPECT_EQ("Move/Size", NextUndo());
+  EXPECT_NE(std::string::npos, Heard().find("Refresh(6),"));
+
+  // U undoes, Shift+U redoes, Ctrl+Z undoes; the handler hears each key.
+  Heard();
+  KeyOn('U');
+  EXPECT_EQ(Str(drawn), Str(f.Placed("Button2")));
+  EXPECT_NE(std::string::npos, Heard().find("Refresh(6),"));
+  KeyOn('U', false, true);
+  EXPECT_EQ(Str(moved), Str(f.Placed("Button2")));
+  KeyOn('Z', true);
+  EXPECT_EQ(Str(drawn), Str(f.Placed("Button2")));
+  // Every release is heard, Shift's and Ctrl's too.
+  EXPECT_EQ("KeyUp(85,0),KeyUp(85,1),KeyUp(16,0),KeyUp(90,2),KeyUp(17,0),", f.Log());
+
+  // A handler that sets the key to 0 stops the glass: G toggles nothing, U undoes nothing.
+  f.Basic(f.editorName + ".Swallow = 1");
+  const int cursor = Cursor();
+  KeyOn('G');
+  KeyOn('U');
+  EXPECT_TRUE(SharedGlassSettings().gridOn);
+  EXPECT_EQ(cursor, Cursor());
+  EXPECT_EQ("KeyUp(71,0),KeyUp(85,0),", f.Log());
+  f.Basic(f.editorName + ".Swallow = 0");
+  KeyOn('G');
+  EXPECT_FALSE(SharedGlassSettings().gridOn);
+  KeyOn('G');
+  f.Log();
+
+  // A double click with Ctrl: the control, shift 2, the point in the form's units.
+  const TPoint at(drawn.left + 10, drawn.top + 8);
+  TPoint s = f.Screen(at.x, at.y);
+  testkit::InputFeed feed;
+  feed.MoveTo(s.x, s.y).Then([] { testkit::Key(VK_CONTROL, true); }).Then([] { testkit::DoubleClick(); });
+  feed.Then([] { testkit::Key(VK_CONTROL, false); });
+  feed.Run();
+  Pump(100);
+  const int tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
+  EXPECT_EQ("DblClick(Button2,2," + std::to_string(at.x * tx) + "," + std::to_string(at.y * ty) + "),KeyUp(17,0),",
+            f.Log());
+
+  // The module's text holds Button2 where it was dropped.
+  char dir[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, dir);
+  const std::string path = std::string(dir) + "formglass_road_" + std::to_string(GetCurrentProcessId()) + ".obo";
+  InterObj form(f.obj);
+  ParserWriteTextObjectFile(path.c_str(), 0, form);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  DeleteFileA(path.c_str());
+  const std::string saved = text.str();
+  const size_t at2 = saved.find("Button2");
+  ASSERT_NE(std::string::npos, at2) << saved;
+  EXPECT_NE(std::string::npos, saved.find(std::to_string(drawn.left * tx), at2)) << saved;
+  EXPECT_NE(std::string::npos, saved.find(std::to_string(drawn.top * ty), at2)) << saved;
+}
+
+}  // namespace

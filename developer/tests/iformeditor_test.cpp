@@ -1,0 +1,343 @@
+// "FormEditor" driven from Basic on a real form: its stream block, the property table
+// with and without a glass (the values it ignores), starting and ending editing, "Edit",
+// the array commands' counts, "TextUnload" read back, and the purge of a glass's undo
+// items when editing ends. Runs alone on the display.
+#include <gtest/gtest.h>
+
+#include "formeditorkit.h"
+#include "guiobjects1/iwscreen.h"
+#include "testkit/storekit.h"
+
+namespace {
+
+using namespace formedkit;
+using storekit::Bytes;
+
+// The class a load failure names, or "" when it loaded.
+std::string LoadFailure(IFormEditor& ed, const Bytes& b) {
+  try {
+    storekit::LoadBytes(ed, b);
+    return "";
+  } catch (const ObjectLoadFailed& e) {
+    return e.arg(0);
+  }
+}
+
+Bytes Le32(std::initializer_list<int32_t> values) {
+  Bytes b;
+  for (int32_t v : values)
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+  return b;
+}
+
+Bytes Block(Bytes head, std::initializer_list<int32_t> values) {
+  Bytes tail = Le32(values);
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+bool Changed(IFormEditor* e) { return (e->storeObj()->flags() & InterObjRep::kFlagDirty) != 0; }
+
+void ResetShared() {
+  GlassSettings& g = SharedGlassSettings();
+  g.gridOn = true, g.stepX = 10, g.stepY = 10, g.hitMode = kRgnTouches;
+}
+
+TEST(FormEditorStream, TheBlockTable) {
+  EditorForm f("", false);
+  ASSERT_NE(nullptr, f.editor);
+  ResetShared();
+  EXPECT_EQ(Block({1, 1, 1}, {10, 10, 2}), storekit::SaveBytes(*f.editor));
+  struct Case {
+    Bytes in;
+    const char* fails;  // the class named, "" when it loads
+    int stepX, stepY, hitMode;
+    bool changed;
+  };
+  const Case kCases[] = {
+      {Block({1, 1, 1}, {20, 5, 1}), "", 20, 5, 1, false},
+      {Block({1, 1, 1}, {0, 0, 2}), "", 0, 0, 2, false},
+      {Block({1, 1, 1}, {-5, 7, 2}), "", 10, 7, 2, true},   // a negative step keeps the current one
+      {Block({1, 1, 1}, {15, -1, 2}), "", 15, 10, 2, true},
+      {Block({1, 1, 1}, {15, 15, 7}), "", 15, 15, 2, true},  // hit mode 7 too
+      {Block({1, 1, 1}, {15, 15, 0}), "", 15, 15, 2, true},
+      {Block({0, 1, 1}, {30, 30, 1}), "", 30, 30, 1, true},  // an old block is written again
+      {Block({2, 1, 1}, {30, 30, 1}), "FormEditor", 10, 10, 2, false},
+      {Block({1, 2, 1}, {30, 30, 1}), "ObjectEditor", 10, 10, 2, false},
+      {{1, 1, 1, 30, 0, 0, 0}, "FormEditor", 10, 10, 2, false},  // cut short: nothing taken
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.in));
+    ResetShared();
+    f.editorObj->setFlag(InterObjRep::kFlagDirty, false);
+    EXPECT_EQ(c.fails, LoadFailure(*f.editor, c.in));
+    const GlassSettings& g = SharedGlassSettings();
+    EXPECT_EQ(c.stepX, g.stepX);
+    EXPECT_EQ(c.stepY, g.stepY);
+    EXPECT_EQ(c.hitMode, g.hitMode);
+    EXPECT_EQ(c.changed, Changed(f.editor));
+    EXPECT_EQ(Block({1, 1, 1}, {g.stepX, g.stepY, g.hitMode}), storekit::SaveBytes(*f.editor));
+  }
+  // The grid's on flag is not stored.
+  ResetShared();
+  SharedGlassSettings().gridOn = false;
+  EXPECT_EQ(Block({1, 1, 1}, {10, 10, 2}), storekit::SaveBytes(*f.editor));
+  ResetShared();
+}
+
+TEST(FormEditorStream, TextUnloadWritesTheSixFieldsTheReaderReadsBack) {
+  EditorForm f("", false);
+  ASSERT_NE(nullptr, f.editor);
+  ResetShared();
+  f.Basic(f.editorName + ".GridX = 15\n" + f.editorName + ".GridY = 25\n" + f.editorName +
+          ".HitMode = 1\n" + f.editorName + ".GridOn = False");
+  ValString cmds("");
+  EXPECT_EQ(-1, f.editor->imTextUnload("  ", &cmds));
+  EXPECT_EQ(
+      "  .ShowOrder = False\n  .GridOn = False\n  .GridX = 15\n  .GridY = 25\n  .HitMode = \"RgnContains\"\n"
+      "  .Editing = True\n",
+      cmds.str());
+  EXPECT_EQ("-1", f.Value("TextUnload(\"\", \"\")"));
+  ResetShared();
+  std::string error;
+  ASSERT_TRUE(ReadObjects("Begin Code\nWith " + f.editorName + "\n" + cmds.str() + "End With\nEnd Code\n", &error))
+      << error;
+  const GlassSettings& g = SharedGlassSettings();
+  EXPECT_FALSE(g.gridOn);
+  EXPECT_EQ(15, g.stepX);
+  EXPECT_EQ(25, g.stepY);
+  EXPECT_EQ(kRgnContains, g.hitMode);
+  ResetShared();
+}
+
+TEST(FormEditorStream, HitModeIsMadeOnceInThePrototypesModule) {
+  EditorForm f("", false);
+  EnumRep* e = EnumRep::find("HitMode");
+  ASSERT_NE(nullptr, e);
+  ASSERT_EQ(2, e->entries().entries());
+  EXPECT_EQ("RgnContains", e->entries().at(0).text);
+  EXPECT_EQ(1, e->entries().at(0).value);
+  EXPECT_EQ("RgnTouches", e->entries().at(1).text);
+  EXPECT_EQ(2, e->entries().at(1).value);
+  EXPECT_EQ(ObjectStore::find("FormEditor")->module(), e->module());
+  EXPECT_TRUE(ObjectStore::find("FormEditor")->canBeTreatedAs(ObjectStore::find("ObjectEditor")));
+}
+
+// The property table without a glass, then with one.
+TEST(FormEditorProperties, WithoutAGlass) {
+  EditorForm f("", false);
+  ASSERT_NE(nullptr, f.editor);
+  ResetShared();
+  EXPECT_EQ(nullptr, f.Glass());
+  EXPECT_EQ("-1", f.Value("Editing"));
+  EXPECT_EQ("0", f.Value("ShowOrder"));
+  f.Basic(f.editorName + ".ShowOrder = True");  // ignored without a glass
+  EXPECT_EQ("0", f.Value("ShowOrder"));
+  f.Basic(f.editorName + ".GridOn = False");
+  EXPECT_EQ("0", f.Value("GridOn"));
+  EXPECT_FALSE(SharedGlassSettings().gridOn);
+  f.Basic(f.editorName + ".GridOn = True");
+  struct Case {
+    const char* statement;
+    int stepX, stepY, hitMode;
+  };
+  const Case kCases[] = {
+      {".GridX = 20", 20, 10, 2}, {".GridY = 30", 20, 30, 2},  {".GridX = -4", 20, 30, 2},
+      {".GridY = -1", 20, 30, 2}, {".GridX = 0", 0, 30, 2},    {".HitMode = 1", 0, 30, 1},
+      {".HitMode = 3", 0, 30, 1}, {".HitMode = 0", 0, 30, 1},  {".HitMode = 2", 0, 30, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.statement);
+    f.Basic(f.editorName + c.statement);
+    EXPECT_EQ(std::to_string(c.stepX), f.Value("GridX"));
+    EXPECT_EQ(std::to_string(c.stepY), f.Value("GridY"));
+    EXPECT_EQ(std::to_string(c.hitMode), f.Value("HitMode"));
+  }
+  ResetShared();
+  EXPECT_EQ("0", f.Value("NumSelected"));
+  // The add object: a window is kept (read as Nothing while no glass is up), a
+  // non-window is ignored.
+  f.Basic(f.editorName + ".AddObject = Button");
+  EXPECT_TRUE(IsNothing(f.editorName + ".AddObject"));
+  BasicRunner::CompileAndRun("Sub S()\n" + f.editorName + ".AddObject = FEListen\nEnd Sub\n", "S");
+  f.Edit();
+  ASSERT_NE(nullptr, f.Glass());
+  EXPECT_EQ("Button", RunBasicValue(f.editorName + ".AddObject.Name", "String"));
+  EXPECT_EQ(unsigned(kGlassCreating), f.Glass()->Mode());
+  f.Basic(f.editorName + ".AddObject = Nothing");
+  EXPECT_EQ(unsigned(kGlassNone), f.Glass()->Mode());
+  EXPECT_TRUE(IsNothing(f.editorName + ".GetSelected(0)"));
+}
+
+TEST(FormEditorProperties, WithAGlass) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  ResetShared();
+  f.Basic(f.editorName + ".ShowOrder = True");
+  EXPECT_EQ("-1", f.Value("ShowOrder"));
+  EXPECT_TRUE(f.Glass()->ShowOrder());
+  f.Basic(f.editorName + ".ShowOrder = False");
+  EXPECT_EQ("0", f.Value("ShowOrder"));
+  f.Basic(f.editorName + ".GridX = 25\n" + f.editorName + ".GridY = -3\n" + f.editorName + ".GridOn = False");
+  EXPECT_EQ(25, SharedGlassSettings().stepX);
+  EXPECT_EQ(10, SharedGlassSettings().stepY);
+  EXPECT_FALSE(SharedGlassSettings().gridOn);
+  ResetShared();
+  // Selection through Basic; out-of-range indexes read Nothing.
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B2, False)\n" + f.editorName + ".SelectControl(" +
+          f.formName + ".B3, True)");
+  EXPECT_EQ("2", f.Value("NumSelected"));
+  EXPECT_EQ("B2", RunBasicValue(f.editorName + ".GetSelected(0).Name", "String"));
+  EXPECT_EQ("B3", RunBasicValue(f.editorName + ".GetSelected(1).Name", "String"));
+  for (const char* n : {"-1", "2", "NumSelected"}) {
+    SCOPED_TRACE(n);
+    std::string index = std::string(n) == "NumSelected" ? f.editorName + ".NumSelected" : n;
+    EXPECT_TRUE(IsNothing(f.editorName + ".GetSelected(" + index + ")"));
+  }
+  // The class prototype, an editor too, does not follow the selection reports: one
+  // glass lies over the form.
+  IFormEditor* cls = IFormEditor::Native(ObjectStore::find("FormEditor"));
+  ASSERT_NE(nullptr, cls);
+  EXPECT_EQ(nullptr, cls->Glass());
+  EXPECT_EQ(nullptr, cls->CurForm());
+  // "Edit" with a control of the current form selects it alone, quietly.
+  Heard();
+  f.Basic(f.editorName + ".Edit(" + f.formName + ".B1)");
+  EXPECT_EQ((std::vector<std::string>{"B1"}), f.SelectedNames());
+  EXPECT_EQ("", Heard());
+  // Editing off and on: a new glass on the same form.
+  FormGlass* first = f.Glass();
+  f.Basic(f.editorName + ".Editing = False");
+  EXPECT_EQ(nullptr, f.Glass());
+  EXPECT_FALSE(f.form->IsEditing());
+  EXPECT_EQ(f.obj, f.editor->CurForm());
+  f.Basic(f.editorName + ".Editing = True");
+  ASSERT_NE(nullptr, f.Glass());
+  EXPECT_TRUE(f.form->IsEditing());
+  EXPECT_EQ(f.form->Client(), f.Glass()->Form());
+  (void)first;
+  // CurForm Nothing ends editing and clears it.
+  f.Basic(f.editorName + ".CurForm = Nothing");
+  EXPECT_EQ(nullptr, f.Glass());
+  EXPECT_EQ(nullptr, f.editor->CurForm());
+  EXPECT_FALSE(f.form->IsEditing());
+  EXPECT_EQ("0", f.Value("NumSelected"));
+}
+
+TEST(FormEditorProperties, EditWithAnotherTopLevelFormSwitchesToIt) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  IWForm* other = MakeForm(f.formName + "Other", "  Type C1 From Button\n  End Type\n");
+  ASSERT_NE(nullptr, other);
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)");
+  f.Basic(f.editorName + ".Edit(" + f.formName + "Other.C1)");  // a control of another form
+  EXPECT_EQ(0, f.Glass()->SelectedCount());
+  EXPECT_EQ(f.obj, f.editor->CurForm());
+  f.Basic(f.editorName + ".Edit(" + f.formName + "Other)");
+  ASSERT_NE(nullptr, f.Glass());
+  EXPECT_EQ(other->storeObj(), f.editor->CurForm());
+  EXPECT_FALSE(f.form->IsEditing());
+  EXPECT_TRUE(other->IsEditing());
+  EXPECT_EQ(other->Client(), f.Glass()->Form());
+  f.Basic(f.editorName + ".Edit(Nothing)");
+  EXPECT_EQ(nullptr, f.Glass());
+  EXPECT_FALSE(other->IsEditing());
+  other->storeObj()->Destroy();
+}
+
+TEST(FormEditorProperties, AFormWithoutAWindowToCoverIsRefusedByName) {
+  EditorForm f("", false);
+  ASSERT_NE(nullptr, f.editor);
+  // A form inside a form never shown has no window yet.
+  std::string error;
+  ASSERT_TRUE(ReadObjects("Type FEOuter From Form\n  Type Inner From Form\n  End Type\nEnd Type\n", &error))
+      << error;
+  BasicOutcome out =
+      BasicRunner::CompileAndRun("Sub S()\n" + f.editorName + ".CurForm = FEOuter.Inner\nEnd Sub\n", "S");
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(std::string::npos, out.error.find("'Inner'")) << out.error;
+  EXPECT_EQ(nullptr, f.Glass());
+  IWForm* inner = IWForm::Native(ObjectStore::find("FEOuter")->findEmbed("Inner"));
+  ASSERT_NE(nullptr, inner);
+  EXPECT_FALSE(inner->IsEditing());
+  ObjectStore::find("FEOuter")->Destroy();
+}
+
+TEST(FormEditorArrays, RefusedCountsMakeNothing) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)");
+  const int before = Cursor();
+  for (const char* args : {"0, 3", "2, 0", "-1, 2"}) {
+    SCOPED_TRACE(args);
+    f.Basic(f.editorName + ".CreateArray(" + args + ", 5, 5, 80, 30, 0)");
+    EXPECT_EQ(before, Cursor());
+    EXPECT_EQ(nullptr, f.obj->findEmbed("B4"));
+  }
+  BasicOutcome out = BasicRunner::CompileAndRun(
+      "Sub S()\n" + f.editorName + ".CreateArray(40, 26, 5, 5, 80, 30, 0)\nEnd Sub\n", "S");
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(std::string::npos, out.error.find("Invalid value for 'rows'.")) << out.error;
+  EXPECT_EQ(before, Cursor());
+  EXPECT_EQ(nullptr, f.obj->findEmbed("B4"));
+  out = BasicRunner::CompileAndRun("Sub S()\n" + f.editorName + ".ArrangeArray(1001, 1, 5, 5, 80, 30, 0)\nEnd Sub\n",
+                                   "S");
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(before, Cursor());
+}
+
+TEST(FormEditorPurge, EndingEditingPurgesItsItemsOnly) {
+  EditorForm a;
+  ASSERT_NE(nullptr, a.Glass());
+  a.Basic(a.editorName + ".SelectControl(" + a.formName + ".B1, False)\n" + a.editorName + ".Align(4)");
+  // The other editor's form and item.
+  EditorForm b;
+  ASSERT_NE(nullptr, b.Glass());
+  b.Basic(b.editorName + ".SelectControl(" + b.formName + ".B1, False)\n" + b.editorName + ".SelectControl(" +
+          b.formName + ".B2, True)\n" + b.editorName + ".Align(4)");
+  EXPECT_EQ(2, Cursor());
+  EXPECT_EQ("Alignment", NextUndo());
+  b.Basic(b.editorName + ".Editing = False");
+  EXPECT_EQ(1, Cursor());
+  EXPECT_EQ("Alignment", NextUndo());
+  a.Basic(a.editorName + ".Editing = False");
+  EXPECT_EQ(0, Cursor());
+}
+
+// A failing "KeyUp" or "DblClick" handler is reported once a time; the glass goes on.
+TEST(FormEditorEvents, AFailingHandlerIsReportedOnceAndTheGlassGoesOn) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  f.Basic(f.editorName + ".Fail = 1");
+  const size_t reports = App().reports.size();
+  EXPECT_EQ(unsigned('Q'), f.Glass()->KeyReleased('Q', false));
+  EXPECT_EQ(reports + 1, App().reports.size());
+  f.Glass()->ControlDoubleClicked(nullptr, 0, TPoint(10, 10));
+  EXPECT_EQ(reports + 2, App().reports.size());
+  f.Basic(f.editorName + ".Fail = 0");
+  f.Log();
+  f.Glass()->ControlDoubleClicked(f.Control("B1"), MK_SHIFT, TPoint(30, 30));
+  const int tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
+  EXPECT_EQ("DblClick(B1,1," + std::to_string(30 * tx) + "," + std::to_string(30 * ty) + "),", f.Log());
+  f.Glass()->ControlDoubleClicked(nullptr, 0, TPoint(10, 20));
+  EXPECT_EQ("DblClick(" + f.formName + ",0," + std::to_string(10 * tx) + "," + std::to_string(20 * ty) + "),",
+            f.Log());
+  EXPECT_EQ(reports + 2, App().reports.size());
+}
+
+// The form goes while it is edited: the editor forgets it and its glass, nothing fails.
+TEST(FormEditorLife, TheEditedFormDestroyed) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)\n" + f.editorName + ".Align(4)");
+  EXPECT_EQ(1, Cursor());
+  f.obj->Destroy();
+  Pump(50);
+  EXPECT_TRUE(IsNothing(f.editorName + ".CurForm"));
+  EXPECT_EQ("0", f.Value("NumSelected"));
+  f.Basic(f.editorName + ".CurForm = Nothing");
+  EXPECT_EQ(nullptr, f.Glass());
+  EXPECT_EQ(0, Cursor());
+}
+
+}  // namespace
