@@ -184,9 +184,9 @@ void App::InitMainWindow() {
   if (!frame) return;
   mainForm_ = form;
   SetMainWindow(frame);
-  // The form's caption goes to the super window (the splash), as the form itself does
-  // when its caption changes.
-  if (HWND super = SuperHWNDV()) ::SetWindowTextA(super, frame->Title ? frame->Title : "");
+  // The form's caption goes to the super window (the splash); the form mirrors its
+  // later captions and moves itself, now that it is the main window.
+  frame->SyncSuperHwnd(1, 0);
 }
 
 void App::InitInstance() {

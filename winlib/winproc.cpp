@@ -194,3 +194,4 @@ bool TWindow::IdleAction(long idleCount) {
 bool TWindow::HoldFocusHWnd(HWND, HWND) { return false; }
 void TWindow::Paint(TDC&, bool, TRect&) {}
 void* TWindow::GetAsInterObjRep(TPoint&) { return nullptr; }
+void TWindow::SyncSuperHwnd(int, int) {}

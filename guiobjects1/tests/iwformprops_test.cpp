@@ -459,7 +459,8 @@ TEST(FormModule, ControlsKeepTheirTwipsThroughTextInACustomScale) {
 
 // A Custom scale set before the form's window exists is measured against the client
 // area the frame will have: once shown it reads as set, and a control placed in its units
-// sits where they say, for each border style and with a menu bar.
+// sits where they say, for each border style and with a menu bar; the same once the form
+// has gone through a text module.
 TEST(FormModule, AScaleSetBeforeTheWindowFitsTheShownForm) {
   formkit::TestApp();
   struct Case {
@@ -485,22 +486,52 @@ TEST(FormModule, AScaleSetBeforeTheWindowFitsTheShownForm) {
     formkit::RunBasic("  " + name + ".BorderStyle = " + std::to_string(c.border) + "\n  " + name +
                       ".Move 0, 0, 6000, 4500\n  " + name + ".Scale 0, 0, 100, 100\n  " + name +
                       ".Centre.Move 50, 50, 10, 10");
-    f->imLoad();
-    ASSERT_NE(nullptr, f->HWindow);
-    EXPECT_FLOAT_EQ(100.0f, f->pdGetScaleWidth());
-    EXPECT_FLOAT_EQ(100.0f, f->pdGetScaleHeight());
-    RECT client;
-    GetClientRect(f->Client()->HWindow, &client);
-    IWWindow* mid = IWWindow::Native(f->storeObj()->findEmbed("Centre"));
-    ASSERT_NE(nullptr, mid);
-    RECT r;
-    GetWindowRect(mid->HWindow, &r);
-    MapWindowPoints(HWND_DESKTOP, f->Client()->HWindow, (POINT*)&r, 2);
-    EXPECT_NEAR(r.left, client.right / 2, 1);
-    EXPECT_NEAR(r.top, client.bottom / 2, 1);
-    EXPECT_NEAR(r.right - r.left, client.right / 10, 1);
-    EXPECT_NEAR(r.bottom - r.top, client.bottom / 10, 1);
-    f->imUnload();
+    // Shown: the scale reads as set and the control sits where its units say.
+    auto checkShown = [&](IWForm* f) {
+      f->imLoad();
+      ASSERT_NE(nullptr, f->HWindow);
+      EXPECT_FLOAT_EQ(100.0f, f->pdGetScaleWidth());
+      EXPECT_FLOAT_EQ(100.0f, f->pdGetScaleHeight());
+      RECT client;
+      GetClientRect(f->Client()->HWindow, &client);
+      IWWindow* mid = IWWindow::Native(f->storeObj()->findEmbed("Centre"));
+      ASSERT_NE(nullptr, mid);
+      RECT r;
+      GetWindowRect(mid->HWindow, &r);
+      MapWindowPoints(HWND_DESKTOP, f->Client()->HWindow, (POINT*)&r, 2);
+      EXPECT_NEAR(r.left, client.right / 2, 1);
+      EXPECT_NEAR(r.top, client.bottom / 2, 1);
+      EXPECT_NEAR(r.right - r.left, client.right / 10, 1);
+      EXPECT_NEAR(r.bottom - r.top, client.bottom / 10, 1);
+      f->imUnload();
+    };
+    // The same form through a text module, written before its window was ever made:
+    // the Custom scale read from the text freezes against the same client.
+    testkit::TestDataDir dir("form_early");
+    const std::string text = dir.File(name + ".obo");
+    {
+      InterObj o(f->storeObj());
+      ParserWriteTextObjectFile(text.c_str(), false, o);
+    }
+    {
+      SCOPED_TRACE("set from code");
+      checkShown(f);
+    }
+    ObjectStore::UnloadModule(m, 1);
+    if (c.menu) continue;  // the menu bar lives in the module just unloaded
+    m = ObjectStore::CreateModule(("form_early_text_" + name).c_str());
+    {
+      OpenModuleResource open(m);
+      InterObj none;
+      ASSERT_EQ(1, ParserReadTextObjectFile(text.c_str(), none, 1));
+    }
+    f = IWForm::Native(ObjectStore::find(name.c_str()));
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(nullptr, f->HWindow);
+    {
+      SCOPED_TRACE("read from text");
+      checkShown(f);
+    }
     ObjectStore::UnloadModule(m, 1);
   }
 }

@@ -188,7 +188,7 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   // (again only when its module changed); clears them otherwise.
   static void ensureCtlFunctions();
   static bool HasCtl3dFunctions();
-  void SyncSuperHwnd(int caption, int position);
+  void SyncSuperHwnd(int caption, int position) override;
   bool CaptionIsName();
   HFONT GetEffectiveFont();
   InterObjRep* GetEffectiveFontObject();

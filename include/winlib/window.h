@@ -123,6 +123,10 @@ class OVGUI1_API TWindow {
   virtual void Paint(TDC& dc, bool erase, TRect& rect);
   // The store's hook: the published object behind this window at a point (none here).
   virtual void* GetAsInterObjRep(TPoint& point);
+  // Mirrors the main window's caption and/or position to the application's super
+  // window (the launcher's hidden top-level window); nothing here, the published
+  // window does it.
+  virtual void SyncSuperHwnd(int caption, int position);
   // Moves this control's data to or from buffer; answers the bytes it used.
   virtual uint Transfer(void* buffer, TTransferDirection direction);
   // Transfers every child flagged wfTransfer, in child order, through TransferBuffer.

@@ -72,6 +72,7 @@ class Launcher {
   }
   bool started() const { return started_; }
   bool running() const { return started_ && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  DWORD pid() const { return pi_.dwProcessId; }
   // The exit code once it ended within timeoutMs; -2 when it did not.
   long waitExit(DWORD timeoutMs) {
     if (!started_ || WaitForSingleObject(pi_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -2;
@@ -84,6 +85,41 @@ class Launcher {
   bool started_ = false;
   PROCESS_INFORMATION pi_ = {};
 };
+
+// The launcher's super window ("OrvanelMain", hidden once the main form shows) of one
+// process: other launchers may run beside this test.
+HWND SuperWindowOf(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search = {pid, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        Search* s = reinterpret_cast<Search*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        char cls[64] = "";
+        GetClassNameA(w, cls, sizeof cls);
+        if (owner != s->pid || std::string(cls) != "OrvanelMain") return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string TitleOf(HWND w) {
+  char text[256] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+// Waits up to 5 s for the super window's title.
+bool WaitForTitle(HWND w, const std::string& title) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50))
+    if (TitleOf(w) == title) return true;
+  return false;
+}
 
 TEST(OvrunForm, AClickOnTheButtonRunsItsHandlerAndClosingEndsWithTheExitCode) {
   testkit::TestDataDir dir("ovrun_form");
@@ -102,10 +138,29 @@ TEST(OvrunForm, AClickOnTheButtonRunsItsHandlerAndClosingEndsWithTheExitCode) {
   EXPECT_STREQ("OrvanelFormClient", cls);
   EXPECT_EQ(form, GetParent(client));
 
+  // The main form's caption is the super window's title from the start, and follows it.
+  HWND super = SuperWindowOf(run.pid());
+  ASSERT_NE(nullptr, super);
+  EXPECT_EQ("Orvanel form demo", TitleOf(super));
+
   ASSERT_TRUE(testkit::ClickCentre(button));
   EXPECT_TRUE(testkit::WaitForCaption(form, "Clicked 1")) << testkit::CaptionOf(form);
+  EXPECT_TRUE(WaitForTitle(super, "Clicked 1")) << TitleOf(super);
   ASSERT_TRUE(testkit::ClickCentre(button));
   EXPECT_TRUE(testkit::WaitForCaption(form, "Clicked 2")) << testkit::CaptionOf(form);
+
+  // Moving the main form moves the super window to the same place.
+  RECT before;
+  ASSERT_TRUE(GetWindowRect(form, &before));
+  int x = before.left + 37, y = before.top + 23;
+  ASSERT_TRUE(SetWindowPos(form, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+  RECT moved = {};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50)) {
+    GetWindowRect(super, &moved);
+    if (moved.left == x && moved.top == y) break;
+  }
+  EXPECT_EQ(x, moved.left);
+  EXPECT_EQ(y, moved.top);
 
   std::string shot = ProgramFolder() + "\\..\\test-artefacts";
   CreateDirectoryA(shot.c_str(), nullptr);
