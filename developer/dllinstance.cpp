@@ -2,6 +2,7 @@
 #include "developer/dllinstance.h"
 
 #include "developer/iobjecteditor.h"
+#include "developer/menueditor.h"
 #include "developer/objecteditormgr.h"
 #include "olecls/oclclassfactory.h"
 #include "store/popublish.h"
@@ -23,7 +24,8 @@ const POClassRow kClasses[kOvdevRowCount] = {
     {OVDEV_ID("4"), "ObjectEditor", nullptr, &OCLClassFactory<IObjectEditor>::Make,
      &IObjectEditor::PO_InitObject},
     {OVDEV_ID("5"), "PropertyEditor", nullptr, nullptr, nullptr},
-    {OVDEV_ID("6"), "MenuEditor", nullptr, nullptr, nullptr},
+    {OVDEV_ID("6"), "MenuEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<MenuEditor>::Make,
+     &MenuEditor::PO_InitObject},
     {OVDEV_ID("7"), "FormEditor", nullptr, nullptr, nullptr},
     {OVDEV_ID("8"), "MethodEditor", nullptr, nullptr, nullptr},
     {OVDEV_ID("9"), "Debug", nullptr, nullptr, nullptr},

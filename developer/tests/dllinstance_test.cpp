@@ -39,8 +39,12 @@ const char* const kNames[] = {"Debugger",       "WinDebug",        "ObjDebug",  
 static_assert(sizeof kNames / sizeof kNames[0] == kOvdevRowCount, "one name a row");
 
 // The rows whose classes are built: they have factories and prototypes.
-bool Built(unsigned i) { return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr; }
-const unsigned kBuiltRows = 2;
+bool Built(unsigned i) {
+  return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr || i == kOvdevMenuEditor;
+}
+const unsigned kBuiltRows = 3;
+// The editors built so far derive from "ObjectEditor"; the other rows have no parent.
+bool DerivesFromObjectEditor(unsigned i) { return i == kOvdevMenuEditor; }
 
 IClassFactory* Factory(unsigned row) {
   IClassFactory* f = nullptr;
@@ -57,7 +61,7 @@ TEST(Server, TheTableHoldsTheClassIdsAndNamesInOrder) {
     const POClassRow& row = DllInstance::Row((OvdevRow)i);
     EXPECT_STREQ(kNames[i], row.name);
     EXPECT_TRUE(IsEqualCLSID(IdOf(i), POClassId(row.clsid)));
-    EXPECT_EQ(nullptr, row.parent);  // the two root classes; the editors come later
+    EXPECT_EQ(DerivesFromObjectEditor(i), row.parent != nullptr);
     IClassFactory* f = nullptr;
     HRESULT hr = getClassObject(IdOf(i), IID_IClassFactory, (void**)&f);
     EXPECT_EQ(Built(i) ? S_OK : E_FAIL, hr);
@@ -124,7 +128,7 @@ TEST(Server, LocksCountsAndTheBaseline) {
 TEST(Server, AnObjectAliveHoldsTheLibrary) {
   App();
   auto canUnload = Export<CanUnloadFn>("DllCanUnloadNow");
-  for (unsigned row : {kOvdevObjectEditor, kOvdevObjectEditorMgr}) {
+  for (unsigned row : {kOvdevObjectEditor, kOvdevObjectEditorMgr, kOvdevMenuEditor}) {
     SCOPED_TRACE(kNames[row]);
     IClassFactory* f = Factory(row);
     ASSERT_NE(nullptr, f);
@@ -187,7 +191,7 @@ TEST(Server, BasicPublishesBothClasses) {
     EXPECT_EQ(Built(i), proto != nullptr);
     if (!proto) continue;
     EXPECT_EQ(std::string("Orvanel.") + kNames[i], proto->progId());
-    EXPECT_EQ(nullptr, proto->parent());
+    EXPECT_EQ(DerivesFromObjectEditor(i) ? ObjectStore::find("ObjectEditor") : nullptr, proto->parent());
     IInterObj* native = proto->ROCDataPtr(0);
     ASSERT_NE(nullptr, native);
     CLSID id = CLSID_NULL;
