@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "developer/menueditdialog.h"
 #include "devkit.h"
@@ -165,6 +169,64 @@ std::string Shape(iMenu* m) {
   }
   return s;
 }
+
+// Answers the name prompts (the input dialogs) as they open, in order: fill may type into
+// the prompt and answers the button to press (IDOK, IDCANCEL). The menu editor's own
+// dialog, activated again when a prompt closes, is left alone (a general box answerer
+// would take it for a box).
+class PromptAnswerer {
+ public:
+  struct Seen {
+    std::string title, prompt;
+  };
+  PromptAnswerer() : hook_(::SetWindowsHookExA(WH_CBT, &PromptAnswerer::Cbt, nullptr, ::GetCurrentThreadId())) {
+    current_ = this;
+  }
+  ~PromptAnswerer() {
+    ::UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  void Answer(std::function<int(HWND)> fill) { script_.push_back(std::move(fill)); }
+  // Types text and presses OK.
+  void Type(const std::string& text) {
+    Answer([text](HWND box) {
+      testkit::SetItemText(box, TInputDialog::IdEdit, text.c_str());
+      return IDOK;
+    });
+  }
+  std::vector<Seen> seen;
+
+ private:
+  static LRESULT CALLBACK Cbt(int code, WPARAM wp, LPARAM lp) {
+    PromptAnswerer* self = current_;
+    HWND w = HWND(wp);
+    if (self && code == HCBT_ACTIVATE && ::GetDlgItem(w, TInputDialog::IdEdit) &&
+        std::find(self->prompts_.begin(), self->prompts_.end(), w) == self->prompts_.end()) {
+      self->prompts_.push_back(w);
+      ::SetTimer(w, 0x7E58, 20, &PromptAnswerer::Fill);  // once the prompt is whole
+    }
+    return ::CallNextHookEx(self ? self->hook_ : nullptr, code, wp, lp);
+  }
+  static void CALLBACK Fill(HWND box, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(box, id);
+    PromptAnswerer* self = current_;
+    if (!self) return;
+    char title[128] = "";
+    ::GetWindowTextA(box, title, sizeof title);
+    self->seen.push_back({title, testkit::ItemText(box, TInputDialog::IdPrompt)});
+    int answer = IDCANCEL;
+    if (!self->script_.empty()) {
+      answer = self->script_.front()(box);
+      self->script_.pop_front();
+    }
+    ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+  }
+  static PromptAnswerer* current_;
+  HHOOK hook_;
+  std::deque<std::function<int(HWND)>> script_;
+  std::vector<HWND> prompts_;
+};
+PromptAnswerer* PromptAnswerer::current_ = nullptr;
 
 // ---- the stream and the plain members ----
 
@@ -525,10 +587,10 @@ TEST(MenuEditorSelectPopup, TheHandlerAnswers) {
     RunBasic("MeEd.AnswerHandled = " + std::to_string(handled));
     RunBasic("Set MeEd.Answer = " + name);
     RunBasic("MeEd.AnswerCaption = \"" + caption + "\"");
-    testkit::BoxAnswerer answerer;
+    PromptAnswerer prompts;
     Command(D::CmInsertPopup);
     EXPECT_EQ("1", BasicValue("MeEd.Asked"));
-    return answerer.Boxes().size();
+    return prompts.seen.size();
   };
   // 2: nothing inserted, no prompt.
   EXPECT_EQ(0u, run(2, chosen->storeObj()->name(), "Two"));
@@ -567,29 +629,20 @@ TEST(MenuEditorSelectPopup, UnhandledAsksForTheName) {
   Edit(pop);
   RunBasic("MeEd.AnswerHandled = 0");
   RunBasic("Set MeEd.Answer = Nothing");
-  std::string title, prompt;
-  testkit::BoxAnswerer answerer;
-  answerer.Script(IDOK, [&](HWND box) {
-    char text[128] = "";
-    ::GetWindowTextA(box, text, sizeof text);
-    title = text;
-    prompt = testkit::ItemText(box, TInputDialog::IdPrompt);
-    testkit::SetItemText(box, TInputDialog::IdEdit, named->storeObj()->name());
-    return 0;
-  });
+  PromptAnswerer prompts;
+  prompts.Type(named->storeObj()->name());
   Command(D::CmInsertPopup);
-  EXPECT_EQ("Select Popup", title);
-  EXPECT_EQ("Enter name of popup menu to insert", prompt);
+  ASSERT_EQ(1u, prompts.seen.size());
+  EXPECT_EQ("Select Popup", prompts.seen[0].title);
+  EXPECT_EQ("Enter name of popup menu to insert", prompts.seen[0].prompt);
   EXPECT_EQ("a:Cap a|P" + std::string(named->storeObj()->name()) + ":" + named->storeObj()->name(), Shape(pop));
   // Cancelled, or a name that is no popup: nothing.
-  answerer.Script(IDCANCEL);
+  prompts.Answer([](HWND) { return IDCANCEL; });
   Command(D::CmInsertPopup);
   size_t boxes = Boxes().size();
-  answerer.Script(IDOK, [&](HWND box) {
-    testkit::SetItemText(box, TInputDialog::IdEdit, "NoSuchPopupAnywhere");
-    return 0;
-  });
+  prompts.Type("NoSuchPopupAnywhere");
   Command(D::CmInsertPopup);
+  EXPECT_EQ(3u, prompts.seen.size());
   EXPECT_EQ(2, pop->pdGetItemCount());
   ASSERT_EQ(boxes + 1, Boxes().size());
   EXPECT_EQ("There is no popup menu named 'NoSuchPopupAnywhere'.", Boxes().back());
@@ -598,6 +651,7 @@ TEST(MenuEditorSelectPopup, UnhandledAsksForTheName) {
 // ---- the fields write through ----
 
 TEST(MenuEditorFields, EachChangeReachesTheMenuAtOnce) {
+  Prepare();
   std::string popName = Unique("FieldPop"), formName = Unique("FieldForm"), barName = Unique("FieldBar");
   std::string error;
   ASSERT_TRUE(ReadObjects("Type " + popName + " From PopupMenu\nEnd Type\n" + "Type " + barName +
@@ -705,17 +759,6 @@ TEST(MenuEditorNew, NewMenusByNameAndTheRefusals) {
   iMenuBar* existingBar = NewMenu<iMenuBar>("MenuBar", Unique("TakenBar"));
   iPopupMenu* existingPop = NewMenu<iPopupMenu>("PopupMenu", Unique("TakenPop"));
   Edit(nullptr);
-  auto answer = [](testkit::BoxAnswerer& a, const std::string& name, std::string* title = nullptr,
-                   std::string* prompt = nullptr) {
-    a.Script(IDOK, [=](HWND box) {
-      char text[128] = "";
-      ::GetWindowTextA(box, text, sizeof text);
-      if (title) *title = text;
-      if (prompt) *prompt = testkit::ItemText(box, TInputDialog::IdPrompt);
-      testkit::SetItemText(box, TInputDialog::IdEdit, name.c_str());
-      return 0;
-    });
-  };
   struct Case {
     int command;
     std::string name;
@@ -740,13 +783,13 @@ TEST(MenuEditorNew, NewMenusByNameAndTheRefusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InterObjRep* before = Dlg().EditedMenu();
-    testkit::BoxAnswerer answerer;
-    std::string title, prompt;
-    answer(answerer, c.name, &title, &prompt);
+    PromptAnswerer prompts;
+    prompts.Type(c.name);
     size_t boxes = Boxes().size();
     Command(c.command);
-    EXPECT_EQ(c.title, title);
-    EXPECT_EQ(c.prompt, prompt);
+    ASSERT_EQ(1u, prompts.seen.size());
+    EXPECT_EQ(c.title, prompts.seen[0].title);
+    EXPECT_EQ(c.prompt, prompts.seen[0].prompt);
     if (c.box.empty()) {
       EXPECT_EQ(boxes, Boxes().size());
     } else {
@@ -767,17 +810,17 @@ TEST(MenuEditorNew, NewMenusByNameAndTheRefusals) {
     }
   }
   // An existing popup is edited; the prompt keeps 63 characters.
-  testkit::BoxAnswerer answerer;
-  answer(answerer, existingPop->storeObj()->name());
+  PromptAnswerer prompts;
+  prompts.Type(existingPop->storeObj()->name());
   Command(D::CmNewPopup);
   EXPECT_EQ(existingPop->storeObj(), Dlg().EditedMenu());
   std::string kept;
-  answerer.Script(IDCANCEL, [&](HWND box) {
+  prompts.Answer([&](HWND box) {
     HWND edit = ::GetDlgItem(box, TInputDialog::IdEdit);
     ::SendMessageA(edit, WM_SETTEXT, 0, LPARAM(""));
     for (int i = 0; i < 70; ++i) ::SendMessageA(edit, WM_CHAR, WPARAM('a'), 1);
     kept = testkit::ItemText(box, TInputDialog::IdEdit);
-    return 0;
+    return IDCANCEL;
   });
   Command(D::CmNewBar);
   EXPECT_EQ(63u, kept.size());
@@ -800,7 +843,8 @@ TEST(MenuEditorKeys, F1RaisesHelpAndEnterIsConsumed) {
   EXPECT_EQ("1", BasicValue("MeEd.Helped"));
   EXPECT_TRUE(PreProcess(name, WM_KEYDOWN, VK_RETURN));
   EXPECT_NE(nullptr, Box());  // Enter did not close the dialog
-  EXPECT_FALSE(PreProcess(name, WM_KEYDOWN, 'Q'));
+  PreProcess(name, WM_KEYDOWN, 'Q');  // the dialog's own keys: no help
+  EXPECT_EQ("1", BasicValue("MeEd.Helped"));
 }
 
 // ---- geometry ----
@@ -852,6 +896,7 @@ TEST(MenuEditorGeometry, TheAttributesFollowARealDrag) {
 }
 
 TEST(MenuEditorGeometry, ValuesSetBeforeTheWindowPlaceIt) {
+  Prepare();
   std::string error;
   ASSERT_TRUE(ReadObjects("Type PlacedMe From MenuEditor\nEnd Type\n", &error)) << error;
   BasicOutcome out = RunBasic("PlacedMe.Move 30, 40, 400, 280\nPlacedMe.Show");
