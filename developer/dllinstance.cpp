@@ -5,6 +5,7 @@
 #include "developer/menueditor.h"
 #include "developer/objecteditormgr.h"
 #include "olecls/oclclassfactory.h"
+#include "store/objectstore.h"
 #include "store/popublish.h"
 #include "utils/dllutils.h"
 #include "utils/xexception.h"
@@ -78,4 +79,9 @@ extern "C" OVDEV_API HRESULT STDAPICALLTYPE DllCanUnloadNow() {
   return DllInstance::TheDll() ? DllInstance::TheDll()->CanUnloadNow() : S_OK;
 }
 
-extern "C" OVDEV_API void POD_Populate() { PO_Populate(kClasses); }
+extern "C" OVDEV_API void POD_Populate() {
+  // The editors' members name the window library's classes ("Menu", "PopupMenu"): they
+  // are published first, as the store publishes its own classes before any library's.
+  ObjectStore::PublishObjectDLL("oviui1");
+  PO_Populate(kClasses);
+}

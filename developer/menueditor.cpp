@@ -38,10 +38,14 @@ void MenuEditor::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer",
             &MenuEditor::imTextUnload);
   PO_Event(sig, "Event Help()");
-  // The event names the menu classes (and the menus bring "AcceleratorKey").
-  iPopupMenu::PO_GetObject();
-  iMenuBar::PO_GetObject();
-  PO_Event(sig, "Event SelectPopup(container As Menu, caption As String, handled As Integer) As PopupMenu");
+  // The menu classes come with oviui1, which ovdev publishes first. A module file read
+  // back may define this class before its menu classes can be named: the event then
+  // takes and answers plain objects.
+  try {
+    PO_Event(sig, "Event SelectPopup(container As Menu, caption As String, handled As Integer) As PopupMenu");
+  } catch (StoreException&) {
+    PO_Event(sig, "Event SelectPopup(container As Object, caption As String, handled As Integer) As Object");
+  }
 }
 
 // The state bits describe a dialog window; a loaded editor has none yet.
@@ -115,8 +119,15 @@ void MenuEditor::imMove(short x, short y, short width, short height) { dialog_->
 
 void MenuEditor::imEdit(InterObj* obj) { Edit(obj ? obj->get() : nullptr); }
 
+// Whether obj is a "Menu". Asked without registering the menu classes: an editor hears
+// every "Edit" of the editor manager, also while no library has published them.
+static bool IsMenu(InterObjRep* obj) {
+  InterObjRep* menuClass = iMenu::PO_Object ? iMenu::PO_Object->get() : nullptr;
+  return obj && menuClass && obj->canBeTreatedAs(menuClass);
+}
+
 void MenuEditor::Edit(InterObjRep* obj) {
-  if (obj && !obj->canBeTreatedAs(iMenu::PO_GetObject())) return;
+  if (obj && !IsMenu(obj)) return;
   if (!dialog_->HWindow) {
     if (!obj) return;
     CreateWindowIfNone();
