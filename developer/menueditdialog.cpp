@@ -2,7 +2,6 @@
 // preview of the edited menu and the selection of its items.
 #include "developer/menueditdialog.h"
 
-#include <vector>
 
 #include "developer/dllinstance.h"
 #include "developer/menueditor.h"

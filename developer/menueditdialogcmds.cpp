@@ -1,6 +1,5 @@
 // TMenuEditDialog: the tool box's commands and the field edits, each applied to the
 // menu object at once.
-#include <cstdio>
 
 #include "developer/executemodal.h"
 #include "developer/iobjecteditor.h"
