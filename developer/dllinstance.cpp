@@ -3,8 +3,10 @@
 
 #include "developer/iformeditor.h"
 #include "developer/iobjecteditor.h"
+#include "developer/menueditor.h"
 #include "developer/objecteditormgr.h"
 #include "olecls/oclclassfactory.h"
+#include "store/objectstore.h"
 #include "store/popublish.h"
 #include "utils/dllutils.h"
 #include "utils/xexception.h"
@@ -24,7 +26,8 @@ const POClassRow kClasses[kOvdevRowCount] = {
     {OVDEV_ID("4"), "ObjectEditor", nullptr, &OCLClassFactory<IObjectEditor>::Make,
      &IObjectEditor::PO_InitObject},
     {OVDEV_ID("5"), "PropertyEditor", nullptr, nullptr, nullptr},
-    {OVDEV_ID("6"), "MenuEditor", nullptr, nullptr, nullptr},
+    {OVDEV_ID("6"), "MenuEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<MenuEditor>::Make,
+     &MenuEditor::PO_InitObject},
     {OVDEV_ID("7"), "FormEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<IFormEditor>::Make,
      &IFormEditor::PO_InitObject},
     {OVDEV_ID("8"), "MethodEditor", nullptr, nullptr, nullptr},
@@ -78,4 +81,9 @@ extern "C" OVDEV_API HRESULT STDAPICALLTYPE DllCanUnloadNow() {
   return DllInstance::TheDll() ? DllInstance::TheDll()->CanUnloadNow() : S_OK;
 }
 
-extern "C" OVDEV_API void POD_Populate() { PO_Populate(kClasses); }
+extern "C" OVDEV_API void POD_Populate() {
+  // The editors' members name the window library's classes ("Menu", "PopupMenu"): they
+  // are published first, as the store publishes its own classes before any library's.
+  ObjectStore::PublishObjectDLL("oviui1");
+  PO_Populate(kClasses);
+}

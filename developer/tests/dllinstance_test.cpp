@@ -40,11 +40,12 @@ static_assert(sizeof kNames / sizeof kNames[0] == kOvdevRowCount, "one name a ro
 
 // The rows whose classes are built: they have factories and prototypes.
 bool Built(unsigned i) {
-  return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr || i == kOvdevFormEditor;
+  return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr || i == kOvdevFormEditor ||
+         i == kOvdevMenuEditor;
 }
-const unsigned kBuiltRows = 3;
+const unsigned kBuiltRows = 4;
 // The built editors derive from "ObjectEditor"; the other classes are roots.
-bool DerivesFromEditor(unsigned i) { return i == kOvdevFormEditor; }
+bool DerivesFromEditor(unsigned i) { return i == kOvdevFormEditor || i == kOvdevMenuEditor; }
 
 IClassFactory* Factory(unsigned row) {
   IClassFactory* f = nullptr;
@@ -132,7 +133,7 @@ TEST(Server, LocksCountsAndTheBaseline) {
 TEST(Server, AnObjectAliveHoldsTheLibrary) {
   App();
   auto canUnload = Export<CanUnloadFn>("DllCanUnloadNow");
-  for (unsigned row : {kOvdevObjectEditor, kOvdevObjectEditorMgr}) {
+  for (unsigned row : {kOvdevObjectEditor, kOvdevObjectEditorMgr, kOvdevMenuEditor}) {
     SCOPED_TRACE(kNames[row]);
     IClassFactory* f = Factory(row);
     ASSERT_NE(nullptr, f);
