@@ -122,7 +122,7 @@ void* readValue(lib_thread* thread, lib_handle* r, uint16_t column, const ValueA
 // (given the value and the status).
 template <class T, class TraceCall, class Work, class TraceReturn>
 T valueFunction(int16_t hstmt, int16_t column, T failure, TraceCall traceCall, Work work,
-                TraceReturn traceReturn) {
+                TraceReturn traceReturn, int16_t* statusOut = nullptr) {
   lib_task* task = nullptr;
   lib_thread* thread = nullptr;
   if (libEnter(&task, &thread, LIB_NO_TASK) || !task || !thread) {
@@ -139,14 +139,19 @@ T valueFunction(int16_t hstmt, int16_t column, T failure, TraceCall traceCall, W
   }
   int16_t status = libExit(task, thread);
   if (tracing) traceReturn(task, thread, value, status);
+  if (statusOut) *statusOut = status;
   return value;
 }
 
-// The status line of a function that answers a status.
-auto statusLine(const char* name) {
-  return [name](lib_task* task, lib_thread* thread, int16_t, int16_t status) {
-    libTraceReturn(task, thread, name, status);
-  };
+// A Buf form: the value function's status is its result.
+template <class TraceCall, class Work>
+int16_t bufFunction(const char* name, int16_t hstmt, int16_t column, TraceCall traceCall, Work work) {
+  int16_t status = LIBMSG_NO_TASK;
+  valueFunction<int16_t>(
+      hstmt, column, 0, traceCall, work,
+      [name](lib_task* task, lib_thread* thread, int16_t, int16_t st) { libTraceReturn(task, thread, name, st); },
+      &status);
+  return status;
 }
 
 // A number read into the thread's buffer; 0 when none was given.
@@ -210,7 +215,8 @@ int32_t joinColumns(lib_thread* thread, lib_handle* r, uint16_t first, uint16_t 
       *size += kMultiGrowth;
     }
     const bool date = q && libColumnType(q->columns[column - 1]) == BCV_DATETIME;
-    ValueAsk ask{BCV_CHAR, 0, date ? dateMask : mask, JX_VALUE_DEFAULT_LENGTH, *block + at, *size - at};
+    // Maximum length 0: the default length, which columns of every type take.
+    ValueAsk ask{BCV_CHAR, 0, date ? dateMask : mask, 0, *block + at, *size - at};
     readValue(thread, r, static_cast<uint16_t>(column), ask);
     if (thread->errors.holdsError() || thread->errors.hasMemoryError()) {
       (*block)[0] = 0;
@@ -237,8 +243,8 @@ bool validRange(int16_t first, int16_t last) {
 
 int16_t multiCharBuf(const char* name, int16_t hstmt, char* buffer, uint32_t size, int16_t first, int16_t last,
                      const char* mask, const char* dateMask, const char* separator) {
-  return valueFunction<int16_t>(
-      hstmt, last > 0 ? last : 0, 0,
+  return bufFunction(
+      name, hstmt, last > 0 ? last : 0,
       [&](lib_task* task) {
         libTraceFormat(task, "jxValMultiCharBuf (%i, %p, %i, %i, \"%s\", \"%s\", \"%s\")", static_cast<int>(hstmt),
                        static_cast<void*>(buffer), static_cast<int>(first), static_cast<int>(last), mask, dateMask,
@@ -255,8 +261,7 @@ int16_t multiCharBuf(const char* name, int16_t hstmt, char* buffer, uint32_t siz
         joinColumns(thread, r, static_cast<uint16_t>(first), static_cast<uint16_t>(last), mask, dateMask, separator,
                      &block, &size, false);
         return 0;
-      },
-      statusLine(name));
+      });
 }
 
 }  // namespace
@@ -278,8 +283,8 @@ const char* jxValChar(int16_t hstmt, int16_t column, const char* mask, int16_t m
 }
 
 int16_t jxValCharBuf(int16_t hstmt, char* buffer, int16_t column, const char* mask, int16_t maxLength) {
-  return valueFunction<int16_t>(
-      hstmt, column, 0,
+  return bufFunction(
+      "jxValCharBuf", hstmt, column,
       [&](lib_task* task) {
         libTraceFormat(task, "jxValCharBuf (%i, %p, %i, \"%s\", %i)", static_cast<int>(hstmt),
                        static_cast<void*>(buffer), static_cast<int>(column), mask, static_cast<int>(maxLength));
@@ -293,8 +298,7 @@ int16_t jxValCharBuf(int16_t hstmt, char* buffer, int16_t column, const char* ma
         ValueAsk ask{BCV_CHAR, 0, mask, maxLength, buffer, room};
         readValue(thread, r, static_cast<uint16_t>(column), ask);
         return 0;
-      },
-      statusLine("jxValCharBuf"));
+      });
 }
 
 const char* jxValMultiChar(int16_t hstmt, int16_t first, int16_t last, const char* mask, const char* dateMask,
@@ -373,8 +377,8 @@ const unsigned char* jxValDecimal(int16_t hstmt, int16_t column, int16_t precisi
 }
 
 int16_t jxValDecimalBuf(int16_t hstmt, unsigned char* buffer, int16_t column, int16_t precision, int16_t scale) {
-  return valueFunction<int16_t>(
-      hstmt, column, 0,
+  return bufFunction(
+      "jxValDecimalBuf", hstmt, column,
       [&](lib_task* task) {
         libTraceFormat(task, "jxValDecimalBuf (%i, %p, %i, %i, %i)", static_cast<int>(hstmt),
                        static_cast<void*>(buffer), static_cast<int>(column), static_cast<int>(precision),
@@ -391,8 +395,7 @@ int16_t jxValDecimalBuf(int16_t hstmt, unsigned char* buffer, int16_t column, in
         ValueAsk ask{BCV_DECIMAL, word, nullptr, 0, buffer, static_cast<uint32_t>(size)};
         readValue(thread, r, static_cast<uint16_t>(column), ask);
         return 0;
-      },
-      statusLine("jxValDecimalBuf"));
+      });
 }
 
 int32_t jxDataLen(int16_t hstmt) {

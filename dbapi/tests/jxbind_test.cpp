@@ -164,6 +164,15 @@ TEST_F(Binding, BoundValuesAreTraced) {
   EXPECT_STREQ(numeric, "12,345.68");
   EXPECT_EQ(jxFetchNext(h), 0);
   EXPECT_EQ(jxGetTraceOptions() & JXT_VALUES, JXT_VALUES);
+  // The value functions trace under the same option.
+  int16_t h2 = jxExecSQL(hdbc, kFour);
+  ASSERT_GT(h2, 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchNext(h2), 0);
+  EXPECT_STREQ(jxValChar(h2, 1, "000", 0), "001");
+  EXPECT_STREQ(jxValChar(h2, 2, "", 3), "fix");
+  EXPECT_EQ(jxValDouble(h2, 3), 12.0);
+  EXPECT_NE(jxValDecimal(h2, 4, 12, 3), nullptr);
+  EXPECT_EQ(jxEndSQL(h2), 0);
   ASSERT_EQ(jxSetTraceOptions(JXT_CALLS), 0);
   EXPECT_EQ(jxEndSQL(h), 0);
   EXPECT_EQ(jxDisconnect(hdbc), 0);

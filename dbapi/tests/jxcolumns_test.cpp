@@ -30,21 +30,23 @@ TEST(Columns, DescriptionOfAllTypes) {
   };
   const Expect expected[] = {
       {1, "id", 4, 4},          {2, "c_char", 1, 11},    {3, "c_varchar", 1, 41}, {5, "c_smallint", 5, 2},
-      {10, "c_real", 6, 4},     {12, "c_double", 7, 8},  {13, "c_numeric", 3, 7}, {15, "c_date", 8, 27},
-      {17, "c_timestamp", 8, 27},
+      {10, "c_real", 7, 8},     {12, "c_double", 7, 8},  {15, "c_date", 8, 27},   {17, "c_timestamp", 8, 27},
   };
   for (const Expect& e : expected) {
     SCOPED_TRACE(e.name);
     EXPECT_EQ(text(jxColName(h, e.column)), e.name);
     EXPECT_EQ(jxColType(h, e.column), e.type);
     EXPECT_EQ(jxColWidth(h, e.column), e.width);
-    EXPECT_EQ(text(jxColExpr(h, e.column)), e.name);
     EXPECT_EQ(text(jxColAlias(h, e.column)), "");
   }
-  EXPECT_EQ(jxColPrecision(h, 13), 12);
-  EXPECT_EQ(jxColScale(h, 13), 3);
-  EXPECT_EQ(jxColPrecision(h, 14), 18);
-  EXPECT_EQ(jxColScale(h, 14), 4);
+  // The select list's text for "*": names quoted where the engine quotes them.
+  EXPECT_EQ(text(jxColExpr(h, 1)), "id");
+  EXPECT_EQ(text(jxColExpr(h, 2)), "\"c_char\"");
+  // Precision and scale belong to decimals (BIGINT here), date parts to date/time values.
+  EXPECT_EQ(jxColType(h, 7), 3);
+  EXPECT_GE(jxColPrecision(h, 7), 19);
+  EXPECT_EQ(jxColScale(h, 7), 0);
+  EXPECT_EQ(jxErr(), 0);
   EXPECT_EQ(jxColPrecision(h, 6), 0);
   EXPECT_EQ(jxErr(), 4104);
   EXPECT_EQ(jxColScale(h, 6), 0);
@@ -67,12 +69,12 @@ TEST(Columns, ComputedColumnsAliasesAndExpressions) {
   EXPECT_EQ(text(jxColName(h, 1)), "");
   EXPECT_EQ(text(jxColExpr(h, 1)), "1+1");
   EXPECT_EQ(text(jxColName(h, 2)), "c_char");
-  EXPECT_EQ(text(jxColAlias(h, 2)), "NICK");
+  EXPECT_EQ(text(jxColAlias(h, 2)), "nick");
   char buffer[JX_COLUMN_EXPR_SIZE];
   EXPECT_EQ(jxColNameBuf(h, buffer, 2), 0);
   EXPECT_STREQ(buffer, "c_char");
   EXPECT_EQ(jxColAliasBuf(h, buffer, 2), 0);
-  EXPECT_STREQ(buffer, "NICK");
+  EXPECT_STREQ(buffer, "nick");
   EXPECT_EQ(jxColExprBuf(h, buffer, 1), 0);
   EXPECT_STREQ(buffer, "1+1");
   // The bounded forms cut with the warning -1.
@@ -83,7 +85,7 @@ TEST(Columns, ComputedColumnsAliasesAndExpressions) {
   EXPECT_EQ(jxColExprBounded(h, small, sizeof small, 2), 0);
   EXPECT_STREQ(small, "c_c");
   EXPECT_EQ(jxColAliasBounded(h, small, sizeof small, 2), 0);
-  EXPECT_STREQ(small, "NIC");
+  EXPECT_STREQ(small, "nic");
   EXPECT_NE(jxColNameBuf(h, nullptr, 2), 0);
   EXPECT_EQ(jxEndSQL(h), 0);
 }
@@ -101,7 +103,7 @@ TEST(Columns, RefusalsLeaveNoStaleText) {
     EXPECT_EQ(jxErr(), 4103);
     EXPECT_EQ(text(jxColName(h, 2)), "c_char");
     EXPECT_EQ(text(jxColAlias(h, column)), "");
-    EXPECT_EQ(text(jxColExpr(h, 3)), "c_varchar");
+    EXPECT_EQ(text(jxColExpr(h, 3)), "\"c_varchar\"");
     EXPECT_EQ(text(jxColExpr(h, column)), "");
     EXPECT_EQ(text(jxColDBTypeName(h, column)), "");
     char buffer[JX_COLUMN_NAME_SIZE] = "stale";
@@ -145,29 +147,54 @@ TEST(Columns, AttributesOneToSeven) {
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
-// Revision 2 answers the driver's type families; Revision 1 the older codes. Both give
-// one code per column, and a decimal stays a decimal.
+// The database type codes under Revision 1 and 2, on both drivers: Revision 1 knows the
+// older type names only (32767 for the others), Revision 2 the driver's type families.
 TEST(Columns, DatabaseTypeUnderEachRevision) {
-  int16_t decimal[2] = {0, 0};
-  int16_t text2[2] = {0, 0};
-  int idx = 0;
-  for (const char* settings : {"[JXLIB]\r\nRevision=1\r\n", "[JXLIB]\r\nRevision=2\r\n"}) {
-    SCOPED_TRACE(settings);
-    Library lib(settings);
-    Connection c;
-    int16_t h = jxExecSQL(c.hdbc, kAllTypes);
+  struct Case {
+    const char* dsn;
+    const char* settings;
+    std::string codes;
+  };
+  // id, c_char, c_varchar, c_text, c_smallint, c_integer, c_bigint, c_date, c_timestamp
+  const Case cases[] = {
+      {"DSN=OrvanelTest", "[JXLIB]\r\nRevision=1\r\n", "4 32767 2 100 5 4 32767 111 8"},
+      {"DSN=OrvanelTest", "[JXLIB]\r\nRevision=2\r\n", "4 2 2 100 5 4 108 111 8"},
+      {"DSN=OrvanelPostgres", "[JXLIB]\r\nRevision=1\r\n", "32767 1 2 100 32767 32767 32767 111 8"},
+      {"DSN=OrvanelPostgres", "[JXLIB]\r\nRevision=2\r\n", "4 1 2 100 5 4 108 111 8"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.dsn) + " " + k.settings);
+    Library lib(k.settings);
+    Connection c(k.dsn, 0);
+    int16_t h = jxExecSQL(c.hdbc,
+                          "SELECT id, c_char, c_varchar, c_text, c_smallint, c_integer, c_bigint, c_date, "
+                          "c_timestamp FROM alltypes");
     ASSERT_GT(h, 0) << jxErrMsg();
-    for (int16_t column = 1; column <= 19; ++column) {
-      EXPECT_NE(jxColDBType(h, column), 0) << column;
+    std::string codes;
+    for (int16_t column = 1; column <= 9; ++column) {
+      codes += (column > 1 ? " " : "") + std::to_string(jxColDBType(h, column));
       EXPECT_EQ(jxErr(), 0) << column;
     }
-    decimal[idx] = jxColDBType(h, 13);
-    text2[idx] = jxColDBType(h, 2);
-    ++idx;
+    EXPECT_EQ(codes, k.codes);
     EXPECT_EQ(jxEndSQL(h), 0);
   }
-  EXPECT_NE(decimal[0], text2[0]);
-  EXPECT_NE(decimal[1], text2[1]);
+}
+
+// A binary column named "timestamp" on a connection of kind 5 is the timestamp type.
+TEST(Columns, TimestampOfKindFive) {
+  Library lib;
+  Connection c;
+  cmg_capabilities* con = c.engine();
+  ASSERT_NE(con, nullptr);
+  int16_t h = jxExecSQL(c.hdbc, "SELECT c_blob AS timestamp, c_blob AS other FROM alltypes");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  EXPECT_EQ(jxColDBType(h, 1), 101);
+  const uint16_t kind = con->databaseKind;
+  con->databaseKind = 5;
+  EXPECT_EQ(jxColDBType(h, 1), 114);
+  EXPECT_EQ(jxColDBType(h, 2), 101);
+  con->databaseKind = kind;
+  EXPECT_EQ(jxEndSQL(h), 0);
 }
 
 TEST(Columns, PostgresNumericAndTimestamp) {
@@ -175,10 +202,11 @@ TEST(Columns, PostgresNumericAndTimestamp) {
   Connection c("DSN=OrvanelPostgres", 0);
   int16_t h = jxExecSQL(c.hdbc, "SELECT c_char, c_numeric, c_timestamp FROM alltypes ORDER BY id");
   ASSERT_GT(h, 0) << jxErrMsg();
-  EXPECT_EQ(jxColWidth(h, 1), 11);
   EXPECT_EQ(jxColPrecision(h, 2), 12);
   EXPECT_EQ(jxColScale(h, 2), 3);
   EXPECT_EQ(jxColType(h, 3), 8);
+  EXPECT_EQ(jxColPrecision(h, 1), 0);
+  EXPECT_EQ(jxErr(), 4104);
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 

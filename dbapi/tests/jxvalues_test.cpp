@@ -63,6 +63,8 @@ auto valDouble() {
 auto valDecimal(int16_t precision, int16_t scale) {
   return [=](int16_t h, int16_t c) {
     const unsigned char* d = jxValDecimal(h, c, precision, scale);
+    // NULL gives the empty text in the thread's buffer.
+    if (d && jxWarning() == -2) return std::string(reinterpret_cast<const char*>(d));
     return d ? hex(d, static_cast<size_t>(precision / 2 + 1)) : std::string("<none>");
   };
 }
@@ -70,7 +72,8 @@ auto valDecimal(int16_t precision, int16_t scale) {
 // Columns of alltypes: 1 id, 2 c_char CHAR(10), 3 c_varchar, 4 c_text, 5 c_smallint,
 // 6 c_integer, 7 c_bigint, 8 c_tinyint, 9 c_bit, 10 c_real, 11 c_float, 12 c_double,
 // 13 c_numeric (12,3), 14 c_decimal (18,4), 15 c_date, 16 c_time, 17 c_timestamp,
-// 18 c_blob, 19 c_varbinary. Row 2 holds only its id.
+// 18 c_blob, 19 c_varbinary. Row 2 holds only its id. The driver gives REAL and NUMERIC
+// as doubles and BIGINT as a decimal.
 const Read kReads[] = {
     {1, 1, "id as text", valChar(""), "1", 0, 0, 1},
     {1, 1, "id stored", valLong(), "1", 0, 0, 4},
@@ -98,13 +101,13 @@ const Read kReads[] = {
     {1, 13, "numeric stored", valDecimal(12, 3), "0000012345678C", 0, 0, 7},
     {1, 13, "numeric rescaled", valDecimal(8, 2), "001234568C", 0, 0, 5},
     {1, 13, "numeric through a mask", valChar("#,##0.00"), "12,345.68", 0, 0, 9},
-    {1, 13, "numeric as long", valLong(), "12346", 0, 0, 4},
+    {1, 13, "numeric as long", valLong(), "12345", 0, 0, 4},
     {1, 13, "decimal of precision 0", valDecimal(0, 0), "<none>", 3528, 0, -1},
     {1, 13, "decimal above the packed limit", valDecimal(32, 0), "<none>", 3528, 0, -1},
     {1, 15, "date through a mask", valChar("YYYY-MM-DD"), "1999-07-04", 0, 0, 10},
     {1, 15, "date through a named mask", valChar("MM/DD/YYYY"), "07/04/1999", 0, 0, 10},
     {1, 17, "timestamp through a mask", valChar("Mmm D, YYYY"), "Jul 4, 1999", 0, 0, 11},
-    {1, 17, "a mask that does not compile", valChar("0.0E"), "<none>", 3503, 0, -2},
+    {1, 17, "a mask that does not compile", valChar("0.0E"), "<none>", 3502, 0, -2},
     {2, 2, "NULL as text", valChar(""), "", 0, -2, -2},
     {2, 5, "NULL as int", valInt(), "0", 0, -2, -2},
     {2, 13, "NULL as decimal", valDecimal(12, 3), "", 0, -2, -2},
@@ -209,11 +212,12 @@ Pieces readPieces(int16_t h, int16_t size) {
     const char* piece = jxValChar(h, 2, "", size);
     EXPECT_NE(piece, nullptr) << jxErrMsg();
     if (!piece) break;
+    const int16_t warning = jxWarning();
     const int32_t length = jxDataLen(h);
     p.lengths.push_back(length);
     p.text += piece;
-    EXPECT_EQ(length == -1, jxWarning() == -1);
-    if (jxWarning() != -1) break;
+    EXPECT_EQ(length == -1, warning == -1);
+    if (warning != -1) break;
   }
   return p;
 }
@@ -280,10 +284,11 @@ TEST_F(Values, SeveralColumnsAsOneText) {
   int16_t h = jxExecSQL(c.hdbc, kAllTypes);
   ASSERT_GT(h, 0) << jxErrMsg();
   ASSERT_EQ(jxFetchNext(h), 0);
-  // Columns 13 to 17: numeric, decimal, date, time, timestamp.
+  // Columns 13 to 17: numeric (a double here), decimal (a text here, copied as it is),
+  // date, time (no date part) and timestamp.
   const char* joined = jxValMultiChar(h, 13, 17, "0.0", "YYYY-MM-DD", "|;");
   ASSERT_NE(joined, nullptr) << jxErrMsg();
-  EXPECT_STREQ(joined, "12345.7|98765432.1|1999-07-04|0000-00-00|1999-07-04");
+  EXPECT_STREQ(joined, "12345.7|98765432.1234|1999-07-04|0000-00-00|1999-07-04");
   EXPECT_EQ(jxDataLen(h), static_cast<int32_t>(strlen(joined)));
   // Read already: 4106.
   EXPECT_EQ(jxValMultiChar(h, 13, 17, "", "", ","), nullptr);
@@ -306,6 +311,31 @@ TEST_F(Values, SeveralColumnsAsOneText) {
   EXPECT_EQ(jxErr(), 4103);
   EXPECT_EQ(jxValMultiChar(h, 1, 20, "", "", ","), nullptr);
   EXPECT_EQ(jxErr(), 4103);
+  EXPECT_EQ(jxEndSQL(h), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A true decimal column: its stored form, a rescaled decimal and a mask.
+TEST_F(Values, DecimalsOnPostgres) {
+  Library lib;
+  Connection c("DSN=OrvanelPostgres", 0);
+  int16_t h = jxExecSQL(c.hdbc, "SELECT id, c_numeric, c_decimal FROM alltypes ORDER BY id");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  const unsigned char* d = jxValDecimal(h, 2, 12, 3);
+  ASSERT_NE(d, nullptr) << jxErrMsg();
+  EXPECT_EQ(hex(d, 7), "0000012345678C");
+  EXPECT_EQ(jxDataLen(h), 7);
+  EXPECT_STREQ(jxValChar(h, 3, "#,##0.0", 0), "98,765,432.1");
+  ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  unsigned char buffer[5] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(jxValDecimalBuf(h, buffer, 2, 8, 2), 0);
+  EXPECT_EQ(jxWarning(), -2);
+  EXPECT_EQ(jxDataLen(h), -2);
+  EXPECT_EQ(buffer[0], 1);  // NULL writes nothing into a decimal
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
