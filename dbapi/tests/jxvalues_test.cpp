@@ -261,8 +261,13 @@ TEST_F(Values, LongerThan64K) {
     Connection c("DSN=OrvanelTest", select);
     int16_t h = jxExecSQL(c.hdbc, "SELECT id, body FROM memos WHERE id = 4");
     ASSERT_GT(h, 0) << jxErrMsg();
+    // Forward fetching without the row log keeps the value in memory only.
+    if (select == kForwardSelect) {
+      ASSERT_EQ(jxFetchSetOptions(h, 0), 0) << jxErrMsg();
+    }
     ASSERT_EQ(jxFetchNext(h), 0);
     Pieces p = readPieces(h, 32767);
+    EXPECT_EQ(p.text.size() == body.size(), select == kRandomSelect);
     if (p.text.size() == body.size()) {
       EXPECT_EQ(p.lengths, (std::vector<int32_t>{-1, -1, 70000 - 2 * 32767}));
       EXPECT_TRUE(p.text == body);
