@@ -157,6 +157,8 @@ TEST_F(Binding, BoundValuesAreTraced) {
   ASSERT_EQ(jxBindColChar(h, 2, text, &textLength, ""), 0);
   ASSERT_EQ(jxBindColDouble(h, 3, &small, &smallLength), 0);
   ASSERT_EQ(jxBindColChar(h, 4, numeric, &numericLength, "#,##0.00"), 0);
+  // A number bound as text keeps room for the terminator too.
+  EXPECT_EQ(numericLength, 29);
   // Only the values: the call lines would show the variables' addresses.
   ASSERT_EQ(jxTraceOn(trace), 0);
   ASSERT_EQ(jxSetTraceOptions(JXT_VALUES), 0);
