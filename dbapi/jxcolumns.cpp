@@ -16,8 +16,8 @@
 
 namespace {
 
-// The API's type code of a SQL Server "timestamp" column, which the type map gives as
-// binary.
+// The API's type code of a "timestamp" column on a connection of kind 5, which the type
+// map gives as binary.
 const int16_t kTimestampCode = 114;
 const int32_t kWidestWidth = 32767;
 

@@ -52,8 +52,8 @@ JXLIB_API float jxValFloat(int16_t hstmt, int16_t column);
 JXLIB_API double jxValDouble(int16_t hstmt, int16_t column);
 // The column as a packed decimal of precision (1-31) and scale; null when there is none.
 JXLIB_API const unsigned char* jxValDecimal(int16_t hstmt, int16_t column, int16_t precision, int16_t scale);
-// The same into buffer, which holds precision / 2 + 1 bytes (the larger of precision and
-// scale for a scale above the precision). A status.
+// The same into buffer, which holds precision / 2 + 1 bytes (scale bytes for a scale
+// above the precision). A status.
 JXLIB_API int16_t jxValDecimalBuf(int16_t hstmt, unsigned char* buffer, int16_t column, int16_t precision,
                                   int16_t scale);
 // The length of the last value transferred: bytes, -1 cut, -2 NULL or none; 0 when the
