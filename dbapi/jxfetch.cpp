@@ -6,6 +6,7 @@
 #include "libhandle.h"
 #include "libmessages.h"
 #include "libstatement.h"
+#include "libtransfer.h"
 
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlparam.h"
@@ -27,7 +28,7 @@ bool hasColumns(const sql_qry* q) { return (q->flags & SQLQ_EXECUTED) && !(q->fl
 void clearSlot(lib_handle* r) { r->flags &= static_cast<uint16_t>(~LIB_SLOT_FLAGS); }
 
 // One fetch of a statement over an engine query.
-void fetchQuery(lib_handle* r, LibFetchDirection direction, int32_t row) {
+void fetchQuery(lib_task* task, lib_handle* r, LibFetchDirection direction, int32_t row) {
   sql_qry* q = libQueryOf(r);
   cmg_capabilities* con = q->connection;
   lib_stmt_state* s = libStateOf(q);
@@ -104,9 +105,12 @@ void fetchQuery(lib_handle* r, LibFetchDirection direction, int32_t row) {
     libErrorById(LIBMSG_EOF);
     return;
   }
-  // The values of the new row are read from column 1 again.
-  if (!(r->flags & LIB_S_BOUND)) s->lastColumn = 0;
+  // The values of the new row are read from column 1 again, or go to the bound columns.
   s->readOffset = 0;
+  if (!(r->flags & LIB_S_BOUND))
+    s->lastColumn = 0;
+  else
+    libFillBoundColumns(task, r);
 }
 
 int16_t fetchCall(const char* name, int16_t hstmt, LibFetchDirection direction, int32_t row) {
@@ -120,7 +124,7 @@ int16_t fetchCall(const char* name, int16_t hstmt, LibFetchDirection direction, 
       },
       [&](lib_task* task, lib_handle* r) {
         if (!(r->flags & LIB_H_CATALOG)) {
-          fetchQuery(r, direction, row);
+          fetchQuery(task, r, direction, row);
         } else if (LibCatalogFetch fetch = libCatalogFetch()) {
           fetch(task, r, direction, row);
         } else {

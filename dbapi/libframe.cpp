@@ -213,6 +213,15 @@ JxStatus libCopyResult(lib_thread* thread, const void* source, uint32_t length) 
   return 0;
 }
 
+JxStatus libReserveResult(lib_thread* thread, uint32_t size) {
+  if (size <= thread->resultSize && thread->result) return 0;
+  void* grown = thread->result;
+  if (ramResize(&grown, size)) return 1;
+  thread->result = static_cast<char*>(grown);
+  thread->resultSize = size;
+  return 0;
+}
+
 void libApiLock() { g_apiLock.lock(); }
 void libApiUnlock() { g_apiLock.unlock(); }
 
@@ -255,4 +264,8 @@ void libThreadDetach() {
 
 bool libTracingCalls(const lib_task* task) {
   return task && (task->traceWord & LIB_TRACE_ACTIVE) && (task->traceWord & LIB_TRACE_CALLS);
+}
+
+bool libTracingValues(const lib_task* task) {
+  return task && (task->traceWord & LIB_TRACE_ACTIVE) && (task->traceWord & LIB_TRACE_VALUES);
 }

@@ -24,6 +24,7 @@ enum LibTraceBits : uint16_t {
   LIB_TRACE_ACTIVE = 0x8000,
   LIB_TRACE_CALLS = 0x0001,
   LIB_TRACE_USER = 0x0002,
+  LIB_TRACE_VALUES = 0x0004,  // the value functions and the values bound columns get
   LIB_TRACE_WINDOW = 0x0008,
   LIB_TRACE_DRIVER = 0x0010,
   LIB_TRACE_NO_FLUSH = 0x0020,
@@ -91,6 +92,8 @@ JxStatus libEnter(lib_task** task, lib_thread** thread, unsigned flags);
 int16_t libExit(lib_task* task, lib_thread* thread);
 // Copies length bytes to the start of the result buffer, enlarging it when needed.
 JxStatus libCopyResult(lib_thread* thread, const void* source, uint32_t length);
+// Makes the result buffer hold at least size bytes (its content may go).
+JxStatus libReserveResult(lib_thread* thread, uint32_t size);
 // Ends the engine and destroys the task record, clearing per-task slot 2 (takes the API
 // lock; libTaskTermLocked expects it held).
 void libTaskTerm();
@@ -123,6 +126,8 @@ void libSyncTraceFlags(lib_task* task);
 void libTraceFormat(lib_task* task, const char* format, ...);
 // libTraceFormat when the trace word has LIB_TRACE_ACTIVE and LIB_TRACE_CALLS.
 bool libTracingCalls(const lib_task* task);
+// The same test for LIB_TRACE_VALUES.
+bool libTracingValues(const lib_task* task);
 void libTraceLine(lib_task* task, const char* format, ...);
 // The return lines of a status function: "<name> returns (%i)" and, for status 4,
 // "<name> DBErr is (%li)" with the thread's native error (or the newest one on its list).

@@ -14,8 +14,8 @@ namespace {
 LibCatalogEnd g_catalogEnd;
 LibCatalogFetch g_catalogFetch;
 
-// The buffers the library keeps for the statement's columns: compiled masks (the
-// caller's bound destinations belong to the caller).
+// The buffers the library keeps for the statement's columns: compiled masks and the
+// bound columns' mask copies (the caller's bound destinations belong to the caller).
 void freeColumnState(sql_qry* q) {
   if (!q->columns || q->columnCallerSize < LIB_COLUMN_AREA) return;
   for (uint16_t i = 0; i < q->columnCount; ++i) {
@@ -23,6 +23,8 @@ void freeColumnState(sql_qry* q) {
     lib_column_state* c = libColumnStateOf(q->columns[i], q->columnCallerSize);
     ramFree(c->mask);
     c->mask = nullptr;
+    ramFree(c->maskText);
+    c->maskText = nullptr;
   }
 }
 

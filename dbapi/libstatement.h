@@ -8,6 +8,8 @@
 
 #include "dbsql/sqlquery.h"
 
+struct mask_info;
+
 // Bits of a statement's lib_handle::flags besides its kind.
 enum LibStatementFlags : uint16_t {
   LIB_S_NO_ROW = 0x0008,        // no current row
@@ -37,14 +39,17 @@ struct alignas(8) lib_stmt_state {
   uint16_t spare;
 };
 
-// The state in front of each column record of a statement's query: the caller's bound
-// destination, its length indicator and the compiled mask of the column.
+// The state in front of each column record of a statement's query: the request of the
+// column's value transfer (the caller's bound variable, or the buffer of the current
+// value call) and the column's compiled mask.
 struct alignas(8) lib_column_state {
   void* destination;
-  int32_t* lengthPointer;
-  void* mask;
-  int32_t destinationSize;
-  int16_t bindType;
+  int32_t* lengthPointer;  // the caller's length variable, or null
+  mask_info* mask;         // compiled at the first conversion, kept until the statement ends
+  char* maskText;          // a bound column's mask (a heap copy), or null
+  int32_t maxLength;       // room in the destination without a terminator
+  int32_t requestedLength; // length word of the requested type; 0: the column's
+  int16_t requestedType;   // BcvType; 0: the column's own type
   int16_t spare;
 };
 

@@ -78,8 +78,10 @@ JxStatus offsetPastEnd(uint32_t offset) {
   return 1;
 }
 
-// A piece of known bytes: from offset, at most *length of them.
-int16_t pieceOf(const uint8_t* bytes, uint32_t total, void* buffer, uint16_t* length, uint32_t offset) {
+// A piece of known bytes: from offset, at most *length of them. The piece that ends a
+// value cut at the cap says so, so that a reader does not take the cut for the end.
+int16_t pieceOf(const uint8_t* bytes, uint32_t total, void* buffer, uint16_t* length, uint32_t offset,
+                bool cut) {
   if (offset > total) {
     offsetPastEnd(offset);
     return SQLMEMO_FAILED;
@@ -89,7 +91,12 @@ int16_t pieceOf(const uint8_t* bytes, uint32_t total, void* buffer, uint16_t* le
   if (n) memcpy(buffer, bytes + offset, n);
   const bool more = offset + n < total;
   *length = static_cast<uint16_t>(n);
-  return more ? SQLMEMO_MORE : SQLMEMO_LAST;
+  if (more) return SQLMEMO_MORE;
+  return cut && n ? SQLMEMO_CUT : SQLMEMO_LAST;
+}
+
+bool valueCut(const sql_qry_fld* f) {
+  return (f->flags & SQLC_VALUE_CUT) && !(f->flags & SQLC_CHANGED) && f->longValue;
 }
 
 }  // namespace
@@ -179,7 +186,7 @@ int16_t sqlGetSomeMemo(sql_qry* q, uint16_t column, void* buffer, uint16_t* leng
     }
     uint32_t n = 0;
     const uint8_t* bytes = columnBytes(f, &n);
-    return pieceOf(bytes, n, buffer, length, offset);
+    return pieceOf(bytes, n, buffer, length, offset, valueCut(f));
   }
   if (rowInLog(q)) {
     if (f->valueLength < 0) {
@@ -190,7 +197,7 @@ int16_t sqlGetSomeMemo(sql_qry* q, uint16_t column, void* buffer, uint16_t* leng
     if (total <= static_cast<uint32_t>(kInBuffer)) {
       uint32_t n = 0;
       const uint8_t* bytes = columnBytes(f, &n);
-      return pieceOf(bytes, n, buffer, length, offset);
+      return pieceOf(bytes, n, buffer, length, offset, false);
     }
     if (offset > total) {
       offsetPastEnd(offset);

@@ -31,6 +31,7 @@ JxStatus badAnswer(const char* what) {
 void forgetLongValue(sql_qry_fld* f) {
   ramFree(f->longValue);
   f->longValue = nullptr;
+  f->flags &= ~SQLC_VALUE_CUT;
 }
 
 // The rest of a truncated value without logging: a separate buffer with the first part
@@ -62,7 +63,9 @@ JxStatus readRestIntoBuffer(sql_qry* q, SQLHSTMT h, sql_qry_fld* f, uint16_t num
       ramFree(buffer);
       return 1;
     }
+    // The driver has more than the cap lets the buffer keep.
     length = total;
+    f->flags |= SQLC_VALUE_CUT;
   } else if (rc != SQL_NO_DATA_FOUND) {
     sqlCheckHstmt(q->connection, h, rc);
     ramFree(buffer);

@@ -26,3 +26,13 @@ double jxconvertFromC(void) {
   unsigned char* d = jxIntToDecimal(5, 2, 123);
   return jxCharToInt("12", "0") + jxDoubleToFloat(0.5) + jxDecimalToDouble(d, 5, 2) + jxDateToLong("2000-01-01");
 }
+
+/* The values and the column description from C. */
+int jxvaluesFromC(int16_t hstmt) {
+  int32_t length = 4;
+  int32_t id = 0;
+  const char* name = jxColName(hstmt, 1);
+  (void)jxBindColLong(hstmt, 1, &id, &length);
+  return jxValInt(hstmt, 1) + (int)jxValDouble(hstmt, 2) + jxNumCols(hstmt) + (name ? 1 : 0) +
+         JX_VALUE_DEFAULT_LENGTH + JX_COLUMN_NAME_SIZE + JXCA_MONEY + (int)jxDataLen(hstmt) + JXT_VALUES;
+}

@@ -139,12 +139,14 @@ TEST(Memo, LongerThan64K) {
     }
     m.q->longValueLimit = 0;
   }
-  // Without a log the column keeps what the row log's limit for unlogged values allows.
+  // Without a log the column keeps what the row log's limit for unlogged values allows;
+  // the piece that ends there says that the value was cut, and a read past it is empty.
   Memos m(l.con, FORWARD);
   ASSERT_EQ(m.status, 0) << errors.lastText();
   ASSERT_EQ(sqlXFetch(m.q, 4), 0) << errors.lastText();
   Pieces p = readPieces(m.q, 40000);
-  EXPECT_EQ(p.codes, (std::vector<int16_t>{1, 0}));
+  EXPECT_EQ(p.codes, (std::vector<int16_t>{1, 2, 0}));
+  EXPECT_EQ(p.sizes, (std::vector<uint16_t>{40000, 25435, 0}));
   EXPECT_TRUE(p.bytes == body.substr(0, 65435));
 }
 

@@ -10,6 +10,7 @@
 enum JxTraceOptions {
   JXT_CALLS = 0x0001,       // call and return lines of API functions
   JXT_USER = 0x0002,        // lines given to jxTraceUser
+  JXT_VALUES = 0x0004,      // the value functions and the values bound columns get
   JXT_WINDOW = 0x0008,      // the trace window
   JXT_DRIVER = 0x0010,      // the driver manager's tracing on every connection
   JXT_NO_FLUSH = 0x0020,    // the file is not flushed after each line

@@ -22,6 +22,7 @@ enum SqlMemoPiece : int16_t {
   SQLMEMO_FAILED = -1,
   SQLMEMO_LAST = 0,  // the piece ends the value
   SQLMEMO_MORE = 1,  // more data follows
+  SQLMEMO_CUT = 2,   // the piece ends where the kept value was cut: the rest is lost
   SQLMEMO_NULL = 100
 };
 
@@ -62,7 +63,8 @@ JXSQL04_API JxStatus sqlResultRowCountLocked(sql_qry* query, uint32_t* count);
 JXSQL04_API JxStatus sqlGetMemo(sql_qry* query, uint16_t column, char** buffer, uint16_t* length);
 // The piece of column's value from offset, at most *length bytes, into buffer; *length
 // gets the piece's size. SqlMemoPiece: 1 when the buffer filled before the value's end,
-// 0 for the last piece (size 0 at the end), 100 for NULL, -1 on failure (an offset past
+// 0 for the last piece (size 0 at the end), 2 for the piece that ends a value cut at the
+// long-value cap (read without a row log), 100 for NULL, -1 on failure (an offset past
 // the end of a value of known length: 2104).
 JXSQL04_API int16_t sqlGetSomeMemo(sql_qry* query, uint16_t column, void* buffer, uint16_t* length,
                                    uint32_t offset);

@@ -78,7 +78,10 @@ enum SqlColumnFlags : uint32_t {
   SQLC_AUTO_INCREMENT = 0x100000,
   // A key column chosen by its type alone (no row identifier or primary key of the
   // driver): a write through it first checks that the key matches one row only.
-  SQLC_FALLBACK_KEY = 0x200000
+  SQLC_FALLBACK_KEY = 0x200000,
+  // The current value was cut at the long-value cap when it was read without a row log:
+  // the rest of it is lost.
+  SQLC_VALUE_CUT = 0x400000
 };
 
 // The driver-specific column attribute that says whether a column can serve as a key.

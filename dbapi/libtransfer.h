@@ -1,0 +1,37 @@
+// The transfer of a column's current value to what a caller asked for: copied in its
+// stored form (a long value in pieces from the read offset on), or converted through the
+// column's compiled mask; and the filling of the bound columns after a fetch.
+#pragma once
+
+#include "libstatement.h"
+
+#include <stdint.h>
+
+// A column's stored type (variable-length text counts as text) and its length word.
+uint16_t libColumnType(const sql_qry_fld* f);
+int32_t libColumnWord(const sql_qry_fld* f);
+inline bool libValueIsNull(const sql_qry_fld* f) { return f->valueLength < 0; }
+inline lib_column_state* libColumnState(sql_qry* q, uint16_t column) {
+  return libColumnStateOf(q->columns[column - 1], q->columnCallerSize);
+}
+// The mask text a conversion uses: "G" for none.
+inline const char* libMaskText(const char* mask) { return mask && mask[0] ? mask : "G"; }
+
+// Transfers column (1-based) of the current row as its lib_column_state asks, with mask
+// (null: none) and, with warnings, the warning -1 for a value cut to the maximum length
+// (the rest is read by the next transfer of the same column; the read offset keeps the
+// place). A NULL value is the caller's to handle. The length (bytes; -1 cut; -2 no
+// value) becomes the statement's last value length and goes to the caller's length
+// variable. True when a value was given; false with the errors on the thread's list.
+bool libTransfer(sql_qry* q, uint16_t column, const char* mask, bool warnings);
+
+// The text of a value of type and word (of length bytes) through the column's mask, for
+// a trace line: at most 80 characters; empty when the conversion fails (its errors are
+// taken back).
+void libValueTraceText(lib_column_state* c, const void* value, int32_t length, uint16_t type, int32_t word,
+                       char out[81]);
+
+// Fills every bound column of the statement after a fetch reached a row, and traces each
+// value when value tracing is on. A failed transfer stops the filling and flags the
+// statement no-current-row.
+void libFillBoundColumns(lib_task* task, lib_handle* r);
