@@ -554,6 +554,22 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             d.l = x;
             break;
           }
+          case OP_LINL: {
+            int32_t x;
+            if (__builtin_add_overflow(a.l, p->k.lin.add, &x) || __builtin_mul_overflow(x, p->k.lin.mul, &x) ||
+                __builtin_add_overflow(x, b.l, &x) || __builtin_add_overflow(x, p->slot, &x))
+              goto fail;
+            d.l = x;
+            break;
+          }
+          case OP_LINKL: {
+            int32_t x;
+            if (__builtin_add_overflow(a.l, p->k.lin.add, &x) || __builtin_mul_overflow(x, p->k.lin.mul, &x) ||
+                __builtin_add_overflow(x, p->slot, &x))
+              goto fail;
+            d.l = x;
+            break;
+          }
           case OP_IDIV:
             if (b.l == 0 || b.l == -1) goto fail;
             d.l = a.l / b.l;

@@ -51,6 +51,9 @@ union Reg {
     int32_t lower;
     uint32_t count;  // 0: no usable array (every access takes the tree)
   } bounds;          // an array cache: the one dimension (the register after the elements)
+  struct {
+    int32_t add, mul;
+  } lin;  // the constants of a fused Long step chain (OP_LINL, OP_LINKL)
 };
 
 // A plain data member read or written by the code: of the current object (embed null)

@@ -24,6 +24,7 @@ enum RegOp : unsigned char {
   OP_ADDL,
   OP_SUBL,
   OP_MULL,
+  OP_LINL,  // d := ((a + k.lin.add) * k.lin.mul + b) + slot, Longs (fails where a step overflows)
   OP_IDIV,  // Integer or Long \ (the result fits the operands' type)
   OP_MOD,
   OP_ADDD,
@@ -60,7 +61,8 @@ enum RegOp : unsigned char {
   OP_SQRD,  // d.d := Sqr(a.d)
   OP_SGNL,  // d.l := Sgn(a.l) (an Integer)
   OP_SGND,  // d.l := Sgn(a.d)
-  OP_LASTUNARY = OP_SGND,
+  OP_LINKL,  // d := (a + k.lin.add) * k.lin.mul + slot, Longs (OP_LINL without b)
+  OP_LASTUNARY = OP_LINKL,
   // Loop code (RegCode::compileLoop). Jump targets are in slot; a failing instruction
   // hands the current unit back to the tree (see RegCode::Unit).
   OP_STMT,  // a statement starts: cur := unit slot, its line, poll and statement hook
@@ -636,6 +638,7 @@ class RegCompiler {
       default:
         return false;
     }
+    if ((op == BinaryOp::ADD || op == BinaryOp::SUB || op == BinaryOp::MUL) && linear(e, reg, type)) return true;
     int a, b;
     unsigned char ta, tb;
     if (!expr(e->left(), a, ta)) return false;
@@ -685,6 +688,103 @@ class RegCompiler {
         return emit((unsigned char)(OP_EQD + k), reg, a, b);
       }
     }
+  }
+
+  // An Integer or Long constant (not the lowest Long, whose negation overflows).
+  static bool intConstant(ExprNode* e, int32_t& v) {
+    ValueCellVar c;
+    if (e->type() == EXPR_LONG) {
+      StackFrame none;
+      e->eval(none, c.c);
+    } else if (e->type() == EXPR_SID && static_cast<Sid*>(e)->bind == BIND_CONST) {
+      c.c = *static_cast<const ValueCell*>(static_cast<Sid*>(e)->cache);
+    } else {
+      return false;
+    }
+    if (c.c.type == kTypeShort)
+      v = c.c.s;
+    else if (c.c.type == kTypeLong && c.c.l != INT32_MIN)
+      v = c.c.l;
+    else
+      return false;
+    return true;
+  }
+  static BinaryOp* binaryOf(ExprNode* e, int op) {
+    if (e->type() != EXPR_BINARY) return nullptr;
+    BinaryOp* b = static_cast<BinaryOp*>(e);
+    return b->op() == op ? b : nullptr;
+  }
+  // e is x + c or x - c (c constant): x and c's signed value.
+  static bool addConstant(ExprNode* e, ExprNode*& x, int32_t& c) {
+    BinaryOp* b = binaryOf(e, BinaryOp::ADD);
+    if (!b) b = binaryOf(e, BinaryOp::SUB);
+    if (!b || !intConstant(b->right(), c)) return false;
+    if (b->op() == BinaryOp::SUB) c = -c;
+    x = b->left();
+    return true;
+  }
+  // e is p * c or c * p (c constant): p and c.
+  static bool mulConstant(ExprNode* e, ExprNode*& p, int32_t& c) {
+    BinaryOp* b = binaryOf(e, BinaryOp::MUL);
+    if (!b) return false;
+    if (intConstant(b->right(), c)) {
+      p = b->left();
+      return true;
+    }
+    if (!intConstant(b->left(), c)) return false;
+    p = b->right();
+    return true;
+  }
+  // A local, member or constant (compiling it twice changes nothing and costs little).
+  static bool leafOperand(ExprNode* e) { return e->type() == EXPR_SID || e->type() == EXPR_LONG; }
+
+  // Index arithmetic such as a one-dimensional array's, ((x + c1) * c2 + y) + c3 of Long
+  // locals or members x and y and constants, in one instruction when it has two steps or more (a missing
+  // step: its neutral value). It makes the steps in the tree's order, each failing where the
+  // tree's would overflow: where one does, the tree raises the error.
+  bool linear(BinaryOp* e, int& reg, unsigned char& type) {
+    int32_t c1 = 0, c2 = 1, c3 = 0;
+    int steps = 0;
+    ExprNode* n = e;
+    ExprNode* x;
+    ExprNode* y = nullptr;
+    if (addConstant(n, x, c3)) {
+      n = x;
+      ++steps;
+    }
+    ExprNode* m = n;
+    if (BinaryOp* sum = binaryOf(n, BinaryOp::ADD)) {
+      ExprNode* p;
+      int32_t k;
+      // The product or the constant step goes first; a plain sum is x + y.
+      const bool rightShaped = mulConstant(sum->right(), p, k) || addConstant(sum->right(), p, k);
+      const bool leftShaped = mulConstant(sum->left(), p, k) || addConstant(sum->left(), p, k);
+      m = rightShaped && !leftShaped ? sum->right() : sum->left();
+      y = m == sum->left() ? sum->right() : sum->left();
+      ++steps;
+    }
+    ExprNode* p = m;
+    if (mulConstant(m, p, c2)) ++steps;
+    x = p;
+    if (addConstant(p, x, c1)) ++steps;
+    if (steps < 2 || !leafOperand(x) || (y && !leafOperand(y))) return false;
+    const size_t from = code_.code_.size(), members = code_.members_.size();
+    const int next = next_;
+    int a, b = 0;
+    unsigned char ta, tb = kTypeLong;
+    if (!expr(x, a, ta) || (y && !expr(y, b, tb)) || ta != kTypeLong || tb != kTypeLong ||
+        (reg = newReg()) < 0) {
+      code_.code_.resize(from);  // compiled again step by step
+      code_.members_.resize(members);
+      next_ = next;
+      return false;
+    }
+    RegCode::Instr in = MakeInstr(y ? OP_LINL : OP_LINKL, reg, a, b, c3);
+    in.k.lin.add = c1;
+    in.k.lin.mul = c2;
+    code_.code_.push_back(in);
+    type = kTypeLong;
+    return true;
   }
 
   // reg := a + b where a (its code ending at leftEnd) or b is a Double product made just

@@ -16,7 +16,8 @@
 # Me, two dimensions or one), whose slower shape may cost at most 1.3 times the faster.
 # Then the start-up: an empty Basic program's whole basicrun.exe run against a bare
 # hello.exe under the same Wine (best wall-clock time of the runs), and the same for an
-# empty application started by the launcher (ovrun.exe). Last the compile of a generated
+# empty application started by the launcher (ovrun.exe), which is also set against a bare
+# C program that initialises OLE and opens one window (what showing a window costs). Last the compile of a generated
 # 10,000-line file against Gambas's compiler.
 # Installs gambas3-scripter and lua5.4 with apt-get when missing (only here, never in tests).
 # The exit code is 1 when a program failed.
@@ -160,14 +161,39 @@ EOF
 cc=x86_64-w64-mingw32-gcc
 [ "$OV_ARCH" = i686 ] && cc=i686-w64-mingw32-gcc
 $cc -O2 -o "$tmp/hello.exe" "$tmp/hello.c"
+# The least a launcher that shows a window pays under this Wine: a C program that
+# initialises OLE and opens one 0 x 0 popup window (as the splash without a bitmap is),
+# then ends. The launcher's ratio to it shows what is its own.
+cat >"$tmp/window.c" <<'EOF'
+#include <windows.h>
+#include <ole2.h>
+#include <stdio.h>
+int main(void) {
+  WNDCLASSA wc = {0};
+  HWND h;
+  OleInitialize(NULL);
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.hCursor = LoadCursorA(NULL, IDC_WAIT);
+  wc.lpszClassName = "WindowFloor";
+  RegisterClassA(&wc);
+  h = CreateWindowExA(0, "WindowFloor", NULL, WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, NULL, NULL, wc.hInstance, NULL);
+  if (h) DestroyWindow(h);
+  OleUninitialize();
+  puts("window");
+  return 0;
+}
+EOF
+$cc -O2 -o "$tmp/window.exe" "$tmp/window.c" -lole32 -luser32
 printf 'Function Main() As Long\n  Main = 0\nEnd Function\n' >"$tmp/empty.bas"
 printf 'Type Empty From Application\n  Sub Startup()\n  End Sub\nEnd Type\n' >"$tmp/empty.obo"
 launcher=$build/bin/ovrun.exe
 now() { date +%s%N; }
-se= sh= sl=
+se= sh= sl= sw=
 for ((run = 1; run <= runs * 2; run++)); do
   t=$(now); "$OV_WINE" "$runner" "$tmp/empty.bas" Main >/dev/null 2>&1; se="$se $((($(now) - t) / 1000000))"
   t=$(now); "$OV_WINE" "$tmp/hello.exe" >/dev/null 2>&1; sh="$sh $((($(now) - t) / 1000000))"
+  t=$(now); "$OV_WINE" "$tmp/window.exe" >/dev/null 2>&1; sw="$sw $((($(now) - t) / 1000000))"
   if [ -f "$launcher" ]; then
     # A start that failed counts for nothing (it would be the quickest).
     t=$(now)
@@ -178,12 +204,14 @@ for ((run = 1; run <= runs * 2; run++)); do
 done
 se=$(echo "$se" | best)
 sh=$(echo "$sh" | best)
+sw=$(echo "$sw" | best)
 awk -v e="$se" -v h="$sh" 'BEGIN { printf "start-up   empty program %d ms, hello.exe %d ms, ratio %.2f (goal 1.5)\n", e, h, e / h }'
+awk -v w="$sw" -v h="$sh" 'BEGIN { printf "start-up   bare window program (OLE, one window) %d ms, hello.exe %d ms, ratio %.2f\n", w, h, w / h }'
 if [ -z "${sl// /}" ] && [ -f "$launcher" ]; then
   echo "start-up   empty application (ovrun): no start succeeded"
 elif [ -n "$sl" ]; then
   sl=$(echo "$sl" | best)
-  awk -v e="$sl" -v h="$sh" 'BEGIN { printf "start-up   empty application (ovrun) %d ms, hello.exe %d ms, ratio %.2f (goal 1.5)\n", e, h, e / h }'
+  awk -v e="$sl" -v h="$sh" -v w="$sw" 'BEGIN { printf "start-up   empty application (ovrun) %d ms, hello.exe %d ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", e, h, e / h, e / w }'
 fi
 [ $startup_only = 0 ] || exit $failed
 

@@ -1,7 +1,9 @@
 // ovrun.exe as a program: started with CreateProcess, its boxes answered from here.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -312,6 +314,58 @@ TEST(Ovrun, ACompoundModuleIsSavedWithItsOleControlStorage) {
     EXPECT_EQ("0100000002000000", ControlCount(path));
     EXPECT_EQ("object 1", ControlContents(path, "1"));
     EXPECT_EQ("object 2", ControlContents(path, "2"));
+  }
+}
+
+// The names of the libraries a program's image imports at load time (its import
+// directory; delay-loaded ones are not among them). Empty when the file is no image.
+std::vector<std::string> LoadTimeImports(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  auto at = [&](size_t offset, size_t size) { return offset + size <= image.size() ? &image[offset] : nullptr; };
+  const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(at(0, sizeof(IMAGE_DOS_HEADER)));
+  if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE) return names;
+  const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(at(dos->e_lfanew, sizeof(IMAGE_NT_HEADERS)));
+  if (!nt || nt->Signature != IMAGE_NT_SIGNATURE) return names;
+  const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(nt);
+  const size_t first = reinterpret_cast<const char*>(sections) - image.data();
+  // A relative address as a file offset (0: in no section).
+  auto fileOffset = [&](DWORD rva) -> size_t {
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
+      const IMAGE_SECTION_HEADER* h = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+          at(first + i * sizeof(IMAGE_SECTION_HEADER), sizeof(IMAGE_SECTION_HEADER)));
+      if (h && rva >= h->VirtualAddress && rva < h->VirtualAddress + h->SizeOfRawData)
+        return rva - h->VirtualAddress + h->PointerToRawData;
+    }
+    return 0;
+  };
+  size_t d = fileOffset(nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress);
+  for (; d; d += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+    const IMAGE_IMPORT_DESCRIPTOR* entry =
+        reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(d, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
+    if (!entry || !entry->Name) break;
+    const size_t name = fileOffset(entry->Name);
+    if (!name || !at(name, 1)) break;
+    names.push_back(image.c_str() + name);
+  }
+  return names;
+}
+
+// The OLE controls' library serves module files with their own storage only: the launcher
+// and the stub load it at their first such module (the compound module above), so that
+// an application of text modules starts without it and the libraries it needs.
+TEST(Ovrun, TheOleControlLibraryIsLoadedOnlyWhenNeeded) {
+  for (const char* program : {"ovrun.exe", "ovapp.exe"}) {
+    SCOPED_TRACE(program);
+    std::vector<std::string> imports = LoadTimeImports(ProgramFolder() + "\\" + program);
+    bool store = false, controls = false;
+    for (const std::string& name : imports) {
+      store = store || _stricmp(name.c_str(), "ovstore.dll") == 0;
+      controls = controls || _stricmp(name.c_str(), "oviui2.dll") == 0;
+    }
+    EXPECT_TRUE(store) << "the import table was read";
+    EXPECT_FALSE(controls);
   }
 }
 

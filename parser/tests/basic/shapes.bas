@@ -186,6 +186,63 @@ Function T() As Long
 End Function
 ' error: dimensions @4
 
+' A matrix kept in one dimension, indexed by row and column arithmetic of every usual
+' shape, Long and Integer: the same elements as the plain index.
+Function T() As String
+ Dim a(0 To 29) As Long, i As Long, j As Long, s As Long, v As Long, u As Long
+ Dim n As Integer, m As Integer
+ For i = 1 To 5
+  For j = 1 To 6
+   a((i - 1) * 6 + j - 1) = i * 10 + j
+  Next j
+ Next i
+ For i = 1 To 5
+  For j = 1 To 6
+   s = s + a(6 * (i - 1) + j - 1) - a(i * 6 + j - 7) + a((i - 1) * 6 + (j - 1))
+   v = v + a(j + (i - 1) * 6 - 1) * 0 + (i + 1) * 3 + (i + j - 2)
+  Next j
+ Next i
+ For n = 1 To 5
+  m = (n - 1) * 6 + 2
+  u = u + a(m) + a((n - 1) * 6 + 3)
+ Next n
+ T = s & " " & v & " " & u & " " & a(4 * 6 + 5)
+End Function
+' expect: 1005 495 335 56
+
+' A step of the index arithmetic that overflows fails on its line, even when the steps
+' after it would bring the value back in range.
+Function T() As Long
+ Dim a(0 To 999) As Long, i As Long
+ For i = 1 To 999
+  a((i + 2147483000) * 1 - 2147483000) = i
+ Next i
+ T = a(1)
+End Function
+' error: verflow @4
+
+Function T() As Long
+ Dim i As Long, j As Long, s As Long
+ j = -1000000000
+ For i = 1 To 3
+  s = (i - 1) * 1073741824 + j - 1000
+ Next i
+ T = s
+End Function
+' error: verflow @5
+
+' An index made by the arithmetic past the end fails on its line.
+Function T() As Double
+ Dim a(0 To 15) As Double, i As Long, j As Long, s As Double
+ For i = 1 To 5
+  For j = 1 To 4
+   s = s + a((i - 1) * 4 + j - 1)
+  Next j
+ Next i
+ T = s
+End Function
+' error: 32736 @5
+
 ' Doubles: Int, Fix, Abs, Sqr and Sgn, and Doubles given to Longs and Integers (rounded half
 ' to even) and to Mod and \ (rounded first).
 Function T() As String
