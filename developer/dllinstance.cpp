@@ -2,6 +2,7 @@
 #include "developer/dllinstance.h"
 
 #include "developer/iobjecteditor.h"
+#include "developer/ipropertyeditor.h"
 #include "developer/objecteditormgr.h"
 #include "olecls/oclclassfactory.h"
 #include "store/popublish.h"
@@ -22,7 +23,8 @@ const POClassRow kClasses[kOvdevRowCount] = {
     {OVDEV_ID("3"), "ObjDebug", nullptr, nullptr, nullptr},
     {OVDEV_ID("4"), "ObjectEditor", nullptr, &OCLClassFactory<IObjectEditor>::Make,
      &IObjectEditor::PO_InitObject},
-    {OVDEV_ID("5"), "PropertyEditor", nullptr, nullptr, nullptr},
+    {OVDEV_ID("5"), "PropertyEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<IPropertyEditor>::Make,
+     &IPropertyEditor::PO_InitObject},
     {OVDEV_ID("6"), "MenuEditor", nullptr, nullptr, nullptr},
     {OVDEV_ID("7"), "FormEditor", nullptr, nullptr, nullptr},
     {OVDEV_ID("8"), "MethodEditor", nullptr, nullptr, nullptr},
