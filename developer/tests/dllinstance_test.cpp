@@ -39,8 +39,10 @@ const char* const kNames[] = {"Debugger",       "WinDebug",        "ObjDebug",  
 static_assert(sizeof kNames / sizeof kNames[0] == kOvdevRowCount, "one name a row");
 
 // The rows whose classes are built: they have factories and prototypes.
-bool Built(unsigned i) { return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr; }
-const unsigned kBuiltRows = 2;
+bool Built(unsigned i) {
+  return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr || i == kOvdevPropertyEditor;
+}
+const unsigned kBuiltRows = 3;
 
 IClassFactory* Factory(unsigned row) {
   IClassFactory* f = nullptr;
@@ -57,7 +59,8 @@ TEST(Server, TheTableHoldsTheClassIdsAndNamesInOrder) {
     const POClassRow& row = DllInstance::Row((OvdevRow)i);
     EXPECT_STREQ(kNames[i], row.name);
     EXPECT_TRUE(IsEqualCLSID(IdOf(i), POClassId(row.clsid)));
-    EXPECT_EQ(nullptr, row.parent);  // the two root classes; the editors come later
+    // The editors derive from "ObjectEditor"; the others are root classes.
+    EXPECT_EQ(i == kOvdevPropertyEditor, row.parent != nullptr);
     IClassFactory* f = nullptr;
     HRESULT hr = getClassObject(IdOf(i), IID_IClassFactory, (void**)&f);
     EXPECT_EQ(Built(i) ? S_OK : E_FAIL, hr);
@@ -187,7 +190,7 @@ TEST(Server, BasicPublishesBothClasses) {
     EXPECT_EQ(Built(i), proto != nullptr);
     if (!proto) continue;
     EXPECT_EQ(std::string("Orvanel.") + kNames[i], proto->progId());
-    EXPECT_EQ(nullptr, proto->parent());
+    EXPECT_EQ(i == kOvdevPropertyEditor ? ObjectStore::find("ObjectEditor") : nullptr, proto->parent());
     IInterObj* native = proto->ROCDataPtr(0);
     ASSERT_NE(nullptr, native);
     CLSID id = CLSID_NULL;

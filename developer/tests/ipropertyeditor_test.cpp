@@ -120,6 +120,11 @@ TEST(PublishedPropertyEditor, AttributesReachTheWindowAndTheFramePlaces) {
   EXPECT_EQ("0", BasicValue(name + ".Visible"));
   RunBasic(name + ".BringToTop()");
   EXPECT_EQ(before, ed->Window());
+  // The window goes with the editor object.
+  HWND frame = ed->Frame()->HWindow;
+  ed->storeObj()->Destroy();
+  Pump();
+  EXPECT_FALSE(::IsWindow(frame));
 }
 
 TEST(PublishedPropertyEditor, SelectionQueriesAndAssigning) {
@@ -139,7 +144,11 @@ TEST(PublishedPropertyEditor, SelectionQueriesAndAssigning) {
   EXPECT_EQ("2", BasicValue(name + ".SelPropType"));
   EXPECT_EQ("0", BasicValue(name + ".SelPropIsEmbed"));
   EXPECT_EQ("-1", BasicValue("(" + name + ".SelPropObject = " + t + ")", "Integer"));
+  static bool logger = devkit::ReadObjects(devkit::TagsType() + devkit::EditorType("PeLogger"));
+  ASSERT_TRUE(logger);
+  devkit::TakeLog("PeLogger");
   EXPECT_EQ("-1", BasicValue(name + ".SelPropAssign(\"say \"\"hi\"\"\")", "Integer"));
+  EXPECT_EQ("Refresh(6),", devkit::TakeLog("PeLogger"));  // the others told through the manager
   EXPECT_EQ("say \"hi\"", BasicValue(t + ".Title", "String"));
   EXPECT_EQ("\"say \"\"hi\"\"\"", BasicValue(name + ".SelPropString", "String"));
   // A read-only property: the store's report, False, nothing changed.
@@ -182,6 +191,9 @@ const char* kHandlers =
     "    dimStmt = \"Dim \" & dimStmt & \"(2) As String\"\n"
     "    ArrayConfig = 1\n"
     "  End Function\n"
+    "  Sub Help()\n"
+    "    Heard = Heard & \"Help,\"\n"
+    "  End Sub\n"
     "  Function DblClick() As Integer\n"
     "    If Mode = 3 Then\n"
     "      Throw Oops\n"
@@ -244,6 +256,14 @@ TEST(PublishedPropertyEditor, PickEventsAnsweredInBasic) {
   w->CmCheckEntry();
   ASSERT_NE(nullptr, target->findField("Cells"));
   EXPECT_TRUE(target->findField("Cells")->isArrayData());
+  // F1 in the window raises "Help".
+  RunBasic(name + ".Heard = \"\"");
+  ::SetForegroundWindow(ed->Frame()->HWindow);
+  ::SetFocus(::GetDlgItem(box, TPropertyEditor::IdName));
+  Pump();
+  testkit::Keystroke(VK_F1);
+  Pump();
+  EXPECT_EQ("Help,", BasicValue(name + ".Heard", "String"));
   // A failing handler: reported once, and the window does what it does itself.
   RunBasic(name + ".Mode = 3");
   devkit::App().reports.clear();

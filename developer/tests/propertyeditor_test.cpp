@@ -437,4 +437,21 @@ TEST(PropertyEditor, RenamingAndDestroyingTheShownObject) {
   EXPECT_EQ("", s.Text(TPropertyEditor::IdName));
 }
 
+// A row whose value cannot be read (its getter fails) shows its name and no type; it
+// never stops the window.
+TEST(PropertyEditor, AnUnreadableRowIsShownByName) {
+  std::string name = Unique("PeUnreadable");
+  InterObjRep* obj = NewTarget(name, "  Dim Count As Long\n  Property Bad Get GetBad As Long\n"
+                                     "  Function GetBad() As Long\n    Throw Oops\n  End Function\n");
+  Sheet s(obj);
+  s.SelectRow("Bad");
+  EXPECT_EQ("Bad", s.Text(TPropertyEditor::IdName));
+  EXPECT_EQ("", s.Text(TPropertyEditor::IdValue));
+  EXPECT_EQ(-1, s.ed->SelPropType());
+  EXPECT_EQ("", s.ed->SelPropString());
+  s.SelectRow("Count");
+  EXPECT_EQ(TPropertyEditor::kItemLong, s.ed->SelPropType());
+  EXPECT_EQ("Long", s.Text(TPropertyEditor::IdType));
+}
+
 }  // namespace
