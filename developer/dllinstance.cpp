@@ -4,6 +4,7 @@
 #include "developer/iformeditor.h"
 #include "developer/iobjecteditor.h"
 #include "developer/menueditor.h"
+#include "developer/ipropertyeditor.h"
 #include "developer/objecteditormgr.h"
 #include "olecls/oclclassfactory.h"
 #include "store/objectstore.h"
@@ -25,7 +26,8 @@ const POClassRow kClasses[kOvdevRowCount] = {
     {OVDEV_ID("3"), "ObjDebug", nullptr, nullptr, nullptr},
     {OVDEV_ID("4"), "ObjectEditor", nullptr, &OCLClassFactory<IObjectEditor>::Make,
      &IObjectEditor::PO_InitObject},
-    {OVDEV_ID("5"), "PropertyEditor", nullptr, nullptr, nullptr},
+    {OVDEV_ID("5"), "PropertyEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<IPropertyEditor>::Make,
+     &IPropertyEditor::PO_InitObject},
     {OVDEV_ID("6"), "MenuEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<MenuEditor>::Make,
      &MenuEditor::PO_InitObject},
     {OVDEV_ID("7"), "FormEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<IFormEditor>::Make,

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "driver.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "store/block.h"
 #include "store/interobj.h"
 #include "utils/xexception.h"

@@ -6,7 +6,7 @@
 #include "context.h"
 #include "driver.h"
 #include "messages.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "store/block.h"
 #include "store/cdllfield.h"
 #include "store/execctrl.h"

@@ -8,7 +8,7 @@
 #include "declproc.h"
 #include "driver.h"
 #include "messages.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "parser/ovparse.h"
 #include "store/block.h"
 #include "store/procfield.h"

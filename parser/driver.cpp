@@ -7,7 +7,7 @@
 #include "context.h"
 #include "declproc.h"
 #include "messages.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "store/block.h"
 #include "store/evalable.h"
 #include "store/procfield.h"

@@ -3,7 +3,7 @@
 #include "entity.h"
 
 #include "context.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "store/block.h"
 #include "store/exprnode.h"
 #include "utils/xexception.h"

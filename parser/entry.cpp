@@ -10,7 +10,7 @@
 #include "declproc.h"
 #include "driver.h"
 #include "messages.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "textobjreader.h"
 #include "textobjwriter.h"
 #include "store/groups.h"

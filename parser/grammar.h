@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 
 class Lexer;
 class ParserContext;

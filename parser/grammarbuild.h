@@ -13,7 +13,7 @@
 #include "entity.h"
 #include "grammar.h"
 #include "lexer.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "stmtcompound.h"
 #include "stmtsimple.h"
 #include "store/execctrl.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "store/keytab.h"
 #include "store/storeexcept.h"
 

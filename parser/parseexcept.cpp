@@ -1,5 +1,5 @@
 // Parser exceptions: construction from the string table and printing.
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 
 #include <windows.h>
 

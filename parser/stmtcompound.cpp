@@ -5,7 +5,7 @@
 #include "declproc.h"
 #include "driver.h"
 #include "messages.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "store/block.h"
 #include "store/execctrl.h"
 #include "store/execnode.h"

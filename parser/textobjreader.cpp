@@ -13,7 +13,7 @@
 #include "declvar.h"
 #include "driver.h"
 #include "messages.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "store/block.h"
 #include "store/context.h"
 #include "store/evalable.h"

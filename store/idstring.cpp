@@ -172,3 +172,14 @@ int IdStringVector::index(const char* text) const {
     if (items_[i].sameName(text)) return (int)i;
   return -1;
 }
+
+bool IsIdentifierValid(const char* text) {
+  if (!text || !std::isalpha((unsigned char)text[0])) return false;
+  size_t n = 0;
+  for (; text[n]; ++n) {
+    unsigned char c = (unsigned char)text[n];
+    if (!std::isalnum(c) && c != '_') return false;
+    if (n >= kIdStringLimit) return false;
+  }
+  return true;
+}

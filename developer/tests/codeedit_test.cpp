@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "codeeditkit.h"
+#include "developer/ipropertyeditor.h"
+#include "developer/propertyeditor.h"
 #include "devkit.h"
 #include "parser/ovparse.h"
 #include "store/context.h"
@@ -284,20 +286,16 @@ TEST_F(CodeEditDebug, InspectShowsValuesOrHandsObjectsToThePropertyEditor) {
   EXPECT_FALSE(texts[3].empty()) << "the parser's message";
   EXPECT_EQ(2, Count()) << "nothing changed";
 
-  // An object without a "PropertyEditor" shows nothing at all; with one, it is edited.
+  // An object goes to the published "PropertyEditor" (found by name), which shows it.
   size_t boxes = boxes_.Boxes().size();
   edit().Inspect("Me", &here);
   EXPECT_EQ(boxes, boxes_.Boxes().size());
-  std::string error;
-  ASSERT_TRUE(devkit::ReadObjects(
-      "Type PropertyEditor\n  Dim Heard As String\n  Sub BringToTop()\n    Heard = Heard & \"top,\"\n  End "
-      "Sub\n"
-      "  Sub Edit(obj As Object)\n    Heard = Heard & \"edit \" & obj.Count & \",\"\n  End Sub\nEnd Type\n",
-      &error))
-      << error;
-  edit().Inspect("Me", &here);
-  EXPECT_EQ(boxes, boxes_.Boxes().size());
-  EXPECT_EQ("top,edit 2,", devkit::TextOf(ObjectStore::find("PropertyEditor"), "Heard"));
+  IPropertyEditor* sheet = IPropertyEditor::Native(ObjectStore::find("PropertyEditor"));
+  ASSERT_NE(nullptr, sheet);
+  ASSERT_NE(nullptr, sheet->Window());
+  EXPECT_EQ(ObjectStore::find("Dbg"), sheet->Window()->Target());
+  EXPECT_EQ(-1, sheet->pdGetVisible());
+  sheet->imHide();
 }
 
 }  // namespace

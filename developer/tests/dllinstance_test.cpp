@@ -40,12 +40,14 @@ static_assert(sizeof kNames / sizeof kNames[0] == kOvdevRowCount, "one name a ro
 
 // The rows whose classes are built: they have factories and prototypes.
 bool Built(unsigned i) {
-  return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr || i == kOvdevFormEditor ||
-         i == kOvdevMenuEditor;
+  return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr || i == kOvdevPropertyEditor ||
+         i == kOvdevFormEditor || i == kOvdevMenuEditor;
 }
-const unsigned kBuiltRows = 4;
+const unsigned kBuiltRows = 5;
 // The built editors derive from "ObjectEditor"; the other classes are roots.
-bool DerivesFromEditor(unsigned i) { return i == kOvdevFormEditor || i == kOvdevMenuEditor; }
+bool DerivesFromEditor(unsigned i) {
+  return i == kOvdevPropertyEditor || i == kOvdevFormEditor || i == kOvdevMenuEditor;
+}
 
 IClassFactory* Factory(unsigned row) {
   IClassFactory* f = nullptr;

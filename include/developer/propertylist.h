@@ -150,6 +150,8 @@ class OVDEV_API TPropertyList : public TLayoutWindow {
   void SelectObject(InterObjRep* obj);
   // Closes the row when open, then deletes it from both columns.
   void DeleteRow(int index);
+  // Selects row index in both columns (-1: none).
+  void SelectRow(int index) { SelectBoth(index); }
 
   // Row queries: by index, or (index -1) of the selected row; none out of range.
   int GetCount() const;

@@ -4,7 +4,7 @@
 // All of them work on one global parser context (not locked: call them from the
 // user-interface thread). Every call resets the context on the way out, by return or
 // by exception, and gives the store its previous current module back. Failures throw
-// ParserException kinds (parser/parseexcept.h): SyntaxError with line, column and the
+// ParserException kinds (include/parser/parseexcept.h): SyntaxError with line, column and the
 // expected symbols, ConstructError for wrongly closed blocks, and the numbered messages.
 // Everything returned belongs to the caller.
 #pragma once

@@ -23,6 +23,10 @@
 
 enum { kIdStringLimit = 254, kMsgIdentifierTooLong = 32709 };
 
+// Whether text is a name Basic and the store take: an ASCII letter, then letters, digits
+// and "_", at most kIdStringLimit characters. Null and "" are not.
+OVSTORE_API bool IsIdentifierValid(const char* text);
+
 class OVSTORE_API IdStringRep : public CountedObject {
  public:
   ~IdStringRep() override;

@@ -7,7 +7,7 @@
 
 #include "context.h"
 #include "parser/ovparse.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "parser/petype.h"
 #include "store/evalable.h"
 #include "store/interobj.h"

@@ -13,7 +13,7 @@
 #include "context.h"
 #include "declproc.h"
 #include "driver.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "stmtcompound.h"
 #include "stmtsimple.h"
 #include "store/block.h"

@@ -10,7 +10,7 @@
 #include "grammartesting.h"
 #include "declproc.h"
 #include "declvar.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "stmtcompound.h"
 #include "stmtsimple.h"
 #include "store/execnode.h"

@@ -8,7 +8,7 @@
 
 #include "grammar.h"
 #include "lexer.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "store/keytab.h"
 
 namespace {

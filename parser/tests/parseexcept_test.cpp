@@ -9,7 +9,7 @@
 
 #include "grammarexpected.h"
 #include "messages.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 
 namespace {
 

@@ -39,6 +39,33 @@ TEST(IdString, LengthLimit) {
   }
 }
 
+// The name rule the developer tools check typed names with: exactly what IdString keeps.
+TEST(IdString, IdentifierRule) {
+  const struct {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"a", true},
+      {"Count", true},
+      {"x_1", true},
+      {"A9_", true},
+      {std::string(254, 'n'), true},
+      {std::string(255, 'n'), false},
+      {"", false},
+      {"1abc", false},
+      {"_abc", false},
+      {"my name", false},
+      {" lead", false},
+      {"trail ", false},
+      {"a-b", false},
+      {"a.b", false},
+      {"caf\xe9", false},
+      {"x$", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.valid, IsIdentifierValid(c.text.c_str())) << c.text;
+  EXPECT_FALSE(IsIdentifierValid(nullptr));
+}
+
 TEST(IdString, TerminateLeavesHeldNamesValid) {
   IdString kept("Survivor");
   IdString::Terminate();

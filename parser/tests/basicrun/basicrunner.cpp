@@ -12,7 +12,7 @@
 #include "context.h"
 #include "driver.h"
 #include "parser/ovparse.h"
-#include "parseexcept.h"
+#include "parser/parseexcept.h"
 #include "store/interobj.h"
 #include "store/procfield.h"
 #include "store/storeexcept.h"

@@ -1,8 +1,9 @@
 // Exceptions of the Basic parser.
 //
 // Every failure the parser reports is a ParserException or one of its subclasses; the
-// developer tools catch them and print them with printError (a syntax error shows what
-// was expected and marks the offending column of the line). Message texts live in
+// developer tools catch them by type (ParserException and SyntaxError are exported) and
+// print them with printError (a syntax error shows what was expected and marks the
+// offending column of the line). Message texts live in
 // ovparse's string table (ids 32738-32767, messages.h) and are loaded when the exception
 // is made; a missing string gives a fallback text naming the id.
 #pragma once
@@ -10,10 +11,11 @@
 #include <iosfwd>
 #include <string>
 
+#include "parser/ovparse_api.h"
 #include "utils/rwcstring.h"
 #include "utils/xexception.h"
 
-class ParserException : public XException {
+class OVPARSE_API ParserException : public XException {
  public:
   ParserException(const char* message, int line, const char* extra);
   ParserException(const std::string& message, int line, const char* extra);
@@ -61,7 +63,7 @@ class ParserException : public XException {
 
 // A statement the grammar could not read. Printed with the expected symbols of the
 // parser state in which the error was found and the line with a ^ at the column.
-class SyntaxError : public ParserException {
+class OVPARSE_API SyntaxError : public ParserException {
  public:
   SyntaxError(int line, short token, short state, int column, const char* lineText);
   // The same with an explanation printed in place of the expected symbols (a literal the
