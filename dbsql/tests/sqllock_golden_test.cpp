@@ -333,6 +333,34 @@ TEST(LockGolden, PositionedLocks) {
   }
 }
 
+// A scrollable cursor read past the row is brought back to it for the lock; the row's
+// values stay as they were.
+void scrollable(cmg_capabilities* con) {
+  setPos(con);
+  con->cursorOptions = static_cast<uint16_t>((con->cursorOptions & ~SQLCUR_MOTION_MASK) | SQLCUR_RANDOM);
+}
+
+TEST(LockGolden, PositionedLockOnAScrollableCursor) {
+  REQUIRE_FAKE_DRIVER();
+  // Not read to the end: the cursor is still open (the end of data lets it go).
+  Scripted s("lock_scroll", std::string(kQuery) + kKeyB, CMG_LOCK_COMPARE, scrollable, false);
+  ASSERT_TRUE(s.fetched) << s.errors.lastText();
+  ASSERT_TRUE(s.q->flags & SQLQ_SCROLLABLE);
+  ASSERT_EQ(sqlXFetch(s.q, 2), 0);
+  ASSERT_EQ(sqlXFetch(s.q, 1), 0);
+  EXPECT_EQ(s.lock(), SQLLOCK_LOCKED) << s.errors.lastText();
+  const std::string own = statementOf(s.fake, "SELECT A, B FROM T");
+  const std::string log = s.fake.log();
+  const size_t fetch = log.rfind("SQLExtendedFetch " + own + " 5 1");
+  const size_t position = log.find("SQLSetPos " + own + " 1 0 1");
+  ASSERT_NE(fetch, std::string::npos) << log;
+  ASSERT_NE(position, std::string::npos) << log;
+  EXPECT_LT(fetch, position);
+  EXPECT_TRUE(prepared(s.fake, "SELECT A,B").empty());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.q->columns[0]->value), 1), "x");
+  EXPECT_TRUE(held(s.q, 1, 0));
+}
+
 // --- writes through a held row
 
 TEST(LockGolden, WritesThroughTheLock) {
