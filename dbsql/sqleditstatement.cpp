@@ -174,10 +174,10 @@ JxStatus SqlEditStatement::bind(SQLHSTMT h) {
     Param& p = params_[i];
     const sql_qry_fld* f = p.column;
     if (!f) {
-      if (sqlCheckHstmt(con_, h,
-                        SQLSetParam(h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_BINARY, p.binarySqlType,
-                                    static_cast<SQLULEN>(p.length), 0, const_cast<uint8_t*>(p.data),
-                                    &p.indicator)))
+      if (sqlCheckHstmt(
+              con_, h,
+              SQLSetParam(h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_BINARY, p.binarySqlType,
+                          static_cast<SQLULEN>(p.length), 0, const_cast<uint8_t*>(p.data), &p.indicator)))
         return 1;
       continue;
     }

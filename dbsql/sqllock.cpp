@@ -259,8 +259,8 @@ uint16_t sqlLockSettings(const sql_qry* q) {
   for (const SettingSource& s : kSettings) {
     const bool any = (q->flags & s.queryFlags) || (con->flagsA & s.flagsA) || (con->flagsB & s.flagsB) ||
                      (con->driverBits & s.driverBits);
-    const bool every = (!s.queryFlags || (q->flags & s.queryFlags)) && (!s.flagsA || (con->flagsA & s.flagsA)) &&
-                       (!s.flagsB || (con->flagsB & s.flagsB)) &&
+    const bool every = (!s.queryFlags || (q->flags & s.queryFlags)) &&
+                       (!s.flagsA || (con->flagsA & s.flagsA)) && (!s.flagsB || (con->flagsB & s.flagsB)) &&
                        (!s.driverBits || (con->driverBits & s.driverBits));
     if (s.all ? every : any) settings |= s.setting;
   }

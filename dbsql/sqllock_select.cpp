@@ -55,8 +55,8 @@ JxStatus compareRest(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, const uint8_t* stor
       if (!st) *differs = true;  // a time-out while reading: the row cannot be trusted
       break;
     }
-    const uint32_t chunk = (got == SQL_NO_TOTAL || got > static_cast<SQLLEN>(kPiece)) ? kPiece
-                                                                                      : static_cast<uint32_t>(got);
+    const uint32_t chunk =
+        (got == SQL_NO_TOTAL || got > static_cast<SQLLEN>(kPiece)) ? kPiece : static_cast<uint32_t>(got);
     if (at + chunk > length || memcmp(stored + at, piece, chunk)) {
       *differs = true;
       break;

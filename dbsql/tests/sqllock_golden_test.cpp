@@ -43,21 +43,24 @@ const char* const kLockRow =
     "result SELECT A,B\n"
     "columns A:text B:int RID:text\n"
     "row x | 1 | 0000AB12\n";
-const char* const kWrites = "rowcount UPDATE 1\nrowcount DELETE 1\nresult SELECT COUNT(*)\ncolumns N:int\nrow 1\n";
+const char* const kWrites =
+    "rowcount UPDATE 1\nrowcount DELETE 1\nresult SELECT COUNT(*)\ncolumns N:int\nrow 1\n";
 
 // The texts after "SQLPrepare stmtN " that begin with word.
 std::vector<std::string> prepared(const FakeDriver& fake, const std::string& word) {
   std::vector<std::string> out;
   for (const std::string& line : fake.logLines("SQLPrepare ")) {
     size_t at = line.find(' ', line.find("stmt"));
-    if (at != std::string::npos && line.compare(at + 1, word.size(), word) == 0) out.push_back(line.substr(at + 1));
+    if (at != std::string::npos && line.compare(at + 1, word.size(), word) == 0)
+      out.push_back(line.substr(at + 1));
   }
   return out;
 }
 
 std::vector<std::string> params(const FakeDriver& fake) {
   std::vector<std::string> out;
-  for (const std::string& line : fake.logLines("SQLParams ")) out.push_back(line.substr(line.find(' ', line.find("stmt")) + 1));
+  for (const std::string& line : fake.logLines("SQLParams "))
+    out.push_back(line.substr(line.find(' ', line.find("stmt")) + 1));
   return out;
 }
 
@@ -110,8 +113,8 @@ bool heldByText(sql_qry* q, uint16_t table, const char* key, SQLHSTMT* handle = 
 struct Scripted {
   // options: the connection's lock options before the query opens; adjust: the
   // connection's flags before the query opens.
-  Scripted(const char* name, const std::string& script, uint16_t options, void (*adjust)(cmg_capabilities*) = nullptr,
-           bool readAll = true)
+  Scripted(const char* name, const std::string& script, uint16_t options,
+           void (*adjust)(cmg_capabilities*) = nullptr, bool readAll = true)
       : fake(name, script), logon(fake.connect()) {
     if (!logon.con) return;
     // Positioned locking, one statement per lock and "HOLDLOCK" only where a case asks
@@ -170,7 +173,8 @@ TEST(LockGolden, TheLockingSelectInBothSyntaxes) {
       {"literals", kKeyB, literals, 1, "SELECT A,B FROM T WHERE B = 1 FOR UPDATE OF A,B", ""},
       {"holdlock", kKeyB, holdlock, 1, "SELECT A,B FROM T HOLDLOCK WHERE B = ?", "1"},
       {"null key", kKeyB, nullptr, 2, "SELECT A,B FROM T WHERE B IS NULL FOR UPDATE OF A,B", ""},
-      {"row ids", kRowId, rowIds, 1, "SELECT A,B,RID FROM T WHERE A = ? AND B = ? FOR UPDATE OF A,B", "'x' 1"},
+      {"row ids", kRowId, rowIds, 1, "SELECT A,B,RID FROM T WHERE A = ? AND B = ? FOR UPDATE OF A,B",
+       "'x' 1"},
       {"row ids, holdlock, literals", kRowId, rowIdsHoldlockLiterals, 1,
        "SELECT A,B,RID FROM T HOLDLOCK WHERE A = 'x' AND B = 1", ""},
   };
@@ -224,7 +228,8 @@ TEST(LockGolden, OneTreePerTable) {
   uint16_t code = 0;
   ASSERT_EQ(sqlLockRecord(q, &code), 0) << errors.lastText();
   EXPECT_EQ(code, SQLLOCK_LOCKED);
-  EXPECT_EQ(prepared(fake, "SELECT A,B"), std::vector<std::string>{"SELECT A,B FROM T WHERE B = ? FOR UPDATE OF A,B"});
+  EXPECT_EQ(prepared(fake, "SELECT A,B"),
+            std::vector<std::string>{"SELECT A,B FROM T WHERE B = ? FOR UPDATE OF A,B"});
   EXPECT_EQ(prepared(fake, "SELECT C,D"),
             std::vector<std::string>{"SELECT C,D FROM U WHERE C = ? AND D = ? FOR UPDATE OF C,D"});
   EXPECT_EQ(sqlLockCount(q, 1), 1u);
@@ -246,23 +251,27 @@ TEST(LockGolden, AnswersAndWhatTheTreeHolds) {
     unsigned short message;
   } cases[] = {
       {"locked", std::string(kQuery) + kKeyB + kLockRow, CMG_LOCK_COMPARE, nullptr, SQLLOCK_LOCKED, 1, 0},
-      {"two rows", std::string(kQuery) + kKeyB + kLockRow + "row x | 1 | 0000AB13\n", CMG_LOCK_COMPARE, nullptr,
-       SQLLOCK_SEVERAL, 1, 0},
+      {"two rows", std::string(kQuery) + kKeyB + kLockRow + "row x | 1 | 0000AB13\n", CMG_LOCK_COMPARE,
+       nullptr, SQLLOCK_SEVERAL, 1, 0},
       {"no row", std::string(kQuery) + kKeyB + "result SELECT A,B\ncolumns A:text B:int\n", CMG_LOCK_COMPARE,
        nullptr, SQLLOCK_NO_ROW, 0, 0},
-      {"driver error", std::string(kQuery) + kKeyB + kLockRow + "return SQLSetPos -1 42000 0 [fake] no FOR UPDATE here\n",
+      {"driver error",
+       std::string(kQuery) + kKeyB + kLockRow + "return SQLSetPos -1 42000 0 [fake] no FOR UPDATE here\n",
        CMG_LOCK_COMPARE, setPos, SQLLOCK_FAILED, 0, 4535},
-      {"time-out", std::string(kQuery) + kKeyB + kLockRow + "return SQLSetPos -1 S1T00 0 [fake] lock wait timed out\n",
+      {"time-out",
+       std::string(kQuery) + kKeyB + kLockRow + "return SQLSetPos -1 S1T00 0 [fake] lock wait timed out\n",
        CMG_LOCK_COMPARE, setPos, SQLLOCK_TIMED_OUT, 0, 0},
       {"locking off", std::string(kQuery) + kKeyB + kLockRow, 0, nullptr, SQLLOCK_OFF, 0, 0},
       {"changed", std::string(kQuery) + kKeyB + "result SELECT A,B\ncolumns A:text B:int\nrow changed | 1\n",
        CMG_LOCK_COMPARE, nullptr, SQLLOCK_CHANGED, 0, 0},
-      {"changed, not compared", std::string(kQuery) + kKeyB + "result SELECT A,B\ncolumns A:text B:int\nrow changed | 1\n",
+      {"changed, not compared",
+       std::string(kQuery) + kKeyB + "result SELECT A,B\ncolumns A:text B:int\nrow changed | 1\n",
        CMG_LOCK_KEEP_POSITION | CMG_LOCK_REREAD, nullptr, SQLLOCK_LOCKED, 1, 0},
-      {"identifier too long", std::string(kQuery) +
-                                  "result SPECIALCOLUMNS\ncolumns SCOPE:short COLUMN_NAME:text DATA_TYPE:short "
-                                  "TYPE_NAME:text PRECISION:int LENGTH:int\nrow 2 | RID | -2 | BINARY | 4 | 4\n" +
-                                  kLockRow,
+      {"identifier too long",
+       std::string(kQuery) +
+           "result SPECIALCOLUMNS\ncolumns SCOPE:short COLUMN_NAME:text DATA_TYPE:short "
+           "TYPE_NAME:text PRECISION:int LENGTH:int\nrow 2 | RID | -2 | BINARY | 4 | 4\n" +
+           kLockRow,
        CMG_LOCK_COMPARE, rowIds, SQLLOCK_FAILED, 0, 2114},
   };
   for (const Case& c : cases) {
@@ -367,7 +376,8 @@ TEST(LockGolden, WritesThroughTheLock) {
   REQUIRE_FAKE_DRIVER();
   {
     SCOPED_TRACE("CURRENT OF");
-    Scripted s("lock_current_of", std::string(kQuery) + kKeyB + kLockRow + kWrites, CMG_LOCK_COMPARE, oneStatement);
+    Scripted s("lock_current_of", std::string(kQuery) + kKeyB + kLockRow + kWrites, CMG_LOCK_COMPARE,
+               oneStatement);
     ASSERT_TRUE(s.fetched) << s.errors.lastText();
     ASSERT_EQ(s.lock(), SQLLOCK_LOCKED) << s.errors.lastText();
     SQLHSTMT h = nullptr;
@@ -378,7 +388,8 @@ TEST(LockGolden, WritesThroughTheLock) {
     uint32_t count = 0;
     ASSERT_EQ(sqlUpdateRecord(s.q, &count), 0) << s.errors.lastText();
     const std::string cursor = "SQL_CUR" + lockStatement.substr(4);
-    EXPECT_EQ(prepared(s.fake, "UPDATE"), std::vector<std::string>{"UPDATE T SET A = ? WHERE CURRENT OF " + cursor});
+    EXPECT_EQ(prepared(s.fake, "UPDATE"),
+              std::vector<std::string>{"UPDATE T SET A = ? WHERE CURRENT OF " + cursor});
     EXPECT_EQ(s.fake.count("SQLGetCursorName " + lockStatement), 1u);
     EXPECT_EQ(s.fake.count("SQLFreeStmt " + lockStatement + " 1"), 1u) << s.fake.log();
     // Stored again without identifier and handle.
@@ -392,7 +403,8 @@ TEST(LockGolden, WritesThroughTheLock) {
   }
   {
     SCOPED_TRACE("row identifier");
-    Scripted s("lock_rowid_write", std::string(kQuery) + kRowId + kLockRow + kWrites, CMG_LOCK_COMPARE, rowIds);
+    Scripted s("lock_rowid_write", std::string(kQuery) + kRowId + kLockRow + kWrites, CMG_LOCK_COMPARE,
+               rowIds);
     ASSERT_TRUE(s.fetched) << s.errors.lastText();
     ASSERT_EQ(s.lock(), SQLLOCK_LOCKED) << s.errors.lastText();
     ASSERT_EQ(sqlUpdateColumn(s.q, 0, "z", 1), 0);
@@ -414,8 +426,9 @@ TEST(LockGolden, WritesThroughTheLock) {
 
 TEST(LockGolden, FreeingDropsTheKeptStatements) {
   REQUIRE_FAKE_DRIVER();
-  Scripted s("lock_free", std::string(kQuery) + kKeyB + kLockRow +
-                              "once SQLFreeStmt:1:UPDATE -1 S1000 0 [fake] the statement cannot be dropped\n",
+  Scripted s("lock_free",
+             std::string(kQuery) + kKeyB + kLockRow +
+                 "once SQLFreeStmt:1:UPDATE -1 S1000 0 [fake] the statement cannot be dropped\n",
              CMG_LOCK_REREAD, oneStatement);
   ASSERT_TRUE(s.fetched) << s.errors.lastText();
   ASSERT_EQ(s.lock(), SQLLOCK_LOCKED) << s.errors.lastText();

@@ -667,9 +667,9 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT handle, SQLCHAR* qualifier, SQLSMALLINT qu
                              SQLCHAR* column, SQLSMALLINT columnLength) {
   Stmt* stmt = handle;
   char q[256], o[256], t[256], c[256];
-  fakeLogLine(stmt->dbc, "SQLColumns stmt%d %s %s %s %s", stmt->id, part(qualifier, qualifierLength, q, sizeof q),
-          part(owner, ownerLength, o, sizeof o), part(table, tableLength, t, sizeof t),
-          part(column, columnLength, c, sizeof c));
+  fakeLogLine(stmt->dbc, "SQLColumns stmt%d %s %s %s %s", stmt->id,
+              part(qualifier, qualifierLength, q, sizeof q), part(owner, ownerLength, o, sizeof o),
+              part(table, tableLength, t, sizeof t), part(column, columnLength, c, sizeof c));
   return openResult(stmt, "SQLColumns", "COLUMNS");
 }
 
@@ -703,7 +703,7 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMAL
   (void)size;
   fakeClearMessages(&stmt->messages);
   fakeLogLine(stmt->dbc, "SQLBindParameter stmt%d %u %d %d %lu %d", stmt->id, (unsigned)number, (int)cType,
-          (int)sqlType, (unsigned long)precision, (int)scale);
+              (int)sqlType, (unsigned long)precision, (int)scale);
   if (number < 1 || number > FAKE_MAX_PARAMS) {
     fakePushMessage(&stmt->messages, "S1093", 0, "[fake] invalid parameter number");
     return SQL_ERROR;
@@ -917,7 +917,7 @@ SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT handle, SQLUSMALLINT type, SQLCHAR*
   char qc[256], tc[256];
   (void)o, (void)ol, (void)scope, (void)nullable;
   fakeLogLine(stmt->dbc, "SQLSpecialColumns stmt%d %u %s %s", stmt->id, (unsigned)type,
-          part(q, ql, qc, sizeof qc), part(t, tl, tc, sizeof tc));
+              part(q, ql, qc, sizeof qc), part(t, tl, tc, sizeof tc));
   return openResult(handle, "SQLSpecialColumns", "SPECIALCOLUMNS");
 }
 
@@ -1026,22 +1026,23 @@ SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT handle, SQLUSMALLINT option, SQLULEN
   if ((option == 1042 || option == 1044) && value) {
     const PrivateStart* r = (const PrivateStart*)value;
     fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d %u {%u,%u}", stmt->id, (unsigned)option, r->option,
-            r->column);
+                r->column);
   } else if (option == 1043 && value) {
     const PrivateValue* r = (const PrivateValue*)value;
     if (r->length < 0 || !r->value)
       fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,NULL,%u}", stmt->id, r->paramType, r->column);
     else if (r->paramType == SQL_C_CHAR)
-      fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,'%.*s',%u}", stmt->id, r->paramType, r->length,
-              r->length, (const char*)r->value, r->column);
+      fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,'%.*s',%u}", stmt->id, r->paramType,
+                  r->length, r->length, (const char*)r->value, r->column);
     else if (r->paramType == SQL_C_LONG || r->paramType == SQL_C_SLONG)
       fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,%ld,%u}", stmt->id, r->paramType, r->length,
-              (long)*(const int*)r->value, r->column);
+                  (long)*(const int*)r->value, r->column);
     else
       fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,?,%u}", stmt->id, r->paramType, r->length,
-              r->column);
+                  r->column);
   } else {
-    fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d %u %lu", stmt->id, (unsigned)option, (unsigned long)value);
+    fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d %u %lu", stmt->id, (unsigned)option,
+                (unsigned long)value);
   }
   snprintf(call, sizeof call, "SQLSetStmtOption:%u", (unsigned)option);
   return fakeOutcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
