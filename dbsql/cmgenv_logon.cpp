@@ -1,6 +1,7 @@
 // Connection records: logon with sharing between tasks and running numbers, logoff,
 // the current connection of a task, and finding a record from a name.
 #include "cmgenv_internal.h"
+#include "sqllock_internal.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqlrowlog.h"
@@ -109,6 +110,13 @@ void cmgFreeRecord(cmg_capabilities* con) {
     ramFree(con->reservedWords);
   }
   cmgFreeProfile(con);
+  if (JxArray* locks = static_cast<JxArray*>(con->positionLocks)) {
+    // Only after a forced logoff whose release failed: the statements went with their
+    // connections.
+    locks->deleteContents();
+    delete locks;
+    con->positionLocks = nullptr;
+  }
   sqlFreeStatementMap(con);
   delete con->lock;
   delete con->statementLock;
@@ -261,6 +269,9 @@ JxStatus cmgLogoffRecord(cmg_capabilities* con, bool forced) {
     if (!failed && forced && con->transactionMode && con->hdbc && (con->flagsB & CMG_B_TRANSACTIONS))
       cmgDriverResult(env, con->hdbc, nullptr, SQLTransact(env->henv, con->hdbc, SQL_ROLLBACK));
   }
+  // The position locks handed over by its queries: their statements are dropped before
+  // the connections they run on go.
+  if (!failed && cmgReleaseLocksOf(con) && !forced) failed = true;
   // Every connection of the record and its statement map (the environment lock first).
   if (!failed && sqlCloseAllHdbc(con) && !forced) failed = true;
   if (!failed) con->hdbc = con->spareHdbc = nullptr;

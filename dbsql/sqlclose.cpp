@@ -8,6 +8,7 @@
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqlrowlog.h"
 #include "cmgpending_internal.h"
+#include "sqllock_internal.h"
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
 
@@ -47,13 +48,14 @@ JxStatus dropAll(sql_qry* q) {
   return st;
 }
 
-// The held-back changes go with their tree. The row locks, the saved deleted rows and
-// the row-offset tree are made by the locking and transaction code, which brings their
-// freeing with it; until then they are never made, and a query that has one is refused
-// rather than leaking it.
+// The row locks are handed to the connection or let go, the held-back changes go with
+// their tree. The saved deleted rows and the row-offset tree are made by the transaction
+// code, which brings their freeing with it; until then they are never made, and a query
+// that has one is refused rather than leaking it.
 JxStatus freeEditState(sql_qry* q) {
+  if (sqlLockLetGo(q)) return 1;
   cmgFreePending(q);
-  if (!q->lockTree && !q->savedDeleted && !q->rowOffsetTree) return 0;
+  if (!q->savedDeleted && !q->rowOffsetTree) return 0;
   JxError* e = sqlErrorById(SQLMSG_DRIVER_ANSWER);
   if (e)
     *e << "sqlClose"

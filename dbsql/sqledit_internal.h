@@ -29,6 +29,9 @@ class SqlEditStatement {
   // The column's current value, read whole from the row log when only its first bytes
   // are at hand.
   JxStatus appendCurrentValue(const sql_qry_fld* column, bool nullAsMarker = false);
+  // A marker whose value is bound as it stands (SQL_C_BINARY, the SQL type given): a row
+  // identifier. The bytes must stay where they are until the statement has run.
+  JxStatus appendBinaryMarker(const uint8_t* data, int32_t length, int16_t sqlType);
   // The key value of a column: its original value when it has one, else its current one.
   static void keyValue(const sql_qry_fld* column, int32_t* length, const uint8_t** data);
 
@@ -40,10 +43,13 @@ class SqlEditStatement {
   JxStatus prepare(SQLHSTMT* out);
   // Binds the values (SQLSetParam in text order) and executes; *rows gets SQLRowCount.
   JxStatus execute(SQLHSTMT handle, SQLLEN* rows);
+  // Only the binding, for a caller that executes and reads the answer itself.
+  JxStatus bind(SQLHSTMT handle);
 
  private:
   struct Param {
-    const sql_qry_fld* column;
+    const sql_qry_fld* column;  // null: bytes bound as they stand (binarySqlType)
+    int16_t binarySqlType;
     int32_t length;
     const uint8_t* data;
     SQLLEN indicator;
@@ -61,6 +67,9 @@ class SqlEditStatement {
 
 // The name of table t (from 1) of the query's FROM clause.
 JxStatus sqlEditTableName(sql_qry* query, uint16_t table, JxString* name);
+// Table t as the catalogue functions take it: for a file driver the file's directory is
+// the qualifier (empty when none) and its base name the table. Buffers of 260 bytes.
+JxStatus sqlEditCatalogueName(sql_qry* query, uint16_t table, char* qualifier, char* tableName);
 // lead (" WHERE ") and the key condition of table t's current row: every key column's
 // original (or current) value; the keys are chosen first when none qualifies (4506 when
 // none can be). *fallback: a key chosen by type alone took part.

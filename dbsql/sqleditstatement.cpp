@@ -96,7 +96,19 @@ JxStatus SqlEditStatement::appendValue(const sql_qry_fld* f, int32_t length, con
     params_ = static_cast<Param*>(block);
     capacity_ = grown;
   }
-  params_[count_++] = Param{f, length, data, 0};
+  params_[count_++] = Param{f, 0, length, data, 0};
+  return append("?", 1);
+}
+
+JxStatus SqlEditStatement::appendBinaryMarker(const uint8_t* data, int32_t length, int16_t sqlType) {
+  if (count_ == capacity_) {
+    const uint16_t grown = static_cast<uint16_t>(capacity_ ? capacity_ * 2 : 8);
+    void* block = params_;
+    if (ramResize(&block, static_cast<uint32_t>(sizeof(Param)) * grown)) return 1;
+    params_ = static_cast<Param*>(block);
+    capacity_ = grown;
+  }
+  params_[count_++] = Param{nullptr, sqlType, length, data, length};
   return append("?", 1);
 }
 
@@ -156,12 +168,19 @@ JxStatus SqlEditStatement::prepare(SQLHSTMT* out) {
   return 0;
 }
 
-JxStatus SqlEditStatement::execute(SQLHSTMT h, SQLLEN* rows) {
-  *rows = 0;
+JxStatus SqlEditStatement::bind(SQLHSTMT h) {
   SqlLock lock(&q_->lock);
   for (uint16_t i = 0; i < count_; ++i) {
     Param& p = params_[i];
     const sql_qry_fld* f = p.column;
+    if (!f) {
+      if (sqlCheckHstmt(
+              con_, h,
+              SQLSetParam(h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_BINARY, p.binarySqlType,
+                          static_cast<SQLULEN>(p.length), 0, const_cast<uint8_t*>(p.data), &p.indicator)))
+        return 1;
+      continue;
+    }
     SqlValueSlot slot{f->layerType,      f->odbcType,
                       f->transferLength, p.length > 0 ? p.length : 0,
                       p.length,          const_cast<uint8_t*>(p.data),
@@ -179,6 +198,13 @@ JxStatus SqlEditStatement::execute(SQLHSTMT h, SQLLEN* rows) {
                                   const_cast<void*>(v.data), &p.indicator)))
       return 1;
   }
+  return 0;
+}
+
+JxStatus SqlEditStatement::execute(SQLHSTMT h, SQLLEN* rows) {
+  *rows = 0;
+  if (bind(h)) return 1;
+  SqlLock lock(&q_->lock);
   SQLRETURN rc = SQLExecute(h);
   if (rc != SQL_NO_DATA_FOUND && sqlCheckHstmt(con_, h, rc)) return 1;
   SQLLEN n = 0;

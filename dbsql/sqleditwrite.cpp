@@ -9,6 +9,7 @@
 #include "dbutil/jxmemory.h"
 #include "cmgpending_internal.h"
 #include "sqledit_internal.h"
+#include "sqllock_internal.h"
 
 #include <string.h>
 
@@ -117,8 +118,11 @@ JxStatus updateTable(sql_qry* q, uint16_t table, SQLLEN* rows) {
     first = false;
   }
   bool fallback = false;
-  if (sqlEditKeyCondition(&st, q, table, &fallback)) return 1;
-  return runOnce(q, &st, table, name.c_str(), fallback, rows);
+  bool held = false;
+  if (sqlLockWhere(&st, q, table, &held)) return 1;
+  if (!held && sqlEditKeyCondition(&st, q, table, &fallback)) return 1;
+  if (runOnce(q, &st, table, name.c_str(), fallback, rows)) return 1;
+  return held && *rows > 0 ? sqlLockAfterWrite(q, table) : 0;
 }
 
 // With "REREADAFTERUPDATE=": the row as the database holds it now (defaults and
@@ -385,9 +389,12 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
     if (sqlEditTableName(q, 1, &name)) return 1;
     SqlEditStatement st(q);
     bool fallback = false;
-    if (st.append("DELETE FROM ") || st.append(name.c_str()) || sqlEditKeyCondition(&st, q, 1, &fallback))
+    bool held = false;
+    if (st.append("DELETE FROM ") || st.append(name.c_str()) || sqlLockWhere(&st, q, 1, &held) ||
+        (!held && sqlEditKeyCondition(&st, q, 1, &fallback)))
       return 1;
     if (runOnce(q, &st, 1, name.c_str(), fallback, &rows)) return 1;
+    if (held && rows > 0 && sqlLockAfterWrite(q, 1)) return 1;
   }
   if (rows == 0) return refuse(4510);
   *count = rows > 0 ? static_cast<uint32_t>(rows) : 1;

@@ -125,22 +125,9 @@ JxStatus catalogueNames(sql_qry* q, KeySource source, char* qualifier, char* tab
 JxStatus driverKeys(sql_qry* q, uint16_t table, bool* marked) {
   *marked = false;
   cmg_capabilities* con = q->connection;
-  JxString name;
-  if (sqlEditTableName(q, table, &name)) return 1;
   char tableName[260];
-  char qualifier[260] = "";
-  strncpy(tableName, name.c_str(), sizeof tableName - 1);
-  tableName[sizeof tableName - 1] = 0;
-  if (con->flagsA & CMG_A_FILE_DRIVER) {
-    // A file's directory is the qualifier, its base name the table.
-    char* slash = strrchr(tableName, '\\');
-    if (!slash) slash = strrchr(tableName, '/');
-    if (slash) {
-      *slash = 0;
-      strcpy(qualifier, tableName);
-      memmove(tableName, slash + 1, strlen(slash + 1) + 1);
-    }
-  }
+  char qualifier[260];
+  if (sqlEditCatalogueName(q, table, qualifier, tableName)) return 1;
   char names[16][129];
   for (KeySource source : {ROW_IDENTIFIER, PRIMARY_KEY}) {
     if (source == PRIMARY_KEY && !(con->flagsA & CMG_A_PRIMARY_KEYS)) break;
@@ -169,6 +156,25 @@ JxStatus driverKeys(sql_qry* q, uint16_t table, bool* marked) {
 }
 
 }  // namespace
+
+JxStatus sqlEditCatalogueName(sql_qry* q, uint16_t table, char* qualifier, char* tableName) {
+  qualifier[0] = 0;
+  JxString name;
+  if (sqlEditTableName(q, table, &name)) return 1;
+  strncpy(tableName, name.c_str(), 259);
+  tableName[259] = 0;
+  if (q->connection->flagsA & CMG_A_FILE_DRIVER) {
+    // A file's directory is the qualifier, its base name the table.
+    char* slash = strrchr(tableName, '\\');
+    if (!slash) slash = strrchr(tableName, '/');
+    if (slash) {
+      *slash = 0;
+      strcpy(qualifier, tableName);
+      memmove(tableName, slash + 1, strlen(slash + 1) + 1);
+    }
+  }
+  return 0;
+}
 
 JxStatus sqlChooseKeyColumns(sql_qry* q, uint16_t table) {
   if (!q) return sqlMissing("query", "sqlChooseKeyColumns");

@@ -6,6 +6,7 @@
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqllogindex.h"
+#include "sqllock_internal.h"
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxsubstring.h"
@@ -142,6 +143,13 @@ JxStatus sqlFreeQuery(sql_qry* q) {
       if (con && sqlDropHstmt(con, *h, SQL_DROP)) st = 1;
       *h = nullptr;
     }
+  // Locks still held when the query goes without a close: their statements dropped.
+  if (q->lockTree && con) {
+    if (sqlLockLetGo(q)) st = 1;
+  }
+  delete sqlLockSetOf(q);
+  q->lockTree = nullptr;
+  sqlFreeRowIds(q);
   cmgFreePending(q);
   sqlFreeColumns(q);
   for (char* sql_qry::*t : kTexts) ramFree(q->*t);

@@ -68,11 +68,13 @@ mkdir -p "$ODBCSYSINI"
 # The scripted test driver: a native shared object of the host (the driver manager loads
 # drivers as such), rebuilt when its source is newer. Hosts without a C compiler or
 # unixODBC's headers (the 32-bit lane's chroot) go without it; its tests then skip.
-fake_src=$OV_ROOT/dbsql/tests/fakedriver/fakedriver.c
+fake_dir=$OV_ROOT/dbsql/tests/fakedriver
 fake_so=$ODBCSYSINI/libovfakeodbc.so
+fake_newer=
+for f in "$fake_dir"/*.c "$fake_dir"/*.h; do [ "$f" -nt "$fake_so" ] && fake_newer=1; done
 if [ "${OV_LANE32:-0}" != 1 ] && command -v cc >/dev/null && [ -f /usr/include/sql.h ] &&
-   { [ ! -f "$fake_so" ] || [ "$fake_src" -nt "$fake_so" ]; }; then
-  cc -shared -fPIC -O1 -Wall -o "$fake_so.tmp" "$fake_src" -lodbcinst && mv "$fake_so.tmp" "$fake_so"
+   { [ ! -f "$fake_so" ] || [ -n "$fake_newer" ]; }; then
+  cc -shared -fPIC -O1 -Wall -o "$fake_so.tmp" "$fake_dir"/*.c -lodbcinst && mv "$fake_so.tmp" "$fake_so"
 fi
 mkdir -p "$ODBCSYSINI/fake"
 cat > "$ODBCSYSINI/odbcinst.ini" <<EOT

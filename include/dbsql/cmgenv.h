@@ -9,6 +9,17 @@
 
 #include "dbsql/sqlengine.h"
 
+// The lock options of a connection (cmgSetLockOptions). Either lock mode turns record
+// locking on for the queries opened afterwards (sqllock.h).
+enum CmgLockOptions : uint16_t {
+  CMG_LOCK_COMPARE = 0x1,  // mode 1: a row read under its lock must equal the fetched one
+  CMG_LOCK_REREAD = 0x2,   // mode 2: a locked row is read again from the database
+  // While a transaction is open, the locks of a query that lets them go (closed, or
+  // closed for re-execution) are kept by the connection until cmgReleasePositionLocks,
+  // which the end of the transaction calls.
+  CMG_LOCK_KEEP_POSITION = 0x4
+};
+
 // Exported with C names.
 extern "C" {
 
@@ -57,8 +68,13 @@ JXSQL04_API JxStatus cmgSetQueryTimeout(cmg_capabilities* con, uint32_t seconds)
 JXSQL04_API uint32_t cmgGetQueryTimeout(cmg_capabilities* con);
 JXSQL04_API JxStatus cmgSetMaxRows(cmg_capabilities* con, uint32_t rows);
 JXSQL04_API JxStatus cmgGetMaxRows(cmg_capabilities* con, uint32_t* rows);
+// The lock options word (CmgLockOptions): queries copy bits 0 and 1 at open.
 JXSQL04_API JxStatus cmgSetLockOptions(cmg_capabilities* con, uint16_t options);
 JXSQL04_API uint16_t cmgGetLockOptions(cmg_capabilities* con);
+// Drops every statement that holds a position lock handed to the connection and frees
+// the list (nothing to do without one). JxStatus: 1 when a drop failed; the list then
+// stays for another try.
+JXSQL04_API JxStatus cmgReleasePositionLocks(cmg_capabilities* con);
 JXSQL04_API JxStatus cmgSetAutoUpdate(cmg_capabilities* con, uint16_t autoUpdate);
 JXSQL04_API uint16_t cmgGetAutoUpdate(cmg_capabilities* con);
 // Bits 0-6 of the cursor options word; the other bits are kept.

@@ -296,4 +296,7 @@ struct cmg_capabilities {
   uint16_t paramCharLength;
   uint8_t substituteParams;
   uint8_t severalResults;
+  // The lock trees that queries handed over while the connection keeps position locks
+  // (a JxArray of JxTree, cmgReleasePositionLocks lets them go); null when none.
+  void* positionLocks;
 };

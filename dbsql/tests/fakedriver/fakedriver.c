@@ -15,120 +15,13 @@
 #include <string.h>
 #include <unistd.h>
 
-#define FAKE_MAX_LINE 2048
-#define FAKE_MAX_COLS 16
-
-typedef enum { ANSWER_SHORT, ANSWER_INT, ANSWER_TEXT } AnswerKind;
-
-typedef struct Info {
-  struct Info* next;
-  int type;
-  AnswerKind kind;
-  long number;
-  char* text;
-} Info;
-
-/* A scripted outcome of a call: the return code and, optionally, one message. A call
- * with several entries returns the first one's code and queues all their messages. */
-typedef struct Outcome {
-  struct Outcome* next;
-  char call[64];
-  int code;
-  char state[6];
-  long native;
-  char* message;
-  int once; /* "once": used by the first matching call only */
-  int used;
-} Outcome;
-
-typedef struct Row {
-  struct Row* next;
-  char* values[FAKE_MAX_COLS]; /* null for SQL NULL */
-} Row;
-
-typedef struct Result {
-  struct Result* next;
-  char* prefix; /* statement text that selects it; "TYPEINFO" for SQLGetTypeInfo */
-  int columnCount;
-  char* names[FAKE_MAX_COLS];
-  int types[FAKE_MAX_COLS];
-  long precisions[FAKE_MAX_COLS]; /* 0: the type's default */
-  int scales[FAKE_MAX_COLS];
-  Row* rows;
-} Result;
-
-typedef struct Message {
-  struct Message* next;
-  char state[6];
-  long native;
-  char* text;
-} Message;
-
-/* The row count of statements that begin with a prefix ("rowcount PREFIX N"). */
-typedef struct RowCount {
-  struct RowCount* next;
-  char* prefix;
-  long rows;
-} RowCount;
-
-typedef struct Script {
-  RowCount* rowCounts;
-  Info* infos;
-  Outcome* outcomes;
-  Result* results;
-  char* nativeSql;
-  int nativeRepeat; /* the native text is nativeSql this many times */
-  int missing[100];
-  int enforceOne;
-  char* waitFor; /* SQLDriverConnect waits until this file exists */
-} Script;
-
-typedef struct Env {
-  Message* messages;
-  int nextId;
-} Env;
-
-typedef struct Stmt Stmt;
-
-typedef struct Dbc {
-  Env* env;
-  int id;
-  Message* messages;
-  Script script;
-  FILE* log;
-  char dsn[256];
-  int connected;
-  Stmt* active;
-  long options[200];
-  char qualifier[256]; /* set by "USE name": the current qualifier */
-} Dbc;
-
-typedef struct Binding {
-  SQLSMALLINT cType;
-  SQLPOINTER target;
-  SQLLEN size;
-  SQLLEN* indicator;
-} Binding;
-
-#define FAKE_MAX_PARAMS 32
-
-struct Stmt {
-  Dbc* dbc;
-  int id;
-  Message* messages;
-  Result* result;
-  Row* row;
-  int started;
-  Binding bindings[FAKE_MAX_COLS];
-  Binding params[FAKE_MAX_PARAMS]; /* SQLBindParameter's values, read at execution */
-  char text[FAKE_MAX_LINE];        /* the last statement executed or prepared */
-};
+#include "fakedriver.h"
 
 static int g_ids;
 
 /* ---- messages ---- */
 
-static void pushMessage(Message** list, const char* state, long native, const char* text) {
+void fakePushMessage(Message** list, const char* state, long native, const char* text) {
   Message* m = calloc(1, sizeof *m);
   Message** end = list;
   if (!m) return;
@@ -139,7 +32,7 @@ static void pushMessage(Message** list, const char* state, long native, const ch
   *end = m;
 }
 
-static void clearMessages(Message** list) {
+void fakeClearMessages(Message** list) {
   while (*list) {
     Message* m = *list;
     *list = m->next;
@@ -150,7 +43,7 @@ static void clearMessages(Message** list) {
 
 /* ---- log ---- */
 
-static void logLine(Dbc* dbc, const char* format, ...) {
+void fakeLogLine(Dbc* dbc, const char* format, ...) {
   va_list args;
   if (!dbc || !dbc->log) return;
   fprintf(dbc->log, "dbc%d ", dbc->id);
@@ -208,7 +101,7 @@ static void readScript(Dbc* dbc, const char* path) {
   Result* current = NULL;
   FILE* f = fopen(path, "r");
   if (!f) {
-    logLine(dbc, "no script %s", path);
+    fakeLogLine(dbc, "no script %s", path);
     return;
   }
   while (fgets(line, sizeof line, f)) {
@@ -335,7 +228,7 @@ static void freeScript(Script* s) {
 }
 
 /* The scripted code of a call (SQL_SUCCESS when none); queues its messages. */
-static SQLRETURN outcome(Dbc* dbc, Message** list, const char* call, SQLRETURN normal) {
+SQLRETURN fakeOutcome(Dbc* dbc, Message** list, const char* call, SQLRETURN normal) {
   SQLRETURN code = normal;
   int first = 1;
   Outcome* o;
@@ -348,9 +241,9 @@ static SQLRETURN outcome(Dbc* dbc, Message** list, const char* call, SQLRETURN n
     }
     if (first) code = (SQLRETURN)o->code;
     first = 0;
-    if (o->message) pushMessage(list, o->state, o->native, o->message);
+    if (o->message) fakePushMessage(list, o->state, o->native, o->message);
   }
-  if (!first) logLine(dbc, "%s scripted %d", call, (int)code);
+  if (!first) fakeLogLine(dbc, "%s scripted %d", call, (int)code);
   return code;
 }
 
@@ -365,7 +258,7 @@ SQLRETURN SQL_API SQLAllocEnv(SQLHENV* out) {
 
 SQLRETURN SQL_API SQLFreeEnv(SQLHENV handle) {
   Env* env = handle;
-  clearMessages(&env->messages);
+  fakeClearMessages(&env->messages);
   free(env);
   return SQL_SUCCESS;
 }
@@ -381,8 +274,8 @@ SQLRETURN SQL_API SQLAllocConnect(SQLHENV henv, SQLHDBC* out) {
 
 SQLRETURN SQL_API SQLFreeConnect(SQLHDBC handle) {
   Dbc* dbc = handle;
-  logLine(dbc, "SQLFreeConnect");
-  clearMessages(&dbc->messages);
+  fakeLogLine(dbc, "SQLFreeConnect");
+  fakeClearMessages(&dbc->messages);
   freeScript(&dbc->script);
   if (dbc->log) fclose(dbc->log);
   free(dbc);
@@ -420,7 +313,7 @@ static SQLRETURN connectTo(Dbc* dbc, const char* dsn, const char* connectString)
   keyValue(connectString, "Log", path, sizeof path);
   if (!path[0]) SQLGetPrivateProfileString(dsn, "Log", "", path, sizeof path, "odbc.ini");
   if (path[0]) dbc->log = fopen(path, "a");
-  logLine(dbc, "SQLDriverConnect %s", connectString);
+  fakeLogLine(dbc, "SQLDriverConnect %s", connectString);
   keyValue(connectString, "Script", path, sizeof path);
   if (!path[0]) SQLGetPrivateProfileString(dsn, "Script", "", path, sizeof path, "odbc.ini");
   if (path[0]) readScript(dbc, path);
@@ -439,15 +332,15 @@ SQLRETURN SQL_API SQLDriverConnect(SQLHDBC handle, SQLHWND window, SQLCHAR* in, 
   memcpy(text, in, n);
   text[n] = 0;
   keyValue(text, "DSN", dsn, sizeof dsn);
-  clearMessages(&dbc->messages);
+  fakeClearMessages(&dbc->messages);
   connectTo(dbc, dsn, text);
-  logLine(dbc, "DriverCompletion %u", (unsigned)completion);
+  fakeLogLine(dbc, "DriverCompletion %u", (unsigned)completion);
   if (dbc->script.waitFor) {
     int i;
     for (i = 0; i < 3000 && access(dbc->script.waitFor, F_OK) != 0; ++i) usleep(10000);
-    logLine(dbc, "DriverWaited %s", access(dbc->script.waitFor, F_OK) == 0 ? "found" : "timeout");
+    fakeLogLine(dbc, "DriverWaited %s", access(dbc->script.waitFor, F_OK) == 0 ? "found" : "timeout");
   }
-  rc = outcome(dbc, &dbc->messages, "SQLDriverConnect", SQL_SUCCESS);
+  rc = fakeOutcome(dbc, &dbc->messages, "SQLDriverConnect", SQL_SUCCESS);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
     if (dbc->log) fclose(dbc->log);
     dbc->log = NULL;
@@ -474,7 +367,7 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC handle, SQLCHAR* dsn, SQLSMALLINT dsnLength
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC handle) {
   Dbc* dbc = handle;
-  logLine(dbc, "SQLDisconnect");
+  fakeLogLine(dbc, "SQLDisconnect");
   dbc->connected = 0;
   return SQL_SUCCESS;
 }
@@ -528,19 +421,19 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC handle, SQLUSMALLINT type, SQLPOINTER out, 
   const Info* info;
   char call[32];
   SQLRETURN rc;
-  clearMessages(&dbc->messages);
+  fakeClearMessages(&dbc->messages);
   snprintf(call, sizeof call, "SQLGetInfo:%u", (unsigned)type);
-  rc = outcome(dbc, &dbc->messages, call, SQL_SUCCESS);
+  rc = fakeOutcome(dbc, &dbc->messages, call, SQL_SUCCESS);
   if (rc != SQL_SUCCESS) return rc;
   for (info = dbc->script.infos; info && info->type != type; info = info->next) {
   }
   if (!info) info = defaultInfo(type);
   if (!info) {
-    logLine(dbc, "SQLGetInfo %u unknown", (unsigned)type);
-    pushMessage(&dbc->messages, "S1096", 0, "[fake] information type out of range");
+    fakeLogLine(dbc, "SQLGetInfo %u unknown", (unsigned)type);
+    fakePushMessage(&dbc->messages, "S1096", 0, "[fake] information type out of range");
     return SQL_ERROR;
   }
-  logLine(dbc, "SQLGetInfo %u", (unsigned)type);
+  fakeLogLine(dbc, "SQLGetInfo %u", (unsigned)type);
   if (info->kind == ANSWER_SHORT) {
     if (out) *(SQLUSMALLINT*)out = (SQLUSMALLINT)info->number;
     if (length) *length = 2;
@@ -569,23 +462,23 @@ SQLRETURN SQL_API SQLGetFunctions(SQLHDBC handle, SQLUSMALLINT id, SQLUSMALLINT*
 SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC handle, SQLUSMALLINT option, SQLULEN value) {
   Dbc* dbc = handle;
   char call[48];
-  clearMessages(&dbc->messages);
-  logLine(dbc, "SQLSetConnectOption %u %lu", (unsigned)option, (unsigned long)value);
+  fakeClearMessages(&dbc->messages);
+  fakeLogLine(dbc, "SQLSetConnectOption %u %lu", (unsigned)option, (unsigned long)value);
   if (option < 200) dbc->options[option] = (long)value;
   snprintf(call, sizeof call, "SQLSetConnectOption:%u", (unsigned)option);
-  return outcome(dbc, &dbc->messages, call, SQL_SUCCESS);
+  return fakeOutcome(dbc, &dbc->messages, call, SQL_SUCCESS);
 }
 
 SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC handle, SQLUSMALLINT option, SQLPOINTER value) {
   Dbc* dbc = handle;
-  clearMessages(&dbc->messages);
-  logLine(dbc, "SQLGetConnectOption %u", (unsigned)option);
+  fakeClearMessages(&dbc->messages);
+  fakeLogLine(dbc, "SQLGetConnectOption %u", (unsigned)option);
   if (option == SQL_CURRENT_QUALIFIER) {
     if (dbc->qualifier[0] && value) {
       snprintf(value, 256, "%s", dbc->qualifier);
       return SQL_SUCCESS;
     }
-    pushMessage(&dbc->messages, "S1C00", 0, "[fake] no qualifiers");
+    fakePushMessage(&dbc->messages, "S1C00", 0, "[fake] no qualifiers");
     return SQL_ERROR;
   }
   if (option < 200 && value) *(SQLUINTEGER*)value = (SQLUINTEGER)dbc->options[option];
@@ -595,9 +488,9 @@ SQLRETURN SQL_API SQLGetConnectOption(SQLHDBC handle, SQLUSMALLINT option, SQLPO
 SQLRETURN SQL_API SQLTransact(SQLHENV henv, SQLHDBC handle, SQLUSMALLINT type) {
   Dbc* dbc = handle;
   (void)henv;
-  if (dbc) clearMessages(&dbc->messages);
-  logLine(dbc, "SQLTransact %s", type == SQL_COMMIT ? "commit" : "rollback");
-  return outcome(dbc, dbc ? &dbc->messages : NULL, "SQLTransact", SQL_SUCCESS);
+  if (dbc) fakeClearMessages(&dbc->messages);
+  fakeLogLine(dbc, "SQLTransact %s", type == SQL_COMMIT ? "commit" : "rollback");
+  return fakeOutcome(dbc, dbc ? &dbc->messages : NULL, "SQLTransact", SQL_SUCCESS);
 }
 
 SQLRETURN SQL_API SQLNativeSql(SQLHDBC handle, SQLCHAR* in, SQLINTEGER inLength, SQLCHAR* out,
@@ -610,8 +503,8 @@ SQLRETURN SQL_API SQLNativeSql(SQLHDBC handle, SQLCHAR* in, SQLINTEGER inLength,
   if (n >= sizeof text) n = sizeof text - 1;
   memcpy(text, in, n);
   text[n] = 0;
-  clearMessages(&dbc->messages);
-  logLine(dbc, "SQLNativeSql %s", text);
+  fakeClearMessages(&dbc->messages);
+  fakeLogLine(dbc, "SQLNativeSql %s", text);
   if (dbc->script.nativeSql) {
     int times = dbc->script.nativeRepeat > 1 ? dbc->script.nativeRepeat : 1, i;
     size_t one = strlen(dbc->script.nativeSql);
@@ -622,11 +515,11 @@ SQLRETURN SQL_API SQLNativeSql(SQLHDBC handle, SQLCHAR* in, SQLINTEGER inLength,
   }
   if (length) *length = (SQLINTEGER)strlen(answer);
   if (out && size > 0) snprintf((char*)out, (size_t)size, "%s", answer);
-  rc = outcome(dbc, &dbc->messages, "SQLNativeSql", SQL_SUCCESS);
+  rc = fakeOutcome(dbc, &dbc->messages, "SQLNativeSql", SQL_SUCCESS);
   /* An answer cut to the caller's buffer says so, as the standard asks. */
   if (rc == SQL_SUCCESS && out && (SQLINTEGER)strlen(answer) >= size) {
-    pushMessage(&dbc->messages, "01004", 0, "[fake] data truncated");
-    logLine(dbc, "SQLNativeSql truncated at %d", (int)size);
+    fakePushMessage(&dbc->messages, "01004", 0, "[fake] data truncated");
+    fakeLogLine(dbc, "SQLNativeSql truncated at %d", (int)size);
     rc = SQL_SUCCESS_WITH_INFO;
   }
   if (answer != text) free(answer);
@@ -637,14 +530,14 @@ SQLRETURN SQL_API SQLAllocStmt(SQLHDBC handle, SQLHSTMT* out) {
   Dbc* dbc = handle;
   Stmt* stmt;
   SQLRETURN rc;
-  clearMessages(&dbc->messages);
-  rc = outcome(dbc, &dbc->messages, "SQLAllocStmt", SQL_SUCCESS);
+  fakeClearMessages(&dbc->messages);
+  rc = fakeOutcome(dbc, &dbc->messages, "SQLAllocStmt", SQL_SUCCESS);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
   stmt = calloc(1, sizeof *stmt);
   if (!stmt) return SQL_ERROR;
   stmt->dbc = dbc;
   stmt->id = ++g_ids;
-  logLine(dbc, "SQLAllocStmt stmt%d", stmt->id);
+  fakeLogLine(dbc, "SQLAllocStmt stmt%d", stmt->id);
   *out = stmt;
   return rc;
 }
@@ -667,10 +560,10 @@ static SQLRETURN freeOutcome(Stmt* stmt, unsigned option, Message** list) {
     if (strncmp(o->call, call, (size_t)prefix) || !strstr(stmt->text, o->call + prefix)) continue;
     if (o->once && o->used) continue;
     snprintf(call, sizeof call, "%s", o->call);
-    return outcome(dbc, list, call, SQL_SUCCESS);
+    return fakeOutcome(dbc, list, call, SQL_SUCCESS);
   }
   call[prefix - 1] = 0;
-  return outcome(dbc, list, call, SQL_SUCCESS);
+  return fakeOutcome(dbc, list, call, SQL_SUCCESS);
 }
 
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) {
@@ -678,11 +571,11 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) {
   Dbc* dbc = stmt->dbc;
   SQLRETURN rc;
   Message* scripted = NULL;
-  logLine(dbc, "SQLFreeStmt stmt%d %u", stmt->id, (unsigned)option);
+  fakeLogLine(dbc, "SQLFreeStmt stmt%d %u", stmt->id, (unsigned)option);
   rc = freeOutcome(stmt, option, &scripted);
   if (scripted) {
     /* A scripted answer brings its own messages; the statement keeps them. */
-    clearMessages(&stmt->messages);
+    fakeClearMessages(&stmt->messages);
     stmt->messages = scripted;
   }
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
@@ -690,7 +583,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) {
   if (option == SQL_UNBIND) memset(stmt->bindings, 0, sizeof stmt->bindings);
   if (option == SQL_RESET_PARAMS) memset(stmt->params, 0, sizeof stmt->params);
   if (option == SQL_DROP) {
-    clearMessages(&stmt->messages);
+    fakeClearMessages(&stmt->messages);
     free(stmt);
   }
   return rc;
@@ -721,12 +614,12 @@ static SQLRETURN openResult(Stmt* stmt, const char* call, const char* text) {
   Dbc* dbc = stmt->dbc;
   Result* r;
   SQLRETURN rc;
-  clearMessages(&stmt->messages);
-  rc = outcome(dbc, &stmt->messages, call, SQL_SUCCESS);
+  fakeClearMessages(&stmt->messages);
+  rc = fakeOutcome(dbc, &stmt->messages, call, SQL_SUCCESS);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
   if (dbc->script.enforceOne && dbc->active && dbc->active != stmt) {
-    logLine(dbc, "%s stmt%d refused: stmt%d is active", call, stmt->id, dbc->active->id);
-    pushMessage(&stmt->messages, "S1000", 0, "[fake] connection is busy with another statement");
+    fakeLogLine(dbc, "%s stmt%d refused: stmt%d is active", call, stmt->id, dbc->active->id);
+    fakePushMessage(&stmt->messages, "S1000", 0, "[fake] connection is busy with another statement");
     return SQL_ERROR;
   }
   closeCursor(stmt);
@@ -745,7 +638,7 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER lengt
   if (n >= sizeof copy) n = sizeof copy - 1;
   memcpy(copy, text, n);
   copy[n] = 0;
-  logLine(stmt->dbc, "SQLExecDirect stmt%d %s", stmt->id, copy);
+  fakeLogLine(stmt->dbc, "SQLExecDirect stmt%d %s", stmt->id, copy);
   snprintf(stmt->text, sizeof stmt->text, "%s", copy);
   rc = openResult(stmt, "SQLExecDirect", copy);
   if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) useQualifier(stmt->dbc, copy);
@@ -754,7 +647,7 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER lengt
 
 SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT handle, SQLSMALLINT type) {
   Stmt* stmt = handle;
-  logLine(stmt->dbc, "SQLGetTypeInfo stmt%d %d", stmt->id, (int)type);
+  fakeLogLine(stmt->dbc, "SQLGetTypeInfo stmt%d %d", stmt->id, (int)type);
   return openResult(stmt, "SQLGetTypeInfo", "TYPEINFO");
 }
 
@@ -774,9 +667,9 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT handle, SQLCHAR* qualifier, SQLSMALLINT qu
                              SQLCHAR* column, SQLSMALLINT columnLength) {
   Stmt* stmt = handle;
   char q[256], o[256], t[256], c[256];
-  logLine(stmt->dbc, "SQLColumns stmt%d %s %s %s %s", stmt->id, part(qualifier, qualifierLength, q, sizeof q),
-          part(owner, ownerLength, o, sizeof o), part(table, tableLength, t, sizeof t),
-          part(column, columnLength, c, sizeof c));
+  fakeLogLine(stmt->dbc, "SQLColumns stmt%d %s %s %s %s", stmt->id,
+              part(qualifier, qualifierLength, q, sizeof q), part(owner, ownerLength, o, sizeof o),
+              part(table, tableLength, t, sizeof t), part(column, columnLength, c, sizeof c));
   return openResult(stmt, "SQLColumns", "COLUMNS");
 }
 
@@ -796,8 +689,8 @@ SQLRETURN SQL_API SQLRowCount(SQLHSTMT handle, SQLLEN* count) {
       *count = (SQLLEN)r->rows;
       break;
     }
-  logLine(stmt->dbc, "SQLRowCount stmt%d %ld", stmt->id, (long)*count);
-  return outcome(stmt->dbc, &stmt->messages, "SQLRowCount", SQL_SUCCESS);
+  fakeLogLine(stmt->dbc, "SQLRowCount stmt%d %ld", stmt->id, (long)*count);
+  return fakeOutcome(stmt->dbc, &stmt->messages, "SQLRowCount", SQL_SUCCESS);
 }
 
 /* Parameters: logged as "SQLBindParameter stmtN NUMBER CTYPE SQLTYPE PRECISION SCALE";
@@ -808,17 +701,17 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMAL
   Stmt* stmt = handle;
   (void)io;
   (void)size;
-  clearMessages(&stmt->messages);
-  logLine(stmt->dbc, "SQLBindParameter stmt%d %u %d %d %lu %d", stmt->id, (unsigned)number, (int)cType,
-          (int)sqlType, (unsigned long)precision, (int)scale);
+  fakeClearMessages(&stmt->messages);
+  fakeLogLine(stmt->dbc, "SQLBindParameter stmt%d %u %d %d %lu %d", stmt->id, (unsigned)number, (int)cType,
+              (int)sqlType, (unsigned long)precision, (int)scale);
   if (number < 1 || number > FAKE_MAX_PARAMS) {
-    pushMessage(&stmt->messages, "S1093", 0, "[fake] invalid parameter number");
+    fakePushMessage(&stmt->messages, "S1093", 0, "[fake] invalid parameter number");
     return SQL_ERROR;
   }
   stmt->params[number - 1].cType = cType;
   stmt->params[number - 1].target = value;
   stmt->params[number - 1].indicator = indicator;
-  return outcome(stmt->dbc, &stmt->messages, "SQLBindParameter", SQL_SUCCESS);
+  return fakeOutcome(stmt->dbc, &stmt->messages, "SQLBindParameter", SQL_SUCCESS);
 }
 
 /* The bound parameters' values as the driver reads them at execution: text quoted,
@@ -867,7 +760,7 @@ static void logParams(Stmt* stmt) {
       }
     }
   }
-  if (at) logLine(stmt->dbc, "SQLParams stmt%d%s", stmt->id, line);
+  if (at) fakeLogLine(stmt->dbc, "SQLParams stmt%d%s", stmt->id, line);
 }
 
 SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT handle, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT size,
@@ -876,7 +769,7 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT handle, SQLUSMALLINT column, SQLCHAR* 
   Stmt* stmt = handle;
   Result* r = stmt->result;
   if (!r || column < 1 || column > r->columnCount) {
-    pushMessage(&stmt->messages, "S1002", 0, "[fake] invalid column number");
+    fakePushMessage(&stmt->messages, "S1002", 0, "[fake] invalid column number");
     return SQL_ERROR;
   }
   putText(r->names[column - 1], name, size, length);
@@ -894,7 +787,7 @@ SQLRETURN SQL_API SQLBindCol(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT c
                              SQLLEN size, SQLLEN* indicator) {
   Stmt* stmt = handle;
   if (column < 1 || column > FAKE_MAX_COLS) {
-    pushMessage(&stmt->messages, "S1002", 0, "[fake] invalid column number");
+    fakePushMessage(&stmt->messages, "S1002", 0, "[fake] invalid column number");
     return SQL_ERROR;
   }
   {
@@ -902,7 +795,7 @@ SQLRETURN SQL_API SQLBindCol(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT c
     char call[32];
     SQLRETURN code;
     snprintf(call, sizeof call, "SQLBindCol:%d", (int)column);
-    code = outcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
+    code = fakeOutcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
     if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) return code;
   }
   stmt->bindings[column - 1].cType = cType;
@@ -946,7 +839,7 @@ static void putValue(const char* value, int sqlType, SQLSMALLINT cType, SQLPOINT
 SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
   Stmt* stmt = handle;
   int c;
-  clearMessages(&stmt->messages);
+  fakeClearMessages(&stmt->messages);
   if (!stmt->result) return SQL_NO_DATA_FOUND; /* nothing scripted: no rows */
   stmt->row = stmt->started ? (stmt->row ? stmt->row->next : NULL) : stmt->result->rows;
   stmt->started = 1;
@@ -963,7 +856,7 @@ SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT c
                              SQLLEN size, SQLLEN* indicator) {
   Stmt* stmt = handle;
   if (!stmt->row || column < 1 || column > stmt->result->columnCount) {
-    pushMessage(&stmt->messages, "S1002", 0, "[fake] invalid column number");
+    fakePushMessage(&stmt->messages, "S1002", 0, "[fake] invalid column number");
     return SQL_ERROR;
   }
   {
@@ -971,7 +864,7 @@ SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT c
     char call[32];
     SQLRETURN code;
     snprintf(call, sizeof call, "SQLGetData:%d", (int)column);
-    code = outcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
+    code = fakeOutcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
     if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) return code;
     putValue(stmt->row->values[column - 1], stmt->result->types[column - 1], cType, target, size, indicator);
     return code;
@@ -980,7 +873,7 @@ SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT c
 
 SQLRETURN SQL_API SQLCancel(SQLHSTMT handle) {
   Stmt* stmt = handle;
-  logLine(stmt->dbc, "SQLCancel stmt%d", stmt->id);
+  fakeLogLine(stmt->dbc, "SQLCancel stmt%d", stmt->id);
   return SQL_SUCCESS;
 }
 
@@ -1023,8 +916,8 @@ SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT handle, SQLUSMALLINT type, SQLCHAR*
   Stmt* stmt = handle;
   char qc[256], tc[256];
   (void)o, (void)ol, (void)scope, (void)nullable;
-  logLine(stmt->dbc, "SQLSpecialColumns stmt%d %u %s %s", stmt->id, (unsigned)type,
-          part(q, ql, qc, sizeof qc), part(t, tl, tc, sizeof tc));
+  fakeLogLine(stmt->dbc, "SQLSpecialColumns stmt%d %u %s %s", stmt->id, (unsigned)type,
+              part(q, ql, qc, sizeof qc), part(t, tl, tc, sizeof tc));
   return openResult(handle, "SQLSpecialColumns", "SPECIALCOLUMNS");
 }
 
@@ -1036,16 +929,16 @@ SQLRETURN SQL_API SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) 
   if (n >= sizeof copy) n = sizeof copy - 1;
   memcpy(copy, text, n);
   copy[n] = 0;
-  logLine(stmt->dbc, "SQLPrepare stmt%d %s", stmt->id, copy);
+  fakeLogLine(stmt->dbc, "SQLPrepare stmt%d %s", stmt->id, copy);
   snprintf(stmt->text, sizeof stmt->text, "%s", copy);
   return openResult(stmt, "SQLPrepare", copy);
 }
 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT handle) {
   Stmt* stmt = handle;
-  logLine(stmt->dbc, "SQLExecute stmt%d", stmt->id);
+  fakeLogLine(stmt->dbc, "SQLExecute stmt%d", stmt->id);
   logParams(stmt);
-  return outcome(stmt->dbc, &stmt->messages, "SQLExecute", SQL_SUCCESS);
+  return fakeOutcome(stmt->dbc, &stmt->messages, "SQLExecute", SQL_SUCCESS);
 }
 
 static const char* typeNameOf(int type) {
@@ -1072,13 +965,13 @@ SQLRETURN SQL_API SQLColAttributes(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMA
   SQLRETURN rc;
   int sqlType;
   SQLLEN value = 0;
-  clearMessages(&stmt->messages);
+  fakeClearMessages(&stmt->messages);
   if (!r || column < 1 || column > r->columnCount) {
-    pushMessage(&stmt->messages, "S1002", 0, "[fake] invalid column number");
+    fakePushMessage(&stmt->messages, "S1002", 0, "[fake] invalid column number");
     return SQL_ERROR;
   }
   snprintf(call, sizeof call, "SQLColAttributes:%u", (unsigned)type);
-  rc = outcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
+  rc = fakeOutcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
   sqlType = r->types[column - 1];
   switch (type) {
@@ -1107,7 +1000,7 @@ SQLRETURN SQL_API SQLColAttributes(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMA
       value = 1;
       break;
     default:
-      pushMessage(&stmt->messages, "S1091", 0, "[fake] descriptor type out of range");
+      fakePushMessage(&stmt->messages, "S1091", 0, "[fake] descriptor type out of range");
       return SQL_ERROR;
   }
   if (number) *number = value;
@@ -1129,29 +1022,30 @@ typedef struct PrivateValue {
 SQLRETURN SQL_API SQLSetStmtOption(SQLHSTMT handle, SQLUSMALLINT option, SQLULEN value) {
   Stmt* stmt = handle;
   char call[64];
-  clearMessages(&stmt->messages);
+  fakeClearMessages(&stmt->messages);
   if ((option == 1042 || option == 1044) && value) {
     const PrivateStart* r = (const PrivateStart*)value;
-    logLine(stmt->dbc, "SQLSetStmtOption stmt%d %u {%u,%u}", stmt->id, (unsigned)option, r->option,
-            r->column);
+    fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d %u {%u,%u}", stmt->id, (unsigned)option, r->option,
+                r->column);
   } else if (option == 1043 && value) {
     const PrivateValue* r = (const PrivateValue*)value;
     if (r->length < 0 || !r->value)
-      logLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,NULL,%u}", stmt->id, r->paramType, r->column);
+      fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,NULL,%u}", stmt->id, r->paramType, r->column);
     else if (r->paramType == SQL_C_CHAR)
-      logLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,'%.*s',%u}", stmt->id, r->paramType, r->length,
-              r->length, (const char*)r->value, r->column);
+      fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,'%.*s',%u}", stmt->id, r->paramType,
+                  r->length, r->length, (const char*)r->value, r->column);
     else if (r->paramType == SQL_C_LONG || r->paramType == SQL_C_SLONG)
-      logLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,%ld,%u}", stmt->id, r->paramType, r->length,
-              (long)*(const int*)r->value, r->column);
+      fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,%ld,%u}", stmt->id, r->paramType, r->length,
+                  (long)*(const int*)r->value, r->column);
     else
-      logLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,?,%u}", stmt->id, r->paramType, r->length,
-              r->column);
+      fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d 1043 {%d,%d,?,%u}", stmt->id, r->paramType, r->length,
+                  r->column);
   } else {
-    logLine(stmt->dbc, "SQLSetStmtOption stmt%d %u %lu", stmt->id, (unsigned)option, (unsigned long)value);
+    fakeLogLine(stmt->dbc, "SQLSetStmtOption stmt%d %u %lu", stmt->id, (unsigned)option,
+                (unsigned long)value);
   }
   snprintf(call, sizeof call, "SQLSetStmtOption:%u", (unsigned)option);
-  return outcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
+  return fakeOutcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
 }
 
 /* The rows of the statement's result (0 without one). */
@@ -1172,9 +1066,9 @@ SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT handle, SQLUSMALLINT type, SQLLEN ro
   Stmt* stmt = handle;
   SQLRETURN rc;
   int c;
-  clearMessages(&stmt->messages);
-  logLine(stmt->dbc, "SQLExtendedFetch stmt%d %u %ld", stmt->id, (unsigned)type, (long)row);
-  rc = outcome(stmt->dbc, &stmt->messages, "SQLExtendedFetch", SQL_SUCCESS);
+  fakeClearMessages(&stmt->messages);
+  fakeLogLine(stmt->dbc, "SQLExtendedFetch stmt%d %u %ld", stmt->id, (unsigned)type, (long)row);
+  rc = fakeOutcome(stmt->dbc, &stmt->messages, "SQLExtendedFetch", SQL_SUCCESS);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
   if (count) *count = 0;
   if (type == SQL_FETCH_NEXT) {
@@ -1186,7 +1080,7 @@ SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT handle, SQLUSMALLINT type, SQLLEN ro
     for (i = 1; r && i < row; ++i) r = r->next;
     stmt->row = r;
   } else {
-    pushMessage(&stmt->messages, "S1106", 0, "[fake] fetch type out of range");
+    fakePushMessage(&stmt->messages, "S1106", 0, "[fake] fetch type out of range");
     return SQL_ERROR;
   }
   stmt->started = 1;
@@ -1212,13 +1106,13 @@ SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT handle, SQLUSMALLINT option, SQLPOIN
   Stmt* stmt = handle;
   char call[64];
   SQLRETURN rc;
-  clearMessages(&stmt->messages);
-  logLine(stmt->dbc, "SQLGetStmtOption stmt%d %u", stmt->id, (unsigned)option);
+  fakeClearMessages(&stmt->messages);
+  fakeLogLine(stmt->dbc, "SQLGetStmtOption stmt%d %u", stmt->id, (unsigned)option);
   snprintf(call, sizeof call, "SQLGetStmtOption:%u", (unsigned)option);
-  rc = outcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
+  rc = fakeOutcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
   if (option != 1047) {
-    pushMessage(&stmt->messages, "S1092", 0, "[fake] option type out of range");
+    fakePushMessage(&stmt->messages, "S1092", 0, "[fake] option type out of range");
     return SQL_ERROR;
   }
   if (value) *(SQLULEN*)value = (SQLULEN)resultRows(stmt);

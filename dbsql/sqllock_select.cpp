@@ -1,0 +1,388 @@
+// The locking SELECT of one table of the current row: the row read again by its keys in
+// the driver's locking syntax, compared with the fetched values when the query asks for
+// it, its row identifier read as the key it is held under; and the row-identifier table.
+#include "dbsql/cmgdriver.h"
+#include "dbsql/sqlexec.h"
+#include "dbsql/sqlhstmt.h"
+#include "dbsql/sqlrowlog.h"
+#include "dbutil/jxmemory.h"
+#include "sqledit_internal.h"
+#include "sqllock_internal.h"
+
+#include <string.h>
+
+namespace {
+
+bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// Pieces in which a long value is compared.
+const uint32_t kPiece = 2048;
+
+// A column that the locking SELECT reads.
+bool selected(const sql_qry_fld* f, uint16_t table) {
+  return f->tableNumber == table && !(f->flags & SQLC_EXPRESSION);
+}
+
+bool longColumn(const sql_qry_fld* f) {
+  return f->odbcType == SQL_LONGVARCHAR || f->odbcType == SQL_LONGVARBINARY || f->transferLength > 255;
+}
+
+JxStatus invalidAnswer(const char* call, const char* what) {
+  JxError* e = sqlErrorById(SQLMSG_DRIVER_ANSWER);
+  if (e) *e << call << what;
+  return 1;
+}
+
+uint32_t trimmed(const uint8_t* p, uint32_t n) {
+  while (n && p[n - 1] == ' ') --n;
+  return n;
+}
+
+// The rest of a long value (its first `have` bytes matched) against the stored bytes,
+// read in pieces.
+JxStatus compareRest(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, const uint8_t* stored, uint32_t length,
+                     uint32_t have, bool* differs) {
+  uint8_t* piece = static_cast<uint8_t*>(ramAlloc(kPiece));
+  if (!piece) return 1;
+  JxStatus st = 0;
+  uint32_t at = have;
+  for (;;) {
+    SQLLEN got = 0;
+    const SQLRETURN rc = SQLGetData(h, n, SQL_C_BINARY, piece, kPiece, &got);
+    if (rc == SQL_NO_DATA_FOUND) break;
+    if (!succeeded(rc)) {
+      st = sqlLockDriverFailure(q->connection, h) == SQLLOCK_FAILED ? 1 : 0;
+      if (!st) *differs = true;  // a time-out while reading: the row cannot be trusted
+      break;
+    }
+    const uint32_t chunk =
+        (got == SQL_NO_TOTAL || got > static_cast<SQLLEN>(kPiece)) ? kPiece : static_cast<uint32_t>(got);
+    if (at + chunk > length || memcmp(stored + at, piece, chunk)) {
+      *differs = true;
+      break;
+    }
+    at += chunk;
+    if (rc == SQL_SUCCESS) break;
+  }
+  if (!st && !*differs && at != length) *differs = true;
+  ramFree(piece);
+  return st;
+}
+
+// The stored whole of a long value: the column's own copy, or the row log's.
+JxStatus storedLong(sql_qry* q, const sql_qry_fld* f, uint16_t column, int32_t length, const uint8_t* data,
+                    uint8_t** owned, const uint8_t** whole) {
+  *owned = nullptr;
+  *whole = data;
+  if (length <= 255 || f->originalValue) return 0;
+  if (f->longValue) {
+    *whole = f->longValue;
+    return 0;
+  }
+  uint8_t* block = static_cast<uint8_t*>(ramAlloc(static_cast<uint32_t>(length)));
+  if (!block) return 1;
+  uint32_t copied = 0;
+  if (sqlLogReadLongValue(q, q->currentRow, column, block, static_cast<uint32_t>(length), &copied) ||
+      copied != static_cast<uint32_t>(length)) {
+    ramFree(block);
+    return 1;
+  }
+  *owned = block;
+  *whole = block;
+  return 0;
+}
+
+// One column of the row read under the lock against its fetched value.
+JxStatus compareColumn(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, uint16_t column, const sql_qry_fld* f,
+                       bool* differs) {
+  int32_t length = 0;
+  const uint8_t* data = nullptr;
+  SqlEditStatement::keyValue(f, &length, &data);
+  const bool isLong = longColumn(f);
+  uint8_t buffer[256];
+  SQLLEN got = 0;
+  const SQLSMALLINT type = isLong ? SQL_C_BINARY : f->bindType;
+  const SQLRETURN rc = SQLGetData(h, n, type, buffer, isLong ? 255 : sizeof buffer, &got);
+  bool truncated = false;
+  if (rc == SQL_SUCCESS_WITH_INFO) {
+    truncated = sqlCollectState(q->connection, h, nullptr, 0) == cmgStateNumber("01004");
+  } else if (rc != SQL_SUCCESS) {
+    if (sqlLockDriverFailure(q->connection, h) == SQLLOCK_FAILED) return 1;
+    *differs = true;
+    return 0;
+  }
+  if (got == SQL_NULL_DATA || length == SQL_NULL_DATA) {
+    *differs = !(got == SQL_NULL_DATA && length == SQL_NULL_DATA);
+    return 0;
+  }
+  if (length < 0) return 0;  // nothing known to compare with
+  if (truncated) {
+    const uint32_t have = isLong ? 255 : sizeof buffer - (type == SQL_C_CHAR ? 1 : 0);
+    if (static_cast<uint32_t>(length) < have) {
+      *differs = true;
+      return 0;
+    }
+    uint8_t* owned = nullptr;
+    const uint8_t* whole = nullptr;
+    if (storedLong(q, f, column, length, data, &owned, &whole)) return 1;
+    JxStatus st = 0;
+    if (memcmp(whole, buffer, have))
+      *differs = true;
+    else
+      st = compareRest(q, h, n, whole, static_cast<uint32_t>(length), have, differs);
+    ramFree(owned);
+    return st;
+  }
+  uint32_t readLength = static_cast<uint32_t>(got < 0 ? 0 : got);
+  uint32_t storedLength = static_cast<uint32_t>(length);
+  if (storedLength > 255 && !isLong) storedLength = 255;
+  if (f->layerType == BCV_CHAR && !(f->flags & SQLC_BINARY)) {
+    // Fixed-length text: the padding is no difference.
+    readLength = trimmed(buffer, readLength);
+    storedLength = trimmed(data, storedLength);
+  }
+  *differs = readLength != storedLength || memcmp(buffer, data, readLength) != 0;
+  return 0;
+}
+
+// Every column of the table but the keys, in result order (the SELECT's order).
+JxStatus compareRow(sql_qry* q, SQLHSTMT h, uint16_t table, bool* differs) {
+  *differs = false;
+  SQLUSMALLINT n = 0;
+  for (uint16_t i = 0; i < q->columnCount && !*differs; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!selected(f, table)) continue;
+    ++n;
+    if (f->flags & SQLC_KEY) continue;
+    if (compareColumn(q, h, n, static_cast<uint16_t>(i + 1), f, differs)) return 1;
+  }
+  return 0;
+}
+
+// The select list of the table: its columns without qualifier, separated by ",".
+JxStatus appendList(SqlEditStatement* st, const sql_qry* q, uint16_t table) {
+  bool first = true;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!selected(f, table)) continue;
+    if ((!first && st->append(",")) || st->appendName(f)) return 1;
+    first = false;
+  }
+  return 0;
+}
+
+// The next row of the locking statement: extended fetch (and the row locked under the
+// cursor) on drivers that have it, else SQLFetch.
+SQLRETURN fetchLocked(sql_qry* q, SQLHSTMT h, uint16_t settings, bool lockRow) {
+  SqlLock lock(&q->lock);
+  if (!(settings & SQLLK_SET_POS)) return SQLFetch(h);
+  SQLULEN got = 0;
+  SQLUSMALLINT status[1] = {0};
+  SQLRETURN rc = SQLExtendedFetch(h, SQL_FETCH_NEXT, 0, &got, status);
+  if (lockRow && succeeded(rc)) rc = SQLSetPos(h, 1, SQL_POSITION, SQL_LOCK_EXCLUSIVE);
+  return rc;
+}
+
+// The row identifier of the row the statement stands on, as the table's key.
+JxStatus readIdentifier(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, uint16_t keyLength, uint8_t* key,
+                        uint16_t* answer) {
+  uint8_t buffer[SQLLOCK_MAX_KEY + 1];
+  SQLLEN got = 0;
+  SQLRETURN rc;
+  {
+    SqlLock lock(&q->lock);
+    rc = SQLGetData(h, n, SQL_C_BINARY, buffer, SQLLOCK_MAX_KEY, &got);
+  }
+  if (rc == SQL_SUCCESS_WITH_INFO) {
+    // Truncation ("01004") and other warnings leave the identifier to the length check.
+    sqlCollectState(q->connection, h, nullptr, 0);
+  } else if (rc != SQL_SUCCESS) {
+    *answer = sqlLockDriverFailure(q->connection, h);
+    return *answer == SQLLOCK_FAILED;
+  }
+  if (got == SQL_NULL_DATA) return 0;  // no identifier: held under the all-zero key
+  if (got == SQL_NO_TOTAL || got < 0 || got > keyLength) {
+    char what[96];
+    wsprintfA(what, "a row identifier of %ld bytes for a key of %u", got == SQL_NO_TOTAL ? -4L : long(got),
+              unsigned(keyLength));
+    *answer = SQLLOCK_FAILED;
+    return invalidAnswer("SQLGetData", what);
+  }
+  memcpy(key, buffer, static_cast<size_t>(got));
+  return 0;
+}
+
+// The run of the locking statement on its own handle, up to the key of the row.
+JxStatus runLock(sql_qry* q, SqlEditStatement* st, SQLHSTMT h, uint16_t table, uint16_t settings,
+                 const SqlRowId* id, uint16_t keyLength, uint8_t* key, uint16_t* answer) {
+  cmg_capabilities* con = q->connection;
+  if (st->bind(h)) return 1;
+  SQLRETURN rc;
+  {
+    SqlLock lock(&q->lock);
+    rc = SQLExecute(h);
+  }
+  if (!succeeded(rc) && rc != SQL_NO_DATA_FOUND) {
+    *answer = sqlLockDriverFailure(con, h);
+    return *answer == SQLLOCK_FAILED;
+  }
+  rc = fetchLocked(q, h, settings, true);
+  if (rc == SQL_NO_DATA_FOUND) {
+    *answer = SQLLOCK_NO_ROW;
+    return 0;
+  }
+  if (!succeeded(rc)) {
+    *answer = sqlLockDriverFailure(con, h);
+    return *answer == SQLLOCK_FAILED;
+  }
+  if (settings & SQLLK_COMPARE) {
+    bool differs = false;
+    if (compareRow(q, h, table, &differs)) return 1;
+    if (differs) {
+      *answer = SQLLOCK_CHANGED;
+      return 0;
+    }
+  }
+  if (id) {
+    SQLUSMALLINT n = 1;
+    for (uint16_t i = 0; i < q->columnCount; ++i)
+      if (selected(q->columns[i], table)) ++n;
+    if (readIdentifier(q, h, n, keyLength, key, answer)) return 1;
+  }
+  rc = fetchLocked(q, h, settings, false);
+  if (succeeded(rc)) *answer = SQLLOCK_SEVERAL;
+  return 0;
+}
+
+}  // namespace
+
+// --- the row-identifier table
+
+const SqlRowId* sqlRowIdOf(sql_qry* q, uint16_t table) {
+  if (table < 1 || table > q->tableCount) return nullptr;
+  SqlRowId* ids = static_cast<SqlRowId*>(q->rowIdInfo);
+  if (!ids) {
+    ids = static_cast<SqlRowId*>(ramAllocZ(static_cast<uint32_t>(sizeof(SqlRowId)) * q->tableCount));
+    if (!ids) return nullptr;
+    q->rowIdInfo = ids;
+  }
+  SqlRowId* id = &ids[table - 1];
+  if (id->looked) return id;
+  char qualifier[260];
+  char name[260];
+  if (sqlEditCatalogueName(q, table, qualifier, name)) return nullptr;
+  cmg_capabilities* con = q->connection;
+  SQLHSTMT h = nullptr;
+  if (sqlAllocHstmt(con, &h, SQL_HSTMT_ANY)) return nullptr;
+  JxStatus st = 0;
+  if (q->queryTimeout)
+    st = sqlCheckHstmt(con, h, SQLSetStmtOption(h, SQL_QUERY_TIMEOUT, static_cast<SQLULEN>(q->queryTimeout)));
+  if (!st && q->databaseName && q->databaseName[0]) st = sqlUseDatabase(con, q->databaseName);
+  if (!st) {
+    SqlLock lock(&q->lock);
+    SQLRETURN rc = SQLSpecialColumns(h, SQL_BEST_ROWID, qualifier[0] ? (SQLCHAR*)qualifier : nullptr,
+                                     qualifier[0] ? SQL_NTS : 0, nullptr, 0, (SQLCHAR*)name, SQL_NTS,
+                                     SQL_SCOPE_CURROW, SQL_NO_NULLS);
+    if (succeeded(rc)) rc = SQLFetch(h);
+    SQLLEN got = 0;
+    SQLSMALLINT type = 0;
+    SQLINTEGER length = 0;
+    if (succeeded(rc) && succeeded(SQLGetData(h, 2, SQL_C_CHAR, id->name, sizeof id->name, &got)) &&
+        got != SQL_NULL_DATA && succeeded(SQLGetData(h, 3, SQL_C_SHORT, &type, sizeof type, &got)) &&
+        succeeded(SQLGetData(h, 6, SQL_C_LONG, &length, sizeof length, &got)) && got != SQL_NULL_DATA &&
+        length > 0) {
+      id->sqlType = type;
+      id->length = static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
+    } else {
+      // No identifier the driver can describe: rows of the table go by their number.
+      if (rc != SQL_NO_DATA_FOUND) sqlCollectState(con, h, nullptr, 0);
+      memset(id, 0, sizeof *id);
+    }
+  }
+  if (sqlDropHstmt(con, h, SQL_DROP)) st = 1;
+  if (st) return nullptr;
+  id->looked = 1;
+  return id;
+}
+
+void sqlFreeRowIds(sql_qry* q) {
+  ramFree(q->rowIdInfo);
+  q->rowIdInfo = nullptr;
+}
+
+// --- one table locked
+
+JxStatus sqlLockTable(sql_qry* q, SqlLockSet* set, uint16_t table, uint16_t settings, uint16_t* answer,
+                      bool* added) {
+  *answer = SQLLOCK_LOCKED;
+  *added = false;
+  bool any = false;
+  for (uint16_t i = 0; i < q->columnCount && !any; ++i) any = selected(q->columns[i], table);
+  if (!any) return 0;  // the row shows nothing of the table
+  const SqlRowId* id = nullptr;
+  if (settings & SQLLK_ROW_IDS) {
+    id = sqlRowIdOf(q, table);
+    if (!id) return 1;
+    if (!id->length) id = nullptr;
+  }
+  const uint16_t keyLength = sqlLockKeyLength(q, table, settings);
+  JxTree* tree = nullptr;
+  if (set->makeTree(table, keyLength, &tree)) return 1;
+  uint8_t key[SQLLOCK_MAX_KEY] = {0};
+  unsigned int found = 0;
+  if (!id) {
+    // Held under the row number (never 0: the all-zero key is the positioned lock).
+    const uint32_t row = q->currentRow;
+    for (int b = 0; b < 4; ++b) key[b] = static_cast<uint8_t>(row >> (8 * b));
+    if (tree->doesExist(key, &found)) return 1;
+    if (found) return set->setRowKey(table, key);
+  }
+  JxString name;
+  if (sqlEditTableName(q, table, &name)) return 1;
+  SqlEditStatement st(q);
+  bool fallback = false;
+  if (st.append("SELECT ") || appendList(&st, q, table) || (id && (st.append(",") || st.append(id->name))) ||
+      st.append(" FROM ") || st.append(name.c_str()) ||
+      ((settings & SQLLK_HOLDLOCK) && st.append(" HOLDLOCK")) ||
+      sqlEditKeyCondition(&st, q, table, &fallback, " WHERE ") ||
+      (!(settings & SQLLK_HOLDLOCK) && (st.append(" FOR UPDATE OF ") || appendList(&st, q, table))))
+    return 1;
+  SQLHSTMT h = nullptr;
+  if (st.prepare(&h)) return 1;
+  const JxStatus status = runLock(q, &st, h, table, settings, id, keyLength, key, answer);
+  bool keep = false;
+  if (!status && (*answer == SQLLOCK_LOCKED || *answer == SQLLOCK_SEVERAL)) {
+    uint8_t data[sizeof(SQLHSTMT)] = {0};
+    if (tree->getData(key, data, &found)) {
+      *answer = SQLLOCK_FAILED;
+    } else if (!found) {
+      // One statement per lock: the open statement is what holds the row.
+      keep = (settings & SQLLK_ONE_STATEMENT) != 0;
+      const SQLHSTMT held = keep ? h : nullptr;
+      if (tree->add(key, &held, &found)) {
+        keep = false;
+        *answer = SQLLOCK_FAILED;
+      } else {
+        *added = true;
+      }
+    }
+    if (*answer != SQLLOCK_FAILED && set->setRowKey(table, key)) *answer = SQLLOCK_FAILED;
+  }
+  if (!keep) {
+    SQLHSTMT old = h;
+    h = nullptr;
+    if (sqlDropHstmt(q->connection, old, SQL_DROP) && *answer != SQLLOCK_FAILED) *answer = SQLLOCK_FAILED;
+  }
+  return status || *answer == SQLLOCK_FAILED ? 1 : 0;
+}
+
+void sqlLockTakeBack(sql_qry* q, SqlLockSet* set, uint16_t table) {
+  JxTree* tree = set->tree(table);
+  const uint8_t* key = set->rowKey(table);
+  if (!tree || !key) return;
+  uint8_t data[sizeof(SQLHSTMT)] = {0};
+  unsigned int found = 0;
+  if (tree->getData(key, data, &found) || !found || sqlLockRemove(tree, key)) return;
+  const SQLHSTMT h = sqlLockHandleOf(data);
+  if (h) sqlDropHstmt(q->connection, h, SQL_DROP);
+}

@@ -1,0 +1,78 @@
+// The edit statements' WHERE through a held row: the lock's own cursor ("CURRENT OF")
+// or the row identifier it is held under, and the lock let go once the write changed
+// the row.
+#include "dbsql/sqlhstmt.h"
+#include "sqledit_internal.h"
+#include "sqllock_internal.h"
+
+#include <string.h>
+
+namespace {
+
+const uint32_t kCursorName = 80;
+
+bool allZero(const uint8_t* key, uint16_t n) {
+  for (uint16_t i = 0; i < n; ++i)
+    if (key[i]) return false;
+  return true;
+}
+
+// The current row's entry in table t's tree: its key (not all zero) and handle.
+bool heldEntry(sql_qry* q, uint16_t table, const uint8_t** key, SQLHSTMT* handle) {
+  SqlLockSet* set = sqlLockSetOf(q);
+  if (!set || !set->lockedRow || set->lockedRow != q->currentRow) return false;
+  JxTree* tree = set->tree(table);
+  *key = set->rowKey(table);
+  if (!tree || !*key || allZero(*key, tree->getKeyLength())) return false;
+  uint8_t data[sizeof(SQLHSTMT)] = {0};
+  unsigned int found = 0;
+  if (tree->getData(*key, data, &found) || !found) return false;
+  *handle = sqlLockHandleOf(data);
+  return true;
+}
+
+}  // namespace
+
+JxStatus sqlLockWhere(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* used) {
+  *used = false;
+  const uint8_t* key = nullptr;
+  SQLHSTMT handle = nullptr;
+  if (!heldEntry(q, table, &key, &handle)) return 0;
+  cmg_capabilities* con = q->connection;
+  if ((con->flagsB & CMG_B_LOCK_DURATION1) && handle) {
+    char name[kCursorName + 1] = "";
+    SQLSMALLINT length = 0;
+    SQLRETURN rc;
+    {
+      SqlLock lock(&q->lock);
+      rc = SQLGetCursorName(handle, reinterpret_cast<SQLCHAR*>(name), sizeof name, &length);
+    }
+    if (sqlCheckHstmt(con, handle, rc)) return 1;
+    name[kCursorName] = 0;
+    *used = true;
+    return st->append(" WHERE CURRENT OF ") || st->append(name);
+  }
+  if (!(sqlLockSettings(q) & SQLLK_ROW_IDS)) return 0;
+  const SqlRowId* id = sqlRowIdOf(q, table);
+  if (!id) return 1;
+  if (!id->length) return 0;
+  const uint16_t length = id->length < SQLLOCK_MAX_KEY ? id->length : SQLLOCK_MAX_KEY;
+  *used = true;
+  return st->append(" WHERE ") || st->append(id->name) || st->append(" = ") ||
+         st->appendBinaryMarker(key, length, id->sqlType);
+}
+
+JxStatus sqlLockAfterWrite(sql_qry* q, uint16_t table) {
+  const uint8_t* key = nullptr;
+  SQLHSTMT handle = nullptr;
+  if (!heldEntry(q, table, &key, &handle)) return 0;
+  SqlLockSet* set = sqlLockSetOf(q);
+  JxTree* tree = set->tree(table);
+  unsigned int found = 0;
+  if (handle && sqlDropHstmt(q->connection, handle, SQL_DROP)) return 1;
+  // The row stays held, known by no identifier any more.
+  uint8_t zero[SQLLOCK_MAX_KEY] = {0};
+  const void* none = nullptr;
+  if (sqlLockRemove(tree, key) || tree->add(zero, &none, &found)) return 1;
+  return set->setRowKey(table, zero);
+}
