@@ -115,12 +115,6 @@ JxStatus redundant(CmgTree* tree, uint32_t key, const CmgEntry& e, bool* out) {
   return 0;
 }
 
-// The entry at key kept, or removed when it says nothing.
-JxStatus storeEntry(CmgTree* tree, uint32_t key, const CmgEntry& e) {
-  bool drop = false;
-  if (redundant(tree, key, e, &drop)) return 1;
-  return drop ? tree->deleteKey(key) : tree->changeData(key, e);
-}
 
 // A written change kept with its values (an insert's every column, an update's changed
 // ones) as the newest record of row's chain: the cursor without a row log does not see
@@ -240,8 +234,11 @@ JxStatus cmgFollowWritten(sql_qry* q, uint16_t operation, uint32_t row, uint16_t
   switch (operation) {
     case CMGOP_UPDATE:
       if (found && held(e.chain)) {
+        // The entry stays though it may say nothing more: a removed key is only marked
+        // in the tree, and the look-back of every later row (written in ascending order
+        // by cmgApplyAll) would walk over all the marks before it.
         e.chain = freeHeld(e.chain);
-        if (storeEntry(tree, row, e)) return 1;
+        if (tree->changeData(row, e)) return 1;
       }
       return keep ? keepWritten(q, tree, operation, row) : 0;
     case CMGOP_INSERT: {

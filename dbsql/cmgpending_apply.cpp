@@ -113,16 +113,8 @@ JxStatus undoHeldUpdate(sql_qry* q, CmgTree* tree, uint32_t r, CmgEntry e) {
     e.chain = c;
   }
   if (e.chain) e.chain->newer = nullptr;
-  // Compacted: an entry that maps like the rows before it goes.
-  uint32_t at = 0;
-  CmgEntry before{};
-  unsigned int found = 0;
-  if (!e.chain && !(e.state & CMGROW_INSERTED)) {
-    if (r > 1 && tree->entryAtOrBefore(r - 1, &at, &before, &found)) return 1;
-    const int64_t offset = static_cast<int64_t>(e.baseRow) - r;
-    if (found ? offset == static_cast<int64_t>(before.baseRow) - at : offset == 0)
-      return tree->deleteKey(r) || (!logged && reload(q, r)) ? 1 : 0;
-  }
+  // The entry stays though it may say nothing more: a removed key is only marked in the
+  // tree, and the look-back of every later row undone would walk over the marks.
   return tree->changeData(r, e) || (!logged && reload(q, r)) ? 1 : 0;
 }
 
@@ -160,6 +152,12 @@ JxStatus firstHeld(CmgTree* tree, uint32_t from, uint32_t* key, unsigned int* fo
     if (heldChain(e.chain)) return 0;
   }
   return st;
+}
+
+bool hasKeys(const sql_qry* q, uint16_t table) {
+  for (uint16_t i = 0; i < q->columnCount; ++i)
+    if (q->columns[i]->tableNumber == table && (q->columns[i]->flags & SQLC_KEY)) return true;
+  return false;
 }
 
 // Without a row log, a new row past the end of the view goes right behind its last row
@@ -201,9 +199,10 @@ JxStatus cmgHoldEdit(sql_qry* q) {
   }
   const uint32_t row = q->currentRow;
   if (cmgCheckChange(con, q, SQLCHG_CHANGED_ROW, row, SQLCHG_WAITING)) return 1;
-  // The keys that find the row are kept with the change.
+  // The keys that find the row are kept with the change: chosen once per table (the
+  // choice asks the driver's catalogue), as the edit statements do.
   for (uint16_t t = 1; t <= q->tableCount; ++t)
-    if (sqlChooseKeyColumns(q, t)) return 1;
+    if (!hasKeys(q, t) && sqlChooseKeyColumns(q, t)) return 1;
   const bool logged = (q->flags & SQLQ_LOGGING) != 0;
   if (logged && sqlLogRewriteRow(q, row)) return 1;
   if (cmgRecordChange(con, q, SQLCHG_CHANGED_ROW, row, SQLCHG_WAITING)) {
