@@ -115,11 +115,47 @@ JxStatus redundant(CmgTree* tree, uint32_t key, const CmgEntry& e, bool* out) {
   return 0;
 }
 
-// The entry at key kept, or removed when it says nothing.
-JxStatus storeEntry(CmgTree* tree, uint32_t key, const CmgEntry& e) {
-  bool drop = false;
-  if (redundant(tree, key, e, &drop)) return 1;
-  return drop ? tree->deleteKey(key) : tree->changeData(key, e);
+
+// A written change kept with its values (an insert's every column, an update's changed
+// ones) as the newest record of row's chain: the cursor without a row log does not see
+// it.
+JxStatus keepWritten(sql_qry* q, CmgTree* tree, uint16_t operation, uint32_t row) {
+  CmgChange* c = static_cast<CmgChange*>(ramAllocZ(sizeof(CmgChange)));
+  if (!c) return 1;
+  c->query = q;
+  c->row = row;
+  c->operation = operation;
+  c->flags = CMGCHG_WRITTEN | CMGCHG_APPLIED | CMGCHG_COMMITTED_HEAD;
+  if (copyColumns(q, operation == CMGOP_INSERT ? everyColumn : changedColumn, false, &c->values,
+                  &c->valueCount)) {
+    cmgFreeChange(c);
+    return 1;
+  }
+  if (!c->valueCount) {
+    cmgFreeChange(c);
+    return 0;
+  }
+  CmgEntry e{};
+  unsigned int found = 0;
+  JxStatus st = tree->getData(row, &e, &found);
+  if (!st && !found) st = tree->baseRowOf(row, &e.baseRow);
+  if (st) {
+    cmgFreeChange(c);
+    return 1;
+  }
+  CmgChange* older = found ? e.chain : nullptr;
+  c->older = older;
+  e.chain = c;
+  st = found ? tree->changeData(row, e) : tree->add(row, e);
+  if (st) {
+    cmgFreeChange(c);
+    return 1;
+  }
+  if (older) {
+    older->newer = c;
+    older->flags &= static_cast<uint16_t>(~CMGCHG_COMMITTED_HEAD);
+  }
+  return 0;
 }
 
 // The base row of the row before position (0 before the first).
@@ -186,28 +222,40 @@ JxStatus cmgRecordHeld(sql_qry* q, uint16_t operation, uint32_t row) {
 }
 
 JxStatus cmgFollowWritten(sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
-  CmgTree* tree = cmgTreeOf(q);
-  if (!tree || row == 0 || row > CMG_MAX_BASE_ROW) return 0;
+  if (row == 0 || row > CMG_MAX_BASE_ROW) return 0;
+  // Without a row log the tree is the only place of the view: a deferred query's
+  // written changes are followed from the first one on and keep their values.
+  const bool keep = cmgViewWithoutLog(q) && (q->flags & SQLQ_DEFERRED_UPDATE);
+  CmgTree* tree = keep ? treeFor(q) : cmgTreeOf(q);
+  if (!tree) return 0;
   CmgEntry e{};
   unsigned int found = 0;
   if (tree->getData(row, &e, &found)) return 1;
   switch (operation) {
     case CMGOP_UPDATE:
-      if (!found || !held(e.chain)) return 0;
-      e.chain = freeHeld(e.chain);
-      return storeEntry(tree, row, e);
-    case CMGOP_INSERT:
+      if (found && held(e.chain)) {
+        // The entry stays though it may say nothing more: a removed key is only marked
+        // in the tree, and the look-back of every later row (written in ascending order
+        // by cmgApplyAll) would walk over all the marks before it.
+        e.chain = freeHeld(e.chain);
+        if (tree->changeData(row, e)) return 1;
+      }
+      return keep ? keepWritten(q, tree, operation, row) : 0;
+    case CMGOP_INSERT: {
+      JxStatus st = 0;
       if (found && (kind & SQLCHG_FROM_PENDING) && heldInsert(e)) {
         // The held-back new row is in the database now.
         e.chain = freeHeld(e.chain);
         e.state = CMGROW_INSERTED | CMGROW_BY_DELETE | CMGROW_STORED;
-        return tree->changeData(row, e);
+        st = tree->changeData(row, e);
       } else {
         CmgEntry added{};
-        if (baseBefore(tree, row, &added.baseRow)) return 1;
+        st = baseBefore(tree, row, &added.baseRow);
         added.state = CMGROW_INSERTED | CMGROW_BY_DELETE | CMGROW_STORED;
-        return tree->addAtPos(row, added);
+        if (!st) st = tree->addAtPos(row, added);
       }
+      return st || !keep ? st : keepWritten(q, tree, operation, row);
+    }
     case CMGOP_DELETE: {
       // The row after it keeps its base row when it moves into the place.
       uint32_t nextBase = 0;
@@ -256,18 +304,20 @@ JxStatus cmgMapRow(sql_qry* q, uint32_t row, uint16_t form, CmgRowMap* map) {
   if (!found) return 0;
   map->state = e.state;
   map->held = held(e.chain);
-  if (form == CMGMAP_NONE || !map->held || !q->columnCount) return 0;
+  const bool whole = form == CMGMAP_VIEW;
+  if (form == CMGMAP_NONE || (!map->held && !whole) || !q->columnCount) return 0;
   const CmgColumnValue** slots =
       static_cast<const CmgColumnValue**>(ramAllocZ(q->columnCount * sizeof(CmgColumnValue*)));
   if (!slots) return 1;
   // Newest: the first value met from the head down; prior: the last key value met.
-  for (const CmgChange* c = e.chain; held(c); c = c->older) {
-    const CmgColumnValue* list = form == CMGMAP_NEWEST ? c->values : c->keyValues;
-    const uint16_t n = form == CMGMAP_NEWEST ? c->valueCount : c->keyValueCount;
+  for (const CmgChange* c = e.chain; whole ? c != nullptr : held(c); c = c->older) {
+    const bool prior = form == CMGMAP_PRIOR;
+    const CmgColumnValue* list = prior ? c->keyValues : c->values;
+    const uint16_t n = prior ? c->keyValueCount : c->valueCount;
     for (uint16_t i = 0; i < n; ++i) {
       const uint16_t column = list[i].column;
       if (column >= q->columnCount) continue;
-      if (form == CMGMAP_PRIOR || !slots[column]) slots[column] = &list[i];
+      if (prior || !slots[column]) slots[column] = &list[i];
     }
   }
   uint16_t kept = 0;
@@ -335,6 +385,9 @@ JxStatus cmgDropHeldInsert(sql_qry* q, uint32_t row) {
   if (!tree || tree->getData(row, &e, &found)) return 1;
   if (!found || !heldInsert(e)) return 0;
   if ((q->flags & SQLQ_LOGGING) && row <= q->rowsInLog && sqlLogDeleteRow(q, row)) return 1;
+  // Without a log the known count is the view's own.
+  if (!(q->flags & SQLQ_LOGGING) && (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->rowCount != 0xFFFFFFFFu)
+    --q->rowCount;
   unsigned int gone = 0;
   if (tree->deleteKeyAtPos(row, &gone)) {
     // The log lost the row: a tree that no longer matches it would move other rows.
@@ -356,6 +409,78 @@ JxStatus cmgDropHeldInsert(sql_qry* q, uint32_t row) {
     if (q->rowsFetched) --q->rowsFetched;
   }
   return 0;
+}
+
+JxStatus cmgViewPlace(sql_qry* q, uint32_t row, uint32_t* base, bool* onlyHere) {
+  *base = row;
+  *onlyHere = false;
+  CmgTree* tree = cmgTreeOf(q);
+  if (!tree || row == 0 || row > CMG_MAX_BASE_ROW) return 0;
+  if (tree->baseRowOf(row, base)) return 1;
+  CmgEntry e{};
+  unsigned int found = 0;
+  if (tree->getData(row, &e, &found)) return 1;
+  *onlyHere = found && (e.state & CMGROW_INSERTED);
+  return 0;
+}
+
+bool cmgViewHasValue(sql_qry* q, uint32_t row, uint16_t column) {
+  CmgTree* tree = cmgTreeOf(q);
+  if (!tree || row == 0 || row > CMG_MAX_BASE_ROW || column == 0) return false;
+  CmgEntry e{};
+  unsigned int found = 0;
+  if (tree->getData(row, &e, &found) || !found) return false;
+  if (e.state & CMGROW_INSERTED) return true;
+  for (const CmgChange* c = e.chain; c; c = c->older)
+    for (uint16_t i = 0; i < c->valueCount; ++i)
+      if (c->values[i].column + 1u == column) return true;
+  return false;
+}
+
+namespace {
+
+// A value of the tree into its column: a value over 255 bytes whole in a buffer of its
+// own (terminated), its first bytes in the column's buffer.
+JxStatus putViewValue(sql_qry_fld* f, const CmgColumnValue* v) {
+  ramFree(f->longValue);
+  f->longValue = nullptr;
+  f->valueRecord = 0;
+  f->valueLength = v->length < 0 ? SQL_NULL_DATA : v->length;
+  if (v->length <= 0 || !v->bytes) return 0;
+  const uint32_t length = static_cast<uint32_t>(v->length);
+  if (length > 255) {
+    uint8_t* whole = static_cast<uint8_t*>(ramAlloc(length + 1));
+    if (!whole) return 1;
+    memcpy(whole, v->bytes, length);
+    whole[length] = 0;
+    f->longValue = whole;
+  }
+  uint32_t n = length < f->bufferSize ? length : f->bufferSize;
+  if (length > 255 && n > 255) n = 255;
+  memcpy(f->value, v->bytes, n);
+  if (n < f->bufferSize) f->value[n] = 0;
+  return 0;
+}
+
+}  // namespace
+
+JxStatus cmgPutViewValues(sql_qry* q, uint32_t row, bool whole) {
+  if (whole) {
+    for (uint16_t i = 0; i < q->columnCount; ++i) {
+      sql_qry_fld* f = q->columns[i];
+      ramFree(f->longValue);
+      f->longValue = nullptr;
+      f->valueRecord = 0;
+      f->valueLength = SQL_NULL_DATA;
+    }
+  }
+  CmgRowMap map;
+  if (cmgMapRow(q, row, CMGMAP_VIEW, &map)) return 1;
+  JxStatus st = 0;
+  for (uint16_t i = 0; i < map.valueCount && !st; ++i)
+    st = putViewValue(q->columns[map.values[i]->column], map.values[i]);
+  cmgFreeRowMap(&map);
+  return st;
 }
 
 void cmgFreePending(sql_qry* q) {

@@ -2,6 +2,7 @@
 #include "cmgpending_internal.h"
 
 #include "dbsql/sqlagg.h"
+#include "dbsql/sqlfetch.h"
 #include "dbsql/sqllogindex.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
@@ -90,9 +91,14 @@ JxStatus undoHeldUpdate(sql_qry* q, CmgTree* tree, uint32_t r, CmgEntry e) {
   CmgRowMap prior;
   if (cmgMapRow(q, r, CMGMAP_PRIOR, &prior)) return 1;
   JxStatus st = reload(q, r);
-  for (uint16_t i = 0; i < prior.valueCount && !st; ++i)
-    st = putValue(q, prior.values[i]->column, prior.values[i]->length, prior.values[i]->bytes);
-  if (!st) st = sqlLogRewriteRow(q, r);
+  // Without a log the row is read again once the records are gone: only the
+  // aggregates take the values back here.
+  const bool logged = (q->flags & SQLQ_LOGGING) != 0;
+  for (uint16_t i = 0; i < prior.valueCount && !st; ++i) {
+    const CmgColumnValue* v = prior.values[i];
+    st = logged ? putValue(q, v->column, v->length, v->bytes) : replaceInAggregates(q, v->column, v->length, v->bytes);
+  }
+  if (!st && logged) st = sqlLogRewriteRow(q, r);
   cmgFreeRowMap(&prior);
   sqlEditForgetJournal(q);
   sqlEditClearColumns(q);
@@ -107,16 +113,9 @@ JxStatus undoHeldUpdate(sql_qry* q, CmgTree* tree, uint32_t r, CmgEntry e) {
     e.chain = c;
   }
   if (e.chain) e.chain->newer = nullptr;
-  // Compacted: an entry that maps like the rows before it goes.
-  uint32_t at = 0;
-  CmgEntry before{};
-  unsigned int found = 0;
-  if (!e.chain && !(e.state & CMGROW_INSERTED)) {
-    if (r > 1 && tree->entryAtOrBefore(r - 1, &at, &before, &found)) return 1;
-    const int64_t offset = static_cast<int64_t>(e.baseRow) - r;
-    if (found ? offset == static_cast<int64_t>(before.baseRow) - at : offset == 0) return tree->deleteKey(r);
-  }
-  return tree->changeData(r, e);
+  // The entry stays though it may say nothing more: a removed key is only marked in the
+  // tree, and the look-back of every later row undone would walk over the marks.
+  return tree->changeData(r, e) || (!logged && reload(q, r)) ? 1 : 0;
 }
 
 // Row r's held-back changes undone; *removed: the row left the view.
@@ -155,6 +154,24 @@ JxStatus firstHeld(CmgTree* tree, uint32_t from, uint32_t* key, unsigned int* fo
   return st;
 }
 
+bool hasKeys(const sql_qry* q, uint16_t table) {
+  for (uint16_t i = 0; i < q->columnCount; ++i)
+    if (q->columns[i]->tableNumber == table && (q->columns[i]->flags & SQLC_KEY)) return true;
+  return false;
+}
+
+// Without a row log, a new row past the end of the view goes right behind its last row
+// (the count is asked for when not yet known).
+JxStatus viewEnd(sql_qry* q, uint32_t* row) {
+  uint32_t count = q->rowCount;
+  if (!(q->flags & SQLQ_COUNT_KNOWN) || count == kNoRow) {
+    if (*row <= q->rowsFetched) return 0;
+    if (sqlResultRowCount(q, &count)) return 1;
+  }
+  if (*row > count + 1) *row = count + 1;
+  return 0;
+}
+
 }  // namespace
 
 JxStatus cmgHoldEdit(sql_qry* q) {
@@ -162,25 +179,34 @@ JxStatus cmgHoldEdit(sql_qry* q) {
   if (q->flags & SQLQ_INSERT_SLOT) {
     uint32_t row = q->insertRow;
     if (cmgCheckChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WAITING)) return 1;
-    if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
-    if (sqlLogInsertRow(q, row)) return 1;
+    const bool logged = (q->flags & SQLQ_LOGGING) != 0;
+    if (logged) {
+      if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
+      if (sqlLogInsertRow(q, row)) return 1;
+    } else if (viewEnd(q, &row)) {
+      return 1;
+    }
     if (cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WAITING)) {
-      sqlLogJournalReplay(q);
+      if (logged) sqlLogJournalReplay(q);
       return 1;
     }
     sqlEditForgetJournal(q);
+    // The log counted the row; without one the known count is the view's.
+    if (!logged && (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount != kNoRow) ++q->rowCount;
     q->currentRow = row;
     if (q->rowsFetched < row) q->rowsFetched = row;
     return sqlAggAccumulate(q);
   }
   const uint32_t row = q->currentRow;
   if (cmgCheckChange(con, q, SQLCHG_CHANGED_ROW, row, SQLCHG_WAITING)) return 1;
-  // The keys that find the row are kept with the change.
+  // The keys that find the row are kept with the change: chosen once per table (the
+  // choice asks the driver's catalogue), as the edit statements do.
   for (uint16_t t = 1; t <= q->tableCount; ++t)
-    if (sqlChooseKeyColumns(q, t)) return 1;
-  if (sqlLogRewriteRow(q, row)) return 1;
+    if (!hasKeys(q, t) && sqlChooseKeyColumns(q, t)) return 1;
+  const bool logged = (q->flags & SQLQ_LOGGING) != 0;
+  if (logged && sqlLogRewriteRow(q, row)) return 1;
   if (cmgRecordChange(con, q, SQLCHG_CHANGED_ROW, row, SQLCHG_WAITING)) {
-    sqlLogJournalReplay(q);
+    if (logged) sqlLogJournalReplay(q);
     return 1;
   }
   sqlEditForgetJournal(q);

@@ -7,6 +7,20 @@
 // The query's tree, or null while it holds nothing.
 inline CmgTree* cmgTreeOf(const sql_qry* q) { return static_cast<CmgTree*>(q->pendingTree); }
 
+// The query shows its view without a row log: a scrollable cursor, whose rows the tree
+// maps, with the values of the changes kept in the chains (written ones too).
+inline bool cmgViewWithoutLog(const sql_qry* q) {
+  return !(q->flags & SQLQ_LOGGING) && (q->flags & SQLQ_SCROLLABLE);
+}
+// Where view row comes from without a row log: *base the cursor's row, *onlyHere the row
+// is held only in the tree (an inserted row) and is not fetched.
+JxStatus cmgViewPlace(sql_qry* query, uint32_t row, uint32_t* base, bool* onlyHere);
+// The tree's values of row put into the column buffers (every column NULL first when
+// whole); a value over 255 bytes gets a buffer of its own.
+JxStatus cmgPutViewValues(sql_qry* query, uint32_t row, bool whole);
+// Whether the tree gives column (1-based) of row its value.
+bool cmgViewHasValue(sql_qry* query, uint32_t row, uint16_t column);
+
 // A held-back change of row recorded (kind 32): an update of the changed columns with
 // their values before the edit, or a new row with every column. The row log already
 // holds the row's new version.

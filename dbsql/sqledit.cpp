@@ -136,12 +136,12 @@ JxStatus cmgCheckChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, u
   if (kind & SQLCHG_RECORD)
     needs = (q->flags & SQLQ_CHANGES_PENDING) ? "a query that keeps its changes pending"
                                               : "a transaction that keeps its changes";
-  else if ((kind & SQLCHG_WAITING) && !(q->flags & SQLQ_LOGGING))
-    // Held-back rows are shown through the row log.
+  else if ((kind & SQLCHG_WAITING) && !(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE)))
+    // Held-back rows are shown through the row log or the tree over a scrollable cursor.
     needs = "the deferred update of a row without a row log";
-  else if (operation != SQLCHG_CHANGED_ROW && (q->flags & SQLQ_SCROLLABLE) && !(q->flags & SQLQ_LOGGING))
+  else if (operation != SQLCHG_CHANGED_ROW && cmgViewWithoutLog(q) && !(q->flags & SQLQ_DEFERRED_UPDATE))
     // Rows inserted or deleted under a scrollable cursor move the cursor's row numbers,
-    // which only the pending changes map.
+    // which only the tree of a deferred query maps.
     needs = operation == SQLCHG_NEW_ROW ? "an insertion under a scrollable cursor without a row log"
                                         : "a deletion under a scrollable cursor without a row log";
   if (!needs) return 0;

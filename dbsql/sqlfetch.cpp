@@ -10,6 +10,7 @@
 #include "dbsql/sqllogindex.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbsql/sqltypemap.h"
+#include "cmgpending_internal.h"
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
 
@@ -368,7 +369,9 @@ JxStatus sqlNumRowsRead(sql_qry* q, uint32_t* count) {
 
 namespace {
 
-JxStatus countRows(sql_qry* q, SQLHSTMT h, uint32_t* out) {
+// The rows of the cursor. hints: the current row and a known count bound the search
+// (they count the cursor's rows, not a view of pending changes).
+JxStatus countRows(sql_qry* q, SQLHSTMT h, bool hints, uint32_t* out) {
   cmg_capabilities* con = q->connection;
   uint32_t rows = 0;
   if (con->flagsB & CMG_B_DRIVER_BIT3) {
@@ -384,9 +387,9 @@ JxStatus countRows(sql_qry* q, SQLHSTMT h, uint32_t* out) {
     rows = static_cast<uint32_t>(n);
   } else {
     // Rows up to the current one exist; none lies past a known count.
-    uint32_t low = q->currentRow != 0 && q->currentRow < kMaxCursorRow ? q->currentRow + 1 : 1;
+    uint32_t low = hints && q->currentRow != 0 && q->currentRow < kMaxCursorRow ? q->currentRow + 1 : 1;
     uint32_t high =
-        (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount < kMaxCursorRow ? q->rowCount : kMaxCursorRow;
+        hints && (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount < kMaxCursorRow ? q->rowCount : kMaxCursorRow;
     while (low <= high) {
       const uint32_t mid = low + (high - low) / 2;
       SQLULEN got = 0;
@@ -425,8 +428,11 @@ JxStatus sqlResultRowCountLocked(sql_qry* q, uint32_t* count) {
   SqlBoundValues current(q);
   if (current.failed()) return 1;
   uint32_t rows = 0;
-  JxStatus st = countRows(q, h, &rows);
+  // Without a log the counts are the view's: the cursor's count is turned into it.
+  const bool view = cmgTreeOf(q) && !(q->flags & SQLQ_LOGGING);
+  JxStatus st = countRows(q, h, !view, &rows);
   current.restore();
+  if (!st && view) st = cmgMapNumRecs(q, 0, &rows);
   if (st) return 1;
   q->rowCount = rows;
   q->flags |= SQLQ_COUNT_KNOWN;

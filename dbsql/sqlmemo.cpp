@@ -5,6 +5,7 @@
 
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqlrowlog.h"
+#include "cmgpending_internal.h"
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
 
@@ -42,21 +43,26 @@ bool rowInLog(const sql_qry* q) {
 // The driver's cursor can be put back on the current row and the column read again. A
 // bound column holds its whole value in its buffer (and the driver would not hand it out
 // with SQLGetData).
+// A value the pending changes give the row is the column's own.
 bool fromDriver(const sql_qry* q, uint16_t column) {
   return !(q->flags & SQLQ_LOGGING) && (q->flags & SQLQ_SCROLLABLE) && q->hstmt && q->currentRow != 0 &&
-         q->currentRow != kNoRow && !(q->flags & SQLQ_INSERT_SLOT) && column > sqlBoundCount(q);
+         q->currentRow != kNoRow && !(q->flags & SQLQ_INSERT_SLOT) && column > sqlBoundCount(q) &&
+         !cmgViewHasValue(const_cast<sql_qry*>(q), q->currentRow, column);
 }
 
 // The cursor back on the current row ("no data" is no error); under the query's lock.
 // The fetch writes the row's raw values into the bound buffers: the row's values as
 // they were (normalised, edited) go back into them.
 JxStatus cursorToRow(sql_qry* q) {
+  // The cursor's row of the current row of the view.
+  uint32_t base = q->currentRow;
+  bool onlyHere = false;
+  if (cmgViewPlace(q, q->currentRow, &base, &onlyHere)) return 1;
   SqlBoundValues current(q);
   if (current.failed()) return 1;
   SQLULEN got = 0;
   SQLUSMALLINT status[1] = {0};
-  SQLRETURN rc =
-      SQLExtendedFetch(q->hstmt, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(q->currentRow), &got, status);
+  SQLRETURN rc = SQLExtendedFetch(q->hstmt, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(base), &got, status);
   current.restore();
   if (rc == SQL_NO_DATA_FOUND) return 0;
   return sqlCheckHstmt(q->connection, q->hstmt, rc) ? 1 : 0;

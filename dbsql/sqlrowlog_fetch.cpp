@@ -4,11 +4,11 @@
 // stay where they were and the next attempt reads the same row again.
 #include "dbsql/bcvconvert.h"
 #include "dbsql/cmgdriver.h"
-#include "dbsql/cmgpending.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqllogindex.h"
 #include "dbsql/sqltypemap.h"
+#include "cmgpending_internal.h"
 #include "sqlquery_internal.h"
 #include "sqlrowlog_internal.h"
 #include "dbutil/jxbos.h"
@@ -249,7 +249,15 @@ JxStatus fetchNext(sql_qry* q) {
   return 0;
 }
 
-// Logging off, a scrollable cursor: row r straight from the driver.
+void madeCurrent(sql_qry* q, uint32_t r) {
+  q->rowsFetched = r;
+  q->currentRow = r;
+  q->flags &= ~SQLQ_ROW_MARK;
+}
+
+// Logging off, a scrollable cursor: row r of the view straight from the driver, at the
+// cursor's row the pending changes map it to, with their values put in; a row held only
+// in them becomes current without a fetch.
 JxStatus fetchAbsolute(sql_qry* q, uint32_t r) {
   if (!q->hstmt) {
     sqlErrorById(4532);
@@ -258,9 +266,17 @@ JxStatus fetchAbsolute(sql_qry* q, uint32_t r) {
   SqlLock lock(&q->lock);
   SQLHSTMT h = q->hstmt;
   for (;;) {
+    uint32_t base = r;
+    bool onlyHere = false;
+    if (cmgViewPlace(q, r, &base, &onlyHere)) return 1;
+    if (onlyHere) {
+      if (cmgPutViewValues(q, r, true)) return 1;
+      madeCurrent(q, r);
+      return 0;
+    }
     SQLULEN rows = 0;
     SQLUSMALLINT status[1] = {0};
-    SQLRETURN rc = SQLExtendedFetch(h, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(r), &rows, status);
+    SQLRETURN rc = SQLExtendedFetch(h, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(base), &rows, status);
     if (rc == SQL_NO_DATA_FOUND) {
       uint32_t total = 0;
       if (sqlResultRowCountLocked(q, &total)) return 1;
@@ -284,9 +300,8 @@ JxStatus fetchAbsolute(sql_qry* q, uint32_t r) {
     // A column that cannot be read fails the move; the counters stay, so a later read
     // can try the row again.
     if (readRow(q, h, false, rc == SQL_SUCCESS_WITH_INFO)) return 1;
-    q->rowsFetched = r;
-    q->currentRow = r;
-    q->flags &= ~SQLQ_ROW_MARK;
+    if (cmgPutViewValues(q, r, false)) return 1;
+    madeCurrent(q, r);
     return 0;
   }
 }

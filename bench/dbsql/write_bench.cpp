@@ -140,6 +140,7 @@ uint32_t heldUpdate(cmg_capabilities* con, uint32_t n) {
   sql_qry* q = openLogged(con, "SELECT id, label, amount, note FROM bench ORDER BY id");
   if (!q) return 0;
   q->flags = (q->flags & ~SQLQ_AUTO_UPDATE) | SQLQ_DEFERRED_UPDATE;
+  const double start = seconds();
   uint32_t rows = 0;
   char label[21];
   for (uint32_t r = 1; r <= n; ++r) {
@@ -147,11 +148,14 @@ uint32_t heldUpdate(cmg_capabilities* con, uint32_t n) {
     if (sqlXFetch(q, r) || q->currentRow != r || sqlUpdateColumn(q, 1, label, length)) break;
     ++rows;
   }
+  const double held = seconds() - start;
   uint32_t written = 0;
   if (rows != n || cmgApplyAll(q) || cmgAppliedRows(q, &written) || written != n) {
     fprintf(stderr, "write_bench: held update stopped (%s)\n", bench::lastError());
     rows = 0;
   }
+  // Where the time goes: holding the rows back, then writing them.
+  printf("  (held back in %.3f s, written in %.3f s)\n", held, seconds() - start - held);
   sqlClose(q);
   return rows;
 }

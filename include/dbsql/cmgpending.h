@@ -10,8 +10,12 @@
 // changes, the key values that find the row), and the tree of the query (CmgTree) maps
 // view positions to the rows of the fetched result.
 //
-// Held-back changes need the row log: a query without one refuses them (2115) and keeps
-// the edit waiting. Changes held in a transaction come with the transaction code.
+// Without a row log a scrollable cursor shows the view: the tree maps each view row to
+// the cursor's row, rows held only in the tree become current without a fetch, and the
+// values of the chain (held back, and written ones, which the cursor does not see) are
+// put into the buffers. A forward-only query without a log refuses to hold back (2115)
+// and keeps the edit waiting. Changes held in a transaction come with the transaction
+// code.
 //
 // Every JxStatus answer is 0 on success and 1 with the message in the thread's error
 // list.
@@ -36,7 +40,8 @@ struct CmgRowMap {
 enum CmgMapForm : uint16_t {
   CMGMAP_NONE = 0,
   CMGMAP_NEWEST = 1,  // each column's newest held-back value
-  CMGMAP_PRIOR = 2    // each column's value before the held-back changes
+  CMGMAP_PRIOR = 2,   // each column's value before the held-back changes
+  CMGMAP_VIEW = 3     // each column's newest value over the whole chain, written ones too
 };
 
 extern "C" {

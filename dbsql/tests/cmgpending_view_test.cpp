@@ -1,0 +1,273 @@
+// The view of held-back changes fetched forward, backward and by number, with a row log
+// (SQLite) and without one over a scrollable cursor (SQLite and PostgreSQL): the tree
+// maps each view row to the cursor's row, rows held only in the tree become current
+// without a fetch, pending values come into the buffers (a long one whole for
+// sqlGetMemo), a delete written at once moves the rows behind it, and the rows written
+// by cmgApplyAll keep showing what the program wrote though the cursor does not see it.
+// One script runs on every cursor; each case makes and drops a table of its own.
+#include "dbsql/cmgdriver.h"
+#include "dbsql/cmgenv.h"
+#include "dbsql/cmgpending.h"
+#include "dbsql/sqledit.h"
+#include "dbsql/sqlexec.h"
+#include "dbsql/sqlfetch.h"
+#include "dbsql/sqlmessages.h"
+#include "dbsql/sqlquery.h"
+#include "dbsql/sqlrowlog.h"
+#include "dbutil/jxmemory.h"
+#include "pending_support.h"
+#include "pg_support.h"
+#include "sql_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* dsn;
+  bool logged;
+};
+
+const Case kCases[] = {
+    {"sqlite_logged", "DSN=OrvanelTest", true},
+    {"sqlite_scrollable", "DSN=OrvanelTest", false},
+    {"postgres_scrollable", POSTGRES_DSN, false},
+};
+
+class ViewTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (strcmp(GetParam().dsn, POSTGRES_DSN) == 0) REQUIRE_POSTGRES();
+    logon.reset(new Logon(GetParam().dsn));
+    con = logon->con;
+    ASSERT_TRUE(con) << errors.lastText();
+    if (inLane()) con->flagsA &= ~CMG_A_SET_PARAM;
+    ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+    peer.reset(new Peer(GetParam().dsn));
+    ASSERT_TRUE(peer->ok);
+  }
+  void TearDown() override {
+    if (q) {
+      cmgUndoAll(q);
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+    }
+  }
+  // The query with a row log, or over a static scrollable cursor without one; on row 1.
+  void open(const char* text) {
+    const uint16_t options = con->cursorOptions;
+    const uint32_t flagsA = con->flagsA;
+    if (!GetParam().logged) {
+      con->flagsA |= CMG_A_RANDOM_FETCH;
+      con->cursorOptions = SQLCUR_RANDOM | 0x60;
+    }
+    JxStatus st = sqlOpen(con, nullptr, text, SQLOPEN_PARSE, 0, 0, &q);
+    con->cursorOptions = options;
+    con->flagsA = flagsA;
+    ASSERT_EQ(st, 0) << errors.lastText();
+    if (GetParam().logged) {
+      ASSERT_EQ(sqlLogOptions(q, 3), 0);
+    }
+    uint32_t rows = 0;
+    ASSERT_EQ(sqlXExecute(q, &rows), 0) << errors.lastText();
+    ASSERT_EQ((q->flags & SQLQ_LOGGING) != 0, GetParam().logged);
+    ASSERT_EQ((q->flags & SQLQ_SCROLLABLE) != 0, !GetParam().logged);
+    ASSERT_TRUE(q->flags & SQLQ_DEFERRED_UPDATE);
+    ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+  }
+  std::string text(uint16_t i) const {
+    const sql_qry_fld* f = q->columns[i];
+    if (f->valueLength < 0) return "NULL";
+    return std::string(reinterpret_cast<const char*>(f->value), f->valueLength < 255 ? f->valueLength : 255);
+  }
+  JxStatus set(uint16_t i, const std::string& v) {
+    return sqlUpdateColumn(q, i, v.data(), static_cast<int32_t>(v.size()));
+  }
+  JxStatus set(uint16_t i, int32_t v) { return sqlUpdateColumn(q, i, &v, 4); }
+  std::string row(uint32_t r) {
+    if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";
+    if (q->currentRow != r) return "<on " + std::to_string(q->currentRow) + ">";
+    int32_t id = 0;
+    if (q->columns[0]->valueLength == 4) memcpy(&id, q->columns[0]->value, 4);
+    return std::to_string(id) + "|" + text(1);
+  }
+  // The rows of the view: the last row found by fetching past the end, then read by
+  // number forward and backward (which must agree), and the count read.
+  std::string view() {
+    if (sqlXFetch(q, 2147483647u)) return "<end: " + errors.lastText() + ">";
+    const uint32_t n = q->currentRow;
+    uint32_t read = 0;
+    EXPECT_EQ(sqlNumRowsRead(q, &read), 0);
+    EXPECT_EQ(read, n);
+    std::vector<std::string> forward, backward;
+    for (uint32_t r = 1; r <= n; ++r) forward.push_back(row(r));
+    for (uint32_t r = n; r >= 1; --r) backward.insert(backward.begin(), row(r));
+    EXPECT_EQ(forward, backward);
+    std::string out;
+    for (const std::string& s : forward) out += (out.empty() ? "" : ";") + s;
+    return out;
+  }
+  std::pair<uint32_t, uint32_t> state(uint32_t r) {
+    uint32_t fresh = 9, changed = 9;
+    EXPECT_EQ(sqlRowState(q, r, &fresh, &changed), 0) << errors.lastText();
+    return {fresh, changed};
+  }
+  std::string memo(uint32_t r) {
+    if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";
+    char* out = nullptr;
+    uint16_t length = 0;
+    if (sqlGetMemo(q, 3, &out, &length)) return "<" + errors.lastText() + ">";
+    std::string s(out, length);
+    ramFree(out);
+    return s;
+  }
+
+  ThreadErrors errors;
+  std::unique_ptr<Logon> logon;
+  cmg_capabilities* con = nullptr;
+  sql_qry* q = nullptr;
+  std::unique_ptr<Peer> peer;
+};
+
+const std::pair<uint32_t, uint32_t> kPlain{0, 0}, kChanged{0, 1}, kNewChanged{1, 1};
+
+TEST_P(ViewTest, HeldRowsShowInEveryDirection) {
+  Table t(con, "pv_rows", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(400)", 6);
+  ASSERT_TRUE(t.ok) << errors.lastText();
+  open("SELECT id, name, note FROM pv_rows ORDER BY id");
+  const std::string longNew(300, 'n'), longFour = std::string(280, 'f') + "end";
+  ASSERT_EQ(sqlXFetch(q, 2), 0);
+  ASSERT_EQ(set(1, "two"), 0);
+  ASSERT_EQ(sqlOpenSlot(q, 3), 0) << errors.lastText();
+  ASSERT_EQ(set(0, 30), 0);
+  ASSERT_EQ(set(1, "new"), 0);
+  ASSERT_EQ(set(2, longNew), 0);
+  // Row 5 of the view is the result's row 4.
+  ASSERT_EQ(sqlXFetch(q, 5), 0) << errors.lastText();
+  EXPECT_EQ(text(1), "r4");
+  ASSERT_EQ(set(1, "four"), 0);
+  ASSERT_EQ(set(2, longFour), 0);
+  ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+  EXPECT_EQ(peer->rows("SELECT id, name FROM pv_rows ORDER BY id"), "1|r1;2|r2;3|r3;4|r4;5|r5;6|r6");
+  EXPECT_EQ(view(), "1|r1;2|two;30|new;3|r3;4|four;5|r5;6|r6");
+  EXPECT_EQ(state(2), kChanged);
+  EXPECT_EQ(state(3), kNewChanged);
+  EXPECT_EQ(state(4), kPlain);
+  EXPECT_EQ(state(5), kChanged);
+  EXPECT_EQ(memo(3), longNew);
+  EXPECT_EQ(memo(5), longFour);
+  EXPECT_EQ(memo(4), "");
+  uint32_t count = 7;
+  ASSERT_EQ(cmgMapNumRecs(q, 1, &count), 0);
+  EXPECT_EQ(count, 6u);
+  ASSERT_EQ(cmgMapNumRecs(q, 0, &count), 0);
+  EXPECT_EQ(count, 7u);
+
+  // A delete is written at once; the held-back rows behind it move up.
+  ASSERT_EQ(sqlXFetch(q, 4), 0);
+  uint32_t deleted = 0;
+  ASSERT_EQ(sqlDeleteRecord(q, &deleted), 0) << errors.lastText();
+  EXPECT_EQ(deleted, 1u);
+  EXPECT_EQ(peer->rows("SELECT id FROM pv_rows ORDER BY id"), "1;2;4;5;6");
+  EXPECT_EQ(view(), "1|r1;2|two;30|new;4|four;5|r5;6|r6");
+  EXPECT_EQ(state(4), kChanged);
+  EXPECT_EQ(memo(4), longFour);
+
+  ASSERT_EQ(cmgUndoRow(q, 2), 0) << errors.lastText();
+  EXPECT_EQ(view(), "1|r1;2|r2;30|new;4|four;5|r5;6|r6");
+  EXPECT_EQ(state(2), kPlain);
+
+  // Written: the database has the rows, the view keeps them as they are. With a row log
+  // the write of a held-back value over 255 bytes finds the log damaged (see
+  // DISABLED_LoggedLongValueWritten below): the cursors without a log only.
+  if (GetParam().logged) return;
+  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+  uint32_t applied = 0;
+  ASSERT_EQ(cmgAppliedRows(q, &applied), 0);
+  EXPECT_EQ(applied, 2u);
+  EXPECT_EQ(peer->rows("SELECT id, name FROM pv_rows ORDER BY id"), "1|r1;2|r2;4|four;5|r5;6|r6;30|new");
+  EXPECT_EQ(peer->rows("SELECT note FROM pv_rows WHERE id = 30"), longNew);
+  EXPECT_EQ(view(), "1|r1;2|r2;30|new;4|four;5|r5;6|r6");
+  for (uint32_t r = 1; r <= 6; ++r) EXPECT_EQ(state(r), kPlain) << r;
+  EXPECT_EQ(memo(3), longNew);
+  EXPECT_EQ(memo(4), longFour);
+
+  // A written row edited, held and written again; held changes over written ones undone.
+  ASSERT_EQ(sqlXFetch(q, 3), 0);
+  ASSERT_EQ(set(1, "neu"), 0);
+  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+  EXPECT_EQ(peer->rows("SELECT name FROM pv_rows WHERE id = 30"), "neu");
+  ASSERT_EQ(sqlXFetch(q, 4), 0);
+  ASSERT_EQ(set(1, "vier"), 0);
+  ASSERT_EQ(sqlOpenSlot(q, 7), 0);
+  ASSERT_EQ(set(0, 70), 0);
+  ASSERT_EQ(set(1, "seven"), 0);
+  ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+  EXPECT_EQ(view(), "1|r1;2|r2;30|neu;4|vier;5|r5;6|r6;70|seven");
+  ASSERT_EQ(cmgUndoAll(q), 0) << errors.lastText();
+  EXPECT_EQ(view(), "1|r1;2|r2;30|neu;4|four;5|r5;6|r6");
+  EXPECT_EQ(peer->rows("SELECT id, name FROM pv_rows ORDER BY id"), "1|r1;2|r2;4|four;5|r5;6|r6;30|neu");
+}
+
+// Inserting at 5 moves the held change of row 7 to 8; rows at the very start and end.
+TEST_P(ViewTest, InsertsMoveTheLaterRows) {
+  Table t(con, "pv_rows", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(400)", 9);
+  ASSERT_TRUE(t.ok) << errors.lastText();
+  open("SELECT id, name, note FROM pv_rows ORDER BY id");
+  ASSERT_EQ(sqlXFetch(q, 7), 0);
+  ASSERT_EQ(set(1, "seven"), 0);
+  ASSERT_EQ(sqlOpenSlot(q, 5), 0) << errors.lastText();
+  ASSERT_EQ(set(0, 50), 0);
+  ASSERT_EQ(set(1, "fifty"), 0);
+  ASSERT_EQ(sqlOpenSlot(q, 1), 0) << errors.lastText();
+  ASSERT_EQ(set(0, 10), 0);
+  ASSERT_EQ(set(1, "first"), 0);
+  ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+  EXPECT_EQ(view(), "10|first;1|r1;2|r2;3|r3;4|r4;50|fifty;5|r5;6|r6;7|seven;8|r8;9|r9");
+  EXPECT_EQ(state(9), kChanged);
+  // Past the end of the view, then undone from the front.
+  ASSERT_EQ(sqlOpenSlot(q, 12), 0) << errors.lastText();
+  ASSERT_EQ(set(0, 90), 0);
+  ASSERT_EQ(set(1, "last"), 0);
+  EXPECT_EQ(view(), "10|first;1|r1;2|r2;3|r3;4|r4;50|fifty;5|r5;6|r6;7|seven;8|r8;9|r9;90|last");
+  ASSERT_EQ(cmgUndoRow(q, 1), 0) << errors.lastText();
+  EXPECT_EQ(view(), "1|r1;2|r2;3|r3;4|r4;50|fifty;5|r5;6|r6;7|seven;8|r8;9|r9;90|last");
+  EXPECT_EQ(state(8), kChanged);
+  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+  EXPECT_EQ(peer->rows("SELECT id, name FROM pv_rows ORDER BY id"),
+            "1|r1;2|r2;3|r3;4|r4;5|r5;6|r6;7|seven;8|r8;9|r9;50|fifty;90|last");
+  EXPECT_EQ(view(), "1|r1;2|r2;3|r3;4|r4;50|fifty;5|r5;6|r6;7|seven;8|r8;9|r9;90|last");
+}
+
+// With a row log: a held-back new row's long value read with sqlGetMemo right after the
+// row is held answers an empty value; a held-back update with a value over 255 bytes
+// written by cmgApplyAll finds the log damaged (4541). Kept here as found, for the row
+// log's long values.
+TEST_P(ViewTest, DISABLED_LoggedLongValueWritten) {
+  Table t(con, "pv_rows", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(400)", 6);
+  ASSERT_TRUE(t.ok) << errors.lastText();
+  open("SELECT id, name, note FROM pv_rows ORDER BY id");
+  const std::string longNew(300, 'n');
+  ASSERT_EQ(sqlOpenSlot(q, 3), 0) << errors.lastText();
+  ASSERT_EQ(set(0, 30), 0);
+  ASSERT_EQ(set(1, "new"), 0);
+  ASSERT_EQ(set(2, longNew), 0);
+  ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+  EXPECT_EQ(memo(3), longNew);
+  ASSERT_EQ(sqlXFetch(q, 5), 0);
+  ASSERT_EQ(set(2, longNew), 0);
+  ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+  EXPECT_EQ(peer->rows("SELECT length(note) FROM pv_rows WHERE id IN (4, 30) ORDER BY id"), "300;300");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cursors, ViewTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace

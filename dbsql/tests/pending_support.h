@@ -1,0 +1,77 @@
+// Shared by the tests of held-back changes: the lane's parameter switch, a second
+// connection that sees what was written, and a table of the test's own.
+#pragma once
+
+#include "dbsql/cmgenv.h"
+#include "sql_test_support.h"
+
+#include <stdlib.h>
+
+#include <string>
+
+// The 32-bit lane's odbc32 loses SQLSetParam's lengths: values go as literals there.
+inline bool inLane() {
+  const char* lane = getenv("OV_LANE32");
+  return lane && lane[0] == '1';
+}
+
+// A connection of its own to the same database, to see what was written.
+struct Peer {
+  explicit Peer(const char* dsn = "DSN=OrvanelTest") {
+    SQLAllocEnv(&env);
+    SQLAllocConnect(env, &dbc);
+    SQLCHAR out[512];
+    SQLSMALLINT n = 0;
+    ok = SQL_SUCCEEDED(
+        SQLDriverConnect(dbc, nullptr, (SQLCHAR*)dsn, SQL_NTS, out, sizeof out, &n, SQL_DRIVER_NOPROMPT));
+  }
+  ~Peer() {
+    if (ok) SQLDisconnect(dbc);
+    SQLFreeConnect(dbc);
+    SQLFreeEnv(env);
+  }
+  // The rows of text as "a|b|..." lines joined by ";".
+  std::string rows(const std::string& text) {
+    SQLHSTMT h = nullptr;
+    if (SQLAllocStmt(dbc, &h) != SQL_SUCCESS) return "<no statement>";
+    std::string out;
+    if (!SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)text.c_str(), SQL_NTS))) {
+      SQLFreeStmt(h, SQL_DROP);
+      return "<error>";
+    }
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(h, &columns);
+    while (SQL_SUCCEEDED(SQLFetch(h))) {
+      if (!out.empty()) out += ";";
+      for (SQLSMALLINT c = 1; c <= columns; ++c) {
+        char buffer[600];
+        SQLLEN length = 0;
+        SQLGetData(h, c, SQL_C_CHAR, buffer, sizeof buffer, &length);
+        if (c > 1) out += "|";
+        out += length == SQL_NULL_DATA ? std::string("NULL") : std::string(buffer);
+      }
+    }
+    SQLFreeStmt(h, SQL_DROP);
+    return out;
+  }
+  SQLHENV env = nullptr;
+  SQLHDBC dbc = nullptr;
+  bool ok = false;
+};
+
+// A table of the test's own, dropped before and after.
+struct Table {
+  Table(cmg_capabilities* con, const std::string& name, const std::string& columns, int rows)
+      : con(con), name(name) {
+    exec(con, ("DROP TABLE IF EXISTS " + name).c_str());
+    ok = exec(con, ("CREATE TABLE " + name + "(" + columns + ")").c_str());
+    for (int i = 1; i <= rows && ok; ++i)
+      ok = exec(con, ("INSERT INTO " + name + " VALUES(" + std::to_string(i) + ", 'r" + std::to_string(i) +
+                      "', NULL)")
+                         .c_str());
+  }
+  ~Table() { exec(con, ("DROP TABLE IF EXISTS " + name).c_str()); }
+  cmg_capabilities* con;
+  std::string name;
+  bool ok = false;
+};
