@@ -225,10 +225,11 @@ void ProcDeclare::addToBlock(BlockBuildRep* block, ParserContext& ctx) {
 void ProcDeclare::declareOnto(InterObjRep& obj, ParserContext& ctx) { obj.addField(dataField(ctx), 0, 0); }
 
 Field* SubDeclare::dataField(ParserContext& ctx) {
-  CDLLProcField* field =
-      new CDLLProcField(name_.c_str(), lib_.c_str(), alias_.empty() ? nullptr : alias_.c_str());
+  std::unique_ptr<CDLLProcField> field(
+      new CDLLProcField(name_.c_str(), lib_.c_str(), alias_.empty() ? nullptr : alias_.c_str()));
   declareArguments(ctx, [&](Field* f) { field->addArgument(f); });
-  return field;
+  field->setSourceText(text_.c_str());  // the line as written: text files write it back
+  return field.release();
 }
 
 FuncDeclare::FuncDeclare(int line, const char* text, const char* name, unsigned char suffix, const char* lib,
@@ -239,10 +240,11 @@ FuncDeclare::FuncDeclare(int line, const char* text, const char* name, unsigned 
 
 Field* FuncDeclare::dataField(ParserContext& ctx) {
   unsigned char type = ResolveDeclType(suffix_, ret_->type(), line_);
-  CDLLFuncField* field =
-      new CDLLFuncField(name_.c_str(), type, lib_.c_str(), alias_.empty() ? nullptr : alias_.c_str());
+  std::unique_ptr<CDLLFuncField> field(
+      new CDLLFuncField(name_.c_str(), type, lib_.c_str(), alias_.empty() ? nullptr : alias_.c_str()));
   declareArguments(ctx, [&](Field* f) { field->addArgument(f); });
-  return field;
+  field->setSourceText(text_.c_str());
+  return field.release();
 }
 
 // ---- Catch

@@ -105,11 +105,11 @@ void TextObjectWriter::Body(InterObjRep& obj, int depth, std::string& out) {
   for (int i = 0; sig && i < sig->fieldCount(); ++i) {
     Field* f = sig->field(i);
     if (f->isCompiled()) continue;  // the native class declares it
-    if (f->isMethod()) {
-      if (f->hasSource()) methods.push_back(f);
+    if (f->isBasicProcedure()) {
+      methods.push_back(f);
       continue;
     }
-    if (f->hasSource()) {
+    if (f->hasSource()) {  // a Declare: its declaration, among the fields
       WriteLines(indent, f->sourceText(), out);
     } else if (f->isEmbedObjField()) {
       EmbedObjField* e = static_cast<EmbedObjField*>(f);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -42,6 +43,81 @@ RWCString CDLLProcField::paramText() const {
   }
   t += ")";
   return RWCString(t.c_str());
+}
+
+namespace {
+
+// A Basic string literal of text (quotes doubled).
+std::string Quoted(const std::string& text) {
+  std::string q = "\"";
+  for (char c : text) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+}  // namespace
+
+std::string CDLLProcField::declarationText() const {
+  std::string t = typeCode() ? "Declare Function " : "Declare Sub ";
+  t += name();
+  t += " Lib " + Quoted(lib_);
+  if (!alias_.empty()) t += " Alias " + Quoted(alias_);
+  t += " ";
+  t += paramText().data();
+  if (typeCode()) {
+    t += " As ";
+    t += IdTypeString(typeCode()).string();
+  }
+  return t;
+}
+
+const char* CDLLProcField::sourceText() const {
+  if (!text_.empty()) return text_.c_str();
+  made_ = declarationText();
+  return made_.c_str();
+}
+
+namespace {
+
+bool IsNameChar(char c) { return std::isalnum((unsigned char)c) || c == '_'; }
+
+// Skips one word (case-insensitive) and the blanks after it; false when it is not there
+// as a whole word.
+bool SkipWord(const char*& p, const char* word) {
+  size_t n = std::strlen(word);
+  if (_strnicmp(p, word, n) != 0 || IsNameChar(p[n])) return false;
+  p += n;
+  if (*p != ' ' && *p != '\t') return false;
+  while (*p == ' ' || *p == '\t') ++p;
+  return true;
+}
+
+// One Declare statement of the procedure name on one line: "Declare Sub|Function name",
+// no control characters, and no statement separator outside strings and comments.
+bool IsDeclareOf(const std::string& text, const char* name, bool function) {
+  const char* p = text.c_str();
+  if (!SkipWord(p, "Declare") || !SkipWord(p, function ? "Function" : "Sub")) return false;
+  size_t n = std::strlen(name);
+  if (_strnicmp(p, name, n) != 0 || IsNameChar(p[n])) return false;
+  bool quoted = false;
+  for (const char* q = text.c_str(); *q; ++q) {
+    if ((unsigned char)*q < ' ' && *q != '\t') return false;
+    if (*q == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (*q == '\'') break;  // a comment runs to the end of the line
+    if (*q == ':') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CDLLProcField::setSourceText(const char* text) {
+  std::string t = text ? text : "";
+  const char* blanks = " \t\r\n";
+  size_t first = t.find_first_not_of(blanks);
+  if (first == std::string::npos) return;
+  t = t.substr(first, t.find_last_not_of(blanks) - first + 1);
+  if (IsDeclareOf(t, name(), typeCode() != 0)) text_ = t;
 }
 
 const void* CDLLProcField::entry() {

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "interobj_util.h"
 #include "interp.h"
 #include "store/interobj.h"
 #include "store/storeapp.h"
@@ -305,5 +306,7 @@ void FrameScope::pop() {
       } catch (...) {
       }
     }
+    // Procedures removed while the run used them go now: none of their frames is left.
+    StoreFreeRetiredFields();
   }
 }

@@ -193,10 +193,12 @@ namespace {
 Value* RunHandler(MethodField* m, InterObjRep* where, ValueList* args) {
   Faultp<InterObjRep> keep(where);
   BusySpan busy;
+  // A handler removed while it runs is deleted as the run ends: its name is taken now.
+  const std::string name = m->name();
   try {
     return m->invoke(*where, args, 0);
   } catch (StoreException& e) {
-    Annotate(e, where, m->name());
+    Annotate(e, where, name.c_str());
     throw;
   }
 }

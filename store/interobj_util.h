@@ -29,6 +29,12 @@ bool StoreObjectIsLive(InterObjRep* obj);
 void StoreLiveObjects(std::vector<InterObjRep*>& out);
 // Forgets the values every object keeps for field (the field is being deleted).
 void StoreForgetField(const Field* field);
+// Deletes a field taken out of its signature; while Basic code runs (a frame is on the
+// execution stack) the field is kept, code and arguments, until the stack is empty.
+void StoreRetireField(Field* field);
+// Deletes the fields kept by StoreRetireField once no Basic code runs (the last frame
+// of a run calls it when it leaves).
+void StoreFreeRetiredFields();
 
 struct ValueCell;
 class Value;

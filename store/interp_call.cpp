@@ -155,8 +155,7 @@ ValueList* BuildArgList(StackFrame& frame, Cid* call) {
 
 void CallMethod(StackFrame& frame, InterObjRep* self, MethodField* m, Cid* call, ValueCell* result) {
   size_t n = call ? call->argCount() : 0;
-  // Methods with Basic source of their own are this library's procedure fields.
-  if (m->hasSource()) {
+  if (m->isBasicProcedure()) {
     InterProcField* ip = static_cast<InterProcField*>(m);
     if (ip->callDirect(frame, self, call, result)) return;
     ArgCells a(n);
@@ -326,7 +325,7 @@ Field* CachedFieldLookup(Sid& s, InterObjRep* obj) {
   s.memberKind = !f                                     ? MEMBER_OTHER
                  : typeid(*f) == typeid(InterDataField) ? MEMBER_PLAIN
                  : f->isEmbedObjField()                 ? MEMBER_EMBED
-                 : f->isMethod() && f->hasSource()      ? MEMBER_PROC
+                 : f->isBasicProcedure()                ? MEMBER_PROC
                                                         : MEMBER_OTHER;
   return f;
 }

@@ -21,7 +21,10 @@ void FreeCell(ValueCell* c) {
 
 namespace {
 unsigned long g_nextCodeId = 0;
-}
+long g_liveCodes = 0;
+}  // namespace
+
+long ProcCode::LiveCount() { return g_liveCodes; }
 
 ProcCode::ProcCode(IdDynamicVector& ids, BlockDynamicVector* blocks) : id_(++g_nextCodeId) {
   ids_.reserve((size_t)ids.entries());
@@ -31,9 +34,13 @@ ProcCode::ProcCode(IdDynamicVector& ids, BlockDynamicVector* blocks) : id_(++g_n
       blocks_.push_back(Faultp<BlockRep>(blocks->at((int)i), tIndirectReference));
     if (!blocks_.empty()) outer_ = blocks_.back().get();
   }
+  ++g_liveCodes;  // counted once nothing can throw
 }
 
-ProcCode::~ProcCode() { RegCode::reset(typed_); }
+ProcCode::~ProcCode() {
+  RegCode::reset(typed_);
+  --g_liveCodes;
+}
 
 const char* ProcCode::idText(int index) const {
   if (index < 0 || (size_t)index >= ids_.size()) return "";

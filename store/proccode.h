@@ -34,6 +34,8 @@ class ProcCode {
  public:
   ProcCode(IdDynamicVector& ids, BlockDynamicVector* blocks);
   ~ProcCode();
+  // How many ProcCode objects are alive (the tests watch running code outlive its field).
+  static long LiveCount();
 
   const char* idText(int index) const;
   BlockRep* block(int no) const;

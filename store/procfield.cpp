@@ -49,6 +49,8 @@ void InterProcField::addArgument(Field* arg) {
 
 int InterProcField::frameKind() const { return FRM_PROCEDURE; }
 
+long InterProcField::LiveCodeCount() { return ProcCode::LiveCount(); }
+
 int InterProcField::executableLineAt(int line) const {
   if (!code_) return -1;
   // The statements of nested blocks (loop bodies, If branches) are found through the
@@ -247,10 +249,14 @@ Value* InterProcField::invoke(InterObjRep& self, ValueList* args, int) {
     }
   }
   ValueCellVar res;
-  call(ExecutionStack::top(), &self, passes.get(), n, result_ ? &res.c : nullptr);
+  // A procedure removed while it runs is deleted when the run ends, inside call(): what
+  // is needed afterwards is taken now.
+  const int params = (int)args_.size();
+  const bool function = result_ != nullptr;
+  call(ExecutionStack::top(), &self, passes.get(), n, function ? &res.c : nullptr);
   // By-reference parameters write back into the caller's values (IndirectValues reach
   // the caller's variables).
-  for (int i = 0; i < n && i < (int)args_.size(); ++i) {
+  for (int i = 0; i < n && i < params; ++i) {
     if (!writeBack[i] || !(*args)[i]) continue;
     try {
       ValueFromCellWrite(*(*args)[i], cells[i]);
@@ -258,7 +264,7 @@ Value* InterProcField::invoke(InterObjRep& self, ValueList* args, int) {
       // a read-only value: nothing to write back
     }
   }
-  if (!result_) return nullptr;
+  if (!function) return nullptr;
   return CountedResult(CellToValue(res.c));
 }
 

@@ -1,10 +1,13 @@
 // Saving the fields of this library with modules, and compiling procedures read back.
 //
-// Tags: 32 Sub, 33 Function, 34 Declare Sub, 35 Declare Function, 36 property procedures.
+// Tags: 32 Sub, 33 Function, 34 Declare Sub, 35 Declare Function, 36 property procedures,
+// 37 Declare Sub and 38 Declare Function with their text.
 // Each starts like every field (name, flags, type code, class name); then
 //   procedures: the source text, the argument count and the argument fields, and for a
 //     Function the result field;
-//   Declares: library, alias, the argument count and the argument fields;
+//   Declares: library, alias, the argument count and the argument fields; with tags 37
+//     and 38 then the declaration's text (34 and 35 are written by Declares without a text
+//     of their own, as modules always were: their text is made from the parts);
 //   property procedures: the setter's and the getter's names.
 #include <windows.h>
 
@@ -21,7 +24,16 @@
 
 namespace {
 
-enum { kTagSub = 32, kTagFunction = 33, kTagDeclareSub = 34, kTagDeclareFunction = 35, kTagProperty = 36 };
+enum {
+  kTagSub = 32,
+  kTagFunction = 33,
+  kTagDeclareSub = 34,
+  kTagDeclareFunction = 35,
+  kTagProperty = 36,
+  kTagDeclareSubText = 37,
+  kTagDeclareFunctionText = 38,
+  kTagLast = kTagDeclareFunctionText
+};
 
 struct Head {
   std::string name;
@@ -76,18 +88,23 @@ Field* ReadOurs(OCLStream& s, unsigned char tag) {
       return f.release();
     }
     case kTagDeclareSub:
-    case kTagDeclareFunction: {
+    case kTagDeclareFunction:
+    case kTagDeclareSubText:
+    case kTagDeclareFunctionText: {
       std::string lib = StoreReadText(s), alias = StoreReadText(s);
+      const bool sub = tag == kTagDeclareSub || tag == kTagDeclareSubText;
       std::unique_ptr<CDLLProcField> f(
-          tag == kTagDeclareSub
-              ? new CDLLProcField(h.name.c_str(), lib.c_str(), alias.empty() ? nullptr : alias.c_str())
+          sub ? new CDLLProcField(h.name.c_str(), lib.c_str(), alias.empty() ? nullptr : alias.c_str())
               : new CDLLFuncField(h.name.c_str(), h.type, lib.c_str(),
                                   alias.empty() ? nullptr : alias.c_str()));
       ReadArgs(s, f.get());
+      // A text that is not this procedure's declaration (damaged) is not kept: the text
+      // is made again from the parts.
+      if (tag >= kTagDeclareSubText) f->setSourceText(StoreReadText(s).c_str());
       f->setFieldFlags(h.flags);
       return f.release();
     }
-    default: {
+    default: {  // kTagProperty
       std::string set = StoreReadText(s), get = StoreReadText(s);
       InterProcDataField* f =
           InterProcDataField::make(h.name.c_str(), h.type, h.cls.c_str(), set.c_str(), get.c_str());
@@ -100,7 +117,7 @@ Field* ReadOurs(OCLStream& s, unsigned char tag) {
 // Registered when the library loads.
 struct Register {
   Register() {
-    for (unsigned char t = kTagSub; t <= kTagProperty; ++t) Field::RegisterReader(t, ReadOurs);
+    for (unsigned char t = kTagSub; t <= kTagLast; ++t) Field::RegisterReader(t, ReadOurs);
   }
 } g_register;
 
@@ -155,13 +172,17 @@ void InterProcField::compileFromText() {
   DebuggerProcedureCompiled(this);  // breakpoints kept for it go onto lines with statements
 }
 
-unsigned char CDLLProcField::streamTag() const { return typeCode() ? kTagDeclareFunction : kTagDeclareSub; }
+unsigned char CDLLProcField::streamTag() const {
+  if (hasOwnText()) return typeCode() ? kTagDeclareFunctionText : kTagDeclareSubText;
+  return typeCode() ? kTagDeclareFunction : kTagDeclareSub;
+}
 
 void CDLLProcField::writeDef(OCLStream& s) const {
   Field::writeDef(s);
   s.write(lib_.c_str());
   s.write(alias_.c_str());
   WriteArgs(s, parmCount(), DllArg, this);
+  if (hasOwnText()) s.write(text_.c_str());
 }
 
 void InterProcDataField::writeDef(OCLStream& s) const {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "interobj_util.h"
+#include "interp.h"
 #include "store/field.h"
 #include "store/interobj.h"
 #include "store/storeapp.h"
@@ -11,6 +12,33 @@
 #include "store/value.h"
 
 uint32_t g_generation = 1;
+
+namespace {
+// Fields taken out of their signature while Basic code ran: a frame of the procedure, or
+// a caller that found the field and is evaluating its arguments, may still use its code.
+std::vector<Field*> g_retired;
+}  // namespace
+
+void StoreRetireField(Field* field) {
+  if (!g_frameTop) {
+    delete field;
+    return;
+  }
+  try {
+    g_retired.push_back(field);
+  } catch (...) {
+    // No memory to keep it: leaked rather than freed under a running frame.
+  }
+}
+
+void StoreFreeRetiredFields() {
+  if (g_retired.empty() || g_frameTop) return;
+  // Deleting a procedure releases its statics, which may run Basic code that retires
+  // fields again: those wait for the next time the stack empties.
+  std::vector<Field*> gone;
+  gone.swap(g_retired);
+  for (Field* f : gone) delete f;
+}
 
 uint32_t SignatureRep::Generation() { return g_generation; }
 void SignatureRep::BumpGeneration() { ++g_generation; }
@@ -126,7 +154,7 @@ bool SignatureRep::removeField(const char* name) {
       BumpGeneration();
       StoreForgetField(f);
       bool property = f->isData() && !f->isEmbedObjField();
-      delete f;
+      StoreRetireField(f);
       if (obj_ && !obj_->isDestroyed()) {
         obj_->changed();
         if (property)

@@ -18,6 +18,10 @@
 // Results (CDLLFuncField): Integer (low 16 bits of the 32-bit result), Long, Single,
 // Double, Currency, String (the zero-terminated text the function answers, copied;
 // null reads as "").
+//
+// Source text: the declaration as it was written (the parser gives it; modules keep it).
+// A field without one, or whose text is not a single Declare statement of this name,
+// answers a text made from its name, library, alias, arguments and type.
 #pragma once
 
 #include <string>
@@ -37,6 +41,15 @@ class OVSTORE_API CDLLProcField : public MethodField {
   const char* library() const { return lib_.c_str(); }
   const char* alias() const { return alias_.c_str(); }
   RWCString paramText() const override;
+  int hasSource() const override { return 1; }
+  const char* sourceText() const override;
+  // Keeps text (blanks and line ends around it dropped) as the declaration's source when
+  // it is one Declare statement of this procedure; anything else is ignored.
+  void setSourceText(const char* text);
+  // Whether the field keeps a text of its own (not made from its parts).
+  bool hasOwnText() const { return !text_.empty(); }
+  // "Declare Function Name Lib "lib" Alias "entry" (ByVal a As Long) As Long".
+  std::string declarationText() const;
 
   Value* invoke(InterObjRep& self, ValueList* args, int flags) override;
   unsigned char streamTag() const override;
@@ -51,6 +64,8 @@ class OVSTORE_API CDLLProcField : public MethodField {
   const void* entry();
   std::string lib_;
   std::string alias_;
+  std::string text_;          // the declaration as written ("" when there is none)
+  mutable std::string made_;  // the text made from the parts (sourceText without text_)
   std::vector<Field*> args_;
   void* module_ = nullptr;
   const void* fn_ = nullptr;

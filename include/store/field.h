@@ -61,8 +61,11 @@ class OVSTORE_API Field : public Allocator {
   virtual int isEmbedObjField() const { return 0; }
   virtual int isObjectRef() const { return 0; }
   virtual int isCompiled() const { return hasFlag(kCompiled); }
-  // Whether the field has Basic source of its own (methods written in Basic).
+  // Whether the field has Basic source of its own: procedures written in Basic, and
+  // Declare members (their declaration).
   virtual int hasSource() const { return 0; }
+  // A procedure written in Basic (InterProcField): the interpreter calls it directly.
+  virtual int isBasicProcedure() const { return 0; }
   virtual const char* sourceText() const { return nullptr; }
   // Type code of the value (methods: of the result, 0 for a Sub).
   virtual unsigned char typeCode() const { return 0; }

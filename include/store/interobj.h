@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <list>
 #include <string>
 #include <vector>
@@ -252,8 +253,18 @@ class OVSTORE_API InterObjRep : public CountedObject {
   // The name without its trailing digits ("Button12" -> "Button"); unnamed objects give
   // their class's name.
   std::string getPatternName() const;
-  // The object that text names (a name or dotted full name), or null.
+  // The object that text names, or null: a name or dotted full name, or the descriptor
+  // text "@mm:iiiiii" (module and object index in hexadecimal, either case) of a live
+  // object in a loaded module.
   static InterObjRep* isAlias(const char* text);
+  // Answers 1 for a live object; throws ProxyResolveFailed naming the object when it was
+  // destroyed or its module is gone (a reference to it is taken as no object).
+  int CanResolve() const;
+  // The object's data members, one "Name = value" line each: values as the text unload
+  // writes them (strings quoted, objects by full name), arrays by their bounds
+  // ("Grid = (1 To 3)"). Level 0 lists the members the object declares, each level more
+  // adds those of one more prototype up the chain. Nothing for a destroyed object.
+  void printArgs(std::ostream& out, int level) const;
   // Applies fn to this object and, depth first, to everything embedded in it.
   void PropagateChangeFunction(void (*fn)(InterObjRep*, void*), void* data);
   // The object whose methods hold this object's event handlers (its container, else

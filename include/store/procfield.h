@@ -56,6 +56,10 @@ class OVSTORE_API InterProcField : public MethodField {
   void addArgument(Field* arg);
   // Forgets the argument fields without deleting them (they were handed on).
   void releaseArguments();
+  // How many compiled procedure bodies exist. A procedure removed from its object while
+  // Basic code runs keeps its code until the execution stack is empty: its frames finish
+  // the statements they are running and end normally.
+  static long LiveCodeCount();
   // Read from a module: the text is compiled on the first call.
   void compileWhenCalled() { compileOnCall_ = true; }
   // Read from a module and not compiled yet: the first call compiles it.
@@ -66,6 +70,7 @@ class OVSTORE_API InterProcField : public MethodField {
   // The compiled code (null: a text that did not compile yet).
   ProcCode* procCode() const { return code_; }
   int hasSource() const override { return 1; }
+  int isBasicProcedure() const override { return 1; }
   const char* sourceText() const override { return text_.c_str(); }
   // The text the editor shows for a compiled procedure (the parser keeps it elsewhere).
   void setSourceText(const char* text) { text_ = text ? text : ""; }

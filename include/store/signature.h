@@ -60,7 +60,9 @@ class OVSTORE_API SignatureRep : public Allocator {
   Field* findOwnField(const char* name) const;
   // Own, compiled base, then up the parent chain.
   Field* findField(const char* name) const;
-  // Deletes the own field name; false when absent.
+  // Takes the own field name out and deletes it; false when absent. While Basic code runs
+  // the field is deleted only once the execution stack is empty: a frame of a removed
+  // procedure finishes on its own code.
   bool removeField(const char* name);
   // Renames an own field; collisions as for addField.
   void renameField(const char* oldName, const char* newName);

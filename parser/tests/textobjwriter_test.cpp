@@ -10,7 +10,9 @@
 #include "parser/ovparse.h"
 #include "textobjreader.h"
 #include "textobjwriter.h"
+#include "store/cdllfield.h"
 #include "store/field.h"
+#include "store/field_data.h"
 #include "store/groups.h"
 #include "store/signature.h"
 #include "store/interobj.h"
@@ -18,6 +20,7 @@
 #include "store/procfield.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
+#include "store/types.h"
 #include "store/value.h"
 #include "testkit/testkit.h"
 #include "utils/xexception.h"
@@ -256,4 +259,112 @@ TEST_F(TextObjectWriting, DeclarationsReadBackTheSame) {
   for (const char* line : {"  Dim Grid(1 To 3) As Long\n", "  Const Limit& = 5\n",
                            "  Property Size Get GetSize Set SetSize As Long\n", "  Event Moved("})
     EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
+}
+
+namespace {
+
+const char kDeclaresModule[] =
+    "Type Natives\n"
+    "  Declare Function TextLength Lib \"kernel32\" Alias \"lstrlenA\" (ByVal s As String) As Long\n"
+    "  Dim Stored As Long\n"
+    "  declare sub Rest lib \"kernel32\" alias \"Sleep\" (byval ms as long) ' waits\n"
+    "  Declare Function Ticks& Lib \"kernel32\" Alias \"GetTickCount\" ()\n"
+    "  Function Five() As Long\n"
+    "    Rest 0\n"
+    "    Five = TextLength(\"hello\")\n"
+    "  End Function\n"
+    "End Type\n";
+
+// Each Declare member's text, in field order.
+std::string DeclareTexts(InterObjRep* obj) {
+  std::string out;
+  SignatureRep* sig = obj ? obj->signature() : nullptr;
+  for (int i = 0; sig && i < sig->fieldCount(); ++i) {
+    Field* f = sig->field(i);
+    if (f->hasSource() && !f->isBasicProcedure()) out += std::string(f->sourceText()) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// Declare members keep their text: a text module writes them among the fields as written,
+// reads back and writes again the same; a compound module keeps them too.
+TEST_F(TextObjectWriting, DeclareMembersWrittenReadBackAndKeptByCompoundModules) {
+  testkit::TestDataDir dir("textobj_declares");
+  std::string first = dir.File("declares.txt");
+  WriteFile(first, kDeclaresModule);
+  Boxes boxes;
+  unsigned char m = 0;
+  ASSERT_NO_THROW(m = ObjectStore::LoadModule(first.c_str())) << boxes.Seen()[0].text;
+  const std::string texts =
+      "Declare Function TextLength Lib \"kernel32\" Alias \"lstrlenA\" (ByVal s As String) As Long\n"
+      "declare sub Rest lib \"kernel32\" alias \"Sleep\" (byval ms as long) ' waits\n"
+      "Declare Function Ticks& Lib \"kernel32\" Alias \"GetTickCount\" ()\n";
+  EXPECT_EQ(texts, DeclareTexts(ObjectStore::find("Natives")));
+  EXPECT_EQ("5", ValueText(ObjectStore::find("Natives"), "Five"));
+
+  std::string once = dir.File("once.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(once.c_str(), m));
+  const std::string written = ReadFile(once);
+  EXPECT_EQ(0u, written.find("Type Natives\n"
+                             "  Declare Function TextLength Lib \"kernel32\" Alias \"lstrlenA\" (ByVal s As "
+                             "String) As Long\n"
+                             "  Dim Stored As Long\n"
+                             "  declare sub Rest lib \"kernel32\" alias \"Sleep\" (byval ms as long) ' waits\n"
+                             "  Declare Function Ticks& Lib \"kernel32\" Alias \"GetTickCount\" ()\n"
+                             "\n"
+                             "  ' METHODS for object: Natives\n"))
+      << written;
+  ObjectStore::UnloadModule(m, 1);
+  ASSERT_NO_THROW(m = ObjectStore::LoadModule(once.c_str())) << boxes.Seen()[0].text;
+  EXPECT_EQ(texts, DeclareTexts(ObjectStore::find("Natives")));
+  std::string twice = dir.File("twice.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(twice.c_str(), m));
+  EXPECT_EQ(written, ReadFile(twice));
+
+  // Saved as a compound module and loaded: the same texts, the same text file written.
+  std::string compound = dir.File("declares.ovm");
+  ASSERT_EQ(1, ObjectStore::SaveModule(m, compound.c_str()));
+  ObjectStore::UnloadModule(m, 1);
+  ASSERT_NO_THROW(m = ObjectStore::LoadModule(compound.c_str()));
+  EXPECT_EQ(0, ObjectStore::ModuleIsText(m));
+  EXPECT_EQ(texts, DeclareTexts(ObjectStore::find("Natives")));
+  EXPECT_EQ("5", ValueText(ObjectStore::find("Natives"), "Five"));
+  std::string thrice = dir.File("thrice.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(thrice.c_str(), m));
+  EXPECT_EQ(written, ReadFile(thrice));
+  EXPECT_TRUE(boxes.Seen().empty()) << boxes.Seen()[0].text;
+}
+
+// A compound module whose Declare members carry no text (as every module saved before the
+// texts were kept) loads with the texts made from the members' parts, which a text file
+// then holds and reads back.
+TEST_F(TextObjectWriting, CompoundModuleWithoutDeclareTextsLoadsWithTextsMade) {
+  testkit::TestDataDir dir("textobj_olddeclares");
+  unsigned char m = ObjectStore::CreateModule("olddeclares");
+  {
+    OpenModuleResource open(m);
+    PrimInterObj obj("OldNatives", nullptr, 0);
+    CDLLFuncField* len = new CDLLFuncField("TextLength", kTypeLong, "kernel32", "lstrlenA");
+    len->addArgument(InterDataField::make("s", kTypeString, 2));
+    obj->addField(len, nullptr, 0);
+    obj->addField(new CDLLProcField("Rest", "kernel32", "Sleep"), nullptr, 0);
+    ASSERT_FALSE(len->hasOwnText());
+  }
+  std::string compound = dir.File("old.ovm");
+  ASSERT_EQ(1, ObjectStore::SaveModule(m, compound.c_str()));
+  ObjectStore::UnloadModule(m, 1);
+  Boxes boxes;
+  ASSERT_NO_THROW(m = ObjectStore::LoadModule(compound.c_str()));
+  const std::string texts =
+      "Declare Function TextLength Lib \"kernel32\" Alias \"lstrlenA\" (ByVal s As String) As Long\n"
+      "Declare Sub Rest Lib \"kernel32\" Alias \"Sleep\" ()\n";
+  EXPECT_EQ(texts, DeclareTexts(ObjectStore::find("OldNatives")));
+  std::string text = dir.File("old.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(text.c_str(), m));
+  ObjectStore::UnloadModule(m, 1);
+  ASSERT_NO_THROW(m = ObjectStore::LoadModule(text.c_str())) << boxes.Seen()[0].text;
+  EXPECT_EQ(texts, DeclareTexts(ObjectStore::find("OldNatives")));
+  EXPECT_TRUE(boxes.Seen().empty()) << boxes.Seen()[0].text;
 }
