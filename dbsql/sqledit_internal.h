@@ -54,6 +54,7 @@ class SqlEditStatement {
     const uint8_t* data;
     SQLLEN indicator;
   };
+  JxStatus addParam(const Param& param);
   sql_qry* q_;
   cmg_capabilities* con_;
   SqlTextBuffer text_;

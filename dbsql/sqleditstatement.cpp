@@ -89,18 +89,12 @@ JxStatus SqlEditStatement::appendValue(const sql_qry_fld* f, int32_t length, con
     *text_.write = 0;
     return 0;
   }
-  if (count_ == capacity_) {
-    const uint16_t grown = static_cast<uint16_t>(capacity_ ? capacity_ * 2 : 8);
-    void* block = params_;
-    if (ramResize(&block, static_cast<uint32_t>(sizeof(Param)) * grown)) return 1;
-    params_ = static_cast<Param*>(block);
-    capacity_ = grown;
-  }
-  params_[count_++] = Param{f, 0, length, data, 0};
+  if (addParam(Param{f, 0, length, data, 0})) return 1;
   return append("?", 1);
 }
 
-JxStatus SqlEditStatement::appendBinaryMarker(const uint8_t* data, int32_t length, int16_t sqlType) {
+// Keeps one more value to bind, the array doubled when full.
+JxStatus SqlEditStatement::addParam(const Param& param) {
   if (count_ == capacity_) {
     const uint16_t grown = static_cast<uint16_t>(capacity_ ? capacity_ * 2 : 8);
     void* block = params_;
@@ -108,7 +102,12 @@ JxStatus SqlEditStatement::appendBinaryMarker(const uint8_t* data, int32_t lengt
     params_ = static_cast<Param*>(block);
     capacity_ = grown;
   }
-  params_[count_++] = Param{nullptr, sqlType, length, data, length};
+  params_[count_++] = param;
+  return 0;
+}
+
+JxStatus SqlEditStatement::appendBinaryMarker(const uint8_t* data, int32_t length, int16_t sqlType) {
+  if (addParam(Param{nullptr, sqlType, length, data, length})) return 1;
   return append("?", 1);
 }
 
