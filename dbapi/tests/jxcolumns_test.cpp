@@ -5,6 +5,7 @@
 #include "dbapi/jxlib.h"
 
 #include "jxlib_session.h"
+#include "pg_support.h"
 
 #include <gtest/gtest.h>
 
@@ -159,10 +160,11 @@ TEST(Columns, DatabaseTypeUnderEachRevision) {
   const Case cases[] = {
       {"DSN=OrvanelTest", "[JXLIB]\r\nRevision=1\r\n", "4 32767 2 100 5 4 32767 111 8"},
       {"DSN=OrvanelTest", "[JXLIB]\r\nRevision=2\r\n", "4 2 2 100 5 4 108 111 8"},
-      {"DSN=OrvanelPostgres", "[JXLIB]\r\nRevision=1\r\n", "32767 1 2 100 32767 32767 32767 111 8"},
-      {"DSN=OrvanelPostgres", "[JXLIB]\r\nRevision=2\r\n", "4 1 2 100 5 4 108 111 8"},
+      {POSTGRES_DSN, "[JXLIB]\r\nRevision=1\r\n", "32767 1 2 100 32767 32767 32767 111 8"},
+      {POSTGRES_DSN, "[JXLIB]\r\nRevision=2\r\n", "4 1 2 100 5 4 108 111 8"},
   };
   for (const Case& k : cases) {
+    if (k.dsn == std::string(POSTGRES_DSN) && !PostgresServer::running()) continue;
     SCOPED_TRACE(std::string(k.dsn) + " " + k.settings);
     Library lib(k.settings);
     Connection c(k.dsn, 0);
@@ -198,8 +200,9 @@ TEST(Columns, TimestampOfKindFive) {
 }
 
 TEST(Columns, PostgresNumericAndTimestamp) {
+  REQUIRE_POSTGRES();
   Library lib;
-  Connection c("DSN=OrvanelPostgres", 0);
+  Connection c(POSTGRES_DSN, 0);
   int16_t h = jxExecSQL(c.hdbc, "SELECT c_char, c_numeric, c_timestamp FROM alltypes ORDER BY id");
   ASSERT_GT(h, 0) << jxErrMsg();
   EXPECT_EQ(jxColPrecision(h, 2), 12);

@@ -6,6 +6,7 @@
 
 #include "intl_section.h"
 #include "jxlib_session.h"
+#include "pg_support.h"
 
 #include <gtest/gtest.h>
 
@@ -325,8 +326,9 @@ namespace {
 
 // A true decimal column: its stored form, a rescaled decimal and a mask.
 TEST_F(Values, DecimalsOnPostgres) {
+  REQUIRE_POSTGRES();
   Library lib;
-  Connection c("DSN=OrvanelPostgres", 0);
+  Connection c(POSTGRES_DSN, 0);
   int16_t h = jxExecSQL(c.hdbc, "SELECT id, c_numeric, c_decimal FROM alltypes ORDER BY id");
   ASSERT_GT(h, 0) << jxErrMsg();
   ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
