@@ -48,6 +48,12 @@ inline uint32_t chunkHeader(const void* p) { return reinterpret_cast<const uint3
 
 // The task's first block (per-task slot 0), null when the heap is empty.
 Block* firstBlock();
+// The chunks in use over all the task's blocks: what a leak check compares.
+inline uint32_t chunksInUse() {
+  uint32_t n = 0;
+  for (Block* b = firstBlock(); b; b = b->next) n += b->inUse;
+  return n;
+}
 // Tests of the failure paths: the next n system allocations fail; or, after `skip`
 // heap allocations that succeed, the next n heap allocations fail.
 void failNextSystemAllocs(int n);

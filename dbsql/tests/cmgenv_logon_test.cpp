@@ -243,15 +243,9 @@ TEST(Current, OneCurrentRecordPerTask) {
   EXPECT_EQ(b->current, 1ull << 4);
 }
 
-uint32_t chunksInUse() {
-  uint32_t n = 0;
-  for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-  return n;
-}
-
 TEST(Environment, TermFreesEverything) {
   ThreadErrors errors;
-  uint32_t before = chunksInUse();
+  uint32_t before = jxram::chunksInUse();
   {
     StandInEnvironment s;
     ASSERT_NE(s.env, nullptr);
@@ -265,7 +259,7 @@ TEST(Environment, TermFreesEverything) {
     cmgSetCurrent(s.env, a);
     // ~StandInEnvironment: cmgTerm logs off records other tasks still hold.
   }
-  EXPECT_EQ(chunksInUse(), before);
+  EXPECT_EQ(jxram::chunksInUse(), before);
   EXPECT_TRUE(errors.numbers().empty()) << errors.lastText();
 }
 

@@ -18,12 +18,6 @@
 
 namespace {
 
-uint32_t chunksInUse() {
-  uint32_t n = 0;
-  for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-  return n;
-}
-
 sql_qry* executed(cmg_capabilities* con, const char* text, uint16_t logMode) {
   return executedQuery(con, text, logMode);
 }
@@ -49,20 +43,20 @@ void openTwo(cmg_capabilities* con) {
 
 TEST(Termination, ClosesOpenQueriesFirst) {
   ThreadErrors errors;
-  const uint32_t before = chunksInUse();
+  const uint32_t before = jxram::chunksInUse();
   cmgInfo* env = cmgInit(CMG_API_CALLER);
   ASSERT_NE(env, nullptr);
   cmg_capabilities* con = cmgLogon(env, nullptr, "DSN=OrvanelTest", 0);
   ASSERT_NE(con, nullptr) << errors.lastText();
   openTwo(con);
   EXPECT_EQ(cmgTerm(env), 0) << errors.lastText();
-  EXPECT_EQ(chunksInUse(), before);
+  EXPECT_EQ(jxram::chunksInUse(), before);
   EXPECT_TRUE(errors.numbers().empty()) << errors.lastText();
 }
 
 TEST(Termination, LogoffClosesOpenQueriesFirst) {
   ThreadErrors errors;
-  const uint32_t before = chunksInUse();
+  const uint32_t before = jxram::chunksInUse();
   cmgInfo* env = cmgInit(CMG_API_CALLER);
   ASSERT_NE(env, nullptr);
   cmg_capabilities* con = cmgLogon(env, nullptr, "DSN=OrvanelTest", 0);
@@ -71,7 +65,7 @@ TEST(Termination, LogoffClosesOpenQueriesFirst) {
   EXPECT_EQ(cmgLogoff(con), 0) << errors.lastText();
   EXPECT_EQ(env->connections, nullptr);
   EXPECT_EQ(cmgTerm(env), 0);
-  EXPECT_EQ(chunksInUse(), before);
+  EXPECT_EQ(jxram::chunksInUse(), before);
   EXPECT_TRUE(errors.numbers().empty()) << errors.lastText();
 }
 
@@ -79,7 +73,7 @@ TEST(Termination, LogoffClosesOpenQueriesFirst) {
 // holder's logoff closes them.
 TEST(Termination, SharedRecordKeepsItsQueries) {
   ThreadErrors errors;
-  const uint32_t before = chunksInUse();
+  const uint32_t before = jxram::chunksInUse();
   cmgInfo* env = cmgInit(CMG_API_CALLER);
   ASSERT_NE(env, nullptr);
   env->taskNumber = 3;
@@ -98,7 +92,7 @@ TEST(Termination, SharedRecordKeepsItsQueries) {
   EXPECT_EQ(cmgLogoff(con), 0) << errors.lastText();
   EXPECT_EQ(env->connections, nullptr);
   EXPECT_EQ(cmgTerm(env), 0);
-  EXPECT_EQ(chunksInUse(), before);
+  EXPECT_EQ(jxram::chunksInUse(), before);
   EXPECT_TRUE(errors.numbers().empty()) << errors.lastText();
 }
 

@@ -29,12 +29,6 @@ namespace {
 const char* const kSqlite = "DSN=OrvanelTest";
 const char* const kRows = "SELECT id, label FROM numbered ORDER BY id";
 
-uint32_t chunksInUse() {
-  uint32_t n = 0;
-  for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-  return n;
-}
-
 sql_qry* executed(cmg_capabilities* con, const char* text, uint16_t logMode) {
   return executedQuery(con, text, logMode);
 }
@@ -198,7 +192,7 @@ TEST(Close, EveryCloseFreesWhatTheQueryOwns) {
       for (const char* text : texts) {
         for (uint16_t logMode : {uint16_t(3), uint16_t(1)}) {
           SCOPED_TRACE(std::string(w.name) + " / " + text + (logMode == 3 ? " / logged" : " / no log"));
-          const uint32_t before = chunksInUse();
+          const uint32_t before = jxram::chunksInUse();
           sql_qry* q = nullptr;
           ASSERT_EQ(sqlOpen(con, nullptr, text, SQLOPEN_PARSE, 12, 8, &q), 0) << errors.lastText();
           ASSERT_EQ(sqlLogOptions(q, logMode), 0);
@@ -218,7 +212,7 @@ TEST(Close, EveryCloseFreesWhatTheQueryOwns) {
           EXPECT_EQ(con->queries, nullptr);
           // The first round leaves what the connection keeps for later statements.
           if (warm) {
-            EXPECT_EQ(chunksInUse(), before);
+            EXPECT_EQ(jxram::chunksInUse(), before);
           }
         }
       }

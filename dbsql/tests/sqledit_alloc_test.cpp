@@ -19,12 +19,6 @@
 
 namespace {
 
-uint32_t chunksInUse() {
-  uint32_t n = 0;
-  for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-  return n;
-}
-
 std::string text(const sql_qry_fld* f) {
   if (f->valueLength < 0) return "NULL";
   return std::string(reinterpret_cast<const char*>(f->value), f->valueLength < 255 ? f->valueLength : 255);
@@ -50,7 +44,7 @@ TEST(EditAllocation, AFailedUpdateKeepsTheEdit) {
     const std::string body(300 + skip, 'x');
     ASSERT_EQ(sqlUpdateColumn(q, 1, name.data(), static_cast<int32_t>(name.size())), 0);
     ASSERT_EQ(sqlUpdateColumn(q, 2, body.data(), static_cast<int32_t>(body.size())), 0);
-    const uint32_t before = chunksInUse();
+    const uint32_t before = jxram::chunksInUse();
     jxram::failHeapAllocs(skip, 1);
     uint32_t count = 0;
     const JxStatus st = sqlUpdateRecord(q, &count);
@@ -67,7 +61,7 @@ TEST(EditAllocation, AFailedUpdateKeepsTheEdit) {
     ASSERT_TRUE(q->columns[1]->flags & SQLC_CHANGED) << "skip " << skip;
     ASSERT_TRUE(q->columns[1]->originalValue) << "skip " << skip;
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(q->columns[1]->originalValue + 4), 3), "one");
-    ASSERT_EQ(chunksInUse(), before) << "skip " << skip;
+    ASSERT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
     ASSERT_EQ(q->rowsInLog, 2u);
   }
   ASSERT_TRUE(written) << errors.lastText();

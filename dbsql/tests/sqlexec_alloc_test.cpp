@@ -14,12 +14,6 @@
 
 namespace {
 
-uint32_t chunksInUse() {
-  uint32_t n = 0;
-  for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-  return n;
-}
-
 // Values of every kind given to a query over two tables, its text substituted, its table
 // names listed, then an insertion executed with pieces sent at execution.
 JxStatus giveSubstituteExecute(cmg_capabilities* con) {
@@ -62,7 +56,7 @@ TEST(ExecAllocation, EveryFailureFreesWhatWasMade) {
   ASSERT_EQ(sqlXExecDirect(con, "CREATE TEMP TABLE pieces(body TEXT)"), 0) << errors.lastText();
   ASSERT_EQ(giveSubstituteExecute(con), 0) << errors.lastText();
   errors.clear();
-  const uint32_t before = chunksInUse();
+  const uint32_t before = jxram::chunksInUse();
   bool succeeded = false;
   int failures = 0;
   for (int skip = 0; skip < 3000 && !succeeded; ++skip) {
@@ -74,7 +68,7 @@ TEST(ExecAllocation, EveryFailureFreesWhatWasMade) {
     else
       ++failures;
     errors.clear();
-    ASSERT_EQ(chunksInUse(), before) << "skip " << skip;
+    ASSERT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
     ASSERT_EQ(con->queries, nullptr) << "skip " << skip;
   }
   EXPECT_TRUE(succeeded);

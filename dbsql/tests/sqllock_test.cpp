@@ -23,12 +23,6 @@ namespace {
 
 const char* const kSqlite = "DSN=OrvanelTest";
 
-uint32_t chunksInUse() {
-  uint32_t n = 0;
-  for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-  return n;
-}
-
 // A table of the test's own, dropped before and after.
 struct Table {
   Table(cmg_capabilities* con, const std::string& name) : con(con), name(name) {
@@ -74,7 +68,7 @@ struct Rows {
 
 struct LockTest : ::testing::Test {
   void SetUp() override {
-    before = chunksInUse();
+    before = jxram::chunksInUse();
     logon = new Logon(kSqlite);
     con = logon->con;
     ASSERT_TRUE(con) << errors.lastText();
@@ -82,7 +76,7 @@ struct LockTest : ::testing::Test {
   void TearDown() override {
     delete logon;
     errors.clear();  // its entries live on the same heap
-    EXPECT_EQ(chunksInUse(), before);
+    EXPECT_EQ(jxram::chunksInUse(), before);
   }
   ThreadErrors errors;
   uint32_t before = 0;

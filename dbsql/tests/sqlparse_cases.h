@@ -19,12 +19,6 @@
 
 namespace parsetable {
 
-inline uint32_t parseChunksInUse() {
-  uint32_t n = 0;
-  for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-  return n;
-}
-
 struct Item {
   const char* text;
   uint16_t kind;
@@ -586,7 +580,7 @@ inline void expectText(const char* got, const char* want, const char* field) {
 // left allocated by any case.
 inline void checkParseTable(cmg_capabilities* con) {
   ThreadErrors errors;
-  const uint32_t before = parseChunksInUse();
+  const uint32_t before = jxram::chunksInUse();
   for (const ParseCase& c : kCases) {
     SCOPED_TRACE(c.sql);
     parsed_sql* p = reinterpret_cast<parsed_sql*>(1);
@@ -637,7 +631,7 @@ inline void checkParseTable(cmg_capabilities* con) {
     ramFree(out);
     errors.clear();
   }
-  EXPECT_EQ(parseChunksInUse(), before) << "the table leaks";
+  EXPECT_EQ(jxram::chunksInUse(), before) << "the table leaks";
 }
 
 }  // namespace parsetable

@@ -54,7 +54,7 @@ TEST(SqlParseDsn, TextsSentOnAreAcceptedByTheDriver) {
       "SELECT s.name FROM (SELECT name FROM customers WHERE cust_id > ?) s",
       "SELECT name FROM customers WHERE cust_id = 1 COMPUTE SUM(cust_id)",
   };
-  const uint32_t before = parseChunksInUse();
+  const uint32_t before = jxram::chunksInUse();
   for (const char* sql : statements) {
     SCOPED_TRACE(sql);
     parsed_sql* p;
@@ -73,7 +73,7 @@ TEST(SqlParseDsn, TextsSentOnAreAcceptedByTheDriver) {
     sqlParseFree(p);
     ramFree(out);
   }
-  EXPECT_EQ(parseChunksInUse(), before);
+  EXPECT_EQ(jxram::chunksInUse(), before);
 }
 
 // Settings of the data source's section reach the parser through the profile.

@@ -70,11 +70,7 @@ bool allowed(unsigned short n) { return (n >= 4500 && n <= 4505) || n == 30190; 
 void runMutations(cmg_capabilities* con, const char* const* corpus, size_t corpusSize, unsigned seed,
                   int rounds) {
   ThreadErrors errors;
-  const uint32_t before = [] {
-    uint32_t n = 0;
-    for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-    return n;
-  }();
+  const uint32_t before = jxram::chunksInUse();
   std::mt19937 rng(seed);
   int accepted = 0, refused = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -105,9 +101,7 @@ void runMutations(cmg_capabilities* con, const char* const* corpus, size_t corpu
     }
     VirtualFree(page, 0, MEM_RELEASE);
     errors.clear();
-    uint32_t now = 0;
-    for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) now += b->inUse;
-    ASSERT_EQ(now, before) << "leak for " << text;
+    ASSERT_EQ(jxram::chunksInUse(), before) << "leak for " << text;
   }
   EXPECT_GT(accepted, 100);
   EXPECT_GT(refused, 100);

@@ -16,12 +16,6 @@
 
 namespace {
 
-uint32_t chunksInUse() {
-  uint32_t n = 0;
-  for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-  return n;
-}
-
 // A connection record with a profile of the test's choosing.
 struct TestConnection {
   explicit TestConnection(bool setOps = true, uint16_t outerJoin = CMG_OJ_NONE) {
@@ -161,7 +155,7 @@ TEST(SqlParse, MultiWordPhrases) {
       {"SELECT ROW FROM t", {{"ROW", 0}}, {}, nullptr},
       {"SELECT ROW", {{"ROW", 0}}, {}, nullptr},
   };
-  const uint32_t before = chunksInUse();
+  const uint32_t before = jxram::chunksInUse();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     parsed_sql* p;
@@ -181,7 +175,7 @@ TEST(SqlParse, MultiWordPhrases) {
     sqlParseFree(p);
     ramFree(out);
   }
-  EXPECT_EQ(chunksInUse(), before);
+  EXPECT_EQ(jxram::chunksInUse(), before);
 }
 
 // The profile's delimiters: a name runs to the next delimiter, in the select list and in
@@ -275,7 +269,7 @@ TEST(SqlParse, AllocationFailuresLeakNothing) {
       tc.con.pseudoColumns = const_cast<char*>("ROW NUMBER\0\0");
       tc.con.tableChars = const_cast<char*>("-");
     }
-    const uint32_t before = chunksInUse();
+    const uint32_t before = jxram::chunksInUse();
     bool succeeded = false;
     for (int skip = 0; skip < 400 && !succeeded; ++skip) {
       parsed_sql* p = nullptr;
@@ -292,7 +286,7 @@ TEST(SqlParse, AllocationFailuresLeakNothing) {
         EXPECT_EQ(out, nullptr);
       }
       errors.clear();
-      EXPECT_EQ(chunksInUse(), before) << "skip " << skip;
+      EXPECT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
     }
     EXPECT_TRUE(succeeded);
   }

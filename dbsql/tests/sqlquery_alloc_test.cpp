@@ -12,12 +12,6 @@
 
 namespace {
 
-uint32_t chunksInUse() {
-  uint32_t n = 0;
-  for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-  return n;
-}
-
 // Opens, describes and copies; both queries freed. 1 at the first failure.
 JxStatus openDescribeCopy(cmg_capabilities* con, const char* sql) {
   sql_qry* q = nullptr;
@@ -45,7 +39,7 @@ TEST(QueryAllocation, EveryFailureFreesWhatWasMade) {
   // Once whole, so that what the connection keeps for later statements is made.
   ASSERT_EQ(openDescribeCopy(con, sql), 0) << errors.lastText();
   errors.clear();
-  const uint32_t before = chunksInUse();
+  const uint32_t before = jxram::chunksInUse();
   bool succeeded = false;
   int failures = 0;
   for (int skip = 0; skip < 2000 && !succeeded; ++skip) {
@@ -57,7 +51,7 @@ TEST(QueryAllocation, EveryFailureFreesWhatWasMade) {
     else
       ++failures;
     errors.clear();
-    ASSERT_EQ(chunksInUse(), before) << "skip " << skip;
+    ASSERT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
     ASSERT_EQ(con->queries, nullptr) << "skip " << skip;
   }
   EXPECT_TRUE(succeeded);
