@@ -26,12 +26,6 @@ namespace {
 const char* const kSqlite = "DSN=OrvanelTest";
 const unsigned short kOutOfMemory = 30190;
 
-uint32_t chunksInUse() {
-  uint32_t n = 0;
-  for (jxram::Block* b = jxram::firstBlock(); b; b = b->next) n += b->inUse;
-  return n;
-}
-
 class HeldAllocation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,10 +62,8 @@ class HeldAllocation : public ::testing::Test {
     }
     table.reset();
   }
-  JxStatus set(uint16_t i, const std::string& v) {
-    return sqlUpdateColumn(q, i, v.data(), static_cast<int32_t>(v.size()));
-  }
-  JxStatus set(uint16_t i, int32_t v) { return sqlUpdateColumn(q, i, &v, 4); }
+  JxStatus set(uint16_t i, const std::string& v) { return setColumn(q, i, v); }
+  JxStatus set(uint16_t i, int32_t v) { return setColumn(q, i, v); }
   // The view's rows as "id|name|held" (held: 1 while the row waits), joined by ";".
   std::string view() {
     uint32_t n = 0;
@@ -131,7 +123,7 @@ TEST_F(HeldAllocation, AFailedHoldKeepsTheEditWaiting) {
         ASSERT_EQ(set(1, "n" + std::to_string(skip)), 0);
         ASSERT_EQ(set(2, std::string(300 + skip, 'b')), 0);
       }
-      const uint32_t before = chunksInUse();
+      const uint32_t before = jxram::chunksInUse();
       jxram::failHeapAllocs(skip, 1);
       const JxStatus st = sqlFinishEdit(q);
       jxram::failHeapAllocs(0, 0);
@@ -147,7 +139,7 @@ TEST_F(HeldAllocation, AFailedHoldKeepsTheEditWaiting) {
       ASSERT_EQ(q->rowsInLog, 5u) << "skip " << skip;
       ASSERT_EQ(sqlLogRowHasPendingChanges(q, slot ? 2 : 1), 0) << "skip " << skip;
       // Nothing left allocated (a cache the call freed may make it fewer).
-      ASSERT_LE(chunksInUse(), before) << "skip " << skip;
+      ASSERT_LE(jxram::chunksInUse(), before) << "skip " << skip;
       // The edit is dropped for the next round.
       ASSERT_EQ(cmgUndoRow(q, slot ? 2 : 1), 0) << errors.lastText();
       if (!slot) {

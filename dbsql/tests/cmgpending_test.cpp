@@ -52,15 +52,9 @@ class HeldTest : public ::testing::Test {
     ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
     ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
   }
-  std::string text(uint16_t i) const {
-    const sql_qry_fld* f = q->columns[i];
-    if (f->valueLength < 0) return "NULL";
-    return std::string(reinterpret_cast<const char*>(f->value), f->valueLength < 255 ? f->valueLength : 255);
-  }
-  JxStatus set(uint16_t i, const std::string& v) {
-    return sqlUpdateColumn(q, i, v.data(), static_cast<int32_t>(v.size()));
-  }
-  JxStatus set(uint16_t i, int32_t v) { return sqlUpdateColumn(q, i, &v, 4); }
+  std::string text(uint16_t i) const { return columnText(q, i); }
+  JxStatus set(uint16_t i, const std::string& v) { return setColumn(q, i, v); }
+  JxStatus set(uint16_t i, int32_t v) { return setColumn(q, i, v); }
   // Row r's first two columns as "id|name".
   std::string row(uint32_t r) {
     if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";

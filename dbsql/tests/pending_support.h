@@ -1,8 +1,11 @@
 // Shared by the tests of held-back changes: the lane's parameter switch, a second
-// connection that sees what was written, and a table of the test's own.
+// connection that sees what was written, a table of the test's own, and the current
+// row's columns read and set.
 #pragma once
 
 #include "dbsql/cmgenv.h"
+#include "dbsql/sqledit.h"
+#include "dbsql/sqlquery.h"
 #include "sql_test_support.h"
 
 #include <stdlib.h>
@@ -75,3 +78,16 @@ struct Table {
   std::string name;
   bool ok = false;
 };
+
+// Column i of the query's current row as text: "NULL", or at most its first 255 bytes.
+inline std::string columnText(const sql_qry* q, uint16_t i) {
+  const sql_qry_fld* f = q->columns[i];
+  if (f->valueLength < 0) return "NULL";
+  return std::string(reinterpret_cast<const char*>(f->value), f->valueLength < 255 ? f->valueLength : 255);
+}
+
+// Sets column i of the query's current row to a text or a 32-bit integer.
+inline JxStatus setColumn(sql_qry* q, uint16_t i, const std::string& v) {
+  return sqlUpdateColumn(q, i, v.data(), static_cast<int32_t>(v.size()));
+}
+inline JxStatus setColumn(sql_qry* q, uint16_t i, int32_t v) { return sqlUpdateColumn(q, i, &v, 4); }

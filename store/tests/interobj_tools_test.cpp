@@ -25,20 +25,6 @@ struct StoreSetup {
   StoreSetup() { SetUpStore(); }
 } g_setup;
 
-// A fresh module for a test, unloaded at the end (unless the test did).
-struct ScratchModule {
-  unsigned char m;
-  unsigned char prev;
-  explicit ScratchModule(const char* name) {
-    m = ObjectStore::CreateModule(name);
-    prev = ObjectStore::OpenModule(m);
-  }
-  ~ScratchModule() {
-    ObjectStore::OpenModule(prev);
-    if (ObjectStore::ValidIndex(m)) ObjectStore::UnloadModule(m, 1);
-  }
-};
-
 std::string Descriptor(const InterObjRep* obj, const char* format = "@%02x:%06x") {
   char text[32];
   std::snprintf(text, sizeof text, format, obj->module(), (unsigned)obj->objectIndex());

@@ -30,20 +30,6 @@ struct StoreSetup {
   StoreSetup() { SetUpStore(); }
 } g_setup;
 
-// A fresh module for a test, unloaded at the end.
-struct ScratchModule {
-  unsigned char m;
-  unsigned char prev;
-  explicit ScratchModule(const char* name) {
-    m = ObjectStore::CreateModule(name);
-    prev = ObjectStore::OpenModule(m);
-  }
-  ~ScratchModule() {
-    ObjectStore::OpenModule(prev);
-    ObjectStore::UnloadModule(m, 1);
-  }
-};
-
 TEST(ObjectModel, PrototypesDerivationOverrideAndLookup) {
   ScratchModule mod("protos");
   PrimInterObj base("Animal", nullptr, 0);

@@ -26,6 +26,22 @@ inline void SetUpStore() {
   ObjectStore::Initialize();
 }
 
+// A fresh module made current for a test, unloaded at the end (unless the test did).
+struct ScratchModule {
+  unsigned char m;
+  unsigned char prev;
+  explicit ScratchModule(const char* name) {
+    m = ObjectStore::CreateModule(name);
+    prev = ObjectStore::OpenModule(m);
+  }
+  ~ScratchModule() {
+    ObjectStore::OpenModule(prev);
+    if (ObjectStore::ValidIndex(m)) ObjectStore::UnloadModule(m, 1);
+  }
+  ScratchModule(const ScratchModule&) = delete;
+  ScratchModule& operator=(const ScratchModule&) = delete;
+};
+
 // A method whose body is a C++ function (stands in for Basic procedures).
 class FnMethod : public MethodField {
  public:
