@@ -253,6 +253,8 @@ JxStatus insertRow(sql_qry* q, uint32_t offset, uint32_t idx) {
     if (ramResize(&path, (depth + 1) * SQL_LOG_PATH_SIZE)) return 1;
     q->logIndexPath = path;
     q->logLevels = static_cast<uint16_t>(depth + 1);
+    // The path may have moved: the leaf is looked up again.
+    leaf = levelOf(q, depth - 1);
   }
   const uint32_t places = splits + (rootSplits ? 1 : 0);
   uint32_t place[2 * 64];

@@ -343,7 +343,12 @@ bool resizeInPlace(void* p, uint32_t n) {
   return true;
 }
 
+// The test seam: every resize moves its chunk and poisons the old one.
+bool g_moveOnResize = false;
+
 }  // namespace
+
+void ramTestMoveOnResize(short on) { g_moveOnResize = on != 0; }
 
 JxStatus ramResize(void** pp, uint32_t size) {
   void* p = *pp;
@@ -351,11 +356,13 @@ JxStatus ramResize(void** pp, uint32_t size) {
     *pp = ramAlloc(size);
     return *pp ? 0 : 1;
   }
-  if (!isDirect(p) && size <= kMaxChunkRequest && resizeInPlace(p, size)) return 0;
+  const bool direct = isDirect(p);
+  if (!direct && !g_moveOnResize && size <= kMaxChunkRequest && resizeInPlace(p, size)) return 0;
   uint32_t old = ramSize(p);
   void* q = ramAlloc(size);
   if (!q) return 1;
   memcpy(q, p, old < size ? old : size);
+  if (g_moveOnResize && !direct) memset(p, 0xDD, old);
   ramFree(p);
   *pp = q;
   return 0;

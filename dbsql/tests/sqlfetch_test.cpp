@@ -9,6 +9,7 @@
 #include "dbsql/sqlagg.h"
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlfetch.h"
+#include "dbsql/sqllogindex.h"
 #include "dbsql/sqlmessages.h"
 #include "dbsql/sqlparam.h"
 #include "dbsql/sqlquery.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -421,6 +423,24 @@ struct BindingOff {
 };
 const char* bindingName() { return g_bindingOff ? "read with SQLGetData" : "bound"; }
 
+// Where a logged row's record lies and its first bytes, for the message of a row that
+// reads back wrong: an offset out of place points at the index, bad bytes at the record.
+std::string logPlace(sql_qry* q, uint32_t r) {
+  if (!(q->flags & SQLQ_LOGGING)) return "";
+  uint32_t offset = 0;
+  if (sqlLogIndexGetOffset(q, r, &offset)) return " (no offset in the index)";
+  std::string s = " record at " + std::to_string(offset) + " of " + std::to_string(q->rowLog.getEndOffset()) +
+                  ", index depth " + std::to_string(q->logDepth) + ":";
+  uint8_t bytes[24] = {};
+  if (sqlLogReadBytes(q, offset, sizeof bytes, bytes)) return s + " unreadable";
+  char hex[4];
+  for (uint8_t b : bytes) {
+    snprintf(hex, sizeof hex, " %02x", b);
+    s += hex;
+  }
+  return s;
+}
+
 // A result read forward to its end, then (where the cursor allows it) backward and by
 // number, each row compared with the forward reading.
 struct Reading {
@@ -449,7 +469,7 @@ Reading readAll(cmg_capabilities* con, const char* text, Cursor c, ThreadErrors&
   for (uint32_t r : order) {
     EXPECT_EQ(sqlXFetch(e.q, r), 0) << r << " " << errors.lastText();
     EXPECT_EQ(e.q->currentRow, r);
-    EXPECT_EQ(rowValues(e.q), out.rows[r - 1]) << "row " << r;
+    EXPECT_EQ(rowValues(e.q), out.rows[r - 1]) << "row " << r << logPlace(e.q, r);
   }
   return out;
 }

@@ -263,6 +263,30 @@ TEST(LogIndex, NinetySeventhInsertMakesTwoLevelsOf48And49) {
   }
 }
 
+// The root's split grows the path by a level; where the heap cannot grow it in place the
+// path moves and its old block is freed (here always, and poisoned): the halves must be
+// made from the moved copy.
+TEST(LogIndex, RootSplitWhenThePathMoves) {
+  ThreadErrors errors;
+  struct MoveOnResize {
+    MoveOnResize() { ramTestMoveOnResize(1); }
+    ~MoveOnResize() { ramTestMoveOnResize(0); }
+  };
+  for (uint32_t position : {0u, 47u, 48u, 96u}) {
+    SCOPED_TRACE(position);
+    LogQuery lq;
+    sql_qry* q = lq.q;
+    Model m;
+    append(q, &m, 96);
+    {
+      MoveOnResize moving;
+      insertAt(q, &m, 0xABC0, position);
+    }
+    ASSERT_EQ(q->logDepth, 2);
+    expectModel(q, m);
+  }
+}
+
 // Appends (or prepends) until the root has 64 children; the next split gives it a 65th.
 TEST(LogIndex, SixtyFifthChildSplitsABranch32And33) {
   ThreadErrors errors;

@@ -22,6 +22,9 @@ JXUTL04_API uint32_t ramSize(const void* p);
 JXUTL04_API JxStatus ramResize(void** pp, uint32_t size);
 // As ramResize; the bytes gained are zeroed.
 JXUTL04_API JxStatus ramResizeZ(void** pp, uint32_t size);
+// Test seam: while on, every ramResize of a heap chunk moves it and fills the old chunk
+// with 0xDD before freeing it, so that a pointer kept across a resize reads garbage.
+JXUTL04_API void ramTestMoveOnResize(short on);
 
 JXUTL04_API void* ramAlloc64K();
 JXUTL04_API void ramFree64K(void* p);
