@@ -161,6 +161,21 @@ TEST(TextSourceRange, FilesInAndOut) {
   EXPECT_EQ("ab", ReadFile(out));
 }
 
+// An appended range looks for the delimiters as they are written: a "." between words
+// is a dot, not any character.
+TEST(TextSourceRange, AppendedRangesTakeDelimitersLiterally) {
+  Source s("RangeDot", "a.b..\r\n");
+  s.db->pdSetFieldDelimiter(".");
+  s.db->pdSetFieldDelimiterExpr("[.]");
+  TextDataIndex para0 = s.Make(tdParagraphs, 0, 1, s.Root());
+  TextDataIndex a = s.Make(tdWords, 0, 1, para0);
+  TextDataIndex b = s.Make(tdWords, 1, 1, para0);
+  EXPECT_EQ(std::make_pair(0L, 1L), s.At(a));
+  EXPECT_EQ(std::make_pair(0L, 1L), s.At(s.Make(tdWordAppended, 0, 0, a)));
+  EXPECT_EQ(std::make_pair(2L, 3L), s.At(b));
+  EXPECT_EQ(std::make_pair(4L, 4L), s.At(s.Make(tdWordAppended, 0, 0, b)));
+}
+
 // The operations kept for the layout answer as they always did.
 TEST(TextSourceRange, KeptOperations) {
   Source s("RangeKept", "a\r\n");
