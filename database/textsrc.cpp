@@ -496,6 +496,10 @@ void TextSource::imMoveRandom(long row) { moveTo(row); }
 ValStringRep* TextSource::pdGetValue(const TextDataIndex& index) {
   iTextDBase* d = db();
   if (!d) return new ValStringRep("");
+  if (isTextRange(index)) {
+    RWCString range = substring(index);
+    return new ValStringRep(range.data(), range.length());
+  }
   Extent e = extentOf(index);
   std::string value;
   bool firstRow = true;
@@ -512,6 +516,10 @@ ValStringRep* TextSource::pdGetValue(const TextDataIndex& index) {
 void TextSource::pdSetValue(const char* text, const TextDataIndex& index) {
   iTextDBase* d = db();
   if (!d) return;
+  if (isTextRange(index)) {
+    replaceRange(index, text);
+    return;
+  }
   Extent e = extentOf(index);
   if (!e.wholeRows() && e.firstCol >= fieldCount_)
     throw DatabaseError("Attempt to modify non-existant Column");

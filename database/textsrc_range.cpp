@@ -150,6 +150,25 @@ void TextSource::computeOffsets(const STextDataRep& item, size_t encStart, size_
   }
 }
 
+bool TextSource::isTextRange(const TextDataIndex& index) const {
+  TextDataArray& views = const_cast<TextDataArray&>(views_);
+  int links = 0;
+  for (STextDataRep* item = index.array() == &views_ ? index.item() : nullptr; item && links < kMaxChain;
+       item = item->link >= 0 ? views.at(item->link) : nullptr, ++links) {
+    switch (item->kind) {
+      case tdCharacters:
+      case tdWords:
+      case tdStart:
+      case tdParagraphAppended:
+      case tdWordAppended:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 RWCString TextSource::substring(const TextDataIndex& index) {
   long a = 0, b = 0;
   offsets(index, a, b);

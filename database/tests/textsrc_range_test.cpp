@@ -119,6 +119,11 @@ TEST(TextSourceRange, EditsThroughRanges) {
   TextDataIndex two = s.Make(tdWords, 1, 1, para0);
   EXPECT_EQ(std::make_pair(0L, 29L), s.At(root));  // reads the whole file
   EXPECT_EQ(4, s.text->pdGetRowsRead());
+  // A word's value is its text, and setting it replaces that text alone.
+  EXPECT_EQ("two", Text(s.text->pdGetValue(two)));
+  s.text->pdSetValue("TWO", two);
+  EXPECT_EQ("one TWO", Text(s.text->pdGetValue(para0)));
+  s.text->pdSetValue("two", two);
   s.text->insertAtEnd(two, "s");
   EXPECT_EQ("one twos", std::string(s.text->substring(para0).data()));
   s.text->replaceRange(s.Make(tdWords, 0, 1, para0), "1");

@@ -20,7 +20,9 @@
 // happen behind it.
 //
 // Selections name rows and columns (Row, Rows, Column, Columns, Fields and the whole
-// set); character and word ranges are taken as their enclosing range here.
+// set). A selection that narrows to characters or words (or the empty ranges at a
+// range's front and after an appended delimiter) is a range of the text: its value is
+// the range's text, and setting it replaces that text as it stands.
 //
 // Selections are also taken as ranges of the text (offsets): the Text object reads and
 // edits its characters, words and paragraphs through the range operations below. A
@@ -158,6 +160,9 @@ class OVDB_API TextSource : public RecordSourceRep {
   size_t skipMatches(const RWCRegexp& expr, size_t pos, long count, size_t* lastStart);
   // Whether the literal delimiter stands in the text at pos.
   bool delimiterAt(size_t pos, const RWCString& delimiter) const;
+  // Whether the chain narrows to characters or words: a range of the text, not rows and
+  // columns.
+  bool isTextRange(const TextDataIndex& index) const;
   // An edit made through a range: the row count follows it.
   void editRange(size_t pos, size_t removeLen, const char* text, size_t textLen);
   bool rowAt(long n, Span& row);
