@@ -169,7 +169,8 @@ void RecordSourceRep::imWriteFile(const char* name, const TextDataIndex& index) 
   });
 }
 
-void RecordSourceRep::WriteTextFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+void RecordSourceRep::WriteTextFile(const std::string& path,
+                                    const std::function<void(std::ostream&)>& write) {
   std::ofstream out;
   // A read-only file is not replaced, whoever runs the program.
   DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());

@@ -1,6 +1,7 @@
 // TextSource: selections as ranges of the text (their offsets, cached in the items with
 // the change counter) and the range operations of the Text object.
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,7 +22,8 @@ const int kMaxChain = 1000;
 
 bool TextSource::delimiterAt(size_t pos, const RWCString& delimiter) const {
   size_t n = delimiter.length();
-  return n > 0 && pos + n <= text_.length() && text_.data() && memcmp(text_.data() + pos, delimiter.data(), n) == 0;
+  return n > 0 && pos + n <= text_.length() && text_.data() &&
+         memcmp(text_.data() + pos, delimiter.data(), n) == 0;
 }
 
 size_t TextSource::skipMatches(const RWCRegexp& expr, size_t pos, long count, size_t* lastStart) {
@@ -125,7 +127,8 @@ void TextSource::computeOffsets(const STextDataRep& item, size_t encStart, size_
       return;
     case tdParagraphAppended: {
       const RWCString& row = d->rowDelimiter();
-      if (delimiterAt(encEnd, row) && delimiterAt(encEnd + row.length(), row)) start = end = encEnd + row.length();
+      if (delimiterAt(encEnd, row) && delimiterAt(encEnd + row.length(), row))
+        start = end = encEnd + row.length();
       return;
     }
     case tdWordAppended: {
@@ -259,7 +262,8 @@ void TextSource::writeRangeTo(const char* name, const TextDataIndex& index) {
   });
 }
 
-long TextSource::searchRange(const TextDataIndex& index, const char* pattern, long from, bool backward, long* len) {
+long TextSource::searchRange(const TextDataIndex& index, const char* pattern, long from, bool backward,
+                             long* len) {
   RWCRegexp expr = Compiled(pattern);
   long a = 0, b = 0;
   offsets(index, a, b);

@@ -28,7 +28,8 @@ std::string WriteRows(const std::string& path, size_t bytes, long* rows) {
   char line[96];
   long n = 0;
   for (; file.size() < bytes; ++n) {
-    std::snprintf(line, sizeof line, "%07ld;Name %ld;City %ld;abcdefghijklmnopqrstuvwxyz\r\n", n, n % 977, n % 89);
+    std::snprintf(line, sizeof line, "%07ld;Name %ld;City %ld;abcdefghijklmnopqrstuvwxyz\r\n", n, n % 977,
+                  n % 89);
     file += line;
   }
   std::ofstream(path, std::ios::binary).write(file.data(), (std::streamsize)file.size());
@@ -44,8 +45,8 @@ iDelimitedDBase* Database(const std::string& path) {
   }();
   static int n = 0;
   std::string name = "Bench" + std::to_string(++n);
-  iDelimitedDBase* db =
-      iDelimitedDBase::Native(storekit::KeptObject(module, ObjectStore::find("DelimitedAscii"), name.c_str()));
+  iDelimitedDBase* db = iDelimitedDBase::Native(
+      storekit::KeptObject(module, ObjectStore::find("DelimitedAscii"), name.c_str()));
   db->pdSetFirstLineAsFieldNames(0);
   db->pdSetConnect(path.c_str());
   return db;
@@ -81,8 +82,8 @@ void Compare(const char* what, const std::string& path, long count, int repeats)
   for (int i = 0; i < repeats; ++i) b = LineRows(path, count);
   double t2 = Now();
   double source = (t1 - t0) / repeats, lines = (t2 - t1) / repeats;
-  std::printf("%-34s source %9.3f ms  getline %9.3f ms  ratio %6.2f  (bytes %zu / %zu)\n", what,
-              source * 1e3, lines * 1e3, lines > 0 ? source / lines : 0.0, a, b);
+  std::printf("%-34s source %9.3f ms  getline %9.3f ms  ratio %6.2f  (bytes %zu / %zu)\n", what, source * 1e3,
+              lines * 1e3, lines > 0 ? source / lines : 0.0, a, b);
 }
 
 }  // namespace

@@ -155,13 +155,13 @@ TEST(TextSourceRange, FilesInAndOut) {
   WriteFile(in, std::string("x\0y\r\n", 5));
   TextDataIndex row1 = s.Make(tdParagraphs, 1, 1, s.Root());
   EXPECT_TRUE(s.text->readFileInto(row1, in.c_str()));
-  EXPECT_EQ(std::string("ab\r\nx\0y\r\n\r\n", 11), std::string(s.text->text().data(), s.text->text().length()));
+  EXPECT_EQ(std::string("ab\r\nx\0y\r\n\r\n", 11),
+            std::string(s.text->text().data(), s.text->text().length()));
   EXPECT_FALSE(s.text->readFileInto(row1, s.dir.File("missing.txt").c_str()));
   s.text->writeRangeTo(out.c_str(), s.Make(tdParagraphs, 0, 1, s.Root()));
   EXPECT_EQ("ab", ReadFile(out));
   SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ("Cannot write file " + out,
-            StoreErrorOf([&] { s.text->writeRangeTo(out.c_str(), s.Root()); }));
+  EXPECT_EQ("Cannot write file " + out, StoreErrorOf([&] { s.text->writeRangeTo(out.c_str(), s.Root()); }));
   SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ("ab", ReadFile(out));
 }
