@@ -67,8 +67,8 @@ void iTextDBase::imDisconnect() {
   markChanged();
 }
 
-RecordSourceRep* iTextDBase::recordSource() { return new TextSource(storeObj(), false); }
-RecordSourceRep* iTextDBase::makePlainTextSource() { return new TextSource(storeObj(), true); }
+RecordSourceRep* iTextDBase::recordSource() { return new TextSource(storeObj()); }
+RecordSourceRep* iTextDBase::makePlainTextSource() { return new STextSource(storeObj()); }
 long iTextDBase::fitTextToColumns(RWCString&, long, long, bool) { return 0; }
 
 // ---- expressions ----

@@ -162,14 +162,22 @@ void RecordSourceRep::imEdit() { Unavailable("Edit"); }
 
 void RecordSourceRep::imWriteFile(const char* name, const TextDataIndex& index) {
   std::string path = name ? name : "";
+  // The text is asked for only once the file is known to be writable.
+  WriteTextFile(path, [&](std::ostream& out) {
+    ValString text(pdGetValue(index));
+    out.write(text.c_str(), (std::streamsize)text.length());
+  });
+}
+
+void RecordSourceRep::WriteTextFile(const std::string& path,
+                                    const std::function<void(std::ostream&)>& write) {
   std::ofstream out;
   // A read-only file is not replaced, whoever runs the program.
   DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
   bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
   if (!path.empty() && !readOnly) out.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
   if (!out.is_open() || out.bad()) throw StoreException("Cannot write file " + path);
-  ValString text(pdGetValue(index));
-  out.write(text.c_str(), (std::streamsize)text.length());
+  write(out);
   out.close();
   // A write that did not reach the file (a full disk) is no success either.
   if (out.fail()) throw StoreException("Cannot write file " + path);

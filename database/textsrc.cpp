@@ -12,16 +12,10 @@
 #include "database/itextdb.h"
 #include "store/storeexcept.h"
 #include "store/valstring.h"
+#include "textmatch.h"
 #include "utils/rwcregexp.h"
 
-namespace {
-
-// How far before a chunk's end a delimiter may start and still be cut by it.
-const size_t kDelimiterReach = 256;
-
-// The first non-empty match of expr in text at or after from (an empty match would
-// cut nothing and stand still); RW_NPOS when none.
-size_t Match(const RWCRegexp& expr, const RWCString& text, size_t from, size_t* len) {
+size_t TextMatch(const RWCRegexp& expr, const RWCString& text, size_t from, size_t* len) {
   while (from <= text.length()) {
     size_t pos = expr.index(text, len, from);
     if (pos == RW_NPOS) break;
@@ -31,6 +25,8 @@ size_t Match(const RWCRegexp& expr, const RWCString& text, size_t from, size_t* 
   *len = 0;
   return RW_NPOS;
 }
+
+namespace {
 
 std::string Trimmed(const char* p, size_t n) {
   size_t a = 0;
@@ -46,7 +42,7 @@ long& TextSource::ChunksRead() {
   return n;
 }
 
-TextSource::TextSource(InterObjRep* owner, bool plainText) : RecordSourceRep(owner), plainText_(plainText) {
+TextSource::TextSource(InterObjRep* owner) : RecordSourceRep(owner) {
   rowsRead_ = 0;
   parseHeader();
   countRows();
@@ -77,6 +73,7 @@ bool TextSource::readChunk() {
   }
   ++ChunksRead();
   ++nextChunk_;
+  lastChange_ = (int32_t)text_.length();
   text_.append(buffer.data(), got);
   ++changes_;
   return true;
@@ -85,9 +82,9 @@ bool TextSource::readChunk() {
 bool TextSource::endsWithDelimiter() const {
   iTextDBase* d = db();
   if (!d || text_.isNull()) return false;
-  size_t from = text_.length() > kDelimiterReach ? text_.length() - kDelimiterReach : 0;
+  size_t from = text_.length() > kTextDelimiterReach ? text_.length() - kTextDelimiterReach : 0;
   size_t len = 0;
-  for (size_t pos; (pos = Match(d->rowExpr(), text_, from, &len)) != RW_NPOS; from = pos + len)
+  for (size_t pos; (pos = TextMatch(d->rowExpr(), text_, from, &len)) != RW_NPOS; from = pos + len)
     if (pos + len == text_.length()) return true;
   return false;
 }
@@ -98,6 +95,7 @@ void TextSource::finishReading() {
   nextChunk_ = -1;
   flags_ |= kReadComplete;
   if (d && !text_.isNull() && !endsWithDelimiter()) {
+    lastChange_ = (int32_t)text_.length();
     text_.append(d->rowDelimiter());
     ++changes_;
   }
@@ -123,12 +121,12 @@ void TextSource::countRows() {
   size_t from = std::max(counted_, countScan_);
   for (;;) {
     size_t len = 0;
-    size_t pos = Match(d->rowExpr(), text_, from, &len);
+    size_t pos = TextMatch(d->rowExpr(), text_, from, &len);
     if (pos == RW_NPOS || (pos + len >= text_.length() && !complete)) break;
     ++rowsRead_;
     counted_ = from = pos + len;
   }
-  size_t tail = text_.length() > kDelimiterReach ? text_.length() - kDelimiterReach : 0;
+  size_t tail = text_.length() > kTextDelimiterReach ? text_.length() - kTextDelimiterReach : 0;
   countScan_ = std::max(counted_, tail);
   // A last row whose RowDelimiter is no match of the expression still counts.
   if (complete && counted_ < text_.length()) {
@@ -153,13 +151,13 @@ void TextSource::parseHeader() {
   iTextDBase* d = db();
   if (!d) return;
   size_t len = 0;
-  size_t end = Match(d->rowExpr(), text_, 0, &len);
+  size_t end = TextMatch(d->rowExpr(), text_, 0, &len);
   while (end == RW_NPOS || (end + len >= text_.length() && nextChunk_ >= 0)) {
     if (!readChunk() && nextChunk_ < 0) {
-      end = Match(d->rowExpr(), text_, 0, &len);
+      end = TextMatch(d->rowExpr(), text_, 0, &len);
       break;
     }
-    end = Match(d->rowExpr(), text_, 0, &len);
+    end = TextMatch(d->rowExpr(), text_, 0, &len);
   }
   size_t lineEnd = end == RW_NPOS ? text_.length() : end;
   RWCString line(text_.data(), lineEnd);
@@ -170,7 +168,7 @@ void TextSource::parseHeader() {
   } else if (iDelimitedDBase* dl = delimited()) {
     count = 1;
     size_t flen = 0;
-    for (size_t at = 0, pos; (pos = Match(dl->fieldExpr(), line, at, &flen)) != RW_NPOS; at = pos + flen)
+    for (size_t at = 0, pos; (pos = TextMatch(dl->fieldExpr(), line, at, &flen)) != RW_NPOS; at = pos + flen)
       ++count;
   }
   std::vector<std::string> names;
@@ -191,7 +189,7 @@ void TextSource::parseHeader() {
   } else if (iDelimitedDBase* dl = delimited()) {
     size_t flen = 0, at = 0;
     for (long i = 0; i < count; ++i) {
-      size_t pos = Match(dl->fieldExpr(), line, at, &flen);
+      size_t pos = TextMatch(dl->fieldExpr(), line, at, &flen);
       size_t stop = pos == RW_NPOS ? line.length() : pos;
       names.push_back(Trimmed(line.data() + at, stop - at));
       at = pos == RW_NPOS ? line.length() : pos + flen;
@@ -206,16 +204,20 @@ void TextSource::parseHeader() {
 size_t TextSource::findRowDelimiter(size_t from, size_t* len) {
   iTextDBase* d = db();
   *len = 0;
-  if (!d) return RW_NPOS;
+  return d ? findForward(d->rowExpr(), from, len) : RW_NPOS;
+}
+
+size_t TextSource::findForward(const RWCRegexp& expr, size_t from, size_t* len) {
+  *len = 0;
   size_t scan = from;
   for (;;) {
-    size_t pos = Match(d->rowExpr(), text_, scan, len);
+    size_t pos = TextMatch(expr, text_, scan, len);
     if (pos != RW_NPOS && (pos + *len < text_.length() || nextChunk_ < 0)) return pos;
     size_t before = text_.length();
-    if (!readMore()) return Match(d->rowExpr(), text_, scan, len);
+    if (!readMore()) return TextMatch(expr, text_, scan, len);
     // A match not found so far can only start near the old end of the text.
     if (pos == RW_NPOS)
-      scan = std::max(scan, before > kDelimiterReach ? before - kDelimiterReach : 0);
+      scan = std::max(scan, before > kTextDelimiterReach ? before - kTextDelimiterReach : 0);
     else
       scan = pos;
   }
@@ -325,7 +327,7 @@ void TextSource::cutColumns(const Span& row, long first, long count, size_t& sta
   RWCString line(text_.data() + row.start, row.end - row.start);
   size_t at = 0, len = 0;
   for (long i = 0; i < first; ++i) {
-    size_t pos = Match(dl->fieldExpr(), line, at, &len);
+    size_t pos = TextMatch(dl->fieldExpr(), line, at, &len);
     if (pos == RW_NPOS) {
       start = row.end;
       return;
@@ -338,7 +340,7 @@ void TextSource::cutColumns(const Span& row, long first, long count, size_t& sta
     return;
   }
   for (long i = 0; i < count; ++i) {
-    size_t pos = Match(dl->fieldExpr(), line, at, &len);
+    size_t pos = TextMatch(dl->fieldExpr(), line, at, &len);
     if (pos == RW_NPOS) return;  // the row's end
     if (i == count - 1) {
       end = row.start + pos;
@@ -462,10 +464,10 @@ void TextSource::imMovePrev() {
   if (currentValid_ && d && currentRow_.start > 0) {
     // The delimiter ending the row before: the last match that ends at this row's start,
     // searched forward over a short stretch so that it is cut as reading cuts it.
-    size_t from = currentRow_.start > kDelimiterReach ? currentRow_.start - kDelimiterReach : 0;
+    size_t from = currentRow_.start > kTextDelimiterReach ? currentRow_.start - kTextDelimiterReach : 0;
     size_t end = RW_NPOS, len = 0;
     RWCString head(text_.data(), currentRow_.start);
-    for (size_t pos; (pos = Match(d->rowExpr(), head, from, &len)) != RW_NPOS; from = pos + len)
+    for (size_t pos; (pos = TextMatch(d->rowExpr(), head, from, &len)) != RW_NPOS; from = pos + len)
       if (pos + len == head.length()) end = pos;
     if (end != RW_NPOS) {
       Span row;
@@ -494,6 +496,10 @@ void TextSource::imMoveRandom(long row) { moveTo(row); }
 ValStringRep* TextSource::pdGetValue(const TextDataIndex& index) {
   iTextDBase* d = db();
   if (!d) return new ValStringRep("");
+  if (isTextRange(index)) {
+    RWCString range = substring(index);
+    return new ValStringRep(range.data(), range.length());
+  }
   Extent e = extentOf(index);
   std::string value;
   bool firstRow = true;
@@ -510,6 +516,10 @@ ValStringRep* TextSource::pdGetValue(const TextDataIndex& index) {
 void TextSource::pdSetValue(const char* text, const TextDataIndex& index) {
   iTextDBase* d = db();
   if (!d) return;
+  if (isTextRange(index)) {
+    replaceRange(index, text);
+    return;
+  }
   Extent e = extentOf(index);
   if (!e.wholeRows() && e.firstCol >= fieldCount_)
     throw DatabaseError("Attempt to modify non-existant Column");
@@ -525,7 +535,7 @@ void TextSource::pdSetValue(const char* text, const TextDataIndex& index) {
   for (size_t i = 0; i < rows.size(); ++i) {
     RWCString piece;
     size_t len = 0;
-    size_t cut = i + 1 < rows.size() ? Match(d->rowExpr(), all, at, &len) : RW_NPOS;
+    size_t cut = i + 1 < rows.size() ? TextMatch(d->rowExpr(), all, at, &len) : RW_NPOS;
     if (at < all.length()) piece = RWCString(all.data() + at, (cut == RW_NPOS ? all.length() : cut) - at);
     at = cut == RW_NPOS ? all.length() : cut + len;
     d->fitTextToColumns(piece, e.firstCol, std::max(columns, 1L), true);
@@ -676,9 +686,18 @@ void TextSource::imFindPrev(const char* target, const TextDataIndex& index) {
 
 // ---- writing ----
 
-void TextSource::imUpdate() { writeFile(); }
+void TextSource::imUpdate() { writeFile(true); }
+void STextSource::imUpdate() { writeFile(false); }
 
-void TextSource::writeFile() {
+void TextSource::reserved59() {}
+void TextSource::reserved60() {}
+int TextSource::reserved61() { return 1; }
+void TextSource::reserved62() {}
+int TextSource::reserved63() { return 1; }
+int TextSource::reserved64() { return 1; }
+int TextSource::reserved65() { return 1; }
+
+void TextSource::writeFile(bool withNames) {
   iTextDBase* d = db();
   if (!d || d->fileName().empty()) return;
   readAll();  // every row beyond what was read so far goes into the new file too
@@ -690,7 +709,7 @@ void TextSource::writeFile() {
     throw DatabaseError(failed.c_str());
 
   std::string header;
-  if (!plainText_ && d->firstLineAsFieldNames()) {
+  if (withNames && d->firstLineAsFieldNames()) {
     iDelimitedDBase* dl = delimited();
     for (long i = 0; i < fieldCount_; ++i) {
       RWCString n(names_[(size_t)i].c_str());

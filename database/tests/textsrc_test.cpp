@@ -302,6 +302,29 @@ TEST(TextSource, ConnectedRightAfterConnect) {
   EXPECT_EQ(-1, b.dynaset->pdGetEOF());
 }
 
+// A file cut short while it is read: the reading ends where the file now ends, the rows
+// already read stay, and nothing of the lost part turns up.
+TEST(TextSource, AFileThatShrinksEndsTheReading) {
+  std::string file;
+  for (int i = 0; file.size() < 3 * TextSource::kChunkSize; ++i) file += "row" + std::to_string(i) + ";x\r\n";
+  Bound b("Shrink", "shrink.csv", file);
+  EXPECT_EQ("", b.Open("ShrinkDb.FirstLineAsFieldNames = False\n"));
+  b.dynaset->imMoveNext();
+  EXPECT_EQ("row1", CurrentCell(b.dynaset, 0));
+  long known = b.dynaset->pdGetRowsRead();
+  EXPECT_EQ(0, b.dynaset->pdGetReadComplete());
+  {
+    std::ofstream cut(b.path, std::ios::binary | std::ios::trunc);
+    cut << "gone;y\r\n";
+  }
+  EXPECT_EQ("", Basic("Shrink.MoveLast"));
+  EXPECT_EQ(-1, b.dynaset->pdGetReadComplete());
+  EXPECT_GE(b.dynaset->pdGetRowsRead(), known);
+  EXPECT_LT(b.dynaset->pdGetRowsRead(), known + 2);  // at most the row cut at the chunk's end
+  std::string last = CurrentCell(b.dynaset, 0);
+  EXPECT_EQ(std::string::npos, last.find("gone")) << last;
+}
+
 // Bad input: NUL bytes and a 1 MB row without any delimiter.
 TEST(TextSource, ReadsNulBytesAndAHugeRow) {
   std::string file("a\0b;1\r\n", 7);

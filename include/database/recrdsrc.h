@@ -17,6 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
 
 #include "database/ovdb_api.h"
 #include "database/textdata.h"
@@ -172,6 +175,9 @@ class OVDB_API RecordSourceRep : public CountedObject {
   int getFindCondition(char** pos);
 
  protected:
+  // Opens path truncated (a read-only file or an empty name raises "Cannot write file
+  // <path>"), lets write fill it, and raises the same when the bytes did not reach it.
+  static void WriteTextFile(const std::string& path, const std::function<void(std::ostream&)>& write);
   void setFlag(uint8_t f, bool on) { flags_ = on ? (uint8_t)(flags_ | f) : (uint8_t)(flags_ & ~f); }
 
   uint8_t flags_ = 0;

@@ -20,9 +20,16 @@
 // happen behind it.
 //
 // Selections name rows and columns (Row, Rows, Column, Columns, Fields and the whole
-// set); character and word ranges are taken as their enclosing range here.
+// set). A selection that narrows to characters or words (or the empty ranges at a
+// range's front and after an appended delimiter) is a range of the text: its value is
+// the range's text, and setting it replaces that text as it stands.
 //
-// STextSource (plainText = true) writes the text alone at Update.
+// Selections are also taken as ranges of the text (offsets): the Text object reads and
+// edits its characters, words and paragraphs through the range operations below. A
+// selection's offsets are cached in its item with the change counter they were computed
+// at; an edit behind them keeps them, an edit before them makes them computed again.
+//
+// STextSource writes the text alone at Update (no name line).
 #pragma once
 
 #include <cstddef>
@@ -43,7 +50,7 @@ class OVDB_API TextSource : public RecordSourceRep {
   static const size_t kChunkSize = 5000;
 
   // owner: the DelimitedAscii or FixedAscii object; parses the header at once.
-  TextSource(InterObjRep* owner, bool plainText);
+  explicit TextSource(InterObjRep* owner);
   ~TextSource() override;
 
   void pdSetFieldIndex(long i) override;
@@ -72,11 +79,49 @@ class OVDB_API TextSource : public RecordSourceRep {
   void imEdit() override;
   int readMore() override;
 
+  // Seven operations kept for the layout of the source's operations; nothing calls them.
+  virtual void reserved59();
+  virtual void reserved60();
+  virtual int reserved61();
+  virtual void reserved62();
+  virtual int reserved63();
+  virtual int reserved64();
+  virtual int reserved65();
+
+  // ---- ranges of the text ----
+  // Start and end of the selection in the text, reading more as needed (0, 0 for none).
+  void offsets(const TextDataIndex& index, long& start, long& end);
+  // The text of the range.
+  RWCString substring(const TextDataIndex& index);
+  // Inserts text at the range's end.
+  void insertAtEnd(const TextDataIndex& index, const char* text);
+  // The range's text becomes text.
+  void replaceRange(const TextDataIndex& index, const char* text);
+  // Removes the character before the range's end (before) or at it; false when there is
+  // none.
+  bool deleteChar(const TextDataIndex& index, bool before);
+  // Replaces every non-empty match of pattern inside the range by with; answers the
+  // number replaced. An unusable pattern raises a StoreException naming it.
+  long replaceAll(const TextDataIndex& index, const char* pattern, const char* with);
+  // The file's bytes replace the range; false (nothing changed) when it cannot be read.
+  bool readFileInto(const TextDataIndex& index, const char* name);
+  // Writes the range's text to the file (a failure raises "Cannot write file <name>").
+  void writeRangeTo(const char* name, const TextDataIndex& index);
+  // The first (last, backward) non-empty match of pattern inside the range, at or after
+  // from (ending at or before from, backward; -1: the range's start or end). Answers its
+  // offset in the text and *len, or -1.
+  long searchRange(const TextDataIndex& index, const char* pattern, long from, bool backward, long* len);
+
   // The text read so far, with the edits.
   const StrTextString& text() const { return text_; }
   long changeCounter() const { return changes_; }
   // Chunks read by every text source of the process (for tests of lazy reading).
   static long& ChunksRead();
+
+ protected:
+  // Reads the rest of the file and writes it (with the name line when withNames and the
+  // switch is set) through a new file that replaces the old one only when written whole.
+  void writeFile(bool withNames);
 
  private:
   // A row of the text: [start, end) and the delimiter match that follows (len 0: none).
@@ -105,6 +150,21 @@ class OVDB_API TextSource : public RecordSourceRep {
   // Forward match of the row delimiter at or after from, reading more as needed; NPOS
   // when the file holds no more.
   size_t findRowDelimiter(size_t from, size_t* len);
+  // The same for any expression.
+  size_t findForward(const RWCRegexp& expr, size_t from, size_t* len);
+  // Offsets of item i (direct: asked for itself, not as an enclosing range).
+  void offsetsOf(int32_t i, bool direct, size_t& start, size_t& end);
+  void computeOffsets(const STextDataRep& item, size_t encStart, size_t encEnd, size_t& start, size_t& end);
+  // Skips count matches of expr from pos (each search from the end of the previous one):
+  // the end of the last one, or NPOS when fewer exist. lastStart: the last match's start.
+  size_t skipMatches(const RWCRegexp& expr, size_t pos, long count, size_t* lastStart);
+  // Whether the literal delimiter stands in the text at pos.
+  bool delimiterAt(size_t pos, const RWCString& delimiter) const;
+  // Whether the chain narrows to characters or words: a range of the text, not rows and
+  // columns.
+  bool isTextRange(const TextDataIndex& index) const;
+  // An edit made through a range: the row count follows it.
+  void editRange(size_t pos, size_t removeLen, const char* text, size_t textLen);
   bool rowAt(long n, Span& row);
   bool nextRow(Span& row);
   // The row that starts at pos, when there is one.
@@ -123,9 +183,7 @@ class OVDB_API TextSource : public RecordSourceRep {
   void emptyText();
   std::string blankRow();
   void find(const char* target, const TextDataIndex& index, long from, bool backward);
-  void writeFile();
 
-  bool plainText_;
   StrTextString text_;
   int32_t changes_ = 1;
   int32_t lastChange_ = 0;
@@ -136,4 +194,11 @@ class OVDB_API TextSource : public RecordSourceRep {
   Span currentRow_;
   std::vector<std::string> names_;
   std::vector<char*> namePointers_;
+};
+
+// The source of the Text object: Update writes the text alone, without a name line.
+class OVDB_API STextSource : public TextSource {
+ public:
+  explicit STextSource(InterObjRep* owner) : TextSource(owner) {}
+  void imUpdate() override;
 };
