@@ -257,7 +257,7 @@ TEST(BitmapBuild, RowsFromABinaryFileGoToTheClipboardAsAPicture) {
 
 TEST(BitmapBuild, ReadersRefuseBeforeInitImageAndAnswerZeroForAClosedFile) {
   std::string b, f;
-  NewBitmap("Unbuilt", &b);
+  IWBitmap* bmp = NewBitmap("Unbuilt", &b);
   NewObject("BinaryFile", "Closed", &f);
   for (const std::string& call : {b + ".ReadBits(" + f + ", 0, 4)",
                                  b + ".ReadCMap(" + f + ", 0, 1, 3, &HFF0000, &HFF00, &HFF)",
@@ -275,6 +275,10 @@ TEST(BitmapBuild, ReadersRefuseBeforeInitImageAndAnswerZeroForAClosedFile) {
   EXPECT_EQ("0", RunBasicValue(b + ".ReadBits(" + f + ", 190, 4)"));
   EXPECT_EQ("0", RunBasicValue(b + ".ReadRGBScanlines(" + f + ", 8, 2, 3, 255, 255, 255, 1, 0)"));
   RunBasic(f + ".Close");
+  TDib* dib = bmp->bitmap().getDib();
+  ASSERT_NE(nullptr, dib);
+  const uint8_t* bits = static_cast<const uint8_t*>(dib->GetBits());
+  EXPECT_EQ(std::string(dib->SizeImage(), '\0'), std::string(bits, bits + dib->SizeImage())) << "nothing written";
   DeleteFileA(path.c_str());
 }
 
