@@ -17,6 +17,9 @@ set(OV_MAY_LINK_ovgui2 ovutil ovole ovgui1)
 list(APPEND OV_MAY_LINK_oviui1 ovgui2)
 # The data objects make object and link-source descriptors with the OLE-UI helpers.
 list(APPEND OV_MAY_LINK_oviui1 ovoleui)
+# The bitmap's scan-line readers take the tool library's "BinaryFile" (ovitool links
+# neither oviui1 nor ovgui2, so there is no cycle).
+list(APPEND OV_MAY_LINK_oviui1 ovitool)
 set(OV_MAY_LINK_oviui2 ovutil ovole ovstore ovgui1 ovgui2 oviui1)
 set(OV_MAY_LINK_ovitool ovutil ovole ovstore ovgui1)
 set(OV_MAY_LINK_ovcdlg ovutil ovole ovstore ovgui1 oviui1)

@@ -3,6 +3,7 @@
 
 #include "guiobjects1/controlgroup.h"
 #include "guiobjects1/imenu.h"
+#include "guiobjects1/iwbitmap.h"
 #include "guiobjects1/imenubar.h"
 #include "guiobjects1/ipopupmenu.h"
 #include "guiobjects1/iwbutton.h"
@@ -38,7 +39,8 @@ const POClassRow kClasses[kOviui1RowCount] = {
     {"{785a0285-acda-11ce-8d9a-0040900071a7}", "Button", &IWControl::PO_GetObject,
      &OCLClassFactory<IWButton>::Make, &IWButton::PO_InitObject},
     {"{785a0286-acda-11ce-8d9a-0040900071a7}", "ButtonGadget", nullptr, nullptr, nullptr},
-    {"{785a0287-acda-11ce-8d9a-0040900071a7}", "Bitmap", nullptr, nullptr, nullptr},
+    {"{785a0287-acda-11ce-8d9a-0040900071a7}", "Bitmap", nullptr, &OCLClassFactory<IWBitmap>::Make,
+     &IWBitmap::PO_InitObject},
     {"{785a0288-acda-11ce-8d9a-0040900071a7}", "Font", nullptr, &OCLClassFactory<IWFont>::Make,
      &IWFont::PO_InitObject},
     {"{785a0289-acda-11ce-8d9a-0040900071a7}", "XferData", nullptr, &OCLClassFactory<IWXferData>::Make,

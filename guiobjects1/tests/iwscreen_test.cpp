@@ -63,6 +63,7 @@ TEST(Library, LoadsWithItsResourcesAndServesItsTable) {
       {"{785a0282-acda-11ce-8d9a-0040900071a7}", S_OK},    // Form
       {"{785a0284-acda-11ce-8d9a-0040900071a7}", S_OK},    // Control
       {"{785a0285-acda-11ce-8d9a-0040900071a7}", S_OK},    // Button
+      {"{785a0287-acda-11ce-8d9a-0040900071a7}", S_OK},    // Bitmap
       {"{785a0288-acda-11ce-8d9a-0040900071a7}", S_OK},    // Font
       {"{785a0289-acda-11ce-8d9a-0040900071a7}", S_OK},    // XferData
       {"{785a028a-acda-11ce-8d9a-0040900071a7}", S_OK},    // ControlGroup
@@ -78,9 +79,9 @@ TEST(Library, LoadsWithItsResourcesAndServesItsTable) {
     EXPECT_EQ(r.result, getClassObject(ClassId(r.clsid), IID_IClassFactory, (void**)&f));
     if (f) f->Release();
   }
-  // The factories of Screen, Window, Form, Control, Button, Font, XferData and
+  // The factories of Screen, Window, Form, Control, Button, Bitmap, Font, XferData and
   // ControlGroup, and the three menu classes'.
-  EXPECT_EQ(11, DllInstance::TheDll()->ObjectCount());
+  EXPECT_EQ(12, DllInstance::TheDll()->ObjectCount());
   EXPECT_STREQ("Printer", DllInstance::Row(kOviui1Printer).name);
 }
 

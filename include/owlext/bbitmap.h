@@ -80,6 +80,8 @@ class OVGUI2_API TBBitmap {
 
   // The image.
   bool bitmapValid() const { return image_ != nullptr; }
+  // Whether the image is the one initImage made (the scan-line readers fill only that).
+  bool underConstruction() const { return building_ && image_ != nullptr; }
   // Loads by source kind when the reload flag is set or no image is held; answers
   // bitmapValid.
   bool ensureBitmap();
