@@ -465,6 +465,41 @@ TEST(MethodEditor, TheShownObjectCarriesTheEditorMark) {
   EXPECT_FALSE(a->flags() & InterObjRep::kFlagEditorMark);  // the window went
 }
 
+TEST(MethodEditor, SwitchLocaleIsOfferedForEventHandlers) {
+  InterObjRep* obj = NewObject();
+  Window w;
+  struct Case {
+    InterObjRep* object;
+    const char* member;
+    bool offered;
+  };
+  const Case cases[] = {
+      {obj, "Part_Clicked", true},  // the handler of an embedded object's event
+      {obj, "Opened", false},       // its own event: no container to hold the handler
+      {obj, "Alpha", false},
+      {obj, "Go", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(w.ed->SetCurrent(c.object, c.member, -1, MT_None, 0));
+    EXPECT_EQ(c.offered, w.ed->GadgetEnabled(TMethodEditor::CmSwitchLocale)) << c.member;
+  }
+  // A prepared handler text of the embedded object's event, not yet stored.
+  TMethodEditor::pendingSource = "Sub Part_Opened()\r\nEnd Sub\r\n";
+  TMethodEditor::pendingCaret = 19;
+  ASSERT_TRUE(w.ed->SetCurrent(obj, "", -1, MT_Custom1, 0));
+  EXPECT_EQ(TMethodEditor::pendingSource, w.ed->WholeText().substr(0, TMethodEditor::pendingSource.size()));
+  EXPECT_TRUE(w.ed->GadgetEnabled(TMethodEditor::CmSwitchLocale));
+  EXPECT_FALSE(w.ReadOnly());
+  // An edit takes the offer away until the text is checked.
+  w.TypeInEditor("x");
+  EXPECT_FALSE(w.ed->GadgetEnabled(TMethodEditor::CmSwitchLocale));
+  EXPECT_TRUE(w.ed->GadgetEnabled(TMethodEditor::CmCheck));
+  Boxes::Get().answers = {IDNO};
+  ASSERT_TRUE(w.ed->SetCurrent(obj, "Part_Clicked", -1, MT_None, 0));
+  EXPECT_TRUE(w.ed->GadgetEnabled(TMethodEditor::CmSwitchLocale));
+  TMethodEditor::pendingSource.clear();
+}
+
 // ---- the store's changes ----
 
 TEST(MethodEditor, EachRefreshReasonRefillsWhatItShould) {
