@@ -17,6 +17,7 @@
 #include "owlext/hinttoolbox.h"
 #include "store/field.h"
 #include "store/iinterobj.h"
+#include "store/procfield.h"
 #include "testkit/inputfeed.h"
 #include "tool/toolframe.h"
 #include "winlib/applicat.h"
@@ -498,6 +499,23 @@ TEST(MethodEditor, SwitchLocaleIsOfferedForEventHandlers) {
   ASSERT_TRUE(w.ed->SetCurrent(obj, "Part_Clicked", -1, MT_None, 0));
   EXPECT_TRUE(w.ed->GadgetEnabled(TMethodEditor::CmSwitchLocale));
   TMethodEditor::pendingSource.clear();
+}
+
+TEST(MethodEditor, AStoredProcedureThatDoesNotCompileAsksForACheck) {
+  InterObjRep* obj = NewObject();
+  obj->addField(new InterProcField("Broken", "Sub Broken()\r\n  Count = \r\nEnd Sub\r\n"), nullptr);
+  Window w;
+  ASSERT_TRUE(w.ed->SetCurrent(obj, "Broken", -1, MT_None, 0));
+  EXPECT_EQ("Broken", w.ed->MethodName());
+  EXPECT_TRUE(Contains(w.ed->WholeText(), "Count = "));
+  EXPECT_FALSE(w.ed->methodRequiresChecking());
+  EXPECT_TRUE(w.ed->GadgetEnabled(TMethodEditor::CmCheck));
+  EXPECT_TRUE(w.ed->methodNeedsChecking());
+  EXPECT_FALSE(w.ReadOnly());
+  // Leaving it asks nothing: the text was not edited.
+  ASSERT_TRUE(w.ed->SetCurrent(obj, "Alpha", -1, MT_None, TMethodEditor::CanDenyChange));
+  EXPECT_TRUE(Boxes::Get().shown.empty());
+  EXPECT_FALSE(w.ed->GadgetEnabled(TMethodEditor::CmCheck));
 }
 
 // ---- the store's changes ----
