@@ -12,6 +12,7 @@
 #include "owlext/hinttoolbox.h"
 #include "store/interobj.h"
 #include "store/storeapp.h"
+#include "utils/xexception.h"
 #include "winlib/gadget.h"
 
 DEFINE_RESPONSE_TABLE1(TMethodEditor, TLayoutWindow)
@@ -140,6 +141,13 @@ void TMethodEditor::SetupWindow() {
     StoreApplication::App()->SetIdleCallbackHWND(idleFrame_);
   }
   UpdateCaption();
+  // What was asked for before the window existed (or while it was closed) is shown now.
+  if (InterObjRep* obj = currObj_.get()) {
+    objectListInvalid_ = methodListInvalid_ = eventListInvalid_ = 1;
+    const bool result =
+        SetCurrent(obj, methodName_.empty() ? nullptr : methodName_.c_str(), -1, addingState_, 0);
+    if (!result) utilsAssert("result", "METHOD", __LINE__);
+  }
 }
 
 void TMethodEditor::CleanupWindow() {

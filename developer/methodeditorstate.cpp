@@ -117,6 +117,21 @@ bool TMethodEditor::SetCurrent(InterObjRep* obj, const char* name, int line, Mem
   InterObjRep* curr = currObj_.get();
   if (curr && curr->isDestroyed()) curr = nullptr;
 
+  // Before the window exists only the state is kept; set-up shows it.
+  if (!HWindow) {
+    if (obj != curr) {
+      SetEditorMark(currObj_.get(), false);
+      SetEditorMark(obj, true);
+    }
+    currObj_ = obj;
+    InterObjRep* root = obj ? obj->listingOwner() : nullptr;
+    rootObj_ = root ? root : obj;
+    if (name || kind != MT_None) methodName_ = name ? name : "";
+    addingState_ = kind;
+    objectListInvalid_ = methodListInvalid_ = eventListInvalid_ = 1;
+    return true;
+  }
+
   // 2. Leaving the text shown asks first.
   const std::string wanted = name ? name : "";
   const bool changes = obj != curr || (name && smart_strcmp(name, methodName_.c_str()) != 0) ||

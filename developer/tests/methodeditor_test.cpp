@@ -363,6 +363,27 @@ TEST(MethodEditor, UnknownNamesPickTheFirstOwnMemberAndLongNamesWork) {
   EXPECT_TRUE(Contains(w.ed->WholeText(), "Count = 7"));
 }
 
+TEST(MethodEditor, WhatIsAskedBeforeTheWindowExistsIsShownAtSetUp) {
+  std::string name;
+  InterObjRep* obj = NewObject(&name);
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  TToolFrame frame(nullptr, "", ed, true);
+  ASSERT_TRUE(ed->SetCurrent(obj, "GetSize", -1, MT_None, TMethodEditor::CanDenyChange));
+  EXPECT_TRUE(obj->flags() & InterObjRep::kFlagEditorMark);
+  frame.Create();
+  frame.ShowWindow(SW_SHOWNORMAL);
+  Pump();
+  EXPECT_EQ("GetSize", ed->MethodName());
+  EXPECT_EQ("GetSize", ed->MethodList()->SelectedName());
+  EXPECT_EQ(name, ed->ObjectList()->SelectedName());
+  EXPECT_EQ("[Clicked][Opened]", Window::Entries(*ed->EventList()));
+  EXPECT_TRUE(Contains(ed->WholeText(), "GetSize = 2"));
+  char caption[300] = "";
+  ::GetWindowTextA(frame.HWindow, caption, sizeof caption);
+  EXPECT_EQ("Methods: " + name, std::string(caption));
+  frame.Destroy();
+}
+
 // ---- the state machine ----
 
 TEST(MethodEditor, EditedTextAsksAndCancelPutsTheOldEntryBack) {
