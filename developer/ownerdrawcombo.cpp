@@ -106,15 +106,21 @@ void TOwnerDrawCombo::FillWithMethods(InterObjRep* obj) {
   for (MethodFieldIterator it(obj->signature(), 1); it();) add(it.field()->name());
   RWCString ext;
   obj->getExtMethodList(ext);
-  const std::string list = ext.data();
-  for (size_t start = 0; start <= list.size();) {
-    size_t end = list.find('\n', start);
-    if (end == std::string::npos) end = list.size();
-    std::string name = list.substr(start, end - start);
+  for (const std::string& name : ListedNames(ext.data())) add(name);
+}
+
+std::vector<std::string> TOwnerDrawCombo::ListedNames(const char* list) {
+  std::vector<std::string> names;
+  const std::string text = list ? list : "";
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(start, end - start);
     if (!name.empty() && name.back() == '\r') name.pop_back();
-    add(name);
+    if (!name.empty()) names.push_back(name);
     start = end + 1;
   }
+  return names;
 }
 
 int TOwnerDrawCombo::FindByName(const std::string& name) const {
@@ -147,6 +153,17 @@ int TOwnerDrawCombo::ObjectIndex(InterObjRep* root, InterObjRep* obj) {
   ForEmbedded(root, [&](InterObjRep* e) {
     ++index;
     if (e == obj && found < 0) found = index;
+  });
+  return found;
+}
+
+InterObjRep* TOwnerDrawCombo::ObjectAtIndex(InterObjRep* root, int index) {
+  if (!root || index < 0) return nullptr;
+  if (index == 0) return root;
+  int at = 0;
+  InterObjRep* found = nullptr;
+  ForEmbedded(root, [&](InterObjRep* e) {
+    if (++at == index) found = e;
   });
   return found;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "developer/ovdev_api.h"
 #include "winlib/combobox.h"
@@ -58,9 +59,15 @@ class OVDEV_API TOwnerDrawCombo : public TComboBox {
   static HFONT NormalFont();
   static HFONT BoldFont();
 
- private:
+ protected:
+  // The names of a store list text, one per line ("\n" or "\r\n"), empty lines left out.
+  static std::vector<std::string> ListedNames(const char* list);
   // Index of obj in the objects list filled from root; -1 when not there.
   static int ObjectIndex(InterObjRep* root, InterObjRep* obj);
+  // The object at index of the objects list filled from root; null past its end.
+  static InterObjRep* ObjectAtIndex(InterObjRep* root, int index);
+
+ private:
 
   TWindow* owner_;
 };

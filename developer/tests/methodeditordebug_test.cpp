@@ -1,0 +1,90 @@
+// The method editor window as the code editor's host while Basic runs inside the
+// launcher's loop: a breakpoint in a member that is not shown brings that member into
+// view as the debugger's procedure, read-only, on the stopped line; the end of the run
+// lets it go again. The boxes are answered by the test.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "codeeditkit.h"
+#include "developer/methodeditor.h"
+#include "devkit.h"
+#include "store/field.h"
+#include "store/interobj.h"
+#include "store/objectstore.h"
+#include "testkit/testkit.h"
+#include "tool/toolframe.h"
+
+namespace {
+
+using namespace codeeditkit;
+
+const char* kObjects =
+    "Type MeDbg\n"
+    "  Dim Count As Long\n"
+    "  Sub Work()\n"
+    "    Count = Count + 1\n"
+    "    Count = Count + 10\n"
+    "  End Sub\n"
+    "  Sub Alpha()\n"
+    "  End Sub\n"
+    "End Type\n";
+
+bool ReadOnly(TCodeEdit& edit) { return (::GetWindowLongA(edit.HWindow, GWL_STYLE) & ES_READONLY) != 0; }
+
+TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
+  TheApp();
+  std::string error;
+  ASSERT_TRUE(devkit::ReadObjects(kObjects, &error)) << error;
+  InterObjRep* obj = ObjectStore::find("MeDbg");
+  ASSERT_NE(nullptr, obj);
+  MethodField* work = dynamic_cast<MethodField*>(obj->findField("Work"));
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> frame(new TToolFrame(nullptr, "", ed, true));
+  frame->Create();
+  frame->MoveWindow(20, 20, 600, 400, true);
+  frame->ShowWindow(SW_SHOWNORMAL);
+  TCodeEdit& edit = *ed->Edit();
+  edit.attach();
+  ASSERT_TRUE(ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
+  ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
+
+  std::string nameAtStop;
+  MethodField* procAtStop = nullptr;
+  bool readOnlyAtStop = false, debuggingAtStop = false;
+  int lineAtStop = -1;
+  WhenSuspended(edit, [&] {
+    nameAtStop = ed->MethodName();
+    procAtStop = ed->DebugProc();
+    readOnlyAtStop = ReadOnly(edit);
+    debuggingAtStop = ed->isDebugging();
+    lineAtStop = ed->CurrentLine();
+    edit.cont();
+  });
+  BasicOutcome out;
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("Work", nameAtStop);
+  EXPECT_EQ(work, procAtStop);
+  EXPECT_TRUE(readOnlyAtStop);
+  EXPECT_TRUE(debuggingAtStop);
+  EXPECT_EQ(1, lineAtStop);
+  // The run ended: the stored procedure is shown, writable again.
+  EXPECT_EQ(nullptr, ed->DebugProc());
+  EXPECT_EQ("Work", ed->MethodName());
+  EXPECT_FALSE(ReadOnly(edit));
+  EXPECT_NE(std::string::npos, ed->WholeText().find("Count = Count + 10"));
+
+  // A procedure that ends while shown as the debugger's is forgotten.
+  ed->ForgetSuspendedProc(work);  // not the debugger's now: nothing changes
+  EXPECT_EQ("Work", ed->MethodName());
+  edit.ToggleBreakpoint(work, 1);
+  if (edit.isAttached()) edit.detach();
+  frame->Destroy();
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// TMethodEditor: the window in which the developer reads and writes the Basic members of
+// one object. Three lists across the top (the object and its embedded objects, the
+// object's members, its events), the tool bar below them and the code editor
+// (TCodeEdit) filling the rest, which holds the text of one member.
+//
+// The window is a state machine over the current object, the member name shown, the
+// member kind being added and whether the text was edited. SetCurrent moves it from any
+// state to any other: it refills the lists only when they are stale and asks before
+// edited text is left (QueryLeaveEdits). Refresh follows the store's changes.
+//
+// The frame around the window (a tool frame, made by the owner) carries the caption
+// "Methods" or "Methods: <full name>". The window is the code editor's host: the editor
+// tells it of edits, of the debugger's execution point and of the end of a run.
+//
+// Keys (PreProcessMsg, on WM_KEYDOWN): F5 Run, Ctrl+S Check, F1 help, Ctrl+F2 the object
+// list, F8 Single Step (with Shift Procedure Step), F9 Toggle Breakpoint, Shift+F9
+// Inspect. A key whose gadget is disabled is swallowed; Ctrl+S with Check disabled goes
+// on to the code editor. Other messages outside the code editor go through
+// IsDialogMessage, so that Tab moves between the lists.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "developer/codeedit.h"
+#include "developer/ovdev_api.h"
+#include "store/faultp.h"
+#include "winlib/layoutwindow.h"
+
+class InterObjRep;
+class MethodField;
+class THintToolBox;
+class TObjectsCombo;
+class TMethodCombo;
+class TEventCombo;
+class TButtonGadget;
+class TOwnerDrawCombo;
+
+// What the window shows or is adding: an existing member (MT_None) or a new member of a
+// kind, whose template the editor is given.
+enum MemberKind : int32_t {
+  MT_None = 0,
+  MT_Sub = 1,
+  MT_Function = 2,
+  MT_DeclareSub = 3,
+  MT_DeclareFunction = 4,
+  MT_Event = 5,
+  MT_Property = 6,
+  MT_Custom1 = 7,  // the prepared text (pendingSource); 7 and 8 alternate
+  MT_Custom2 = 8,
+  MT_Override = 9,  // the inherited text already in the editor, for this object
+};
+
+class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
+ public:
+  enum : int {
+    IdObjects = 1051,
+    IdMethods = 1052,
+    IdEvents = 1053,
+    kDropHeight = 200,
+    kToolBarTop = 25,
+  };
+  // Tool bar commands (gadget ids; glyph resources of the same ids).
+  enum Command : int {
+    CmTerminate = 1601,
+    CmPause = 1602,
+    CmRun = 1603,
+    CmSingleStep = 1604,
+    CmProcedureStep = 1605,
+    CmAnimate = 1606,
+    CmToggleBreakpoint = 1607,
+    CmBreakpoints = 1608,
+    CmInspect = 1609,
+    CmWatchpoint = 1610,
+    CmStackUp = 1611,
+    CmStackDown = 1612,
+    CmHistory = 1613,
+    CmStackHome = 1614,
+    CmCheck = 1615,
+    CmDelete = 1616,
+    CmAdd = 1617,
+    CmGotoDefiner = 1618,
+    CmEventDefs = 1620,
+    CmOverride = 1621,
+    CmSwitchLocale = 1622,
+  };
+  // SetCurrent's flags.
+  enum SetFlag : int { CanDenyChange = 1, UseDebuggingProc = 2 };
+
+  explicit TMethodEditor(TWindow* parent, TModule* module = nullptr);
+  ~TMethodEditor() override;
+
+  void SetupWindow() override;
+  void CleanupWindow() override;
+  bool PreProcessMsg(MSG& msg) override;
+  bool IdleAction(long idleCount) override;
+
+  // --- the state machine ---
+  // Shows member name (null: keep or pick one) of obj (null: nothing) with line (from 0,
+  // -1: none) in view, or starts adding a member of kind. False when the user refused
+  // to leave edited text (only with CanDenyChange); the window is then unchanged.
+  bool SetCurrent(InterObjRep* obj, const char* name, int line, MemberKind kind, int flags);
+  // The editor framework's "Refresh" (RefreshReason values).
+  virtual void Refresh(long reason);
+  // -1 only reads; otherwise sets the changed flag to value != 0, the Check gadget to
+  // match, and disables Switch locale (the code editor calls it with 1 on each change).
+  void SetNeedsChecking(int value) override;
+  // The procedure ended: forgets it when it is the suspended one shown.
+  void ForgetSuspendedProc(MethodField* proc);
+
+  // --- leaving and loading text (replaced by the checking machinery) ---
+  // True when the window may leave the text: asks about edited text.
+  virtual bool QueryLeaveEdits(bool canDeny);
+  // Checks and stores the text; true when it was stored. Here nothing is stored.
+  virtual bool CheckMethod(bool showMessages);
+  // Loads the text of the state into the code editor.
+  virtual void ShowSource(bool useDebuggingProc);
+
+  // --- list notifications ---
+  void ObjectChosen();
+  void MemberChosen();
+  virtual void EventChosen() {}
+
+  // --- services of the published object ---
+  void FocusObjectList();
+  void FocusEditor();
+  // The line (from 0) of the selection start; -1 without a window.
+  int CurrentLine() const;
+  void SetSelection(int start, int end);
+  void GetSelection(int& start, int& end) const;  // 0, 0 without a window
+  std::string SelectedText() const;
+  void ReplaceSelection(const char* text);
+  // The whole text ("" when the editor is empty or has no window).
+  std::string WholeText() const;
+  COLORREF GetColor(int index) const;
+  void SetColor(int index, COLORREF colour);
+  // F1; nothing here.
+  virtual void HelpRequest() {}
+  // The store object of the published editor, the caller in the editors' notifications.
+  virtual InterObjRep* EditorObject() { return nullptr; }
+  // Runs a tool bar command as a click on its gadget does.
+  virtual void RunCommand(int id);
+
+  // --- state ---
+  InterObjRep* CurrentObject() const { return currObj_.get(); }
+  InterObjRep* RootObject() const { return rootObj_.get(); }
+  const std::string& MethodName() const { return methodName_; }
+  MemberKind AddingState() const { return addingState_; }
+  bool isAdding() const { return addingState_ != MT_None; }
+  bool methodRequiresChecking() const { return changed_ != 0; }
+  bool methodNeedsChecking() const;
+  bool isDebugging() const;
+  bool isAnimating() const;
+  MethodField* DebugProc() const { return debugProc_; }
+  int EventIndex() const { return eventIndex_; }
+  bool GadgetEnabled(int id) const;
+  void EnableGadget(int id, bool enable);
+  // Makes the lists and the text stale, for the operations that change the store.
+  void InvalidateMethodList() { methodListInvalid_ = 1; }
+  void InvalidateObjectList() { objectListInvalid_ = 1; }
+  void InvalidateEventList() { eventListInvalid_ = 1; }
+
+  // How often each list (IdObjects, IdMethods, IdEvents) was filled.
+  int FillCount(int listId) const;
+
+  TCodeEdit* Edit() const { return edit_; }
+  THintToolBox* ToolBar() const { return toolBar_; }
+  TObjectsCombo* ObjectList() const { return objectList_; }
+  TMethodCombo* MethodList() const { return methodList_; }
+  TEventCombo* EventList() const { return eventList_; }
+  // "Methods" or "Methods: <full name of the selected object>".
+  std::string Caption() const;
+
+  // --- the code editor's host ---
+  TWindow* HostWindow() override { return this; }
+  MethodField* ShownProcedure() override;
+  void ShowExecutionPoint(InterObjRep* obj, const char* method, int textLine) override;
+  void ExecutionEnded() override;
+  void DebuggerNotify(int) override {}
+
+  // The text a new procedure gets: "Sub name(args)" or "Function name(args) As type",
+  // the comment line when given, "End Sub" or "End Function"; each line ended by
+  // "\r\n". Answers the caret position (the start of the second line).
+  static int BuildProcedureText(std::string& out, const char* name, const char* args, const char* returnType,
+                                const char* comment);
+  // The template Add puts into the editor for kinds 1 to 6, and its caret.
+  static const char* TemplateOf(MemberKind kind, int* caret);
+  // The prepared text of a new event handler or definition (MT_Custom1/2), shared by
+  // every window.
+  static std::string pendingSource;
+  static int pendingCaret;
+
+ protected:
+  // Whether the shown member is an event handler: obj may move to the embedded object
+  // whose event it handles; event gets the event's name.
+  bool EventHandlerTarget(InterObjRep*& obj, std::string& event) const;
+  // The procedure SetCurrent would show for obj's name.
+  MethodField* ProcedureFor(InterObjRep* obj, const std::string& name, int flags) const;
+
+  void EvDrawItem(uint ctlId, DRAWITEMSTRUCT& draw);
+  void EvMeasureItem(uint ctlId, MEASUREITEMSTRUCT& measure);
+  LRESULT OdDraw(WPARAM, LPARAM lp);
+  LRESULT OdForget(WPARAM, LPARAM lp);
+  LRESULT OdMeasure(WPARAM, LPARAM lp);
+
+ private:
+  void MakeToolBar();
+  void SetLayout();
+  void UpdateCaption();
+  // Puts the lists back as the state says after a refused change (must succeed).
+  void Reestablish();
+  void SetEditorMark(InterObjRep* obj, bool on);
+  TButtonGadget* Gadget(int id) const;
+  TOwnerDrawCombo* ComboWithId(uint id) const;
+
+  TCodeEdit* edit_;
+  THintToolBox* toolBar_;
+  TObjectsCombo* objectList_;
+  TMethodCombo* methodList_;
+  TEventCombo* eventList_;
+  Faultp<InterObjRep> currObj_;
+  Faultp<InterObjRep> rootObj_;
+  std::string methodName_;  // whole: a store name may be long
+  MemberKind addingState_ = MT_None;
+  int32_t lastAddingType_ = MT_Sub;
+  int32_t changed_ = 0;
+  int32_t eventIndex_ = -1;
+  int32_t methodListInvalid_ = 0, objectListInvalid_ = 0, eventListInvalid_ = 0;
+  int32_t reloadSource_ = 0, selectObject_ = 0, selectMethod_ = 0, selectEvent_ = 0;
+  Faultp<InterObjRep> debugObj_;  // uncounted
+  MethodField* debugProc_ = nullptr;
+  HWND idleFrame_ = nullptr;  // the frame registered for idle passes
+  int fills_[3] = {0, 0, 0};
+
+  DECLARE_RESPONSE_TABLE(TMethodEditor);
+};
