@@ -4,7 +4,8 @@
 // without a fetch, pending values come into the buffers (a long one whole for
 // sqlGetMemo), a delete written at once moves the rows behind it, and the rows written
 // by cmgApplyAll keep showing what the program wrote though the cursor does not see it.
-// One script runs on every cursor; each case makes and drops a table of its own.
+// One script runs on every cursor (PostgreSQL with and without a row log when the session
+// started its server); each case makes and drops a table of its own.
 #include "dbsql/cmgdriver.h"
 #include "dbsql/cmgenv.h"
 #include "dbsql/cmgpending.h"
@@ -39,6 +40,7 @@ const Case kCases[] = {
     {"sqlite_logged", "DSN=OrvanelTest", true},
     {"sqlite_scrollable", "DSN=OrvanelTest", false},
     {"postgres_scrollable", POSTGRES_DSN, false},
+    {"postgres_logged", POSTGRES_DSN, true},
 };
 
 class ViewTest : public ::testing::TestWithParam<Case> {
@@ -177,10 +179,7 @@ TEST_P(ViewTest, HeldRowsShowInEveryDirection) {
   EXPECT_EQ(view(), "1|r1;2|r2;30|new;4|four;5|r5;6|r6");
   EXPECT_EQ(state(2), kPlain);
 
-  // Written: the database has the rows, the view keeps them as they are. With a row log
-  // the write of a held-back value over 255 bytes finds the log damaged (see
-  // DISABLED_LoggedLongValueWritten below): the cursors without a log only.
-  if (GetParam().logged) return;
+  // Written: the database has the rows, the view keeps them as they are.
   ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
   uint32_t applied = 0;
   ASSERT_EQ(cmgAppliedRows(q, &applied), 0);
@@ -239,11 +238,11 @@ TEST_P(ViewTest, InsertsMoveTheLaterRows) {
   EXPECT_EQ(view(), "1|r1;2|r2;3|r3;4|r4;50|fifty;5|r5;6|r6;7|seven;8|r8;9|r9;90|last");
 }
 
-// With a row log: a held-back new row's long value read with sqlGetMemo right after the
-// row is held answers an empty value; a held-back update with a value over 255 bytes
-// written by cmgApplyAll finds the log damaged (4541). Kept here as found, for the row
-// log's long values.
-TEST_P(ViewTest, DISABLED_LoggedLongValueWritten) {
+// Long values held back and written: a new row opened past the rows read so far takes
+// its place behind them (the log reads up to it first), and a held-back update over 255
+// bytes, which after the write only the row's record in the log holds whole, is written
+// and logged again.
+TEST_P(ViewTest, LoggedLongValueWritten) {
   Table t(con, "pv_rows", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(400)", 6);
   ASSERT_TRUE(t.ok) << errors.lastText();
   open("SELECT id, name, note FROM pv_rows ORDER BY id");
