@@ -24,7 +24,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,115 @@ TEST_P(ViewTest, LoggedLongValueWritten) {
   ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
   ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
   EXPECT_EQ(peer->rows("SELECT length(note) FROM pv_rows WHERE id IN (4, 30) ORDER BY id"), "300;300");
+}
+
+// A fixed-seed run of held edits (short names, notes over 255 bytes), new rows, deletes
+// written at once, undos and applies, checked after each step against a model of the
+// view and, after each apply, of what the database holds and what sqlGetMemo reads.
+TEST_P(ViewTest, RandomRunAgreesWithTheModel) {
+  Table t(con, "pv_rows", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(400)", 8);
+  ASSERT_TRUE(t.ok) << errors.lastText();
+  open("SELECT id, name, note FROM pv_rows ORDER BY id");
+  // A row of the view: what it shows, and what the database has of it (storedId 0: a
+  // new row the database does not have). An empty note is NULL.
+  struct Row {
+    int id;
+    std::string name, note;
+    int storedId;
+    std::string storedName, storedNote;
+  };
+  std::vector<Row> model;
+  for (int i = 1; i <= 8; ++i) {
+    const std::string name = "r" + std::to_string(i);
+    model.push_back({i, name, "", i, name, ""});
+  }
+  auto expectedView = [&]() {
+    std::string out;
+    for (const Row& r : model) out += (out.empty() ? "" : ";") + std::to_string(r.id) + "|" + r.name;
+    return out;
+  };
+  auto expectedTable = [&]() {
+    std::vector<Row> stored;
+    for (const Row& r : model)
+      if (r.storedId) stored.push_back(r);
+    std::sort(stored.begin(), stored.end(), [](const Row& a, const Row& b) { return a.storedId < b.storedId; });
+    std::string out;
+    for (const Row& r : stored)
+      out += (out.empty() ? "" : ";") + std::to_string(r.storedId) + "|" + r.storedName + "|" +
+             (r.storedNote.empty() ? "NULL" : std::to_string(r.storedNote.size()));
+    return out;
+  };
+  const std::string table = "SELECT id, name, length(note) FROM pv_rows ORDER BY id";
+  std::mt19937 rng(4021);
+  int nextId = 100;
+  for (int step = 0; step < 40; ++step) {
+    const uint32_t n = static_cast<uint32_t>(model.size());
+    const int op = static_cast<int>(rng() % 10);
+    const uint32_t r = n ? 1 + rng() % n : 0;
+    // Every third note is over 255 bytes, and ends with the step that wrote it.
+    const std::string note =
+        std::string(rng() % 3 == 0 ? 260 + rng() % 120 : 5 + rng() % 20, static_cast<char>('a' + step % 26)) +
+        std::to_string(step);
+    SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op) + " row " + std::to_string(r));
+    if (op < 4 && n) {
+      ASSERT_EQ(sqlXFetch(q, r), 0) << errors.lastText();
+      const std::string name = "u" + std::to_string(step);
+      ASSERT_EQ(set(1, name), 0) << errors.lastText();
+      model[r - 1].name = name;
+      if (op < 2) {
+        ASSERT_EQ(set(2, note), 0) << errors.lastText();
+        model[r - 1].note = note;
+      }
+    } else if (op < 6) {
+      const uint32_t at = 1 + rng() % (n + 1);
+      ASSERT_EQ(sqlOpenSlot(q, at), 0) << errors.lastText();
+      const int id = nextId++;
+      const std::string name = "n" + std::to_string(step);
+      ASSERT_EQ(set(0, id), 0);
+      ASSERT_EQ(set(1, name), 0);
+      ASSERT_EQ(set(2, note), 0);
+      model.insert(model.begin() + (at - 1), Row{id, name, note, 0, "", ""});
+    } else if (op == 6 && n) {
+      ASSERT_EQ(sqlXFetch(q, r), 0) << errors.lastText();
+      uint32_t count = 0;
+      ASSERT_EQ(sqlDeleteRecord(q, &count), 0) << errors.lastText();
+      model.erase(model.begin() + (r - 1));
+    } else if (op == 7 && n) {
+      ASSERT_EQ(cmgUndoRow(q, r), 0) << errors.lastText();
+      Row& m = model[r - 1];
+      if (!m.storedId) {
+        model.erase(model.begin() + (r - 1));
+      } else {
+        m.name = m.storedName;
+        m.note = m.storedNote;
+      }
+    } else if (op == 8) {
+      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      for (Row& m : model) {
+        m.storedId = m.id;
+        m.storedName = m.name;
+        m.storedNote = m.note;
+      }
+      ASSERT_EQ(peer->rows(table), expectedTable());
+      for (uint32_t v = 1; v <= model.size(); ++v) ASSERT_EQ(memo(v), model[v - 1].note) << "row " << v;
+    } else if (op == 9 && step % 4 == 0) {
+      ASSERT_EQ(cmgUndoAll(q), 0) << errors.lastText();
+      std::vector<Row> kept;
+      for (const Row& m : model)
+        if (m.storedId) kept.push_back({m.storedId, m.storedName, m.storedNote, m.storedId, m.storedName, m.storedNote});
+      model = kept;
+    }
+    ASSERT_EQ(view(), expectedView());
+  }
+  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+  for (Row& m : model) {
+    m.storedId = m.id;
+    m.storedName = m.name;
+    m.storedNote = m.note;
+  }
+  EXPECT_EQ(peer->rows(table), expectedTable());
+  EXPECT_EQ(view(), expectedView());
+  for (uint32_t v = 1; v <= model.size(); ++v) EXPECT_EQ(memo(v), model[v - 1].note) << "row " << v;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cursors, ViewTest, ::testing::ValuesIn(kCases),
