@@ -299,6 +299,17 @@ TEST_P(ViewTest, RandomRunAgreesWithTheModel) {
     return out;
   };
   const std::string table = "SELECT id, name, length(note) FROM pv_rows ORDER BY id";
+  // Everything written: the database has the view, and sqlGetMemo reads every note.
+  auto applyAndCheck = [&]() {
+    ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    for (Row& m : model) {
+      m.storedId = m.id;
+      m.storedName = m.name;
+      m.storedNote = m.note;
+    }
+    ASSERT_EQ(peer->rows(table), expectedTable());
+    for (uint32_t v = 1; v <= model.size(); ++v) ASSERT_EQ(memo(v), model[v - 1].note) << "row " << v;
+  };
   std::mt19937 rng(4021);
   int nextId = 100;
   for (int step = 0; step < 40; ++step) {
@@ -343,14 +354,8 @@ TEST_P(ViewTest, RandomRunAgreesWithTheModel) {
         m.note = m.storedNote;
       }
     } else if (op == 8) {
-      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
-      for (Row& m : model) {
-        m.storedId = m.id;
-        m.storedName = m.name;
-        m.storedNote = m.note;
-      }
-      ASSERT_EQ(peer->rows(table), expectedTable());
-      for (uint32_t v = 1; v <= model.size(); ++v) ASSERT_EQ(memo(v), model[v - 1].note) << "row " << v;
+      applyAndCheck();
+      if (HasFatalFailure()) return;
     } else if (op == 9 && step % 4 == 0) {
       ASSERT_EQ(cmgUndoAll(q), 0) << errors.lastText();
       std::vector<Row> kept;
@@ -360,15 +365,9 @@ TEST_P(ViewTest, RandomRunAgreesWithTheModel) {
     }
     ASSERT_EQ(view(), expectedView());
   }
-  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
-  for (Row& m : model) {
-    m.storedId = m.id;
-    m.storedName = m.name;
-    m.storedNote = m.note;
-  }
-  EXPECT_EQ(peer->rows(table), expectedTable());
+  applyAndCheck();
+  if (HasFatalFailure()) return;
   EXPECT_EQ(view(), expectedView());
-  for (uint32_t v = 1; v <= model.size(); ++v) EXPECT_EQ(memo(v), model[v - 1].note) << "row " << v;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cursors, ViewTest, ::testing::ValuesIn(kCases),
