@@ -312,13 +312,13 @@ TEST_P(ViewTest, RandomRunAgreesWithTheModel) {
   };
   std::mt19937 rng(4021);
   int nextId = 100;
-  for (int step = 0; step < 40; ++step) {
+  for (int step = 0; step < 80; ++step) {
     const uint32_t n = static_cast<uint32_t>(model.size());
     const int op = static_cast<int>(rng() % 10);
     const uint32_t r = n ? 1 + rng() % n : 0;
-    // Every third note is over 255 bytes, and ends with the step that wrote it.
+    // Every other note is over 255 bytes; each ends with the step that wrote it.
     const std::string note =
-        std::string(rng() % 3 == 0 ? 260 + rng() % 120 : 5 + rng() % 20, static_cast<char>('a' + step % 26)) +
+        std::string(rng() % 2 == 0 ? 260 + rng() % 120 : 5 + rng() % 20, static_cast<char>('a' + step % 26)) +
         std::to_string(step);
     SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op) + " row " + std::to_string(r));
     if (op < 4 && n) {
@@ -353,10 +353,10 @@ TEST_P(ViewTest, RandomRunAgreesWithTheModel) {
         m.name = m.storedName;
         m.note = m.storedNote;
       }
-    } else if (op == 8) {
+    } else if (op == 8 || (op == 9 && step % 4 != 0)) {
       applyAndCheck();
       if (HasFatalFailure()) return;
-    } else if (op == 9 && step % 4 == 0) {
+    } else if (op == 9) {
       ASSERT_EQ(cmgUndoAll(q), 0) << errors.lastText();
       std::vector<Row> kept;
       for (const Row& m : model)
