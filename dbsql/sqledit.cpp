@@ -279,6 +279,12 @@ JxStatus sqlOpenSlot(sql_qry* q, uint32_t row) {
   if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
   if (sqlEditReadOnly(q)) return refuse(4520);
   if (sqlFinishEdit(q)) return 1;
+  // A row of the log goes in behind the rows before it: they are read first (with their
+  // aggregates and breaks), and a result that ends sooner takes the row at its end.
+  if ((q->flags & SQLQ_LOGGING) && row > q->rowsInLog + 1) {
+    if (sqlFetchRow(q, row - 1)) return 1;
+    if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
+  }
   q->insertRow = row;
   for (uint16_t i = 0; i < q->columnCount; ++i) {
     sql_qry_fld* f = q->columns[i];

@@ -81,7 +81,8 @@ void sqlLogDropValueRecords(sql_qry* query);
 JxStatus sqlLogRecordValue(sql_qry* query, uint32_t offset, uint16_t column, LogValue* out);
 // Points the unchanged columns of a new version of a row at their values in the old
 // record at offset (values of up to 8 bytes are copied instead); changed columns keep
-// their new values.
+// their new values, except a long one that only the old record holds (the column was
+// loaded from it), which is referred to as well.
 JxStatus sqlLogReferToOld(sql_qry* query, uint32_t offset);
 // After SQL_SUCCESS_WITH_INFO: 0 when the statement's state is the truncation of string
 // data ("01004"); any other warning is reported as the driver's error and answers 1.

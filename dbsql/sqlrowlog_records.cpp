@@ -435,6 +435,27 @@ JxStatus sqlLogStoreValue(const void* value, uint32_t length, sql_qry_fld* f, sq
 
 // --- rewriting a row
 
+namespace {
+
+// A changed value of 256 bytes or more that is neither in the separate buffer nor in a
+// value record of its own: the column was loaded from the row's record (a held-back
+// value taken up again to be written), and only that record holds the whole value.
+bool longValueOnlyInLog(const sql_qry_fld* f) {
+  return !isNull(f) && f->valueLength >= 256 && !f->longValue && !f->valueRecord;
+}
+
+// Such a column refers to the old record's value when that is the value the column
+// holds (the same length); any other is left without one, which the write reports.
+JxStatus referToSameValue(sql_qry* q, sql_qry_fld* f, const LogEntry& e) {
+  if (e.marker != SQLLOG_INDIRECT) return 0;
+  LogValue v;
+  if (sqlLogDecodeValue(&q->rowLog, e.target, &v)) return 1;
+  if (v.kind != LOG_VALUE_NULL && v.length == static_cast<uint32_t>(f->valueLength)) f->valueRecord = e.target;
+  return 0;
+}
+
+}  // namespace
+
 JxStatus sqlLogReferToOld(sql_qry* q, uint32_t offset) {
   LogRecordWalker walker(&q->rowLog, offset);
   if (walker.begin()) return 1;
@@ -443,7 +464,10 @@ JxStatus sqlLogReferToOld(sql_qry* q, uint32_t offset) {
     LogEntry e;
     bool present = walker.remaining() > 0;
     if (present && walker.next(&e)) return 1;
-    if (f->flags & SQLC_CHANGED) continue;
+    if (f->flags & SQLC_CHANGED) {
+      if (present && longValueOnlyInLog(f) && referToSameValue(q, f, e)) return 1;
+      continue;
+    }
     if (!present || e.marker == SQLLOG_NULL) {
       f->valueLength = SQL_NULL_DATA;
       f->valueRecord = 0;

@@ -37,8 +37,8 @@ class HeldAllocation : public ::testing::Test {
     ASSERT_TRUE(peer.ok);
     reopen();
   }
-  // The table made anew with rows 1 to 5 and the query over it on row 1. note: TEXT
-  // (a long value of unknown width) with OV_PA_TEXT, else VARCHAR(500).
+  // The table made anew with rows 1 to 5 and the query over it on row 1; note's type
+  // as given (TEXT: a long value of unknown width).
   void reopen(const char* note = "VARCHAR(500)") {
     if (q) {
       ASSERT_EQ(sqlClose(q), 0) << errors.lastText();
@@ -231,13 +231,25 @@ TEST_F(HeldAllocation, AFailedApplyLeavesTheRestWaiting) {
             "1|r1|NULL;2|two|NULL;3|r3|NULL;4|four|40;5|r5|NULL;30|new|NULL");
 }
 
-// A held-back update with a value over 255 bytes, written with the other rows by
-// cmgApplyAll, fails: with the memory message (VARCHAR(500)) or a damaged row log (4541,
-// TEXT), nothing failing to allocate. Kept here as found, for the row log's long values.
-TEST_F(HeldAllocation, DISABLED_ApplyALongValue) {
-  holdSome(400);
-  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
-  EXPECT_EQ(peer.rows("SELECT id, name FROM pa_rows ORDER BY id"), "1|r1;2|two;3|r3;4|four;5|r5;30|new");
+// A held-back update with a value over 255 bytes is written with the other rows by
+// cmgApplyAll, nothing failing to allocate, on a column of a known width and on one of
+// unknown width; the log keeps the written value.
+TEST_F(HeldAllocation, ApplyALongValue) {
+  for (const char* note : {"VARCHAR(500)", "TEXT"}) {
+    SCOPED_TRACE(note);
+    reopen(note);
+    holdSome(400);
+    ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    EXPECT_EQ(peer.rows("SELECT id, name, length(note) FROM pa_rows ORDER BY id"),
+              "1|r1|NULL;2|two|NULL;3|r3|NULL;4|four|400;5|r5|NULL;30|new|NULL");
+    EXPECT_EQ(view(), "1|r1|0;2|two|0;30|new|0;3|r3|0;4|four|0;5|r5|0");
+    ASSERT_EQ(sqlXFetch(q, 5), 0);
+    char* memo = nullptr;
+    uint16_t length = 0;
+    ASSERT_EQ(sqlGetMemo(q, 3, &memo, &length), 0) << errors.lastText();
+    EXPECT_EQ(std::string(memo, length), std::string(400, 'x'));
+    ramFree(memo);
+  }
 }
 
 }  // namespace

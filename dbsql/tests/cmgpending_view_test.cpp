@@ -4,7 +4,8 @@
 // without a fetch, pending values come into the buffers (a long one whole for
 // sqlGetMemo), a delete written at once moves the rows behind it, and the rows written
 // by cmgApplyAll keep showing what the program wrote though the cursor does not see it.
-// One script runs on every cursor; each case makes and drops a table of its own.
+// One script runs on every cursor (PostgreSQL with and without a row log when the session
+// started its server); each case makes and drops a table of its own.
 #include "dbsql/cmgdriver.h"
 #include "dbsql/cmgenv.h"
 #include "dbsql/cmgpending.h"
@@ -23,7 +24,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@ const Case kCases[] = {
     {"sqlite_logged", "DSN=OrvanelTest", true},
     {"sqlite_scrollable", "DSN=OrvanelTest", false},
     {"postgres_scrollable", POSTGRES_DSN, false},
+    {"postgres_logged", POSTGRES_DSN, true},
 };
 
 class ViewTest : public ::testing::TestWithParam<Case> {
@@ -177,10 +181,7 @@ TEST_P(ViewTest, HeldRowsShowInEveryDirection) {
   EXPECT_EQ(view(), "1|r1;2|r2;30|new;4|four;5|r5;6|r6");
   EXPECT_EQ(state(2), kPlain);
 
-  // Written: the database has the rows, the view keeps them as they are. With a row log
-  // the write of a held-back value over 255 bytes finds the log damaged (see
-  // DISABLED_LoggedLongValueWritten below): the cursors without a log only.
-  if (GetParam().logged) return;
+  // Written: the database has the rows, the view keeps them as they are.
   ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
   uint32_t applied = 0;
   ASSERT_EQ(cmgAppliedRows(q, &applied), 0);
@@ -239,11 +240,11 @@ TEST_P(ViewTest, InsertsMoveTheLaterRows) {
   EXPECT_EQ(view(), "1|r1;2|r2;3|r3;4|r4;50|fifty;5|r5;6|r6;7|seven;8|r8;9|r9;90|last");
 }
 
-// With a row log: a held-back new row's long value read with sqlGetMemo right after the
-// row is held answers an empty value; a held-back update with a value over 255 bytes
-// written by cmgApplyAll finds the log damaged (4541). Kept here as found, for the row
-// log's long values.
-TEST_P(ViewTest, DISABLED_LoggedLongValueWritten) {
+// Long values held back and written: a new row opened past the rows read so far takes
+// its place behind them (the log reads up to it first), and a held-back update over 255
+// bytes, which after the write only the row's record in the log holds whole, is written
+// and logged again.
+TEST_P(ViewTest, LoggedLongValueWritten) {
   Table t(con, "pv_rows", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(400)", 6);
   ASSERT_TRUE(t.ok) << errors.lastText();
   open("SELECT id, name, note FROM pv_rows ORDER BY id");
@@ -259,6 +260,114 @@ TEST_P(ViewTest, DISABLED_LoggedLongValueWritten) {
   ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
   ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
   EXPECT_EQ(peer->rows("SELECT length(note) FROM pv_rows WHERE id IN (4, 30) ORDER BY id"), "300;300");
+}
+
+// A fixed-seed run of held edits (short names, notes over 255 bytes), new rows, deletes
+// written at once, undos and applies, checked after each step against a model of the
+// view and, after each apply, of what the database holds and what sqlGetMemo reads.
+TEST_P(ViewTest, RandomRunAgreesWithTheModel) {
+  Table t(con, "pv_rows", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(400)", 8);
+  ASSERT_TRUE(t.ok) << errors.lastText();
+  open("SELECT id, name, note FROM pv_rows ORDER BY id");
+  // A row of the view: what it shows, and what the database has of it (storedId 0: a
+  // new row the database does not have). An empty note is NULL.
+  struct Row {
+    int id;
+    std::string name, note;
+    int storedId;
+    std::string storedName, storedNote;
+  };
+  std::vector<Row> model;
+  for (int i = 1; i <= 8; ++i) {
+    const std::string name = "r" + std::to_string(i);
+    model.push_back({i, name, "", i, name, ""});
+  }
+  auto expectedView = [&]() {
+    std::string out;
+    for (const Row& r : model) out += (out.empty() ? "" : ";") + std::to_string(r.id) + "|" + r.name;
+    return out;
+  };
+  auto expectedTable = [&]() {
+    std::vector<Row> stored;
+    for (const Row& r : model)
+      if (r.storedId) stored.push_back(r);
+    std::sort(stored.begin(), stored.end(), [](const Row& a, const Row& b) { return a.storedId < b.storedId; });
+    std::string out;
+    for (const Row& r : stored)
+      out += (out.empty() ? "" : ";") + std::to_string(r.storedId) + "|" + r.storedName + "|" +
+             (r.storedNote.empty() ? "NULL" : std::to_string(r.storedNote.size()));
+    return out;
+  };
+  const std::string table = "SELECT id, name, length(note) FROM pv_rows ORDER BY id";
+  // Everything written: the database has the view, and sqlGetMemo reads every note.
+  auto applyAndCheck = [&]() {
+    ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    for (Row& m : model) {
+      m.storedId = m.id;
+      m.storedName = m.name;
+      m.storedNote = m.note;
+    }
+    ASSERT_EQ(peer->rows(table), expectedTable());
+    for (uint32_t v = 1; v <= model.size(); ++v) ASSERT_EQ(memo(v), model[v - 1].note) << "row " << v;
+  };
+  std::mt19937 rng(4021);
+  int nextId = 100;
+  for (int step = 0; step < 80; ++step) {
+    const uint32_t n = static_cast<uint32_t>(model.size());
+    const int op = static_cast<int>(rng() % 10);
+    const uint32_t r = n ? 1 + rng() % n : 0;
+    // Every other note is over 255 bytes; each ends with the step that wrote it.
+    const std::string note =
+        std::string(rng() % 2 == 0 ? 260 + rng() % 120 : 5 + rng() % 20, static_cast<char>('a' + step % 26)) +
+        std::to_string(step);
+    SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op) + " row " + std::to_string(r));
+    if (op < 4 && n) {
+      ASSERT_EQ(sqlXFetch(q, r), 0) << errors.lastText();
+      const std::string name = "u" + std::to_string(step);
+      ASSERT_EQ(set(1, name), 0) << errors.lastText();
+      model[r - 1].name = name;
+      if (op < 2) {
+        ASSERT_EQ(set(2, note), 0) << errors.lastText();
+        model[r - 1].note = note;
+      }
+    } else if (op < 6) {
+      const uint32_t at = 1 + rng() % (n + 1);
+      ASSERT_EQ(sqlOpenSlot(q, at), 0) << errors.lastText();
+      const int id = nextId++;
+      const std::string name = "n" + std::to_string(step);
+      ASSERT_EQ(set(0, id), 0);
+      ASSERT_EQ(set(1, name), 0);
+      ASSERT_EQ(set(2, note), 0);
+      model.insert(model.begin() + (at - 1), Row{id, name, note, 0, "", ""});
+    } else if (op == 6 && n) {
+      ASSERT_EQ(sqlXFetch(q, r), 0) << errors.lastText();
+      uint32_t count = 0;
+      ASSERT_EQ(sqlDeleteRecord(q, &count), 0) << errors.lastText();
+      model.erase(model.begin() + (r - 1));
+    } else if (op == 7 && n) {
+      ASSERT_EQ(cmgUndoRow(q, r), 0) << errors.lastText();
+      Row& m = model[r - 1];
+      if (!m.storedId) {
+        model.erase(model.begin() + (r - 1));
+      } else {
+        m.name = m.storedName;
+        m.note = m.storedNote;
+      }
+    } else if (op == 8 || (op == 9 && step % 4 != 0)) {
+      applyAndCheck();
+      if (HasFatalFailure()) return;
+    } else if (op == 9) {
+      ASSERT_EQ(cmgUndoAll(q), 0) << errors.lastText();
+      std::vector<Row> kept;
+      for (const Row& m : model)
+        if (m.storedId) kept.push_back({m.storedId, m.storedName, m.storedNote, m.storedId, m.storedName, m.storedNote});
+      model = kept;
+    }
+    ASSERT_EQ(view(), expectedView());
+  }
+  applyAndCheck();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(view(), expectedView());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cursors, ViewTest, ::testing::ValuesIn(kCases),

@@ -49,12 +49,12 @@ struct Table {
   bool ok = false;
 };
 
-// A query with a row log, read to its end (so that SQLite's read lock is gone and a
-// second connection may write), standing on row 1.
+// A query with a row log, read to its end unless told otherwise (so that SQLite's read
+// lock is gone and a second connection may write), standing on row 1.
 struct Rows {
-  Rows(cmg_capabilities* con, const std::string& text, uint16_t logMode = 3) {
+  Rows(cmg_capabilities* con, const std::string& text, uint16_t logMode = 3, bool readToEnd = true) {
     q = executedQuery(con, text.c_str(), logMode);
-    if (q && logMode == 3) sqlReadToRowNum(q, 2147483647u);
+    if (q && logMode == 3 && readToEnd) sqlReadToRowNum(q, 2147483647u);
     if (q) fetched = sqlXFetch(q, 1) == 0;
   }
   ~Rows() {
@@ -208,6 +208,41 @@ TEST_P(EditTest, InsertsThroughSlotsKeepThePreparedStatement) {
   EXPECT_EQ(r.text(1), "three");
   ASSERT_EQ(sqlXFetch(r.q, 2), 0);
   EXPECT_EQ(r.text(1), "two");
+}
+
+// A slot opened past the rows read so far: the rows before it are read first, so that
+// the new row takes its place in the log; past the end of the result it goes last.
+TEST_P(EditTest, SlotsPastTheRowsReadWaitForThem) {
+  Table t(con, "ed_keyed", "id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20)",
+          {"1, 'one', 'a'", "2, 'two', 'b'", "3, 'three', 'c'", "4, 'four', 'd'"});
+  ASSERT_TRUE(t.ok);
+  Rows r(con, "SELECT id, name, note FROM ed_keyed ORDER BY id", 3, false);
+  ASSERT_TRUE(r.fetched) << errors.lastText();
+  ASSERT_EQ(r.q->rowsInLog, 1u);
+  // Keys below the cursor's place, so that the cursor does not meet the new rows again.
+  const struct {
+    uint32_t slot, row, rowsInLog;
+    int32_t id;
+    const char* name;
+  } kSlots[] = {{3, 3, 3, -1, "minus one"}, {20, 6, 6, -2, "minus two"}};
+  for (const auto& c : kSlots) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(sqlOpenSlot(r.q, c.slot), 0) << errors.lastText();
+    EXPECT_EQ(r.q->currentRow, c.row);
+    ASSERT_EQ(r.set(0, c.id), 0);
+    ASSERT_EQ(r.set(1, c.name), 0);
+    uint32_t count = 0;
+    ASSERT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
+    EXPECT_EQ(r.q->rowsInLog, c.rowsInLog);
+    ASSERT_EQ(sqlXFetch(r.q, c.row), 0);
+    EXPECT_EQ(r.text(1), c.name);
+  }
+  const char* const kView[] = {"one", "two", "minus one", "three", "four", "minus two"};
+  for (uint32_t row = 1; row <= 6; ++row) {
+    ASSERT_EQ(sqlXFetch(r.q, row), 0);
+    EXPECT_EQ(r.text(1), kView[row - 1]) << row;
+  }
+  EXPECT_EQ(value("SELECT COUNT(*) FROM ed_keyed"), "6");
 }
 
 TEST_P(EditTest, DeleteRemovesTheRowFromDatabaseAndLog) {
