@@ -840,6 +840,14 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
   Stmt* stmt = handle;
   int c;
   fakeClearMessages(&stmt->messages);
+  {
+    /* A scripted failure of the statement's Nth fetch ("SQLFetch:N"). */
+    char call[32];
+    SQLRETURN code;
+    snprintf(call, sizeof call, "SQLFetch:%d", ++stmt->fetches);
+    code = fakeOutcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
+    if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) return code;
+  }
   if (!stmt->result) return SQL_NO_DATA_FOUND; /* nothing scripted: no rows */
   stmt->row = stmt->started ? (stmt->row ? stmt->row->next : NULL) : stmt->result->rows;
   stmt->started = 1;
@@ -1117,4 +1125,10 @@ SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT handle, SQLUSMALLINT option, SQLPOIN
   }
   if (value) *(SQLULEN*)value = (SQLULEN)resultRows(stmt);
   return rc;
+}
+
+SQLRETURN fakeOpenResult(Stmt* stmt, const char* call, const char* text) { return openResult(stmt, call, text); }
+
+const char* fakeNamePart(SQLCHAR* text, SQLSMALLINT length, char* copy, size_t size) {
+  return part(text, length, copy, size);
 }
