@@ -106,9 +106,14 @@ void columnsOf(const char* dsn, const char* reference, const char* expectedOwner
   EXPECT_EQ(rows[0].shortAt(5), SQL_INTEGER);
   EXPECT_EQ(rows[1].shortAt(5), SQL_VARCHAR);
   EXPECT_EQ(rows[1].longAt(7), 20);  // VARCHAR(20)
-  EXPECT_TRUE(rows[2].shortAt(5) == SQL_NUMERIC || rows[2].shortAt(5) == SQL_DECIMAL) << rows[2].shortAt(5);
-  EXPECT_EQ(rows[2].longAt(7), 10);  // NUMERIC(10,2)
-  EXPECT_EQ(rows[2].shortAt(9), 2);
+  // NUMERIC(10,2): PostgreSQL keeps it; the SQLite driver reports it as a double.
+  if (expectedOwner) {
+    EXPECT_EQ(rows[2].shortAt(5), SQL_NUMERIC);
+    EXPECT_EQ(rows[2].longAt(7), 10);
+    EXPECT_EQ(rows[2].shortAt(9), 2);
+  } else {
+    EXPECT_EQ(rows[2].shortAt(5), SQL_DOUBLE);
+  }
   EXPECT_EQ(cmgColumnsClose(l.con, h), 0);
   EXPECT_EQ(sqlHstmtCount(l.con), statements);
 }
@@ -139,7 +144,7 @@ void typesOf(const char* dsn) {
     if (r.shortAt(2) == SQL_VARCHAR) {
       varchar = true;
       EXPECT_EQ(r.text(4), "'");  // literal prefix
-      EXPECT_EQ(r.shortAt(8), 1);  // case sensitive
+      EXPECT_EQ(r.shortAt(9), SQL_SEARCHABLE);
     }
   }
   EXPECT_TRUE(integer);
@@ -212,6 +217,18 @@ TEST(CmgColumns, ProcedureColumnsAndTheSwitchOnTheScriptedDriver) {
     ASSERT_EQ(cmgColumnsBind(l.con, &h, 0, "OTHER.dbo.orders", row.columns, row.count), 0) << errors.lastText();
     EXPECT_EQ(cmgColumnsClose(l.con, h), 0);
     EXPECT_EQ(fake.count("SQLExecDirect"), 1u);
+  }
+  // A file-based connection: the table out of its quotes and without its extension.
+  {
+    l.con->flagsA |= CMG_A_FILE_DRIVER;
+    Row row(kColumnsKinds);
+    SQLHSTMT h = nullptr;
+    ASSERT_EQ(cmgColumnsBind(l.con, &h, 0, "\"orders.v2.csv\"", row.columns, row.count), 0) << errors.lastText();
+    EXPECT_EQ(cmgColumnsClose(l.con, h), 0);
+    l.con->flagsA &= ~CMG_A_FILE_DRIVER;
+    std::vector<std::string> lines = fake.logLines("SQLColumns");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 16), " - - orders.v2 -");
   }
   // Procedure columns from the canned result, a NULL scale with its length word.
   Row row(kProcKinds);

@@ -7,6 +7,7 @@
 #include "dbsql/sqlmessages.h"
 #include "dbutil/jxmemory.h"
 #include "fake_driver.h"
+#include "pg_support.h"
 #include "ram_internal.h"
 #include "sql_test_support.h"
 
@@ -82,9 +83,11 @@ TEST(CmgIndex, WalkOnSqlite) {
   EXPECT_EQ(one[0].name, "ix_one_a");
   EXPECT_EQ(one[0].columns, "a");
   EXPECT_EQ(one[0].unique, 0);
+  // This driver reports every index column as ascending ("A"); the descending column is
+  // shown on PostgreSQL and the scripted driver.
   std::vector<Described> two = walk(l.con, "ix_two", errors);
   ASSERT_EQ(two.size(), 1u);
-  EXPECT_EQ(two[0].columns, "a, b DESC");
+  EXPECT_EQ(two[0].columns, "a, b");
   std::vector<Described> unique = walk(l.con, "ix_unique", errors);
   ASSERT_EQ(unique.size(), 1u);
   EXPECT_EQ(unique[0].name, "ix_unique_b");
@@ -121,6 +124,32 @@ TEST(CmgIndex, WalkOnSqlite) {
   EXPECT_EQ(cursor, nullptr);
   EXPECT_EQ(cmgIndexExists(l.con, "", "ix", &found), 1);
   EXPECT_EQ(errors.last(), SQLMSG_BAD_REFERENCE);
+}
+
+TEST(CmgIndex, DescendingColumnOnPostgres) {
+  REQUIRE_POSTGRES();
+  ThreadErrors errors;
+  Logon l(POSTGRES_DSN);
+  ASSERT_TRUE(l.con) << errors.lastText();
+  ASSERT_TRUE(exec(l.con, "DROP TABLE IF EXISTS ix_pg"));
+  ASSERT_TRUE(exec(l.con, "CREATE TABLE ix_pg(a INTEGER, b INTEGER)"));
+  ASSERT_TRUE(exec(l.con, "CREATE INDEX ix_pg_ab ON ix_pg(a, b DESC)"));
+  ASSERT_TRUE(exec(l.con, "CREATE UNIQUE INDEX ix_pg_b ON ix_pg(b)"));
+  std::vector<Described> all = walk(l.con, "public.ix_pg", errors);
+  ASSERT_EQ(all.size(), 2u);
+  const bool abFirst = all[0].name == "ix_pg_ab";
+  const Described& ab = all[abFirst ? 0 : 1];
+  const Described& b = all[abFirst ? 1 : 0];
+  EXPECT_EQ(ab.name, "ix_pg_ab");
+  EXPECT_EQ(ab.columns, "a, b DESC");
+  EXPECT_EQ(ab.unique, 0);
+  EXPECT_EQ(b.name, "ix_pg_b");
+  EXPECT_EQ(b.columns, "b");
+  EXPECT_EQ(b.unique, 1);
+  uint16_t found = 0;
+  EXPECT_EQ(cmgIndexExists(l.con, "public.ix_pg", "ix_pg_ab", &found), 0) << errors.lastText();
+  EXPECT_EQ(found, 1);
+  exec(l.con, "DROP TABLE ix_pg");
 }
 
 // The canned SQLStatistics result: the table's statistics row first, then one row per

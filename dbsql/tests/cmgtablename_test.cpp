@@ -296,7 +296,7 @@ TEST(CmgTableName, ConstructByDriverKind) {
   EXPECT_EQ(small[5], '#');
 }
 
-TEST(CmgTableName, SqliteHasNoOwners) {
+TEST(CmgTableName, OnSqlite) {
   ThreadErrors errors;
   Logon l("DSN=OrvanelTest");
   ASSERT_TRUE(l.con) << errors.lastText();

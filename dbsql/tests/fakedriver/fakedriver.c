@@ -836,16 +836,20 @@ static void putValue(const char* value, int sqlType, SQLSMALLINT cType, SQLPOINT
   }
 }
 
+/* A scripted failure of the statement's Nth fetch ("SQLFetch:N"), SQLFetch or the
+ * SQLExtendedFetch that the driver manager may call for it. */
+static SQLRETURN fetchOutcome(Stmt* stmt) {
+  char call[32];
+  snprintf(call, sizeof call, "SQLFetch:%d", ++stmt->fetches);
+  return fakeOutcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
+}
+
 SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
   Stmt* stmt = handle;
   int c;
   fakeClearMessages(&stmt->messages);
   {
-    /* A scripted failure of the statement's Nth fetch ("SQLFetch:N"). */
-    char call[32];
-    SQLRETURN code;
-    snprintf(call, sizeof call, "SQLFetch:%d", ++stmt->fetches);
-    code = fakeOutcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
+    SQLRETURN code = fetchOutcome(stmt);
     if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) return code;
   }
   if (!stmt->result) return SQL_NO_DATA_FOUND; /* nothing scripted: no rows */
@@ -1078,6 +1082,10 @@ SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT handle, SQLUSMALLINT type, SQLLEN ro
   fakeLogLine(stmt->dbc, "SQLExtendedFetch stmt%d %u %ld", stmt->id, (unsigned)type, (long)row);
   rc = fakeOutcome(stmt->dbc, &stmt->messages, "SQLExtendedFetch", SQL_SUCCESS);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
+  if (type == SQL_FETCH_NEXT) {
+    SQLRETURN code = fetchOutcome(stmt);
+    if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) return code;
+  }
   if (count) *count = 0;
   if (type == SQL_FETCH_NEXT) {
     stmt->row =
