@@ -1,5 +1,6 @@
 // Catalogue result sets on a connection (the driver's types, one table's columns) and
 // the list of a query's tables with their column names built from them.
+#include "cmgcatalogue_internal.h"
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlcatalog.h"
 #include "dbsql/sqlexec.h"
@@ -13,65 +14,6 @@
 namespace {
 
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
-// A catalogue call under the connection's lock, its failure reported.
-template <typename Call>
-JxStatus guarded(cmg_capabilities* con, SQLHSTMT h, Call call) {
-  con->lock->lock();
-  SQLRETURN rc = call();
-  return sqlCheckHstmtUnlock(con, h, rc) ? 1 : 0;
-}
-
-// One part of a dotted name, its identifier quotes removed.
-JxStatus takePart(const cmg_capabilities* con, const char* from, size_t n, JxString* out) {
-  const char quote = static_cast<char>(con->quoteChar);
-  if (out->initialize("")) return 1;
-  if (quote && n >= 2 && from[0] == quote && from[n - 1] == quote) {
-    for (size_t i = 1; i + 1 < n; ++i) {
-      if (from[i] == quote && i + 2 < n && from[i + 1] == quote) ++i;
-      if (out->concat(from[i])) return 1;
-    }
-    return 0;
-  }
-  for (size_t i = 0; i < n; ++i)
-    if (out->concat(from[i])) return 1;
-  return 0;
-}
-
-// Splits "database.owner.table", "owner.table" or "table" (dots inside quotes kept).
-JxStatus splitName(const cmg_capabilities* con, const char* name, JxString parts[3], int* count) {
-  const char quote = static_cast<char>(con->quoteChar);
-  const char* starts[3];
-  size_t lengths[3];
-  int n = 0;
-  const char* start = name;
-  bool quoted = false;
-  for (const char* p = name;; ++p) {
-    if (quote && *p == quote) quoted = !quoted;
-    if (*p == 0 || (*p == '.' && !quoted)) {
-      if (n == 3) {
-        JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE);
-        if (e) *e << "table name" << 4ul;
-        return 1;
-      }
-      starts[n] = start;
-      lengths[n++] = static_cast<size_t>(p - start);
-      if (!*p) break;
-      start = p + 1;
-    }
-  }
-  // The table is always the last part; the owner and the database before it.
-  for (int i = 0; i < 3; ++i)
-    if (parts[i].initialize("")) return 1;
-  for (int i = 0; i < n; ++i)
-    if (takePart(con, starts[i], lengths[i], &parts[3 - n + i])) return 1;
-  *count = n;
-  return 0;
-}
-
-SQLCHAR* orNull(const JxString& s) {
-  return s.getLength() ? reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())) : nullptr;
-}
 
 // Appends a name to a block of names ended by an empty one.
 JxStatus addName(char** block, uint32_t* used, const char* name) {
@@ -144,7 +86,7 @@ JxStatus sqlOpenTypeInfo(cmg_capabilities* con, SQLHSTMT* out) {
   if (call.refused()) return 1;
   SQLHSTMT h = nullptr;
   if (sqlAllocHstmt(con, &h, SQL_HSTMT_ANY)) return 1;
-  if (guarded(con, h, [&] { return SQLGetTypeInfo(h, SQL_ALL_TYPES); })) {
+  if (cmgCatalogueCall(con, h, [&] { return SQLGetTypeInfo(h, SQL_ALL_TYPES); })) {
     sqlDropHstmt(con, h, SQL_DROP);
     return 1;
   }
@@ -160,25 +102,25 @@ JxStatus sqlOpenColumns(cmg_capabilities* con, SQLHSTMT* out, short switchDataba
   if (call.refused()) return 1;
   SQLHSTMT h = nullptr;
   if (sqlAllocHstmt(con, &h, SQL_HSTMT_ANY)) return 1;
-  JxString parts[3];
-  int count = 0;
+  CmgCatalogueName name;
   JxStatus st = 0;
   if (con->flagsA & CMG_A_FILE_DRIVER) {
     // A file's table name is the file name without its extension (dots are not parts).
-    st = parts[0].initialize("") || parts[1].initialize("") || parts[2].initialize(table);
+    name.qualifier[0] = name.owner[0] = 0;
+    st = cmgCopyOut("table name", table, name.table, sizeof name.table);
     const char* base = table;
     for (const char* p = table; *p; ++p)
       if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
     const char* dot = strrchr(base, '.');
-    if (!st && dot) parts[2].truncate(static_cast<uint32_t>(dot - table));
+    if (!st && dot) name.table[dot - table] = 0;
   } else {
-    st = splitName(con, table, parts, &count);
+    st = name.parse(con, table);
   }
   if (!st && con->databaseKind == CMG_DB_SS) con->flagsB |= CMG_B_USE_STATEMENT;
-  if (!st && switchDatabase && parts[0].getLength()) st = sqlUseDatabase(con, parts[0].c_str());
+  if (!st && switchDatabase && name.qualifier[0]) st = sqlUseDatabase(con, name.qualifier);
   if (!st)
-    st = guarded(con, h, [&] {
-      return SQLColumns(h, orNull(parts[0]), SQL_NTS, orNull(parts[1]), SQL_NTS, orNull(parts[2]), SQL_NTS,
+    st = cmgCatalogueCall(con, h, [&] {
+      return SQLColumns(h, name.qualifierOrNull(), SQL_NTS, name.ownerOrNull(), SQL_NTS, name.tableText(), SQL_NTS,
                         nullptr, 0);
     });
   if (st) {
@@ -193,7 +135,7 @@ JxStatus sqlInfoBindCol(cmg_capabilities* con, SQLHSTMT h, uint16_t column, int1
                         SQLLEN* length) {
   if (!con || !h || !length)
     return sqlMissing(!con ? "connection" : !h ? "statement" : "length", "sqlInfoBindCol");
-  return guarded(con, h, [&] { return SQLBindCol(h, column, cType, buffer, *length, length); });
+  return cmgCatalogueCall(con, h, [&] { return SQLBindCol(h, column, cType, buffer, *length, length); });
 }
 
 SQLRETURN sqlInfoFetch(cmg_capabilities* con, SQLHSTMT h) {
@@ -201,13 +143,7 @@ SQLRETURN sqlInfoFetch(cmg_capabilities* con, SQLHSTMT h) {
     sqlMissing(con ? "statement" : "connection", "sqlInfoFetch");
     return SQL_ERROR;
   }
-  con->lock->lock();
-  SQLRETURN rc = SQLFetch(h);
-  if (rc != SQL_NO_DATA_FOUND)
-    sqlCheckHstmtUnlock(con, h, rc);
-  else
-    con->lock->unlock();
-  return rc;
+  return cmgCatalogueFetch(con, h);
 }
 
 JxStatus sqlInfoClose(cmg_capabilities* con, SQLHSTMT h) {

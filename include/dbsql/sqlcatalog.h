@@ -8,8 +8,9 @@ extern "C" {
 
 // SQLGetTypeInfo of every type. JxStatus; on failure no statement is left.
 JXSQL04_API JxStatus sqlOpenTypeInfo(cmg_capabilities* con, SQLHSTMT* out);
-// SQLColumns of a table named "table", "owner.table" or "database.owner.table": only the
-// parts given are passed; a file driver's table loses its extension. With
+// SQLColumns of a table named "table", "owner.table" or "database.owner.table" (a
+// reference as cmgTableNameParse reads it; one only): only the parts given are passed; a
+// file driver's table name is a file name and loses its extension. With
 // switchDatabase the connection's current database becomes the one named first.
 JXSQL04_API JxStatus sqlOpenColumns(cmg_capabilities* con, SQLHSTMT* out, short switchDatabase,
                                     const char* table);

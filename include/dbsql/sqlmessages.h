@@ -28,6 +28,8 @@ enum SqlMessage {
   SQLMSG_DRIVER_ANSWER = 2114,       // an answer of the driver that makes no sense
   SQLMSG_NOT_PENDING = 2115,         // "%n1": the row, "%s2": the case that needs pending changes
   SQLMSG_HELD_BACK = 2116,           // "%n1": rows held back and not yet written (re-execution)
+  SQLMSG_BAD_REFERENCE = 2117,       // "%s1": a table or procedure reference that cannot be read
+  SQLMSG_NAME_TOO_LONG = 2118,       // "%s1" the part, "%s2" the name, "%n3" the driver's maximum
   SQLMSG_FORMAT_TOO_LONG = 3501,
   SQLMSG_NUMBER_TO_DATE = 3530,
   SQLMSG_MISSING_KEYWORD = 4500,

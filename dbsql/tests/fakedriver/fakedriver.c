@@ -836,10 +836,22 @@ static void putValue(const char* value, int sqlType, SQLSMALLINT cType, SQLPOINT
   }
 }
 
+/* A scripted failure of the statement's Nth fetch ("SQLFetch:N"), SQLFetch or the
+ * SQLExtendedFetch that the driver manager may call for it. */
+static SQLRETURN fetchOutcome(Stmt* stmt) {
+  char call[32];
+  snprintf(call, sizeof call, "SQLFetch:%d", ++stmt->fetches);
+  return fakeOutcome(stmt->dbc, &stmt->messages, call, SQL_SUCCESS);
+}
+
 SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
   Stmt* stmt = handle;
   int c;
   fakeClearMessages(&stmt->messages);
+  {
+    SQLRETURN code = fetchOutcome(stmt);
+    if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) return code;
+  }
   if (!stmt->result) return SQL_NO_DATA_FOUND; /* nothing scripted: no rows */
   stmt->row = stmt->started ? (stmt->row ? stmt->row->next : NULL) : stmt->result->rows;
   stmt->started = 1;
@@ -1070,6 +1082,10 @@ SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT handle, SQLUSMALLINT type, SQLLEN ro
   fakeLogLine(stmt->dbc, "SQLExtendedFetch stmt%d %u %ld", stmt->id, (unsigned)type, (long)row);
   rc = fakeOutcome(stmt->dbc, &stmt->messages, "SQLExtendedFetch", SQL_SUCCESS);
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
+  if (type == SQL_FETCH_NEXT) {
+    SQLRETURN code = fetchOutcome(stmt);
+    if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) return code;
+  }
   if (count) *count = 0;
   if (type == SQL_FETCH_NEXT) {
     stmt->row =
@@ -1117,4 +1133,10 @@ SQLRETURN SQL_API SQLGetStmtOption(SQLHSTMT handle, SQLUSMALLINT option, SQLPOIN
   }
   if (value) *(SQLULEN*)value = (SQLULEN)resultRows(stmt);
   return rc;
+}
+
+SQLRETURN fakeOpenResult(Stmt* stmt, const char* call, const char* text) { return openResult(stmt, call, text); }
+
+const char* fakeNamePart(SQLCHAR* text, SQLSMALLINT length, char* copy, size_t size) {
+  return part(text, length, copy, size);
 }

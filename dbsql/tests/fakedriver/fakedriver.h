@@ -115,6 +115,7 @@ struct Stmt {
   Binding bindings[FAKE_MAX_COLS];
   Binding params[FAKE_MAX_PARAMS]; /* SQLBindParameter's values, read at execution */
   char text[FAKE_MAX_LINE];        /* the last statement executed or prepared */
+  int fetches;                     /* SQLFetch calls on the statement ("SQLFetch:N") */
 };
 
 /* A message queued on a handle's list; the list emptied. */
@@ -124,5 +125,9 @@ void fakeClearMessages(Message** list);
 void fakeLogLine(Dbc* dbc, const char* format, ...);
 /* The scripted code of a call (normal when none); queues its messages on list. */
 SQLRETURN fakeOutcome(Dbc* dbc, Message** list, const char* call, SQLRETURN normal);
+/* Makes the canned result chosen by text the statement's cursor (scripted as call). */
+SQLRETURN fakeOpenResult(Stmt* stmt, const char* call, const char* text);
+/* A name argument of a catalogue call as text ("-" for none), cut to size. */
+const char* fakeNamePart(SQLCHAR* text, SQLSMALLINT length, char* copy, size_t size);
 
 #endif
