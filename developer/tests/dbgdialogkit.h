@@ -18,7 +18,8 @@
 namespace dbgdialogkit {
 
 // Text lines of the procedures (from 0, the header first): Loop6's "Count = Count + 1"
-// is line 3; Outer calls Middle calls Inner, whose first statement is line 1.
+// is line 3; Outer calls Middle calls Inner, whose first statement is line 1; Both calls
+// Outer, then Loop6.
 inline const char* Objects() {
   return "Type DbgDlg\n"
          "  Dim Count As Long\n"
@@ -39,6 +40,10 @@ inline const char* Objects() {
          "  Sub Outer()\n"
          "    Middle 5\n"
          "  End Sub\n"
+         "  Sub Both()\n"
+         "    Outer\n"
+         "    Loop6\n"
+         "  End Sub\n"
          "End Type\n";
 }
 
@@ -47,6 +52,7 @@ inline InterObjRep* Load() {
   static InterObjRep* obj = [] {
     codeeditkit::TheApp();
     std::string error;
+    testkit::BoxAnswerer boxes;  // a reader's error box must not wait for a person
     EXPECT_TRUE(devkit::ReadObjects(Objects(), &error)) << error;
     return ObjectStore::find("DbgDlg");
   }();
