@@ -2,7 +2,7 @@
 // frames of a run suspended three calls deep with the current one selected, a selection
 // that moves the debugger up the stack (the editor shows that method and line), the
 // list emptied when the run ends or when a stale line is chosen, one window at a time,
-// and the class-wide pointer reset when it goes.
+// a window closed by the user shown again, and the class-wide pointer reset when it goes.
 #include "developer/stackdialog.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +99,15 @@ TEST(StackDialog, AnEditorThatGoesLeavesTheHistoryEmpty) {
   next->edit().ShowHistory();
   EXPECT_EQ(history, TCodeEdit::HistoryWindow());
   EXPECT_EQ(static_cast<Debugger*>(&next->edit()), history->GetDebugger());
+  // Closed by the user, it comes back whole at the next show.
+  ::SendMessageA(history->Parent->HWindow, WM_CLOSE, 0, 0);
+  EXPECT_EQ(nullptr, history->Parent->HWindow);
+  next->edit().ShowHistory();
+  EXPECT_EQ(history, TCodeEdit::HistoryWindow());
+  ASSERT_NE(nullptr, history->Parent->HWindow);
+  EXPECT_TRUE(::IsWindowVisible(history->Parent->HWindow));
+  EXPECT_TRUE(::IsWindow(history->List()->HWindow));
+  EXPECT_EQ(::GetDlgItem(history->HWindow, S::IdList), history->List()->HWindow);
   delete history->Parent;
   EXPECT_EQ(nullptr, TCodeEdit::HistoryWindow());
 }

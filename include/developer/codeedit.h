@@ -16,6 +16,9 @@
 // DebuggerLineOf convert between the debugger's lines and the text's lines counted from
 // 0; every message and mark uses the editor's numbering.
 //
+// The "Execution History" window (TStackDialog) is one for every code editor: ShowHistory
+// opens or raises it, each stop and the end of a run refresh it, Stop empties it.
+//
 // The host (the method editor window) says which procedure is shown and is told of
 // changes, of the execution point and of the end of a run; its window must have a parent
 // (the frame that a stop enables and focuses).
