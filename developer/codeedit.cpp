@@ -8,6 +8,7 @@
 
 #include "developer/objecteditormgr.h"
 #include "developer/iobjecteditor.h"
+#include "developer/stackdialog.h"
 #include "editor/korvoedit.h"
 #include "parser/ovparse.h"
 #include "store/context.h"
@@ -21,6 +22,7 @@
 #include "store/value.h"
 #include "utils/xexception.h"
 #include "winlib/applicat.h"
+#include "winlib/framewin.h"
 
 namespace {
 
@@ -63,7 +65,14 @@ TCodeEdit::TCodeEdit(TWindow* parent, TCodeEditHost* host)
   for (int i = 0; i < kNumSyntaxColors; ++i) colours_[i] = DefaultColor(i);
 }
 
+TStackDialog* TCodeEdit::historyWindow_ = nullptr;
+
 TCodeEdit::~TCodeEdit() {
+  // The history window outlives this editor: it must not keep showing a debugger gone.
+  if (historyWindow_ && historyWindow_->GetDebugger() == this) {
+    historyWindow_->SetDebugger(nullptr);
+    historyWindow_->Clear();
+  }
   if (font_) DeleteObject(font_);
   delete[] colours_;
 }
@@ -104,6 +113,8 @@ void TCodeEdit::stop(StopPoint* sp) {
     frame->EnableWindow(true);
     frame->SetFocus();
   }
+  if (historyWindow_ && historyWindow_->Parent && historyWindow_->Parent->HWindow)
+    historyWindow_->Parent->EnableWindow(true);
   showExecutionPoint();
   // 4. A drag in progress must not keep the mouse.
   if (GetCapture()) ReleaseCapture();
@@ -122,6 +133,7 @@ void TCodeEdit::stop(StopPoint* sp) {
   // 10.
   if (stopRequested_) {
     stopRequested_ = 0;
+    if (historyWindow_) historyWindow_->Clear();
     throw TerminateExecution();
   }
   if (HWindow) Invalidate();
@@ -183,9 +195,12 @@ void TCodeEdit::showExecutionPoint() {
     host_->ShowExecutionPoint(obj, proc ? proc->name() : nullptr, TextLineOf(suspendedLine()));
   }
   Invalidate();
+  if (historyWindow_) historyWindow_->Refresh();
 }
 
 void TCodeEdit::executionEnded() {
+  // The run's frames are gone: the history shows none, whether this window is open or not.
+  if (historyWindow_) historyWindow_->Refresh();
   if (!HWindow) return;
   if (host_) host_->ExecutionEnded();
   Invalidate();
@@ -285,4 +300,22 @@ void TCodeEdit::Inspect(const char* expression, Context* where) {
   else
     text << "<not available>";
   StoreApplication::MessageBox(nullptr, text.str().c_str(), "Inspect results", kReportBox);
+}
+
+void TCodeEdit::ShowHistory() {
+  if (!historyWindow_) {
+    // A top-level frame sized to the dialog; closing it keeps both objects for the next show.
+    historyWindow_ = new TStackDialog(nullptr, 0, this);
+    TFrameWindow* frame = new TFrameWindow(nullptr, TStackDialog::kFrameCaption, historyWindow_, true);
+    frame->Create();
+    frame->Show(SW_SHOW);
+    return;
+  }
+  historyWindow_->SetDebugger(this);
+  TWindow* frame = historyWindow_->Parent;
+  if (!frame) return;
+  if (!frame->HWindow) frame->Create();
+  frame->Show(SW_SHOW);
+  ::BringWindowToTop(frame->HWindow);
+  historyWindow_->Refresh();
 }

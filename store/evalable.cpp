@@ -36,15 +36,22 @@ DeadSource::~DeadSource() {
 
 // --- EvalableExpr ------------------------------------------------------------------------
 
+// Compiled expressions alive now (the user-interface thread makes and frees them all).
+static long g_liveExprs = 0;
+
 EvalableExpr::EvalableExpr(ExprNode* node, IdDynamicVector& ids)
     : node_(node), code_(new ProcCode(ids, nullptr)) {
   UTILS_ASSERT(node_);
+  ++g_liveExprs;
 }
 
 EvalableExpr::~EvalableExpr() {
+  --g_liveExprs;
   delete node_;
   delete code_;
 }
+
+long EvalableExpr::live() { return g_liveExprs; }
 
 // The code of the frame a context names (null: a context without a frame).
 static const ProcCode* PeerCode(const Context& context) {

@@ -16,6 +16,9 @@
 // DebuggerLineOf convert between the debugger's lines and the text's lines counted from
 // 0; every message and mark uses the editor's numbering.
 //
+// The "Execution History" window (TStackDialog) is one for every code editor: ShowHistory
+// opens or raises it, each stop and the end of a run refresh it, Stop empties it.
+//
 // The host (the method editor window) says which procedure is shown and is told of
 // changes, of the execution point and of the end of a run; its window must have a parent
 // (the frame that a stop enables and focuses).
@@ -31,6 +34,7 @@
 
 struct KorvoDrawItem;
 class InterObjRep;
+class TStackDialog;
 
 // The window that holds a TCodeEdit and plays the method editor's part.
 class OVDEV_API TCodeEditHost {
@@ -119,6 +123,12 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
   // Shows the value of an expression in "Inspect results" (an object goes to the
   // "PropertyEditor" object instead); context null: the suspended frame's.
   void Inspect(const char* expression, Context* context);
+  // Opens the one "Execution History" window on this debugger, or shows, raises and
+  // refreshes it.
+  void ShowHistory();
+  // The history window of every code editor (null: none open).
+  static TStackDialog* HistoryWindow() { return historyWindow_; }
+  static void SetHistoryWindow(TStackDialog* window) { historyWindow_ = window; }
 
   // --- colours ---
   // Index outside 0..29: XAssert "type >=0 && type < numSyntaxColors", table unchanged.
@@ -157,6 +167,7 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
 
   static int animateDelay_;
   static long highlightSyntax_;
+  static TStackDialog* historyWindow_;
 
   DECLARE_RESPONSE_TABLE(TCodeEdit);
 };

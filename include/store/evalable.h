@@ -93,6 +93,8 @@ class OVSTORE_API EvalableExpr {
   Value* eval(Context& context, int flags = 0);
   void print(std::ostream& os) const;
   ExprNode* node() const { return node_; }
+  // How many compiled expressions exist now (tools check that none is lost).
+  static long live();
 
  private:
   ExprNode* node_;
