@@ -89,6 +89,10 @@ void RunInLoop(std::function<void()> body) {
     PostQuitMessage(0);
   });
   app.MessageLoop();
+  // Waits armed for this run end with it: one still polling would run in a later test
+  // with references into this one's finished frame.
+  KillTimer(TaskWindow(), 1);
+  IdleTasks().clear();
 }
 
 void WhenSuspended(TCodeEdit& edit, std::function<void()> fn) {
