@@ -101,13 +101,13 @@ SqlCondition* appendEntry(sql_qry_fld* f) {
   return &f->conditions[f->conditionCount++];
 }
 
-JxStatus invalid(const char* what, unsigned long value) {
+}  // namespace
+
+JxStatus sqlConditionInvalid(const char* what, unsigned long value) {
   JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE);
   if (e) *e << what << value;
   return 1;
 }
-
-}  // namespace
 
 const uint8_t* sqlConditionRowValue(const sql_qry_fld* f, int32_t* length) {
   *length = f->valueLength < 0 ? -1 : f->valueLength;
@@ -148,7 +148,7 @@ JxStatus sqlSetCondition(sql_qry* q, uint16_t column, uint16_t op, const void* v
     if (e) *e << static_cast<unsigned long>(column);
     return 1;
   }
-  if (op > SQLCOND_IN_SET) return invalid("condition operator", op);
+  if (op > SQLCOND_IN_SET) return sqlConditionInvalid("condition operator", op);
   sql_qry_fld* f = q->columns[column];
   if (caseFlag == SQLCOND_ANY_CASE && !isCharacter(f->layerType)) {
     sqlErrorById(4523);

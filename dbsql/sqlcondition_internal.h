@@ -6,6 +6,8 @@
 // The value of a column of the current row as the conditions see it: its bytes (the
 // separate long value of an edited column when it has one) and length, negative for NULL.
 const uint8_t* sqlConditionRowValue(const sql_qry_fld* column, int32_t* length);
+// "The <what> '<value>' is not valid." (2104); answers 1.
+JxStatus sqlConditionInvalid(const char* what, unsigned long value);
 // Frees the conditions of one column record; its count becomes 0.
 void sqlFreeColumnConditions(sql_qry_fld* column);
 

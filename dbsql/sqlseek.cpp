@@ -331,12 +331,6 @@ void giveBack(sql_qry* q, uint32_t previous) {
   if (q->currentRow != previous) q->currentRow = 0;
 }
 
-JxStatus invalid(const char* what, unsigned long value) {
-  JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE);
-  if (e) *e << what << value;
-  return 1;
-}
-
 }  // namespace
 
 uint32_t sqlSeekRowsRead(void) { return g_rowsRead; }
@@ -347,8 +341,8 @@ JxStatus sqlSeek(sql_qry* q, uint16_t start, uint16_t direction, uint32_t order,
   SqlQueryCall call(q);
   if (call.refused()) return 1;
   g_rowsRead = 0;
-  if (start < SQLSEEK_FIRST || start > SQLSEEK_CURRENT) return invalid("search start", start);
-  if (direction & ~(SQLSEEK_BACKWARDS | SQLSEEK_INCLUDE_CURRENT)) return invalid("search direction", direction);
+  if (start < SQLSEEK_FIRST || start > SQLSEEK_CURRENT) return sqlConditionInvalid("search start", start);
+  if (direction & ~(SQLSEEK_BACKWARDS | SQLSEEK_INCLUDE_CURRENT)) return sqlConditionInvalid("search direction", direction);
   if (!(q->flags & SQLQ_EXECUTED) || !q->columns) {
     sqlErrorById(4524);
     return 1;
