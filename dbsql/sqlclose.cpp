@@ -172,7 +172,6 @@ JxStatus sqlClose(sql_qry* q) {
 void sqlFreeSqlfld(sql_qry_fld* f, uint16_t callerSize) {
   if (!f) return;
   freeAggregates(f);
-  sqlFreeColumnConditions(f);
   freeLevelEntries(f);
   for (void* p :
        {static_cast<void*>(f->selectText), static_cast<void*>(f->driverName), static_cast<void*>(f->typeName),

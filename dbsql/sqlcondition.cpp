@@ -92,13 +92,26 @@ bool holdsByOrder(uint16_t op, int16_t order) {
   return false;
 }
 
-// Grows the column's entry array by one; the new entry is the last.
-SqlCondition* appendEntry(sql_qry_fld* f) {
-  void* entries = f->conditions;
-  const uint32_t size = static_cast<uint32_t>(sizeof(SqlCondition)) * (f->conditionCount + 1u);
+// The column's list, the set made or grown to the query's columns first.
+SqlColumnConditions* listOf(sql_qry* q, uint16_t column) {
+  SqlConditionSet* set = q->conditions;
+  if (!set || set->columnCount < q->columnCount) {
+    void* p = set;
+    const uint32_t size = static_cast<uint32_t>(sizeof(SqlConditionSet) + sizeof(SqlColumnConditions) * q->columnCount);
+    if (p ? ramResizeZ(&p, size) : !(p = ramAllocZ(size))) return nullptr;
+    set = q->conditions = static_cast<SqlConditionSet*>(p);
+    set->columnCount = q->columnCount;
+  }
+  return &set->columns[column];
+}
+
+// Grows the list by one entry; the new entry is the last.
+SqlCondition* appendEntry(SqlColumnConditions* list) {
+  void* entries = list->entries;
+  const uint32_t size = static_cast<uint32_t>(sizeof(SqlCondition)) * (list->count + 1u);
   if (entries ? ramResize(&entries, size) : !(entries = ramAlloc(size))) return nullptr;
-  f->conditions = static_cast<SqlCondition*>(entries);
-  return &f->conditions[f->conditionCount++];
+  list->entries = static_cast<SqlCondition*>(entries);
+  return &list->entries[list->count++];
 }
 
 }  // namespace
@@ -117,17 +130,22 @@ const uint8_t* sqlConditionRowValue(const sql_qry_fld* f, int32_t* length) {
   return f->value;
 }
 
-void sqlFreeColumnConditions(sql_qry_fld* f) {
-  if (!f) return;
-  for (uint16_t i = 0; f->conditions && i < f->conditionCount; ++i) ramFree(f->conditions[i].value);
-  ramFree(f->conditions);
-  f->conditions = nullptr;
-  f->conditionCount = 0;
+const SqlColumnConditions* sqlColumnConditions(const sql_qry* q, uint16_t column) {
+  const SqlConditionSet* set = q ? q->conditions : nullptr;
+  if (!set || column >= set->columnCount || column >= q->columnCount || !set->columns[column].count) return nullptr;
+  return &set->columns[column];
 }
 
 JxStatus sqlFreeConditions(sql_qry* q) {
   if (!q) return 1;
-  for (uint16_t i = 0; q->columns && i < q->columnCount; ++i) sqlFreeColumnConditions(q->columns[i]);
+  SqlConditionSet* set = q->conditions;
+  for (uint16_t i = 0; set && i < set->columnCount; ++i) {
+    SqlColumnConditions& list = set->columns[i];
+    for (uint16_t k = 0; k < list.count; ++k) ramFree(list.entries[k].value);
+    ramFree(list.entries);
+  }
+  ramFree(set);
+  q->conditions = nullptr;
   return 0;
 }
 
@@ -169,7 +187,8 @@ JxStatus sqlSetCondition(sql_qry* q, uint16_t column, uint16_t op, const void* v
   } else {
     length = -1;
   }
-  SqlCondition* c = appendEntry(f);
+  SqlColumnConditions* list = listOf(q, column);
+  SqlCondition* c = list ? appendEntry(list) : nullptr;
   if (!c) {
     ramFree(copy);
     return 1;
@@ -243,13 +262,14 @@ int16_t sqlConditionHolds(uint16_t type, const void* value, int32_t length, cons
 
 int16_t sqlRowMatches(sql_qry* q) {
   for (uint16_t i = 0; q->columns && i < q->columnCount; ++i) {
+    const SqlColumnConditions* list = sqlColumnConditions(q, i);
+    if (!list) continue;
     const sql_qry_fld* f = q->columns[i];
-    if (!f->conditionCount) continue;
     int32_t length = 0;
     const uint8_t* value = sqlConditionRowValue(f, &length);
     bool inSet = false, setMatched = false;
-    for (uint16_t k = 0; k < f->conditionCount; ++k) {
-      const SqlCondition& c = f->conditions[k];
+    for (uint16_t k = 0; k < list->count; ++k) {
+      const SqlCondition& c = list->entries[k];
       const bool member = c.op == SQLCOND_IN_SET;
       // Once one set member matched, the others are not looked at.
       if (member && setMatched) continue;

@@ -8,8 +8,6 @@
 const uint8_t* sqlConditionRowValue(const sql_qry_fld* column, int32_t* length);
 // "The <what> '<value>' is not valid." (2104); answers 1.
 JxStatus sqlConditionInvalid(const char* what, unsigned long value);
-// Frees the conditions of one column record; its count becomes 0.
-void sqlFreeColumnConditions(sql_qry_fld* column);
 
 // sqlOrderKeys without the entry and leave hooks, for the seek (texts not wanted).
 JxStatus sqlReadOrderKeys(sql_qry* query, bool wantTexts, char*** texts, uint16_t** columns,

@@ -78,10 +78,10 @@ bool likeUsable(const SqlCondition& c) {
 // The condition of a column that can serve as its key: an "=" at once, else a LIKE with
 // a fixed beginning, else the last "<=" or ">=", else the first "<" or ">". A
 // case-insensitive condition never does: the rows are not sorted by its upper case.
-const SqlCondition* usableCondition(const sql_qry_fld* f) {
+const SqlCondition* usableCondition(const SqlColumnConditions* list) {
   const SqlCondition *like = nullptr, *inclusive = nullptr, *strict = nullptr;
-  for (uint16_t i = 0; i < f->conditionCount; ++i) {
-    const SqlCondition& c = f->conditions[i];
+  for (uint16_t i = 0; list && i < list->count; ++i) {
+    const SqlCondition& c = list->entries[i];
     if (!isExact(c)) continue;
     switch (c.op) {
       case SQLCOND_EQ:
@@ -125,9 +125,9 @@ void keysByPosition(const sql_qry* q, uint32_t descendingBits, SeekKeys* keys) {
   for (uint16_t p = 1; p <= SQLCOND_MAX_SORT_POSITION; ++p) {
     bool found = false;
     for (uint16_t i = 0; i < q->columnCount && !found; ++i) {
-      const sql_qry_fld* f = q->columns[i];
-      for (uint16_t k = 0; k < f->conditionCount && !found; ++k) {
-        const SqlCondition& c = f->conditions[k];
+      const SqlColumnConditions* list = sqlColumnConditions(q, i);
+      for (uint16_t k = 0; list && k < list->count && !found; ++k) {
+        const SqlCondition& c = list->entries[k];
         if (c.sortPosition != p || !isExact(c) || c.op == SQLCOND_NE || c.op == SQLCOND_NOT_LIKE ||
             c.op == SQLCOND_IN_SET)
           continue;
@@ -151,7 +151,7 @@ JxStatus keysByOrderBy(sql_qry* q, SeekKeys* keys) {
   if (sqlReadOrderKeys(q, false, nullptr, &columns, &descending, &count)) return 1;
   for (uint16_t i = 0; i < count; ++i) {
     if (columns[i] >= q->columnCount) break;
-    const SqlCondition* c = usableCondition(q->columns[columns[i]]);
+    const SqlCondition* c = usableCondition(sqlColumnConditions(q, columns[i]));
     SeekKey key;
     if (!c || !keyOf(*c, columns[i], descending[i] != 0, &key) || !keys->add(key)) break;
   }

@@ -49,8 +49,8 @@ TEST(ConditionMemory, BothClosesFreeTheConditions) {
   givenBackByReExecuteClose(l.con, false);  // the connection's first statement keeps things
   const uint32_t plain = givenBackByReExecuteClose(l.con, false);
   const uint32_t withConditions = givenBackByReExecuteClose(l.con, true);
-  // Four conditions on three columns: four values less the NULL, three arrays.
-  EXPECT_EQ(withConditions, plain + 3 + 3);
+  // Four conditions on three columns: four values less the NULL, three arrays, the set.
+  EXPECT_EQ(withConditions, plain + 3 + 3 + 1);
 
   for (int round = 0; round < 2; ++round) {
     const uint32_t before = jxram::chunksInUse();
@@ -78,16 +78,16 @@ TEST(ConditionMemory, FailingAllocations) {
   int failures = 0;
   for (int skip = 0; skip < 10; ++skip) {
     const uint32_t before = jxram::chunksInUse();
-    const uint16_t count = q->columns[1]->conditionCount;
+    const uint16_t count = sqlColumnConditions(q, 1)->count;
     jxram::failHeapAllocs(skip, 1);
     const JxStatus st = sqlSetCondition(q, 1, SQLCOND_LT, "C", 1, 1, SQLCOND_EXACT);
     jxram::failHeapAllocs(0, 0);
     if (st == 0) break;
     ++failures;
     errors.clear();
-    ASSERT_EQ(q->columns[1]->conditionCount, count);
+    ASSERT_EQ(sqlColumnConditions(q, 1)->count, count);
     ASSERT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
-    ASSERT_EQ(std::string(reinterpret_cast<char*>(q->columns[1]->conditions[0].value), 1), "B");
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(sqlColumnConditions(q, 1)->entries[0].value), 1), "B");
   }
   EXPECT_GE(failures, 1);
 

@@ -118,6 +118,15 @@ TEST(Condition, OperatorsLikeAndCase) {
   }
 }
 
+uint16_t countOf(const sql_qry* q, uint16_t column) {
+  const SqlColumnConditions* list = sqlColumnConditions(q, column);
+  return list ? list->count : 0;
+}
+
+const SqlCondition& entry(const sql_qry* q, uint16_t column, uint16_t k) {
+  return sqlColumnConditions(q, column)->entries[k];
+}
+
 TEST(Condition, SettingConditionsOnAQuery) {
   ThreadErrors errors;
   Logon l(kSeekDsn);
@@ -130,15 +139,13 @@ TEST(Condition, SettingConditionsOnAQuery) {
 
   // A variable-width value as given; a case-insensitive value upper-cased.
   ASSERT_EQ(sqlSetCondition(q, C_CODE, SQLCOND_EQ, "A", 1, 0, SQLCOND_EXACT), 0) << errors.lastText();
-  const sql_qry_fld* code = q->columns[C_CODE];
-  ASSERT_EQ(code->conditionCount, 1);
-  EXPECT_EQ(code->conditions[0].length, 1);
+  ASSERT_EQ(countOf(q, C_CODE), 1);
+  EXPECT_EQ(entry(q, C_CODE, 0).length, 1);
   ASSERT_EQ(sqlSetCondition(q, C_LABEL, SQLCOND_EQ, "abc", 3, 0, SQLCOND_ANY_CASE), 0);
-  const sql_qry_fld* label = q->columns[C_LABEL];
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(label->conditions[0].value), 3), "ABC");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(entry(q, C_LABEL, 0).value), 3), "ABC");
   ASSERT_EQ(sqlSetCondition(q, C_LABEL, SQLCOND_NE, nullptr, 0, 0, SQLCOND_EXACT), 0);
-  EXPECT_EQ(label->conditions[1].value, nullptr);
-  EXPECT_LT(label->conditions[1].length, 1);
+  EXPECT_EQ(entry(q, C_LABEL, 1).value, nullptr);
+  EXPECT_LT(entry(q, C_LABEL, 1).length, 1);
 
   // Refusals: the message, and the conditions set before as they were.
   struct Refusal {
@@ -156,8 +163,8 @@ TEST(Condition, SettingConditionsOnAQuery) {
     const int32_t v = 1;
     EXPECT_EQ(sqlSetCondition(q, r.column, r.op, &v, 4, 0, r.caseFlag), 1) << r.what;
     EXPECT_EQ(errors.last(), r.message) << r.what;
-    EXPECT_EQ(label->conditionCount, 2) << r.what;
-    EXPECT_EQ(code->conditionCount, 1) << r.what;
+    EXPECT_EQ(countOf(q, C_LABEL), 2) << r.what;
+    EXPECT_EQ(countOf(q, C_CODE), 1) << r.what;
   }
   errors.clear();
   ASSERT_EQ(sqlSetCondition(q, 10, SQLCOND_EQ, "1", 1, 0, 1), 1);
@@ -169,9 +176,9 @@ TEST(Condition, SettingConditionsOnAQuery) {
   ASSERT_EQ(sqlXFetch(q, 51), 0);  // label "ABC", code "A"
   EXPECT_EQ(sqlRowMatches(q), 1) << e.text(C_LABEL) << "/" << e.text(C_CODE);
   ASSERT_EQ(sqlClearCondition(q), 0);
-  EXPECT_EQ(label->conditionCount, 0);
-  EXPECT_EQ(label->conditions, nullptr);
-  EXPECT_EQ(code->conditionCount, 0);
+  EXPECT_EQ(countOf(q, C_LABEL), 0);
+  EXPECT_EQ(countOf(q, C_CODE), 0);
+  EXPECT_EQ(q->conditions, nullptr);
   EXPECT_EQ(sqlFreeConditions(nullptr), 1);
 }
 
@@ -187,8 +194,9 @@ TEST(Condition, FixedWidthValuesArePadded) {
   const sql_qry_fld* f = e.q->columns[1];
   ASSERT_EQ(f->layerType, API_CHAR);
   ASSERT_EQ(sqlSetCondition(e.q, 1, SQLCOND_EQ, "fixed", 5, 1, SQLCOND_EXACT), 0) << errors.lastText();
-  ASSERT_EQ(f->conditions[0].length, f->length);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(f->conditions[0].value), f->conditions[0].length),
+  const SqlCondition& c = entry(e.q, 1, 0);
+  ASSERT_EQ(c.length, f->length);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(c.value), c.length),
             "fixed" + std::string(f->length - 5, ' '));
   uint16_t found = 0;
   ASSERT_EQ(sqlSeek(e.q, SQLSEEK_FIRST, SQLSEEK_FORWARDS, 0, &found), 0) << errors.lastText();

@@ -42,6 +42,18 @@ struct SqlCondition {
 #pragma pack(pop)
 static_assert(sizeof(SqlCondition) == 10 + sizeof(void*), "a condition is 14 bytes on the 32-bit build");
 
+// The conditions of one column, grown by one entry per condition.
+struct SqlColumnConditions {
+  SqlCondition* entries;
+  uint16_t count;
+};
+
+// The query's conditions: one list per column, made at the first condition.
+struct SqlConditionSet {
+  uint16_t columnCount;
+  SqlColumnConditions columns[1];  // columnCount of them
+};
+
 // The most sort positions the seek's order word can mark descending (bits 31 down to 16).
 const uint16_t SQLCOND_MAX_SORT_POSITION = 16;
 
@@ -68,6 +80,8 @@ JXSQL04_API int16_t sqlCompareValues(uint16_t type, const void* a, int32_t aLeng
 // -1 when memory for the copy fails (the message in the error list).
 JXSQL04_API int16_t sqlConditionHolds(uint16_t type, const void* value, int32_t length,
                                       const SqlCondition* condition);
+// The conditions of column (0-based); null when it has none.
+JXSQL04_API const SqlColumnConditions* sqlColumnConditions(const sql_qry* query, uint16_t column);
 // Whether the query's current row satisfies every condition: 1 or 0; -1 on failure.
 JXSQL04_API int16_t sqlRowMatches(sql_qry* query);
 

@@ -115,7 +115,7 @@ struct SqlTableList {
 
 // The column record.
 struct SqlParamSlot;
-struct SqlCondition;
+struct SqlConditionSet;
 
 struct sql_qry_fld {
   uint32_t flags;          // SqlColumnFlags
@@ -153,10 +153,6 @@ struct sql_qry_fld {
   // A column bound to its buffer (SQLBindCol): the length the driver writes at every
   // fetch, in the driver's width. The row reader takes valueLength from it.
   SQLLEN boundLength;
-
-  // The find conditions on the column (sqlcondition.h), conditionCount of them.
-  SqlCondition* conditions;
-  uint16_t conditionCount;
 };
 
 // The query object.
@@ -192,6 +188,7 @@ struct sql_qry {
   sql_qry* parent;
   sql_qry* next;
   void* logIndexPath;  // SQL_LOG_PATH_SIZE bytes per level
+  SqlConditionSet* conditions;  // the find conditions by column (sqlcondition.h)
   SqlTableList* tableList;
   void* lockTree;
   sql_qry_fld** columns;
