@@ -37,7 +37,7 @@ extern "C" {
 // for a start or direction outside its values, 4524 before execution.
 JXSQL04_API JxStatus sqlSeek(sql_qry* query, uint16_t start, uint16_t direction, uint32_t order,
                              uint16_t* found);
-// Diagnostics: the rows the calling thread's last search read.
+// Diagnostics: the rows the last search of the process read (not kept per thread).
 JXSQL04_API uint32_t sqlSeekRowsRead(void);
 
 }  // extern "C"
