@@ -8,6 +8,7 @@
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqlrowlog.h"
 #include "cmgpending_internal.h"
+#include "sqlcondition_internal.h"
 #include "sqllock_internal.h"
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
@@ -129,6 +130,7 @@ JxStatus sqlCloseForReExecute(sql_qry* q) {
   JxStatus st = sqlUnbindColumns(q);
   if (dropAll(q)) st = 1;
   if (sqlBreakRemoveAll(q)) st = 1;
+  sqlFreeConditions(q);
   ramFree(q->logIndexPath);
   q->logIndexPath = nullptr;
   q->logDepth = q->logLevels = 0;
@@ -141,8 +143,6 @@ JxStatus sqlCloseForReExecute(sql_qry* q) {
   q->columnCount = 0;
   q->boundColumns = SQL_NOT_BOUND;
   q->currentRow = 0;
-  // The search conditions are made by the search code, which brings their freeing with
-  // it; until then a query has none.
   return st;
 }
 
@@ -162,6 +162,7 @@ JxStatus sqlClose(sql_qry* q) {
   if (freeEditState(q)) return 1;
   JxStatus st = dropAll(q);
   if (sqlBreakRemoveAll(q)) st = 1;
+  sqlFreeConditions(q);
   // The rest as the query's own freeing does it: unlinked from the connection, texts,
   // parse, table lists, parameters, columns (sqlFreeSqlfld), row log and lock.
   if (sqlFreeQuery(q)) st = 1;

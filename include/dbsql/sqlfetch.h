@@ -74,8 +74,9 @@ JXSQL04_API JxStatus sqlCloseQuery(sql_qry* query);
 // Keeps the first n rows: the handles go (the first one kept on a scrollable cursor) and
 // the row count becomes n, or the rows already read when the cursor went.
 JXSQL04_API JxStatus sqlCloseTruncate(sql_qry* query, uint32_t rows);
-// Everything of the result goes (handles, rows, columns, breaks and aggregates); the
-// query keeps its text and parameters and can be executed again.
+// Everything of the result goes (handles, rows, columns with their find conditions,
+// breaks and aggregates); the query keeps its text and parameters and can be executed
+// again.
 JXSQL04_API JxStatus sqlCloseForReExecute(sql_qry* query);
 // Closes the query for good and frees it; while changes are pending in a transaction it
 // is only marked (SQLQ_CLOSE_DEFERRED) and its handles dropped.

@@ -115,6 +115,7 @@ struct SqlTableList {
 
 // The column record.
 struct SqlParamSlot;
+struct SqlConditionSet;
 
 struct sql_qry_fld {
   uint32_t flags;          // SqlColumnFlags
@@ -187,7 +188,7 @@ struct sql_qry {
   sql_qry* parent;
   sql_qry* next;
   void* logIndexPath;  // SQL_LOG_PATH_SIZE bytes per level
-  void* conditions;
+  SqlConditionSet* conditions;  // the find conditions by column (sqlcondition.h)
   SqlTableList* tableList;
   void* lockTree;
   sql_qry_fld** columns;
