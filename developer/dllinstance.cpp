@@ -1,6 +1,7 @@
 // ovdev.dll: its server and table, the entry point and the exports.
 #include "developer/dllinstance.h"
 
+#include "developer/idebug.h"
 #include "developer/idebugger.h"
 #include "developer/iformeditor.h"
 #include "developer/iobjecteditor.h"
@@ -34,7 +35,7 @@ const POClassRow kClasses[kOvdevRowCount] = {
     {OVDEV_ID("7"), "FormEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<IFormEditor>::Make,
      &IFormEditor::PO_InitObject},
     {OVDEV_ID("8"), "MethodEditor", nullptr, nullptr, nullptr},
-    {OVDEV_ID("9"), "Debug", nullptr, nullptr, nullptr},
+    {OVDEV_ID("9"), "Debug", &IObjectEditor::PO_GetObject, &OCLClassFactory<IDebug>::Make, &IDebug::PO_InitObject},
     {OVDEV_ID("a"), "ObjectEditorMgr", nullptr, &OCLClassFactory<ObjectEditorMgr>::Make,
      &ObjectEditorMgr::PO_InitObject},
     {OVDEV_ID("b"), "SourceIterator", nullptr, nullptr, nullptr},
