@@ -41,6 +41,12 @@ std::string Unique(const char* stem) {
   return std::string(stem) + std::to_string(++n);
 }
 
+// The prototype "Debug": the object the application prints to.
+IDebug* TheDebug() {
+  Publish();
+  return IDebug::Native(ObjectStore::find("Debug"));
+}
+
 // A Basic class derived from "Debug" with body as its members.
 IDebug* NewDebug(const std::string& name, const std::string& body = "") {
   Publish();
@@ -270,6 +276,39 @@ TEST(PublishedDebugStream, TheRevisionByteThenTheEditorBlock) {
   EXPECT_TRUE(d->storeObj()->flags() & InterObjRep::kFlagDirty) << "revision 0 is saved again";
   EXPECT_EQ((Bytes{1, 1, 1}), SaveBytes(*d));
   d->storeObj()->Destroy();
+}
+
+// Print without an object reaches the static object "Debug" through the application's
+// print target and reads as the store's print layout lays it out.
+TEST(PublishedDebugPrint, PrintWithoutAnObjectShowsInTheWindow) {
+  IDebug* d = TheDebug();
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(d->printable(), StoreApplication::App()->FindPrintTarget());
+  BasicOutcome out = RunBasic("Debug.Show()\nDebug.Edit(Nothing)");
+  ASSERT_TRUE(out.ok) << out.error;
+  Pump();
+  ASSERT_NE(nullptr, d->OutputWindow()->HWindow);
+  out = RunBasic("Print 1; \"a\"; Tab(10); 2.5\nPrint \"next\";");
+  ASSERT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("1a       2.5\r\nnext", WindowText(d->OutputWindow()->HWindow));
+  EXPECT_EQ(d->OutputWindow()->Text(), WindowText(d->OutputWindow()->HWindow));
+}
+
+// Last: the prototype's window goes for the rest of the run. Print then falls back to
+// the application's default target instead of the freed window.
+TEST(PublishedDebugPrint, AfterTheWindowIsGonePrintFallsBack) {
+  IDebug* d = TheDebug();
+  ASSERT_NE(nullptr, d);
+  ASSERT_TRUE(RunBasic("Debug.Show()").ok);
+  Printable* window = d->printable();
+  delete d->Frame();
+  EXPECT_EQ(nullptr, d->OutputWindow());
+  Printable* fallback = StoreApplication::App()->FindPrintTarget();
+  EXPECT_NE(nullptr, fallback);
+  EXPECT_NE(window, fallback);
+  BasicOutcome out = RunBasic("Print 1; \"after\"");
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("0", BasicValue("Debug.hWnd"));
 }
 
 }  // namespace
