@@ -1,6 +1,8 @@
 // ovdev.dll: its server and table, the entry point and the exports.
 #include "developer/dllinstance.h"
 
+#include "developer/idebug.h"
+#include "developer/idebugger.h"
 #include "developer/iformeditor.h"
 #include "developer/iobjecteditor.h"
 #include "developer/menueditor.h"
@@ -21,7 +23,7 @@ namespace {
 // "MenuEditor", "FormEditor", "MethodEditor", "Debug"); the others have none.
 #define OVDEV_ID(n) "{d39f5a6" n "-acdc-11ce-a874-0020af3bf40d}"
 const POClassRow kClasses[kOvdevRowCount] = {
-    {OVDEV_ID("1"), "Debugger", nullptr, nullptr, nullptr},
+    {OVDEV_ID("1"), "Debugger", nullptr, &OCLClassFactory<IDebugger>::Make, &IDebugger::PO_InitObject},
     {OVDEV_ID("2"), "WinDebug", nullptr, nullptr, nullptr},
     {OVDEV_ID("3"), "ObjDebug", nullptr, nullptr, nullptr},
     {OVDEV_ID("4"), "ObjectEditor", nullptr, &OCLClassFactory<IObjectEditor>::Make,
@@ -33,7 +35,7 @@ const POClassRow kClasses[kOvdevRowCount] = {
     {OVDEV_ID("7"), "FormEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<IFormEditor>::Make,
      &IFormEditor::PO_InitObject},
     {OVDEV_ID("8"), "MethodEditor", nullptr, nullptr, nullptr},
-    {OVDEV_ID("9"), "Debug", nullptr, nullptr, nullptr},
+    {OVDEV_ID("9"), "Debug", &IObjectEditor::PO_GetObject, &OCLClassFactory<IDebug>::Make, &IDebug::PO_InitObject},
     {OVDEV_ID("a"), "ObjectEditorMgr", nullptr, &OCLClassFactory<ObjectEditorMgr>::Make,
      &ObjectEditorMgr::PO_InitObject},
     {OVDEV_ID("b"), "SourceIterator", nullptr, nullptr, nullptr},

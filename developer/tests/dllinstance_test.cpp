@@ -41,12 +41,12 @@ static_assert(sizeof kNames / sizeof kNames[0] == kOvdevRowCount, "one name a ro
 // The rows whose classes are built: they have factories and prototypes.
 bool Built(unsigned i) {
   return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr || i == kOvdevPropertyEditor ||
-         i == kOvdevFormEditor || i == kOvdevMenuEditor;
+         i == kOvdevFormEditor || i == kOvdevMenuEditor || i == kOvdevDebugger || i == kOvdevDebug;
 }
-const unsigned kBuiltRows = 5;
+const unsigned kBuiltRows = 7;
 // The built editors derive from "ObjectEditor"; the other classes are roots.
 bool DerivesFromEditor(unsigned i) {
-  return i == kOvdevPropertyEditor || i == kOvdevFormEditor || i == kOvdevMenuEditor;
+  return i == kOvdevPropertyEditor || i == kOvdevFormEditor || i == kOvdevMenuEditor || i == kOvdevDebug;
 }
 
 IClassFactory* Factory(unsigned row) {
