@@ -63,6 +63,84 @@ HWND WaitForButton(HWND form, const std::string& text, DWORD timeoutMs = 5000) {
   return nullptr;
 }
 
+// The top-level window of process pid whose caption starts with prefix, or null.
+HWND TopLevelOf(DWORD pid, const std::string& prefix) {
+  struct Search {
+    DWORD pid;
+    const std::string* prefix;
+    HWND found;
+  } s = {pid, &prefix, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != s->pid || !IsWindowVisible(w)) return TRUE;
+        if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) != 0) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The child (at any depth) with control id id, or null.
+HWND ChildById(HWND parent, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } s = {id, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        if (GetDlgCtrlID(w) != s->id) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// A press and release at a screen point, as a person clicks.
+bool ClickAt(POINT p) {
+  testkit::InputFeed feed;
+  feed.MoveTo(p.x, p.y).Press().Release();
+  return feed.Run();
+}
+
+// Keys typed for text (letters, digits, spaces), Shift for capitals.
+void Type(const std::string& text) {
+  for (char c : text) testkit::Keystroke((WORD)toupper((unsigned char)c), false, isupper((unsigned char)c) != 0);
+}
+
+// A control's text: asked of the window itself (WM_GETTEXT), since the window system keeps
+// no caption of its own for another process's edit fields.
+std::string TextOf(HWND window) {
+  char text[256] = "";
+  DWORD_PTR n = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, &n);
+  return text;
+}
+
+bool WaitForText(HWND window, const std::string& text, DWORD timeoutMs = 5000) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50))
+    if (TextOf(window) == text) return true;
+  return false;
+}
+
+// Clicks into an edit (or a combo box's edit), replaces its text by keys, as a person does.
+bool TypeInto(HWND field, const std::string& text) {
+  RECT r;
+  GetWindowRect(field, &r);
+  if (!ClickAt({r.left + 6, (r.top + r.bottom) / 2})) return false;
+  Sleep(100);
+  testkit::Keystroke(VK_END);
+  testkit::Keystroke(VK_HOME, false, true);
+  Type(text);
+  return true;
+}
+
 // Runs ovrun.exe with args in dir, answering its boxes (but those captioned as in
 // leave), while drive works its windows from another thread; drive's report goes to seen.
 testkit::ProcessOutcome RunDriven(const std::string& args, const std::string& dir,
@@ -87,7 +165,26 @@ const int kGrid = 10;
 
 // The editing session: every step that fails ends it with a report of what was seen;
 // "ok" when all went as a person would expect.
+std::string EditFormDemoSteps();
+
+// A failed step ends the environment at once, so that the run does not wait for Quit.
 std::string EditFormDemo() {
+  std::string seen = EditFormDemoSteps();
+  if (seen != "ok") {
+    testkit::Screenshot(Artefact("ovdev_devtools_test_failed.png"));
+    if (HWND tools = testkit::WaitForForm("DevTools", 1000)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(tools, &pid);
+      if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+        TerminateProcess(p, 0xDEAD);
+        CloseHandle(p);
+      }
+    }
+  }
+  return seen;
+}
+
+std::string EditFormDemoSteps() {
   HWND tools = testkit::WaitForForm("DevTools", 90000);
   if (!tools) return "no DevTools form";
   HWND form = testkit::WaitForForm(kFormCaption, 10000);
@@ -118,6 +215,34 @@ std::string EditFormDemo() {
   if (!Drag(ScreenPoint(client, 40, 120), ScreenPoint(client, 150, 150))) return "the second drag did not run";
   HWND button2 = WaitForButton(form, "Button2");
   if (!button2) return "no Button2 after drawing";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(form, &pid);
+  HWND props = TopLevelOf(pid, "Properties:");
+  HWND nameLine = props ? ChildById(props, 1041) : nullptr;
+  HWND valueBox = props ? ChildById(props, 1045) : nullptr;
+  if (!nameLine || !valueBox) return "no property editor";
+  if (!WaitForText(nameLine, "Button2")) return "Button2 is not shown selected: " + TextOf(nameLine);
+
+  // Button1 selected; its Caption typed in the property editor, then Return.
+  if (!ClickAt(ScreenPoint(button1, 30, 10))) return "the click on Button1 did not run";
+  if (!WaitForText(nameLine, "Button1")) return "Button1 is not shown selected: " + TextOf(nameLine);
+  // Its row in the sheet opened (a click on it, Return) and its first property selected:
+  // new names now go to Button1 itself.
+  HWND names = ChildById(props, 101);
+  if (!names) return "no name column";
+  int row = (int)SendMessageA(names, LB_GETCURSEL, 0, 0);
+  int top = (int)SendMessageA(names, LB_GETTOPINDEX, 0, 0);
+  int height = (int)SendMessageA(names, LB_GETITEMHEIGHT, 0, 0);
+  if (row < 0 || height <= 0) return "no row selected in the sheet";
+  if (!ClickAt(ScreenPoint(names, 6, (row - top) * height + height / 2))) return "no click on the row's icon";
+  Sleep(300);
+  top = (int)SendMessageA(names, LB_GETTOPINDEX, 0, 0);
+  if (!ClickAt(ScreenPoint(names, 40, (row + 1 - top) * height + height / 2))) return "no click on the first property";
+  Sleep(300);
+  if (!TypeInto(nameLine, "Caption")) return "no click into the name line";
+  if (!TypeInto(valueBox, "Go")) return "no click into the value box";
+  testkit::Keystroke(VK_RETURN);
+  if (!WaitForButton(form, "Go")) return "Button1 does not read Go: " + testkit::CaptionOf(button1);
 
   testkit::Screenshot(Artefact("ovdev_devtools_test_editing.png"));
 
@@ -130,16 +255,12 @@ std::string EditFormDemo() {
   return "ok";
 }
 
-// The arguments of the "Move" in the reconstruction block of the embedded control
-// ("With .Button1" ... "End With  'Form1.Button1"); "" when there is none.
-std::string MoveOf(const std::string& text, const std::string& control) {
+// The reconstruction block of an embedded control ("With .Button1" up to its "End
+// With"); "" when there is none.
+std::string BlockOf(const std::string& text, const std::string& control) {
   size_t begin = text.find("With ." + control + "\n");
   if (begin == std::string::npos) return "";
-  size_t end = text.find("End With", begin);
-  size_t at = text.find(".Move(", begin);
-  if (at == std::string::npos || at > end) return "";
-  at += 6;
-  return text.substr(at, text.find(')', at) - at);
+  return text.substr(begin, text.find("End With", begin) - begin);
 }
 
 TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
@@ -156,7 +277,9 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
   std::string saved = ReadWholeFile(dir.File("formdemo.obo"));
   EXPECT_NE(std::string::npos, saved.find("Type Button2 From Button")) << saved;
   // Twips exact: three and two grid steps of 15 twips a pixel from 600, 600.
-  EXPECT_EQ("1050, 900, 2400, 600", MoveOf(saved, "Button1")) << saved;
+  const std::string button1 = BlockOf(saved, "Button1");
+  EXPECT_NE(std::string::npos, button1.find(".Move(1050, 900, 2400, 600)\n")) << saved;
+  EXPECT_NE(std::string::npos, button1.find(".Caption = \"Go\"\n")) << saved;
   for (const char* tool : {"FormEditor", "ObjectEditor", "PropertyEditor", "MenuEditor", "DevTools", "ovdev"})
     EXPECT_EQ(std::string::npos, saved.find(tool)) << tool << " in\n" << saved;
 
@@ -165,7 +288,7 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
   out = RunDriven("formdemo.obo -app FormDemo", dir.Path(), {}, [] {
     HWND form = testkit::WaitForForm(kFormCaption, 60000);
     if (!form) return std::string("no form");
-    HWND button = testkit::FindButton(form, "Click me");
+    HWND button = testkit::FindButton(form, "Go");
     if (!button) return std::string("no button");
     std::string where = Where(button);
     testkit::ClickCentre(button);
