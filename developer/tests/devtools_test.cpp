@@ -154,6 +154,13 @@ testkit::ProcessOutcome RunDriven(const std::string& args, const std::string& di
   return out;
 }
 
+// The two samples copied into the test's folder.
+bool CopySamples(const testkit::TestDataDir& dir) {
+  for (const char* f : {"formdemo.obo", "devtools.obo"})
+    if (!CopyFileA((WinePath(OV_SAMPLES_DIR) + "\\" + f).c_str(), dir.File(f).c_str(), FALSE)) return false;
+  return true;
+}
+
 std::string Artefact(const std::string& name) {
   std::string dir = ProgramFolder() + "\\..\\test-artefacts";
   CreateDirectoryA(dir.c_str(), nullptr);
@@ -265,8 +272,7 @@ std::string BlockOf(const std::string& text, const std::string& control) {
 
 TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
   testkit::TestDataDir dir("ovdev_devtools");
-  for (const char* f : {"formdemo.obo", "devtools.obo"})
-    ASSERT_TRUE(CopyFileA((WinePath(OV_SAMPLES_DIR) + "\\" + f).c_str(), dir.File(f).c_str(), FALSE)) << f;
+  ASSERT_TRUE(CopySamples(dir));
   std::string seen;
   testkit::ProcessOutcome out =
       RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, EditFormDemo, seen);
@@ -302,6 +308,44 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
   EXPECT_EQ("70,60 160x40|Clicked 1", ran);
   EXPECT_EQ(41u, out.exitCode);
   EXPECT_TRUE(out.boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Presses the named command of the running environment; "" when there is none.
+bool Press(const std::string& command) {
+  HWND tools = testkit::WaitForForm("DevTools", 90000);
+  HWND b = tools ? testkit::FindButton(tools, command) : nullptr;
+  return b && testkit::ClickCentre(b);
+}
+
+// A form name that names nothing, or an object that is no form: a box naming it, then the
+// environment runs without a form and quits.
+TEST(DevTools, ANameThatIsNoFormIsReportedAndTheEnvironmentRuns) {
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"NoSuchForm", "There is no object named 'NoSuchForm' to edit."},
+      {"FormDemo", "'FormDemo' is not a form, so it cannot be edited."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TestDataDir dir("ovdev_devtools_noform");
+    ASSERT_TRUE(CopySamples(dir));
+    std::string seen;
+    testkit::ProcessOutcome out = RunDriven(std::string("formdemo.obo devtools.obo -app DevTools ") + c.name,
+                                            dir.Path(), {"Menu Editor"},
+                                            [] { return std::string(Press("Quit") ? "quit" : "no Quit command"); },
+                                            seen);
+    EXPECT_EQ("quit", seen);
+    ASSERT_TRUE(out.finished);
+    ASSERT_EQ(1u, out.boxes.size());
+    EXPECT_EQ("DevTools", out.boxes[0].caption);
+    EXPECT_EQ(c.message, out.boxes[0].text);
+  }
 }
 
 }  // namespace
