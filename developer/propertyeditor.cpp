@@ -161,6 +161,11 @@ void TPropertyEditor::SetObject(InterObjRep* obj, bool force) {
     if (!force && !TargetGone() && o == target_.get()) {
       if (obj != o) {
         propList_->SelectObject(obj);
+        FldItem* row = propList_->Row();
+        if (!row || row->valueObject.get() != obj) {  // made since the sheet was built
+          propList_->SetObject(o, true);
+          propList_->SelectObject(obj);
+        }
         ShowSelected();
       }
     } else {

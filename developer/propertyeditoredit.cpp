@@ -179,8 +179,13 @@ void TPropertyEditor::CmCheckEntry() {
   const int type = TypeSel();
   // The existing property of that name: selected, and the value text assigned to it.
   auto assignExisting = [&] {
+    const std::string typed = ValueText();
     propList_->SelectField(owner, name.c_str());
-    ApplyValue(ValueText());
+    // The entry row takes the property's own type, which decides how the typed text is
+    // read (a String takes it as it stands); the typed text stays.
+    ShowSelected();
+    valueBox_->SetWindowText(typed.c_str());
+    ApplyValue(typed);
   };
   RefreshReason reason = kRefreshNoReason;
   try {

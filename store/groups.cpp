@@ -13,6 +13,7 @@
 #include "store/signature.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
+#include "store/valstring.h"
 #include "store/value.h"
 
 namespace {
@@ -175,9 +176,17 @@ void iApplication::PO_DeclareFields(SignatureRep& sig) {
                nullptr, 0);
   sig.addField(CompProcDataField::make("ArgCount", kTypeLong, nullptr, &iApplication::pdGetArgCount), nullptr,
                0);
+  AddMethod(sig, "Arg", &iApplication::imArg, kTypeString, {{"index", kTypeLong, false}});
   sig.addEventDef(new EventDef("Startup", 1, "()", 0));
   sig.addEventDef(new EventDef("CanClose", 1, "() As Integer", 0));
   sig.addEventDef(new EventDef("Shutdown", 1, "()", 0));
+}
+
+// The application's own arguments: 0 is the program, 1 to ArgCount - 1 what followed
+// the application's name on the command line.
+ValStringRep* iApplication::imArg(long index) {
+  if (index < 0 || index >= argc_) throw RangeError(kMsgIndexOutOfRange, 0, argc_ - 1, index);
+  return new ValStringRep(argv_ && argv_[index] ? argv_[index] : "");
 }
 
 void iApplication::PO_Read(OCLStream& st, unsigned) {
@@ -223,6 +232,12 @@ iModuleManager::iModuleManager(IUnknown* outer) : POClass(outer) {}
 void iModuleManager::PO_DeclareFields(SignatureRep& sig) {
   AddMethod(sig, "PublishObjectDLL", &iModuleManager::imPublishObjectDLL, 0, {{"name", kTypeString, false}});
   AddMethod(sig, "LoadModule", &iModuleManager::imLoadModule, kTypeLong, {{"name", kTypeString, false}});
+  AddMethod(sig, "SaveModule", &iModuleManager::imSaveModule, kTypeObject, {{"obj", kTypeObject, false}},
+            "Boolean");
+  AddMethod(sig, "OpenModuleOf", &iModuleManager::imOpenModuleOf, kTypeLong, {{"obj", kTypeObject, false}});
+  AddMethod(sig, "NewObject", &iModuleManager::imNewObject, kTypeObject,
+            {{"proto", kTypeObject, false}, {"name", kTypeString, false}});
+  AddMethod(sig, "FindObject", &iModuleManager::imFindObject, kTypeObject, {{"name", kTypeString, false}});
 }
 
 void iModuleManager::imPublishObjectDLL(const char* name) { ObjectStore::PublishObjectDLL(name); }
@@ -230,6 +245,39 @@ long iModuleManager::imLoadModule(const char* name) {
   long m = ObjectStore::LoadModule(name);
   if (StoreApplication* app = StoreApplication::App()) app->NotifyModuleLoaded();
   return m;
+}
+
+namespace {
+// The module of a saved or opened object: that of its outermost container, which is
+// never the temporary module.
+unsigned char UserModuleOf(InterObjRep* obj, const char* member) {
+  if (!obj) throw StoreException(std::string(member) + " needs an object; it was given Nothing.");
+  InterObjRep* top = obj;
+  while (top->embeddedIn()) top = top->embeddedIn();
+  unsigned char m = top->module();
+  if (m == ObjectStore::kTempModule || !ObjectStore::ValidIndex(m))
+    throw StoreException("The object '" + top->fullName() + "' belongs to no module file.");
+  return m;
+}
+}  // namespace
+
+long iModuleManager::imSaveModule(InterObjRep* obj) {
+  return ObjectStore::SaveModule(UserModuleOf(obj, "SaveModule")) ? -1 : 0;
+}
+
+long iModuleManager::imOpenModuleOf(InterObjRep* obj) {
+  return ObjectStore::OpenModule(UserModuleOf(obj, "OpenModuleOf"));
+}
+
+InterObjRep* iModuleManager::imNewObject(InterObjRep* proto, const char* name) {
+  if (!proto) throw StoreException("NewObject needs an object to derive from; it was given Nothing.");
+  if (!name || !*name) throw StoreException("NewObject needs a name for the new object.");
+  PrimInterObj made(proto, name, tInterObjType(0));
+  return made.get();
+}
+
+InterObjRep* iModuleManager::imFindObject(const char* name) {
+  return name && *name ? ObjectStore::find(name) : nullptr;
 }
 
 int iModuleManager::LoadModules(const char* names, int, unsigned char*& token) {

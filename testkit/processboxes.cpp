@@ -66,6 +66,9 @@ ProcessOutcome ProcessBoxes::Run(const std::string& commandLine, DWORD timeoutMs
       char caption[512] = "";
       GetWindowTextA(box, caption, sizeof caption);
       rec.caption = caption;
+      if (std::any_of(leave_.begin(), leave_.end(),
+                      [&](const std::string& p) { return rec.caption.compare(0, p.size(), p) == 0; }))
+        continue;
       EnumChildWindows(box, collectText, reinterpret_cast<LPARAM>(&rec.text));
       rec.answer = 0;
       for (auto it = answers_.begin(); it != answers_.end(); ++it) {

@@ -12,7 +12,9 @@
 #include "propeditkit.h"
 #include "store/field.h"
 #include "store/field_array.h"
+#include "store/field_data.h"
 #include "store/iinterobj.h"
+#include "store/objectstore.h"
 
 namespace {
 
@@ -296,6 +298,16 @@ TEST(PropertyEditor, ExistingNamesAndStoreFailures) {
   EXPECT_EQ("77", BasicValue(name + ".Count"));
   EXPECT_EQ("Count", s.ed->SelPropName());
   EXPECT_TRUE(devkit::App().reports.empty());
+  // The property's own type reads the typed text, whatever type the entry row showed
+  // before: a String takes it as it stands, not as an expression.
+  s.SetName("Title");
+  s.ChooseType("Long");
+  s.SetValue("Go");
+  s.Key(VK_RETURN);
+  EXPECT_EQ("Go", BasicValue(name + ".Title", "String"));
+  EXPECT_EQ("Title", s.ed->SelPropName());
+  EXPECT_EQ("Go", s.Text(TPropertyEditor::IdValue));
+  EXPECT_TRUE(devkit::App().reports.empty());
   // An object type on a native name: the store's report.
   devkit::App().reports.clear();
   s.SetName("Speed");
@@ -435,6 +447,28 @@ TEST(PropertyEditor, RenamingAndDestroyingTheShownObject) {
   EXPECT_EQ(0, s.ed->PropertyList()->GetCount());
   EXPECT_EQ(nullptr, s.ed->Target());
   EXPECT_EQ("", s.Text(TPropertyEditor::IdName));
+}
+
+// An object embedded after the sheet was built (a control the form editor just made)
+// is shown selected when it is edited, with its name in the entry row.
+TEST(PropertyEditor, AnObjectEmbeddedLaterIsShownSelected) {
+  std::string name = Unique("PeLater");
+  InterObjRep* obj = NewTarget(name, kBody);
+  Sheet s(obj);
+  int rows = s.ed->PropertyList()->GetCount();
+  {
+    OpenModuleResource open(obj->module());
+    obj->addField(EmbedObjField::make("Extra", "PeClass"), nullptr, 0);
+  }
+  InterObj extra;
+  ASSERT_TRUE(ObjectStore::findEmbed((name + ".Extra").c_str(), extra));
+  ASSERT_NE(nullptr, extra.get());
+  s.ed->SetObject(extra.get(), false);
+  Pump(1);
+  EXPECT_EQ(rows + 1, s.ed->PropertyList()->GetCount());
+  EXPECT_EQ("Extra", s.ed->SelPropName());
+  EXPECT_EQ("Extra", s.Text(TPropertyEditor::IdName));
+  EXPECT_EQ(obj, s.ed->Target());
 }
 
 // A row whose value cannot be read (its getter fails) shows its name and no type; it

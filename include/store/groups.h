@@ -6,9 +6,13 @@
 //                 duplicates allowed. Basic: Count, Item(i), Add(obj), Remove(i), Clear.
 // iGlobals        "Globals": the globals object; SetApp records the application object.
 // iApplication    "Application": the application object; events "Startup", "CanClose"
-//                 (its value decides) and "Shutdown"; properties ExitCode, MainForm.
+//                 (its value decides) and "Shutdown"; properties ExitCode, MainForm,
+//                 ArgCount and the method Arg(index).
 // iModuleManager  "ModuleManager": loads modules (LoadModules with ";"-joined names),
-//                 publishes DLLs from text object files (PublishObjectDLL).
+//                 publishes DLLs from text object files (PublishObjectDLL); Basic also
+//                 saves the module of an object (SaveModule), opens it for new objects
+//                 (OpenModuleOf), makes named objects there (NewObject) and finds
+//                 objects by name (FindObject).
 // iObjectModule   "ObjectModule": one loaded module as an object (Name, CanUnload).
 #pragma once
 
@@ -19,6 +23,7 @@
 #include "store/poclass.h"
 
 class ValString;
+class ValStringRep;
 
 // Access control: what Basic code may do with members of objects guarded by it.
 class OVSTORE_API AccessControlRep {
@@ -91,6 +96,9 @@ class OVSTORE_API iApplication : public POClass<iApplication> {
   long pdGetExitCode() { return exitCode_; }
   void pdSetExitCode(long c) { exitCode_ = c; }
   long pdGetArgCount() { return argc_; }
+  // Basic "Arg(index)": argument index of the application's vector (0 the program);
+  // out of 0 to ArgCount - 1 a RangeError.
+  ValStringRep* imArg(long index);
   int argc() const { return argc_; }
   char** argv() const { return argv_; }
   unsigned long startFlags() const { return flags_; }
@@ -122,6 +130,16 @@ class OVSTORE_API iModuleManager : public POClass<iModuleManager> {
   static InterObjRep* imModule(int index);
   void imPublishObjectDLL(const char* name);
   long imLoadModule(const char* name);
+  // Saves the module holding obj where it came from (ObjectStore::SaveModule): True, or
+  // the store's error. An object of no module (the temporary one) is refused.
+  long imSaveModule(InterObjRep* obj);
+  // Makes the module holding obj the one that new top-level objects join (the developer
+  // tools' prompts make menus there); answers the number of the module open before.
+  long imOpenModuleOf(InterObjRep* obj);
+  // A new top-level object named name of the kind of proto, in the open module.
+  InterObjRep* imNewObject(InterObjRep* proto, const char* name);
+  // The top-level object (or dotted name) of that name, Nothing when there is none.
+  InterObjRep* imFindObject(const char* name);
 };
 
 class OVSTORE_API iObjectModule : public POClass<iObjectModule> {

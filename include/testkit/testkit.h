@@ -87,6 +87,9 @@ class ProcessBoxes {
   // Boxes whose caption starts with captionPrefix get button id, in the order queued;
   // boxes with no queued answer get their default button.
   void Answer(const std::string& captionPrefix, int id) { answers_.push_back({captionPrefix, id}); }
+  // Windows whose caption starts with captionPrefix are left to the test: modeless tool
+  // dialogs, and prompts that the test fills itself. They are not recorded.
+  void Leave(const std::string& captionPrefix) { leave_.push_back(captionPrefix); }
   // Runs commandLine (in directory dir when given) until it ends or timeoutMs passes,
   // answering the top-level dialog boxes of the process as they appear.
   ProcessOutcome Run(const std::string& commandLine, DWORD timeoutMs = 60000, const char* dir = nullptr);
@@ -97,6 +100,7 @@ class ProcessBoxes {
     int id;
   };
   std::deque<Queued> answers_;
+  std::vector<std::string> leave_;
 };
 
 // 24-bit RGB pixels, rows top to bottom.

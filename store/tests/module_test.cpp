@@ -268,6 +268,123 @@ TEST(Modules, ModuleManagerAndTextObjectFiles) {
   EXPECT_EQ(0, ObjectStore::ModuleCount());
 }
 
+// An application that also writes its text object files: the module's top-level objects,
+// one name per line, in slot order.
+class TextWriterApp : public TextApp {
+ public:
+  int WriteTextObjectFile(const char* file, int module) override {
+    FILE* f = fopen(file, "wb");
+    if (!f) return 0;
+    for (int i = 0; i < ObjectStore::ModuleSlotCount((unsigned char)module); ++i)
+      if (InterObjRep* o = ObjectStore::ModuleSlot((unsigned char)module, i))
+        if (!o->isEmbedded()) fprintf(f, "%s\n", o->name());
+    fclose(f);
+    return 1;
+  }
+};
+
+std::string FileText(const std::string& path) {
+  std::string out;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    fclose(f);
+  }
+  return out;
+}
+
+// ModuleManager.<member>(args...) as Basic calls it: through the store's member evaluation.
+Value* CallManager(const char* member, std::initializer_list<Value*> args) {
+  InterObjRep* mgr = ObjectStore::find("ModuleManager");
+  EXPECT_NE(nullptr, mgr);
+  ValueList list;
+  for (Value* v : args) list.ppush(v);
+  return mgr->evalIMember(member, &list);
+}
+
+Value* ObjectArg(InterObjRep* o) { return new DirectValue<InterObj, kTypeObject>(InterObj(o)); }
+Value* TextArg(const char* s) { return new DirectValue<ValString, kTypeString>(ValString(s)); }
+
+std::string StoreErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (StoreException& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(Modules, ModuleManagerSavesOpensAndMakesObjectsFromBasic) {
+  testkit::TestDataDir dir("ovstore_modsave");
+  std::string text = dir.File("tools.txt");
+  FILE* f = fopen(text.c_str(), "w");
+  fputs("SavedA\nSavedB\n", f);
+  fclose(f);
+  TextWriterApp app;
+  unsigned char m = ObjectStore::LoadModule(text.c_str());
+  InterObjRep* a = ObjectStore::find("SavedA");
+  InterObjRep* b = ObjectStore::find("SavedB");
+  ASSERT_NE(nullptr, a);
+  ASSERT_NE(nullptr, b);
+
+  // Objects made after OpenModuleOf join the module of its argument, and SaveModule
+  // writes them with the rest; the previous module comes back as the answer.
+  unsigned char before = ObjectStore::OpenModule();
+  EXPECT_EQ(before, LongOf(CallManager("OpenModuleOf", {ObjectArg(a)})));
+  EXPECT_EQ(m, ObjectStore::OpenModule());
+  ValuePtr made;
+  made.adopt(CallManager("NewObject", {ObjectArg(b), TextArg("MadeC")}));
+  InterObj madeObj;
+  ASSERT_NE(nullptr, made.get());
+  made->get(madeObj);
+  ASSERT_NE(nullptr, madeObj.get());
+  EXPECT_EQ(m, madeObj->module());
+  EXPECT_TRUE(madeObj->canBeTreatedAs(b));
+  ValuePtr found;
+  found.adopt(CallManager("FindObject", {TextArg("MadeC")}));
+  InterObj foundObj;
+  found->get(foundObj);
+  EXPECT_EQ(madeObj.get(), foundObj.get());
+  foundObj.clear();
+  found.adopt(CallManager("FindObject", {TextArg("NoSuchObject")}));
+  found->get(foundObj);
+  EXPECT_EQ(nullptr, foundObj.get());
+  foundObj.clear();
+  found.clear();
+  madeObj.clear();
+  made.clear();
+  EXPECT_EQ(-1, LongOf(CallManager("SaveModule", {ObjectArg(a)})));
+  EXPECT_EQ("SavedA\nSavedB\nMadeC\n", FileText(text));
+  EXPECT_FALSE(ObjectStore::ModuleDirty(m));
+  ObjectStore::OpenModule(before);
+
+  // Refusals: each a store error that changes nothing.
+  InterObjRep* temp = ObjectStore::find("ModuleManager");
+  EXPECT_EQ("SaveModule needs an object; it was given Nothing.",
+            StoreErrorOf([] { LongOf(CallManager("SaveModule", {ObjectArg(nullptr)})); }));
+  EXPECT_EQ("The object 'ModuleManager' belongs to no module file.",
+            StoreErrorOf([&] { LongOf(CallManager("SaveModule", {ObjectArg(temp)})); }));
+  EXPECT_EQ("OpenModuleOf needs an object; it was given Nothing.",
+            StoreErrorOf([] { LongOf(CallManager("OpenModuleOf", {ObjectArg(nullptr)})); }));
+  EXPECT_EQ(before, ObjectStore::OpenModule());
+  EXPECT_EQ("NewObject needs an object to derive from; it was given Nothing.",
+            StoreErrorOf([] { LongOf(CallManager("NewObject", {ObjectArg(nullptr), TextArg("X")})); }));
+  EXPECT_EQ("NewObject needs a name for the new object.",
+            StoreErrorOf([&] { LongOf(CallManager("NewObject", {ObjectArg(b), TextArg("")})); }));
+  EXPECT_NE("(no error)",
+            StoreErrorOf([&] { LongOf(CallManager("NewObject", {ObjectArg(b), TextArg("SavedA")})); }));
+
+  // A read-only file: the store's message, the file as it was.
+  std::string saved = FileText(text);
+  SetFileAttributesA(text.c_str(), FILE_ATTRIBUTE_READONLY);
+  std::string why = StoreErrorOf([&] { LongOf(CallManager("SaveModule", {ObjectArg(b)})); });
+  SetFileAttributesA(text.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ("The module '" + text + "' could not be saved. The file is read-only.", why);
+  EXPECT_EQ(saved, FileText(text));
+  ObjectStore::UnloadModule(m, 1);
+}
+
 // --- publication -----------------------------------------------------------------------
 
 int TestpubLive() {

@@ -515,6 +515,27 @@ TEST(ObjectModel, IntrinsicClassesAndGroups) {
   EXPECT_NE(nullptr, app->findEventDef("Startup"));
   EXPECT_NE(nullptr, app->findEventDef("CanClose"));
   EXPECT_NE(nullptr, app->findEventDef("Shutdown"));
+  // Arg(i): the application's own vector, 0 the program; outside it a RangeError.
+  {
+    PrimInterObj a(app, ObjectStore::kTempModule, 1);
+    iApplication* native = dynamic_cast<iApplication*>(a->ROCDataPtr(0));
+    ASSERT_NE(nullptr, native);
+    char prog[] = "ovrun.exe", first[] = "Form2", second[] = "";
+    char* argv[] = {prog, first, second};
+    native->SetInfo(3, argv, 0, "", nullptr);
+    EXPECT_EQ(3, LongOf(a->evalIMember("ArgCount", nullptr)));
+    const std::pair<long, const char*> args[] = {{0, "ovrun.exe"}, {1, "Form2"}, {2, ""}};
+    for (const auto& c : args) {
+      ValueList i;
+      i.ppush(new DirectValue<long, 2>(c.first));
+      EXPECT_EQ(c.second, TextOf(a->evalIMember("Arg", &i))) << c.first;
+    }
+    for (long bad : {-1L, 3L}) {
+      ValueList i;
+      i.ppush(new DirectValue<long, 2>(bad));
+      EXPECT_THROW(a->evalIMember("Arg", &i), RangeError) << bad;
+    }
+  }
   int n = 0;
   for (StaticObjectsIterator it(ObjectStore::kTempModule); it();) ++n;
   EXPECT_GE(n, 6);
