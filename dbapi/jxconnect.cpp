@@ -40,13 +40,9 @@ JxStatus prepareConnection(lib_task* task, cmg_capabilities* con) {
 int16_t connectReserved(lib_task* task, const char* connect) {
   char* copy = trimmedCopy(connect);
   if (!copy) return 0;
-  int16_t handle = libAllocHandle(task, LIB_H_CONNECTION);
+  int16_t handle = libReserveConnection(task);
   if (!handle) {
     ramFree(copy);
-    // The table's growth ran short of memory, or it is full: either way no handle.
-    JxErrorList* list = JxErrorKeeper::getErrorList();
-    while (list && list->hasMemoryError()) JxErrorKeeper::clearLastError();
-    libErrorById(LIBMSG_TOO_MANY_HANDLES);
     return 0;
   }
   cmgInfo* env = task->env;
@@ -71,11 +67,7 @@ int16_t connectReserved(lib_task* task, const char* connect) {
     libFreeHandle(task, handle);
     return 0;
   }
-  {
-    LibTaskLock lock(task);
-    task->handles[handle]->engine = con;
-  }
-  libCommitConnection(task, handle);
+  libCommitConnection(task, handle, con);
   return handle;
 }
 

@@ -132,6 +132,8 @@ void libTraceLine(lib_task* task, const char* format, ...);
 // The return lines of a status function: "<name> returns (%i)" and, for status 4,
 // "<name> DBErr is (%li)" with the thread's native error (or the newest one on its list).
 void libTraceReturn(lib_task* task, const lib_thread* thread, const char* name, int16_t status);
+// The "<name> DBErr is (%li)" line alone, for functions whose result is not a status.
+void libTraceDBErr(lib_task* task, const lib_thread* thread, const char* name);
 // A packed decimal as the formatter shows it: the hexadecimal text of its n/2 + 1 bytes,
 // n the larger of precision and scale (precision - scale when the scale is negative).
 // Allocated; the caller frees it with ramFree. Null when memory is short.

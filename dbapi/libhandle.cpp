@@ -74,6 +74,23 @@ void libCommitConnection(lib_task* task, int16_t handle) {
   if (lib_handle* r = recordOf(task, handle)) r->flags &= static_cast<uint16_t>(~LIB_H_RESERVED);
 }
 
+int16_t libReserveConnection(lib_task* task) {
+  int16_t handle = libAllocHandle(task, LIB_H_CONNECTION);
+  if (handle) return handle;
+  JxErrorList* list = JxErrorKeeper::getErrorList();
+  while (list && list->hasMemoryError()) JxErrorKeeper::clearLastError();
+  libErrorById(LIBMSG_TOO_MANY_HANDLES);
+  return 0;
+}
+
+void libCommitConnection(lib_task* task, int16_t handle, cmg_capabilities* con) {
+  LibTaskLock lock(task);
+  if (lib_handle* r = recordOf(task, handle)) {
+    r->engine = con;
+    r->flags &= static_cast<uint16_t>(~LIB_H_RESERVED);
+  }
+}
+
 void libFreeHandle(lib_task* task, int16_t handle) {
   LibTaskLock lock(task);
   libFreeHandleLocked(task, handle);

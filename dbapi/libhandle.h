@@ -51,6 +51,11 @@ struct lib_handle : public JxObject {
 int16_t libAllocHandle(lib_task* task, uint16_t kind);
 // Ends a connection's reservation: the handle becomes valid.
 void libCommitConnection(lib_task* task, int16_t handle);
+// A reserved connection handle for a logon, or 0 with 4100 on the thread's list (a full
+// table, or memory short for its growth, which is reported as the same).
+int16_t libReserveConnection(lib_task* task);
+// Stores the engine's connection record in a reserved handle and ends the reservation.
+void libCommitConnection(lib_task* task, int16_t handle, cmg_capabilities* con);
 // Gives the handle back (its record stays for reuse); the Locked form expects the task
 // lock held.
 void libFreeHandle(lib_task* task, int16_t handle);

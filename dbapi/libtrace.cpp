@@ -140,7 +140,10 @@ void libTraceLine(lib_task* task, const char* format, ...) {
 
 void libTraceReturn(lib_task* task, const lib_thread* thread, const char* name, int16_t status) {
   libTraceFormat(task, "%s returns (%i)", name, static_cast<int>(status));
-  if (status != JXS_DRIVER_NATIVE) return;
+  if (status == JXS_DRIVER_NATIVE) libTraceDBErr(task, thread, name);
+}
+
+void libTraceDBErr(lib_task* task, const lib_thread* thread, const char* name) {
   long native = thread ? thread->nativeError : 0;
   if (!native && thread) {
     for (JxNode* n = thread->errors.first(); n; n = thread->errors.after(n))

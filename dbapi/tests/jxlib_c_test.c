@@ -36,3 +36,16 @@ int jxvaluesFromC(int16_t hstmt) {
   return jxValInt(hstmt, 1) + (int)jxValDouble(hstmt, 2) + jxNumCols(hstmt) + (name ? 1 : 0) +
          JX_VALUE_DEFAULT_LENGTH + JX_COLUMN_NAME_SIZE + JXCA_MONEY + (int)jxDataLen(hstmt) + JXT_VALUES;
 }
+
+/* The driver handles from C, with the ODBC handle types. */
+#include "dbapi/jxdriver.h"
+
+long jxdriverFromC(int16_t hdbc) {
+  static char info[JX_ODBC_INFO_SIZE];
+  SQLHDBC odbc = jxGetODBCHdbc(hdbc);
+  SQLHENV env = jxGetODBCHenv();
+  SQLHSTMT stmt = jxGetODBCHstmt(hdbc);
+  const char* text = jxGetODBCInfoChar(hdbc, 17);
+  return jxGetODBCInfoLong(hdbc, 1) + jxGetODBCInfoCharBuf(hdbc, 17, info) + jxSetODBCHdbc(odbc) +
+         (env != 0) + (stmt != 0) + (text != 0) + jxGetODBCInfoCharBounded(hdbc, 17, info, sizeof info);
+}

@@ -1,0 +1,236 @@
+// What a program sees of the fetch through JXLIB.dll, against plain ODBC on the same
+// rows, in one process on the test data source "OrvanelTest":
+//   getdata      SQLDriverConnect, SQLExecDirect, SQLFetch and SQLGetData per column;
+//   bindcol      the same with the columns bound by SQLBindCol;
+//   jx values    jxExecSQL, jxFetchNext, jxValLong/jxValChar per column;
+//   jx bound     the same with the columns bound by jxBindColLong/jxBindColChar;
+// each jx loop with the connection's default select options (forward, row log) and
+// with forward-only and no row log. The table (integer, VARCHAR(20), NUMERIC(10,2),
+// DATE) is made in the data source's database when it is missing or has another number
+// of rows. Each loop runs three times; its best time counts, against both plain loops.
+// Every loop must read the same checksum of values.
+//
+//   jxfetch_bench [rows]
+#include "dbapi/jxlib.h"
+
+#include <windows.h>
+
+#include <math.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+const char kConnect[] = "DSN=OrvanelTest";
+const char kSelect[] = "SELECT id, label, amount, day FROM jxfetch_bench ORDER BY id";
+// The connection's cursor options: forward only without a row log (the default, 105,
+// is forward with the row log).
+const uint32_t kForwardNoLog = 0x01 | 0x10;
+
+double seconds() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// The checksum of one row's values, the same whichever way they were read: the id, the
+// label's bytes, the amount in cents and the date as yyyymmdd.
+struct Checksum {
+  unsigned long long sum = 0;
+  uint32_t rows = 0;
+  void add(long id, const char* label, const char* amount, const char* day) {
+    unsigned long long s = static_cast<unsigned long long>(id);
+    for (const char* p = label; *p; ++p) s = s * 31 + static_cast<unsigned char>(*p);
+    s += static_cast<unsigned long long>(llround(atof(amount) * 100.0)) * 7;
+    unsigned long digits = 0;
+    for (const char* p = day; *p; ++p)
+      if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<unsigned long>(*p - '0');
+    sum += s * 1000003ull + digits;
+    ++rows;
+  }
+};
+
+bool run(SQLHDBC dbc, const char* text) {
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h))) return false;
+  SQLRETURN rc = SQLExecDirect(h, (SQLCHAR*)text, SQL_NTS);
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
+  return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+}
+
+long countRows(SQLHDBC dbc) {
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h))) return -1;
+  SQLINTEGER n = -1;
+  SQLLEN got = 0;
+  if (!SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)"SELECT COUNT(*) FROM jxfetch_bench", SQL_NTS)) ||
+      !SQL_SUCCEEDED(SQLFetch(h)) || !SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_SLONG, &n, 0, &got)))
+    n = -1;
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
+  return n;
+}
+
+// The table of n rows, made again when it is missing or holds another number.
+bool ensureTable(SQLHDBC dbc, uint32_t n) {
+  if (countRows(dbc) == static_cast<long>(n)) return true;
+  printf("making the table jxfetch_bench of %u rows\n", n);
+  const std::string fill =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(n) +
+      ") INSERT INTO jxfetch_bench SELECT i, 'row ' || i, i * 1.25, date('2000-01-01', '+' || (i % 9000) || "
+      "' days') FROM n";
+  return run(dbc, "DROP TABLE IF EXISTS jxfetch_bench") &&
+         run(dbc,
+             "CREATE TABLE jxfetch_bench(id INTEGER PRIMARY KEY, label VARCHAR(20), amount NUMERIC(10,2), "
+             "day DATE)") &&
+         run(dbc, fill.c_str()) && countRows(dbc) == static_cast<long>(n);
+}
+
+// The plain loop: SQLGetData per column, or the columns bound.
+Checksum plainLoop(SQLHDBC dbc, bool bind) {
+  Checksum c;
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h))) return c;
+  SQLINTEGER id = 0;
+  char label[21], amount[24], day[24];
+  SQLLEN got[4] = {};
+  if (SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)kSelect, SQL_NTS))) {
+    if (bind) {
+      SQLBindCol(h, 1, SQL_C_SLONG, &id, 0, &got[0]);
+      SQLBindCol(h, 2, SQL_C_CHAR, label, sizeof label, &got[1]);
+      SQLBindCol(h, 3, SQL_C_CHAR, amount, sizeof amount, &got[2]);
+      SQLBindCol(h, 4, SQL_C_CHAR, day, sizeof day, &got[3]);
+    }
+    while (SQL_SUCCEEDED(SQLFetch(h))) {
+      if (!bind) {
+        SQLGetData(h, 1, SQL_C_SLONG, &id, 0, &got[0]);
+        SQLGetData(h, 2, SQL_C_CHAR, label, sizeof label, &got[1]);
+        SQLGetData(h, 3, SQL_C_CHAR, amount, sizeof amount, &got[2]);
+        SQLGetData(h, 4, SQL_C_CHAR, day, sizeof day, &got[3]);
+      }
+      c.add(id, label, amount, day);
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
+  return c;
+}
+
+void failed(const char* what) { fprintf(stderr, "jxfetch_bench: %s failed (%d): %s\n", what, jxErr(), jxErrMsg()); }
+
+// The jx loop on a connection with the select options (0: the connection's default):
+// values read one by one, or the columns bound.
+Checksum jxLoop(int16_t hdbc, bool bind) {
+  Checksum c;
+  int16_t h = jxExecSQL(hdbc, kSelect);
+  if (!h) {
+    failed("jxExecSQL");
+    return c;
+  }
+  int32_t id = 0;
+  char label[21], amount[24], day[24];
+  int32_t lengths[4] = {4, sizeof label, sizeof amount, sizeof day};
+  if (bind && (jxBindColLong(h, 1, &id, &lengths[0]) || jxBindColChar(h, 2, label, &lengths[1], "") ||
+               jxBindColChar(h, 3, amount, &lengths[2], "") || jxBindColChar(h, 4, day, &lengths[3], "YYYY-MM-DD"))) {
+    failed("jxBindCol");
+    jxEndSQL(h);
+    return c;
+  }
+  int16_t status;
+  while ((status = jxFetchNext(h)) == 0) {
+    if (bind) {
+      c.add(id, label, amount, day);
+      continue;
+    }
+    long value = jxValLong(h, 1);
+    // Each text lives in the result buffer until the next call: copied out in turn.
+    strncpy(label, jxValChar(h, 2, nullptr, 20), sizeof label - 1);
+    label[sizeof label - 1] = 0;
+    strncpy(amount, jxValChar(h, 3, nullptr, 0), sizeof amount - 1);
+    amount[sizeof amount - 1] = 0;
+    c.add(value, label, amount, jxValChar(h, 4, "YYYY-MM-DD", 0));
+  }
+  if (status != -5) failed("jxFetchNext");
+  jxEndSQL(h);
+  return c;
+}
+
+struct Result {
+  const char* name;
+  double best = 0;
+  Checksum check;
+};
+
+template <class Loop>
+Result measure(const char* name, Loop loop) {
+  Result r;
+  r.name = name;
+  for (int i = 0; i < 3; ++i) {
+    double t = seconds();
+    Checksum c = loop();
+    t = seconds() - t;
+    if (i == 0 || t < r.best) r.best = t;
+    r.check = c;
+  }
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const uint32_t n = argc > 1 ? static_cast<uint32_t>(atol(argv[1])) : 100000;
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)kConnect, SQL_NTS, nullptr, 0, nullptr,
+                                      SQL_DRIVER_NOPROMPT))) {
+    fprintf(stderr, "jxfetch_bench: no connection to %s (run it in the prefix of scripts/setup-prefix.sh)\n",
+            kConnect);
+    return 1;
+  }
+  if (!ensureTable(dbc, n)) {
+    fprintf(stderr, "jxfetch_bench: the table could not be made\n");
+    return 1;
+  }
+  int16_t logged = jxConnect(kConnect);
+  int16_t forward = jxConnect(kConnect);
+  if (!logged || !forward || jxSetSelectOptions(forward, kForwardNoLog)) {
+    failed("jxConnect");
+    return 1;
+  }
+  // Once unmeasured: the database's pages read and the driver warmed for every loop.
+  plainLoop(dbc, true);
+
+  Result results[] = {
+      measure("getdata", [&] { return plainLoop(dbc, false); }),
+      measure("bindcol", [&] { return plainLoop(dbc, true); }),
+      measure("jx values fwd", [&] { return jxLoop(forward, false); }),
+      measure("jx bound fwd", [&] { return jxLoop(forward, true); }),
+      measure("jx values log", [&] { return jxLoop(logged, false); }),
+      measure("jx bound log", [&] { return jxLoop(logged, true); }),
+  };
+  const double getdata = results[0].best, bindcol = results[1].best;
+  printf("%-14s %8s %9s %12s %9s %9s  %s\n", "loop", "rows", "best s", "rows/s", "/getdata", "/bindcol",
+         "checksum");
+  bool same = true;
+  for (const Result& r : results) {
+    printf("%-14s %8u %9.3f %12.0f %8.2fx %8.2fx  %016llx\n", r.name, r.check.rows, r.best,
+           r.best > 0 ? r.check.rows / r.best : 0.0, r.best / getdata, r.best / bindcol, r.check.sum);
+    same = same && r.check.rows == n && r.check.sum == results[0].check.sum;
+  }
+  printf("goal: the forward-only jx loops at most 1.20x the getdata loop's time\n");
+  if (!same) fprintf(stderr, "jxfetch_bench: the loops did not all read the same values\n");
+  jxDisconnect(forward);
+  jxDisconnect(logged);
+  jxLibTerm();
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return same ? 0 : 1;
+}
