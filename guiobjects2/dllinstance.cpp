@@ -29,7 +29,8 @@ namespace {
 // last two digits of their first field. Rows without a factory are classes still to
 // come; their parents, when they land: "Control" for the controls, lists and drawables,
 // "Label" for the text box, "ObjectList" for the object combo, "Drawable" for the image,
-// markup layer and picture box, "GdiObject" for the three drawing objects; "Automation", "GdiObject", "Pen" and "Brush" have none.
+// markup layer and picture box, "GdiObject" for the three drawing objects;
+// "Automation", "GdiObject", "Pen" and "Brush" have none.
 #define OVIUI2_ID(n) "{a27602" n "-acd9-11ce-b4db-08001708e3c6}"
 const POClassRow kClasses[kOviui2RowCount] = {
     {OVIUI2_ID("40"), "Ole", nullptr, nullptr, nullptr},
