@@ -6,6 +6,8 @@
 #include "guiobjects2/iwcheckbox.h"
 #include "guiobjects2/iwcombobox.h"
 #include "guiobjects2/iwedit.h"
+#include "guiobjects2/iwfilecombobox.h"
+#include "guiobjects2/iwfilelistbox.h"
 #include "guiobjects2/iwframe.h"
 #include "guiobjects2/iwgauge.h"
 #include "guiobjects2/iwglcontrol.h"
@@ -26,9 +28,9 @@ namespace {
 // Class id, published name, parent, factory, registration. The ids differ only in the
 // last two digits of their first field. Rows without a factory are classes still to
 // come; their parents, when they land: "Control" for the controls, lists and drawables,
-// "Label" for the text box, "ListBox" for the file list box, "ObjectList" for the object
-// combo, "Drawable" for the image, markup layer and picture box, "GdiObject" for the
-// three drawing objects; "Automation", "GdiObject", "Pen" and "Brush" have none.
+// "Label" for the text box, "ObjectList" for the object combo, "Drawable" for the image,
+// markup layer and picture box, "GdiObject" for the three drawing objects;
+// "Automation", "GdiObject", "Pen" and "Brush" have none.
 #define OVIUI2_ID(n) "{a27602" n "-acd9-11ce-b4db-08001708e3c6}"
 const POClassRow kClasses[kOviui2RowCount] = {
     {OVIUI2_ID("40"), "Ole", nullptr, nullptr, nullptr},
@@ -52,8 +54,10 @@ const POClassRow kClasses[kOviui2RowCount] = {
      &IWListBox::PO_InitObject},
     {OVIUI2_ID("4a"), "ComboBox", &IWControl::PO_GetObject, &OCLClassFactory<IWComboBox>::Make,
      &IWComboBox::PO_InitObject},
-    {OVIUI2_ID("4b"), "FileListBox", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("4c"), "FileComboBox", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("4b"), "FileListBox", &IWListBox::PO_GetObject, &OCLClassFactory<IWFileListBox>::Make,
+     &IWFileListBox::PO_InitObject},
+    {OVIUI2_ID("4c"), "FileComboBox", &IWControl::PO_GetObject, &OCLClassFactory<IWFileComboBox>::Make,
+     &IWFileComboBox::PO_InitObject},
     {OVIUI2_ID("4d"), "ObjectList", &IWControl::PO_GetObject, &OCLClassFactory<IWObjectList>::Make,
      &IWObjectList::PO_InitObject},
     {OVIUI2_ID("4e"), "ObjectCombo", &IWObjectList::PO_GetObject, &OCLClassFactory<IWObjectCombo>::Make,
