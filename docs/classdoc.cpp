@@ -37,10 +37,11 @@ struct Library {
 // library ovdb publishes nothing to Basic yet: it has no POD_Populate.)
 const Library kLibraries[] = {
     {"ovstore", "The object store's own classes, published by the launcher before any module"},
-    {"oviui1", "Forms, windows, buttons, menus, fonts and the screen"},
+    // Before oviui1, which publishes it too (its "Bitmap" reads from a "BinaryFile").
+    {"ovitool", "Binary files and data buffers"},
+    {"oviui1", "Forms, windows, buttons, menus, fonts, bitmaps and the screen"},
     {"oviui2", "The standard controls, the OpenGL view and automation"},
     {"ovcdlg", "The common dialogs"},
-    {"ovitool", "Binary files and data buffers"},
 };
 
 std::string TypeName(unsigned char code, const std::string& className) {

@@ -26,10 +26,10 @@ struct LibraryClasses {
 const LibraryClasses kLibraries[] = {
     {"oviui1",
      {"Screen", "Window", "Form", "Control", "Button", "Font", "ControlGroup", "Menu", "MenuBar",
-      "PopupMenu", "XferData"}},
+      "PopupMenu", "XferData", "Bitmap"}},
     {"oviui2",
      {"Automation", "Frame", "CheckBox", "OptionButton", "ScrollBar", "Gauge", "Label", "TextBox", "ListBox",
-      "ComboBox", "ObjectList", "ObjectCombo", "GLControl"}},
+      "ComboBox", "FileListBox", "FileComboBox", "ObjectList", "ObjectCombo", "GLControl"}},
     {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
 };
