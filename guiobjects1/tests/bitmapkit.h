@@ -70,40 +70,10 @@ inline Bytes Packed(const TDib& dib) {
 // Gives b the image (a memory image).
 inline void Give(IWBitmap* b, HGLOBAL packed) { b->bitmap().CreateFromDib(new TDib(packed, AutoDelete), 1); }
 
-inline Bytes SaveBytes(IInterObj& o) {
-  IStream* s = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &s);
-  o.PO_Save(s, 1);
-  LARGE_INTEGER zero = {};
-  ULARGE_INTEGER end = {};
-  s->Seek(zero, STREAM_SEEK_CUR, &end);
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  Bytes b((size_t)end.QuadPart);
-  ULONG n = 0;
-  if (!b.empty()) s->Read(b.data(), (ULONG)b.size(), &n);
-  s->Release();
-  return b;
-}
+inline Bytes SaveBytes(IInterObj& o) { return SaveBlock(o); }
 
 // Loads b; answers where the load left the stream. The store's error passes through.
-inline ULONG LoadBytes(IInterObj& o, const Bytes& b) {
-  IStream* s = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &s);
-  ULONG n = 0;
-  if (!b.empty()) s->Write(b.data(), (ULONG)b.size(), &n);
-  LARGE_INTEGER zero = {};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  try {
-    o.PO_Load(s);
-  } catch (...) {
-    s->Release();
-    throw;
-  }
-  ULARGE_INTEGER at = {};
-  s->Seek(zero, STREAM_SEEK_CUR, &at);
-  s->Release();
-  return ULONG(at.QuadPart);
-}
+inline ULONG LoadBytes(IInterObj& o, const Bytes& b) { return LoadBlock(o, b); }
 
 inline std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 

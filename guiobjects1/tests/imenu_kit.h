@@ -120,36 +120,9 @@ inline ::testing::AssertionResult IdsUniqueAndHeld(const std::vector<iMenu*>& me
   return ::testing::AssertionSuccess();
 }
 
-inline Bytes SaveMenu(IInterObj& o) {
-  IStream* s = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &s);
-  o.PO_Save(s, 1);
-  LARGE_INTEGER zero = {};
-  ULARGE_INTEGER end = {};
-  s->Seek(zero, STREAM_SEEK_CUR, &end);
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  Bytes b((size_t)end.QuadPart);
-  ULONG n = 0;
-  if (!b.empty()) s->Read(b.data(), (ULONG)b.size(), &n);
-  s->Release();
-  return b;
-}
+inline Bytes SaveMenu(IInterObj& o) { return SaveBlock(o); }
 
-inline void LoadMenu(IInterObj& o, const Bytes& b) {
-  IStream* s = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &s);
-  ULONG n = 0;
-  if (!b.empty()) s->Write(b.data(), (ULONG)b.size(), &n);
-  LARGE_INTEGER zero = {};
-  s->Seek(zero, STREAM_SEEK_SET, nullptr);
-  try {
-    o.PO_Load(s);
-  } catch (...) {
-    s->Release();
-    throw;
-  }
-  s->Release();
-}
+inline void LoadMenu(IInterObj& o, const Bytes& b) { LoadBlock(o, b); }
 
 // Stream pieces for golden blocks.
 struct BlockWriter {

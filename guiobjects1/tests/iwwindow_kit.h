@@ -111,11 +111,11 @@ class HiddenParent {
   TWindow* w_;
 };
 
-// The block a window saves (revision byte first).
-inline Bytes SaveBlock(IWWindow& w) {
+// The block an object saves (revision byte first).
+inline Bytes SaveBlock(IInterObj& o) {
   IStream* s = nullptr;
   CreateStreamOnHGlobal(nullptr, TRUE, &s);
-  w.PO_Save(s, 1);
+  o.PO_Save(s, 1);
   LARGE_INTEGER zero = {};
   ULARGE_INTEGER end = {};
   s->Seek(zero, STREAM_SEEK_CUR, &end);
@@ -127,8 +127,9 @@ inline Bytes SaveBlock(IWWindow& w) {
   return b;
 }
 
-// Loads a block; the store's error passes through.
-inline void LoadBlock(IWWindow& w, const Bytes& b) {
+// Loads a block; answers where the load left the stream. The store's error passes
+// through.
+inline ULONG LoadBlock(IInterObj& o, const Bytes& b) {
   IStream* s = nullptr;
   CreateStreamOnHGlobal(nullptr, TRUE, &s);
   ULONG n = 0;
@@ -136,12 +137,15 @@ inline void LoadBlock(IWWindow& w, const Bytes& b) {
   LARGE_INTEGER zero = {};
   s->Seek(zero, STREAM_SEEK_SET, nullptr);
   try {
-    w.PO_Load(s);
+    o.PO_Load(s);
   } catch (...) {
     s->Release();
     throw;
   }
+  ULARGE_INTEGER at = {};
+  s->Seek(zero, STREAM_SEEK_CUR, &at);
   s->Release();
+  return ULONG(at.QuadPart);
 }
 
 inline void RunBasic(const std::string& statements) {
