@@ -63,42 +63,46 @@ HWND WaitForButton(HWND form, const std::string& text, DWORD timeoutMs = 5000) {
   return nullptr;
 }
 
-// The top-level window of process pid whose caption starts with prefix, or null.
+// The top-level window of process pid whose caption starts with prefix, or null. The
+// enumeration callbacks are CALLBACK functions: the 32-bit build calls them stdcall.
+struct TopLevelSearch {
+  DWORD pid;
+  const std::string* prefix;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<TopLevelSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner != s->pid || !IsWindowVisible(w)) return TRUE;
+  if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) != 0) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
 HWND TopLevelOf(DWORD pid, const std::string& prefix) {
-  struct Search {
-    DWORD pid;
-    const std::string* prefix;
-    HWND found;
-  } s = {pid, &prefix, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner != s->pid || !IsWindowVisible(w)) return TRUE;
-        if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) != 0) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
+  TopLevelSearch s = {pid, &prefix, nullptr};
+  EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&s));
   return s.found;
 }
 
 // The child (at any depth) with control id id, or null.
+struct ChildSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChildId(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<ChildSearch*>(p);
+  if (GetDlgCtrlID(w) != s->id) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
 HWND ChildById(HWND parent, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } s = {id, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        if (GetDlgCtrlID(w) != s->id) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
+  ChildSearch s = {id, nullptr};
+  EnumChildWindows(parent, MatchChildId, reinterpret_cast<LPARAM>(&s));
   return s.found;
 }
 
