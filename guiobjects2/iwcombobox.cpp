@@ -278,14 +278,14 @@ int IWComboBox::DroppedHeightOf(HWND combo, long dropHeight) {
   return field + (int)lines * item + 4;
 }
 
-// "DropDown" first: its handler may fill the list the height is measured for.
-void IWComboBox::CbnDropDown() {
-  PO_RaiseEventNoThrow(storeObj(), "DropDown");
-  if (!HWindow) return;
-  bool was = IsFlagSet(kMoving);
-  SetFlag(kMoving);  // the dropped size is not the published geometry
-  ::MoveWindow(HWindow, Attr.X, Attr.Y, Attr.W, DroppedHeight(), FALSE);
-  if (!was) ClearFlag(kMoving);
+void IWComboBox::CbnDropDown() { DropDown(*this, dropHeight_); }
+
+void IWComboBox::DropDown(IWWindow& combo, const int32_t& dropHeight) {
+  PO_RaiseEventNoThrow(combo.storeObj(), "DropDown");
+  if (!combo.HWindow) return;
+  WindowFlagScope moving(combo, kMoving);  // the dropped size is not the published geometry
+  ::MoveWindow(combo.HWindow, combo.Attr.X, combo.Attr.Y, combo.Attr.W, DroppedHeightOf(combo.HWindow, dropHeight),
+               FALSE);
 }
 
 bool IWComboBox::EvEraseBkgnd(HDC dc) {
@@ -350,13 +350,7 @@ void IWComboBox::pdSetText(const char* text) {
 }
 
 float IWComboBox::pdGetItemHeight() {
-  if (!HWindow) return 0;
-  float pixels = (float)SendMessage(CB_GETITEMHEIGHT, 0, 0);
-  ScaleRect* scale = ContainerScale();
-  if (!scale) return pixels;
-  long double perUnit = scale->PixelsPerUnitY();
-  if (perUnit < 0) perUnit = -perUnit;
-  return perUnit == 0 ? pixels : (float)(pixels / perUnit);
+  return HWindow ? ItemHeightInScale((float)SendMessage(CB_GETITEMHEIGHT, 0, 0)) : 0;
 }
 
 short IWComboBox::pdGetListIndex() {

@@ -100,13 +100,7 @@ ValStringRep* IWFileComboBox::pdGetText() const {
 }
 
 float IWFileComboBox::pdGetItemHeight() {
-  if (!HWindow) return 0;
-  float pixels = (float)SendMessage(CB_GETITEMHEIGHT, 0, 0);
-  ScaleRect* scale = ContainerScale();
-  if (!scale) return pixels;
-  long double perUnit = scale->PixelsPerUnitY();
-  if (perUnit < 0) perUnit = -perUnit;
-  return perUnit == 0 ? pixels : (float)(pixels / perUnit);
+  return HWindow ? ItemHeightInScale((float)SendMessage(CB_GETITEMHEIGHT, 0, 0)) : 0;
 }
 
 void IWFileComboBox::pdSetSorted(long on) {
@@ -122,12 +116,4 @@ void IWFileComboBox::pdSetDropHeight(long lines) {
 
 int IWFileComboBox::DroppedHeight() { return IWComboBox::DroppedHeightOf(HWindow, dropHeight_); }
 
-// "DropDown" first: its handler may change the listing the height is measured for.
-void IWFileComboBox::CbnDropDown() {
-  PO_RaiseEventNoThrow(storeObj(), "DropDown");
-  if (!HWindow) return;
-  bool was = IsFlagSet(kMoving);
-  SetFlag(kMoving);  // the dropped size is not the published geometry
-  ::MoveWindow(HWindow, Attr.X, Attr.Y, Attr.W, DroppedHeight(), FALSE);
-  if (!was) ClearFlag(kMoving);
-}
+void IWFileComboBox::CbnDropDown() { IWComboBox::DropDown(*this, dropHeight_); }

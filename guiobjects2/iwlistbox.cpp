@@ -187,9 +187,9 @@ ValStringRep* IWListBox::pdGetText() const {
   return new ValStringRep(TListBox::GetString(index));
 }
 
-float IWListBox::pdGetItemHeight() {
-  if (!HWindow) return 0;
-  float pixels = (float)GetItemHeight(0);
+float IWListBox::pdGetItemHeight() { return HWindow ? ItemHeightInScale((float)GetItemHeight(0)) : 0; }
+
+float IWListBox::ItemHeightInScale(float pixels) {
   ScaleRect* scale = ContainerScale();
   if (!scale) return pixels;
   long double perUnit = scale->PixelsPerUnitY();

@@ -67,12 +67,4 @@ void IWObjectCombo::pdSetDropHeight(long rows) {
 
 int IWObjectCombo::DroppedHeight() { return IWComboBox::DroppedHeightOf(HWindow, dropHeight_); }
 
-// "DropDown" first: its handler may fill the list the height is measured for.
-void IWObjectCombo::CbnDropDown() {
-  PO_RaiseEventNoThrow(storeObj(), "DropDown");
-  if (!HWindow) return;
-  bool was = IsFlagSet(kMoving);
-  SetFlag(kMoving);  // the dropped size is not the published geometry
-  ::MoveWindow(HWindow, Attr.X, Attr.Y, Attr.W, DroppedHeight(), FALSE);
-  if (!was) ClearFlag(kMoving);
-}
+void IWObjectCombo::CbnDropDown() { IWComboBox::DropDown(*this, dropHeight_); }

@@ -99,6 +99,10 @@ class OVIUI2_API IWComboBox : public POClass<IWComboBox, IWListBox>, public TCom
   int DroppedHeight();
   // The same for any combo box window (4 without one).
   static int DroppedHeightOf(HWND combo, long dropHeight);
+  // A combo box dropping down: "DropDown" first (its handler may fill the list or change
+  // the DropHeight the height is measured for: dropHeight is read after it), then the
+  // window sized to its dropped height.
+  static void DropDown(IWWindow& combo, const int32_t& dropHeight);
 
   // Notifications of the combo box.
   void CbnSelChange();

@@ -105,6 +105,9 @@ class OVIUI2_API IWListBox : public POClass<IWListBox, IWControl>, public TListB
   DECLARE_RESPONSE_TABLE(IWListBox);
 
  protected:
+  // An item height in pixels in the units of the container's scale (ItemHeight of the
+  // list and both combo boxes).
+  float ItemHeightInScale(float pixels);
   // Puts what was set before the window existed into the new window.
   void ApplyPresets();
   // A combo box's edit text kept with the items; the list box has none.
