@@ -67,19 +67,9 @@ class HeldTest : public ::testing::Test {
     // An open slot is counted once it is held back.
     uint32_t n = 0;
     if (sqlFinishEdit(q) || sqlNumRowsRead(q, &n)) return "<count>";
-    std::vector<std::string> forward, backward;
-    for (uint32_t r = 1; r <= n; ++r) forward.push_back(row(r));
-    for (uint32_t r = n; r >= 1; --r) backward.insert(backward.begin(), row(r));
-    EXPECT_EQ(forward, backward);
-    std::string out;
-    for (const std::string& s : forward) out += (out.empty() ? "" : ";") + s;
-    return out;
+    return readBothWays(n, [this](uint32_t r) { return row(r); });
   }
-  std::pair<uint32_t, uint32_t> state(uint32_t r) {
-    uint32_t fresh = 9, changed = 9;
-    EXPECT_EQ(sqlRowState(q, r, &fresh, &changed), 0) << errors.lastText();
-    return {fresh, changed};
-  }
+  std::pair<uint32_t, uint32_t> state(uint32_t r) { return rowState(q, r, errors); }
 
   ThreadErrors errors;
   std::unique_ptr<Logon> logon;

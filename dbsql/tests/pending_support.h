@@ -11,6 +11,8 @@
 #include <stdlib.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The 32-bit lane's odbc32 loses SQLSetParam's lengths: values go as literals there.
 inline bool inLane() {
@@ -91,3 +93,23 @@ inline JxStatus setColumn(sql_qry* q, uint16_t i, const std::string& v) {
   return sqlUpdateColumn(q, i, v.data(), static_cast<int32_t>(v.size()));
 }
 inline JxStatus setColumn(sql_qry* q, uint16_t i, int32_t v) { return sqlUpdateColumn(q, i, &v, 4); }
+
+// Rows 1..n as row(r) gives them, read forward and then backward (which must agree),
+// joined by ";".
+template <class RowText>
+std::string readBothWays(uint32_t n, RowText row) {
+  std::vector<std::string> forward, backward;
+  for (uint32_t r = 1; r <= n; ++r) forward.push_back(row(r));
+  for (uint32_t r = n; r >= 1; --r) backward.insert(backward.begin(), row(r));
+  EXPECT_EQ(forward, backward);
+  std::string out;
+  for (const std::string& s : forward) out += (out.empty() ? "" : ";") + s;
+  return out;
+}
+
+// Row r's marks: whether it is new and whether it was changed.
+inline std::pair<uint32_t, uint32_t> rowState(sql_qry* q, uint32_t r, ThreadErrors& errors) {
+  uint32_t fresh = 9, changed = 9;
+  EXPECT_EQ(sqlRowState(q, r, &fresh, &changed), 0) << errors.lastText();
+  return {fresh, changed};
+}
