@@ -17,6 +17,7 @@
 
 #include "interobj_util.h"
 #include "objectstore_modules.h"
+#include "olecls/cfbcheck.h"
 #include "olecls/oclstorage.h"
 #include "olecls/oclstream.h"
 #include "store/field.h"
@@ -540,6 +541,11 @@ unsigned char ObjectStore::LoadModule(const char* path) {
       if (o) o->setFlag(InterObjRep::kFlagDirty, false);
     return m;
   }
+
+  // The platform's storage code trusts the file's structure (a damaged one can keep it
+  // looping for ever): the structure is checked first.
+  CfbReport check = CfbCheckFile(path);
+  if (!check.ok()) throw ModuleOpenFailed(path, check.what);
 
   // A file with the read-only attribute opens for reading only, whoever we are.
   DWORD attr = GetFileAttributesA(path);

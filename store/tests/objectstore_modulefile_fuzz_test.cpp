@@ -247,4 +247,53 @@ TEST(ModuleFileFuzz, DamagedModulesLoadOrAreRefusedCleanly) {
   EXPECT_TRUE(t.failures.empty());
 }
 
+// The compound file's own structure damaged: every byte of the header's fields, the
+// sector table and the directory flipped, and the file cut at every half sector. The
+// platform's storage code loops for ever on some of these (a directory in a circle, a
+// chain that comes back to itself): each must be refused by the store's check or load
+// cleanly, within the guard's time.
+TEST(ModuleFileFuzz, DamagedCompoundStructureNeverHangs) {
+  testkit::TestDataDir dir("ovstore_modfuzz_cfb");
+  std::string good = dir.File("good.obo"), path = dir.File("case.obo");
+  SaveGoodModule(good);
+  std::string bytes;
+  {
+    FILE* f = std::fopen(good.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  ASSERT_GE(bytes.size(), 1536u);
+  auto write = [&](const std::string& b) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+  };
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+  };
+  // The header's fields, the first table sector and the directory's first sector.
+  std::vector<std::pair<size_t, size_t>> regions = {{24, 76 + 4}, {(size_t(u32(76)) + 1) * 512, 512},
+                                                    {(size_t(u32(48)) + 1) * 512, 512}};
+  testkit::FuzzGuard guard(10000);
+  Tally t;
+  for (const auto& r : regions)
+    for (size_t at = r.first; at < r.first + r.second && at < bytes.size(); ++at) {
+      std::string damaged = bytes;
+      damaged[at] = char(~damaged[at]);
+      write(damaged);
+      TryOne(path, "file byte " + std::to_string(at) + " flipped", guard, t);
+    }
+  for (size_t cut = 0; cut < bytes.size(); cut += 256) {
+    write(bytes.substr(0, cut));
+    TryOne(path, "file cut to " + std::to_string(cut) + " bytes", guard, t);
+  }
+  std::printf("compound structure fuzz: %d cases, %d loaded, %d refused with a clear error, %d failed\n", t.cases,
+              t.loaded, t.refused, int(t.failures.size()));
+  for (size_t i = 0; i < t.failures.size() && i < 20; ++i) ADD_FAILURE() << t.failures[i];
+  EXPECT_TRUE(t.failures.empty());
+}
+
 }  // namespace
