@@ -120,6 +120,10 @@ class Checker {
       Fail(CfbDamage::kTooShort, size_, "The file is too short to be a module (" + std::to_string(size_) + " bytes).");
     file_.read(0, h, kHeaderSize);
     if (memcmp(h, kSignature, sizeof kSignature) != 0) Fail(CfbDamage::kSignature, 0, "The file is not a compound file.");
+    // Whatever its header says, a compound file holds a header, a table sector and a
+    // directory sector of at least 512 bytes each.
+    if (size_ < 3 * kHeaderSize)
+      Fail(CfbDamage::kTooShort, size_, "The file is too short to be a module (" + std::to_string(size_) + " bytes).");
     if (U16(h + kByteOrder) != 0xFFFE) Fail(CfbDamage::kHeader, kByteOrder, "its byte order mark is damaged");
     uint16_t major = U16(h + kMajorVersion);
     shift_ = U16(h + kSectorShift);

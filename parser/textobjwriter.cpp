@@ -232,6 +232,8 @@ void TextObjectWriter::write(const char* file, int append) {
       Reconstruction(*obj, 0, commands);
     }
     if (!commands.empty()) out << "Begin Code\n" << commands << "End Code\n";
+    // A blank file is not a module: a module without objects still says what it is.
+    if (!append && objects_.empty() && out.tellp() == std::streampos(0)) out << "' An empty module.\n";
     out.flush();
     if (!out) ThrowSystemError(0, "writing the temporary file");
     out.close();

@@ -4,7 +4,9 @@
 #include "interp.h"
 #include "store/iinterobj.h"
 #include "store/interobj.h"
+#include "store/printlayout.h"
 #include "store/storeapp.h"
+#include "store/storeexcept.h"
 
 Printable* DefaultPrintTarget() { return StoreApplication::App()->FindPrintTarget(); }
 
@@ -59,6 +61,13 @@ void PrintValue(Printable& p, const ValueCell& c) {
   }
 }
 
+// Tab's column or Spc's count: a line of two billion spaces is a mistake, not output.
+int ColumnArgument(const ValueCell& c, const char* what) {
+  long n = CellToLong(c);
+  if (n > PrintLayout::kMaxColumns) throw StoreException(kMsgInvalidArgument, what);
+  return int(n);
+}
+
 }  // namespace
 
 int Print::exec(StackFrame& frame) {
@@ -80,10 +89,10 @@ int Print::exec(StackFrame& frame) {
     if (item->expr()) item->expr()->eval(frame, v.c);
     switch (item->type()) {
       case PRINT_SPC:
-        p->PrintSpace((int)CellToLong(v.c));
+        p->PrintSpace(ColumnArgument(v.c, "Spc"));
         break;
       case PRINT_TAB:
-        p->PrintTab((int)CellToLong(v.c));
+        p->PrintTab(ColumnArgument(v.c, "Tab"));
         break;
       default:
         PrintValue(*p, v.c);

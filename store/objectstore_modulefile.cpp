@@ -509,6 +509,21 @@ void ReadModuleStreams(unsigned char m, OCLStorage* stg) {
     if (objs[i] && objs[i]->ROCDataPtr(0)) objs[i]->ROCDataPtr(0)->attach(m);
 }
 
+// True for a file of nothing but blanks and line ends (or none at all): every text
+// object file holds at least a comment, a Type or a Code block.
+bool IsBlankFile(const char* path) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;  // the reader says why it cannot be read
+  bool blank = true;
+  char buf[4096];
+  DWORD got = 0;
+  while (blank && ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
+    for (DWORD i = 0; i < got && blank; ++i) blank = buf[i] == ' ' || buf[i] == '\t' || buf[i] == '\r' || buf[i] == '\n';
+  CloseHandle(h);
+  return blank;
+}
+
 }  // namespace
 
 unsigned char ObjectStore::LoadModule(const char* path) {
@@ -521,6 +536,7 @@ unsigned char ObjectStore::LoadModule(const char* path) {
     DWORD attr = GetFileAttributesA(path);
     if (attr == INVALID_FILE_ATTRIBUTES) throw ModuleOpenFailed(path, "The file was not found.");
     if (attr & FILE_ATTRIBUTE_DIRECTORY) throw ModuleOpenFailed(path, "It is a folder.");
+    if (IsBlankFile(path)) throw ModuleOpenFailed(path, "The file is empty, so it is not a module file.");
     unsigned char m = CreateModule(name.c_str(), path);
     unsigned char prev = OpenModule(m);
     int read = 0;

@@ -12,6 +12,8 @@
 class OVSTORE_API PrintLayout {
  public:
   enum { kZoneChars = 14 };  // a print zone is this many average characters wide
+  // Tab and Spc beyond this column are refused rather than building the spaces.
+  enum { kMaxColumns = 32767 };
 
   // A number as Print writes it: whole numbers in decimal, Single and Double "%g"-style.
   static std::string Text(short v);

@@ -170,6 +170,22 @@ TEST_F(TextObjectWriting, NonTopLevelObjectFailsAndLeavesTheTarget) {
   DeleteFileA(temp.c_str());
 }
 
+// A module without objects is still written as a module (a blank file is refused as
+// one), and it loads back with nothing in it.
+TEST_F(TextObjectWriting, EmptyModuleWritesAFileThatLoadsBack) {
+  testkit::TestDataDir dir("textobj_empty");
+  std::string target = dir.File("empty.txt");
+  PrimInterObj group(iGroup::PO_GetObject(), ObjectStore::kTempModule, 1);
+  InterObj g(group.get());
+  ParserWriteTextObjectsFile(target.c_str(), 0, g);
+  EXPECT_EQ("' An empty module.\n", ReadFile(target));
+  unsigned char m = ObjectStore::LoadModule(target.c_str());
+  EXPECT_EQ(0, ObjectStore::ModuleSlotCount(m));
+  ObjectStore::UnloadModule(m, 1);
+  WriteFile(target, "");
+  EXPECT_THROW(ObjectStore::LoadModule(target.c_str()), ModuleOpenFailed);
+}
+
 int FailingCopy(const char*, const char*, int) {
   SetLastError(ERROR_DISK_FULL);
   return 0;

@@ -279,6 +279,50 @@ TEST(ModuleFiles, NotACompoundFileOrMissingNamesPathAndReason) {
   }
 }
 
+// Blank files and compound files whose structure is damaged are refused before anything
+// reads them, with what is wrong.
+TEST(ModuleFiles, BlankFilesAndDamagedStructureAreRefused) {
+  testkit::TestDataDir dir("ovstore_modfile3");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"empty.obo", "", "The file is empty, so it is not a module file."},
+      {"blank.obo", " \r\n\t\n  ", "The file is empty, so it is not a module file."},
+      {"short.obo", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'),
+       "The file is too short to be a module (608 bytes)."},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.File(c.name);
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    fclose(f);
+    ExpectRefused(path, c.reason);
+  }
+  // A saved module whose root entry points past the directory (the platform's storage
+  // code would be sent on past the table).
+  std::string path = dir.File("pointer.obo");
+  unsigned char m = ObjectStore::CreateModule("saved", path.c_str());
+  {
+    OpenModuleResource open(m);
+    PrimInterObj a("Keep", nullptr, 0);
+  }
+  ObjectStore::SaveModule(m);
+  ObjectStore::UnloadModule(m, 1);
+  FILE* f = fopen(path.c_str(), "r+b");
+  ASSERT_NE(nullptr, f);
+  unsigned char h[512];
+  ASSERT_EQ(512u, fread(h, 1, 512, f));
+  long root = (long(h[48] | h[49] << 8 | h[50] << 16 | h[51] << 24) + 1) * 512;
+  unsigned char past[4] = {0x70, 0x11, 0x01, 0x00};
+  fseek(f, root + 76, SEEK_SET);
+  fwrite(past, 1, 4, f);
+  fclose(f);
+  ExpectRefused(path, "points past the directory");
+}
+
 // A small module with a value to recognise it by.
 unsigned char MakeModule(const std::string& path, long value) {
   unsigned char m = ObjectStore::CreateModule("saved", path.c_str());

@@ -47,3 +47,17 @@ End Function
 ' prints: ab
 ' prints: 
 ' prints: c
+
+' Tab and Spc far past any line are refused at their line, not built.
+Function T()
+ Print "a";
+ Print Tab(2147483647); "x"
+End Function
+' error: @3
+
+Function T()
+ Dim n As Long
+ n = 40000
+ Print Spc(n); "x"
+End Function
+' error: @4
