@@ -22,9 +22,12 @@ EV_CHILD_NOTIFY(TMethodEditor::IdObjects, CBN_SELCHANGE, ObjectChosen),
     EV_CHILD_NOTIFY(TMethodEditor::IdEvents, CBN_SELCHANGE, EventChosen), EV_WM_DRAWITEM, EV_WM_MEASUREITEM,
     EV_MESSAGE(KE_OD_DRAW, OdDraw), EV_MESSAGE(KE_OD_DELETE, OdForget), EV_MESSAGE(KE_OD_MEASURE, OdMeasure),
     EV_COMMAND(TMethodEditor::CmDelete, DeleteMember), EV_COMMAND(TMethodEditor::CmAdd, AddMember),
-    EV_COMMAND(TMethodEditor::CmOverride, OverrideMember), EV_COMMAND(TMethodEditor::CmEventDefs, EditEventDefinitions),
-    EV_COMMAND(TMethodEditor::CmGotoDefiner, GotoDefiner), EV_COMMAND(TMethodEditor::CmSwitchLocale, SwitchLocale),
-    EV_COMMAND_ENABLE(TMethodEditor::CmDelete, CeMemberCommand), EV_COMMAND_ENABLE(TMethodEditor::CmAdd, CeMemberCommand),
+    EV_COMMAND(TMethodEditor::CmOverride, OverrideMember),
+    EV_COMMAND(TMethodEditor::CmEventDefs, EditEventDefinitions),
+    EV_COMMAND(TMethodEditor::CmGotoDefiner, GotoDefiner),
+    EV_COMMAND(TMethodEditor::CmSwitchLocale, SwitchLocale),
+    EV_COMMAND_ENABLE(TMethodEditor::CmDelete, CeMemberCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmAdd, CeMemberCommand),
     EV_COMMAND_ENABLE(TMethodEditor::CmOverride, CeMemberCommand),
     EV_COMMAND_ENABLE(TMethodEditor::CmEventDefs, CeMemberCommand),
     EV_COMMAND_ENABLE(TMethodEditor::CmGotoDefiner, CeMemberCommand), END_RESPONSE_TABLE;
@@ -92,8 +95,8 @@ TMethodEditor::~TMethodEditor() {
 
 void TMethodEditor::MakeToolBar() {
   // The glyphs are ovdev's resources: the box loads them from the window's module.
-  toolBar_ = new THintToolBox(this, HintBoxBar, TToolBox::AsManyAsNeeded, 1, TGadgetWindow::Horizontal,
-                              GetModule());
+  toolBar_ =
+      new THintToolBox(this, HintBoxBar, TToolBox::AsManyAsNeeded, 1, TGadgetWindow::Horizontal, GetModule());
   for (const ToolButton& b : kToolButtons) {
     if (!b.id) {
       toolBar_->Insert(*new TSeparatorGadget(b.separator));

@@ -39,8 +39,8 @@ bool IsIdentChar(char c) {
 
 // ---- procedure texts ----
 
-int TMethodEditor::BuildProcedureText(std::string& out, const char* name, const char* args, const char* returnType,
-                                      const char* comment) {
+int TMethodEditor::BuildProcedureText(std::string& out, const char* name, const char* args,
+                                      const char* returnType, const char* comment) {
   const bool function = returnType && *returnType;
   out = function ? "Function " : "Sub ";
   out += name ? name : "";
@@ -305,10 +305,11 @@ bool TMethodEditor::QueryLeaveEdits(bool canDeny) {
   if (answer == IDYES) {
     CheckMethod(false);
     if (changed_ && canDeny) {
-      StoreApplication::MessageBox(nullptr,
-                                   "The current contents of the editor cannot\nbe saved.  Check method again to "
-                                   "see error.",
-                                   "Can't save source.", kErrorBox);
+      StoreApplication::MessageBox(
+          nullptr,
+          "The current contents of the editor cannot\nbe saved.  Check method again to "
+          "see error.",
+          "Can't save source.", kErrorBox);
       return false;
     }
   }

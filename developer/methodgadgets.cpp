@@ -9,11 +9,13 @@
 
 // Both start disabled: the window's command enabling turns them on.
 TDeleteGadget::TDeleteGadget(TMethodEditor& editor)
-    : THintGadget(TMethodEditor::CmDelete, TMethodEditor::CmDelete, nullptr, Command, false), editor_(editor) {}
+    : THintGadget(TMethodEditor::CmDelete, TMethodEditor::CmDelete, nullptr, Command, false),
+      editor_(editor) {}
 
 const char* TDeleteGadget::getHintText(int& owned) {
   owned = 0;
-  return editor_.methodRequiresChecking() || editor_.isAdding() ? "Discard current edits" : "Delete current member";
+  return editor_.methodRequiresChecking() || editor_.isAdding() ? "Discard current edits"
+                                                                : "Delete current member";
 }
 
 TGotoProtoGadget::TGotoProtoGadget(TMethodEditor& editor)

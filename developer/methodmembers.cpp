@@ -75,12 +75,14 @@ void MustSucceed(bool result, int line) { Check(result, "result", line); }
 void TMethodEditor::AddMember() {
   Check(!methodRequiresChecking(), "!methodRequiresChecking()", __LINE__);
   if (isAdding()) lastAddingType_ = addingState_ == MT_Property ? MT_Sub : lastAddingType_ + 1;
-  Check(lastAddingType_ > MT_None && lastAddingType_ < MT_Custom1, "lastAddingType > MT_None && lastAddingType < MT_Custom1",
-        __LINE__);
+  Check(lastAddingType_ > MT_None && lastAddingType_ < MT_Custom1,
+        "lastAddingType > MT_None && lastAddingType < MT_Custom1", __LINE__);
   MustSucceed(SetCurrent(currObj_.get(), "", -1, MemberKind(lastAddingType_), 0), __LINE__);
 }
 
-void TMethodEditor::OverrideMember() { MustSucceed(SetCurrent(currObj_.get(), "", -1, MT_Override, 0), __LINE__); }
+void TMethodEditor::OverrideMember() {
+  MustSucceed(SetCurrent(currObj_.get(), "", -1, MT_Override, 0), __LINE__);
+}
 
 // ---- event handlers ----
 
@@ -209,7 +211,8 @@ void TMethodEditor::DeleteMember() {
   if (methodName_.empty()) return;
   Field* f = obj->findField(methodName_.c_str());
   const bool property = f && !f->isMethod();
-  const char* question = property ? "Ok to delete current procedural property?" : "Ok to delete current method?";
+  const char* question =
+      property ? "Ok to delete current procedural property?" : "Ok to delete current method?";
   if (StoreApplication::MessageBox(nullptr, question, "Delete member", style) != IDOK) return;
   try {
     Check(!isAdding(), "!isAdding()", __LINE__);
@@ -246,8 +249,8 @@ bool TMethodEditor::MemberCommandEnabled(int id) const {
       case CmDelete:
         return !debugging && !animating && (adding || (member && obj->canDeleteMember(methodName_.c_str())));
       case CmAdd:
-        return !edited && !debugging && !animating && addingState_ != MT_Custom1 && addingState_ != MT_Custom2 &&
-               addingState_ != MT_Override && accepts;
+        return !edited && !debugging && !animating && addingState_ != MT_Custom1 &&
+               addingState_ != MT_Custom2 && addingState_ != MT_Override && accepts;
       case CmGotoDefiner:
         return !animating && inherited;
       case CmEventDefs:

@@ -136,8 +136,8 @@ TEST(MethodEditor, ListsToolBarAndEditorLaidOut) {
   for (int id : {TMethodEditor::IdObjects, TMethodEditor::IdMethods, TMethodEditor::IdEvents})
     EXPECT_NE(nullptr, ::GetDlgItem(w.ed->HWindow, id)) << id;
   // The tool bar's gadgets: Check and the computed ones start disabled.
-  for (int id : {1601, 1602, 1603, 1604, 1605, 1606, 1607, 1608, 1609, 1610, 1611, 1612, 1613, 1614, 1617, 1620,
-                 1621})
+  for (int id :
+       {1601, 1602, 1603, 1604, 1605, 1606, 1607, 1608, 1609, 1610, 1611, 1612, 1613, 1614, 1617, 1620, 1621})
     EXPECT_NE(nullptr, w.ed->ToolBar()->GadgetWithId(id)) << id;
   EXPECT_FALSE(w.ed->GadgetEnabled(TMethodEditor::CmDelete));
   EXPECT_FALSE(w.ed->GadgetEnabled(TMethodEditor::CmGotoDefiner));
@@ -163,7 +163,8 @@ TEST(MethodEditor, BrowsesObjectsMembersAndEvents) {
   EXPECT_EQ("Methods: " + name, w.Caption());
   // Embedded objects after their container, two blanks in.
   EXPECT_EQ("[" + name + "][  Part][  Deep][  Other]", Window::Entries(*w.ed->ObjectList()));
-  EXPECT_EQ("[Alpha][GetSize][Go][Inherited][Opened][Part_Clicked][Size]", Window::Entries(*w.ed->MethodList()));
+  EXPECT_EQ("[Alpha][GetSize][Go][Inherited][Opened][Part_Clicked][Size]",
+            Window::Entries(*w.ed->MethodList()));
   EXPECT_EQ("[Clicked][Opened]", Window::Entries(*w.ed->EventList()));
   // The first member the object defines itself, shown.
   EXPECT_EQ("Alpha", w.ed->MethodName());
@@ -430,14 +431,14 @@ TEST(MethodEditor, EachRefreshReasonRefillsWhatItShould) {
     int objects, methods, events;
   };
   const Row rows[] = {
-      {kRefreshNoReason, 0, 0, 0},       {kRefreshAddedObject, 0, 0, 0},
-      {kRefreshDeletedObject, 0, 0, 0},  {kRefreshRenamedObject, 0, 0, 0},  // another object renamed
-      {kRefreshAddedProperty, 0, 0, 0},  {kRefreshDeletedProperty, 0, 1, 0},
+      {kRefreshNoReason, 0, 0, 0},        {kRefreshAddedObject, 0, 0, 0},
+      {kRefreshDeletedObject, 0, 0, 0},   {kRefreshRenamedObject, 0, 0, 0},  // another object renamed
+      {kRefreshAddedProperty, 0, 0, 0},   {kRefreshDeletedProperty, 0, 1, 0},
       {kRefreshChangedProperty, 0, 0, 0}, {kRefreshAddedEmbed, 1, 0, 0},
-      {kRefreshDeletedEmbed, 1, 0, 0},   {kRefreshChangedEmbedId, 1, 0, 0},
-      {kRefreshAddedMethod, 0, 0, 0},    {kRefreshDeletedMethod, 0, 0, 0},
-      {kRefreshChangedMethod, 0, 0, 0},  {kRefreshResetAll, 1, 1, 0},
-      {kRefreshModuleLoaded, 0, 0, 0},   {kRefreshModuleUnloaded, 1, 0, 0},
+      {kRefreshDeletedEmbed, 1, 0, 0},    {kRefreshChangedEmbedId, 1, 0, 0},
+      {kRefreshAddedMethod, 0, 0, 0},     {kRefreshDeletedMethod, 0, 0, 0},
+      {kRefreshChangedMethod, 0, 0, 0},   {kRefreshResetAll, 1, 1, 0},
+      {kRefreshModuleLoaded, 0, 0, 0},    {kRefreshModuleUnloaded, 1, 0, 0},
   };
   StoreApplication::SetLastRenamedObject(nullptr);
   for (const Row& r : rows) {

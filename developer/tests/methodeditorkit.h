@@ -130,7 +130,8 @@ struct WindowOf {
     Pump();
   }
   bool ReadOnly() const {
-    return (::GetWindowLongA(ed->Edit()->HWindow, GWL_STYLE) & ES_READONLY) != 0;  // the control keeps the edit style bit
+    return (::GetWindowLongA(ed->Edit()->HWindow, GWL_STYLE) & ES_READONLY) !=
+           0;  // the control keeps the edit style bit
   }
   // The tool bar's gadget id pressed with the real mouse (it must be enabled).
   void Click(int id) {
@@ -161,6 +162,8 @@ struct WindowOf {
   TToolFrame* frame;
 };
 
-inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 }  // namespace methodeditorkit

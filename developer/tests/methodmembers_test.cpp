@@ -50,11 +50,14 @@ class PartNative : public IInterObj {
       type = kTypeLong;
     }
   }
-  void getExtEventList(RWCString& out) override { out = "Moved\nResized\nClosing\nBlank\nTilted(ByVal a As Single)\n"; }
+  void getExtEventList(RWCString& out) override {
+    out = "Moved\nResized\nClosing\nBlank\nTilted(ByVal a As Single)\n";
+  }
   int getExtEventProto(const char* name, RWCString& proto, int& type) override {
     const std::string n = name;
     type = 0;
-    if (n == "Moved") proto = "(ByVal x As Long, ByVal y As Long)";
+    if (n == "Moved")
+      proto = "(ByVal x As Long, ByVal y As Long)";
     else if (n == "Closing") {
       proto = "()";
       type = kTypeShort;
@@ -136,24 +139,25 @@ InterObjRep* NewForm(std::string* nameOut = nullptr) {
   static int n = 0;
   const std::string name = "MmForm" + std::to_string(++n);
   std::string error;
-  EXPECT_TRUE(ReadObjects("Type " + name +
-                              " From MmBase\n"
-                              "  Dim Count As Long\n"
-                              "  Property Size Get GetSize As Long\n"
-                              "  Event Changed(ByVal n As Integer)\n"
-                              "  Event Query() As Long\n"
-                              "  Declare Sub MmSleep Lib \"kernel32\" Alias \"Sleep\" (ByVal ms As Long)\n"
-                              "  Type Button1 From MmButton\n  End Type\n"
-                              "  Type Part1\n    Sub Resized()\n    End Sub\n  End Type\n"
-                              "  Type " +
-                              std::string(60, 'L') +
-                              " From MmButton\n  End Type\n"
-                              "  Sub Alpha()\n    Count = 1\n  End Sub\n"
-                              "  Function GetSize() As Long\n    GetSize = 2\n  End Function\n"
-                              "  Sub Part1_Moved(ByVal x As Long, ByVal y As Long)\n    Count = x\n  End Sub\n"
-                              "  Sub Zulu()\n  End Sub\n"
-                              "End Type\n",
-                          &error))
+  EXPECT_TRUE(
+      ReadObjects("Type " + name +
+                      " From MmBase\n"
+                      "  Dim Count As Long\n"
+                      "  Property Size Get GetSize As Long\n"
+                      "  Event Changed(ByVal n As Integer)\n"
+                      "  Event Query() As Long\n"
+                      "  Declare Sub MmSleep Lib \"kernel32\" Alias \"Sleep\" (ByVal ms As Long)\n"
+                      "  Type Button1 From MmButton\n  End Type\n"
+                      "  Type Part1\n    Sub Resized()\n    End Sub\n  End Type\n"
+                      "  Type " +
+                      std::string(60, 'L') +
+                      " From MmButton\n  End Type\n"
+                      "  Sub Alpha()\n    Count = 1\n  End Sub\n"
+                      "  Function GetSize() As Long\n    GetSize = 2\n  End Function\n"
+                      "  Sub Part1_Moved(ByVal x As Long, ByVal y As Long)\n    Count = x\n  End Sub\n"
+                      "  Sub Zulu()\n  End Sub\n"
+                      "End Type\n",
+                  &error))
       << error;
   InterObjRep* obj = ObjectStore::find(name.c_str());
   if (obj) obj->findEmbed("Part1")->attachNative(new PartNative);
@@ -251,8 +255,8 @@ TEST(MethodMembers, CompiledMethodsShowTheirPrototypeAndDeclaresTheirText) {
   };
   const Case cases[] = {
       {obj->findEmbed("Part1"), "Go", "Sub Go(ByVal n As Long)\r\n  ' Compiled method\r\nEnd Sub\r\n", true},
-      {obj->findEmbed("Part1"), "Measure", "Function Measure() As Long\r\n  ' Compiled method\r\nEnd Function\r\n",
-       true},
+      {obj->findEmbed("Part1"), "Measure",
+       "Function Measure() As Long\r\n  ' Compiled method\r\nEnd Function\r\n", true},
       {obj, "MmSleep", "Declare Sub MmSleep Lib \"kernel32\" Alias \"Sleep\" (ByVal ms As Long)", false},
   };
   for (const Case& c : cases) {
@@ -290,7 +294,8 @@ TEST(MethodMembers, AChosenEventWithoutHandlerPreparesItsTextWhereItWillBeFound)
       {part, "Tilted(ByVal a As Single)", obj, "Sub Part1_Tilted(ByVal a As Single)\r\nEnd Sub\r\n",
        "Sub Part1_Tilted(ByVal a As Single)\r\n"},
       // The object's own events: handled under their own names on the object.
-      {obj, "Changed", obj, "Sub Changed(ByVal n As Integer)\r\nEnd Sub\r\n", "Sub Changed(ByVal n As Integer)\r\n"},
+      {obj, "Changed", obj, "Sub Changed(ByVal n As Integer)\r\nEnd Sub\r\n",
+       "Sub Changed(ByVal n As Integer)\r\n"},
       {obj, "Query", obj, "Function Query() As Long\r\nEnd Function\r\n", "Function Query() As Long\r\n"},
   };
   for (const Case& c : cases) {
@@ -581,7 +586,8 @@ TEST(MethodMembers, DeleteRemovesTheMemberAndShowsTheNextOne) {
   InterObjRep* obj = NewForm();
   Window w;
   ASSERT_TRUE(w.ed->SetCurrent(obj, nullptr, -1, MT_None, 0));
-  ASSERT_EQ("[Alpha][GetSize][Inherited][MmSleep][Part1_Moved][Size][Zulu]", Window::Entries(*w.ed->MethodList()));
+  ASSERT_EQ("[Alpha][GetSize][Inherited][MmSleep][Part1_Moved][Size][Zulu]",
+            Window::Entries(*w.ed->MethodList()));
   struct Step {
     const char* member;
     const char* question;
@@ -593,7 +599,8 @@ TEST(MethodMembers, DeleteRemovesTheMemberAndShowsTheNextOne) {
       {"Zulu", "Ok to delete current method?", "Size",
        "[Alpha][GetSize][Inherited][MmSleep][Part1_Moved][Size]"},
       // Otherwise the one after it.
-      {"GetSize", "Ok to delete current method?", "Inherited", "[Alpha][Inherited][MmSleep][Part1_Moved][Size]"},
+      {"GetSize", "Ok to delete current method?", "Inherited",
+       "[Alpha][Inherited][MmSleep][Part1_Moved][Size]"},
       {"MmSleep", "Ok to delete current method?", "Part1_Moved", "[Alpha][Inherited][Part1_Moved][Size]"},
   };
   for (const Step& s : steps) {
@@ -713,10 +720,10 @@ TEST(MethodMembers, TheMemberCommandsFollowTheState) {
   ASSERT_TRUE(w.ed->SetCurrent(obj->findEmbed("Part1"), "Go", -1, MT_None, 0));
   rows.push_back(row("compiled"));
   const Row expected[] = {
-      {"no object", false, false, false, false, false},    {"own method", true, true, false, true, false},
-      {"own property", true, true, false, true, false},    {"inherited", false, true, true, true, true},
-      {"adding", true, true, false, false, false},         {"adding, edited", true, false, false, false, false},
-      {"override", true, false, false, false, false},      {"compiled", false, true, false, false, false},
+      {"no object", false, false, false, false, false}, {"own method", true, true, false, true, false},
+      {"own property", true, true, false, true, false}, {"inherited", false, true, true, true, true},
+      {"adding", true, true, false, false, false},      {"adding, edited", true, false, false, false, false},
+      {"override", true, false, false, false, false},   {"compiled", false, true, false, false, false},
   };
   ASSERT_EQ(std::size(expected), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
