@@ -32,10 +32,16 @@ TEventDialog::~TEventDialog() = default;
 
 std::string TEventDialog::Declaration(const EventDef& def) {
   std::string line = std::string(def.name()) + def.paramText();
+  const std::string type = ResultType(def);
+  if (!type.empty()) line += " As " + type;
+  return line;
+}
+
+std::string TEventDialog::ResultType(const EventDef& def) {
   // Events declared in Basic keep their value's type apart; a native class's carry
   // theirs in the parameter text.
-  if (def.flag() != 0 && def.kind() != 0) line += std::string(" As ") + IdTypeString(unsigned(def.kind())).string();
-  return line;
+  if (def.flag() == 0 || def.kind() == 0) return std::string();
+  return IdTypeString(unsigned(def.kind())).string();
 }
 
 bool TEventDialog::AcceptsMembers(const InterObjRep& obj) {

@@ -3,6 +3,7 @@
 
 #include "store/field.h"
 #include "store/interobj.h"
+#include "store/interobjiter.h"
 #include "store/objectstore.h"
 #include "utils/rwcstring.h"
 
@@ -65,9 +66,16 @@ void TEventCombo::Fill(InterObjRep* obj) {
   obj_ = obj;
   ClearList();
   if (!obj) return;
+  // The events the object's class and its ancestors define (a Basic "Event" line, a
+  // native class's declared events), then those its native object adds; each name once.
+  auto add = [this](const std::string& name) {
+    if (!name.empty() && FindByName(name) < 0) AddString(name.c_str());
+  };
+  EventDefIterator defs(obj->signature(), 1);
+  while (EventDef* def = defs()) add(def->name());
   RWCString list;
   obj->getExtEventList(list);
-  for (const std::string& name : ListedNames(list.data())) AddString(name.c_str());
+  for (const std::string& name : ListedNames(list.data())) add(name);
 }
 
 TOwnerDrawCombo::EntryState TEventCombo::EntryStateAt(int index) {

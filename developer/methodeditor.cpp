@@ -8,6 +8,7 @@
 
 #include "developer/dllinstance.h"
 #include "developer/methodcombos.h"
+#include "developer/methodgadgets.h"
 #include "editor/korvoedit.h"
 #include "owlext/hinttoolbox.h"
 #include "store/interobj.h"
@@ -20,7 +21,16 @@ EV_CHILD_NOTIFY(TMethodEditor::IdObjects, CBN_SELCHANGE, ObjectChosen),
     EV_CHILD_NOTIFY(TMethodEditor::IdMethods, CBN_SELCHANGE, MemberChosen),
     EV_CHILD_NOTIFY(TMethodEditor::IdEvents, CBN_SELCHANGE, EventChosen), EV_WM_DRAWITEM, EV_WM_MEASUREITEM,
     EV_MESSAGE(KE_OD_DRAW, OdDraw), EV_MESSAGE(KE_OD_DELETE, OdForget), EV_MESSAGE(KE_OD_MEASURE, OdMeasure),
-    END_RESPONSE_TABLE;
+    EV_COMMAND(TMethodEditor::CmDelete, DeleteMember), EV_COMMAND(TMethodEditor::CmAdd, AddMember),
+    EV_COMMAND(TMethodEditor::CmOverride, OverrideMember),
+    EV_COMMAND(TMethodEditor::CmEventDefs, EditEventDefinitions),
+    EV_COMMAND(TMethodEditor::CmGotoDefiner, GotoDefiner),
+    EV_COMMAND(TMethodEditor::CmSwitchLocale, SwitchLocale),
+    EV_COMMAND_ENABLE(TMethodEditor::CmDelete, CeMemberCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmAdd, CeMemberCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmOverride, CeMemberCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmEventDefs, CeMemberCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmGotoDefiner, CeMemberCommand), END_RESPONSE_TABLE;
 
 namespace {
 
@@ -85,15 +95,20 @@ TMethodEditor::~TMethodEditor() {
 
 void TMethodEditor::MakeToolBar() {
   // The glyphs are ovdev's resources: the box loads them from the window's module.
-  toolBar_ = new THintToolBox(this, HintBoxBar, TToolBox::AsManyAsNeeded, 1, TGadgetWindow::Horizontal,
-                              GetModule());
+  toolBar_ =
+      new THintToolBox(this, HintBoxBar, TToolBox::AsManyAsNeeded, 1, TGadgetWindow::Horizontal, GetModule());
   for (const ToolButton& b : kToolButtons) {
     if (!b.id) {
       toolBar_->Insert(*new TSeparatorGadget(b.separator));
       continue;
     }
     // The gadgets whose hint is computed start disabled.
-    toolBar_->Insert(*new THintGadget(b.id, b.id, b.hint, TButtonGadget::Command, b.hint != nullptr));
+    if (b.id == CmDelete)
+      toolBar_->Insert(*new TDeleteGadget(*this));
+    else if (b.id == CmGotoDefiner)
+      toolBar_->Insert(*new TGotoProtoGadget(*this));
+    else
+      toolBar_->Insert(*new THintGadget(b.id, b.id, b.hint, TButtonGadget::Command, true));
   }
   EnableGadget(CmCheck, false);
 }

@@ -6,6 +6,7 @@
 #include "developer/iobjecteditor.h"
 #include "developer/methodcombos.h"
 #include "developer/methodeditor.h"
+#include "methodeditor_internal.h"
 #include "store/field.h"
 #include "store/interobj.h"
 #include "store/procfield.h"
@@ -18,34 +19,17 @@
 
 namespace {
 
-const char kSourceName[] = "METHOD";
-
-void Check(bool ok, const char* condition, int line) {
-  if (!ok) utilsAssert(condition, kSourceName, line);
-}
+using methodedit::Check;
+using methodedit::DefinesEvent;
+using methodedit::kErrorBox;
+using methodedit::kQuestionBox;
+using methodedit::ProcedureOf;
 
 // The question before edited text is left.
 const char kLeaveText[] =
     "Do you wish to check method before continuing?\n\nYes - Check method and continue.\nNo  - Throw out "
     "changes and continue.\n";
 const char kLeaveCancelLine[] = "Cancel - Leave method editor where it is.\n";
-enum : unsigned { kQuestionBox = 0x2020, kErrorBox = 0x2030 };
-
-// obj's member name when it is a procedure (compiled methods included).
-MethodField* ProcedureOf(InterObjRep* obj, const std::string& name) {
-  if (!obj || name.empty() || obj->isDestroyed()) return nullptr;
-  Field* f = obj->findField(name.c_str());
-  return f && f->isMethod() ? static_cast<MethodField*>(f) : nullptr;
-}
-
-// Whether obj knows an event of that name (a Basic definition or its native's).
-bool DefinesEvent(InterObjRep* obj, const std::string& name) {
-  if (!obj || name.empty()) return false;
-  if (obj->findEventDef(name.c_str())) return true;
-  RWCString proto;
-  int type = 0;
-  return obj->getExtEventProto(name.c_str(), proto, type) != 0;
-}
 
 bool IsIdentChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -55,8 +39,8 @@ bool IsIdentChar(char c) {
 
 // ---- procedure texts ----
 
-int TMethodEditor::BuildProcedureText(std::string& out, const char* name, const char* args, const char* returnType,
-                                      const char* comment) {
+int TMethodEditor::BuildProcedureText(std::string& out, const char* name, const char* args,
+                                      const char* returnType, const char* comment) {
   const bool function = returnType && *returnType;
   out = function ? "Function " : "Sub ";
   out += name ? name : "";
@@ -321,10 +305,11 @@ bool TMethodEditor::QueryLeaveEdits(bool canDeny) {
   if (answer == IDYES) {
     CheckMethod(false);
     if (changed_ && canDeny) {
-      StoreApplication::MessageBox(nullptr,
-                                   "The current contents of the editor cannot\nbe saved.  Check method again to "
-                                   "see error.",
-                                   "Can't save source.", kErrorBox);
+      StoreApplication::MessageBox(
+          nullptr,
+          "The current contents of the editor cannot\nbe saved.  Check method again to "
+          "see error.",
+          "Can't save source.", kErrorBox);
       return false;
     }
   }

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "developer/iobjecteditor.h"
 #include "developer/methodcombos.h"
 #include "devkit.h"
+#include "methodeditorkit.h"
 #include "owlext/hinttoolbox.h"
 #include "store/field.h"
 #include "store/iinterobj.h"
@@ -25,59 +25,7 @@
 namespace {
 
 using devkit::ReadObjects;
-
-struct Box {
-  std::string text, caption;
-  unsigned style;
-};
-
-// The store's boxes: recorded, answered from a script (IDOK when it runs out).
-struct Boxes {
-  static Boxes& Get() {
-    static Boxes boxes;
-    return boxes;
-  }
-  static int Hook(const char* text, const char* caption, unsigned style) {
-    Boxes& b = Get();
-    b.shown.push_back({text ? text : "", caption ? caption : "", style});
-    if (b.answers.empty()) return IDOK;
-    int answer = b.answers.front();
-    b.answers.pop_front();
-    return answer;
-  }
-  std::vector<Box> shown;
-  std::deque<int> answers;
-};
-
-// The store's application, recording the windows registered for idle passes.
-class IdleApp : public devkit::RecordingApp {
- public:
-  void SetIdleCallbackHWND(HWND w) override { idle.push_back(w); }
-  void ForgetIdleCallbackHWND(HWND w) override { forgotten.push_back(w); }
-  std::vector<HWND> idle, forgotten;
-};
-
-IdleApp& Store() {
-  static IdleApp* app = [] {
-    devkit::Publish();
-    IdleApp* made = new IdleApp;  // the latest application constructed is the store's
-    StoreApplication::SetMessageBoxHook(&Boxes::Hook);
-    return made;
-  }();
-  return *app;
-}
-
-TApplication& App() {
-  static TApplication* app = (Store(), new TApplication("ovdev_methodeditor_test"));
-  return *app;
-}
-
-void Pump(int rounds = 4) {
-  for (int i = 0; i < rounds; ++i) {
-    App().PumpWaitingMessages();
-    ::Sleep(5);
-  }
-}
+using namespace methodeditorkit;
 
 // A native part: the compiled method "Go" and the events "Clicked" and "Opened".
 class TestNative : public IInterObj {
@@ -136,7 +84,7 @@ InterObjRep* NewObject(std::string* nameOut = nullptr) {
 // The window with its commands, help requests and command enabling recorded.
 class TTestMethodEditor : public TMethodEditor {
  public:
-  TTestMethodEditor() : TMethodEditor(nullptr) {}
+  explicit TTestMethodEditor(TWindow* parent) : TMethodEditor(parent) {}
   void RunCommand(int id) override { commands.push_back(id); }
   void HelpRequest() override { ++helps; }
   void CeRun(TCommandEnabler& ce) {
@@ -152,75 +100,7 @@ class TTestMethodEditor : public TMethodEditor {
 DEFINE_RESPONSE_TABLE1(TTestMethodEditor, TMethodEditor)
 EV_COMMAND_ENABLE(TMethodEditor::CmRun, CeRun), END_RESPONSE_TABLE;
 
-// The window in its frame, shown and in front.
-struct Window {
-  Window() {
-    App();
-    ed = new TTestMethodEditor;
-    frame = new TToolFrame(nullptr, "", ed, true);
-    frame->FocusClient = 0;
-    frame->Create();
-    frame->MoveWindow(20, 20, 600, 420, true);
-    frame->ShowWindow(SW_SHOWNORMAL);
-    ::SetForegroundWindow(frame->HWindow);
-    Pump();
-    Boxes::Get().shown.clear();
-    Boxes::Get().answers.clear();
-  }
-  ~Window() {
-    if (frame) {
-      frame->Destroy();
-      delete frame;
-    }
-    Pump(1);
-  }
-  std::string Caption() const {
-    char text[300] = "";
-    ::GetWindowTextA(frame->HWindow, text, sizeof text);
-    return text;
-  }
-  static std::string Entries(const TOwnerDrawCombo& c) {
-    std::string s;
-    for (int i = 0; i < c.GetCount(); ++i) s += "[" + c.NameAt(i) + "]";
-    return s;
-  }
-  // Chooses the entry as a click in the list does: the selection, then the notification.
-  void Choose(TOwnerDrawCombo& list, const std::string& entry) {
-    int at = list.FindByName(entry);
-    ASSERT_GE(at, 0) << entry;
-    list.SetSelIndex(at);
-    ::SendMessageA(ed->HWindow, WM_COMMAND, MAKEWPARAM(list.GetId(), CBN_SELCHANGE), LPARAM(list.HWindow));
-    Pump(1);
-  }
-  // Real keys typed into the code editor.
-  void TypeInEditor(const std::string& text) {
-    ::SetFocus(ed->Edit()->HWindow);
-    Pump(1);
-    for (char c : text) {
-      SHORT vk = ::VkKeyScanA(c);
-      testkit::Keystroke(LOBYTE(vk), (HIBYTE(vk) & 2) != 0, (HIBYTE(vk) & 1) != 0);
-    }
-    Pump();
-  }
-  void Key(WORD vk, bool ctrl = false, bool shift = false) {
-    testkit::Keystroke(vk, ctrl, shift);
-    Pump();
-  }
-  bool ReadOnly() const {
-    return (::GetWindowLongA(ed->Edit()->HWindow, GWL_STYLE) & ES_READONLY) != 0;  // the control keeps the edit style bit
-  }
-  RECT ChildRect(HWND child) const {
-    RECT r;
-    ::GetWindowRect(child, &r);
-    ::MapWindowPoints(nullptr, ed->HWindow, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  }
-
-  TTestMethodEditor* ed;
-  TToolFrame* frame;
-};
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using Window = WindowOf<TTestMethodEditor>;
 
 // ---- layout ----
 
@@ -256,8 +136,8 @@ TEST(MethodEditor, ListsToolBarAndEditorLaidOut) {
   for (int id : {TMethodEditor::IdObjects, TMethodEditor::IdMethods, TMethodEditor::IdEvents})
     EXPECT_NE(nullptr, ::GetDlgItem(w.ed->HWindow, id)) << id;
   // The tool bar's gadgets: Check and the computed ones start disabled.
-  for (int id : {1601, 1602, 1603, 1604, 1605, 1606, 1607, 1608, 1609, 1610, 1611, 1612, 1613, 1614, 1617, 1620,
-                 1621})
+  for (int id :
+       {1601, 1602, 1603, 1604, 1605, 1606, 1607, 1608, 1609, 1610, 1611, 1612, 1613, 1614, 1617, 1620, 1621})
     EXPECT_NE(nullptr, w.ed->ToolBar()->GadgetWithId(id)) << id;
   EXPECT_FALSE(w.ed->GadgetEnabled(TMethodEditor::CmDelete));
   EXPECT_FALSE(w.ed->GadgetEnabled(TMethodEditor::CmGotoDefiner));
@@ -283,7 +163,8 @@ TEST(MethodEditor, BrowsesObjectsMembersAndEvents) {
   EXPECT_EQ("Methods: " + name, w.Caption());
   // Embedded objects after their container, two blanks in.
   EXPECT_EQ("[" + name + "][  Part][  Deep][  Other]", Window::Entries(*w.ed->ObjectList()));
-  EXPECT_EQ("[Alpha][GetSize][Go][Inherited][Opened][Part_Clicked][Size]", Window::Entries(*w.ed->MethodList()));
+  EXPECT_EQ("[Alpha][GetSize][Go][Inherited][Opened][Part_Clicked][Size]",
+            Window::Entries(*w.ed->MethodList()));
   EXPECT_EQ("[Clicked][Opened]", Window::Entries(*w.ed->EventList()));
   // The first member the object defines itself, shown.
   EXPECT_EQ("Alpha", w.ed->MethodName());
@@ -550,14 +431,14 @@ TEST(MethodEditor, EachRefreshReasonRefillsWhatItShould) {
     int objects, methods, events;
   };
   const Row rows[] = {
-      {kRefreshNoReason, 0, 0, 0},       {kRefreshAddedObject, 0, 0, 0},
-      {kRefreshDeletedObject, 0, 0, 0},  {kRefreshRenamedObject, 0, 0, 0},  // another object renamed
-      {kRefreshAddedProperty, 0, 0, 0},  {kRefreshDeletedProperty, 0, 1, 0},
+      {kRefreshNoReason, 0, 0, 0},        {kRefreshAddedObject, 0, 0, 0},
+      {kRefreshDeletedObject, 0, 0, 0},   {kRefreshRenamedObject, 0, 0, 0},  // another object renamed
+      {kRefreshAddedProperty, 0, 0, 0},   {kRefreshDeletedProperty, 0, 1, 0},
       {kRefreshChangedProperty, 0, 0, 0}, {kRefreshAddedEmbed, 1, 0, 0},
-      {kRefreshDeletedEmbed, 1, 0, 0},   {kRefreshChangedEmbedId, 1, 0, 0},
-      {kRefreshAddedMethod, 0, 0, 0},    {kRefreshDeletedMethod, 0, 0, 0},
-      {kRefreshChangedMethod, 0, 0, 0},  {kRefreshResetAll, 1, 1, 0},
-      {kRefreshModuleLoaded, 0, 0, 0},   {kRefreshModuleUnloaded, 1, 0, 0},
+      {kRefreshDeletedEmbed, 1, 0, 0},    {kRefreshChangedEmbedId, 1, 0, 0},
+      {kRefreshAddedMethod, 0, 0, 0},     {kRefreshDeletedMethod, 0, 0, 0},
+      {kRefreshChangedMethod, 0, 0, 0},   {kRefreshResetAll, 1, 1, 0},
+      {kRefreshModuleLoaded, 0, 0, 0},    {kRefreshModuleUnloaded, 1, 0, 0},
   };
   StoreApplication::SetLastRenamedObject(nullptr);
   for (const Row& r : rows) {

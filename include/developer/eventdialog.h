@@ -43,8 +43,10 @@ class OVDEV_API TEventDialog : public TLayoutDialog {
   // Whether members can be added to obj at all: not to a published class's prototype,
   // a clone or a destroyed object.
   static bool AcceptsMembers(const InterObjRep& obj);
-  // One line of the list for an event definition.
+  // One line of the list for an event definition: "Name(args)" and " As <type>".
   static std::string Declaration(const EventDef& def);
+  // The name of the type the event's handlers answer; "" when they answer none.
+  static std::string ResultType(const EventDef& def);
 
  private:
   void Remember(int index);

@@ -4,7 +4,8 @@
 //                  stands for the object at its place in the root's embedding order;
 //   TMethodCombo   the object's members: bold when the object defines the member itself,
 //                  grey for a compiled member (no Basic source to show);
-//   TEventCombo    the object's events: bold when the object has a handler for it.
+//   TEventCombo    the object's events (those its class and ancestors define, then
+//                  those its native object adds): bold when the object has a handler.
 // Each list reads the object it was last filled from; an object that went away since
 // draws every entry plainly.
 #pragma once
@@ -47,7 +48,8 @@ class OVDEV_API TEventCombo : public TOwnerDrawCombo {
  public:
   TEventCombo(TWindow* owner, int id, int x, int y, int w, int h);
 
-  // Empties the list and adds each name of obj's event list ("\n" after each name).
+  // Empties the list and adds the names of obj's event definitions, own and inherited,
+  // then each name of its native's event list ("\n" after each name) not yet listed.
   void Fill(InterObjRep* obj);
   EntryState EntryStateAt(int index) override;
 

@@ -121,7 +121,33 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   // --- list notifications ---
   void ObjectChosen();
   void MemberChosen();
-  virtual void EventChosen() {}
+  // An event chosen: its handler is shown, or a new handler's text is prepared on the
+  // object that will hold it.
+  void EventChosen();
+
+  // --- member commands (methodmembers.cpp): they put new text into the editor; only
+  // Delete stores anything, the rest is stored by Check ---
+  // Add: the template of the next kind (Sub, Function, Declare Sub, Declare Function,
+  // Event, Property, then Sub again); showing a member, the last kind offered again.
+  void AddMember();
+  // Override: the inherited member's text stays as new text for the current object.
+  void OverrideMember();
+  // The shown event handler between the object whose event it is and the object that
+  // holds its handlers: that place's handler, or a new handler's text prepared there.
+  void SwitchLocale();
+  // The event definitions dialog: a chosen event's declaration is prepared for
+  // redefining; definitions it deleted refresh the event list.
+  void EditEventDefinitions();
+  // Shows the object that defines the shown member and tells the other editors.
+  void GotoDefiner();
+  // Discards edits, leaves adding, or deletes the shown member after asking.
+  void DeleteMember();
+  // Whether the member command id (Delete, Add, Override, Edit event definitions, Go to
+  // definer) may run in the window's state; false when the store cannot tell.
+  bool MemberCommandEnabled(int id) const;
+  // The object that defines the shown member; null without object, name or definer.
+  InterObjRep* DefiningObject() const;
+  int32_t LastAddingType() const { return lastAddingType_; }
 
   // --- services of the published object ---
   void FocusObjectList();
@@ -198,6 +224,10 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   bool EventHandlerTarget(InterObjRep*& obj, std::string& event) const;
   // The procedure SetCurrent would show for obj's name.
   MethodField* ProcedureFor(InterObjRep* obj, const std::string& name, int flags) const;
+  // The prepared-text kind that differs from the one shown (MT_Custom1 or MT_Custom2),
+  // so that SetCurrent loads the new pendingSource.
+  MemberKind NextCustomKind() const { return addingState_ == MT_Custom1 ? MT_Custom2 : MT_Custom1; }
+  void CeMemberCommand(TCommandEnabler& ce);
 
   void EvDrawItem(uint ctlId, DRAWITEMSTRUCT& draw);
   void EvMeasureItem(uint ctlId, MEASUREITEMSTRUCT& measure);
