@@ -500,3 +500,18 @@ void IWObjectBox::clone(const IInterObj& source) {
   NumColumns = src->NumColumns;
   Margins = src->Margins;
 }
+
+void IWObjectBox::construct(const IInterObj& source) {
+  IWWindow::construct(source);
+  const IWObjectBox* src = dynamic_cast<const IWObjectBox*>(&source);
+  InterObjRep* me = storeObj();
+  if (!src || !me) return;
+  for (TGadget* g = src->FirstGadget(); g; g = src->NextGadget(*g)) {
+    auto* b = dynamic_cast<IButtonGadget*>(g);
+    InterObjRep* from = b ? b->storeObj() : nullptr;
+    InterObjRep* mine = from && from->hasName() ? me->findEmbed(from->name()) : nullptr;
+    if (mine) streamOrder_.push_back(Faultp<InterObjRep>(mine));
+  }
+  if (!streamOrder_.empty()) applyStreamOrder();
+  streamOrder_.clear();
+}

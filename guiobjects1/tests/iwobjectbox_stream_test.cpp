@@ -224,7 +224,7 @@ TEST(ObjectBoxStream, ACopyOfTheFormCopiesTheBoxAndItsGadgets) {
   ReadInto(m, BoxFormText("ObCopySource", 3));
   RunBasic(
       "  ObCopySource.Box1.NumColumns = 3\n  ObCopySource.Box1.MarginTop = 9\n  ObCopySource.Box1.G2.State = 1\n"
-      "  ObCopySource.Box1.LayoutStyle = 1");
+      "  ObCopySource.Box1.LayoutStyle = 1\n  ObCopySource.Box1.G1.Position = 3");
   InterObjRep* src = ObjectStore::find("ObCopySource");
   ASSERT_NE(nullptr, src);
   Faultp<InterObjRep> copy;
@@ -237,6 +237,7 @@ TEST(ObjectBoxStream, ACopyOfTheFormCopiesTheBoxAndItsGadgets) {
   ASSERT_NE(nullptr, box);
   std::string shape = Shape(box);
   EXPECT_EQ(Shape(BoxOf("ObCopySource")), shape);
+  EXPECT_NE(std::string::npos, shape.find("G2:102/0 G3:002/0 G1:")) << shape;
   EXPECT_NE(BoxOf("ObCopySource"), box);
   copy.clear();
   ObjectStore::UnloadModule(m, 1);

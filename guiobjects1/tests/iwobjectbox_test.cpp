@@ -39,6 +39,7 @@ std::string BoxBody(const std::string& form, const std::string& boxCode = "", co
   text += "  Sub G1_Click()\n    Events = Events & \"g1,\"\n  End Sub\n";
   text += "  Sub G3_Click()\n    Events = Events & \"g3,\"\n  End Sub\n";
   text += "  Sub Box1_Activate(g As ButtonGadget)\n    Events = Events & \"activate \" & g.Name & \",\"\n  End Sub\n";
+  text += "  Sub Box1_Load()\n    Events = Events & \"boxload,\"\n  End Sub\n";
   text += "  Sub G1_Enable()\n    Asked = Asked + 1\n  End Sub\n";
   text += "  Function G3_Enable() As Integer\n    Asked = Asked + 1\n    G3_Enable = EnableValue\n  End Function\n";
   text += "  Function G2_HintText() As String\n    G2_HintText = \"Second gadget\"\n  End Function\n";
@@ -134,6 +135,7 @@ TEST(ObjectBox, ARealClickRunsGadgetFormAndActivateInOrder) {
   ASSERT_NE(nullptr, s.box->HWindow);
   EXPECT_EQ(s.form->Client()->HWindow, GetParent(s.box->HWindow));
   EXPECT_EQ(3, s.box->pdGetNumItems());
+  EXPECT_NE(std::string::npos, Log(s.form).find("boxload,")) << Log(s.form);  // made as a child window
   ClearLog(s.form);
   RealClick(ScreenPoint(s.box, s.g[1]));
   EXPECT_NE(std::string::npos, LogWithoutActivation(s.form).find("gadget,form,activate G2,"))

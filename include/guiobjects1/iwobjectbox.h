@@ -41,6 +41,9 @@ class OVIUI1_API IWObjectBox : public POClass<IWObjectBox, IWWindow>, public THi
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   void clone(const IInterObj& source) override;
+  // After a copy: the copied gadgets take the source's gadget order (they were embedded
+  // in the order their objects were made).
+  void construct(const IInterObj& source) override;
   void attach(unsigned char module) override;
 
   // ---- gadgets joining and leaving (their store objects' embedding) ----
