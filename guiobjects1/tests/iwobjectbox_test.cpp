@@ -402,6 +402,26 @@ TEST(ObjectBox, GadgetMouseEventsFocusClicksAndDrops) {
   s.form->imUnload();
 }
 
+TEST(ObjectBox, GeometryInTheFormsScaleAndObjectsUnderAScreenPoint) {
+  Shown s = ShowBoxForm("ObScale");
+  ASSERT_TRUE(s.box && s.g[1]);
+  RunBasic("  ObScale.ScaleMode = 3\n  ObScale.Box1.Move 10, 12, 200, 100");  // pixels
+  EXPECT_EQ(10.0f, s.box->pdGetLeft());
+  EXPECT_EQ(12.0f, s.box->pdGetTop());
+  EXPECT_EQ(10 * IWScreen::TwipsPerPixelX(), s.box->twipsLeft());
+  RECT r;
+  GetWindowRect(s.box->HWindow, &r);
+  EXPECT_EQ(200, r.right - r.left);
+  POINT p = ScreenPoint(s.box, s.g[1]);
+  TPoint at(p.x, p.y);
+  EXPECT_EQ(s.g[1]->storeObj(), s.box->GetAsInterObjRep(at));
+  POINT corner = {0, 0};
+  ClientToScreen(s.box->HWindow, &corner);
+  TPoint margin(corner.x, corner.y);
+  EXPECT_EQ(s.box->storeObj(), s.box->GetAsInterObjRep(margin));
+  s.form->imUnload();
+}
+
 TEST(ButtonGadget, NameRenamesTheBoxField) {
   Shown s = ShowBoxForm("ObName");
   ASSERT_TRUE(s.box && s.g[0]);
