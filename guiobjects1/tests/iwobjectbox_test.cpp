@@ -273,6 +273,16 @@ TEST(ObjectBox, HintTextAndTheExtensionEvent) {
   EXPECT_STREQ("()", proto.data());
   EXPECT_EQ(6, type);
   EXPECT_EQ(0, s.g[0]->storeObj()->getExtEventProto("Click", proto, type));
+  // The mouse resting on the gadget shows the handler's text; on a gadget without a
+  // handler nothing shows.
+  POINT p = ScreenPoint(s.box, s.g[1]);
+  testkit::MouseTo(p.x, p.y);
+  testkit::PumpUntil([&] { return s.box->HintShown(); }, 4000);
+  EXPECT_TRUE(s.box->HintShown());
+  p = ScreenPoint(s.box, s.g[0]);
+  testkit::MouseTo(p.x, p.y);
+  Pump(300);
+  EXPECT_FALSE(s.box->HintShown());
   InterObjRep* where = nullptr;
   EXPECT_EQ(1, s.g[1]->extFindEventHandler("HintText", where));
   EXPECT_EQ(s.form->storeObj(), where);
