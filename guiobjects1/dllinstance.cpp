@@ -3,6 +3,7 @@
 
 #include "guiobjects1/controlgroup.h"
 #include "guiobjects1/imenu.h"
+#include "guiobjects1/ibuttongadget.h"
 #include "guiobjects1/iwbitmap.h"
 #include "guiobjects1/imenubar.h"
 #include "guiobjects1/ipopupmenu.h"
@@ -10,6 +11,7 @@
 #include "guiobjects1/iwcontrol.h"
 #include "guiobjects1/iwfont.h"
 #include "guiobjects1/iwform.h"
+#include "guiobjects1/iwobjectbox.h"
 #include "guiobjects1/iwscreen.h"
 #include "guiobjects1/iwwindow.h"
 #include "guiobjects1/iwxferdata.h"
@@ -33,12 +35,14 @@ const POClassRow kClasses[kOviui1RowCount] = {
      &IWWindow::PO_InitObject},
     {"{785a0282-acda-11ce-8d9a-0040900071a7}", "Form", &IWWindow::PO_GetObject,
      &OCLClassFactory<IWForm>::Make, &IWForm::PO_InitObject},
-    {"{785a0283-acda-11ce-8d9a-0040900071a7}", "ObjectBox", nullptr, nullptr, nullptr},
+    {"{785a0283-acda-11ce-8d9a-0040900071a7}", "ObjectBox", &IWWindow::PO_GetObject,
+     &OCLClassFactory<IWObjectBox>::Make, &IWObjectBox::PO_InitObject},
     {"{785a0284-acda-11ce-8d9a-0040900071a7}", "Control", &IWWindow::PO_GetObject,
      &OCLClassFactory<IWControl>::Make, &IWControl::PO_InitObject},
     {"{785a0285-acda-11ce-8d9a-0040900071a7}", "Button", &IWControl::PO_GetObject,
      &OCLClassFactory<IWButton>::Make, &IWButton::PO_InitObject},
-    {"{785a0286-acda-11ce-8d9a-0040900071a7}", "ButtonGadget", nullptr, nullptr, nullptr},
+    {"{785a0286-acda-11ce-8d9a-0040900071a7}", "ButtonGadget", nullptr, &OCLClassFactory<IButtonGadget>::Make,
+     &IButtonGadget::PO_InitObject},
     {"{785a0287-acda-11ce-8d9a-0040900071a7}", "Bitmap", nullptr, &OCLClassFactory<IWBitmap>::Make,
      &IWBitmap::PO_InitObject},
     {"{785a0288-acda-11ce-8d9a-0040900071a7}", "Font", nullptr, &OCLClassFactory<IWFont>::Make,

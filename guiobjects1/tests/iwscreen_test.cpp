@@ -61,8 +61,10 @@ TEST(Library, LoadsWithItsResourcesAndServesItsTable) {
       {"{785a0280-acda-11ce-8d9a-0040900071a7}", S_OK},    // Screen
       {"{785a0281-acda-11ce-8d9a-0040900071a7}", S_OK},    // Window
       {"{785a0282-acda-11ce-8d9a-0040900071a7}", S_OK},    // Form
+      {"{785a0283-acda-11ce-8d9a-0040900071a7}", S_OK},    // ObjectBox
       {"{785a0284-acda-11ce-8d9a-0040900071a7}", S_OK},    // Control
       {"{785a0285-acda-11ce-8d9a-0040900071a7}", S_OK},    // Button
+      {"{785a0286-acda-11ce-8d9a-0040900071a7}", S_OK},    // ButtonGadget
       {"{785a0287-acda-11ce-8d9a-0040900071a7}", S_OK},    // Bitmap
       {"{785a0288-acda-11ce-8d9a-0040900071a7}", S_OK},    // Font
       {"{785a0289-acda-11ce-8d9a-0040900071a7}", S_OK},    // XferData
@@ -79,9 +81,9 @@ TEST(Library, LoadsWithItsResourcesAndServesItsTable) {
     EXPECT_EQ(r.result, getClassObject(ClassId(r.clsid), IID_IClassFactory, (void**)&f));
     if (f) f->Release();
   }
-  // The factories of Screen, Window, Form, Control, Button, Bitmap, Font, XferData and
-  // ControlGroup, and the three menu classes'.
-  EXPECT_EQ(12, DllInstance::TheDll()->ObjectCount());
+  // The factories of Screen, Window, Form, ObjectBox, Control, Button, ButtonGadget,
+  // Bitmap, Font, XferData and ControlGroup, and the three menu classes'.
+  EXPECT_EQ(14, DllInstance::TheDll()->ObjectCount());
   EXPECT_STREQ("Printer", DllInstance::Row(kOviui1Printer).name);
 }
 
