@@ -528,8 +528,14 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         delete code;
         return compileRoot(frame, node, block, hold, force, refs, false);
       }
-      for (const Held& h : code->held_)
-        (CallReachable(h, code->code_, *frame.code) ? code->callHeld_ : code->keptHeld_).push_back(h);
+      for (const Held& h : code->held_) {
+        if (!CallReachable(h, code->code_, *frame.code)) {
+          code->keptHeld_.push_back(h);
+          continue;
+        }
+        code->callHeld_.push_back(h);
+        (frame.code->slot(h.slot).statik >= 0 ? code->staticHeld_ : code->aliasHeld_).push_back(h);
+      }
       code->rootNode_ = node;
       code->rootBlock_ = block;
       for (const Instr& in : code->code_) code->hasCalls_ = code->hasCalls_ || in.op == OP_CALL;
@@ -579,6 +585,49 @@ void RegCode::makeImage(const ProcCode& proc) {
   sub_ = proc.resultSlot() < 0;
   inLoop_ = true;
   pure_ = resultReg_ >= 0 && onlyRegisters(false);
+  storesLast_ = !pure_ && (resultReg_ >= 0 || sub_) && storesLast();
+}
+
+bool RegCode::storesLast() const {
+  int stores = 0;
+  for (size_t i = 0; i < code_.size(); ++i) {
+    const Instr& in = code_[i];
+    switch (in.op) {
+      case OP_STM:
+        // Nothing can fail once the member is written.
+        if (i + 1 >= code_.size() || code_[i + 1].op != OP_RET) return false;
+        ++stores;
+        continue;  // (its d means nothing)
+      case OP_LDM:
+      case OP_K:
+      case OP_CVD:
+      case OP_MOV:
+      case OP_MOVS:
+      case OP_MULADDD:
+      case OP_RET:
+        break;
+      case OP_JMP:
+      case OP_JF:
+      case OP_JT:
+      case OP_JFD:
+      case OP_JTD:
+      case OP_JEQL:
+      case OP_JNEL:
+      case OP_JGTL:
+      case OP_JLTL:
+      case OP_JGEL:
+      case OP_JLEL:
+        if ((size_t)in.slot <= i) return false;
+        continue;
+      default:
+        if (in.op < OP_ADDS || in.op > OP_LASTUNARY) return false;
+        break;
+    }
+    if (in.op != OP_RET)
+      for (const Held& h : refHeld_)
+        if (in.d == h.reg) return false;  // it writes a by-reference argument
+  }
+  return stores > 0;
 }
 
 bool RegCode::holdingMembersPays() const {
