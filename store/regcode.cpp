@@ -951,11 +951,17 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             InterObjRep* callMe;
             InterProcField* fn = RegCallBind(*fp, p, callMe);
             if (!fn) goto fail;    // the call does not fit any more
-            if (kCalls && p->b) {  // (a Sub is never pure: no result)
+            if (kCalls) {
+              // A pure callee (a Function), or one that stores a member of the caller's own
+              // object last (the caller then holding no members: its registers would miss the
+              // store; and not where only a pure one may be called): no frame, and nothing to
+              // write back or read again. The callee's code runs here on the spare registers
+              // until its OP_RET (or a failure, see fail).
               const RegCode* callee = fn->procCode()->typed();
-              if (callee && callee->pure_ && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth) {
-                // No frame, and nothing to write back or read again: the callee's code runs
-                // here on the spare registers until its OP_RET (or a failure, see fail).
+              if (callee && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth &&
+                  ((callee->pure_ && p->b) ||
+                   (callee->storesLast_ && !(p[1].w & 1) && callMe == fp->me &&
+                    !(members && !self->heldMembers_.empty())))) {
                 RegCallRegisters(*callee, *fp, p, r, s_pureRegs);
                 pureAt = p;
                 pureCode = self;
@@ -969,22 +975,6 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               }
             }
             if (p[1].w & 1) goto fail;  // a call made only when the callee is pure
-            if (kCalls && callMe == fp->me && !(members && !self->heldMembers_.empty())) {
-              const RegCode* callee = fn->procCode()->typed();
-              if (callee && callee->storesLast_ && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth) {
-                // As a pure callee (the same registers and way back), its member store last.
-                RegCallRegisters(*callee, *fp, p, r, s_pureRegs);
-                pureAt = p;
-                pureCode = self;
-                pureR = r;
-                pureBase = base;
-                self = const_cast<RegCode*>(callee);
-                r = s_pureRegs;
-                base = self->code_.data();
-                p = base - 1;
-                break;
-              }
-            }
             if (p[1].d) {
               // Locals read before the call and passed by reference: their parameters must
               // be ones the callee's code never writes.

@@ -235,12 +235,12 @@ class RegCode {
   bool holdingMembersPays() const;
   // Makes image_ and the rest of what a call run in the caller's loop starts from.
   void makeImage(const ProcCode& proc);
-  // Whether the code only computes in registers, forward (calls: and may call, run trees
-  // and reach plain members); pure code besides writes no held by-reference argument.
-  bool onlyRegisters(bool calls) const;
-  // Whether the code is pure but for its plain member reads and stores, each store followed
-  // by the end (storesLast_).
-  bool storesLast() const;
+  // Whether the code only computes in registers, forward: pure code (which besides writes no
+  // held by-reference argument), lean code (which may also call, run trees and reach plain
+  // members), or storesLast_ code (pure but for plain member reads and stores, each store
+  // followed by the end).
+  enum RegisterScope { REGS_PURE, REGS_CALLS, REGS_STORES_LAST };
+  bool onlyRegisters(RegisterScope scope) const;
   // Sets writtenRefs_ (frame: of the procedure the code is the block of). A held argument is
   // written by an instruction that writes its register, or by this procedure's own call given
   // it by reference where that parameter is written. Every one of them counts as written when

@@ -550,7 +550,7 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         bool allHeld = args <= kMaxCallArgs;
         for (int i = 0; i < args && allHeld; ++i) allHeld = code->paramReg_[i] >= 0;
         code->lean_ =
-            code->inLoop_ && (code->resultReg_ >= 0 || code->sub_) && allHeld && code->onlyRegisters(true);
+            code->inLoop_ && (code->resultReg_ >= 0 || code->sub_) && allHeld && code->onlyRegisters(REGS_CALLS);
       }
       code->findWrittenRefs(frame);
       return code;
@@ -584,50 +584,8 @@ void RegCode::makeImage(const ProcCode& proc) {
   }
   sub_ = proc.resultSlot() < 0;
   inLoop_ = true;
-  pure_ = resultReg_ >= 0 && onlyRegisters(false);
-  storesLast_ = !pure_ && (resultReg_ >= 0 || sub_) && storesLast();
-}
-
-bool RegCode::storesLast() const {
-  int stores = 0;
-  for (size_t i = 0; i < code_.size(); ++i) {
-    const Instr& in = code_[i];
-    switch (in.op) {
-      case OP_STM:
-        // Nothing can fail once the member is written.
-        if (i + 1 >= code_.size() || code_[i + 1].op != OP_RET) return false;
-        ++stores;
-        continue;  // (its d means nothing)
-      case OP_LDM:
-      case OP_K:
-      case OP_CVD:
-      case OP_MOV:
-      case OP_MOVS:
-      case OP_MULADDD:
-      case OP_RET:
-        break;
-      case OP_JMP:
-      case OP_JF:
-      case OP_JT:
-      case OP_JFD:
-      case OP_JTD:
-      case OP_JEQL:
-      case OP_JNEL:
-      case OP_JGTL:
-      case OP_JLTL:
-      case OP_JGEL:
-      case OP_JLEL:
-        if ((size_t)in.slot <= i) return false;
-        continue;
-      default:
-        if (in.op < OP_ADDS || in.op > OP_LASTUNARY) return false;
-        break;
-    }
-    if (in.op != OP_RET)
-      for (const Held& h : refHeld_)
-        if (in.d == h.reg) return false;  // it writes a by-reference argument
-  }
-  return stores > 0;
+  pure_ = resultReg_ >= 0 && onlyRegisters(REGS_PURE);
+  storesLast_ = !pure_ && (resultReg_ >= 0 || sub_) && onlyRegisters(REGS_STORES_LAST);
 }
 
 bool RegCode::holdingMembersPays() const {
@@ -639,7 +597,9 @@ bool RegCode::holdingMembersPays() const {
   return loops;
 }
 
-bool RegCode::onlyRegisters(bool calls) const {
+bool RegCode::onlyRegisters(RegisterScope scope) const {
+  const bool calls = scope == REGS_CALLS;
+  int stores = 0;
   // Forward jumps only (no poll), no cells: every instruction either goes on, calls, or
   // fails (the tree then runs the unit).
   for (size_t i = 0; i < code_.size(); ++i) {
@@ -670,9 +630,14 @@ bool RegCode::onlyRegisters(bool calls) const {
         i += (size_t)in.a + 1;  // its data
         continue;
       case OP_LDM:
-      case OP_STM:
-        if (!calls) return false;
+        if (scope == REGS_PURE) return false;
         break;
+      case OP_STM:
+        if (calls) break;
+        // Stores last: nothing can fail once the member is written.
+        if (scope == REGS_PURE || i + 1 >= code_.size() || code_[i + 1].op != OP_RET) return false;
+        ++stores;
+        continue;  // (its d means nothing)
       case OP_EXEC:
       case OP_FAIL:
         if (!calls) return false;
@@ -685,7 +650,7 @@ bool RegCode::onlyRegisters(bool calls) const {
       for (const Held& h : refHeld_)
         if (in.d == h.reg) return false;  // it writes a by-reference argument
   }
-  return true;
+  return scope != REGS_STORES_LAST || stores > 0;
 }
 
 void RegCode::findWrittenRefs(const StackFrame& frame) {
