@@ -306,7 +306,10 @@ void RegCode::loadArrays(StackFrame& frame, Reg* r) {
   }
 }
 
-void RegCode::writeBack(StackFrame& frame, const Reg* r) const { storeLocals(keptHeld_, frame, r); }
+void RegCode::writeBack(StackFrame& frame, const Reg* r, bool aliases) const {
+  storeLocals(keptHeld_, frame, r);
+  if (aliases) storeLocals(aliasHeld_, frame, r);
+}
 
 __attribute__((always_inline)) inline bool RegCode::load(StackFrame& frame, Reg* r, bool members,
                                                          const std::vector<Held>& locals) {
@@ -757,6 +760,9 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             InterObjRep* owner = m.owner;
             if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
                 (c->type != m.type && c->type != kTypeNone)) {
+              // (A callee run as pure code: making the cell could throw with no frame of
+              // its own to tell; the general path makes the call, and finds the cell.)
+              if (kCalls && pureAt) goto fail;
               if (kCalls && act && !act->made) {
                 RegCallMake(*act);  // a lean callee: its frame before anything else runs
                 vars = fp->vars;
@@ -945,11 +951,17 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             InterObjRep* callMe;
             InterProcField* fn = RegCallBind(*fp, p, callMe);
             if (!fn) goto fail;    // the call does not fit any more
-            if (kCalls && p->b) {  // (a Sub is never pure: no result)
+            if (kCalls) {
+              // A pure callee (a Function), or one that stores a member of the caller's own
+              // object last (the caller then holding no members: its registers would miss the
+              // store; and not where only a pure one may be called): no frame, and nothing to
+              // write back or read again. The callee's code runs here on the spare registers
+              // until its OP_RET (or a failure, see fail).
               const RegCode* callee = fn->procCode()->typed();
-              if (callee && callee->pure_ && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth) {
-                // No frame, and nothing to write back or read again: the callee's code runs
-                // here on the spare registers until its OP_RET (or a failure, see fail).
+              if (callee && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth &&
+                  ((callee->pure_ && p->b) ||
+                   (callee->storesLast_ && !(p[1].w & 1) && callMe == fp->me &&
+                    !(members && !self->heldMembers_.empty())))) {
                 RegCallRegisters(*callee, *fp, p, r, s_pureRegs);
                 pureAt = p;
                 pureCode = self;
@@ -969,10 +981,12 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               const RegCode* callee = fn->procCode()->typed();
               if (!callee || callee == RegCode::none() || (callee->writtenRefs_ & p[1].d)) goto fail;
             }
-            self->flush(*fp, r, members, self->callHeld_);
             marked = nullptr;
             fp->line = p[1].slot;  // the unit's line, kept in the call's site
+            // (Entering reads no held local's cell: the callee takes a held variable's value
+            // from its register. The held locals the call can reach go to their cells after.)
             if (InLoopCall* call = kCalls ? RegCallEnter(*self, *fp, p, r, fn, callMe) : nullptr) {
+              self->flush(*fp, r, members, call->aliasesKept ? self->staticHeld_ : self->callHeld_);
               // The callee's code runs here, from its start (as a frame made from the
               // template runs it: the fast form, no held members).
               call->prev = act;
@@ -993,6 +1007,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               p = base - 1;
               break;
             }
+            self->flush(*fp, r, members, self->callHeld_);
             switch (RegCallRun(*self, *fp, p, r, fn, callMe, callResult)) {
               case CALL_MADE:
                 OV_RELOAD_BY(self->load(*fp, r, members, self->callHeld_));
@@ -1015,7 +1030,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             break;
           case OP_RET:
             if (kCalls && pureAt) {
-              const Reg result = r[self->resultReg_];
+              const Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
               self = pureCode;
               r = pureR;
               base = pureBase;
@@ -1124,11 +1139,12 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       // after its OP_CALL, with the result.
       InLoopCall* call = act;
       const CallOutcome outcome = RegCallLeave(*call);
+      const bool aliasesKept = call->aliasesKept;
       OV_RESUME_CALLER(call);
       ValueStack::release(call->mark);
       marked = nullptr;
       if (outcome == CALL_MADE)
-        OV_RELOAD_BY(self->load(*fp, r, members, self->callHeld_));
+        OV_RELOAD_BY(self->load(*fp, r, members, aliasesKept ? self->staticHeld_ : self->callHeld_));
       else
         OV_RELOAD();         // something looked at the frames: every held local was written back
       r[p->d] = callResult;  // (after the reload: the result may be a held local's)

@@ -184,6 +184,12 @@ class RegCode {
   // call of it needs no frame: the caller's loop runs it on spare registers, and when an
   // instruction fails the caller's unit runs as a tree (which makes the call in full).
   bool pure_ = false;
+  // Pure but for one store of a plain data member of the object called, after which the
+  // code ends (every store is followed by the end): a call of it changes nothing until its
+  // last step, so it too needs no frame. The caller runs it the same way, when the object
+  // called is its own (the member's cell is found from the caller's frame) and it holds no
+  // members itself (its registers would miss the store).
+  bool storesLast_ = false;
   // Lean: a block whose parameters are all held and whose code reads no cells and has no
   // backward jumps (it may call, and run trees). A call of it makes its frame only when it
   // calls, runs a tree or fails; until then nothing can see the frame, so none is needed.
@@ -210,8 +216,9 @@ class RegCode {
   unsigned char resultType_ = 0;
 
   // Writes the held locals that stayed in r during a direct call back to the frame's
-  // cells (for a caller waiting in the call whose registers are needed: see HeldRegs).
-  void writeBack(StackFrame& frame, const Reg* r) const;
+  // cells (for a caller waiting in the call whose registers are needed: see HeldRegs);
+  // aliases: the locals passed by reference stayed there too (see aliasHeld_).
+  void writeBack(StackFrame& frame, const Reg* r, bool aliases) const;
 
  private:
   friend class RegCompiler;
@@ -228,9 +235,12 @@ class RegCode {
   bool holdingMembersPays() const;
   // Makes image_ and the rest of what a call run in the caller's loop starts from.
   void makeImage(const ProcCode& proc);
-  // Whether the code only computes in registers, forward (calls: and may call, run trees
-  // and reach plain members); pure code besides writes no held by-reference argument.
-  bool onlyRegisters(bool calls) const;
+  // Whether the code only computes in registers, forward: pure code (which besides writes no
+  // held by-reference argument), lean code (which may also call, run trees and reach plain
+  // members), or storesLast_ code (pure but for plain member reads and stores, each store
+  // followed by the end).
+  enum RegisterScope { REGS_PURE, REGS_CALLS, REGS_STORES_LAST };
+  bool onlyRegisters(RegisterScope scope) const;
   // Sets writtenRefs_ (frame: of the procedure the code is the block of). A held argument is
   // written by an instruction that writes its register, or by this procedure's own call given
   // it by reference where that parameter is written. Every one of them counts as written when
@@ -284,6 +294,11 @@ class RegCode {
   // The held locals a direct call can reach (Statics, and locals that a call of this code
   // passes by reference), and the others, which stay in registers during a call.
   std::vector<Held> callHeld_, keptHeld_;
+  // callHeld_ split: the Statics, and the others (locals passed by reference). A call run in
+  // this loop whose callee holds every variable passed by reference in a register and never
+  // writes it (it reads a copy) cannot see those variables' cells: they stay in registers
+  // only, like keptHeld_, and only the Statics go to their cells around it.
+  std::vector<Held> staticHeld_, aliasHeld_;
   // Held by-reference arguments (a procedure's block): the code runs only on a frame whose
   // cells of them are its own, or when it is pure (it never writes them). Else unref_ runs: the
   // same code with them in their cells (made when first needed).

@@ -17,7 +17,7 @@ void FlushHeldRegsNow() {
   // Each record is written back once: the list is empty afterwards, and the callers see
   // their records marked when their calls come back.
   for (HeldRegs* h = g_heldRegs; h; h = h->prev) {
-    h->code->writeBack(*h->frame, h->r);
+    h->code->writeBack(*h->frame, h->r, h->aliases);
     h->r = nullptr;
   }
   g_heldRegs = nullptr;
@@ -272,7 +272,7 @@ inline void RunBody(ProcCode* code, StackFrame& f) {
 __attribute__((noinline)) void LeaveHeldOnError(HeldRegs& held) {
   if (!held.r) return;
   g_heldRegs = held.prev;
-  held.code->writeBack(*held.frame, held.r);
+  held.code->writeBack(*held.frame, held.r, held.aliases);
 }
 
 // A callee whose frame needs more than copies of its template (arrays, statics, strings).
@@ -323,7 +323,7 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterObj
 
 CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegCode::Instr* p, Reg* r,
                        InterProcField* fn, InterObjRep* me, Reg& result) {
-  HeldRegs held{g_heldRegs, &caller, &callerCode, r};
+  HeldRegs held{g_heldRegs, &caller, &callerCode, r, false};
   g_heldRegs = &held;
   try {
     MakeCall(caller, me, fn, fn->procCode(), p, r, result);

@@ -68,6 +68,7 @@ struct HeldRegs {
   StackFrame* frame;
   const RegCode* code;
   const Reg* r;  // null once written back
+  bool aliases;  // the locals passed by reference are in r only too (RegCode::aliasHeld_)
 };
 
 // A call run inside the caller's dispatch loop. When the callee's body is typed code that
@@ -95,6 +96,10 @@ struct InLoopCall {
   // Whether the callee's frame is made: a lean callee (RegCode::lean_) runs without one
   // until it needs it (RegCallMake), and may end without ever making it.
   bool made;
+  // Whether the caller left the locals it passes by reference in its registers only: the
+  // callee holds every such parameter and never writes it (only the Statics were written
+  // back before the call, and only they are read again after it).
+  bool aliasesKept;
   HeldRegs held;  // the caller's registers while it waits (once the frame is made)
   ValueStack::Mark mark;
   StackFrame& frame() { return *reinterpret_cast<StackFrame*>(frameRaw); }
@@ -186,9 +191,13 @@ __attribute__((always_inline)) inline InterProcField* RegCallBind(StackFrame& ca
   // A procedure the debugger armed is never bound: arming it starts a new generation.)
   if (!fn->procCode()->linked()) return nullptr;
   const RegCode::Instr* args = p + 2;
-  for (int i = 0; i < p->a; ++i)
-    if (args[i].d == CARG_ALIAS && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
-      return nullptr;
+  // (A variable the caller holds is of its type: the caller's code checked its cell when it
+  // started, and nothing gives a typed local's cell another type.)
+  if (p[1].b)
+    for (int i = 0; i < p->a; ++i)
+      if (args[i].d == CARG_ALIAS && !args[i].w &&
+          caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
+        return nullptr;
   return fn;
 }
 
@@ -261,7 +270,7 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
   StartCallFrame(f, call.me, call.fn, call.fn->procCode());
   if (callee->sub_) f.kind = FRM_PROCEDURE;
   f.vars = CopyFrameTemplate(call.cells(), callee->frameTemplate_, callee->frameSlots_);
-  call.held = HeldRegs{g_heldRegs, call.caller, call.code, call.r};
+  call.held = HeldRegs{g_heldRegs, call.caller, call.code, call.r, call.aliasesKept};
   g_heldRegs = &call.held;
   f.caller = g_frameTop;
   g_frameTop = &f;
@@ -297,6 +306,8 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, St
   call->me = me;
   call->mark = mark;
   call->made = false;
+  // (The code that leaves the variables in their cells holds none of them: refMask_ 0.)
+  call->aliasesKept = !(p[1].b & ~callee->refMask_);
   RegCallRegisters(*callee, caller, p, r, call->regs);
   if (!callee->lean_) {
     RegCallMakeFrame(*call);

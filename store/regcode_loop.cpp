@@ -528,8 +528,14 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         delete code;
         return compileRoot(frame, node, block, hold, force, refs, false);
       }
-      for (const Held& h : code->held_)
-        (CallReachable(h, code->code_, *frame.code) ? code->callHeld_ : code->keptHeld_).push_back(h);
+      for (const Held& h : code->held_) {
+        if (!CallReachable(h, code->code_, *frame.code)) {
+          code->keptHeld_.push_back(h);
+          continue;
+        }
+        code->callHeld_.push_back(h);
+        (frame.code->slot(h.slot).statik >= 0 ? code->staticHeld_ : code->aliasHeld_).push_back(h);
+      }
       code->rootNode_ = node;
       code->rootBlock_ = block;
       for (const Instr& in : code->code_) code->hasCalls_ = code->hasCalls_ || in.op == OP_CALL;
@@ -544,7 +550,7 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         bool allHeld = args <= kMaxCallArgs;
         for (int i = 0; i < args && allHeld; ++i) allHeld = code->paramReg_[i] >= 0;
         code->lean_ =
-            code->inLoop_ && (code->resultReg_ >= 0 || code->sub_) && allHeld && code->onlyRegisters(true);
+            code->inLoop_ && (code->resultReg_ >= 0 || code->sub_) && allHeld && code->onlyRegisters(REGS_CALLS);
       }
       code->findWrittenRefs(frame);
       return code;
@@ -578,7 +584,8 @@ void RegCode::makeImage(const ProcCode& proc) {
   }
   sub_ = proc.resultSlot() < 0;
   inLoop_ = true;
-  pure_ = resultReg_ >= 0 && onlyRegisters(false);
+  pure_ = resultReg_ >= 0 && onlyRegisters(REGS_PURE);
+  storesLast_ = !pure_ && (resultReg_ >= 0 || sub_) && onlyRegisters(REGS_STORES_LAST);
 }
 
 bool RegCode::holdingMembersPays() const {
@@ -590,7 +597,9 @@ bool RegCode::holdingMembersPays() const {
   return loops;
 }
 
-bool RegCode::onlyRegisters(bool calls) const {
+bool RegCode::onlyRegisters(RegisterScope scope) const {
+  const bool calls = scope == REGS_CALLS;
+  int stores = 0;
   // Forward jumps only (no poll), no cells: every instruction either goes on, calls, or
   // fails (the tree then runs the unit).
   for (size_t i = 0; i < code_.size(); ++i) {
@@ -621,9 +630,14 @@ bool RegCode::onlyRegisters(bool calls) const {
         i += (size_t)in.a + 1;  // its data
         continue;
       case OP_LDM:
-      case OP_STM:
-        if (!calls) return false;
+        if (scope == REGS_PURE) return false;
         break;
+      case OP_STM:
+        if (calls) break;
+        // Stores last: nothing can fail once the member is written.
+        if (scope == REGS_PURE || i + 1 >= code_.size() || code_[i + 1].op != OP_RET) return false;
+        ++stores;
+        continue;  // (its d means nothing)
       case OP_EXEC:
       case OP_FAIL:
         if (!calls) return false;
@@ -636,7 +650,7 @@ bool RegCode::onlyRegisters(bool calls) const {
       for (const Held& h : refHeld_)
         if (in.d == h.reg) return false;  // it writes a by-reference argument
   }
-  return true;
+  return scope != REGS_STORES_LAST || stores > 0;
 }
 
 void RegCode::findWrittenRefs(const StackFrame& frame) {
