@@ -1,5 +1,6 @@
 // Starts a program and answers its dialog boxes (class "#32770") from outside.
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "testkit/testkit.h"
@@ -46,6 +47,10 @@ ProcessOutcome ProcessBoxes::Run(const std::string& commandLine, DWORD timeoutMs
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir, &si, &pi)) return out;
   out.started = true;
   std::vector<HWND> answered;
+  // A dialog can be visible a moment before its caption and texts are set: one that
+  // shows neither is looked at again on the next rounds, and taken as it is after a second.
+  std::map<HWND, int> blankRounds;
+  const int kBlankRoundsAllowed = 20;
   DWORD start = GetTickCount();
   for (;;) {
     DWORD wait = WaitForSingleObject(pi.hProcess, 50);
@@ -70,6 +75,7 @@ ProcessOutcome ProcessBoxes::Run(const std::string& commandLine, DWORD timeoutMs
                       [&](const std::string& p) { return rec.caption.compare(0, p.size(), p) == 0; }))
         continue;
       EnumChildWindows(box, collectText, reinterpret_cast<LPARAM>(&rec.text));
+      if (rec.caption.empty() && rec.text.empty() && ++blankRounds[box] < kBlankRoundsAllowed) continue;
       rec.answer = 0;
       for (auto it = answers_.begin(); it != answers_.end(); ++it) {
         if (rec.caption.compare(0, it->prefix.size(), it->prefix) == 0) {
