@@ -375,6 +375,9 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
   const std::string button1 = BlockOf(saved, "Button1");
   EXPECT_NE(std::string::npos, button1.find(".Move(1050, 900, 2400, 600)\n")) << saved;
   EXPECT_NE(std::string::npos, button1.find(".Caption = \"Go\"\n")) << saved;
+  // The menu bar with its popup and item, and the form's MenuBar naming it.
+  for (const char* menuPart : {"Type MainMenu From MenuBar", "Type File From PopupMenu", "Exit", "MenuBar = MainMenu"})
+    EXPECT_NE(std::string::npos, saved.find(menuPart)) << menuPart << " not in\n" << saved;
   for (const char* tool : {"FormEditor", "ObjectEditor", "PropertyEditor", "MenuEditor", "DevTools", "ovdev"})
     EXPECT_EQ(std::string::npos, saved.find(tool)) << tool << " in\n" << saved;
 
@@ -388,7 +391,7 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
       testkit::CloseForm(form);
       return std::string("no button");
     }
-    std::string where = Where(button);
+    std::string where = Where(button) + (GetMenu(form) ? " menu" : " no menu");
     testkit::ClickCentre(button);
     testkit::WaitForCaption(form, "Clicked 1");
     std::string caption = testkit::CaptionOf(form);
@@ -397,7 +400,7 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
     return where + "|" + caption;
   }, ran);
   ASSERT_TRUE(out.finished);
-  EXPECT_EQ("70,60 160x40|Clicked 1", ran);
+  EXPECT_EQ("70,60 160x40 menu|Clicked 1", ran);
   EXPECT_EQ(41u, out.exitCode);
   EXPECT_TRUE(out.boxes.empty());
 }
