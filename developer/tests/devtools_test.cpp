@@ -89,6 +89,29 @@ HWND TopLevelOf(DWORD pid, const std::string& prefix) {
   return s.found;
 }
 
+// A shown dialog box of process pid other than the menu editor, or null.
+BOOL CALLBACK MatchBox(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<TopLevelSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char cls[16] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (owner != s->pid || !IsWindowVisible(w) || std::string(cls) != "#32770") return TRUE;
+  if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) == 0) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// Waits (up to seconds) until process pid shows a box and the box has been answered;
+// only a wait: the boxes themselves are read from the process's outcome.
+void AwaitBox(DWORD pid) {
+  const std::string editor = "Menu Editor";
+  TopLevelSearch s = {pid, &editor, nullptr};
+  for (DWORD start = GetTickCount(); !s.found && GetTickCount() - start < 3000; Sleep(20))
+    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
+  for (DWORD start = GetTickCount(); s.found && IsWindow(s.found) && GetTickCount() - start < 5000;) Sleep(50);
+}
+
 // The child (at any depth) with control id id, or null.
 struct ChildSearch {
   int id;
@@ -220,22 +243,23 @@ const int kGrid = 10;
 // "ok" when all went as a person would expect.
 std::string EditFormDemoSteps();
 
-// A failed step ends the environment at once, so that the run does not wait for Quit.
-std::string EditFormDemo() {
-  std::string seen = EditFormDemoSteps();
-  if (seen != "ok") {
-    testkit::Screenshot(Artefact("ovdev_devtools_test_failed.png"));
-    if (HWND tools = testkit::WaitForForm("DevTools", 1000)) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(tools, &pid);
-      if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-        TerminateProcess(p, 0xDEAD);
-        CloseHandle(p);
-      }
+// A failed step ends the environment at once (after a screenshot named artefact), so
+// that the run does not wait for Quit.
+std::string EndIfFailed(const std::string& seen, const char* artefact) {
+  if (seen == "ok") return seen;
+  testkit::Screenshot(Artefact(artefact));
+  if (HWND tools = testkit::WaitForForm("DevTools", 1000)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tools, &pid);
+    if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+      TerminateProcess(p, 0xDEAD);
+      CloseHandle(p);
     }
   }
   return seen;
 }
+
+std::string EditFormDemo() { return EndIfFailed(EditFormDemoSteps(), "ovdev_devtools_test_failed.png"); }
 
 std::string EditFormDemoSteps() {
   HWND tools = testkit::WaitForForm("DevTools", 90000);
@@ -479,21 +503,6 @@ std::string MoveThreeRightTwoDown(HWND control) {
   return "after the drag at " + Where(control);
 }
 
-// Ends a failed session at once, as EditFormDemo does.
-std::string EndIfFailed(const std::string& seen, const char* artefact) {
-  if (seen == "ok") return seen;
-  testkit::Screenshot(Artefact(artefact));
-  if (HWND tools = testkit::WaitForForm("DevTools", 1000)) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(tools, &pid);
-    if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-      TerminateProcess(p, 0xDEAD);
-      CloseHandle(p);
-    }
-  }
-  return seen;
-}
-
 bool WriteWholeFile(const std::string& path, const std::string& text) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -570,7 +579,7 @@ TEST(DevTools, SavingOverAReadOnlyFileShowsTheStoresMessageAndKeepsTheFile) {
       if (!e.empty()) return e;
       if (!Press("Save")) return "no Save command";
       // The box comes and is answered; the environment then goes on.
-      Sleep(2000);
+      AwaitBox(s.pid);
       if (testkit::CaptionOf(s.tools) != "DevTools") return "after Save the caption is " + testkit::CaptionOf(s.tools);
       return Press("Quit") ? "ok" : "no Quit command";
     }(), "ovdev_devtools_readonly_failed.png");
