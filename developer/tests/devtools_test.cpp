@@ -387,8 +387,8 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
   testkit::TestDataDir dir("ovdev_devtools");
   ASSERT_TRUE(CopySamples(dir));
   std::string seen;
-  testkit::ProcessOutcome out =
-      RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor", "Create new popup menu", "Select Popup"}, EditFormDemo, seen);
+  testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(),
+                                          {"Menu Editor", "Create new popup menu", "Select Popup"}, EditFormDemo, seen);
   EXPECT_EQ("ok", seen);
   ASSERT_TRUE(out.finished);
   for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
@@ -400,7 +400,8 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
   EXPECT_NE(std::string::npos, button1.find(".Move(1050, 900, 2400, 600)\n")) << saved;
   EXPECT_NE(std::string::npos, button1.find(".Caption = \"Go\"\n")) << saved;
   // The menu bar with its popup and item, and the form's MenuBar naming it.
-  for (const char* menuPart : {"Type MainMenu From MenuBar", "Type File From PopupMenu", "Exit", "MenuBar = MainMenu"})
+  for (const char* menuPart :
+       {"Type MainMenu From MenuBar", "Type File From PopupMenu", "Exit", "MenuBar = MainMenu"})
     EXPECT_NE(std::string::npos, saved.find(menuPart)) << menuPart << " not in\n" << saved;
   for (const char* tool : {"FormEditor", "ObjectEditor", "PropertyEditor", "MenuEditor", "DevTools", "ovdev"})
     EXPECT_EQ(std::string::npos, saved.find(tool)) << tool << " in\n" << saved;
