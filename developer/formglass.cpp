@@ -73,6 +73,11 @@ FormGlass::~FormGlass() {
   editor_->GlassGone(this);
 }
 
+void FormGlass::CleanupWindow() {
+  TGlass::CleanupWindow();
+  editor_->GlassWindowGone(this);
+}
+
 void FormGlass::SelectQuietly(TWindow* window) {
   quiet_ = true;
   Select(window, false);

@@ -68,6 +68,7 @@ IFormEditor::IFormEditor(IUnknown* outer)
       addObject_(nullptr, tUncountedIndirectReference) {}
 
 IFormEditor::~IFormEditor() {
+  delete closedGlass_;
   if (!glass_) return;
   FormGlass* glass = glass_;
   glass_ = nullptr;
@@ -249,6 +250,8 @@ void IFormEditor::editForm(InterObjRep* form) {
     if (native) native->EndEdit();
     throw StoreException(std::string("The form '") + form->name() + "' has no window to edit.");
   }
+  delete closedGlass_;
+  closedGlass_ = nullptr;
   glass_ = new FormGlass(client, this);
   glass_->Create();
   ::SetWindowPos(glass_->HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -411,4 +414,14 @@ void IFormEditor::ActionDone() { ObjectEditorMgr::SendRefreshOthers(nullptr, kRe
 void IFormEditor::GlassGone(FormGlass* glass) {
   ObjectEditorMgr::PurgeUndoItems(glass);
   if (glass == glass_) glass_ = nullptr;
+  if (glass == closedGlass_) closedGlass_ = nullptr;  // deleted with the form's client
+}
+
+void IFormEditor::GlassWindowGone(FormGlass* glass) {
+  if (glass != glass_) return;  // the editor ends this glass itself
+  ObjectEditorMgr::PurgeUndoItems(glass);
+  glass_ = nullptr;
+  if (IWForm* form = IWForm::Native(curForm_.get())) form->EndEdit();
+  delete closedGlass_;
+  closedGlass_ = glass;
 }

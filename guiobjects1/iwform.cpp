@@ -387,6 +387,13 @@ void IWForm::CloseWindow(int retVal) {
     return;
   }
   if (!CanClose()) return;
+  // A form closed while an editor's glass lies on it loses its window, so that the glass
+  // goes with it and the editing ends; the form comes back when shown again.
+  if (IsEditing() && !IsEmbedded()) {
+    Attr.Style &= ~WS_VISIBLE;
+    Destroy(retVal);
+    return;
+  }
   endModal(-1);
   ShowWindow(SW_HIDE);
   Attr.Style &= ~WS_VISIBLE;

@@ -5,6 +5,8 @@
 // "Quit". The saved formdemo.obo is then read as text and run on its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -87,6 +89,29 @@ HWND TopLevelOf(DWORD pid, const std::string& prefix) {
   return s.found;
 }
 
+// A shown dialog box of process pid other than the menu editor, or null.
+BOOL CALLBACK MatchBox(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<TopLevelSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char cls[16] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (owner != s->pid || !IsWindowVisible(w) || std::string(cls) != "#32770") return TRUE;
+  if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) == 0) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// Waits (up to seconds) until process pid shows a box and the box has been answered;
+// only a wait: the boxes themselves are read from the process's outcome.
+void AwaitBox(DWORD pid) {
+  const std::string editor = "Menu Editor";
+  TopLevelSearch s = {pid, &editor, nullptr};
+  for (DWORD start = GetTickCount(); !s.found && GetTickCount() - start < 3000; Sleep(20))
+    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
+  for (DWORD start = GetTickCount(); s.found && IsWindow(s.found) && GetTickCount() - start < 5000;) Sleep(50);
+}
+
 // The child (at any depth) with control id id, or null.
 struct ChildSearch {
   int id;
@@ -145,6 +170,46 @@ bool TypeInto(HWND field, const std::string& text) {
   return true;
 }
 
+// ---- the menu editor ----
+
+// The menu editor's tool box: 22-pixel buttons (a 16-pixel glyph in a 3-pixel frame) on a
+// line from 6 pixels in, with gaps of 2 or 18 pixels between them, in this order.
+enum class MenuTool { InsertItem, InsertSeparator, InsertPopup, RemoveItem, NewPopup, NewBar };
+
+bool PressMenuTool(HWND dialog, MenuTool tool) {
+  static const int kLeft[] = {6, 30, 54, 94, 134, 158};
+  // The tool box lies over the dialog's top left corner.
+  HWND box = ChildWindowFromPointEx(dialog, POINT{4, 4}, CWP_SKIPINVISIBLE);
+  if (!box || box == dialog) return false;
+  return ClickAt(ScreenPoint(box, kLeft[(int)tool] + 11, 13));
+}
+
+// Answers the editors' name prompt captioned title with text, as a person types it.
+bool AnswerPrompt(DWORD pid, const std::string& title, const std::string& text) {
+  HWND prompt = nullptr;
+  for (DWORD start = GetTickCount(); !prompt && GetTickCount() - start < 5000; Sleep(50))
+    prompt = TopLevelOf(pid, title);
+  HWND field = prompt ? FindWindowExA(prompt, nullptr, "Edit", nullptr) : nullptr;
+  if (!field || !TypeInto(field, text)) return false;
+  testkit::Keystroke(VK_RETURN);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50))
+    if (!IsWindow(prompt)) return true;
+  return false;
+}
+
+// The text of a drop-down list's selected entry (the window's own text), without the
+// indent of its level in the object tree.
+std::string ComboText(HWND combo) {
+  std::string text = TextOf(combo);
+  return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+}
+
+bool WaitForComboText(HWND combo, const std::string& text, DWORD timeoutMs = 5000) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50))
+    if (ComboText(combo) == text) return true;
+  return false;
+}
+
 // Runs ovrun.exe with args in dir, answering its boxes (but those captioned as in
 // leave), while drive works its windows from another thread; drive's report goes to seen.
 testkit::ProcessOutcome RunDriven(const std::string& args, const std::string& dir,
@@ -178,22 +243,23 @@ const int kGrid = 10;
 // "ok" when all went as a person would expect.
 std::string EditFormDemoSteps();
 
-// A failed step ends the environment at once, so that the run does not wait for Quit.
-std::string EditFormDemo() {
-  std::string seen = EditFormDemoSteps();
-  if (seen != "ok") {
-    testkit::Screenshot(Artefact("ovdev_devtools_test_failed.png"));
-    if (HWND tools = testkit::WaitForForm("DevTools", 1000)) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(tools, &pid);
-      if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-        TerminateProcess(p, 0xDEAD);
-        CloseHandle(p);
-      }
+// A failed step ends the environment at once (after a screenshot named artefact), so
+// that the run does not wait for Quit.
+std::string EndIfFailed(const std::string& seen, const char* artefact) {
+  if (seen == "ok") return seen;
+  testkit::Screenshot(Artefact(artefact));
+  if (HWND tools = testkit::WaitForForm("DevTools", 1000)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tools, &pid);
+    if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+      TerminateProcess(p, 0xDEAD);
+      CloseHandle(p);
     }
   }
   return seen;
 }
+
+std::string EditFormDemo() { return EndIfFailed(EditFormDemoSteps(), "ovdev_devtools_test_failed.png"); }
 
 std::string EditFormDemoSteps() {
   HWND tools = testkit::WaitForForm("DevTools", 90000);
@@ -255,6 +321,49 @@ std::string EditFormDemoSteps() {
   testkit::Keystroke(VK_RETURN);
   if (!WaitForButton(form, "Go")) return "Button1 does not read Go: " + testkit::CaptionOf(button1);
 
+  // "Menu": the menu editor on the form's new menu bar "MainMenu". A new popup "File"
+  // from its prompt, an item in it named and captioned "Exit"; then "MainMenu" again and
+  // the popup inserted in it by name.
+  HWND menus = TopLevelOf(pid, "Menu Editor");
+  if (!menus) return "no menu editor";
+  HWND menuCombo = ChildById(menus, 10102), menuKind = ChildById(menus, 10101);
+  if (!menuCombo || !menuKind) return "no menu combo";
+  HWND menu = testkit::FindButton(tools, "Menu");
+  if (!menu || !testkit::ClickCentre(menu)) return "no Menu command";
+  if (!WaitForComboText(menuCombo, "MainMenu")) return "the menu editor shows " + ComboText(menuCombo);
+  if (!WaitForText(menuKind, "MenuBar:")) return "MainMenu is no menu bar: " + TextOf(menuKind);
+  if (!PressMenuTool(menus, MenuTool::NewPopup)) return "no click on New popup menu";
+  if (!AnswerPrompt(pid, "Create new popup menu", "File")) return "no prompt for the new popup";
+  if (!WaitForText(menuKind, "PopupMenu:")) return "File is not edited: " + TextOf(menuKind);
+  if (!PressMenuTool(menus, MenuTool::InsertItem)) return "no click on Insert command item";
+  HWND itemName = ChildById(menus, 10104), itemCaption = ChildById(menus, 10105);
+  if (!itemName || !itemCaption) return "no item fields";
+  if (!WaitForText(itemName, "item")) return "no new item selected: " + TextOf(itemName);
+  if (!TypeInto(itemName, "Exit") || !TypeInto(itemCaption, "Exit")) return "no click into the item fields";
+  if (!WaitForText(itemCaption, "Exit")) return "the item's caption reads " + TextOf(itemCaption);
+  if (!testkit::ClickCentre(menu)) return "no second Menu command";
+  if (!WaitForText(menuKind, "MenuBar:")) return "MainMenu is not edited again: " + TextOf(menuKind);
+  if (!PressMenuTool(menus, MenuTool::InsertPopup)) return "no click on Insert popup menu";
+  if (!AnswerPrompt(pid, "Select Popup", "File")) return "no prompt for the popup to insert";
+  if (!WaitForText(ChildById(menus, 10103), "Submenu item")) return "File is not inserted";
+
+  // The form's MenuBar set to MainMenu in the property editor: the sheet's first row (a
+  // property of Form1 itself) chosen with a click into the sheet and Home, then the name
+  // and the value typed.
+  top = (int)SendMessageA(names, LB_GETTOPINDEX, 0, 0);
+  row = (int)SendMessageA(names, LB_GETCURSEL, 0, 0);
+  if (!ClickAt(ScreenPoint(names, 40, (row - top) * height + height / 2))) return "no click into the sheet";
+  testkit::Keystroke(VK_HOME);
+  for (DWORD start = GetTickCount(); SendMessageA(names, LB_GETCURSEL, 0, 0) != 0 && GetTickCount() - start < 5000;)
+    Sleep(50);
+  if (SendMessageA(names, LB_GETCURSEL, 0, 0) != 0) return "the sheet's first row is not chosen";
+  Sleep(300);
+  if (!TypeInto(nameLine, "MenuBar")) return "no click into the name line";
+  if (!TypeInto(valueBox, "MainMenu")) return "no click into the value box";
+  testkit::Keystroke(VK_RETURN);
+  for (DWORD start = GetTickCount(); !GetMenu(form) && GetTickCount() - start < 5000;) Sleep(50);
+  if (!GetMenu(form)) return "the form shows no menu bar";
+
   testkit::Screenshot(Artefact("ovdev_devtools_test_editing.png"));
 
   // "Save", then "Quit".
@@ -278,8 +387,8 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
   testkit::TestDataDir dir("ovdev_devtools");
   ASSERT_TRUE(CopySamples(dir));
   std::string seen;
-  testkit::ProcessOutcome out =
-      RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, EditFormDemo, seen);
+  testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(),
+                                          {"Menu Editor", "Create new popup menu", "Select Popup"}, EditFormDemo, seen);
   EXPECT_EQ("ok", seen);
   ASSERT_TRUE(out.finished);
   for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
@@ -290,6 +399,10 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
   const std::string button1 = BlockOf(saved, "Button1");
   EXPECT_NE(std::string::npos, button1.find(".Move(1050, 900, 2400, 600)\n")) << saved;
   EXPECT_NE(std::string::npos, button1.find(".Caption = \"Go\"\n")) << saved;
+  // The menu bar with its popup and item, and the form's MenuBar naming it.
+  for (const char* menuPart :
+       {"Type MainMenu From MenuBar", "Type File From PopupMenu", "Exit", "MenuBar = MainMenu"})
+    EXPECT_NE(std::string::npos, saved.find(menuPart)) << menuPart << " not in\n" << saved;
   for (const char* tool : {"FormEditor", "ObjectEditor", "PropertyEditor", "MenuEditor", "DevTools", "ovdev"})
     EXPECT_EQ(std::string::npos, saved.find(tool)) << tool << " in\n" << saved;
 
@@ -299,8 +412,11 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
     HWND form = testkit::WaitForForm(kFormCaption, 60000);
     if (!form) return std::string("no form");
     HWND button = testkit::FindButton(form, "Go");
-    if (!button) return std::string("no button");
-    std::string where = Where(button);
+    if (!button) {
+      testkit::CloseForm(form);
+      return std::string("no button");
+    }
+    std::string where = Where(button) + (GetMenu(form) ? " menu" : " no menu");
     testkit::ClickCentre(button);
     testkit::WaitForCaption(form, "Clicked 1");
     std::string caption = testkit::CaptionOf(form);
@@ -309,7 +425,7 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
     return where + "|" + caption;
   }, ran);
   ASSERT_TRUE(out.finished);
-  EXPECT_EQ("70,60 160x40|Clicked 1", ran);
+  EXPECT_EQ("70,60 160x40 menu|Clicked 1", ran);
   EXPECT_EQ(41u, out.exitCode);
   EXPECT_TRUE(out.boxes.empty());
 }
@@ -350,6 +466,177 @@ TEST(DevTools, ANameThatIsNoFormIsReportedAndTheEnvironmentRuns) {
     EXPECT_EQ("DevTools", out.boxes[0].caption);
     EXPECT_EQ(c.message, out.boxes[0].text);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The environment's windows as a session starts: its own form, the edited form and
+// Button1 on it, "" in error when one is missing.
+struct Session {
+  HWND tools = nullptr, form = nullptr, button1 = nullptr;
+  DWORD pid = 0;
+  std::string error;
+};
+
+Session StartSession(const std::string& buttonCaption = "Click me") {
+  Session s;
+  s.tools = testkit::WaitForForm("DevTools", 90000);
+  s.form = s.tools ? testkit::WaitForForm(kFormCaption, 10000) : nullptr;
+  s.button1 = s.form ? testkit::FindButton(s.form, buttonCaption) : nullptr;
+  if (!s.button1) s.error = !s.tools ? "no DevTools form" : !s.form ? "no form to edit" : "no Button1";
+  if (s.form) GetWindowThreadProcessId(s.form, &s.pid);
+  Sleep(500);  // the glass is up and painted
+  return s;
+}
+
+// Drags the control three grid steps right and two down; "" when it moved right and down
+// (the glass snaps its corner to the grid, which need not be where it started).
+std::string MoveThreeRightTwoDown(HWND control) {
+  RECT at = PlaceOf(control);
+  POINT grab = ScreenPoint(control, 20, 10);
+  if (!Drag(grab, {grab.x + 3 * kGrid, grab.y + 2 * kGrid})) return "the drag did not run";
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50)) {
+    RECT r = PlaceOf(control);
+    if (r.left > at.left + 2 * kGrid && r.top > at.top + kGrid) return "";
+  }
+  return "after the drag at " + Where(control);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+  return fclose(f) == 0 && written;
+}
+
+// Runs formdemo.obo in dir on its own: the place of its button captioned caption, "" when
+// there is none; the form is closed.
+std::string PlaceInSavedRun(const std::string& dir, const std::string& caption, testkit::ProcessOutcome& out) {
+  std::string ran;
+  out = RunDriven("formdemo.obo -app FormDemo", dir, {}, [&] {
+    HWND form = testkit::WaitForForm(kFormCaption, 60000);
+    HWND button = form ? testkit::FindButton(form, caption) : nullptr;
+    std::string where = button ? Where(button) : "";
+    if (form) testkit::CloseForm(form);
+    return where;
+  }, ran);
+  return ran;
+}
+
+// A Custom scale whose factor is no power of ten: Button1 moved on the glass and saved
+// comes back at the same pixels when the saved file runs on its own.
+TEST(DevTools, AMoveInACustomScaleComesBackAtItsPlace) {
+  testkit::TestDataDir dir("ovdev_devtools_scale");
+  ASSERT_TRUE(CopySamples(dir));
+  std::string demo = ReadWholeFile(dir.File("formdemo.obo"));
+  const std::string twipsMove = "  Form1.Button1.Move 600, 600, 2400, 600\n";
+  size_t at = demo.find(twipsMove);
+  ASSERT_NE(std::string::npos, at);
+  demo.replace(at, twipsMove.size(), "  Form1.Scale 0, 0, 97, 61\n  Form1.Button1.Move 13, 12, 51, 13\n");
+  ASSERT_TRUE(WriteWholeFile(dir.File("formdemo.obo"), demo));
+
+  std::string moved;
+  std::string seen;
+  testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, [&] {
+    return EndIfFailed([&]() -> std::string {
+      Session s = StartSession();
+      if (!s.error.empty()) return s.error;
+      std::string e = MoveThreeRightTwoDown(s.button1);
+      if (!e.empty()) return e;
+      moved = Where(s.button1);
+      if (!Press("Save")) return "no Save command";
+      if (!testkit::WaitForCaption(s.tools, "DevTools: saved")) return "not saved: " + testkit::CaptionOf(s.tools);
+      HWND quit = testkit::FindButton(s.tools, "Quit");
+      return quit && testkit::ClickCentre(quit) ? "ok" : "no Quit command";
+    }(), "ovdev_devtools_scale_failed.png");
+  }, seen);
+  EXPECT_EQ("ok", seen);
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty());
+  std::string saved = ReadWholeFile(dir.File("formdemo.obo"));
+  EXPECT_NE(std::string::npos, saved.find(".ScaleWidth = 97")) << saved;
+
+  EXPECT_EQ(moved, PlaceInSavedRun(dir.Path(), "Click me", out)) << saved;
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(40u, out.exitCode);
+}
+
+// "Save" over a read-only file: the store's message in a box, the file as it was, and
+// the environment still running (a later "Quit" ends it).
+TEST(DevTools, SavingOverAReadOnlyFileShowsTheStoresMessageAndKeepsTheFile) {
+  testkit::TestDataDir dir("ovdev_devtools_readonly");
+  ASSERT_TRUE(CopySamples(dir));
+  const std::string file = dir.File("formdemo.obo");
+  const std::string before = ReadWholeFile(file);
+  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::string seen;
+  testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, [&] {
+    return EndIfFailed([&]() -> std::string {
+      Session s = StartSession();
+      if (!s.error.empty()) return s.error;
+      std::string e = MoveThreeRightTwoDown(s.button1);
+      if (!e.empty()) return e;
+      if (!Press("Save")) return "no Save command";
+      // The box comes and is answered; the environment then goes on.
+      AwaitBox(s.pid);
+      if (testkit::CaptionOf(s.tools) != "DevTools") return "after Save the caption is " + testkit::CaptionOf(s.tools);
+      return Press("Quit") ? "ok" : "no Quit command";
+    }(), "ovdev_devtools_readonly_failed.png");
+  }, seen);
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ("ok", seen);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(0u, out.exitCode);
+  ASSERT_EQ(1u, out.boxes.size());
+  EXPECT_NE(std::string::npos, out.boxes[0].text.find("The file is read-only.")) << out.boxes[0].text;
+  EXPECT_EQ(before, ReadWholeFile(file));
+}
+
+// The edited form closed while it is edited: its glass goes with it and its undo items
+// are purged ("Undo" then moves nothing), the environment runs on, and "Edit" lays a new
+// glass on the form that edits as before.
+TEST(DevTools, ClosingTheEditedFormEndsItsEditingAndEditStartsAgain) {
+  testkit::TestDataDir dir("ovdev_devtools_close");
+  ASSERT_TRUE(CopySamples(dir));
+  std::string seen;
+  testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, [&] {
+    return EndIfFailed([&]() -> std::string {
+      Session s = StartSession();
+      if (!s.error.empty()) return s.error;
+      std::string e = MoveThreeRightTwoDown(s.button1);
+      if (!e.empty()) return e;
+      const std::string moved = Where(s.button1);
+      if (!testkit::CloseForm(s.form)) return "the form did not close";
+      // The form's window goes, and the glass on it.
+      for (DWORD start = GetTickCount(); IsWindow(s.form) && GetTickCount() - start < 5000;) Sleep(50);
+      if (IsWindow(s.form)) return "the form's window is still there";
+      if (!Press("Undo")) return "no Undo command";
+      Sleep(300);
+      if (!Press("Edit")) return "no Edit command";
+      HWND form = testkit::WaitForForm(kFormCaption, 5000);
+      HWND button1 = form ? WaitForButton(form, "Click me") : nullptr;
+      if (!button1) return "Edit shows no form";
+      Sleep(500);
+      if (Where(button1) != moved)
+        return "after Undo and Edit Button1 is at " + Where(button1);
+      testkit::Keystroke('U');
+      Sleep(300);
+      if (Where(button1) != moved) return "a purged move was undone: Button1 is at " + Where(button1);
+      e = MoveThreeRightTwoDown(button1);
+      if (!e.empty()) return "on the new glass: " + e;
+      testkit::Keystroke('U');
+      for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50))
+        if (Where(button1) == moved) break;
+      if (Where(button1) != moved) return "U on the new glass left Button1 at " + Where(button1);
+      return Press("Quit") ? "ok" : "no Quit command";
+    }(), "ovdev_devtools_close_failed.png");
+  }, seen);
+  EXPECT_EQ("ok", seen);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(0u, out.exitCode);
+  for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
 }
 
 }  // namespace

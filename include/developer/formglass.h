@@ -12,7 +12,8 @@
 // The key, double-click, action and selection notices go to the form editor.
 //
 // Undo items made through the glass live only as long as the glass: its destructor
-// purges them from the history.
+// purges them from the history, and so does its window going with the form's (the form
+// closed while edited), which ends the editing at once.
 #pragma once
 
 #include "developer/glass.h"
@@ -37,6 +38,7 @@ class OVDEV_API FormGlass : public TGlass {
   void ControlDoubleClicked(TWindow* control, uint keys, const TPoint& point) override;
   void EditFinished(TWindow* control) override;
   void SelectionChanged(TWindow* first) override;
+  void CleanupWindow() override;
 
   // Selects exactly window (null: nothing) without telling the other editors.
   void SelectQuietly(TWindow* window);

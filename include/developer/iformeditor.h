@@ -92,9 +92,12 @@ class OVDEV_API IFormEditor : public POClass<IFormEditor, IObjectEditor> {
   void SelectionReported(InterObjRep* obj);
   // An action of the glass is complete: the other editors refresh.
   void ActionDone();
-  // glass is going away: its undo items are purged and, when it is this editor's, it
-  // is forgotten.
+  // glass is going away: its undo items are purged and, when it is this editor's (or
+  // its closed one), it is forgotten.
   void GlassGone(FormGlass* glass);
+  // glass's window went with the form's: when it is this editor's, its items go, the
+  // form leaves edit mode and the glass object is kept until the editor next needs none.
+  void GlassWindowGone(FormGlass* glass);
 
   static IFormEditor* Native(InterObjRep* obj) { return POClass<IFormEditor, IObjectEditor>::Native(obj); }
 
@@ -111,5 +114,8 @@ class OVDEV_API IFormEditor : public POClass<IFormEditor, IObjectEditor> {
   Faultp<InterObjRep> curForm_;
   Faultp<InterObjRep> addObject_;
   FormGlass* glass_ = nullptr;
+  // The glass whose window went with the form's: it cannot be deleted inside its own
+  // window's destruction, so it goes at the next change of glass or with the editor.
+  FormGlass* closedGlass_ = nullptr;
   bool editing_ = true;
 };
