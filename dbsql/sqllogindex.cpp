@@ -566,6 +566,8 @@ JxStatus sqlLogJournalReplay(sql_qry* q) {
         if (!st) {
           lower(&q->currentRow);
           lower(&q->rowsInLog);
+          // The known count followed the row in, and follows it out again.
+          if (q->flags & SQLQ_COUNT_KNOWN) lower(&q->rowCount);
         }
         break;
       case SQLLOG_UPDATED:
@@ -576,6 +578,7 @@ JxStatus sqlLogJournalReplay(sql_qry* q) {
         if (!st) {
           ++q->currentRow;
           ++q->rowsInLog;
+          if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount != 0xFFFFFFFFu) ++q->rowCount;
         }
         break;
     }

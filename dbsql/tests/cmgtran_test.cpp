@@ -4,6 +4,7 @@
 // query shows, the close deferred to the end of the transaction, and a commit whose
 // kept changes cannot be written. Each case makes and drops a table of its own.
 #include "dbsql/cmgtran.h"
+#include "dbsql/cmgpending.h"
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
@@ -43,8 +44,11 @@ class TranTest : public ::testing::Test {
   }
   void TearDown() override {
     if (con && con->transactionMode) cmgRollback(con);
-    for (sql_qry* q : queries)
-      if (linked(con, q)) EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+    for (sql_qry* q : queries) {
+      if (linked(con, q)) {
+        EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+      }
+    }
   }
   // A query over the table with a row log, read to its end, on row 1.
   sql_qry* open(const std::string& text) {
@@ -161,7 +165,7 @@ TEST_F(TranTest, RollbackTakesBackWrittenChangesOfEveryQuery) {
   ASSERT_EQ(remove(b, 4), 0) << errors.lastText();
   ASSERT_EQ(insert(b, 1, 7, "seven"), 0) << errors.lastText();
   EXPECT_EQ(view(a), "1|r1;2|r2;3|three;4|r4");
-  EXPECT_EQ(view(b), "7|seven;1|r1;2|r2;3|three");
+  EXPECT_EQ(view(b), "7|seven;1|r1;2|r2;3|r3");  // b read its rows before a's change
   ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
   EXPECT_EQ(con->transactionMode, 0);
   EXPECT_EQ(stored("tx_back"), kFour);
@@ -308,4 +312,66 @@ TEST_F(TranTest, KeptChangesFillSeveralBlocks) {
   EXPECT_EQ(peer.rows("SELECT COUNT(*) FROM tx_many"), "0");
   ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
   EXPECT_EQ(peer.rows("SELECT COUNT(*), MIN(id), MAX(id) FROM tx_many"), "2100|1|2100");
+}
+
+// --- allocation failures
+
+// Keeping a change and committing with every allocation failing in turn: a failed keep
+// leaves the row as it was and nothing allocated; a failed commit leaves the database
+// without any of the changes and the transaction open, and the next commit writes them.
+TEST_F(TranTest, AllocationFailuresLeaveNothingHalfDone) {
+  Table t(con, "tx_alloc", kColumns, 4);
+  ASSERT_TRUE(t.ok && peer.ok);
+  sql_qry* q = open("SELECT id, name, note FROM tx_alloc ORDER BY id");
+  ASSERT_TRUE(q);
+  ASSERT_EQ(sqlChooseKeyColumns(q, 1), 0) << errors.lastText();
+  ASSERT_EQ(cmgStartTransaction(con, 6), 0) << errors.lastText();
+  // The first kept change makes the journal and the tree, which stay.
+  ASSERT_EQ(update(q, 1, "one"), 0) << errors.lastText();
+  int failures = 0;
+  bool kept = false;
+  for (int skip = 0; skip < 200 && !kept; ++skip) {
+    ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 1, "two"), 0);
+    ASSERT_EQ(setColumn(q, 2, std::string(280, 'n')), 0);
+    const uint32_t before = jxram::chunksInUse();
+    uint32_t n = 0;
+    jxram::failHeapAllocs(skip, 1);
+    const JxStatus st = sqlUpdateRecord(q, &n);
+    jxram::failHeapAllocs(0, 0);
+    if (!st) {
+      kept = true;
+      break;
+    }
+    ++failures;
+    errors.clear();
+    ASSERT_LE(jxram::chunksInUse(), before) << "skip " << skip;
+    ASSERT_EQ(cmgUndoRow(q, 2), 0) << errors.lastText();
+    ASSERT_EQ(view(q), "1|one;2|r2;3|r3;4|r4") << "skip " << skip;
+  }
+  ASSERT_TRUE(kept) << errors.lastText();
+  EXPECT_GE(failures, 2);
+  ASSERT_EQ(view(q), "1|one;2|two;3|r3;4|r4");
+
+  failures = 0;
+  bool committed = false;
+  for (int skip = 0; skip < 400 && !committed; ++skip) {
+    jxram::failHeapAllocs(skip, 1);
+    const JxStatus st = cmgCommit(con);
+    jxram::failHeapAllocs(0, 0);
+    // A failure after the database committed (a query not told) ends the transaction.
+    if (!st || con->transactionMode == 0) {
+      committed = true;
+      break;
+    }
+    ++failures;
+    errors.clear();
+    ASSERT_EQ(con->transactionMode, 6) << "skip " << skip;
+    ASSERT_EQ(stored("tx_alloc"), kFour) << "skip " << skip;
+  }
+  ASSERT_TRUE(committed) << errors.lastText();
+  EXPECT_GE(failures, 1);
+  EXPECT_EQ(con->transactionMode, 0);
+  EXPECT_EQ(stored("tx_alloc"), "1|one;2|two;3|r3;4|r4");
+  EXPECT_EQ(view(q), "1|one;2|two;3|r3;4|r4");
 }

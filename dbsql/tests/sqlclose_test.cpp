@@ -166,6 +166,7 @@ TEST(Close, DeferredWhileChangesPending) {
     }
     EXPECT_EQ(l.con->queries, nullptr);
     EXPECT_EQ(l.con->transactionMode, 0);
+    errors.clear();  // the refused fetch's message
     EXPECT_EQ(jxram::chunksInUse(), before);
   }
 }
