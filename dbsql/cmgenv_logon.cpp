@@ -1,6 +1,7 @@
 // Connection records: logon with sharing between tasks and running numbers, logoff,
 // the current connection of a task, and finding a record from a name.
 #include "cmgenv_internal.h"
+#include "cmgtran_internal.h"
 #include "sqllock_internal.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlhstmt.h"
@@ -118,6 +119,8 @@ void cmgFreeRecord(cmg_capabilities* con) {
     con->positionLocks = nullptr;
   }
   sqlFreeStatementMap(con);
+  // A transaction still open at the logoff: its queries are gone, its kept changes too.
+  cmgJournalFree(con);
   delete con->lock;
   delete con->statementLock;
   ramFree(con);

@@ -89,6 +89,7 @@ JxStatus copyColumns(sql_qry* q, bool (*chosen)(const sql_qry_fld*), bool prior,
 bool everyColumn(const sql_qry_fld*) { return true; }
 bool changedColumn(const sql_qry_fld* f) { return (f->flags & SQLC_CHANGED) != 0; }
 bool changedOrKey(const sql_qry_fld* f) { return (f->flags & (SQLC_CHANGED | SQLC_KEY)) != 0; }
+bool keyColumn(const sql_qry_fld* f) { return (f->flags & SQLC_KEY) != 0; }
 
 // The held-back records of a chain freed from its head down to the first record that is
 // not held back; that record is returned.
@@ -165,6 +166,19 @@ JxStatus baseBefore(CmgTree* tree, uint32_t position, uint32_t* base) {
 }
 
 }  // namespace
+
+JxStatus cmgCopyValues(sql_qry* q, CmgValueChoice choice, bool prior, CmgColumnValue** out, uint16_t* count) {
+  bool (*chosen)(const sql_qry_fld*) = choice == CMGVAL_EVERY     ? everyColumn
+                                       : choice == CMGVAL_CHANGED ? changedColumn
+                                       : choice == CMGVAL_KEYS    ? keyColumn
+                                                                  : changedOrKey;
+  if (!copyColumns(q, chosen, prior, out, count)) return 0;
+  for (uint16_t i = 0; *out && i < *count; ++i) ramFree((*out)[i].bytes);
+  ramFree(*out);
+  *out = nullptr;
+  *count = 0;
+  return 1;
+}
 
 JxStatus cmgRecordHeld(sql_qry* q, uint16_t operation, uint32_t row) {
   if (row == 0 || row > CMG_MAX_BASE_ROW || !q->columns) {
@@ -463,6 +477,8 @@ JxStatus putViewValue(sql_qry_fld* f, const CmgColumnValue* v) {
 }
 
 }  // namespace
+
+JxStatus cmgPutValue(sql_qry_fld* f, const CmgColumnValue* v) { return putViewValue(f, v); }
 
 JxStatus cmgPutViewValues(sql_qry* q, uint32_t row, bool whole) {
   if (whole) {

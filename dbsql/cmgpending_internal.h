@@ -18,6 +18,9 @@ JxStatus cmgViewPlace(sql_qry* query, uint32_t row, uint32_t* base, bool* onlyHe
 // The tree's values of row put into the column buffers (every column NULL first when
 // whole); a value over 255 bytes gets a buffer of its own.
 JxStatus cmgPutViewValues(sql_qry* query, uint32_t row, bool whole);
+// One value of a change record into its column (a value over 255 bytes whole in a
+// buffer of its own).
+JxStatus cmgPutValue(sql_qry_fld* column, const CmgColumnValue* value);
 // Whether the tree gives column (1-based) of row its value.
 bool cmgViewHasValue(sql_qry* query, uint32_t row, uint16_t column);
 
@@ -43,5 +46,11 @@ JxStatus cmgTakeHeldValues(sql_qry* query, uint32_t row, bool* heldInsert);
 bool cmgIsHeldInsert(sql_qry* query, uint32_t row);
 // A held-back new row dropped: out of the tree and the row log, the counts lowered.
 JxStatus cmgDropHeldInsert(sql_qry* query, uint32_t row);
+// Which columns' values a change record keeps.
+enum CmgValueChoice { CMGVAL_EVERY, CMGVAL_CHANGED, CMGVAL_CHANGED_OR_KEY, CMGVAL_KEYS };
+// Private copies of the chosen columns' values, now or before the edit (prior), in
+// column order; nothing is kept on failure.
+JxStatus cmgCopyValues(sql_qry* query, CmgValueChoice choice, bool prior, CmgColumnValue** out, uint16_t* count);
+
 // The tree and its chains freed.
 void cmgFreePending(sql_qry* query);

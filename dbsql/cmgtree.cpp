@@ -86,7 +86,7 @@ JxStatus CmgTree::baseRowOf(uint32_t position, uint32_t* base) {
 }
 
 void cmgFreeChange(CmgChange* c) {
-  if (!c) return;
+  if (!c || (c->flags & CMGCHG_JOURNAL)) return;
   for (uint16_t i = 0; c->values && i < c->valueCount; ++i) ramFree(c->values[i].bytes);
   for (uint16_t i = 0; c->keyValues && i < c->keyValueCount; ++i) ramFree(c->keyValues[i].bytes);
   ramFree(c->values);

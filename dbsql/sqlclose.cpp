@@ -27,11 +27,12 @@ bool applying(const sql_qry* q) { return q->connection && q->connection->transac
 // A close deferred until the end of a transaction, and nothing to do until then.
 bool stillDeferred(const sql_qry* q) { return (q->flags & SQLQ_CLOSE_DEFERRED) && !applying(q); }
 
-// Changes of this query wait for the end of a transaction.
+// Changes of this query wait for the end of a transaction: it has a tree in a
+// transaction that keeps its changes, or it keeps its changes pending itself.
 bool changesPending(const sql_qry* q) {
   const uint16_t mode = q->connection ? q->connection->transactionMode : 0;
   if (q->pendingTree && (mode == kTransactionKeeps1 || mode == kTransactionKeeps6)) return true;
-  return q->logJournalCount != 0 && !applying(q);
+  return (q->flags & SQLQ_CHANGES_PENDING) && !applying(q);
 }
 
 JxStatus drop(sql_qry* q, SQLHSTMT* h) {

@@ -6,6 +6,7 @@
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "cmgpending_internal.h"
+#include "cmgtran_internal.h"
 #include "sqledit_internal.h"
 
 #include <string.h>
@@ -133,9 +134,11 @@ JxStatus cmgCheckChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, u
   // The journal being written records nothing again.
   if (con->transactionMode == SQLLOG_APPLYING) return 0;
   const char* needs = nullptr;
-  if (kind & SQLCHG_RECORD)
-    needs = (q->flags & SQLQ_CHANGES_PENDING) ? "a query that keeps its changes pending"
-                                              : "a transaction that keeps its changes";
+  if ((kind & SQLCHG_RECORD) && !cmgKeepsInJournal(q))
+    needs = "a query that keeps its changes pending outside a transaction";
+  else if ((kind & SQLCHG_RECORD) && !(q->flags & SQLQ_LOGGING))
+    // The row log shows the kept changes until the commit writes them.
+    needs = "a transaction that keeps its changes, without a row log,";
   else if ((kind & SQLCHG_WAITING) && !(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE)))
     // Held-back rows are shown through the row log or the tree over a scrollable cursor.
     needs = "the deferred update of a row without a row log";
@@ -154,6 +157,7 @@ JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, 
   if (cmgCheckChange(con, q, operation, row, kind)) return 1;
   if (con->transactionMode == SQLLOG_APPLYING) return 0;
   if (kind & SQLCHG_WAITING) return cmgRecordHeld(q, operation, row);
+  if (kind & SQLCHG_RECORD) return cmgRecordDeferred(q, operation, row);
   return cmgFollowWritten(q, operation, row, kind);
 }
 

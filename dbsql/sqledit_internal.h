@@ -108,3 +108,8 @@ void sqlEditForgetJournal(sql_qry* query);
 // The writes without the entry and leave hooks, for the flush and the slot.
 JxStatus sqlEditUpdate(sql_qry* query, uint32_t* count);
 JxStatus sqlEditInsert(sql_qry* query, uint32_t row, uint16_t mode);
+// Only the statement of a change (SqlChangeOperation) from the columns as they stand:
+// the INSERT of every writable column, the UPDATE of the changed ones, or the DELETE,
+// found by the key columns' original (or current) values. No row log, count or
+// aggregate is touched. 4510 when the row is not found.
+JxStatus sqlEditWriteOnly(sql_qry* query, uint16_t operation, uint32_t* count);

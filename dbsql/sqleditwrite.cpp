@@ -79,6 +79,7 @@ JxStatus privateWrite(sql_qry* q, uint16_t write, SQLULEN writeValue, bool (*cho
 }
 
 JxStatus insertStatement(sql_qry* q, cmg_capabilities* con);
+JxStatus deleteStatement(sql_qry* q, SQLLEN* rows);
 JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t mode, bool held);
 
 bool changedColumn(const sql_qry_fld* f) { return (f->flags & SQLC_CHANGED) && writable(f); }
@@ -270,6 +271,20 @@ JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
   return result;
 }
 
+// The DELETE of the current row of the first table, found by its lock or its keys.
+JxStatus deleteStatement(sql_qry* q, SQLLEN* rows) {
+  JxString name;
+  if (sqlEditTableName(q, 1, &name)) return 1;
+  SqlEditStatement st(q);
+  bool fallback = false;
+  bool held = false;
+  if (st.append("DELETE FROM ") || st.append(name.c_str()) || sqlLockWhere(&st, q, 1, &held) ||
+      (!held && sqlEditKeyCondition(&st, q, 1, &fallback)))
+    return 1;
+  if (runOnce(q, &st, 1, name.c_str(), fallback, rows)) return 1;
+  return held && *rows > 0 ? sqlLockAfterWrite(q, 1) : 0;
+}
+
 bool hasNullKey(const sql_qry* q) {
   for (uint16_t i = 0; i < q->columnCount; ++i)
     if ((q->columns[i]->flags & SQLC_KEY) && q->columns[i]->valueLength < 0) return true;
@@ -384,17 +399,8 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
     SqlLock lock(&q->lock);
     if (sqlCheckHstmt(con, q->hstmt, SQLSetStmtOption(q->hstmt, SQLPRIV_DELETE, q->currentRow))) return 1;
     rows = 1;
-  } else {
-    JxString name;
-    if (sqlEditTableName(q, 1, &name)) return 1;
-    SqlEditStatement st(q);
-    bool fallback = false;
-    bool held = false;
-    if (st.append("DELETE FROM ") || st.append(name.c_str()) || sqlLockWhere(&st, q, 1, &held) ||
-        (!held && sqlEditKeyCondition(&st, q, 1, &fallback)))
-      return 1;
-    if (runOnce(q, &st, 1, name.c_str(), fallback, &rows)) return 1;
-    if (held && rows > 0 && sqlLockAfterWrite(q, 1)) return 1;
+  } else if (deleteStatement(q, &rows)) {
+    return 1;
   }
   if (rows == 0) return refuse(4510);
   *count = rows > 0 ? static_cast<uint32_t>(rows) : 1;
@@ -416,4 +422,33 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
   q->rowsFetched = q->currentRow - 1;
   q->currentRow = 0;
   return out;
+}
+
+JxStatus sqlEditWriteOnly(sql_qry* q, uint16_t operation, uint32_t* count) {
+  *count = 0;
+  SQLLEN rows = 0;
+  switch (operation) {
+    case SQLCHG_NEW_ROW:
+      if (insertStatement(q, q->connection)) return 1;
+      *count = 1;
+      return 0;
+    case SQLCHG_DELETED_ROW:
+      if (deleteStatement(q, &rows)) return 1;
+      if (rows == 0) return refuse(4510);
+      *count = rows > 0 ? static_cast<uint32_t>(rows) : 1;
+      return 0;
+    default: {
+      uint32_t total = 1;
+      bool wrote = false;
+      for (uint16_t t = 1; t <= q->tableCount; ++t) {
+        if (updateTable(q, t, &rows)) return 1;
+        if (rows == -2) continue;
+        if (rows == 0) return refuse(4510);
+        wrote = true;
+        if (rows > 0) total *= static_cast<uint32_t>(rows);
+      }
+      *count = wrote ? total : 0;
+      return 0;
+    }
+  }
 }

@@ -6,6 +6,7 @@
 #include "dbsql/sqllogindex.h"
 
 #include "dbsql/sqlhstmt.h"
+#include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "sqlquery_internal.h"
 
@@ -513,14 +514,22 @@ JxStatus sqlLogJournalAdd(sql_qry* q, uint8_t kind, uint32_t oldOffset, uint32_t
     return 1;
   }
   const uint32_t n = q->logJournalCount;
-  if ((n + 1) * SQLLOG_JOURNAL_ENTRY >= SQLLOG_JOURNAL_LIMIT) {
+  // The journal of one edit is small; inside a transaction it keeps every change of the
+  // transaction for a rollback of the view, and grows as far as memory goes.
+  const bool transaction = q->connection && (q->connection->transactionMode & ~SQLLOG_APPLYING_PENDING) &&
+                           q->connection->transactionMode != SQLLOG_APPLYING;
+  if (!transaction && (n + 1) * SQLLOG_JOURNAL_ENTRY >= SQLLOG_JOURNAL_LIMIT) {
     if (JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE))
       *e << "journal size" << static_cast<unsigned long>((n + 1) * SQLLOG_JOURNAL_ENTRY);
     return 1;
   }
   if (n == q->logJournalCapacity) {
     void* block = q->logJournal;
-    const uint32_t capacity = q->logJournalCapacity + SQLLOG_JOURNAL_GROWTH;
+    // A long transaction's journal grows by half again rather than by a step.
+    const uint32_t growth = transaction && q->logJournalCapacity / 2 > SQLLOG_JOURNAL_GROWTH
+                                ? q->logJournalCapacity / 2
+                                : SQLLOG_JOURNAL_GROWTH;
+    const uint32_t capacity = q->logJournalCapacity + growth;
     if (block ? ramResize(&block, capacity * SQLLOG_JOURNAL_ENTRY) != 0
               : (block = ramAlloc(capacity * SQLLOG_JOURNAL_ENTRY)) == nullptr)
       return 1;
@@ -557,6 +566,8 @@ JxStatus sqlLogJournalReplay(sql_qry* q) {
         if (!st) {
           lower(&q->currentRow);
           lower(&q->rowsInLog);
+          // The known count followed the row in, and follows it out again.
+          if (q->flags & SQLQ_COUNT_KNOWN) lower(&q->rowCount);
         }
         break;
       case SQLLOG_UPDATED:
@@ -567,6 +578,7 @@ JxStatus sqlLogJournalReplay(sql_qry* q) {
         if (!st) {
           ++q->currentRow;
           ++q->rowsInLog;
+          if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount != 0xFFFFFFFFu) ++q->rowCount;
         }
         break;
     }

@@ -11,12 +11,18 @@
 //   edit insert    sqlOpenSlot, sqlUpdateColumn of id, label and note, sqlUpdateRecord per
 //                  row (the edit keeps its prepared INSERT);
 //   held update    deferred auto update: sqlXFetch and sqlUpdateColumn of the label per
-//                  row (each row held back by the next fetch), then one cmgApplyAll.
+//                  row (each row held back by the next fetch), then one cmgApplyAll;
+//   tx insert      the prepared INSERT in one transaction: autocommit off, SQLExecute per
+//                  row, one SQLTransact;
+//   tx3 insert     edit insert between cmgStartTransaction(3) and cmgCommit: each row
+//                  written at once;
+//   tx6 insert     the same in mode 6: each row kept in the journal and written at commit.
 // Rows per second and the ratio to the plain loop (aim: inserts within 1.3x).
 //
 //   write_bench [rows]
 #include "bench_table.h"
 #include "dbsql/cmgpending.h"
+#include "dbsql/cmgtran.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlfetch.h"
@@ -114,9 +120,24 @@ uint32_t editUpdate(cmg_capabilities* con, uint32_t n) {
   return rows;
 }
 
-uint32_t editInsert(cmg_capabilities* con, uint32_t first, uint32_t n) {
+// The plain inserts in one transaction.
+uint32_t plainTransaction(SQLHDBC hdbc, uint32_t first, uint32_t n) {
+  if (SQLSetConnectOption(hdbc, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF) != SQL_SUCCESS) return 0;
+  uint32_t rows = plainInsert(hdbc, first, n);
+  if (SQLTransact(nullptr, hdbc, SQL_COMMIT) != SQL_SUCCESS) rows = 0;
+  SQLSetConnectOption(hdbc, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
+  return rows;
+}
+
+// Edit inserts, in a transaction of the mode when it is not 0.
+uint32_t editInsert(cmg_capabilities* con, uint32_t first, uint32_t n, uint16_t mode = 0) {
   sql_qry* q = openLogged(con, "SELECT id, label, amount, note FROM bench_ins WHERE id >= 0");
   if (!q) return 0;
+  if (mode && cmgStartTransaction(con, mode)) {
+    fprintf(stderr, "write_bench: no transaction (%s)\n", bench::lastError());
+    sqlFreeQuery(q);
+    return 0;
+  }
   uint32_t rows = 0;
   char label[21], note[21];
   for (uint32_t r = 0; r < n; ++r) {
@@ -130,6 +151,7 @@ uint32_t editInsert(cmg_capabilities* con, uint32_t first, uint32_t n) {
       break;
     ++rows;
   }
+  if (mode && cmgCommit(con)) rows = 0;
   if (rows != n) fprintf(stderr, "write_bench: edit insert stopped (%s)\n", bench::lastError());
   sqlFreeQuery(q);
   return rows;
@@ -205,8 +227,19 @@ int main(int argc, char** argv) {
   const uint32_t editInserted = editInsert(con, n + 1, n);
   report("edit insert", editInserted, seconds() - t, insertTime, "insert");
 
-  const bool ok =
-      updated == n && preparedEach == n && edited == n && held == n && inserted == n && editInserted == n;
+  t = seconds();
+  const uint32_t tranInserted = plainTransaction(con->hdbc, 2 * n + 1, n);
+  const double tranTime = seconds() - t;
+  report("tx insert", tranInserted, tranTime, tranTime, "tx insert");
+  t = seconds();
+  const uint32_t mode3 = editInsert(con, 3 * n + 1, n, 3);
+  report("tx3 insert", mode3, seconds() - t, tranTime, "tx insert");
+  t = seconds();
+  const uint32_t mode6 = editInsert(con, 4 * n + 1, n, 6);
+  report("tx6 insert", mode6, seconds() - t, tranTime, "tx insert");
+
+  const bool ok = updated == n && preparedEach == n && edited == n && held == n && inserted == n &&
+                  editInserted == n && tranInserted == n && mode3 == n && mode6 == n;
   cmgTerm(env);
   JxErrorKeeper::giveUpErrorList();
   errors.deleteNodes();

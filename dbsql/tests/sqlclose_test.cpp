@@ -4,6 +4,8 @@
 // chunk counts back where they started).
 #include "dbsql/bcvconvert.h"
 #include "dbsql/cmgenv.h"
+#include "dbsql/cmgtran.h"
+#include "dbsql/sqledit.h"
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqllogindex.h"
@@ -120,47 +122,53 @@ TEST(Close, ForReExecute) {
   EXPECT_EQ(sqlClose(q), 0);
 }
 
-// A close while log changes wait for the end of a transaction only marks the query and
-// drops its handles; further closes do nothing until the transaction is applied, which
-// closes it for good. (The pending-change tree and the transaction itself come with the
-// transaction code.)
+// A close while changes wait in a transaction that keeps them only marks the query and
+// drops its handles; further closes do nothing until the transaction ends, whose
+// rollback (or commit) closes it for good and gives back every chunk the query took.
 TEST(Close, DeferredWhileChangesPending) {
   ThreadErrors errors;
   Logon l(kSqlite);
   ASSERT_TRUE(l.con) << errors.lastText();
-  sql_qry* q = executed(l.con, kRows, 3);
-  ASSERT_TRUE(q) << errors.lastText();
-  ASSERT_EQ(sqlXFetch(q, 3), 0) << errors.lastText();
-  sql_qry_fld* label = q->columns[1];
-  label->flags |= SQLC_CHANGED;
-  ASSERT_EQ(sqlLogStoreValue("third", 5, label, q), 0) << errors.lastText();
-  ASSERT_EQ(sqlLogRewriteRow(q, 3), 0) << errors.lastText();
-  label->flags &= ~SQLC_CHANGED;
-  ASSERT_EQ(q->logJournalCount, 1u);
+  for (int round = 0; round < 2; ++round) {
+    const uint32_t before = jxram::chunksInUse();
+    sql_qry* q = executed(l.con, kRows, 3);
+    ASSERT_TRUE(q) << errors.lastText();
+    ASSERT_EQ(cmgStartTransaction(l.con, 6), 0) << errors.lastText();
+    ASSERT_EQ(sqlXFetch(q, 3), 0) << errors.lastText();
+    const std::string value = round == 0 ? "third" : "row 3";
+    ASSERT_EQ(sqlUpdateColumn(q, 1, value.data(), static_cast<int32_t>(value.size())), 0) << errors.lastText();
+    uint32_t count = 0;
+    ASSERT_EQ(sqlUpdateRecord(q, &count), 0) << errors.lastText();
+    ASSERT_TRUE(q->pendingTree);
 
-  ASSERT_EQ(sqlClose(q), 0) << errors.lastText();
-  EXPECT_TRUE(linked(l.con, q));
-  EXPECT_TRUE(q->flags & SQLQ_CLOSE_DEFERRED);
-  EXPECT_EQ(q->hstmt, nullptr);
-  for (auto close : {sqlClose, sqlCloseForReExecute, sqlCloseQuery}) {
-    EXPECT_EQ(close(q), 0);
+    ASSERT_EQ(sqlClose(q), 0) << errors.lastText();
     EXPECT_TRUE(linked(l.con, q));
-    EXPECT_EQ(q->columnCount, 2);
-  }
-  EXPECT_EQ(sqlCloseTruncate(q, 1), 0);
-  EXPECT_NE(q->rowCount, 1u);
-  // The logged rows are still there to commit or take back.
-  ASSERT_EQ(sqlXFetch(q, 2), 1);  // no cursor any more
-  ASSERT_EQ(sqlLogReadRow(q, 3), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(label->value), 5), "third");
+    EXPECT_TRUE(q->flags & SQLQ_CLOSE_DEFERRED);
+    EXPECT_EQ(q->hstmt, nullptr);
+    for (auto close : {sqlClose, sqlCloseForReExecute, sqlCloseQuery}) {
+      EXPECT_EQ(close(q), 0);
+      EXPECT_TRUE(linked(l.con, q));
+      EXPECT_EQ(q->columnCount, 2);
+    }
+    EXPECT_EQ(sqlCloseTruncate(q, 1), 0);
+    EXPECT_NE(q->rowCount, 1u);
+    // The logged rows are still there to commit or take back.
+    ASSERT_EQ(sqlXFetch(q, 2), 1);  // no cursor any more
+    ASSERT_EQ(sqlLogReadRow(q, 3), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(q->columns[1]->value), value.size()), value);
 
-  // The end of the transaction: the journal written, the close done for good.
-  sqlLogJournalDiscard(q);
-  const uint16_t mode = l.con->transactionMode;
-  l.con->transactionMode = SQLLOG_APPLYING;
-  EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
-  l.con->transactionMode = mode;
-  EXPECT_EQ(l.con->queries, nullptr);
+    // The end of the transaction closes it for good: the first round takes the change
+    // back, the second writes a change that leaves the row as it was.
+    if (round == 0) {
+      ASSERT_EQ(cmgRollback(l.con), 0) << errors.lastText();
+    } else {
+      ASSERT_EQ(cmgCommit(l.con), 0) << errors.lastText();
+    }
+    EXPECT_EQ(l.con->queries, nullptr);
+    EXPECT_EQ(l.con->transactionMode, 0);
+    errors.clear();  // the refused fetch's message
+    EXPECT_EQ(jxram::chunksInUse(), before);
+  }
 }
 
 // Each way of closing, after a query has read rows (long values in its log and in column

@@ -32,6 +32,7 @@ enum CmgChangeFlags : uint16_t {
   CMGCHG_WRITTEN = 16,             // written to the database when it was made
   CMGCHG_PENDING = 32,             // held back under deferred auto update; cmgApplyAll writes it
   CMGCHG_COMMITTED_HEAD = 64,      // newest record of the committed part of a chain
+  CMGCHG_JOURNAL = 0x2000,         // a record of the connection's journal, which frees it
   CMGCHG_INSERT_MODIFIED = 0x4000  // an insert in which a column had been given a value
 };
 
@@ -96,7 +97,8 @@ class JXSQL04_API CmgTree : public JxPTree {
   static void unpack(const uint8_t* in, CmgEntry* entry);
 };
 
-// A change record and its values freed (not unlinked).
+// A change record and its values freed (not unlinked); a journal record is left to the
+// journal.
 JXSQL04_API void cmgFreeChange(CmgChange* change);
 // Every chain of the tree freed, then the tree.
 JXSQL04_API void cmgFreeTree(CmgTree* tree);

@@ -299,4 +299,7 @@ struct cmg_capabilities {
   // The lock trees that queries handed over while the connection keeps position locks
   // (a JxArray of JxTree, cmgReleasePositionLocks lets them go); null when none.
   void* positionLocks;
+  // The journal of the open transaction (CmgJournal, cmgtran_internal.h): the changes
+  // kept to be written at commit, in the order they were made. Null when none.
+  void* journal;
 };

@@ -30,6 +30,9 @@ enum SqlMessage {
   SQLMSG_HELD_BACK = 2116,           // "%n1": rows held back and not yet written (re-execution)
   SQLMSG_BAD_REFERENCE = 2117,       // "%s1": a table or procedure reference that cannot be read
   SQLMSG_NAME_TOO_LONG = 2118,       // "%s1" the part, "%s2" the name, "%n3" the driver's maximum
+  SQLMSG_NO_TRANSACTION = 2119,      // "%s1": the call that would end a transaction
+  SQLMSG_TRANSACTION_OPEN = 2120,    // "%n1": the mode of the transaction already open
+  SQLMSG_NOTHING_COMMITTED = 2121,   // writing the journal failed; the database rolled back
   SQLMSG_FORMAT_TOO_LONG = 3501,
   SQLMSG_NUMBER_TO_DATE = 3530,
   SQLMSG_MISSING_KEYWORD = 4500,

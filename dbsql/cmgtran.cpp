@@ -1,0 +1,233 @@
+// Starting, committing and rolling back a connection's transaction, and every query of
+// the connection told of its end.
+#include "cmgtran_internal.h"
+
+#include "dbsql/cmgdriver.h"
+#include "dbsql/sqlfetch.h"
+#include "dbsql/sqlhstmt.h"
+#include "dbsql/sqllock.h"
+#include "dbsql/sqllogindex.h"
+#include "dbsql/sqlmessages.h"
+#include "dbsql/sqlrowlog.h"
+#include "cmgenv_internal.h"
+#include "cmgpending_internal.h"
+#include "sqlquery_internal.h"
+
+#include <initializer_list>
+
+namespace {
+
+bool supportsTransactions(const cmg_capabilities* con) { return (con->flagsB & CMG_B_TRANSACTIONS) != 0; }
+
+JxStatus noTransaction(const char* call) {
+  if (JxError* e = sqlErrorById(SQLMSG_NO_TRANSACTION)) *e << call;
+  return 1;
+}
+
+sql_qry* firstQuery(cmg_capabilities* con) {
+  CmgLock lock(con->lock);
+  return static_cast<sql_qry*>(con->queries);
+}
+
+// The transaction runs on the primary connection: in single-statement mode it is no
+// spare for another statement while the transaction is open.
+void holdPrimary(cmg_capabilities* con) {
+  CmgLock envLock(con->owner->lock);
+  CmgLock conLock(con->lock);
+  if (con->spareHdbc == con->hdbc) con->spareHdbc = nullptr;
+}
+
+JxStatus autocommit(cmg_capabilities* con, SQLULEN on) {
+  return cmgSetDriverError(con->owner, con->hdbc, nullptr, SQLSetConnectOption(con->hdbc, SQL_AUTOCOMMIT, on)) ? 1
+                                                                                                             : 0;
+}
+
+JxStatus transact(cmg_capabilities* con, SQLUSMALLINT type) {
+  return cmgSetDriverError(con->owner, con->hdbc, nullptr, SQLTransact(con->owner->henv, con->hdbc, type)) ? 1 : 0;
+}
+
+// Every query of the connection told of the end; a query closed for good leaves the
+// list, so the next one is taken first. All are told; 1 when any notice failed.
+JxStatus tellQueries(cmg_capabilities* con, JxStatus (*notice)(sql_qry*)) {
+  JxStatus st = 0;
+  for (sql_qry* q = firstQuery(con); q;) {
+    sql_qry* next = q->next;
+    if (notice(q)) st = 1;
+    q = next;
+  }
+  return st;
+}
+
+// The pending state of every query turned into the committed state: the journal's
+// records leave the trees, the row log's changes stay.
+JxStatus commitWalk(cmg_capabilities* con) {
+  JxStatus st = 0;
+  for (sql_qry* q = firstQuery(con); q; q = q->next) {
+    if (cmgUnlinkJournal(q, true)) {
+      // No record of the journal may stay in a tree that outlives it.
+      cmgFreePending(q);
+      st = 1;
+    }
+    if (q->logJournalCount) sqlLogJournalDiscard(q);
+  }
+  return st;
+}
+
+// What every query shows of the transaction taken back: the current edit and the
+// held-back changes dropped, the journal's records out of the trees, the row log's
+// changes replayed backwards.
+JxStatus rollbackWalk(cmg_capabilities* con) {
+  JxStatus st = 0;
+  for (sql_qry* q = firstQuery(con); q; q = q->next) {
+    if (q->columns && cmgUndoAll(q)) st = 1;
+    const bool unlinked = !cmgUnlinkJournal(q, false);
+    if (q->logJournalCount && sqlLogJournalReplay(q)) st = 1;
+    // With a row log the tree only chained the kept changes; the view is the log's. No
+    // record of the journal may stay in a tree that outlives it.
+    if ((q->flags & SQLQ_LOGGING) || !unlinked) cmgFreePending(q);
+    if (!unlinked) st = 1;
+  }
+  return st;
+}
+
+// A query whose close waited for the end of the transaction is closed for good.
+JxStatus closeDeferred(sql_qry* q) {
+  cmg_capabilities* con = q->connection;
+  const uint16_t mode = con->transactionMode;
+  con->transactionMode = SQLLOG_APPLYING;
+  const JxStatus st = sqlClose(q);
+  con->transactionMode = mode;
+  return st;
+}
+
+// The driver closed the query's cursors. A query with a row log goes on with the rows
+// it has read (a fetch past them finds no cursor); one without can fetch no more.
+JxStatus dropClosed(sql_qry* q) {
+  if (!(q->flags & SQLQ_LOGGING)) return sqlCloseQuery(q);
+  JxStatus st = 0;
+  for (SQLHSTMT* h : {&q->hstmt, &q->insertHstmt, &q->thirdHstmt}) {
+    if (!*h) continue;
+    SQLHSTMT old = *h;
+    *h = nullptr;
+    if (sqlDropHstmt(q->connection, old, SQL_DROP)) st = 1;
+  }
+  q->flags &= ~SQLQ_PREPARED;
+  return st;
+}
+
+JxStatus endNotice(sql_qry* q, uint32_t closesFlag) {
+  if (q->flags & SQLQ_CLOSE_DEFERRED) return closeDeferred(q);
+  JxStatus st = 0;
+  if ((q->connection->flagsA & closesFlag) && dropClosed(q)) st = 1;
+  if (sqlFreeLockTree(q)) st = 1;
+  return st;
+}
+
+}  // namespace
+
+JxStatus cmgStartTransaction(cmg_capabilities* con, uint16_t mode) {
+  if (!con) return cmgMissing("connection", "cmgStartTransaction");
+  CmgCall call(con->owner);
+  if (call.refused()) return 1;
+  if (mode != CMGTX_DEFERRED && mode != CMGTX_WRITTEN && mode != CMGTX_WRITTEN_ASKED && mode != CMGTX_MERGED) {
+    if (JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE)) *e << "transaction mode" << static_cast<unsigned long>(mode);
+    return 1;
+  }
+  if (const uint16_t open = cmgTransactionMode(con)) {
+    if (JxError* e = sqlErrorById(SQLMSG_TRANSACTION_OPEN)) *e << static_cast<unsigned long>(open);
+    return 1;
+  }
+  if (!supportsTransactions(con)) {
+    sqlErrorById(SQLMSG_NO_TRANSACTIONS);
+    con->transactionMode = CMGTX_NONE;
+    return 1;
+  }
+  con->transactionMode = mode == CMGTX_WRITTEN_ASKED ? uint16_t(CMGTX_WRITTEN) : mode;
+  holdPrimary(con);
+  if (autocommit(con, SQL_AUTOCOMMIT_OFF)) {
+    con->transactionMode = CMGTX_NONE;
+    return 1;
+  }
+  return 0;
+}
+
+JxStatus cmgCommit(cmg_capabilities* con) {
+  if (!con) return cmgMissing("connection", "cmgCommit");
+  CmgCall call(con->owner);
+  if (call.refused()) return 1;
+  const uint16_t former = cmgTransactionMode(con);
+  if (!former) return noTransaction("cmgCommit");
+  const bool supported = supportsTransactions(con);
+  if (cmgWriteJournal(con, former)) {
+    // Nothing of the transaction may reach the database half written: it is rolled
+    // back there and stays open here, with its changes, for cmgRollback.
+    con->transactionMode = former;
+    if (!supported) return 1;
+    if (transact(con, SQL_ROLLBACK)) return 1;
+    cmgJournalForgetWrites(con);
+    sqlErrorById(SQLMSG_NOTHING_COMMITTED);
+    return 1;
+  }
+  if (supported && transact(con, SQL_COMMIT)) {
+    con->transactionMode = former;
+    return 1;
+  }
+  JxStatus st = commitWalk(con);
+  cmgJournalFree(con);
+  if (tellQueries(con, sqlCommitNotice)) st = 1;
+  if (!supported) {
+    // Each statement was committed by the driver as it ran: the changes are in.
+    con->transactionMode = CMGTX_NONE;
+    sqlWarningById(SQLMSG_NO_TRANSACTIONS);
+    return st;
+  }
+  if (autocommit(con, SQL_AUTOCOMMIT_ON)) {
+    con->transactionMode = former;
+    return 1;
+  }
+  con->transactionMode = CMGTX_NONE;
+  return st;
+}
+
+JxStatus cmgRollback(cmg_capabilities* con) {
+  if (!con) return cmgMissing("connection", "cmgRollback");
+  CmgCall call(con->owner);
+  if (call.refused()) return 1;
+  const uint16_t former = cmgTransactionMode(con);
+  if (!former) return noTransaction("cmgRollback");
+  const JxStatus walked = rollbackWalk(con);
+  cmgJournalFree(con);
+  if (walked) {
+    con->transactionMode = former;
+    return 1;
+  }
+  if (tellQueries(con, sqlRollbackNotice)) {
+    con->transactionMode = former;
+    return 1;
+  }
+  if (!supportsTransactions(con)) {
+    sqlErrorById(SQLMSG_NO_TRANSACTIONS);
+    con->transactionMode = former;
+    return 1;
+  }
+  con->transactionMode = CMGTX_NONE;
+  if (transact(con, SQL_ROLLBACK) || autocommit(con, SQL_AUTOCOMMIT_ON)) {
+    con->transactionMode = former;
+    return 1;
+  }
+  return 0;
+}
+
+JxStatus sqlCommitNotice(sql_qry* q) {
+  if (!q || !q->connection) return sqlMissing("query", "sqlCommitNotice");
+  return endNotice(q, CMG_A_COMMIT_CLOSES);
+}
+
+JxStatus sqlRollbackNotice(sql_qry* q) {
+  if (!q || !q->connection) return sqlMissing("query", "sqlRollbackNotice");
+  if (q->flags & SQLQ_CLOSE_DEFERRED) return closeDeferred(q);
+  q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
+  q->currentRow = 0;
+  q->rowsFetched = 0;
+  return endNotice(q, CMG_A_ROLLBACK_CLOSES);
+}

@@ -1,0 +1,42 @@
+// Inside the layer: the connection's journal of the open transaction and the changes
+// kept in it.
+#pragma once
+
+#include "dbsql/cmgtran.h"
+#include "dbsql/cmgtree.h"
+
+// Change records live in blocks of this many, each allocated zeroed when its first
+// record is needed; record n is in block n / CMGJ_BLOCK at slot n % CMGJ_BLOCK.
+const uint32_t CMGJ_BLOCK = 1024;
+
+struct CmgJournal {
+  uint32_t count;       // records in use
+  uint32_t blockCount;  // blocks allocated
+  CmgChange** blocks;
+};
+
+// The transaction mode without the bit of a held-back row being written.
+uint16_t cmgTransactionMode(const cmg_capabilities* con);
+// Changes of this query are kept in the journal (modes 1 and 6, or a query that keeps
+// its changes pending, inside a transaction).
+bool cmgKeepsInJournal(const sql_qry* query);
+
+// A new zeroed record at the end of the journal (made on the first). Null when memory
+// fails.
+CmgChange* cmgJournalTake(cmg_capabilities* con);
+CmgChange* cmgJournalAt(const cmg_capabilities* con, uint32_t n);
+uint32_t cmgJournalCount(const cmg_capabilities* con);
+// The journal freed with every record's values.
+void cmgJournalFree(cmg_capabilities* con);
+
+// The edit of the current row kept in the journal instead of written (update, insert at
+// row, delete of the current row): the row log shows it, the query's tree chains it
+// with the row's other kept changes.
+JxStatus cmgRecordDeferred(sql_qry* query, uint16_t operation, uint32_t row);
+// The kept changes written in journal order (the mode 12292 meanwhile).
+JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode);
+// Every record counts as not yet written again (the database rolled the writes back).
+void cmgJournalForgetWrites(cmg_capabilities* con);
+// The journal's records taken out of every query's tree: a row inserted in the
+// transaction counts as stored from now on (commit) or its entry goes (rollback).
+JxStatus cmgUnlinkJournal(sql_qry* query, bool committed);

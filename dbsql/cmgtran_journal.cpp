@@ -1,0 +1,359 @@
+// The journal of a connection's transaction: the changes that modes 1 and 6 keep
+// instead of writing, in the order they were made; recording them (the row log shows
+// them at once, the query's tree chains each row's changes) and writing them at commit.
+#include "cmgtran_internal.h"
+
+#include "dbsql/sqlagg.h"
+#include "dbsql/sqlrowlog.h"
+#include "dbutil/jxmemory.h"
+#include "cmgpending_internal.h"
+#include "sqledit_internal.h"
+
+#include <string.h>
+
+namespace {
+
+const uint32_t kNoRow = 0xFFFFFFFFu;
+
+CmgJournal* journalOf(const cmg_capabilities* con) { return static_cast<CmgJournal*>(con->journal); }
+
+void freeValues(CmgColumnValue* values, uint16_t count) {
+  for (uint16_t i = 0; values && i < count; ++i) ramFree(values[i].bytes);
+  ramFree(values);
+}
+
+// The last record taken given back (its values are the caller's).
+void giveBack(cmg_capabilities* con) {
+  CmgJournal* j = journalOf(con);
+  if (!j || !j->count) return;
+  --j->count;
+  memset(&j->blocks[j->count / CMGJ_BLOCK][j->count % CMGJ_BLOCK], 0, sizeof(CmgChange));
+}
+
+bool hasKeys(const sql_qry* q, uint16_t table) {
+  for (uint16_t i = 0; i < q->columnCount; ++i)
+    if (q->columns[i]->tableNumber == table && (q->columns[i]->flags & SQLC_KEY)) return true;
+  return false;
+}
+
+CmgTree* treeFor(sql_qry* q) {
+  if (!q->pendingTree) q->pendingTree = new CmgTree;
+  return cmgTreeOf(q);
+}
+
+// The records of a chain that are not the journal's (held-back ones, written ones kept
+// for the view) freed: the journal's record now stands for the row. The journal's
+// records of the chain stay linked, newest first.
+CmgChange* keepJournalOnly(CmgChange* c) {
+  CmgChange* head = nullptr;
+  CmgChange* tail = nullptr;
+  while (c) {
+    CmgChange* older = c->older;
+    if (c->flags & CMGCHG_JOURNAL) {
+      c->newer = tail;
+      c->older = nullptr;
+      if (tail)
+        tail->older = c;
+      else
+        head = c;
+      tail = c;
+    } else {
+      cmgFreeChange(c);
+    }
+    c = older;
+  }
+  return head;
+}
+
+// The view of the change: the row log takes the row's new version, a new row or loses
+// the row; the counts and the aggregates follow.
+JxStatus showChange(sql_qry* q, uint16_t operation, uint32_t* row) {
+  switch (operation) {
+    case CMGOP_INSERT:
+      if (*row > q->rowsInLog + 1) *row = q->rowsInLog + 1;
+      if (sqlLogInsertRow(q, *row)) return 1;
+      q->currentRow = *row;
+      if (q->rowsFetched < *row) q->rowsFetched = *row;
+      return sqlAggAccumulate(q);
+    case CMGOP_UPDATE:
+      return sqlLogRewriteRow(q, *row);
+    default: {
+      JxStatus st = sqlAggRemoveRow(q);
+      if (sqlLogDeleteRow(q, *row)) st = 1;
+      q->rowsFetched = *row - 1;
+      q->currentRow = 0;
+      return st;
+    }
+  }
+}
+
+// The record linked as the newest of its row's chain in the query's tree.
+JxStatus chain(sql_qry* q, CmgChange* c) {
+  CmgTree* tree = treeFor(q);
+  if (!tree) return 1;
+  CmgEntry e{};
+  unsigned int found = 0;
+  if (c->operation == CMGOP_INSERT) {
+    if (c->row > 1 && tree->baseRowOf(c->row - 1, &e.baseRow)) return 1;
+    e.chain = c;
+    e.state = CMGROW_INSERTED;
+    return tree->addAtPos(c->row, e);
+  }
+  if (tree->getData(c->row, &e, &found)) return 1;
+  if (!found && tree->baseRowOf(c->row, &e.baseRow)) return 1;
+  CmgChange* older = found ? keepJournalOnly(e.chain) : nullptr;
+  c->older = older;
+  if (older) older->newer = c;
+  e.chain = c;
+  if (c->operation == CMGOP_DELETE) {
+    // The row leaves the view; its chain stays reachable through the journal.
+    unsigned int gone = 0;
+    return tree->deleteKeyAtPos(c->row, &gone);
+  }
+  return found ? tree->changeData(c->row, e) : tree->add(c->row, e);
+}
+
+// One value of the merged values: the newest record's that has the column.
+const CmgColumnValue* valueOf(const CmgColumnValue* values, uint16_t count, uint16_t column) {
+  for (uint16_t i = 0; i < count; ++i)
+    if (values[i].column == column) return &values[i];
+  return nullptr;
+}
+
+JxStatus setOriginal(sql_qry_fld* f, int32_t length, const uint8_t* bytes) {
+  const uint32_t n = length > 0 ? static_cast<uint32_t>(length) : 0;
+  uint8_t* block = static_cast<uint8_t*>(ramAlloc(n + 5));
+  if (!block) return 1;
+  memcpy(block, &length, 4);
+  if (n) memcpy(block + 4, bytes, n);
+  block[4 + n] = 0;
+  ramFree(f->originalValue);
+  f->originalValue = block;
+  return 0;
+}
+
+// A run of records of one row, oldest first, written as one change: an insert of the
+// newest values, an update of them found by the oldest record's key values, or a delete
+// found by them. A row inserted and deleted again in the run is never written.
+JxStatus writeRun(sql_qry* q, CmgChange* oldest, CmgChange* newest) {
+  const uint16_t first = oldest->operation, last = newest->operation;
+  if (first == CMGOP_INSERT && last == CMGOP_DELETE) return 0;
+  sqlEditClearColumns(q);
+  const uint16_t operation = last == CMGOP_DELETE ? uint16_t(CMGOP_DELETE) : first;
+  JxStatus st = 0;
+  if (operation != CMGOP_INSERT) {
+    // The row as the database has it: the oldest key values.
+    for (uint16_t i = 0; i < oldest->keyValueCount && !st; ++i)
+      st = cmgPutValue(q->columns[oldest->keyValues[i].column], &oldest->keyValues[i]);
+  }
+  if (operation != CMGOP_DELETE) {
+    for (uint16_t column = 0; column < q->columnCount && !st; ++column) {
+      const CmgColumnValue* v = nullptr;
+      for (CmgChange* c = newest; c && !v; c = c == oldest ? nullptr : c->older)
+        v = valueOf(c->values, c->valueCount, column);
+      sql_qry_fld* f = q->columns[column];
+      if (!v) {
+        if (operation == CMGOP_INSERT) {
+          const CmgColumnValue none{column, SQL_NULL_DATA, nullptr};
+          st = cmgPutValue(f, &none);
+        }
+        continue;
+      }
+      if (operation == CMGOP_UPDATE) {
+        st = setOriginal(f, f->valueLength, f->longValue ? f->longValue : f->value);
+        f->flags |= SQLC_CHANGED;
+      }
+      if (!st) st = cmgPutValue(f, v);
+    }
+  }
+  uint32_t count = 0;
+  if (!st) st = sqlEditWriteOnly(q, operation, &count);
+  sqlEditClearColumns(q);
+  return st;
+}
+
+// Every query that took part gets its current row back from the row log.
+void reloadQueries(cmg_capabilities* con) {
+  for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) {
+    if (!q->columns || !(q->flags & SQLQ_LOGGING)) continue;
+    if (q->currentRow && q->currentRow != kNoRow && q->currentRow <= q->rowsInLog)
+      sqlLogPosition(q, q->currentRow);
+  }
+}
+
+}  // namespace
+
+uint16_t cmgTransactionMode(const cmg_capabilities* con) {
+  return static_cast<uint16_t>(con->transactionMode & ~SQLLOG_APPLYING_PENDING);
+}
+
+bool cmgKeepsInJournal(const sql_qry* q) {
+  if (!q->connection) return false;
+  const uint16_t mode = q->connection->transactionMode;
+  if (mode == SQLLOG_APPLYING) return false;
+  const uint16_t open = cmgTransactionMode(q->connection);
+  return open == CMGTX_DEFERRED || open == CMGTX_MERGED || (open && (q->flags & SQLQ_CHANGES_PENDING));
+}
+
+CmgChange* cmgJournalTake(cmg_capabilities* con) {
+  CmgJournal* j = journalOf(con);
+  if (!j) {
+    j = static_cast<CmgJournal*>(ramAllocZ(sizeof(CmgJournal)));
+    if (!j) return nullptr;
+    con->journal = j;
+  }
+  const uint32_t block = j->count / CMGJ_BLOCK;
+  if (block == j->blockCount) {
+    // The array of blocks grows by one pointer per block.
+    void* array = j->blocks;
+    const uint32_t size = (j->blockCount + 1) * sizeof(CmgChange*);
+    if (array ? ramResize(&array, size) != 0 : (array = ramAlloc(size)) == nullptr) return nullptr;
+    j->blocks = static_cast<CmgChange**>(array);
+    j->blocks[block] = static_cast<CmgChange*>(ramAllocZ(CMGJ_BLOCK * sizeof(CmgChange)));
+    if (!j->blocks[block]) return nullptr;
+    ++j->blockCount;
+  }
+  CmgChange* c = &j->blocks[block][j->count % CMGJ_BLOCK];
+  ++j->count;
+  return c;
+}
+
+CmgChange* cmgJournalAt(const cmg_capabilities* con, uint32_t n) {
+  const CmgJournal* j = journalOf(con);
+  if (!j || n >= j->count) return nullptr;
+  return &j->blocks[n / CMGJ_BLOCK][n % CMGJ_BLOCK];
+}
+
+uint32_t cmgJournalCount(const cmg_capabilities* con) {
+  const CmgJournal* j = journalOf(con);
+  return j ? j->count : 0;
+}
+
+void cmgJournalFree(cmg_capabilities* con) {
+  CmgJournal* j = journalOf(con);
+  if (!j) return;
+  for (uint32_t n = 0; n < j->count; ++n) {
+    CmgChange* c = &j->blocks[n / CMGJ_BLOCK][n % CMGJ_BLOCK];
+    freeValues(c->values, c->valueCount);
+    freeValues(c->keyValues, c->keyValueCount);
+  }
+  for (uint32_t b = 0; b < j->blockCount; ++b) ramFree(j->blocks[b]);
+  ramFree(j->blocks);
+  ramFree(j);
+  con->journal = nullptr;
+}
+
+JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row) {
+  cmg_capabilities* con = q->connection;
+  if (operation != CMGOP_INSERT) {
+    // The keys that find the row at commit are kept with the change.
+    for (uint16_t t = 1; t <= q->tableCount; ++t)
+      if (!hasKeys(q, t) && sqlChooseKeyColumns(q, t)) return 1;
+  }
+  CmgChange made{};
+  made.query = q;
+  made.operation = operation;
+  made.flags = CMGCHG_DEFERRED | CMGCHG_JOURNAL;
+  JxStatus st = 0;
+  switch (operation) {
+    case CMGOP_INSERT:
+      st = cmgCopyValues(q, CMGVAL_EVERY, false, &made.values, &made.valueCount);
+      for (uint16_t i = 0; i < q->columnCount; ++i)
+        if (q->columns[i]->flags & SQLC_CHANGED) made.flags |= CMGCHG_INSERT_MODIFIED;
+      break;
+    case CMGOP_UPDATE:
+      st = cmgCopyValues(q, CMGVAL_CHANGED, false, &made.values, &made.valueCount);
+      if (!st) st = cmgCopyValues(q, CMGVAL_CHANGED_OR_KEY, true, &made.keyValues, &made.keyValueCount);
+      break;
+    default:
+      st = cmgCopyValues(q, CMGVAL_KEYS, true, &made.keyValues, &made.keyValueCount);
+      break;
+  }
+  if (!st && operation == CMGOP_UPDATE && !made.valueCount) {
+    freeValues(made.keyValues, made.keyValueCount);
+    return 0;
+  }
+  CmgChange* c = st ? nullptr : cmgJournalTake(con);
+  if (!c) {
+    freeValues(made.values, made.valueCount);
+    freeValues(made.keyValues, made.keyValueCount);
+    return 1;
+  }
+  if (showChange(q, operation, &row)) {
+    giveBack(con);
+    freeValues(made.values, made.valueCount);
+    freeValues(made.keyValues, made.keyValueCount);
+    return 1;
+  }
+  made.row = row;
+  *c = made;
+  // The view has the change; a tree that cannot follow it (memory) leaves the record
+  // unchained, written at commit by itself.
+  const JxStatus linked = chain(q, c);
+  q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
+  q->rowsModified = 1;
+  sqlEditClearColumns(q);
+  return linked;
+}
+
+JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode) {
+  const uint16_t former = con->transactionMode;
+  con->transactionMode = SQLLOG_APPLYING;
+  JxStatus st = 0;
+  const uint32_t count = cmgJournalCount(con);
+  for (uint32_t n = 0; n < count && !st; ++n) {
+    CmgChange* c = cmgJournalAt(con, n);
+    if (!c->query || (c->flags & CMGCHG_APPLIED)) continue;
+    CmgChange* newest = c;
+    if (mode == CMGTX_MERGED)
+      while (newest->newer) newest = newest->newer;
+    st = writeRun(c->query, c, newest);
+    for (CmgChange* r = c; !st && r; r = r == newest ? nullptr : r->newer) r->flags |= CMGCHG_APPLIED;
+  }
+  reloadQueries(con);
+  con->transactionMode = former;
+  return st;
+}
+
+void cmgJournalForgetWrites(cmg_capabilities* con) {
+  const uint32_t count = cmgJournalCount(con);
+  for (uint32_t n = 0; n < count; ++n) cmgJournalAt(con, n)->flags &= static_cast<uint16_t>(~CMGCHG_APPLIED);
+}
+
+JxStatus cmgUnlinkJournal(sql_qry* q, bool committed) {
+  CmgTree* tree = cmgTreeOf(q);
+  if (!tree) return 0;
+  uint32_t key = 0;
+  uint8_t data[CmgTree::ENTRY_SIZE];
+  unsigned int found = 0;
+  JxStatus st = tree->getFirst(&key, data, &found);
+  for (; !st && found; st = tree->getNext(&key, data, &found)) {
+    CmgEntry e{};
+    CmgTree::unpack(data, &e);
+    bool inserted = false, touched = false;
+    CmgChange* head = nullptr;
+    CmgChange* tail = nullptr;
+    for (CmgChange* c = e.chain; c;) {
+      CmgChange* older = c->older;
+      if (c->flags & CMGCHG_JOURNAL) {
+        touched = true;
+        inserted = inserted || c->operation == CMGOP_INSERT;
+      } else {
+        c->newer = tail;
+        c->older = nullptr;
+        if (tail)
+          tail->older = c;
+        else
+          head = c;
+        tail = c;
+      }
+      c = older;
+    }
+    if (!touched) continue;
+    e.chain = head;
+    // A row inserted in the transaction is in the database now.
+    if (committed && inserted) e.state = CMGROW_INSERTED | CMGROW_BY_DELETE | CMGROW_STORED;
+    st = tree->changeData(key, e);
+  }
+  return st;
+}
