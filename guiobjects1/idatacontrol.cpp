@@ -28,12 +28,21 @@ IDataControl::~IDataControl() {
 
 // ---- the bound windows ----
 
-std::vector<InterObj> IDataControl::boundWindows() const {
+std::vector<InterObj> IDataControl::boundWindows() {
   std::vector<InterObj> out;
   iGroup* group = iGroup::Native(controls_.get());
   if (!group) return out;
-  for (const CountedIndirectInterObj& ref : group->members())
-    if (ref.is() && !ref->isDestroyed()) out.push_back(InterObj(ref.get()));
+  // Entries of windows destroyed since are dropped on the way: walked no more, and
+  // their objects no longer held.
+  CountedIndirectInterObjList& list = group->members();
+  for (auto it = list.begin(); it != list.end();) {
+    if (it->is() && !(*it)->isDestroyed()) {
+      out.push_back(InterObj(it->get()));
+      ++it;
+    } else {
+      it = list.erase(it);
+    }
+  }
   return out;
 }
 

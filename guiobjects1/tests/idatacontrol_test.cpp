@@ -203,7 +203,7 @@ TEST(RecordSet, AFailingWriteReachesBasicAndKeepsTheEdit) {
   SetForm f("Failing");
   FailWrites(f.set, true);
   RunBasic("Failing.A.Caption = \"Anm\"\nFailing.A.DataChanged = True");
-  EXPECT_EQ("caught: The row could not be written: the test says no.",
+  EXPECT_EQ("caught: Database error: The row could not be written: the test says no.",
             RunBasicValue("Failing.TryMove()", "String"));
   EXPECT_EQ("V(3,-1)Sa<write failed>", f.Trace());
   EXPECT_EQ(0, f.row());
@@ -244,12 +244,13 @@ TEST(RecordSet, RefreshFiresNoUpdateAndRebindingResynchronises) {
 
 TEST(RecordSet, BindingCases) {
   SetForm f("Cases", false);
-  EXPECT_EQ("-1", RunBasicValue("Cases.RS.Controls Is Nothing"));
+  EXPECT_EQ(nullptr, DataControlOf(f.set)->pdGetControls());
   // Two windows on one field both get Update.
   RunBasic("Cases.Bind(\"NAME\", \"NAME\")");
   EXPECT_EQ("Ua[Ann]Ub[Ann]", f.Trace());
   EXPECT_EQ("2", RunBasicValue("Cases.RS.Controls.Count"));
-  EXPECT_EQ("-1", RunBasicValue("Cases.RS.Controls.Item(0) Is Cases.A"));
+  EXPECT_EQ("Ann", RunBasicValue("Cases.RS.Controls.Item(0).Caption", "String"));
+  EXPECT_EQ(f.form->storeObj()->findEmbed("A"), iGroup::Native(DataControlOf(f.set)->pdGetControls())->imItem(0));
   f.Clear();
   RunBasic("Cases.RS.MoveNext");
   EXPECT_EQ("V(3,0)<row 1>Ua[Bob]Ub[Bob]R", f.Trace());
@@ -261,7 +262,7 @@ TEST(RecordSet, BindingCases) {
   EXPECT_EQ(2, Bound(f.set));
   RunBasic("Set Cases.A.DataSource = Nothing");
   EXPECT_EQ("1", RunBasicValue("Cases.RS.Controls.Count"));
-  EXPECT_EQ("-1", RunBasicValue("Cases.RS.Controls.Item(0) Is Cases.B"));
+  EXPECT_EQ(f.form->storeObj()->findEmbed("B"), iGroup::Native(DataControlOf(f.set)->pdGetControls())->imItem(0));
   RunBasic("Set Cases.B.DataSource = Nothing");
   EXPECT_EQ(0, Bound(f.set));
 }
@@ -284,15 +285,16 @@ TEST(RecordSet, BadBindings) {
   }
   RunBasic("Set Bad.B.DataSource = Nothing");
   EXPECT_EQ(0, Bound(f.set));
-  // A window destroyed while bound is walked no more.
+  // A window destroyed while bound is walked no more, and its entry goes.
   InterObjRep* w = NewWindow("BadLoose");
   IWWindow::Native(w)->pdSetDataField("NAME");
   IWWindow::Native(w)->pdSetDataSource(f.set);
   EXPECT_EQ(1, Bound(f.set));
   w->Destroy();
-  EXPECT_EQ(0, Bound(f.set));
+  f.Clear();
   RunBasic("Bad.RS.MoveNext");
   EXPECT_EQ("V(3,0)<row 1>R", f.Trace());
+  EXPECT_EQ(0, Bound(f.set));
 }
 
 TEST(RecordSet, DestroyingTheRecordSetUnbindsEveryWindow) {

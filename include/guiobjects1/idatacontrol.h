@@ -77,8 +77,9 @@ class OVIUI1_API IDataControl : public POClass<IDataControl, iDynaset> {
   static IDataControl* Native(InterObjRep* obj) { return POClass<IDataControl, iDynaset>::Native(obj); }
 
  private:
-  // The bound windows' store objects in binding order (a copy: walks may unbind).
-  std::vector<InterObj> boundWindows() const;
+  // The bound windows' store objects in binding order (a copy: walks may unbind);
+  // entries of destroyed windows are dropped.
+  std::vector<InterObj> boundWindows();
   // Runs the operation a Validate handler named instead (1-4, 6); others do nothing.
   void substitute(long state);
 
