@@ -58,16 +58,19 @@ void TraceInto(InterObjRep* holder) {
 
 // A form with the record set RS and the buttons A and B, every handler recording into
 // Trace. NewState (when not 0) is what Validate leaves in state, once; ForceSave 1
-// leaves save 0, 2 leaves it -1. Bind(fa, fb) binds A and B to those fields of RS.
+// leaves save 0, 2 leaves it -1. Boom 1 makes Validate throw, 2 UpdateDataSource.
+// Bind(fa, fb) binds A and B to those fields of RS.
 const char* kBody =
     "  Dim Trace As String\n"
     "  Dim NewState As Long\n"
     "  Dim ForceSave As Long\n"
+    "  Dim Boom As Long\n"
     "  Type RS From RecordSet\n  End Type\n"
     "  Type A From Button\n  End Type\n"
     "  Type B From Button\n  End Type\n"
     "  Sub RS_Validate(state As Long, save As Long)\n"
     "    Trace = Trace & \"V(\" & state & \",\" & save & \")\"\n"
+    "    If Boom = 1 Then Throw Oops\n"
     "    If NewState <> 0 Then\n"
     "      state = NewState\n"
     "      NewState = 0\n"
@@ -79,7 +82,7 @@ const char* kBody =
     "  Sub A_Update(ByVal value As String)\n"
     "    Trace = Trace & \"Ua[\" & value & \"]\"\n    A.Caption = value\n  End Sub\n"
     "  Sub A_UpdateDataSource(value As String)\n"
-    "    Trace = Trace & \"Sa\"\n    value = A.Caption\n  End Sub\n"
+    "    Trace = Trace & \"Sa\"\n    If Boom = 2 Then Throw Oops\n    value = A.Caption\n  End Sub\n"
     "  Sub B_Update(ByVal value As String)\n"
     "    Trace = Trace & \"Ub[\" & value & \"]\"\n    B.Caption = value\n  End Sub\n"
     "  Sub B_UpdateDataSource(value As String)\n"
@@ -224,6 +227,28 @@ TEST(RecordSet, AFailingWriteReachesBasicAndKeepsTheEdit) {
   EXPECT_EQ(-1, f.button("A")->pdGetDataChanged());
   FailWrites(f.set, false);
   RunBasic("Failing.A.DataChanged = False");
+}
+
+// An error raised by a handler stops the operation where it was raised: no write, no
+// move, the edit still marked.
+TEST(RecordSet, AHandlersErrorStopsTheOperation) {
+  SetForm f("Raising");
+  for (int boom : {1, 2}) {
+    SCOPED_TRACE(boom);
+    RunBasic("Raising.A.Caption = \"Edited\"\nRaising.A.DataChanged = True\nRaising.Boom = " +
+             std::to_string(boom));
+    f.Clear();
+    int before = RowWrites(f.set);
+    BasicOutcome out = BasicRunner::RunStatements("Raising.RS.MoveNext");
+    RunBasic("Raising.Boom = 0");
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(boom == 1 ? "V(3,-1)" : "V(3,-1)Sa", f.Trace());
+    EXPECT_EQ(0, f.row());
+    EXPECT_EQ(before, RowWrites(f.set));
+    EXPECT_EQ("Ann", Field(f.set, "NAME"));
+    EXPECT_EQ(-1, f.button("A")->pdGetDataChanged());
+  }
+  RunBasic("Raising.A.DataChanged = False");
 }
 
 TEST(RecordSet, RefreshFiresNoUpdateAndRebindingResynchronises) {
