@@ -32,6 +32,7 @@ const LibraryClasses kLibraries[] = {
       "ComboBox", "FileListBox", "FileComboBox", "ObjectList", "ObjectCombo", "GLControl"}},
     {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
+    {"ovdb", {"Dynaset", "Database", "FixedAscii", "DelimitedAscii"}},
 };
 
 // The name quoted after lead in text ("Declaration type 'Label' Not found"), or "".
