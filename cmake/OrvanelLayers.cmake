@@ -20,6 +20,8 @@ list(APPEND OV_MAY_LINK_oviui1 ovoleui)
 # The bitmap's scan-line readers take the tool library's "BinaryFile" (ovitool links
 # neither oviui1 nor ovgui2, so there is no cycle).
 list(APPEND OV_MAY_LINK_oviui1 ovitool)
+# The record set control is a Dynaset (ovdb links none of the window libraries).
+list(APPEND OV_MAY_LINK_oviui1 ovdb)
 set(OV_MAY_LINK_oviui2 ovutil ovole ovstore ovgui1 ovgui2 oviui1)
 set(OV_MAY_LINK_ovitool ovutil ovole ovstore ovgui1)
 set(OV_MAY_LINK_ovcdlg ovutil ovole ovstore ovgui1 oviui1)

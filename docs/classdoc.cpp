@@ -33,13 +33,14 @@ struct Library {
   const char* about;
 };
 
-// In publishing order: each one's classes may derive from those before it. (The database
-// library ovdb publishes nothing to Basic yet: it has no POD_Populate.)
+// In publishing order: each one's classes may derive from those before it.
 const Library kLibraries[] = {
     {"ovstore", "The object store's own classes, published by the launcher before any module"},
     // Before oviui1, which publishes it too (its "Bitmap" reads from a "BinaryFile").
     {"ovitool", "Binary files and data buffers"},
-    {"oviui1", "Forms, windows, buttons, menus, fonts, bitmaps and the screen"},
+    // Before oviui1, which publishes it too (its "RecordSet" is a "Dynaset").
+    {"ovdb", "Databases and dynasets"},
+    {"oviui1", "Forms, windows, buttons, menus, fonts, bitmaps, record sets and the screen"},
     {"oviui2", "The standard controls, the OpenGL view and automation"},
     {"ovcdlg", "The common dialogs"},
 };

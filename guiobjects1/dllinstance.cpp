@@ -2,6 +2,7 @@
 #include "guiobjects1/dllinstance.h"
 
 #include "guiobjects1/controlgroup.h"
+#include "guiobjects1/idatacontrol.h"
 #include "guiobjects1/imenu.h"
 #include "guiobjects1/ibuttongadget.h"
 #include "guiobjects1/iwbitmap.h"
@@ -57,7 +58,8 @@ const POClassRow kClasses[kOviui1RowCount] = {
      &OCLClassFactory<iMenuBar>::Make, &iMenuBar::PO_InitObject},
     {"{785a028d-acda-11ce-8d9a-0040900071a7}", "PopupMenu", &iMenu::PO_GetObject,
      &OCLClassFactory<iPopupMenu>::Make, &iPopupMenu::PO_InitObject},
-    {"{785a028e-acda-11ce-8d9a-0040900071a7}", "RecordSet", nullptr, nullptr, nullptr},
+    {"{785a028e-acda-11ce-8d9a-0040900071a7}", "RecordSet", nullptr, &OCLClassFactory<IDataControl>::Make,
+     &IDataControl::PO_InitObject},
     {"{785a028f-acda-11ce-8d9a-0040900071a7}", "Printer", nullptr, nullptr, nullptr},
 };
 

@@ -20,18 +20,19 @@ const char kQuestion[] = "\n\nOk to continue?";
 // The classes each library of the product publishes (those it builds).
 struct LibraryClasses {
   const char* library;
-  const char* classes[16];
+  const char* classes[24];  // unused entries are null
 };
 
 const LibraryClasses kLibraries[] = {
     {"oviui1",
      {"Screen", "Window", "Form", "Control", "Button", "Font", "ControlGroup", "Menu", "MenuBar",
-      "PopupMenu", "XferData", "Bitmap", "ObjectBox", "ButtonGadget"}},
+      "PopupMenu", "XferData", "Bitmap", "ObjectBox", "ButtonGadget", "RecordSet"}},
     {"oviui2",
      {"Automation", "Frame", "CheckBox", "OptionButton", "ScrollBar", "Gauge", "Label", "TextBox", "ListBox",
       "ComboBox", "FileListBox", "FileComboBox", "ObjectList", "ObjectCombo", "GLControl"}},
     {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
+    {"ovdb", {"Dynaset", "Database", "FixedAscii", "DelimitedAscii"}},
 };
 
 // The name quoted after lead in text ("Declaration type 'Label' Not found"), or "".

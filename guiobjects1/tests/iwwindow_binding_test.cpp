@@ -1,5 +1,5 @@
-// Binding a window to a field of a record set, against the test-only record set of
-// fakerecordset.dll: "Update" and "UpdateDataSource", what is written, the DataSource
+// Binding a window to a field of a record set ("RecordSet") over the test-only database
+// of fakerecordset.dll: "Update" and "UpdateDataSource", what is written, the DataSource
 // setter's ways to a record set, and a copied window's binding.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -43,7 +43,7 @@ InterObjRep* NewRecordSet(const char* name) {
   Fake();
   OpenModuleResource open(TestModule());
   static std::vector<Faultp<InterObjRep>>* kept = new std::vector<Faultp<InterObjRep>>;
-  PrimInterObj r(ObjectStore::find("FakeRecordSet"), name, 0);
+  PrimInterObj r(ObjectStore::find("RecordSet"), name, 0);
   kept->push_back(r);
   return r.get();
 }
@@ -184,7 +184,7 @@ TEST(Binding, ACopiedContainersWindowBindsToTheCopysRecordSet) {
     SCOPED_TRACE(setFirst ? "record set embedded first" : "window embedded first");
     std::string tag = setFirst ? "S" : "W";
     InterObjRep* holder = NewWindow(("Holder" + tag).c_str());
-    EmbedObjField* data = EmbedObjField::make("Data", "FakeRecordSet");
+    EmbedObjField* data = EmbedObjField::make("Data", "RecordSet");
     EmbedObjField* field = EmbedObjField::make("Field", "Window");
     holder->addField(setFirst ? data : field, nullptr);
     holder->addField(setFirst ? field : data, nullptr);

@@ -1,7 +1,10 @@
 // "TextBox" on forms on the X display: the multi-line and scroll-bar styles and the
 // window they re-create, the text limit, typing and "Change", the selection over several
-// lines, read-only, binding to the test-only record set, damaged blocks.
+// lines, read-only, binding to a record set (the test-only database; a delimited file
+// whose rows two boxes follow), damaged blocks.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "controlkit.h"
 
@@ -263,7 +266,7 @@ TEST(TextBox, BoundToARecordSetShowsTheFieldAndWritesWhatWasTyped) {
   {
     OpenModuleResource open(TestModule());
     static std::vector<Faultp<InterObjRep>>* kept = new std::vector<Faultp<InterObjRep>>;
-    PrimInterObj r(ObjectStore::find("FakeRecordSet"), "BoxSet", 0);
+    PrimInterObj r(ObjectStore::find("RecordSet"), "BoxSet", 0);
     kept->push_back(r);
     set = r.get();
   }
@@ -281,6 +284,46 @@ TEST(TextBox, BoundToARecordSetShowsTheFieldAndWritesWhatWasTyped) {
   EXPECT_STREQ("Adam", FakeHook<const char* (*)(InterObjRep*, const char*)>("fakeField")(set, "Name"));
   t->pdSetDataSource(nullptr);
   f->imUnload();
+}
+
+// Two text boxes bound to the fields of a delimited text file written here follow the
+// record set's moves made from Basic.
+TEST(TextBox, TwoBoundBoxesFollowTheRowsOfADelimitedFile) {
+  Published();
+  char dir[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, dir);
+  std::string path = std::string(dir) + "textbox_rows_" + std::to_string(GetCurrentProcessId()) + ".csv";
+  std::ofstream(path, std::ios::binary) << "NAME;CITY\r\nAnn;Oslo  \r\nBob;Rome\r\nCy;Lima\r\n";
+  ASSERT_TRUE(ReadObjects("Type RowsCsv From DelimitedAscii\nEnd Type\n"));
+  IWForm* f = MakeForm("BoxRows",
+                       "  Type RS From RecordSet\n  End Type\n"
+                       "  Type TName From TextBox\n  End Type\n"
+                       "  Type TCity From TextBox\n  End Type\n");
+  ASSERT_NE(nullptr, f);
+  f->imShow();
+  RunBasic("RowsCsv.Connect = \"" + path + "\"\nSet BoxRows.RS.Database = RowsCsv\n" +
+           "BoxRows.TName.DataField = \"NAME\"\nBoxRows.TCity.DataField = \"CITY\"\n" +
+           "Set BoxRows.TName.DataSource = BoxRows.RS\nSet BoxRows.TCity.DataSource = BoxRows.RS");
+  IWEdit* name = Embedded<IWEdit>(f, "TName");
+  IWEdit* city = Embedded<IWEdit>(f, "TCity");
+  EXPECT_EQ("Ann", ValString(name->pdGetText()).str());
+  EXPECT_EQ("Oslo", ValString(city->pdGetText()).str());
+  struct Step {
+    const char* move;
+    const char* name;
+    const char* city;
+  } steps[] = {{"MoveNext", "Bob", "Rome"}, {"MoveLast", "Cy", "Lima"}, {"MovePrev", "Bob", "Rome"},
+               {"MoveFirst", "Ann", "Oslo"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.move);
+    RunBasic(std::string("BoxRows.RS.") + s.move);
+    EXPECT_EQ(s.name, ValString(name->pdGetText()).str());
+    EXPECT_EQ(s.city, ValString(city->pdGetText()).str());
+  }
+  EXPECT_EQ("Rome", RunBasicValue("BoxRows.RS.MoveNext().Fields(\"CITY\").Value()", "String"));
+  EXPECT_EQ("Bob", ValString(name->pdGetText()).str());
+  f->imUnload();
+  DeleteFileA(path.c_str());
 }
 
 TEST(TextBox, ADamagedOrNewerBlockFailsNamingTextBox) {

@@ -1,37 +1,89 @@
-// What the window base calls of the data objects it binds to: the record set ("RecordSet")
-// that a bound window registers with, and the dynaset whose current-row field the
-// window shows. The record set derives from the dynaset; its native object answers both
-// interfaces. A window finds them from a store object with DataControlOf and
-// DynasetOf (null for Nothing, for any other class, or for an object without its native
-// part).
+// IDataControl: the published "RecordSet", a Dynaset that form windows bind to.
+//
+// A record set is a Dynaset (database/idynaset.h) with three additions:
+//   - the bound windows, kept in a "Group" (Controls) made on the first binding, in
+//     binding order; the window side (IWWindow's DataSource and DataField) adds and
+//     removes itself through addControl/removeControl;
+//   - "Validate"(state, save) before every move, find, add, delete and UpdateAll: the
+//     handler may cancel the operation or name another one in state (1-4 moves,
+//     6 UpdateAll; any other change cancels with nothing done), and save (-1 when a
+//     bound window holds an edit) decides whether the row is written first;
+//   - "Reposition" after every move, once each bound window got "Update" with its
+//     field of the new row.
+// Setting Database or RecordSource updates the bound windows again (no Validate, no
+// Reposition); Refresh only reads the rows again.
+//
+// A failing row write (DatabaseError) reaches the caller: the operation that asked for
+// it does not happen and the windows keep their edits (DataChanged stays set).
+//
+// The prototype has no parent: it declares the Dynaset's members itself. Its stream
+// block (revision 1): the Dynaset's complete block, then the group reference.
+//
+// The window base finds the native parts of a store object with DataControlOf (a record
+// set) and DynasetOf (any Dynaset, a record set too): null for Nothing, for any other
+// class, or for a destroyed object.
 #pragma once
 
-#include "store/iinterobj.h"
+#include <vector>
+
+#include "database/idynaset.h"
+#include "guiobjects1/oviui1_api.h"
+#include "store/faultp.h"
 #include "store/interobj.h"
+#include "store/poclass.h"
 
-class ValStringRep;
-
-class iDynaset {
+class OVIUI1_API IDataControl : public POClass<IDataControl, iDynaset> {
  public:
-  // The field object of that name in the current row (a one-column dynaset), or Nothing
-  // when there is no current row or no such field.
-  virtual InterObj imCurrentField(const char* name) = 0;
-  // The field's value as a new string ("" without a record source).
-  virtual ValStringRep* pdGetValue() = 0;
-  // Writes value into the field through the record source and puts the source into
-  // edit mode; nothing without a record source.
-  virtual void pdSetValue(const char* value) = 0;
+  explicit IDataControl(IUnknown* outer);
+  // Every bound window is left without DataSource first.
+  ~IDataControl() override;
 
- protected:
-  virtual ~iDynaset() = default;
-};
+  static Faultp<InterObjRep>* PO_Object;
+  static const POClassRow& PO_Row();
+  // Publishes the database library first: the members name its classes.
+  static void PO_InitObject();
+  void PO_DeclareFields(SignatureRep& sig);
+  // A group reference that is no "Group" fails with ObjectLoadFailed("RecordSet") and
+  // binds nothing. The group is the run's own (a temporary object, saved as a null
+  // reference): windows register again as they load, and a null reference keeps the
+  // windows bound now.
+  void PO_Read(OCLStream& s, unsigned revision);
+  void PO_Write(OCLStream& s);
 
-class IDataControl : public virtual iDynaset {
- public:
-  // Adds a bound window (anything that is not a window is ignored).
-  virtual void addControl(const InterObj& window) = 0;
-  // Removes a bound window (nothing when it is not bound).
-  virtual void removeControl(const InterObj& window) = 0;
+  // Binds a window (anything that is no window is ignored; no duplicate check: the
+  // window leaves its old record set first).
+  void addControl(const InterObj& window);
+  // Unbinds the first entry of that window; nothing when it is not bound.
+  void removeControl(const InterObj& window);
+  // The bound windows' edits into the current row, then the row to the record source.
+  // A DatabaseError passes through with the edited windows still marked changed.
+  void imUpdateRecord();
+  // Every bound window resolves its field again and shows the current row.
+  void imUpdateControls();
+  // -1 when a bound window holds an edit, else 0.
+  long areControlsDirty();
+  // Refresh, then the bound windows updated.
+  void imRefreshData();
+  // The "Controls" group, or Nothing before the first binding.
+  InterObjRep* pdGetControls() { return controls_.get(); }
+
+  // The Dynaset's hooks.
+  int evalValidateEvent(int state) override;
+  void evalReposition();
+  void dataReloaded();
+  void recordMoved() override { evalReposition(); }
+  void recordSourceReset() override { dataReloaded(); }
+
+  static IDataControl* Native(InterObjRep* obj) { return POClass<IDataControl, iDynaset>::Native(obj); }
+
+ private:
+  // The bound windows' store objects in binding order (a copy: walks may unbind);
+  // entries of destroyed windows are dropped.
+  std::vector<InterObj> boundWindows();
+  // Runs the operation a Validate handler named instead (1-4, 6); others do nothing.
+  void substitute(long state);
+
+  Faultp<InterObjRep> controls_{nullptr, tIndirectReference};
 };
 
 inline IDataControl* DataControlOf(InterObjRep* obj) {
