@@ -70,7 +70,7 @@ TEST(Library, LoadsWithItsResourcesAndServesItsTable) {
       {"{785a028b-acda-11ce-8d9a-0040900071a7}", S_OK},    // Menu
       {"{785a028c-acda-11ce-8d9a-0040900071a7}", S_OK},    // MenuBar
       {"{785a028d-acda-11ce-8d9a-0040900071a7}", S_OK},    // PopupMenu
-      {"{785a028f-acda-11ce-8d9a-0040900071a7}", E_FAIL},  // Printer: not built yet
+      {"{785a028f-acda-11ce-8d9a-0040900071a7}", S_OK},    // Printer
       {"{785a0290-acda-11ce-8d9a-0040900071a7}", E_FAIL},  // no such row
   };
   for (const Row& r : rows) {
@@ -80,8 +80,8 @@ TEST(Library, LoadsWithItsResourcesAndServesItsTable) {
     if (f) f->Release();
   }
   // The factories of Screen, Window, Form, Control, Button, Bitmap, Font, XferData and
-  // ControlGroup, and the three menu classes'.
-  EXPECT_EQ(12, DllInstance::TheDll()->ObjectCount());
+  // ControlGroup, the three menu classes' and Printer's.
+  EXPECT_EQ(13, DllInstance::TheDll()->ObjectCount());
   EXPECT_STREQ("Printer", DllInstance::Row(kOviui1Printer).name);
 }
 
