@@ -1,5 +1,5 @@
-// What the library's drawing surfaces share: the poly methods' adapter from Basic arrays,
-// and a window's picture taken as a DIB (PrintForm, the printer's PrintForm and
+// What the library's drawing surfaces share: their Basic members, the poly methods'
+// adapter from Basic arrays, and a window's picture taken as a DIB (PrintForm, the printer's PrintForm and
 // PrintWindow).
 #pragma once
 
@@ -9,8 +9,15 @@
 #include <vector>
 
 #include "owlext/drawable.h"
+#include "store/field_comp.h"
 
 class NativeArray;
+class SignatureRep;
+
+// The drawing surface's properties (BevelInner to FillStyle), and its methods (MoveTo to
+// Pie) with "Event Paint()"; the three poly methods are the surface's own adapters.
+void PO_DeclareDrawingProperties(SignatureRep& sig);
+void PO_DeclareDrawingMethods(SignatureRep& sig, MemberFn polyline, MemberFn polygon, MemberFn polyBezier);
 
 // Draws a poly method's first count points of the two Single arrays, from their lower
 // bounds. A count the call cannot draw, or more than either array holds, is refused
