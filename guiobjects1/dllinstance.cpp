@@ -7,6 +7,7 @@
 #include "guiobjects1/ibuttongadget.h"
 #include "guiobjects1/iwbitmap.h"
 #include "guiobjects1/imenubar.h"
+#include "guiobjects1/iprinter.h"
 #include "guiobjects1/ipopupmenu.h"
 #include "guiobjects1/iwbutton.h"
 #include "guiobjects1/iwcontrol.h"
@@ -60,7 +61,8 @@ const POClassRow kClasses[kOviui1RowCount] = {
      &OCLClassFactory<iPopupMenu>::Make, &iPopupMenu::PO_InitObject},
     {"{785a028e-acda-11ce-8d9a-0040900071a7}", "RecordSet", nullptr, &OCLClassFactory<IDataControl>::Make,
      &IDataControl::PO_InitObject},
-    {"{785a028f-acda-11ce-8d9a-0040900071a7}", "Printer", nullptr, nullptr, nullptr},
+    {"{785a028f-acda-11ce-8d9a-0040900071a7}", "Printer", nullptr, &OCLClassFactory<iPrinter>::Make,
+     &iPrinter::PO_InitObject},
 };
 
 DllInstance* g_dll = nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "drawsupport.h"
 #include "guiobjects1/controlgroup.h"
 #include "guiobjects1/dllinstance.h"
 #include "guiobjects1/imenubar.h"
@@ -164,52 +165,9 @@ void IWForm::PO_DeclareFields(SignatureRep& sig) {
   PO_EnumProperty(sig, "MinButton", "Boolean", &IWForm::pdSetMinButton, &IWForm::pdGetMinButton);
   PO_EnumProperty(sig, "ControlBox", "Boolean", &IWForm::pdSetControlBox, &IWForm::pdGetControlBox);
   // The drawing surface's properties and methods.
-  PO_EnumProperty(sig, "BevelInner", "BevelStyle", &TBevelBorder::pdSetBevelInner, &TBevelBorder::pdGetBevelInner);
-  PO_EnumProperty(sig, "BevelOuter", "BevelStyle", &TBevelBorder::pdSetBevelOuter, &TBevelBorder::pdGetBevelOuter);
-  PO_Property(sig, "BevelWidth", kTypeShort, &TBevelBorder::pdSetBevelWidth, &TBevelBorder::pdGetBevelWidth);
-  PO_Property(sig, "BorderWidth", kTypeShort, &TBevelBorder::pdSetBorderWidth, &TBevelBorder::pdGetBorderWidth);
-  PO_EnumProperty(sig, "Outlined", "Boolean", &TBevelBorder::pdSetOutlined, &TBevelBorder::pdGetOutlined);
-  PO_Property(sig, "hDC", kTypeLong, nullptr, &TDrawable::pdGethDC);
-  PO_Property(sig, "CurrentX", kTypeFloat, &TDrawable::pdSetCurrentX, &TDrawable::pdGetCurrentX);
-  PO_Property(sig, "CurrentY", kTypeFloat, &TDrawable::pdSetCurrentY, &TDrawable::pdGetCurrentY);
-  PO_Property(sig, "DrawColor", kTypeLong, &TDrawable::pdSetDrawColor, &TDrawable::pdGetDrawColor);
-  PO_Property(sig, "DrawWidth", kTypeShort, &TDrawable::pdSetDrawWidth, &TDrawable::pdGetDrawWidth);
-  PO_Property(sig, "FillColor", kTypeLong, &TDrawable::pdSetFillColor, &TDrawable::pdGetFillColor);
-  PO_EnumProperty(sig, "DrawMode", "DrawModeType", &TDrawable::pdSetDrawMode, &TDrawable::pdGetDrawMode);
-  PO_EnumProperty(sig, "DrawStyle", "PenStyleType", &TDrawable::pdSetDrawStyle, &TDrawable::pdGetDrawStyle);
-  PO_EnumProperty(sig, "FillStyle", "FillStyleType", &TDrawable::pdSetFillStyle, &TDrawable::pdGetFillStyle);
-  PO_Method(sig, "Sub MoveTo(ByVal x As Single, ByVal y As Single)", &TDrawable::imMoveTo);
-  PO_Method(sig, "Sub LineTo(ByVal x As Single, ByVal y As Single)", &TDrawable::imLineTo);
-  PO_Method(sig, "Sub Cls()", &TDrawable::imCls);
-  PO_Method(sig, "Sub TextOut(ByVal s as String)", &TDrawable::imTextOut);
-  PO_Method(sig, "Sub Rectangle(ByVal x1 As Single, ByVal y1 As Single, ByVal x2 As Single, ByVal y2 As Single)",
-            &TDrawable::imRectangle);
-  PO_Method(sig, "Sub Ellipse(ByVal x1 As Single, ByVal y1 As Single, ByVal x2 As Single, ByVal y2 As Single)",
-            &TDrawable::imEllipse);
-  PO_Method(sig,
-            "Sub RoundRect(ByVal x1 As Single, ByVal y1 As Single, ByVal x2 As Single, ByVal y2 As Single, "
-            "ByVal x3 As Single, ByVal y3 As Single)",
-            &TDrawable::imRoundRect);
-  PO_Method(sig, "Sub Polyline(x() As Single, y() As Single, ByVal count As Long)", &IWForm::imPolylineArgs);
-  PO_Method(sig, "Sub Polygon(x() As Single, y() As Single, ByVal count As Long)", &IWForm::imPolygonArgs);
-  PO_Method(sig, "Sub PolyBezier(x() As Single, y() As Single, ByVal count As Long)", &IWForm::imPolyBezierArgs);
-  PO_Method(sig,
-            "Sub AngleArc(ByVal cx As Single, ByVal cy As Single, ByVal radius As Single, ByVal startAngle As "
-            "Single, ByVal sweepAngle As Single)",
-            &TDrawable::imAngleArc);
-  PO_Method(sig,
-            "Sub Arc(ByVal x1 As Single, ByVal y1 As Single, ByVal x2 As Single, ByVal y2 As Single, ByVal x3 As "
-            "Single, ByVal y3 As Single, ByVal x4 As Single, ByVal y4 As Single)",
-            &TDrawable::imArc);
-  PO_Method(sig,
-            "Sub Chord(ByVal x1 As Single, ByVal y1 As Single, ByVal x2 As Single, ByVal y2 As Single, ByVal x3 As "
-            "Single, ByVal y3 As Single, ByVal x4 As Single, ByVal y4 As Single)",
-            &TDrawable::imChord);
-  PO_Method(sig,
-            "Sub Pie(ByVal x1 As Single, ByVal y1 As Single, ByVal x2 As Single, ByVal y2 As Single, ByVal x3 As "
-            "Single, ByVal y3 As Single, ByVal x4 As Single, ByVal y4 As Single)",
-            &TDrawable::imPie);
-  PO_Event(sig, "Event Paint()");
+  PO_DeclareDrawingProperties(sig);
+  PO_DeclareDrawingMethods(sig, &IWForm::imPolylineArgs, &IWForm::imPolygonArgs,
+                           &IWForm::imPolyBezierArgs);
   PO_Method(sig, "Sub Show()", &IWForm::imShow);
   PO_Method(sig, "Sub Hide()", &IWForm::imHide);
   PO_Method(sig, "Sub Minimize()", &IWForm::imMinimize);

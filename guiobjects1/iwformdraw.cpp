@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "drawsupport.h"
 #include "guiobjects1/dllinstance.h"
 #include "guiobjects1/formclient.h"
 #include "guiobjects1/iwform.h"
@@ -50,26 +51,8 @@ void IWForm::InvalidateAll(bool erase) {
 
 // ---- the poly methods ----
 
-namespace {
-
-// The first count elements of a one-dimensional array from its lower bound, or all it has
-// when that is fewer (the surface then refuses the count).
-std::vector<float> PolyCoordinates(const NativeArray* a, long count, const char* name) {
-  std::vector<float> out;
-  if (!a || a->dimensions() != 1) throw StoreException(kMsgInvalidArgument, name);
-  const int32_t lower = a->lbound(0);
-  const long n = std::min<long>(std::max<long>(count, 0), (long)a->count());
-  out.reserve((size_t)n);
-  for (long i = 0; i < n; ++i) out.push_back((float)a->number(lower + (int32_t)i));
-  return out;
-}
-
-}  // namespace
-
 void IWForm::drawPolyArrays(PolyKind kind, const NativeArray* x, const NativeArray* y, long count) {
-  if (!IsPolyCount(kind, count)) throw StoreException(kMsgInvalidArgument, "count");
-  std::vector<float> xs = PolyCoordinates(x, count, "x"), ys = PolyCoordinates(y, count, "y");
-  drawPoly(kind, {xs.data(), (long)xs.size()}, {ys.data(), (long)ys.size()}, count);
+  DrawPolyArrays(*this, kind, x, y, count);
 }
 
 void IWForm::imPolylineArgs(const NativeArray* x, const NativeArray* y, long count) {
@@ -116,53 +99,13 @@ namespace {
 // one page at the share of the page that the window has of the screen.
 class FormPrintout : public TPrintout {
  public:
-  FormPrintout(const char* title, HWND window) : TPrintout(title) {
+  FormPrintout(const char* title, HWND window) : TPrintout(title), shot_(window, true) {
     SetBanding(true);
-    RECT r;
-    ::GetWindowRect(window, &r);
-    width_ = r.right - r.left;
-    height_ = r.bottom - r.top;
-    if (width_ <= 0 || height_ <= 0) return;
-    HDC screen = ::GetDC(nullptr);
-    HDC source = ::GetWindowDC(window);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width_, height_);
-    HPALETTE palette = nullptr, oldPalette = nullptr;
-    if (::GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) {
-      // The system palette, so that the copy keeps the colours the screen shows.
-      int count = ::GetDeviceCaps(screen, SIZEPALETTE);
-      if (count <= 0) count = 256;
-      std::vector<uint8_t> block(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
-      LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-      lp->palVersion = 0x300;
-      lp->palNumEntries = (WORD)count;
-      ::GetSystemPaletteEntries(screen, 0, count, lp->palPalEntry);
-      palette = ::CreatePalette(lp);
-      if (palette) {
-        oldPalette = ::SelectPalette(memory, palette, FALSE);
-        ::RealizePalette(memory);
-      }
-    }
-    HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width_, height_, source, 0, 0, SRCCOPY);
-    ::SelectObject(memory, oldBitmap);
-    info_.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info_.bmiHeader.biWidth = width_;
-    info_.bmiHeader.biHeight = height_;  // bottom-up, as StretchDIBits takes it plainly
-    info_.bmiHeader.biPlanes = 1;
-    info_.bmiHeader.biBitCount = 32;
-    info_.bmiHeader.biCompression = BI_RGB;
-    bits_.resize((size_t)width_ * (size_t)height_);
-    if (!::GetDIBits(memory, bitmap, 0, (UINT)height_, bits_.data(), &info_, DIB_RGB_COLORS)) bits_.clear();
-    if (oldPalette) ::SelectPalette(memory, oldPalette, FALSE);
-    if (palette) ::DeleteObject(palette);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(window, source);
-    ::ReleaseDC(nullptr, screen);
+    width_ = shot_.width;
+    height_ = shot_.height;
   }
 
-  bool Ready() const { return !bits_.empty(); }
+  bool Ready() const { return shot_.Ready(); }
 
   void GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, int& selToPage) override {
     minPage = maxPage = selFromPage = selToPage = 0;
@@ -171,7 +114,7 @@ class FormPrintout : public TPrintout {
 
   void PrintPage(int, TRect& band, uint) override {
     HDC dc = GetPrintDC() ? GetPrintDC()->GetHDC() : nullptr;
-    if (!dc || bits_.empty()) return;
+    if (!dc || !shot_.Ready()) return;
     HDC screen = ::GetDC(nullptr);
     const SIZE screenSize = {::GetDeviceCaps(screen, HORZRES), ::GetDeviceCaps(screen, VERTRES)};
     ::ReleaseDC(nullptr, screen);
@@ -192,8 +135,8 @@ class FormPrintout : public TPrintout {
       if (part.right > part.left && part.bottom > part.top) {
         const int w = part.right - part.left, h = part.bottom - part.top;
         // Source rows count from the bottom of a bottom-up DIB.
-        ::StretchDIBits(dc, part.left, part.top, w, h, part.left, height_ - part.bottom, w, h, bits_.data(),
-                        &info_, DIB_RGB_COLORS, SRCCOPY);
+        ::StretchDIBits(dc, part.left, part.top, w, h, part.left, height_ - part.bottom, w, h,
+                        shot_.bits.data(), &shot_.info, DIB_RGB_COLORS, SRCCOPY);
       }
     }
     ::SetViewportExtEx(dc, oldViewport.cx, oldViewport.cy, nullptr);
@@ -202,9 +145,8 @@ class FormPrintout : public TPrintout {
   }
 
  private:
+  WindowSnapshot shot_;
   int width_ = 0, height_ = 0;
-  BITMAPINFO info_ = {};
-  std::vector<uint32_t> bits_;
 };
 
 }  // namespace

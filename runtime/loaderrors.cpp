@@ -26,7 +26,7 @@ struct LibraryClasses {
 const LibraryClasses kLibraries[] = {
     {"oviui1",
      {"Screen", "Window", "Form", "Control", "Button", "Font", "ControlGroup", "Menu", "MenuBar",
-      "PopupMenu", "XferData", "Bitmap", "ObjectBox", "ButtonGadget", "RecordSet"}},
+      "PopupMenu", "XferData", "Bitmap", "ObjectBox", "ButtonGadget", "RecordSet", "Printer"}},
     {"oviui2",
      {"Automation", "Frame", "CheckBox", "OptionButton", "ScrollBar", "Gauge", "Label", "TextBox", "ListBox",
       "ComboBox", "FileListBox", "FileComboBox", "ObjectList", "ObjectCombo", "GLControl"}},

@@ -51,34 +51,6 @@ struct Shot {
   COLORREF At(int x, int y) const { return px[(size_t)y * width + x]; }
 };
 
-// A binary PPM (P6) as pdftoppm writes it.
-struct Ppm {
-  int width = 0, height = 0;
-  std::string data;
-  explicit Ppm(const std::string& bytes) {
-    std::istringstream in(bytes);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> width >> height >> maxval;
-    in.get();
-    if (magic != "P6" || maxval != 255) {
-      width = height = 0;
-      return;
-    }
-    data.assign(std::istreambuf_iterator<char>(in), {});
-    if (data.size() < (size_t)width * height * 3) width = height = 0;
-  }
-  COLORREF At(int x, int y) const {
-    const unsigned char* p = (const unsigned char*)data.data() + ((size_t)y * width + x) * 3;
-    return RGB(p[0], p[1], p[2]);
-  }
-};
-
-int Diff(COLORREF a, COLORREF b) {
-  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
-         std::abs(GetBValue(a) - GetBValue(b));
-}
-
 TEST(PrintForm, OnePageTitledWithTheCaptionShowingTheForm) {
   ASSERT_FALSE(PdfDir().empty()) << "no printer rig: OV_PDF_DIR is not set (run the tests through "
                                     "scripts/test.sh or scripts/dev-test.sh, which start cupsd)";

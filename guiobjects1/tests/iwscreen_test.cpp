@@ -73,7 +73,7 @@ TEST(Library, LoadsWithItsResourcesAndServesItsTable) {
       {"{785a028c-acda-11ce-8d9a-0040900071a7}", S_OK},    // MenuBar
       {"{785a028d-acda-11ce-8d9a-0040900071a7}", S_OK},    // PopupMenu
       {"{785a028e-acda-11ce-8d9a-0040900071a7}", S_OK},    // RecordSet
-      {"{785a028f-acda-11ce-8d9a-0040900071a7}", E_FAIL},  // Printer: not built yet
+      {"{785a028f-acda-11ce-8d9a-0040900071a7}", S_OK},    // Printer
       {"{785a0290-acda-11ce-8d9a-0040900071a7}", E_FAIL},  // no such row
   };
   for (const Row& r : rows) {
@@ -83,8 +83,9 @@ TEST(Library, LoadsWithItsResourcesAndServesItsTable) {
     if (f) f->Release();
   }
   // The factories of Screen, Window, Form, ObjectBox, Control, Button, ButtonGadget,
-  // Bitmap, Font, XferData and ControlGroup, the three menu classes' and RecordSet's.
-  EXPECT_EQ(15, DllInstance::TheDll()->ObjectCount());
+  // Bitmap, Font, XferData and ControlGroup, the three menu classes', RecordSet's and
+  // Printer's.
+  EXPECT_EQ(16, DllInstance::TheDll()->ObjectCount());
   EXPECT_STREQ("Printer", DllInstance::Row(kOviui1Printer).name);
 }
 

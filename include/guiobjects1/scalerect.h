@@ -61,6 +61,11 @@ class OVIUI1_API ScaleRect {
   float customTwipsY() const;
   int32_t pixelWidth() const { return (int32_t)hword_; }
   int32_t pixelHeight() const { return (int32_t)vword_; }
+  // The device's twips per pixel (a printer's, once it is known).
+  void SetDeviceTwips(float x, float y) {
+    devX_ = x;
+    devY_ = y;
+  }
 
   long double PixelsPerUnitX() const;
   long double PixelsPerUnitY() const;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +116,36 @@ inline std::string Tag(const char* name) {
   char tag[96];
   std::snprintf(tag, sizeof tag, "%s%lu%lu", name, GetCurrentProcessId(), GetTickCount());
   return tag;
+}
+
+// A binary PPM (P6) as pdftoppm writes it; a point outside it reads as 0xFFFFFFFF.
+struct Ppm {
+  int width = 0, height = 0;
+  std::string data;
+  explicit Ppm(const std::string& bytes) {
+    std::istringstream in(bytes);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255) {
+      width = height = 0;
+      return;
+    }
+    data.assign(std::istreambuf_iterator<char>(in), {});
+    if (data.size() < (size_t)width * height * 3) width = height = 0;
+  }
+  COLORREF At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
+    const unsigned char* p = (const unsigned char*)data.data() + ((size_t)y * width + x) * 3;
+    return RGB(p[0], p[1], p[2]);
+  }
+};
+
+// The distance of two colours: the sum of the channels' differences.
+inline int Diff(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+         std::abs(GetBValue(a) - GetBValue(b));
 }
 
 }  // namespace pdfkit
