@@ -164,10 +164,10 @@ JxStatus translate(cmg_capabilities* con, const char* text, char** out) {
   }
 }
 
-// Takes one driver name per template of the translated group text.
-JxStatus takeNames(const char* translated, JxString* names) {
+// Takes one driver name per template (count of them) from the translated group text.
+JxStatus takeNames(const char* translated, size_t count, JxString* names) {
   const char* p = translated;
-  for (;;) {
+  for (size_t i = 0; i < count; ++i) {
     char token[BUT_BUFFER_SIZE];
     const char* scan = p;
     if (buttoken(token, &scan, BUT_KEEP_CASE | BUT_TRUNCATE)) {
@@ -181,6 +181,7 @@ JxStatus takeNames(const char* translated, JxString* names) {
     if (!close) return 0;
     p = close + 2;
   }
+  return 0;
 }
 
 JxStatus buildFunctions(cmg_capabilities* con, JxString* names) {
@@ -194,15 +195,19 @@ JxStatus buildFunctions(cmg_capabilities* con, JxString* names) {
     }
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) continue;
     JxString text;
-    for (size_t i = 0; i < g.count; ++i)
-      if ((mask & g.templates[i].bit) && text.concat(g.templates[i].text)) return 1;
+    size_t used = 0;
+    for (size_t i = 0; i < g.count; ++i) {
+      if (!(mask & g.templates[i].bit)) continue;
+      if (text.concat(g.templates[i].text)) return 1;
+      ++used;
+    }
     if (!text.getLength()) continue;
     char* translated = nullptr;
     {
       CmgLock lock(con->lock);
       if (translate(con, text.c_str(), &translated)) return 1;
     }
-    JxStatus st = takeNames(translated, names);
+    JxStatus st = takeNames(translated, used, names);
     ramFree(translated);
     if (st) return 1;
   }

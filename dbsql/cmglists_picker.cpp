@@ -30,6 +30,7 @@ const char kQueryFiles[] = "*.jxf";
 struct Picker {
   uint16_t phase;
   uint16_t kinds;
+  uint16_t switchQualifier;
   char qualifier[CMG_LB_QUALIFIER_PATTERN];
   char owner[CMG_LB_OWNER_PATTERN];
   char name[CMG_LB_NAME_PATTERN];
@@ -254,6 +255,12 @@ bool nextFileEntry(Picker* p, const cmg_capabilities* con, char* target, size_t 
 bool nextTable(Picker* p, cmg_capabilities* con, Out& out, JxStatus* st) {
   *st = 0;
   if (!p->tables) {
+    // A qualifier named outright becomes the connection's current one first, so that the
+    // table list is read (and cached) for it.
+    if (p->switchQualifier && p->qualifier[0] && !strchr(p->qualifier, '%') && con->maxQualifierName) {
+      CmgLock lock(con->lock);
+      if ((*st = cmgSwitchDatabaseLocked(con, p->qualifier))) return false;
+    }
     p->tables = cmgTablesOpen(con, p->kinds, p->owner);
     if (!p->tables) {
       *st = 1;
@@ -271,7 +278,8 @@ bool nextTable(Picker* p, cmg_capabilities* con, Out& out, JxStatus* st) {
     }
     CmgTableRow& r = p->row;
     if (r.isQualifier) {
-      if (!(p->kinds & CMG_KIND_QUALIFIER)) continue;
+      // A driver may answer the qualifier form with a row of no name: no entry.
+      if (!(p->kinds & CMG_KIND_QUALIFIER) || !r.qualifier[0]) continue;
       out.clear();
       strcpy(out.qualifier, r.qualifier);
       strcpy(out.remarks, r.remarks);
@@ -331,7 +339,6 @@ bool entryOfPhase(Picker* p, cmgInfo* env, cmg_capabilities* con, Out& out, JxSt
 
 JxStatus cmgListBoxNames(cmgInfo* env, void** state, cmg_capabilities* con, uint16_t switchQualifier,
                          char* qualifier, char* owner, char* name, char* remarks, uint16_t* kind) {
-  (void)switchQualifier;
   if (!state) return cmgMissing("picker state", "cmgListBoxNames");
   if (!qualifier || !owner || !name || !remarks || !kind) return cmgMissing("output buffers", "cmgListBoxNames");
   if (!env && con) env = con->owner;
@@ -349,6 +356,7 @@ JxStatus cmgListBoxNames(cmgInfo* env, void** state, cmg_capabilities* con, uint
     }
     if (con) tablePattern(con, p->name);
     p->kinds = *kind;
+    p->switchQualifier = switchQualifier;
     p->phase = START;
     *state = p;
   }

@@ -49,7 +49,9 @@ TEST(ListsAllocation, PickerListings) {
   auto listing = [&] {
     JxStatus s = 1;
     std::vector<PickerEntry> got = pickAll(logon.env, logon.con, "", "", "*", CMG_KIND_TABLE, &s);
-    if (s == 0) EXPECT_EQ(got.size(), whole.size());
+    if (s == 0) {
+      EXPECT_EQ(got.size(), whole.size());
+    }
     return s == 0;
   };
   // Served from the cache the first listing wrote.
@@ -64,12 +66,15 @@ TEST(ListsAllocation, FunctionList) {
   Logon logon(kSqlite);
   ASSERT_TRUE(logon.con) << errors.lastText();
   eachAllocationFails(errors, [&] {
-    int n = 0;
-    for (; n < 1000; ++n)
-      if (!cmgGetFunctions(logon.con, nullptr)) break;
-    const bool ok = errors.last() == 0 && n >= 5;
+    // Whole when it ends with the last aggregate.
+    std::string last;
+    for (int n = 0; n < 1000; ++n) {
+      const char* name = cmgGetFunctions(logon.con, nullptr);
+      if (!name) break;
+      last = name;
+    }
     EXPECT_EQ(logon.env->listing, nullptr);
-    return ok;
+    return last == "SUM()";
   });
 }
 

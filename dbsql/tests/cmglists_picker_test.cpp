@@ -3,6 +3,7 @@
 // drives, query files, data files and directories, procedures on PostgreSQL, and drivers
 // without procedures or with a failing procedure call.
 #include "dbsql/cmglists.h"
+#include "dbsql/cmgdriver.h"
 #include "dbsql/cmgenv.h"
 #include "dbsql/sqlmessages.h"
 #include "cmglists_support.h"
@@ -31,6 +32,24 @@ const char kTablesResult[] =
     "row \\N | PUBLIC | TWO | VIEW | \\N\n"
     "row \\N | DBO | two words | TABLE | \\N\n"
     "row \\N | SYS | CATALOG | SYSTEM TABLE | \\N\n";
+
+// A name as the picker writes it: in quotes when it is no valid identifier.
+std::string usable(cmg_capabilities* con, const std::string& name) {
+  if (cmgIsValidName(con, name.c_str(), 0) || !con->quoteChar) return name;
+  const std::string q(1, static_cast<char>(con->quoteChar));
+  return q + name + q;
+}
+
+// The same on the file DSN: the first extension inside the quotes, all lower case.
+std::string usableFile(cmg_capabilities* con, const std::string& name) {
+  std::string out = name;
+  if (!cmgIsValidName(con, name.c_str(), 0) && con->quoteChar) {
+    const std::string q(1, static_cast<char>(con->quoteChar));
+    out = q + name + ".ovd" + q;
+  }
+  std::transform(out.begin(), out.end(), out.begin(), ::tolower);
+  return out;
+}
 
 std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), ::toupper);
@@ -62,10 +81,16 @@ TEST(TablePicker, SqliteKindsAndPatterns) {
     JxStatus st = 1;
     std::vector<PickerEntry> got = pickAll(logon.env, logon.con, "", "", c.name, c.kinds, &st);
     EXPECT_EQ(st, 0) << c.name << ": " << errors.lastText();
-    for (const std::string& n : c.present) EXPECT_TRUE(listed(got, n)) << n << " for " << c.name << "/" << c.kinds;
-    for (const std::string& n : c.absent) EXPECT_FALSE(listed(got, n)) << n << " for " << c.name << "/" << c.kinds;
+    std::string all;
+    for (const PickerEntry& e : got) all += "[" + e.qualifier + "|" + e.owner + "|" + e.name + "] ";
+    for (const std::string& n : c.present)
+      EXPECT_TRUE(listed(got, usable(logon.con, n))) << n << " for " << c.name << "/" << c.kinds << ": " << all;
+    for (const std::string& n : c.absent)
+      EXPECT_FALSE(listed(got, usable(logon.con, n))) << n << " for " << c.name << "/" << c.kinds;
     for (const PickerEntry& e : got) {
-      if (c.kinds != CMG_KIND_OTHER) EXPECT_TRUE(e.kind & c.kinds) << e.name << " kind " << e.kind;
+      if (c.kinds != CMG_KIND_OTHER) {
+        EXPECT_TRUE(e.kind & c.kinds) << e.name << " kind " << e.kind;
+      }
     }
   }
   // A name that SQL text holds only in quotes comes quoted.
@@ -172,13 +197,15 @@ TEST(TablePicker, FileSourcePhases) {
   // Tables, lower-cased, then the directories; asking for procedures too is no error.
   got = pickAll(logon.env, logon.con, "", "", "*", CMG_KIND_TABLE | CMG_KIND_PROCEDURE, &st);
   ASSERT_EQ(st, 0) << errors.lastText();
-  EXPECT_TRUE(listed(got, "a_b"));
-  EXPECT_TRUE(listed(got, "customers"));
+  EXPECT_TRUE(listed(got, usableFile(logon.con, "A_B")));
+  EXPECT_TRUE(listed(got, usableFile(logon.con, "customers")));
   EXPECT_FALSE(listed(got, "A_B"));
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.back().owner, "sub");
   const std::string q(1, static_cast<char>(logon.con->quoteChar));
-  if (q[0]) EXPECT_TRUE(listed(got, q + "order lines.ovd" + q)) << "the extension goes inside the quotes";
+  if (q[0]) {
+    EXPECT_TRUE(listed(got, q + "order lines.ovd" + q)) << "the extension goes inside the quotes";
+  }
 
   // Drives first when qualifiers are asked for.
   got = pickAll(logon.env, logon.con, "", "", "A_B", CMG_KIND_TABLE | CMG_KIND_QUALIFIER, &st);
@@ -186,7 +213,7 @@ TEST(TablePicker, FileSourcePhases) {
   ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(got.front().kind, CMG_KIND_QUALIFIER);
   EXPECT_FALSE(got.front().qualifier.empty());
-  EXPECT_TRUE(listed(got, "a_b"));
+  EXPECT_TRUE(listed(got, usableFile(logon.con, "A_B")));
   EXPECT_EQ(got.back().owner, "sub");
 }
 
@@ -203,7 +230,9 @@ TEST(TablePicker, PostgresOwnersAndProcedures) {
   JxStatus st = 1;
   std::vector<PickerEntry> got = pickAll(logon.env, logon.con, "", "PICKERS", "*", CMG_KIND_TABLE, &st);
   ASSERT_EQ(st, 0) << errors.lastText();
-  ASSERT_TRUE(listed(got, "listed"));
+  std::string all;
+  for (const PickerEntry& e : got) all += "[" + e.qualifier + "|" + e.owner + "|" + e.name + "] ";
+  ASSERT_TRUE(listed(got, usable(logon.con, "listed"))) << all;
   for (const PickerEntry& e : got) EXPECT_EQ(upper(e.owner), "PICKERS");
   got = pickAll(logon.env, logon.con, "", "nobody", "*", CMG_KIND_TABLE, &st);
   ASSERT_EQ(st, 0);
@@ -255,7 +284,9 @@ TEST(TablePicker, KindsBecomeTypeLists) {
     ASSERT_EQ(calls.size(), 1u) << c.types;
     EXPECT_NE(calls[0].find(std::string(" - - - ") + c.types), std::string::npos) << calls[0];
     for (const PickerEntry& e : got)
-      if (c.kinds != CMG_KIND_OTHER) EXPECT_TRUE(e.kind & c.kinds) << e.name;
+      if (c.kinds != CMG_KIND_OTHER) {
+        EXPECT_TRUE(e.kind & c.kinds) << e.name;
+      }
   }
 }
 

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+#include <string.h>
+
 #include <string>
 #include <vector>
 

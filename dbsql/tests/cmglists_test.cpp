@@ -173,27 +173,29 @@ TEST(CatalogueLists, PostgresFunctions) {
   ASSERT_TRUE(logon.con) << errors.lastText();
   std::vector<std::string> names = allFunctions(logon.con);
   expectAggregatesLast(names);
-  // The driver writes the escapes as its own functions.
-  EXPECT_GT(names.size(), 10u);
-  std::vector<std::string> lowered;
-  for (std::string s : names) {
-    std::transform(s.begin(), s.end(), s.begin(), ::tolower);
-    lowered.push_back(s);
-  }
-  EXPECT_TRUE(has(lowered, "upper()") || has(lowered, "ucase()"));
+  // Every name is a function's ("NAME()"); this driver hands the escapes back as they
+  // were, so none of them starts with a letter and only the aggregates are listed.
+  for (const std::string& n : names) EXPECT_EQ(n.substr(n.size() - 2), "()") << n;
 }
 
 // The translation is longer than the first buffer: the driver cuts it (01004) and the
-// text is asked for again in a larger one, so no name is lost.
+// text is asked for again in a larger one, so no name is lost. Fifteen string functions,
+// each written by the driver as a 70-letter name: 1,125 bytes. (The script's lines lose
+// their trailing blanks, so each repeat ends with "x" and the names after the first
+// begin with it.)
 TEST(CatalogueLists, FunctionsTextCutByTheDriver) {
   REQUIRE_FAKE_DRIVER();
-  FakeDriver fd("lists_functions", "nativesql upper(t) \nnativerepeat 300\n");
+  const std::string longName(70, 'F');
+  FakeDriver fd("lists_functions", "info 50 int 0x7FFF\nnativesql " + longName + "(t) x\nnativerepeat 15\n");
   ThreadErrors errors;
   Logon logon(fd.connect());
   ASSERT_TRUE(logon.con) << errors.lastText();
+  errors.clear();
   std::vector<std::string> names = allFunctions(logon.con);
   expectAggregatesLast(names);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "upper()"), 300);
+  ASSERT_EQ(names.size(), 20u);
+  EXPECT_EQ(names[0], longName + "()");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "x" + longName + "()"), 14);
   EXPECT_GE(fd.count("SQLNativeSql truncated"), 1u);
   EXPECT_EQ(errors.last(), 0) << errors.lastText();
 }

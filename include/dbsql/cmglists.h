@@ -71,7 +71,9 @@ JXSQL04_API const char* cmgGetFunctions(cmg_capabilities* con, const char** name
 // qualifier, owner and name and the kinds from *kind. Each call writes one entry into
 // the four buffers (of the CmgPickerSizes) and its kind; at the end every output is empty
 // and *state null again. env may be null (the connection's); con may be null (files and
-// drives only). A failure frees the state. JxStatus.
+// drives only). With switchQualifier a qualifier pattern without "%" becomes the
+// connection's current qualifier before its tables are listed. A failure frees the
+// state. JxStatus.
 JXSQL04_API JxStatus cmgListBoxNames(cmgInfo* env, void** state, cmg_capabilities* con,
                                      uint16_t switchQualifier, char* qualifier, char* owner, char* name,
                                      char* remarks, uint16_t* kind);
