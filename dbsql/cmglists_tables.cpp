@@ -393,7 +393,12 @@ JxStatus cmgTablesNext(CmgTableList* l, CmgTableRow* row, bool* end) {
   if (!l->reading) return nextFromDriver(l, row, end);
   for (;;) {
     const bool qualifiers = l->filePos + l->at < l->header.endQualifiers;
-    JxStatus st = nextCached(l, qualifiers, qualifiers ? l->header.endQualifiers : l->header.endTables, row, end);
+    JxStatus st;
+    {
+      // Cached reads stand in for fetches: under the statement lock.
+      CmgLock statements(l->con->statementLock);
+      st = nextCached(l, qualifiers, qualifiers ? l->header.endQualifiers : l->header.endTables, row, end);
+    }
     if (st) {
       // Checked when it was opened; a file changed meanwhile ends the listing.
       stopCaching(l, false);
