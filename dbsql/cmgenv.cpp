@@ -79,6 +79,7 @@ JxStatus readSources(cmgInfo* env) {
 void freeEnvironment(cmgInfo* env) {
   if (env->henv) SQLFreeEnv(env->henv);
   freeSources(env->sources, env->sourceCount);
+  cmgFreeListing(env);
   ramFree(env->owned);
   ramFree(env->defaultConnect);
   delete env->lock;

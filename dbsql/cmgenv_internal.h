@@ -93,6 +93,9 @@ JxStatus cmgSwitchDatabaseLocked(cmg_capabilities* con, const char* name);
 // with the record and the answer is 1.
 JxStatus cmgCloseQueries(cmg_capabilities* con);
 
+// Frees the environment's listing cursor (cmgNames, cmgConnections, cmgGetFunctions).
+void cmgFreeListing(cmgInfo* env);
+
 // Reports a driver call's result: 0 for success (with information, the driver's
 // warnings are added and the environment's CMG_LAST_INFO set), else 1 after the
 // driver's errors were added: 4 with the driver's native code, 4535 without one,

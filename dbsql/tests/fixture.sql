@@ -59,3 +59,9 @@ INSERT INTO memos VALUES(1, substr(replace(hex(zeroblob(500)), '00', '0123456789
 CREATE TABLE thousand(id INTEGER PRIMARY KEY, amount INTEGER);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)
 INSERT INTO thousand SELECT i, (i * 37) % 101 FROM n;
+
+-- For the table picker: a name with an underscore, a view, and a name that SQL text
+-- can only hold in quotes.
+CREATE TABLE A_B(id INTEGER);
+CREATE VIEW big_orders AS SELECT order_id, total FROM orders WHERE total > 40;
+CREATE TABLE "order lines"(id INTEGER);

@@ -222,6 +222,9 @@ struct cmgInfo {
   uint16_t escapeProcessing;
   char* defaultConnect;
   uint16_t abortCheck;  // CmgAbortCheck, 0 at creation
+  // The cursor of the listing in progress (logon names, connections or functions), made
+  // by its first call and freed by the call that reports its end or at termination.
+  void* listing;
 };
 
 typedef short (*CmgCompareFn)(const char* a, const char* b);

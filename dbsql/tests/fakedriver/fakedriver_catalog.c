@@ -2,6 +2,8 @@
  * logs its name arguments and answers a canned result of the script. */
 #include "fakedriver.h"
 
+#include <string.h>
+
 /* Logged as "SQLStatistics stmtN QUALIFIER OWNER TABLE UNIQUE ACCURACY"; the rows are
  * the canned result "STATISTICS". */
 SQLRETURN SQL_API SQLStatistics(SQLHSTMT handle, SQLCHAR* q, SQLSMALLINT ql, SQLCHAR* o, SQLSMALLINT ol,
@@ -24,4 +26,16 @@ SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT handle, SQLCHAR* q, SQLSMALLINT q
               fakeNamePart(o, ol, oc, sizeof oc), fakeNamePart(p, pl, pc, sizeof pc),
               fakeNamePart(c, cl, cc, sizeof cc));
   return fakeOpenResult(stmt, "SQLProcedureColumns", "PROCEDURECOLUMNS");
+}
+
+/* Logged as "SQLTables stmtN QUALIFIER OWNER TABLE TYPES"; the rows are the canned result
+ * "TABLES" (the qualifier form, qualifier "%" with the rest empty, answers "QUALIFIERS"). */
+SQLRETURN SQL_API SQLTables(SQLHSTMT handle, SQLCHAR* q, SQLSMALLINT ql, SQLCHAR* o, SQLSMALLINT ol, SQLCHAR* t,
+                            SQLSMALLINT tl, SQLCHAR* y, SQLSMALLINT yl) {
+  Stmt* stmt = handle;
+  char qc[256], oc[256], tc[256], yc[256];
+  const char* qualifier = fakeNamePart(q, ql, qc, sizeof qc);
+  fakeLogLine(stmt->dbc, "SQLTables stmt%d %s %s %s %s", stmt->id, qualifier, fakeNamePart(o, ol, oc, sizeof oc),
+              fakeNamePart(t, tl, tc, sizeof tc), fakeNamePart(y, yl, yc, sizeof yc));
+  return fakeOpenResult(stmt, "SQLTables", strcmp(qualifier, "%") == 0 ? "QUALIFIERS" : "TABLES");
 }
