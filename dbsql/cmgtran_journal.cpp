@@ -41,15 +41,15 @@ CmgTree* treeFor(sql_qry* q) {
   return cmgTreeOf(q);
 }
 
-// The records of a chain that are not the journal's (held-back ones, written ones kept
-// for the view) freed: the journal's record now stands for the row. The journal's
-// records of the chain stay linked, newest first.
-CmgChange* keepJournalOnly(CmgChange* c) {
+// A chain (newest first) linked again from the records keep() accepts, in their order;
+// each other record goes to drop(), which may free it.
+template <class Keep, class Drop>
+CmgChange* relinkChain(CmgChange* c, Keep keep, Drop drop) {
   CmgChange* head = nullptr;
   CmgChange* tail = nullptr;
   while (c) {
     CmgChange* older = c->older;
-    if (c->flags & CMGCHG_JOURNAL) {
+    if (keep(c)) {
       c->newer = tail;
       c->older = nullptr;
       if (tail)
@@ -58,12 +58,19 @@ CmgChange* keepJournalOnly(CmgChange* c) {
         head = c;
       tail = c;
     } else {
-      cmgFreeChange(c);
+      drop(c);
     }
     c = older;
   }
   return head;
 }
+
+bool inJournal(const CmgChange* c) { return (c->flags & CMGCHG_JOURNAL) != 0; }
+
+// The records of a chain that are not the journal's (held-back ones, written ones kept
+// for the view) freed: the journal's record now stands for the row. The journal's
+// records of the chain stay linked, newest first.
+CmgChange* keepJournalOnly(CmgChange* c) { return relinkChain(c, inJournal, cmgFreeChange); }
 
 // The view of the change: the row log takes the row's new version, a new row or loses
 // the row; the counts and the aggregates follow.
@@ -331,24 +338,12 @@ JxStatus cmgUnlinkJournal(sql_qry* q, bool committed) {
     CmgEntry e{};
     CmgTree::unpack(data, &e);
     bool inserted = false, touched = false;
-    CmgChange* head = nullptr;
-    CmgChange* tail = nullptr;
-    for (CmgChange* c = e.chain; c;) {
-      CmgChange* older = c->older;
-      if (c->flags & CMGCHG_JOURNAL) {
-        touched = true;
-        inserted = inserted || c->operation == CMGOP_INSERT;
-      } else {
-        c->newer = tail;
-        c->older = nullptr;
-        if (tail)
-          tail->older = c;
-        else
-          head = c;
-        tail = c;
-      }
-      c = older;
-    }
+    CmgChange* head = relinkChain(
+        e.chain, [](const CmgChange* c) { return !inJournal(c); },
+        [&](CmgChange* c) {
+          touched = true;
+          inserted = inserted || c->operation == CMGOP_INSERT;
+        });
     if (!touched) continue;
     e.chain = head;
     // A row inserted in the transaction is in the database now.
