@@ -15,6 +15,7 @@
 #include "sql_test_support.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string.h>
 
@@ -25,7 +26,29 @@
 
 namespace {
 
-const char* const kSqlite = "DSN=OrvanelTest";
+// The DSN's driver over a database file of this process's own: a commit needs every
+// other connection's reading to end first, and the suite's other tests read the DSN's
+// shared file at the same time, for as long as they like.
+class PrivateDatabase {
+ public:
+  PrivateDatabase() {
+    const char* dir = getenv("ODBCSYSINI");  // where the DSNs' files are, a host path
+    if (!dir || !*dir) return;
+    path_ = std::string(dir) + "/tran-" + std::to_string(GetCurrentProcessId()) + ".db";
+    DeleteFileA(hostFile().c_str());
+    text_ = "DSN=OrvanelTest;Database=" + path_;
+  }
+  ~PrivateDatabase() {
+    if (!path_.empty()) DeleteFileA(hostFile().c_str());
+  }
+  const char* connection() const { return text_.c_str(); }
+
+ private:
+  std::string hostFile() const { return "Z:" + path_; }
+  std::string path_, text_ = "DSN=OrvanelTest";
+} g_database;
+
+const char* const kSqlite = g_database.connection();
 const char* const kColumns = "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300)";
 
 bool linked(const cmg_capabilities* con, const sql_qry* q) {
@@ -89,7 +112,7 @@ class TranTest : public ::testing::Test {
   std::unique_ptr<Logon> logon;
   cmg_capabilities* con = nullptr;
   std::vector<sql_qry*> queries;
-  Peer peer;
+  Peer peer{kSqlite};
 };
 
 const char* const kFour = "1|r1;2|r2;3|r3;4|r4";
