@@ -114,8 +114,13 @@ int iPrinter::pPrinter::ExecPrintDialog(TWindow* parent) {
 // ---- construction and members ----
 
 iPrinter::iPrinter(IUnknown* outer)
-    : POClass(outer), printer_(DllInstance::Module()), docName_(kDocumentName) {
+    : POClass(outer), docName_(kDocumentName) {
   font_.set(nullptr, tIndirectReference);
+}
+
+iPrinter::pPrinter& iPrinter::printer() {
+  if (!printer_) printer_.reset(new pPrinter(DllInstance::Module()));
+  return *printer_;
 }
 
 iPrinter::~iPrinter() {
@@ -177,7 +182,7 @@ void iPrinter::PO_DeclareFields(SignatureRep& sig) {
 
 TPrintDC* iPrinter::getPrintDC() {
   if (printDC_) return printDC_.get();
-  TPrintDialog::TData& data = printer_.GetSetup();
+  TPrintDialog::TData& data = printer().GetSetup();
   if (data.Flags & PD_RETURNDC)
     if (HDC h = data.TransferDC()) printDC_.reset(new TPrintDC(h));
   if (!printDC_ && data.HasDevice()) {
@@ -328,7 +333,7 @@ void iPrinter::imSetUp() {
   if (TApplication* app = GetApplicationObject()) owner = app->GetMainWindow();
   int result = IDCANCEL;
   try {
-    result = printer_.ExecPrintDialog(owner);
+    result = printer().ExecPrintDialog(owner);
   } catch (const TXOwl& e) {
     throw StoreException(std::string("Setup: ") + e.what());
   }

@@ -17,7 +17,8 @@
 # Then the start-up: an empty Basic program's whole basicrun.exe run against a bare
 # hello.exe under the same Wine (best wall-clock time of the runs), and the same for an
 # empty application started by the launcher (ovrun.exe), which is also set against a bare
-# C program that initialises OLE and opens one window (what showing a window costs). Last the compile of a generated
+# C program that initialises OLE and opens one window (what showing a window costs) and
+# against one that only loads the window library. Last the compile of a generated
 # 10,000-line file against Gambas's compiler.
 # Installs gambas3-scripter and lua5.4 with apt-get when missing (only here, never in tests).
 # The exit code is 1 when a program failed.
@@ -185,15 +186,27 @@ int main(void) {
 }
 EOF
 $cc -O2 -o "$tmp/window.exe" "$tmp/window.c" -lole32 -luser32
+# Less still: a C program that only loads the window library and asks it one system
+# colour (what any program with a window pays before it makes one).
+cat >"$tmp/user.c" <<'EOF'
+#include <windows.h>
+#include <stdio.h>
+int main(void) {
+  printf("user %lu\n", (unsigned long)GetSysColor(COLOR_BTNFACE));
+  return 0;
+}
+EOF
+$cc -O2 -o "$tmp/user.exe" "$tmp/user.c" -luser32
 printf 'Function Main() As Long\n  Main = 0\nEnd Function\n' >"$tmp/empty.bas"
 printf 'Type Empty From Application\n  Sub Startup()\n  End Sub\nEnd Type\n' >"$tmp/empty.obo"
 launcher=$build/bin/ovrun.exe
 now() { date +%s%N; }
-se= sh= sl= sw=
+se= sh= sl= sw= su=
 for ((run = 1; run <= runs * 2; run++)); do
   t=$(now); "$OV_WINE" "$runner" "$tmp/empty.bas" Main >/dev/null 2>&1; se="$se $((($(now) - t) / 1000000))"
   t=$(now); "$OV_WINE" "$tmp/hello.exe" >/dev/null 2>&1; sh="$sh $((($(now) - t) / 1000000))"
   t=$(now); "$OV_WINE" "$tmp/window.exe" >/dev/null 2>&1; sw="$sw $((($(now) - t) / 1000000))"
+  t=$(now); "$OV_WINE" "$tmp/user.exe" >/dev/null 2>&1; su="$su $((($(now) - t) / 1000000))"
   if [ -f "$launcher" ]; then
     # A start that failed counts for nothing (it would be the quickest).
     t=$(now)
@@ -205,7 +218,9 @@ done
 se=$(echo "$se" | best)
 sh=$(echo "$sh" | best)
 sw=$(echo "$sw" | best)
+su=$(echo "$su" | best)
 awk -v e="$se" -v h="$sh" 'BEGIN { printf "start-up   empty program %d ms, hello.exe %d ms, ratio %.2f (goal 1.5)\n", e, h, e / h }'
+awk -v u="$su" -v h="$sh" 'BEGIN { printf "start-up   bare window-library program (no window) %d ms, hello.exe %d ms, ratio %.2f\n", u, h, u / h }'
 awk -v w="$sw" -v h="$sh" 'BEGIN { printf "start-up   bare window program (OLE, one window) %d ms, hello.exe %d ms, ratio %.2f\n", w, h, w / h }'
 if [ -z "${sl// /}" ] && [ -f "$launcher" ]; then
   echo "start-up   empty application (ovrun): no start succeeded"

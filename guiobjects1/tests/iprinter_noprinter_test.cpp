@@ -1,6 +1,7 @@
 // "Printer" with no printer to print on: drawing still records on a letter page with the
 // screen as reference, Width and Height answer that page, and PrintPage is a Basic error
-// that Basic can catch. The user's default printer setting is taken away for the test
+// that Basic can catch; a printer object looks for the default printer only when first
+// used. The user's default printer setting is taken away for the test
 // and put back, so the program runs alone.
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(Printer, WithoutAPrinterDrawingRecordsAndPrintPageIsABasicError) {
       setting.Set(c.device);
     else
       setting.Remove();
-    // A printer object made now looks for the default printer now.
+    // A printer object used now looks for the default printer now.
     InterObjRep* proto = iPrinter::PO_GetObject();
     OpenModuleResource open(formkit::TestModule());
     PrimInterObj obj(proto, c.name, 0);
@@ -82,6 +83,23 @@ TEST(Printer, WithoutAPrinterDrawingRecordsAndPrintPageIsABasicError) {
     dib.reset();
     if (m.tymed != TYMED_NULL) ReleaseStgMedium(&m);
   }
+}
+
+// Making a printer object asks the spooler nothing (a program that never prints does not
+// wait for it): the default printer is the one set when the object is first used.
+TEST(Printer, TheDefaultPrinterIsTheOneSetWhenThePrinterIsFirstUsed) {
+  ASSERT_NE(nullptr, LoadLibraryA("winspool.drv"));
+  formkit::TestApp();
+  DefaultPrinterSetting setting;
+  if (!setting.Had()) GTEST_SKIP() << "no default printer on this machine";
+  setting.Remove();
+  InterObjRep* proto = iPrinter::PO_GetObject();
+  OpenModuleResource open(formkit::TestModule());
+  PrimInterObj obj(proto, "LaterPrinter", 0);
+  iPrinter* p = iPrinter::Native(obj.get());
+  ASSERT_NE(nullptr, p);
+  setting.Set(setting.Saved());
+  EXPECT_NE(nullptr, p->getPrintDC());
 }
 
 }  // namespace

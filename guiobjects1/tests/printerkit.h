@@ -30,6 +30,8 @@ class DefaultPrinterSetting {
   DefaultPrinterSetting& operator=(const DefaultPrinterSetting&) = delete;
 
   bool Had() const { return had_; }
+  // The setting as it was when the scope began ("" when there was none).
+  const std::string& Saved() const { return saved_; }
   void Remove() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kWindowsKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;

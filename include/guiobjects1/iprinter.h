@@ -182,7 +182,10 @@ class OVIUI1_API iPrinter : public POClass<iPrinter>, public TDrawable, public P
   std::unique_ptr<TFont> printerFont_;
   std::unique_ptr<TPrintDC> printDC_;
   int32_t lineHeight_ = 0;
-  pPrinter printer_;
+  // The chosen printer, made when first needed: its making asks the spooler for the
+  // default printer, which a program that never prints should not wait for.
+  pPrinter& printer();
+  std::unique_ptr<pPrinter> printer_;
   std::string docName_;
   InterObj made_;  // the last picture answered to Basic
 };
