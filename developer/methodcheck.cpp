@@ -206,7 +206,9 @@ MemberKind TMethodEditor::DetectSourceKind(const char* text) const {
 
 bool TMethodEditor::CheckMethod(bool showMessages) {
   InterObjRep* obj = currObj_.get();
-  if (!obj || obj->isDestroyed() || !edit_->HWindow || isDebugging() || !changed_) return false;
+  // Edited text, or a stored procedure that does not compile, while nothing is suspended.
+  if (!obj || obj->isDestroyed() || !edit_->HWindow || isDebugging() || (!changed_ && !methodNeedsChecking()))
+    return false;
   InterObjRef hold(obj);
   const int caretLine = CurrentLine();
   const std::string source = WholeText();

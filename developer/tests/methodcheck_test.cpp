@@ -144,9 +144,9 @@ std::vector<std::string> Captions() {
 TEST(MethodCheck, TheFirstStatementKeywordDecidesTheKind) {
   InterObjRep* obj = NewObject();
   Window w;
-  std::string far;
-  while (far.size() < 10000) far += "' filler line of a long comment that says Function and Event\r\n";
-  far += "Sub Far()\r\nEnd Sub\r\n";
+  std::string distant;
+  while (distant.size() < 10000) distant += "' filler line of a long comment that says Function and Event\r\n";
+  distant += "Sub Far()\r\nEnd Sub\r\n";
   struct Row {
     MemberKind adding;
     std::string text;
@@ -166,7 +166,7 @@ TEST(MethodCheck, TheFirstStatementKeywordDecidesTheKind) {
       {MT_Sub, "Property P Get GetP As Long\r\n", MT_Property},
       {MT_Sub, "Static Function F() As Long\r\nEnd Function\r\n", MT_Function},
       {MT_Sub, "x = 1 : Function F()\r\n", MT_Function},
-      {MT_Event, far, MT_Sub},
+      {MT_Event, distant, MT_Sub},
   };
   for (const Row& r : rows) {
     ASSERT_TRUE(w.ed->SetCurrent(obj, "", -1, r.adding, 0));
@@ -279,15 +279,32 @@ TEST(MethodCheck, ErrorsSelectTheirLineAndKeepTheOldMember) {
     const int count = column >= 0 ? (column < 2 ? 1 : column - 1) : lineLength;
     EXPECT_EQ(lineStart + (count < 1 ? 1 : count), end) << r.text;
   }
-  // An error in column 1 still selects one character.
-  Retype(w, "Sub Alpha()\r)\rEnd Sub\r");
+  // An error at the first character of a line (the parser says column 1 or 2) still
+  // selects one character.
+  Retype(w, "Sub Alpha\r= 2\rEnd Sub\r");
+  {
+    const std::string typed = w.ed->WholeText();
+    std::vector<char> buffer(typed.begin(), typed.end());
+    buffer.push_back('\0');
+    InterProcField* proc = nullptr;
+    int column = -1;
+    try {
+      ParserParseProcedure(proc, buffer.data());
+    } catch (const SyntaxError& e) {
+      column = e.column();
+    }
+    delete proc;
+    EXPECT_GE(column, 1) << typed;
+    EXPECT_LE(column, 2) << typed;
+  }
   Boxes::Get().shown.clear();
   w.Key('S', true);
-  ASSERT_EQ(1u, Boxes::Get().shown.size());
+  ASSERT_EQ(1u, Boxes::Get().shown.size()) << w.ed->WholeText();
   EXPECT_EQ("Syntax Error", Boxes::Get().shown[0].caption);
   int start = 0, end = 0;
   w.ed->GetSelection(start, end);
   EXPECT_EQ(1, end - start);
+  EXPECT_EQ(int(w.ed->Edit()->SendMessage(EM_LINEINDEX, 1)), start);
   EXPECT_EQ(alpha, obj->findField("Alpha"));
 }
 
@@ -296,6 +313,7 @@ TEST(MethodCheck, AnEmptyTextHasNothingToStore) {
   Window w;
   ASSERT_TRUE(w.ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
   Field* alpha = obj->findField("Alpha");
+  ::SetFocus(w.ed->Edit()->HWindow);
   w.ed->SetSelection(0, int(w.ed->WholeText().size()));
   w.Key(VK_DELETE);
   ASSERT_TRUE(w.ed->GadgetEnabled(E::CmCheck));
@@ -314,7 +332,7 @@ TEST(MethodCheck, ARenameAsksAndMovesTheBreakpoints) {
   Window w;
   ASSERT_TRUE(w.ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
   auto* alpha = static_cast<MethodField*>(obj->findField("Alpha"));
-  ASSERT_NE(nullptr, w.ed->Edit()->addBreakpoint(new SimpleBreakPoint(0, alpha, 1)));
+  ASSERT_NE(nullptr, w.ed->Edit()->addBreakpoint(new SimpleBreakPoint(0, alpha, 0)));
 
   // No keeps both methods.
   Retype(w, "Sub Gamma()\rCount = 3\rEnd Sub\r");
@@ -327,7 +345,7 @@ TEST(MethodCheck, ARenameAsksAndMovesTheBreakpoints) {
   EXPECT_TRUE(obj->definesField("Alpha"));
   EXPECT_TRUE(obj->definesField("Gamma"));
   EXPECT_EQ("Gamma", w.ed->MethodName());
-  EXPECT_NE(nullptr, w.ed->Edit()->findBreakpoint(alpha, 1));
+  EXPECT_NE(nullptr, w.ed->Edit()->findBreakpoint(alpha, 0));
 
   // Back on Alpha, renamed to Delta: Yes removes Alpha and moves its breakpoint.
   ASSERT_TRUE(w.ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
@@ -339,7 +357,7 @@ TEST(MethodCheck, ARenameAsksAndMovesTheBreakpoints) {
   EXPECT_FALSE(obj->definesField("Alpha"));
   ASSERT_TRUE(obj->definesField("Delta"));
   auto* delta = static_cast<MethodField*>(obj->findField("Delta"));
-  EXPECT_NE(nullptr, w.ed->Edit()->findBreakpoint(delta, 1));
+  EXPECT_NE(nullptr, w.ed->Edit()->findBreakpoint(delta, 0));
   EXPECT_EQ("Delta", w.ed->MethodName());
   EXPECT_EQ(-1, w.ed->MethodList()->FindByName("Alpha"));
 
