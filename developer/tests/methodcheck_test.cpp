@@ -77,6 +77,9 @@ const char kBase[] =
     "  Dim Label As String\n"
     "  Sub Inherited()\n  End Sub\n"
     "End Type\n"
+    "Type McButton\n"
+    "  Event Click()\n"
+    "End Type\n"
     "Type McHeard\n"
     "End Type\n"
     "Type McListener From ObjectEditor\n"
@@ -431,6 +434,31 @@ TEST(MethodCheck, CollisionsAndRefusalsAreReportedWithNothingChanged) {
   EXPECT_EQ(alpha, obj->findField("Alpha"));
   EXPECT_TRUE(Contains(SourceOf(obj, "Alpha"), "Count = 1"));
   w.ed->refuseRemoval = false;
+}
+
+TEST(MethodCheck, AHandlerTypedInAnEmbeddedObjectGoesToItsContainer) {
+  LoadBase();
+  std::string error;
+  ASSERT_TRUE(ReadObjects("Type McPanel\n  Dim Clicks As Long\n  Type Button1 From McButton\n  End Type\n"
+                          "  Sub Spare()\n  End Sub\nEnd Type\n",
+                          &error))
+      << error;
+  InterObjRep* panel = ObjectStore::find("McPanel");
+  ASSERT_NE(nullptr, panel);
+  InterObjRep* button = panel->findEmbed("Button1");
+  ASSERT_NE(nullptr, button);
+  ASSERT_EQ(panel, button->handlerContainer());
+  Window w;
+  ASSERT_TRUE(w.ed->SetCurrent(button, nullptr, -1, MT_None, 0));
+  w.ed->RunCommand(E::CmAdd);
+  ASSERT_EQ(MT_Sub, w.ed->AddingState());
+  Retype(w, "Sub Button1_Click\rClicks = Clicks + 1\rEnd Sub\r");
+  w.Key('S', true);
+  EXPECT_TRUE(Boxes::Get().shown.empty());
+  EXPECT_TRUE(panel->definesField("Button1_Click"));
+  EXPECT_FALSE(button->definesField("Button1_Click"));
+  EXPECT_EQ(panel, w.ed->CurrentObject());
+  EXPECT_EQ("Button1_Click", w.ed->MethodName());
 }
 
 // ---- properties ----
