@@ -547,6 +547,16 @@ TEST(MethodCheck, ASwitchThatCannotBeRefusedKeepsTheFailedText) {
   ASSERT_TRUE(w.ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
   EXPECT_TRUE(Contains(w.ed->WholeText(), "Count = 1"));
   EXPECT_FALSE(w.ed->methodRequiresChecking());
+
+  // Yes with a text that checks: stored, and the switch goes on.
+  Retype(w, "Sub Alpha\rCount = 6\rEnd Sub\r");
+  Boxes::Get().shown.clear();
+  Boxes::Get().answers = {IDYES};
+  EXPECT_TRUE(w.ed->SetCurrent(obj, "GetSize", -1, MT_None, E::CanDenyChange));
+  EXPECT_EQ((std::vector<std::string>{"Method needs checking"}), Captions());
+  EXPECT_TRUE(Contains(SourceOf(obj, "Alpha"), "Count = 6"));
+  EXPECT_EQ("GetSize", w.ed->MethodName());
+  EXPECT_FALSE(w.ed->methodRequiresChecking());
 }
 
 // ---- bad input ----
