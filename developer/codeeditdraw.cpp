@@ -11,6 +11,7 @@
 
 #include "developer/codeedit.h"
 #include "editor/korvoedit.h"
+#include "linetokenizer.h"
 #include "parser/ovparse.h"
 #include "parser/tokens.h"
 #include "store/field.h"
@@ -135,28 +136,6 @@ class DcState {
   POINT origin_;
 };
 
-// The global tokenizer on one line, reset however the drawing ends. A tokenizer that is
-// busy with a parse (a stop inside code a parse runs) is left alone: started() is false.
-class LineTokenizer {
- public:
-  explicit LineTokenizer(const char* text, int length) : in_(std::string(text, size_t(length))) {
-    try {
-      ParserStart(&in_);
-      started_ = true;
-    } catch (const XException&) {
-    }
-  }
-  ~LineTokenizer() {
-    if (started_) ParserReset(0);
-  }
-  LineTokenizer(const LineTokenizer&) = delete;
-  LineTokenizer& operator=(const LineTokenizer&) = delete;
-  bool started() const { return started_; }
-
- private:
-  std::istringstream in_;
-  bool started_ = false;
-};
 
 }  // namespace
 

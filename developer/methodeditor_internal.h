@@ -16,8 +16,8 @@ inline void Check(bool ok, const char* condition, int line) {
   if (!ok) utilsAssert(condition, "METHOD", line);
 }
 
-// Task-modal boxes: questions (ored with the buttons) and errors.
-enum : unsigned { kQuestionBox = 0x2020, kErrorBox = 0x2030 };
+// Task-modal boxes: questions (ored with the buttons), errors and reports.
+enum : unsigned { kQuestionBox = 0x2020, kErrorBox = 0x2030, kReportBox = 0x2040 };
 
 // obj's member name when it is a procedure (compiled methods included).
 inline MethodField* ProcedureOf(InterObjRep* obj, const std::string& name) {

@@ -1,6 +1,6 @@
 // TMethodEditor: the state machine. SetCurrent moves the window to a new object, member
 // or kind being added; the lists' choices and the store's refreshes go through it; the
-// text loads (ShowSource) and the question before edited text is left.
+// text loads (ShowSource).
 #include <cstring>
 
 #include "developer/iobjecteditor.h"
@@ -21,15 +21,7 @@ namespace {
 
 using methodedit::Check;
 using methodedit::DefinesEvent;
-using methodedit::kErrorBox;
-using methodedit::kQuestionBox;
 using methodedit::ProcedureOf;
-
-// The question before edited text is left.
-const char kLeaveText[] =
-    "Do you wish to check method before continuing?\n\nYes - Check method and continue.\nNo  - Throw out "
-    "changes and continue.\n";
-const char kLeaveCancelLine[] = "Cancel - Leave method editor where it is.\n";
 
 bool IsIdentChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -246,11 +238,13 @@ bool TMethodEditor::SetCurrent(InterObjRep* obj, const char* name, int line, Mem
     ShowSource((flags & UseDebuggingProc) != 0);
     reloadSource_ = 0;
     changed_ = 0;
+    if (!(flags & UseDebuggingProc)) RestoreUnstored();
   }
 
-  // 11. Check: edited text, or a stored procedure that does not compile.
-  bool check = changed_ != 0;
-  if (!check && !methodName_.empty()) {
+  // 11. Check: edited text, or a stored procedure that does not compile; never while the
+  // debugger is suspended (the text is read-only then).
+  bool check = changed_ != 0 && !isDebugging();
+  if (!check && !isDebugging() && !methodName_.empty()) {
     MethodField* shown = ShownProcedure();
     check = shown && !shown->compiles() && currObj_->canDeleteMember(methodName_.c_str());
   }
@@ -278,7 +272,7 @@ void TMethodEditor::SetEditorMark(InterObjRep* obj, bool on) {
 void TMethodEditor::SetNeedsChecking(int value) {
   if (value == -1) return;
   changed_ = value != 0;
-  EnableGadget(CmCheck, changed_ != 0);
+  EnableGadget(CmCheck, changed_ != 0 && !isDebugging());
   EnableGadget(CmSwitchLocale, false);
 }
 
@@ -289,35 +283,7 @@ void TMethodEditor::ForgetSuspendedProc(MethodField* proc) {
   }
 }
 
-// ---- leaving and loading text ----
-
-bool TMethodEditor::QueryLeaveEdits(bool canDeny) {
-  if (!changed_) return true;
-  if (Parent && Parent->HWindow) Parent->ShowWindow(SW_SHOWNORMAL);
-  std::string text = kLeaveText;
-  if (canDeny) text += kLeaveCancelLine;
-  const int answer = StoreApplication::MessageBox(nullptr, text.c_str(), "Method needs checking",
-                                                  kQuestionBox | (canDeny ? MB_YESNOCANCEL : MB_YESNO));
-  if (answer == IDCANCEL) {
-    Check(canDeny, "canDenyChange", __LINE__);
-    return false;
-  }
-  if (answer == IDYES) {
-    CheckMethod(false);
-    if (changed_ && canDeny) {
-      StoreApplication::MessageBox(
-          nullptr,
-          "The current contents of the editor cannot\nbe saved.  Check method again to "
-          "see error.",
-          "Can't save source.", kErrorBox);
-      return false;
-    }
-  }
-  changed_ = 0;
-  return true;
-}
-
-bool TMethodEditor::CheckMethod(bool) { return changed_ == 0; }
+// ---- loading text ----
 
 void TMethodEditor::ShowSource(bool useDebuggingProc) {
   if (!edit_->HWindow) return;

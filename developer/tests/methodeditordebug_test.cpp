@@ -87,4 +87,51 @@ TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
   frame->Destroy();
 }
 
+
+TEST(MethodEditorDebug, WhileSuspendedEveryMemberIsReadOnlyAndCheckStaysOff) {
+  TheApp();
+  InterObjRep* obj = ObjectStore::find("MeDbg");
+  if (!obj) {
+    std::string error;
+    ASSERT_TRUE(devkit::ReadObjects(kObjects, &error)) << error;
+    obj = ObjectStore::find("MeDbg");
+  }
+  ASSERT_NE(nullptr, obj);
+  MethodField* work = dynamic_cast<MethodField*>(obj->findField("Work"));
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> frame(new TToolFrame(nullptr, "", ed, true));
+  frame->Create();
+  frame->MoveWindow(20, 20, 600, 400, true);
+  frame->ShowWindow(SW_SHOWNORMAL);
+  TCodeEdit& edit = *ed->Edit();
+  edit.attach();
+  ASSERT_TRUE(ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
+  ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
+
+  std::string failures;
+  WhenSuspended(edit, [&] {
+    for (const char* member : {"Work", "Alpha", "Count"}) {
+      ed->SetCurrent(obj, member, -1, MT_None, 0);
+      // A change reported by the editor does not offer Check either.
+      ed->SetNeedsChecking(1);
+      if (!ReadOnly(edit)) failures += std::string(member) + " writable;";
+      if (ed->GadgetEnabled(TMethodEditor::CmCheck)) failures += std::string(member) + " Check on;";
+      if (ed->CheckMethod(true)) failures += std::string(member) + " stored;";
+      ed->SetNeedsChecking(0);
+    }
+    edit.cont();
+  });
+  BasicOutcome out;
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("", failures);
+  EXPECT_EQ(work, obj->findField("Work"));
+  edit.ToggleBreakpoint(work, 1);
+  if (edit.isAttached()) edit.detach();
+  frame->Destroy();
+}
+
 }  // namespace

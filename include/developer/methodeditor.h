@@ -29,6 +29,7 @@
 #include "store/faultp.h"
 #include "winlib/layoutwindow.h"
 
+class Field;
 class InterObjRep;
 class MethodField;
 class THintToolBox;
@@ -110,11 +111,29 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   // The procedure ended: forgets it when it is the suspended one shown.
   void ForgetSuspendedProc(MethodField* proc);
 
-  // --- leaving and loading text (replaced by the checking machinery) ---
-  // True when the window may leave the text: asks about edited text.
+  // --- leaving, checking and storing text (methodcheck.cpp) ---
+  // True when the window may leave the text: asks about edited text ("Method needs
+  // checking"). Yes checks without messages; a failed check that may be denied refuses,
+  // one that may not keeps the text as unstored, offered again when the member returns.
   virtual bool QueryLeaveEdits(bool canDeny);
-  // Checks and stores the text; true when it was stored. Here nothing is stored.
+  // The kind of member text declares: the shown member's kind, or while adding the first
+  // statement's keyword (Sub, Function, Declare Sub/Function, Event, Property), else the
+  // kind being added. MT_None without an object (or, not adding, without a member).
+  MemberKind DetectSourceKind(const char* text) const;
+  // Check: parses the text by its kind under the object's module and stores the member;
+  // errors select their line and, with showMessages, are reported in a box. True when
+  // the text was stored.
   virtual bool CheckMethod(bool showMessages);
+  // Puts newField (taken over) into target, replacing the member shown; target may move
+  // to the container that holds "<embedded>_<event>" handlers; newName gets the stored
+  // name. Renames and collisions are asked about. Failures throw (the store's
+  // exception), with every member as it was.
+  void StoreMember(Field* newField, InterObjRep*& target, std::string& newName);
+  // Adds the procedure BuildProcedureText makes of the arguments to the current object
+  // when it has no member of that name; true when one was added.
+  bool AddDefaultMethod(const char* name, const char* args, const char* returnType, const char* comment);
+  // Whether text waits as unstored for obj's member name (or kind being added).
+  bool HoldsUnstoredText() const { return !unstored_.text.empty(); }
   // Loads the text of the state into the code editor.
   virtual void ShowSource(bool useDebuggingProc);
 
@@ -168,6 +187,9 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   virtual InterObjRep* EditorObject() { return nullptr; }
   // Runs a tool bar command as a click on its gadget does.
   virtual void RunCommand(int id);
+  // The store operations of StoreMember and AddDefaultMethod.
+  virtual void AddMemberField(InterObjRep* target, Field* field);
+  virtual void RemoveMemberField(InterObjRep* target, const char* name);
 
   // --- state ---
   InterObjRep* CurrentObject() const { return currObj_.get(); }
@@ -228,6 +250,7 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   // so that SetCurrent loads the new pendingSource.
   MemberKind NextCustomKind() const { return addingState_ == MT_Custom1 ? MT_Custom2 : MT_Custom1; }
   void CeMemberCommand(TCommandEnabler& ce);
+  void CheckPressed() { CheckMethod(true); }
 
   void EvDrawItem(uint ctlId, DRAWITEMSTRUCT& draw);
   void EvMeasureItem(uint ctlId, MEASUREITEMSTRUCT& measure);
@@ -244,6 +267,16 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   void SetEditorMark(InterObjRep* obj, bool on);
   TButtonGadget* Gadget(int id) const;
   TOwnerDrawCombo* ComboWithId(uint id) const;
+  // Replaces target's own member name by field (taken over): the old one is set aside
+  // until the new one is in, and comes back when anything fails.
+  void ReplaceMember(InterObjRep* target, const std::string& name, Field* field);
+  // Moves the debugger's stop points from old to now when both are procedures.
+  void RemapStopPoints(Field* old, Field* now);
+  // Selects length - 1 characters (at least one) from the start of line; length -1 is
+  // the whole line.
+  void SelectErrorLine(int line, int length);
+  // After ShowSource: the unstored text of the member now shown comes back, edited.
+  void RestoreUnstored();
 
   TCodeEdit* edit_;
   THintToolBox* toolBar_;
@@ -263,6 +296,13 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   MethodField* debugProc_ = nullptr;
   HWND idleFrame_ = nullptr;  // the frame registered for idle passes
   int fills_[3] = {0, 0, 0};
+  // Edited text a check could not store when leaving it could not be refused.
+  struct Unstored {
+    Faultp<InterObjRep> obj;
+    std::string name;
+    MemberKind kind = MT_None;
+    std::string text;
+  } unstored_;
 
   DECLARE_RESPONSE_TABLE(TMethodEditor);
 };
