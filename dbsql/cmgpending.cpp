@@ -7,6 +7,8 @@
 #include "dbsql/sqlmessages.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
+#include "cmgtran_internal.h"
+#include "sqledit_internal.h"
 #include "sqlquery_internal.h"
 
 #include <string.h>
@@ -398,6 +400,7 @@ JxStatus cmgDropHeldInsert(sql_qry* q, uint32_t row) {
   unsigned int found = 0;
   if (!tree || tree->getData(row, &e, &found)) return 1;
   if (!found || !heldInsert(e)) return 0;
+  const uint32_t journaled = q->logJournalCount;
   if ((q->flags & SQLQ_LOGGING) && row <= q->rowsInLog && sqlLogDeleteRow(q, row)) return 1;
   // Without a log the known count is the view's own.
   if (!(q->flags & SQLQ_LOGGING) && (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->rowCount != 0xFFFFFFFFu)
@@ -405,11 +408,11 @@ JxStatus cmgDropHeldInsert(sql_qry* q, uint32_t row) {
   unsigned int gone = 0;
   if (tree->deleteKeyAtPos(row, &gone)) {
     // The log lost the row: a tree that no longer matches it would move other rows.
-    sqlLogJournalReplay(q);
+    // A transaction's earlier changes stay in the log's journal.
+    sqlLogJournalReplayTo(q, journaled);
     return 1;
   }
-  if (!q->connection->transactionMode || q->connection->transactionMode == SQLLOG_APPLYING_PENDING)
-    q->logJournalCount = 0;
+  sqlEditForgetJournal(q);
   for (CmgChange* c = e.chain; c;) {
     CmgChange* older = c->older;
     cmgFreeChange(c);
@@ -549,6 +552,7 @@ JxStatus cmgReceivePending(cmg_capabilities*, sql_qry* q, void* pending) {
     if (e) *e << static_cast<unsigned long>(waiting);
     return 1;
   }
-  cmgFreeTree(tree);
+  // Changes kept for a transaction's commit stay with the journal.
+  cmgJournalKeepFreeTree(tree);
   return 0;
 }

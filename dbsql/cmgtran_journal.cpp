@@ -94,12 +94,23 @@ JxStatus showChange(sql_qry* q, uint16_t operation, uint32_t* row) {
   }
 }
 
-// The record linked as the newest of its row's chain in the query's tree.
-JxStatus chain(sql_qry* q, CmgChange* c) {
+// The record linked as the newest of its row's chain in the query's tree; a held-back
+// new row (inPlace) keeps its entry, its held-back records folded.
+JxStatus chain(sql_qry* q, CmgChange* c, bool inPlace) {
   CmgTree* tree = treeFor(q);
   if (!tree) return 1;
   CmgEntry e{};
   unsigned int found = 0;
+  if (c->operation == CMGOP_INSERT && inPlace) {
+    if (tree->getData(c->row, &e, &found)) return 1;
+    if (found) {
+      c->older = keepJournalOnly(e.chain);
+      if (c->older) c->older->newer = c;
+      e.chain = c;
+      e.state = CMGROW_INSERTED;
+      return tree->changeData(c->row, e);
+    }
+  }
   if (c->operation == CMGOP_INSERT) {
     if (c->row > 1 && tree->baseRowOf(c->row - 1, &e.baseRow)) return 1;
     e.chain = c;
@@ -250,7 +261,7 @@ void cmgJournalFree(cmg_capabilities* con) {
   con->journal = nullptr;
 }
 
-JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row) {
+JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row, bool fromHeld) {
   cmg_capabilities* con = q->connection;
   if (operation != CMGOP_INSERT) {
     // The keys that find the row at commit are kept with the change.
@@ -286,7 +297,11 @@ JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row) {
     freeValues(made.keyValues, made.keyValueCount);
     return 1;
   }
-  if (showChange(q, operation, &row)) {
+  // A held-back new row is in the view and its aggregates already.
+  const bool inPlace = fromHeld && operation == CMGOP_INSERT && cmgIsHeldInsert(q, row);
+  if (inPlace) {
+    q->currentRow = row;
+  } else if (showChange(q, operation, &row)) {
     giveBack(con);
     freeValues(made.values, made.valueCount);
     freeValues(made.keyValues, made.keyValueCount);
@@ -296,7 +311,7 @@ JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row) {
   *c = made;
   // The view has the change; a tree that cannot follow it (memory) leaves the record
   // unchained, written at commit by itself.
-  const JxStatus linked = chain(q, c);
+  const JxStatus linked = chain(q, c, inPlace);
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   q->rowsModified = 1;
   sqlEditClearColumns(q);
@@ -311,9 +326,11 @@ JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode) {
   for (uint32_t n = 0; n < count && !st; ++n) {
     CmgChange* c = cmgJournalAt(con, n);
     if (!c->query || (c->flags & CMGCHG_APPLIED)) continue;
+    // A row's run ends at its newest kept record: changes held back above it wait for
+    // cmgApplyAll and are not written by the commit.
     CmgChange* newest = c;
     if (mode == CMGTX_MERGED)
-      while (newest->newer) newest = newest->newer;
+      while (newest->newer && inJournal(newest->newer)) newest = newest->newer;
     st = writeRun(c->query, c, newest);
     for (CmgChange* r = c; !st && r; r = r == newest ? nullptr : r->newer) r->flags |= CMGCHG_APPLIED;
   }
@@ -325,6 +342,19 @@ JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode) {
 void cmgJournalForgetWrites(cmg_capabilities* con) {
   const uint32_t count = cmgJournalCount(con);
   for (uint32_t n = 0; n < count; ++n) cmgJournalAt(con, n)->flags &= static_cast<uint16_t>(~CMGCHG_APPLIED);
+}
+
+void cmgJournalKeepFreeTree(CmgTree* tree) {
+  if (!tree) return;
+  uint32_t key = 0;
+  uint8_t data[CmgTree::ENTRY_SIZE];
+  unsigned int found = 0;
+  for (JxStatus st = tree->getFirst(&key, data, &found); !st && found; st = tree->getNext(&key, data, &found)) {
+    CmgEntry e{};
+    CmgTree::unpack(data, &e);
+    relinkChain(e.chain, inJournal, cmgFreeChange);
+  }
+  delete tree;
 }
 
 JxStatus cmgUnlinkJournal(sql_qry* q, bool committed) {

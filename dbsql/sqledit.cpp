@@ -14,7 +14,6 @@
 namespace {
 
 const uint32_t kNoRow = 0xFFFFFFFFu;
-const uint16_t kTransactionKeeps1 = 1, kTransactionKeeps6 = 6;
 
 bool hasCurrentRow(const sql_qry* q) { return q->currentRow != 0 && q->currentRow != kNoRow; }
 
@@ -157,14 +156,15 @@ JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, 
   if (cmgCheckChange(con, q, operation, row, kind)) return 1;
   if (con->transactionMode == SQLLOG_APPLYING) return 0;
   if (kind & SQLCHG_WAITING) return cmgRecordHeld(q, operation, row);
-  if (kind & SQLCHG_RECORD) return cmgRecordDeferred(q, operation, row);
+  if (kind & SQLCHG_RECORD) return cmgRecordDeferred(q, operation, row, (kind & SQLCHG_FROM_PENDING) != 0);
   return cmgFollowWritten(q, operation, row, kind);
 }
 
 // Whether changes of the connection's transaction are only recorded.
 bool sqlEditKeepsPending(const sql_qry* q) {
-  const uint16_t mode = q->connection ? q->connection->transactionMode : 0;
-  return mode == kTransactionKeeps1 || mode == kTransactionKeeps6 ||
+  // The bit cmgApplyAll adds while it writes a held-back row does not change the mode.
+  const uint16_t mode = q->connection ? cmgTransactionMode(q->connection) : 0;
+  return mode == CMGTX_DEFERRED || mode == CMGTX_MERGED ||
          ((q->flags & SQLQ_CHANGES_PENDING) && !sqlEditApplying(q));
 }
 
