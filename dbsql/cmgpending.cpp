@@ -128,7 +128,10 @@ JxStatus keepWritten(sql_qry* q, CmgTree* tree, uint16_t operation, uint32_t row
   c->query = q;
   c->row = row;
   c->operation = operation;
-  c->flags = CMGCHG_WRITTEN | CMGCHG_APPLIED | CMGCHG_COMMITTED_HEAD;
+  // Inside a transaction the record is the transaction's until the commit makes it the
+  // row's committed head; a rollback takes it off again.
+  const bool open = cmgTransactionMode(q->connection) != 0;
+  c->flags = open ? CMGCHG_WRITTEN | CMGCHG_APPLIED : CMGCHG_WRITTEN | CMGCHG_APPLIED | CMGCHG_COMMITTED_HEAD;
   if (copyColumns(q, operation == CMGOP_INSERT ? everyColumn : changedColumn, false, &c->values,
                   &c->valueCount)) {
     cmgFreeChange(c);
@@ -156,7 +159,7 @@ JxStatus keepWritten(sql_qry* q, CmgTree* tree, uint16_t operation, uint32_t row
   }
   if (older) {
     older->newer = c;
-    older->flags &= static_cast<uint16_t>(~CMGCHG_COMMITTED_HEAD);
+    if (!open) older->flags &= static_cast<uint16_t>(~CMGCHG_COMMITTED_HEAD);
   }
   return 0;
 }

@@ -344,6 +344,67 @@ void cmgJournalForgetWrites(cmg_capabilities* con) {
   for (uint32_t n = 0; n < count; ++n) cmgJournalAt(con, n)->flags &= static_cast<uint16_t>(~CMGCHG_APPLIED);
 }
 
+namespace {
+
+// One entry's written records settled (see cmgSettleWritten).
+JxStatus settleEntry(sql_qry* q, CmgTree* tree, uint32_t at, bool committed) {
+  CmgEntry e{};
+  unsigned int found = 0;
+  if (tree->getData(at, &e, &found)) return 1;
+  if (!found) return 0;
+  CmgChange* c = e.chain;
+  if (committed) {
+    // The newest written record becomes the committed head; older ones are not.
+    while (c && !(c->flags & CMGCHG_WRITTEN)) c = c->older;
+    if (c && !(c->flags & CMGCHG_COMMITTED_HEAD)) {
+      c->flags |= CMGCHG_COMMITTED_HEAD;
+      for (CmgChange* o = c->older; o; o = o->older) o->flags &= static_cast<uint16_t>(~CMGCHG_COMMITTED_HEAD);
+    }
+    return 0;
+  }
+  bool changed = false, inserted = false;
+  while (c && (c->flags & CMGCHG_WRITTEN) && !(c->flags & (CMGCHG_COMMITTED_HEAD | CMGCHG_JOURNAL))) {
+    CmgChange* older = c->older;
+    inserted = inserted || c->operation == CMGOP_INSERT;
+    cmgFreeChange(c);
+    c = older;
+    changed = true;
+  }
+  if (!changed) return 0;
+  if (c) c->newer = nullptr;
+  e.chain = c;
+  if (!inserted || c) return tree->changeData(at, e);
+  // A row the transaction inserted: out of the view, the known count with it.
+  unsigned int gone = 0;
+  e.chain = nullptr;
+  if (tree->changeData(at, e) || tree->deleteKeyAtPos(at, &gone)) return 1;
+  if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->rowCount != kNoRow) --q->rowCount;
+  return 0;
+}
+
+}  // namespace
+
+JxStatus cmgSettleWritten(sql_qry* q, bool committed) {
+  CmgTree* tree = cmgTreeOf(q);
+  if (!tree || !cmgViewWithoutLog(q)) return 0;
+  // The positions first, then settled from the last to the first: a row taken out
+  // moves none of those still to come.
+  uint32_t count = 0, key = 0;
+  uint8_t data[CmgTree::ENTRY_SIZE];
+  unsigned int found = 0;
+  JxStatus st = tree->getFirst(&key, data, &found);
+  for (; !st && found; st = tree->getNext(&key, data, &found)) ++count;
+  if (st || !count) return st;
+  uint32_t* keys = static_cast<uint32_t*>(ramAlloc(count * sizeof(uint32_t)));
+  if (!keys) return 1;
+  uint32_t n = 0;
+  st = tree->getFirst(&key, data, &found);
+  for (; !st && found && n < count; st = tree->getNext(&key, data, &found)) keys[n++] = key;
+  while (!st && n) st = settleEntry(q, tree, keys[--n], committed);
+  ramFree(keys);
+  return st;
+}
+
 void cmgJournalKeepFreeTree(CmgTree* tree) {
   if (!tree) return;
   uint32_t key = 0;

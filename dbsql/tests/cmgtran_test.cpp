@@ -20,6 +20,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -698,5 +699,76 @@ TEST_F(TranTest, ReExecutedQueryLeavesItsKeptChangesToTheJournal) {
       EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
       queries.clear();
     }
+  }
+}
+
+// A query without a row log over a static scrollable cursor shows its written rows
+// through its tree: a rollback takes the transaction's writes out of the view again,
+// a commit keeps them.
+TEST_F(TranTest, ViewWithoutALogFollowsTheEndOfTheTransaction) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  for (bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    Table t(con, "tx_nolog", kColumns, 4);
+    ASSERT_TRUE(t.ok && peer.ok);
+    const uint16_t options = con->cursorOptions;
+    const uint32_t flagsA = con->flagsA;
+    con->flagsA |= CMG_A_RANDOM_FETCH;
+    con->cursorOptions = SQLCUR_RANDOM | 0x60;
+    sql_qry* q = nullptr;
+    JxStatus st = sqlOpen(con, nullptr, "SELECT id, name, note FROM tx_nolog ORDER BY id", SQLOPEN_PARSE, 0, 0, &q);
+    con->cursorOptions = options;
+    con->flagsA = flagsA;
+    ASSERT_EQ(st, 0) << errors.lastText();
+    queries.push_back(q);
+    uint32_t rows = 0;
+    ASSERT_EQ(sqlXExecute(q, &rows), 0) << errors.lastText();
+    // The view read to its end by fetching past it, then by number both ways.
+    auto cursorView = [&]() {
+      if (sqlXFetch(q, 2147483647u)) return "<end " + errors.lastText() + ">";
+      return readBothWays(q->currentRow, [&](uint32_t r) {
+        if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";
+        int32_t id = 0;
+        if (q->columns[0]->valueLength == 4) memcpy(&id, q->columns[0]->value, 4);
+        return std::to_string(id) + "|" + columnText(q, 1);
+      });
+    };
+    ASSERT_FALSE(q->flags & SQLQ_LOGGING);
+    ASSERT_TRUE(q->flags & SQLQ_SCROLLABLE);
+    // A row written before the transaction stays as written.
+    ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 1, "one"), 0);
+    ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    ASSERT_EQ(cmgStartTransaction(con, 2), 0) << errors.lastText();
+    ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 1, "un"), 0);
+    ASSERT_EQ(sqlXFetch(q, 3), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 1, "three"), 0);
+    ASSERT_EQ(sqlOpenSlot(q, 3), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 0, 9), 0);
+    ASSERT_EQ(setColumn(q, 1, "nine"), 0);
+    ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    ASSERT_EQ(sqlXFetch(q, 4), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 1, "trois"), 0);
+    ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    const char* const written = "1|un;2|r2;9|nine;3|trois;4|r4";
+    EXPECT_EQ(cursorView(), written);
+    // A deleted row could not come back into the view at a rollback: refused.
+    ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+    uint32_t n = 0;
+    errors.clear();
+    EXPECT_EQ(sqlDeleteRecord(q, &n), 1);
+    ASSERT_FALSE(errors.numbers().empty());
+    EXPECT_EQ(errors.numbers().back(), SQLMSG_NOT_PENDING) << errors.lastText();
+    EXPECT_EQ(cursorView(), written);
+    ASSERT_EQ(commit ? cmgCommit(con) : cmgRollback(con), 0) << errors.lastText();
+    EXPECT_EQ(stored("tx_nolog"), commit ? "1|un;2|r2;3|trois;4|r4;9|nine" : "1|one;2|r2;3|r3;4|r4");
+    if (!(con->flagsA & (commit ? CMG_A_COMMIT_CLOSES : CMG_A_ROLLBACK_CLOSES))) {
+      EXPECT_EQ(cursorView(), commit ? written : "1|one;2|r2;3|r3;4|r4");
+    } else {
+      std::cout << "the driver closes cursors at the end of a transaction\n";
+    }
+    EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+    queries.clear();
   }
 }
