@@ -358,7 +358,8 @@ JxStatus settleEntry(sql_qry* q, CmgTree* tree, uint32_t at, bool committed) {
     while (c && !(c->flags & CMGCHG_WRITTEN)) c = c->older;
     if (c && !(c->flags & CMGCHG_COMMITTED_HEAD)) {
       c->flags |= CMGCHG_COMMITTED_HEAD;
-      for (CmgChange* o = c->older; o; o = o->older) o->flags &= static_cast<uint16_t>(~CMGCHG_COMMITTED_HEAD);
+      for (CmgChange* o = c->older; o; o = o->older)
+        o->flags &= static_cast<uint16_t>(~CMGCHG_COMMITTED_HEAD);
     }
     return 0;
   }
@@ -410,7 +411,8 @@ void cmgJournalKeepFreeTree(CmgTree* tree) {
   uint32_t key = 0;
   uint8_t data[CmgTree::ENTRY_SIZE];
   unsigned int found = 0;
-  for (JxStatus st = tree->getFirst(&key, data, &found); !st && found; st = tree->getNext(&key, data, &found)) {
+  for (JxStatus st = tree->getFirst(&key, data, &found); !st && found;
+       st = tree->getNext(&key, data, &found)) {
     CmgEntry e{};
     CmgTree::unpack(data, &e);
     relinkChain(e.chain, inJournal, cmgFreeChange);

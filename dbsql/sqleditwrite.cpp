@@ -214,7 +214,8 @@ JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
   // the journal in place of its held-back records.
   const bool held = mode == SQLINS_PENDING && !sqlEditApplying(q) && cmgIsHeldInsert(q, row);
   if (sqlEditKeepsPending(q) && (mode != SQLINS_PENDING || held))
-    return cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, held ? SQLCHG_RECORD | SQLCHG_FROM_PENDING : SQLCHG_RECORD);
+    return cmgRecordChange(con, q, SQLCHG_NEW_ROW, row,
+                           held ? SQLCHG_RECORD | SQLCHG_FROM_PENDING : SQLCHG_RECORD);
   // Asked before the write, so that a refusal changes nothing.
   if (!sqlEditApplying(q) && !held && cmgCheckChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WRITTEN)) return 1;
 

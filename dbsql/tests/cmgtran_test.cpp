@@ -716,7 +716,8 @@ TEST_F(TranTest, ViewWithoutALogFollowsTheEndOfTheTransaction) {
     con->flagsA |= CMG_A_RANDOM_FETCH;
     con->cursorOptions = SQLCUR_RANDOM | 0x60;
     sql_qry* q = nullptr;
-    JxStatus st = sqlOpen(con, nullptr, "SELECT id, name, note FROM tx_nolog ORDER BY id", SQLOPEN_PARSE, 0, 0, &q);
+    JxStatus st =
+        sqlOpen(con, nullptr, "SELECT id, name, note FROM tx_nolog ORDER BY id", SQLOPEN_PARSE, 0, 0, &q);
     con->cursorOptions = options;
     con->flagsA = flagsA;
     ASSERT_EQ(st, 0) << errors.lastText();
