@@ -7,6 +7,8 @@
 #include "dbsql/sqlmessages.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
+#include "cmgtran_internal.h"
+#include "sqledit_internal.h"
 #include "sqlquery_internal.h"
 
 #include <string.h>
@@ -126,7 +128,10 @@ JxStatus keepWritten(sql_qry* q, CmgTree* tree, uint16_t operation, uint32_t row
   c->query = q;
   c->row = row;
   c->operation = operation;
-  c->flags = CMGCHG_WRITTEN | CMGCHG_APPLIED | CMGCHG_COMMITTED_HEAD;
+  // Inside a transaction the record is the transaction's until the commit makes it the
+  // row's committed head; a rollback takes it off again.
+  const bool open = cmgTransactionMode(q->connection) != 0;
+  c->flags = open ? CMGCHG_WRITTEN | CMGCHG_APPLIED : CMGCHG_WRITTEN | CMGCHG_APPLIED | CMGCHG_COMMITTED_HEAD;
   if (copyColumns(q, operation == CMGOP_INSERT ? everyColumn : changedColumn, false, &c->values,
                   &c->valueCount)) {
     cmgFreeChange(c);
@@ -154,7 +159,7 @@ JxStatus keepWritten(sql_qry* q, CmgTree* tree, uint16_t operation, uint32_t row
   }
   if (older) {
     older->newer = c;
-    older->flags &= static_cast<uint16_t>(~CMGCHG_COMMITTED_HEAD);
+    if (!open) older->flags &= static_cast<uint16_t>(~CMGCHG_COMMITTED_HEAD);
   }
   return 0;
 }
@@ -398,6 +403,7 @@ JxStatus cmgDropHeldInsert(sql_qry* q, uint32_t row) {
   unsigned int found = 0;
   if (!tree || tree->getData(row, &e, &found)) return 1;
   if (!found || !heldInsert(e)) return 0;
+  const uint32_t journaled = q->logJournalCount;
   if ((q->flags & SQLQ_LOGGING) && row <= q->rowsInLog && sqlLogDeleteRow(q, row)) return 1;
   // Without a log the known count is the view's own.
   if (!(q->flags & SQLQ_LOGGING) && (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->rowCount != 0xFFFFFFFFu)
@@ -405,11 +411,11 @@ JxStatus cmgDropHeldInsert(sql_qry* q, uint32_t row) {
   unsigned int gone = 0;
   if (tree->deleteKeyAtPos(row, &gone)) {
     // The log lost the row: a tree that no longer matches it would move other rows.
-    sqlLogJournalReplay(q);
+    // A transaction's earlier changes stay in the log's journal.
+    sqlLogJournalReplayTo(q, journaled);
     return 1;
   }
-  if (!q->connection->transactionMode || q->connection->transactionMode == SQLLOG_APPLYING_PENDING)
-    q->logJournalCount = 0;
+  sqlEditForgetJournal(q);
   for (CmgChange* c = e.chain; c;) {
     CmgChange* older = c->older;
     cmgFreeChange(c);
@@ -549,6 +555,7 @@ JxStatus cmgReceivePending(cmg_capabilities*, sql_qry* q, void* pending) {
     if (e) *e << static_cast<unsigned long>(waiting);
     return 1;
   }
-  cmgFreeTree(tree);
+  // Changes kept for a transaction's commit stay with the journal.
+  cmgJournalKeepFreeTree(tree);
   return 0;
 }

@@ -180,6 +180,9 @@ JxStatus cmgHoldEdit(sql_qry* q) {
     uint32_t row = q->insertRow;
     if (cmgCheckChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WAITING)) return 1;
     const bool logged = (q->flags & SQLQ_LOGGING) != 0;
+    // Inside a transaction the log's journal holds its earlier changes too: a failure
+    // takes back this edit's only.
+    const uint32_t journaled = q->logJournalCount;
     if (logged) {
       if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
       if (sqlLogInsertRow(q, row)) return 1;
@@ -187,7 +190,7 @@ JxStatus cmgHoldEdit(sql_qry* q) {
       return 1;
     }
     if (cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WAITING)) {
-      if (logged) sqlLogJournalReplay(q);
+      if (logged) sqlLogJournalReplayTo(q, journaled);
       return 1;
     }
     sqlEditForgetJournal(q);
@@ -204,9 +207,10 @@ JxStatus cmgHoldEdit(sql_qry* q) {
   for (uint16_t t = 1; t <= q->tableCount; ++t)
     if (!hasKeys(q, t) && sqlChooseKeyColumns(q, t)) return 1;
   const bool logged = (q->flags & SQLQ_LOGGING) != 0;
+  const uint32_t journaled = q->logJournalCount;
   if (logged && sqlLogRewriteRow(q, row)) return 1;
   if (cmgRecordChange(con, q, SQLCHG_CHANGED_ROW, row, SQLCHG_WAITING)) {
-    if (logged) sqlLogJournalReplay(q);
+    if (logged) sqlLogJournalReplayTo(q, journaled);
     return 1;
   }
   sqlEditForgetJournal(q);

@@ -63,6 +63,7 @@ JxStatus tellQueries(cmg_capabilities* con, JxStatus (*notice)(sql_qry*)) {
 JxStatus commitWalk(cmg_capabilities* con) {
   JxStatus st = 0;
   for (sql_qry* q = firstQuery(con); q; q = q->next) {
+    if (cmgSettleWritten(q, true)) st = 1;
     if (cmgUnlinkJournal(q, true)) {
       // No record of the journal may stay in a tree that outlives it.
       cmgFreePending(q);
@@ -81,6 +82,7 @@ JxStatus rollbackWalk(cmg_capabilities* con) {
   for (sql_qry* q = firstQuery(con); q; q = q->next) {
     if (q->columns && cmgUndoAll(q)) st = 1;
     const bool unlinked = !cmgUnlinkJournal(q, false);
+    if (cmgSettleWritten(q, false)) st = 1;
     if (q->logJournalCount && sqlLogJournalReplay(q)) st = 1;
     // With a row log the tree only chained the kept changes; the view is the log's. No
     // record of the journal may stay in a tree that outlives it.

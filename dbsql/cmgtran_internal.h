@@ -31,12 +31,22 @@ void cmgJournalFree(cmg_capabilities* con);
 
 // The edit of the current row kept in the journal instead of written (update, insert at
 // row, delete of the current row): the row log shows it, the query's tree chains it
-// with the row's other kept changes.
-JxStatus cmgRecordDeferred(sql_qry* query, uint16_t operation, uint32_t row);
+// with the row's other kept changes. fromHeld: the row's held-back changes are what is
+// kept (cmgApplyAll in a transaction); they are folded into the record, and a held-back
+// new row, which the view shows already, keeps its place.
+JxStatus cmgRecordDeferred(sql_qry* query, uint16_t operation, uint32_t row, bool fromHeld);
 // The kept changes written in journal order (the mode 12292 meanwhile).
 JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode);
 // Every record counts as not yet written again (the database rolled the writes back).
 void cmgJournalForgetWrites(cmg_capabilities* con);
+// The records a query without a row log keeps for the rows it wrote in the transaction
+// (its view over a static cursor): at commit the newest becomes the row's committed
+// head; at rollback they come off the chains and the rows inserted leave the view.
+JxStatus cmgSettleWritten(sql_qry* query, bool committed);
+// A tree given up (its query executed again) freed with its chains; the journal's
+// records in them stay, linked among themselves only, and are written or taken back
+// with the transaction.
+void cmgJournalKeepFreeTree(CmgTree* tree);
 // The journal's records taken out of every query's tree: a row inserted in the
 // transaction counts as stored from now on (commit) or its entry goes (rollback).
 JxStatus cmgUnlinkJournal(sql_qry* query, bool committed);

@@ -94,12 +94,23 @@ JxStatus showChange(sql_qry* q, uint16_t operation, uint32_t* row) {
   }
 }
 
-// The record linked as the newest of its row's chain in the query's tree.
-JxStatus chain(sql_qry* q, CmgChange* c) {
+// The record linked as the newest of its row's chain in the query's tree; a held-back
+// new row (inPlace) keeps its entry, its held-back records folded.
+JxStatus chain(sql_qry* q, CmgChange* c, bool inPlace) {
   CmgTree* tree = treeFor(q);
   if (!tree) return 1;
   CmgEntry e{};
   unsigned int found = 0;
+  if (c->operation == CMGOP_INSERT && inPlace) {
+    if (tree->getData(c->row, &e, &found)) return 1;
+    if (found) {
+      c->older = keepJournalOnly(e.chain);
+      if (c->older) c->older->newer = c;
+      e.chain = c;
+      e.state = CMGROW_INSERTED;
+      return tree->changeData(c->row, e);
+    }
+  }
   if (c->operation == CMGOP_INSERT) {
     if (c->row > 1 && tree->baseRowOf(c->row - 1, &e.baseRow)) return 1;
     e.chain = c;
@@ -250,7 +261,7 @@ void cmgJournalFree(cmg_capabilities* con) {
   con->journal = nullptr;
 }
 
-JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row) {
+JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row, bool fromHeld) {
   cmg_capabilities* con = q->connection;
   if (operation != CMGOP_INSERT) {
     // The keys that find the row at commit are kept with the change.
@@ -286,7 +297,11 @@ JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row) {
     freeValues(made.keyValues, made.keyValueCount);
     return 1;
   }
-  if (showChange(q, operation, &row)) {
+  // A held-back new row is in the view and its aggregates already.
+  const bool inPlace = fromHeld && operation == CMGOP_INSERT && cmgIsHeldInsert(q, row);
+  if (inPlace) {
+    q->currentRow = row;
+  } else if (showChange(q, operation, &row)) {
     giveBack(con);
     freeValues(made.values, made.valueCount);
     freeValues(made.keyValues, made.keyValueCount);
@@ -296,7 +311,7 @@ JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row) {
   *c = made;
   // The view has the change; a tree that cannot follow it (memory) leaves the record
   // unchained, written at commit by itself.
-  const JxStatus linked = chain(q, c);
+  const JxStatus linked = chain(q, c, inPlace);
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   q->rowsModified = 1;
   sqlEditClearColumns(q);
@@ -311,9 +326,11 @@ JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode) {
   for (uint32_t n = 0; n < count && !st; ++n) {
     CmgChange* c = cmgJournalAt(con, n);
     if (!c->query || (c->flags & CMGCHG_APPLIED)) continue;
+    // A row's run ends at its newest kept record: changes held back above it wait for
+    // cmgApplyAll and are not written by the commit.
     CmgChange* newest = c;
     if (mode == CMGTX_MERGED)
-      while (newest->newer) newest = newest->newer;
+      while (newest->newer && inJournal(newest->newer)) newest = newest->newer;
     st = writeRun(c->query, c, newest);
     for (CmgChange* r = c; !st && r; r = r == newest ? nullptr : r->newer) r->flags |= CMGCHG_APPLIED;
   }
@@ -325,6 +342,82 @@ JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode) {
 void cmgJournalForgetWrites(cmg_capabilities* con) {
   const uint32_t count = cmgJournalCount(con);
   for (uint32_t n = 0; n < count; ++n) cmgJournalAt(con, n)->flags &= static_cast<uint16_t>(~CMGCHG_APPLIED);
+}
+
+namespace {
+
+// One entry's written records settled (see cmgSettleWritten).
+JxStatus settleEntry(sql_qry* q, CmgTree* tree, uint32_t at, bool committed) {
+  CmgEntry e{};
+  unsigned int found = 0;
+  if (tree->getData(at, &e, &found)) return 1;
+  if (!found) return 0;
+  CmgChange* c = e.chain;
+  if (committed) {
+    // The newest written record becomes the committed head; older ones are not.
+    while (c && !(c->flags & CMGCHG_WRITTEN)) c = c->older;
+    if (c && !(c->flags & CMGCHG_COMMITTED_HEAD)) {
+      c->flags |= CMGCHG_COMMITTED_HEAD;
+      for (CmgChange* o = c->older; o; o = o->older)
+        o->flags &= static_cast<uint16_t>(~CMGCHG_COMMITTED_HEAD);
+    }
+    return 0;
+  }
+  bool changed = false, inserted = false;
+  while (c && (c->flags & CMGCHG_WRITTEN) && !(c->flags & (CMGCHG_COMMITTED_HEAD | CMGCHG_JOURNAL))) {
+    CmgChange* older = c->older;
+    inserted = inserted || c->operation == CMGOP_INSERT;
+    cmgFreeChange(c);
+    c = older;
+    changed = true;
+  }
+  if (!changed) return 0;
+  if (c) c->newer = nullptr;
+  e.chain = c;
+  if (!inserted || c) return tree->changeData(at, e);
+  // A row the transaction inserted: out of the view, the known count with it.
+  unsigned int gone = 0;
+  e.chain = nullptr;
+  if (tree->changeData(at, e) || tree->deleteKeyAtPos(at, &gone)) return 1;
+  if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->rowCount != kNoRow) --q->rowCount;
+  return 0;
+}
+
+}  // namespace
+
+JxStatus cmgSettleWritten(sql_qry* q, bool committed) {
+  CmgTree* tree = cmgTreeOf(q);
+  if (!tree || !cmgViewWithoutLog(q)) return 0;
+  // The positions first, then settled from the last to the first: a row taken out
+  // moves none of those still to come.
+  uint32_t count = 0, key = 0;
+  uint8_t data[CmgTree::ENTRY_SIZE];
+  unsigned int found = 0;
+  JxStatus st = tree->getFirst(&key, data, &found);
+  for (; !st && found; st = tree->getNext(&key, data, &found)) ++count;
+  if (st || !count) return st;
+  uint32_t* keys = static_cast<uint32_t*>(ramAlloc(count * sizeof(uint32_t)));
+  if (!keys) return 1;
+  uint32_t n = 0;
+  st = tree->getFirst(&key, data, &found);
+  for (; !st && found && n < count; st = tree->getNext(&key, data, &found)) keys[n++] = key;
+  while (!st && n) st = settleEntry(q, tree, keys[--n], committed);
+  ramFree(keys);
+  return st;
+}
+
+void cmgJournalKeepFreeTree(CmgTree* tree) {
+  if (!tree) return;
+  uint32_t key = 0;
+  uint8_t data[CmgTree::ENTRY_SIZE];
+  unsigned int found = 0;
+  for (JxStatus st = tree->getFirst(&key, data, &found); !st && found;
+       st = tree->getNext(&key, data, &found)) {
+    CmgEntry e{};
+    CmgTree::unpack(data, &e);
+    relinkChain(e.chain, inJournal, cmgFreeChange);
+  }
+  delete tree;
 }
 
 JxStatus cmgUnlinkJournal(sql_qry* q, bool committed) {

@@ -8,6 +8,7 @@
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqlrowlog.h"
 #include "cmgpending_internal.h"
+#include "cmgtran_internal.h"
 #include "sqlcondition_internal.h"
 #include "sqllock_internal.h"
 #include "sqlquery_internal.h"
@@ -16,10 +17,6 @@
 #include <initializer_list>
 
 namespace {
-
-// Transaction modes of a connection in which a query's pending changes stay with it.
-const uint16_t kTransactionKeeps1 = 1;
-const uint16_t kTransactionKeeps6 = 6;
 
 // The transaction is being applied or the connection closed: the journal is written.
 bool applying(const sql_qry* q) { return q->connection && q->connection->transactionMode == SQLLOG_APPLYING; }
@@ -30,8 +27,9 @@ bool stillDeferred(const sql_qry* q) { return (q->flags & SQLQ_CLOSE_DEFERRED) &
 // Changes of this query wait for the end of a transaction: it has a tree in a
 // transaction that keeps its changes, or it keeps its changes pending itself.
 bool changesPending(const sql_qry* q) {
-  const uint16_t mode = q->connection ? q->connection->transactionMode : 0;
-  if (q->pendingTree && (mode == kTransactionKeeps1 || mode == kTransactionKeeps6)) return true;
+  // The bit cmgApplyAll adds while it writes a held-back row does not change the mode.
+  const uint16_t mode = q->connection ? cmgTransactionMode(q->connection) : 0;
+  if (q->pendingTree && (mode == CMGTX_DEFERRED || mode == CMGTX_MERGED)) return true;
   return (q->flags & SQLQ_CHANGES_PENDING) && !applying(q);
 }
 

@@ -14,7 +14,6 @@
 namespace {
 
 const uint32_t kNoRow = 0xFFFFFFFFu;
-const uint16_t kTransactionKeeps1 = 1, kTransactionKeeps6 = 6;
 
 bool hasCurrentRow(const sql_qry* q) { return q->currentRow != 0 && q->currentRow != kNoRow; }
 
@@ -142,6 +141,9 @@ JxStatus cmgCheckChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, u
   else if ((kind & SQLCHG_WAITING) && !(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE)))
     // Held-back rows are shown through the row log or the tree over a scrollable cursor.
     needs = "the deferred update of a row without a row log";
+  else if (operation == SQLCHG_DELETED_ROW && cmgViewWithoutLog(q) && cmgTransactionMode(con))
+    // A rollback could not bring the row back into a view over a static cursor.
+    needs = "a deletion under a scrollable cursor without a row log, inside a transaction,";
   else if (operation != SQLCHG_CHANGED_ROW && cmgViewWithoutLog(q) && !(q->flags & SQLQ_DEFERRED_UPDATE))
     // Rows inserted or deleted under a scrollable cursor move the cursor's row numbers,
     // which only the tree of a deferred query maps.
@@ -157,14 +159,15 @@ JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, 
   if (cmgCheckChange(con, q, operation, row, kind)) return 1;
   if (con->transactionMode == SQLLOG_APPLYING) return 0;
   if (kind & SQLCHG_WAITING) return cmgRecordHeld(q, operation, row);
-  if (kind & SQLCHG_RECORD) return cmgRecordDeferred(q, operation, row);
+  if (kind & SQLCHG_RECORD) return cmgRecordDeferred(q, operation, row, (kind & SQLCHG_FROM_PENDING) != 0);
   return cmgFollowWritten(q, operation, row, kind);
 }
 
 // Whether changes of the connection's transaction are only recorded.
 bool sqlEditKeepsPending(const sql_qry* q) {
-  const uint16_t mode = q->connection ? q->connection->transactionMode : 0;
-  return mode == kTransactionKeeps1 || mode == kTransactionKeeps6 ||
+  // The bit cmgApplyAll adds while it writes a held-back row does not change the mode.
+  const uint16_t mode = q->connection ? cmgTransactionMode(q->connection) : 0;
+  return mode == CMGTX_DEFERRED || mode == CMGTX_MERGED ||
          ((q->flags & SQLQ_CHANGES_PENDING) && !sqlEditApplying(q));
 }
 

@@ -162,7 +162,8 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
     return 0;
   }
   if (sqlEditKeepsPending(q))
-    return cmgRecordChange(q->connection, q, SQLCHG_CHANGED_ROW, q->currentRow, SQLCHG_RECORD);
+    return cmgRecordChange(q->connection, q, SQLCHG_CHANGED_ROW, q->currentRow,
+                           heldBefore ? SQLCHG_RECORD | SQLCHG_FROM_PENDING : SQLCHG_RECORD);
   uint32_t total = 1;
   bool wrote = false;
   bool usePrivate = false;
@@ -209,10 +210,12 @@ JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
   if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
   if (mode == SQLINS_AFTER) ++row;
   cmg_capabilities* con = q->connection;
-  if (sqlEditKeepsPending(q) && mode != SQLINS_PENDING)
-    return cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_RECORD);
-  // A held-back new row: the row log has it already.
+  // A held-back new row: the row log has it already. Kept in a transaction, it goes into
+  // the journal in place of its held-back records.
   const bool held = mode == SQLINS_PENDING && !sqlEditApplying(q) && cmgIsHeldInsert(q, row);
+  if (sqlEditKeepsPending(q) && (mode != SQLINS_PENDING || held))
+    return cmgRecordChange(con, q, SQLCHG_NEW_ROW, row,
+                           held ? SQLCHG_RECORD | SQLCHG_FROM_PENDING : SQLCHG_RECORD);
   // Asked before the write, so that a refusal changes nothing.
   if (!sqlEditApplying(q) && !held && cmgCheckChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WRITTEN)) return 1;
 

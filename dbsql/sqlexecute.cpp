@@ -109,6 +109,8 @@ void dropParse(sql_qry* q) {
 void sqlSetPendingReceiver(SqlPendingReceiver receiver) { g_pendingReceiver = receiver; }
 
 void sqlResetRows(sql_qry* q) {
+  // The log's journal speaks of the old rows: a rollback must not replay it on new ones.
+  if (q->logJournalCount) sqlLogJournalDiscard(q);
   sqlLogIndexReset(q);  // empties the old path in place when memory fails
   if (q->flags & SQLQ_TRUNCATE_LOG) q->rowLog.tmpTruncate();
   q->firstRow = 1;

@@ -554,8 +554,13 @@ void sqlLogJournalDiscard(sql_qry* q) {
 
 JxStatus sqlLogJournalReplay(sql_qry* q) {
   if (!q) return sqlMissing("query", "sqlLogJournalReplay");
+  return sqlLogJournalReplayTo(q, 0);
+}
+
+JxStatus sqlLogJournalReplayTo(sql_qry* q, uint32_t keep) {
+  if (!q) return sqlMissing("query", "sqlLogJournalReplayTo");
   JxStatus st = 0;
-  while (q->logJournalCount && !st) {
+  while (q->logJournalCount > keep && !st) {
     const uint8_t* e = q->logJournal + (q->logJournalCount - 1) * SQLLOG_JOURNAL_ENTRY;
     uint32_t value, row;
     memcpy(&value, e, 4);

@@ -138,6 +138,7 @@ uint32_t editInsert(cmg_capabilities* con, uint32_t first, uint32_t n, uint16_t 
     sqlFreeQuery(q);
     return 0;
   }
+  const double start = seconds();
   uint32_t rows = 0;
   char label[21], note[21];
   for (uint32_t r = 0; r < n; ++r) {
@@ -151,7 +152,10 @@ uint32_t editInsert(cmg_capabilities* con, uint32_t first, uint32_t n, uint16_t 
       break;
     ++rows;
   }
+  const double edited = seconds() - start;
   if (mode && cmgCommit(con)) rows = 0;
+  // Where the time goes: the edits, then the commit (which writes what mode 6 kept).
+  if (mode) printf("  (edited in %.3f s, committed in %.3f s)\n", edited, seconds() - start - edited);
   if (rows != n) fprintf(stderr, "write_bench: edit insert stopped (%s)\n", bench::lastError());
   sqlFreeQuery(q);
   return rows;

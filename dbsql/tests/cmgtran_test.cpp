@@ -20,7 +20,9 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -397,4 +399,377 @@ TEST_F(TranTest, AllocationFailuresLeaveNothingHalfDone) {
   EXPECT_EQ(con->transactionMode, 0);
   EXPECT_EQ(stored("tx_alloc"), "1|one;2|two;3|r3;4|r4");
   EXPECT_EQ(view(q), "1|one;2|two;3|r3;4|r4");
+}
+
+// --- rows held back under deferred auto update, inside a transaction
+
+// Held-back rows written by cmgApplyAll in a transaction that keeps its changes go into
+// the journal (a held-back new row keeps its one place in the view) and reach the
+// database at commit; a rollback takes them back.
+TEST_F(TranTest, HeldRowsAppliedInAKeepingTransactionAreKept) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  for (uint16_t mode : {uint16_t(1), uint16_t(6)}) {
+    for (bool commit : {true, false}) {
+      SCOPED_TRACE(std::to_string(mode) + (commit ? " commit" : " rollback"));
+      Table t(con, "tx_held", kColumns, 4);
+      ASSERT_TRUE(t.ok && peer.ok);
+      sql_qry* q = open("SELECT id, name, note FROM tx_held ORDER BY id");
+      ASSERT_TRUE(q);
+      ASSERT_TRUE(q->flags & SQLQ_DEFERRED_UPDATE);
+      ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
+      ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 1, "two"), 0);
+      ASSERT_EQ(sqlOpenSlot(q, 4), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 0, 7), 0);
+      ASSERT_EQ(setColumn(q, 1, "seven"), 0);
+      ASSERT_EQ(sqlFinishEdit(q), 0) << errors.lastText();
+      EXPECT_EQ(con->journal, nullptr);
+      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      // Kept, not written: the journal has them and the mode is as it was.
+      EXPECT_NE(con->journal, nullptr);
+      EXPECT_EQ(con->transactionMode, mode);
+      EXPECT_EQ(view(q), "1|r1;2|two;3|r3;7|seven;4|r4");
+      uint32_t newRow = 0, changed = 0;
+      ASSERT_EQ(sqlRowState(q, 2, &newRow, &changed), 0);
+      EXPECT_EQ(changed, 0u);  // no longer held back
+      ASSERT_EQ(remove(q, 5), 0) << errors.lastText();
+      const char* const after = "1|r1;2|two;3|r3;7|seven";
+      EXPECT_EQ(view(q), after);
+      EXPECT_EQ(stored("tx_held"), kFour);
+      ASSERT_EQ(commit ? cmgCommit(con) : cmgRollback(con), 0) << errors.lastText();
+      EXPECT_EQ(con->transactionMode, 0);
+      EXPECT_EQ(view(q), commit ? after : kFour);
+      EXPECT_EQ(stored("tx_held"), commit ? "1|r1;2|two;3|r3;7|seven" : kFour);
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+      queries.clear();
+    }
+  }
+}
+
+// A row that cannot be held back (memory) takes back its own change to the view only:
+// a row held back earlier in the transaction stays as it is shown.
+TEST_F(TranTest, FailedHoldLeavesTheTransactionsEarlierRows) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  Table t(con, "tx_hold_fail", kColumns, 4);
+  ASSERT_TRUE(t.ok && peer.ok);
+  sql_qry* q = open("SELECT id, name, note FROM tx_hold_fail ORDER BY id");
+  ASSERT_TRUE(q);
+  ASSERT_EQ(sqlChooseKeyColumns(q, 1), 0) << errors.lastText();
+  ASSERT_EQ(cmgStartTransaction(con, 2), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 1, "one"), 0);
+  ASSERT_EQ(sqlXFetch(q, 3), 0) << errors.lastText();  // row 1 held back
+  int failures = 0;
+  bool held = false;
+  for (int skip = 0; skip < 200 && !held; ++skip) {
+    ASSERT_EQ(sqlXFetch(q, 3), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 1, "three"), 0);
+    jxram::failHeapAllocs(skip, 1);
+    const JxStatus st = sqlFinishEdit(q);
+    jxram::failHeapAllocs(0, 0);
+    if (!st) {
+      held = true;
+      break;
+    }
+    ++failures;
+    errors.clear();
+    // The edit waits and is held back by the next try; row 1 is as the program left it.
+    ASSERT_EQ(sqlFinishEdit(q), 0) << errors.lastText() << " skip " << skip;
+    ASSERT_EQ(view(q), "1|one;2|r2;3|three;4|r4") << "skip " << skip;
+    ASSERT_EQ(cmgUndoRow(q, 3), 0) << errors.lastText();
+    ASSERT_EQ(view(q), "1|one;2|r2;3|r3;4|r4") << "skip " << skip;
+  }
+  ASSERT_TRUE(held) << errors.lastText();
+  EXPECT_GE(failures, 1);
+  EXPECT_EQ(view(q), "1|one;2|r2;3|three;4|r4");
+  ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+  EXPECT_EQ(view(q), kFour);
+  EXPECT_EQ(stored("tx_hold_fail"), kFour);
+}
+
+// A fixed-seed run of held-back edits, applies and undos, with transactions of every
+// mode started, committed and rolled back, against a model of the view, of what the
+// transaction has and of what is committed (a second connection reads it). Held-back
+// rows are written before each start.
+TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  Table t(con, "tx_random", kColumns, 10);
+  ASSERT_TRUE(t.ok && peer.ok);
+  sql_qry* q = open("SELECT id, name, note FROM tx_random ORDER BY id");
+  ASSERT_TRUE(q);
+  // A row of the model: as the view shows it (or deleted in the open transaction), as
+  // the transaction has it (id 0: not there) and as committed (id 0: not there).
+  struct Row {
+    int id;
+    std::string name;
+    bool inView;
+    int txId;
+    std::string txName;
+    int stId;
+    std::string stName;
+  };
+  std::vector<Row> model;
+  for (int i = 1; i <= 10; ++i) {
+    const std::string name = "r" + std::to_string(i);
+    model.push_back({i, name, true, i, name, i, name});
+  }
+  auto committed = [&]() {
+    std::vector<std::pair<int, std::string>> rows;
+    for (const Row& r : model)
+      if (r.stId) rows.push_back({r.stId, r.stName});
+    std::sort(rows.begin(), rows.end());
+    std::string out;
+    for (auto& r : rows) out += (out.empty() ? "" : ";") + std::to_string(r.first) + "|" + r.second;
+    return out;
+  };
+  auto expectedView = [&]() {
+    std::string out;
+    for (const Row& r : model)
+      if (r.inView) out += (out.empty() ? "" : ";") + std::to_string(r.id) + "|" + r.name;
+    return out;
+  };
+  // The model's index of view row r (1-based); model.size() for the place behind the last.
+  auto at = [&](uint32_t r) {
+    uint32_t seen = 0;
+    for (size_t i = 0; i < model.size(); ++i)
+      if (model[i].inView && ++seen == r) return i;
+    return model.size();
+  };
+  auto applyAll = [&](bool open) {
+    for (Row& m : model) {
+      if (!m.inView) continue;
+      m.txId = m.id;
+      m.txName = m.name;
+      if (open) continue;
+      m.stId = m.id;
+      m.stName = m.name;
+    }
+  };
+  std::mt19937 rng(127);
+  int nextId = 100;
+  int starts = 0, commits = 0, rollbacks = 0;
+  for (int step = 0; step < 150; ++step) {
+    const bool open = con->transactionMode != 0;
+    uint32_t n = 0;
+    for (const Row& m : model) n += m.inView;
+    // Edits 0 to 9; start, commit and rollback twice as likely as one edit each.
+    const int pick = rng() % 16;
+    const int op = pick < 10 ? pick : 10 + (pick - 10) / 2;
+    const uint32_t r = n ? 1 + rng() % n : 0;
+    SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op) + " row " + std::to_string(r) +
+                 " mode " + std::to_string(con->transactionMode));
+    if (op < 4 && n) {
+      ASSERT_EQ(sqlXFetch(q, r), 0) << errors.lastText();
+      const std::string name = "u" + std::to_string(step);
+      ASSERT_EQ(setColumn(q, 1, name), 0);
+      model[at(r)].name = name;
+    } else if (op < 6) {
+      const uint32_t place = 1 + rng() % (n + 1);
+      ASSERT_EQ(sqlOpenSlot(q, place), 0) << errors.lastText();
+      const int id = nextId++;
+      const std::string name = "n" + std::to_string(step);
+      ASSERT_EQ(setColumn(q, 0, id), 0);
+      ASSERT_EQ(setColumn(q, 1, name), 0);
+      model.insert(model.begin() + at(place), Row{id, name, true, 0, "", 0, ""});
+    } else if (op == 6 && n) {
+      ASSERT_EQ(remove(q, r), 0) << errors.lastText();
+      const size_t i = at(r);
+      if (!model[i].txId || !open) {
+        model.erase(model.begin() + i);
+      } else {
+        model[i].inView = false;
+        model[i].txId = 0;
+      }
+    } else if (op == 7 && n) {
+      ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+      ASSERT_EQ(cmgUndoRow(q, r), 0) << errors.lastText();
+      const size_t i = at(r);
+      if (!model[i].txId)
+        model.erase(model.begin() + i);
+      else
+        model[i].name = model[i].txName;
+    } else if (op == 8) {
+      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      applyAll(open);
+    } else if (op == 9 && step % 3 == 0) {
+      ASSERT_EQ(cmgUndoAll(q), 0) << errors.lastText();
+      std::vector<Row> kept;
+      for (Row& m : model) {
+        if (m.inView && !m.txId) continue;
+        m.name = m.txName;
+        kept.push_back(m);
+      }
+      model = kept;
+    } else if (op == 10 && !open) {
+      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      applyAll(false);
+      const uint16_t modes[] = {1, 3, 6};
+      const uint16_t mode = modes[rng() % 3];
+      ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
+      ASSERT_EQ(con->transactionMode, mode == 3 ? 2 : mode);
+      ++starts;
+    } else if (op == 11 && open) {
+      ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+      ++commits;
+      std::vector<Row> kept;
+      for (Row& m : model) {
+        m.stId = m.txId;
+        m.stName = m.txName;
+        if (m.inView || m.txId) kept.push_back(m);
+      }
+      model = kept;
+    } else if (op == 12 && open) {
+      ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+      ++rollbacks;
+      std::vector<Row> kept;
+      for (Row& m : model) {
+        if (!m.stId) continue;
+        kept.push_back({m.stId, m.stName, true, m.stId, m.stName, m.stId, m.stName});
+      }
+      model = kept;
+    }
+    ASSERT_EQ(view(q), expectedView());
+    ASSERT_EQ(stored("tx_random"), committed());
+  }
+  if (con->transactionMode) {
+    ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+    ++commits;
+    for (Row& m : model) {
+      m.stId = m.txId;
+      m.stName = m.txName;
+    }
+  }
+  EXPECT_EQ(stored("tx_random"), committed());
+  EXPECT_GE(commits, 3);
+  EXPECT_GE(rollbacks, 3);
+  EXPECT_EQ(starts, commits + rollbacks);
+}
+
+// In mode 6 a row's kept changes are written at commit as one; a change held back on
+// top of them waits for cmgApplyAll and is not written by the commit.
+TEST_F(TranTest, MergedCommitLeavesLaterHeldChangesWaiting) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  Table t(con, "tx_held_top", kColumns, 4);
+  ASSERT_TRUE(t.ok && peer.ok);
+  sql_qry* q = open("SELECT id, name, note FROM tx_held_top ORDER BY id");
+  ASSERT_TRUE(q);
+  ASSERT_EQ(cmgStartTransaction(con, 6), 0) << errors.lastText();
+  ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 1, "two"), 0);
+  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+  ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 1, "deux"), 0);
+  ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();  // held back over the kept change
+  ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+  EXPECT_EQ(stored("tx_held_top"), "1|r1;2|two;3|r3;4|r4");
+  EXPECT_EQ(view(q), "1|r1;2|deux;3|r3;4|r4");
+  uint32_t newRow = 0, changed = 0;
+  ASSERT_EQ(sqlRowState(q, 2, &newRow, &changed), 0);
+  EXPECT_EQ(changed, 1u);
+  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+  EXPECT_EQ(stored("tx_held_top"), "1|r1;2|deux;3|r3;4|r4");
+}
+
+// A query executed again inside a transaction: the changes it kept stay in the journal
+// (the commit writes them, a rollback drops them), and the old rows' log journal is not
+// replayed on the new rows.
+TEST_F(TranTest, ReExecutedQueryLeavesItsKeptChangesToTheJournal) {
+  for (uint16_t mode : {uint16_t(6), uint16_t(1), uint16_t(2)}) {
+    for (bool commit : {true, false}) {
+      SCOPED_TRACE(std::to_string(mode) + (commit ? " commit" : " rollback"));
+      Table t(con, "tx_reexec", kColumns, 4);
+      ASSERT_TRUE(t.ok && peer.ok);
+      sql_qry* q = open("SELECT id, name, note FROM tx_reexec ORDER BY id");
+      ASSERT_TRUE(q);
+      ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
+      ASSERT_EQ(update(q, 2, "two"), 0) << errors.lastText();
+      ASSERT_EQ(insert(q, 5, 5, "five"), 0) << errors.lastText();
+      ASSERT_EQ(remove(q, 1), 0) << errors.lastText();
+      uint32_t n = 0;
+      ASSERT_EQ(sqlXExecute(q, &n), 0) << errors.lastText();
+      ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
+      EXPECT_EQ(q->pendingTree, nullptr);
+      // The rows as the database has them in the transaction.
+      EXPECT_EQ(view(q), mode == 2 ? "2|two;3|r3;4|r4;5|five" : kFour);
+      ASSERT_EQ(commit ? cmgCommit(con) : cmgRollback(con), 0) << errors.lastText();
+      const char* const written = "2|two;3|r3;4|r4;5|five";
+      EXPECT_EQ(stored("tx_reexec"), commit ? written : kFour);
+      ASSERT_EQ(sqlXExecute(q, &n), 0) << errors.lastText();
+      ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
+      EXPECT_EQ(view(q), commit ? written : kFour);
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+      queries.clear();
+    }
+  }
+}
+
+// A query without a row log over a static scrollable cursor shows its written rows
+// through its tree: a rollback takes the transaction's writes out of the view again,
+// a commit keeps them.
+TEST_F(TranTest, ViewWithoutALogFollowsTheEndOfTheTransaction) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  for (bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    Table t(con, "tx_nolog", kColumns, 4);
+    ASSERT_TRUE(t.ok && peer.ok);
+    const uint16_t options = con->cursorOptions;
+    const uint32_t flagsA = con->flagsA;
+    con->flagsA |= CMG_A_RANDOM_FETCH;
+    con->cursorOptions = SQLCUR_RANDOM | 0x60;
+    sql_qry* q = nullptr;
+    JxStatus st =
+        sqlOpen(con, nullptr, "SELECT id, name, note FROM tx_nolog ORDER BY id", SQLOPEN_PARSE, 0, 0, &q);
+    con->cursorOptions = options;
+    con->flagsA = flagsA;
+    ASSERT_EQ(st, 0) << errors.lastText();
+    queries.push_back(q);
+    uint32_t rows = 0;
+    ASSERT_EQ(sqlXExecute(q, &rows), 0) << errors.lastText();
+    // The view read to its end by fetching past it, then by number both ways.
+    auto cursorView = [&]() {
+      if (sqlXFetch(q, 2147483647u)) return "<end " + errors.lastText() + ">";
+      return readBothWays(q->currentRow, [&](uint32_t r) {
+        if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";
+        int32_t id = 0;
+        if (q->columns[0]->valueLength == 4) memcpy(&id, q->columns[0]->value, 4);
+        return std::to_string(id) + "|" + columnText(q, 1);
+      });
+    };
+    ASSERT_FALSE(q->flags & SQLQ_LOGGING);
+    ASSERT_TRUE(q->flags & SQLQ_SCROLLABLE);
+    // A row written before the transaction stays as written.
+    ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 1, "one"), 0);
+    ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    ASSERT_EQ(cmgStartTransaction(con, 2), 0) << errors.lastText();
+    ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 1, "un"), 0);
+    ASSERT_EQ(sqlXFetch(q, 3), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 1, "three"), 0);
+    ASSERT_EQ(sqlOpenSlot(q, 3), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 0, 9), 0);
+    ASSERT_EQ(setColumn(q, 1, "nine"), 0);
+    ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    ASSERT_EQ(sqlXFetch(q, 4), 0) << errors.lastText();
+    ASSERT_EQ(setColumn(q, 1, "trois"), 0);
+    ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    const char* const written = "1|un;2|r2;9|nine;3|trois;4|r4";
+    EXPECT_EQ(cursorView(), written);
+    // A deleted row could not come back into the view at a rollback: refused.
+    ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+    uint32_t n = 0;
+    errors.clear();
+    EXPECT_EQ(sqlDeleteRecord(q, &n), 1);
+    ASSERT_FALSE(errors.numbers().empty());
+    EXPECT_EQ(errors.numbers().back(), SQLMSG_NOT_PENDING) << errors.lastText();
+    EXPECT_EQ(cursorView(), written);
+    ASSERT_EQ(commit ? cmgCommit(con) : cmgRollback(con), 0) << errors.lastText();
+    EXPECT_EQ(stored("tx_nolog"), commit ? "1|un;2|r2;3|trois;4|r4;9|nine" : "1|one;2|r2;3|r3;4|r4");
+    if (!(con->flagsA & (commit ? CMG_A_COMMIT_CLOSES : CMG_A_ROLLBACK_CLOSES))) {
+      EXPECT_EQ(cursorView(), commit ? written : "1|one;2|r2;3|r3;4|r4");
+    } else {
+      std::cout << "the driver closes cursors at the end of a transaction\n";
+    }
+    EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+    queries.clear();
+  }
 }

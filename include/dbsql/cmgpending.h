@@ -61,7 +61,8 @@ JXSQL04_API JxStatus cmgAppliedRows(void* query, uint32_t* count);
 // A row count turned from the view into the fetched result (direction non-zero) or back.
 JXSQL04_API JxStatus cmgMapNumRecs(void* query, uint16_t direction, uint32_t* count);
 // The receiver of a query's tree when the query is executed again: refused (2116) while
-// changes are held back, else the tree is freed.
+// changes are held back, else the tree is freed; changes kept for a transaction's commit
+// stay in the connection's journal, which writes them at commit.
 JXSQL04_API JxStatus cmgReceivePending(cmg_capabilities* con, sql_qry* query, void* pending);
 
 // The view of row; form says which values (CmgMapForm). Free with cmgFreeRowMap.

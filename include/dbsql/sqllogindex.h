@@ -95,5 +95,8 @@ JXSQL04_API void sqlLogJournalDiscard(sql_qry* query);
 // for the pending edit. A failing step stops the replay with the entries not yet undone
 // left in the journal.
 JXSQL04_API JxStatus sqlLogJournalReplay(sql_qry* query);
+// The same for the entries after the first keep only: one edit taken back, the earlier
+// changes of a transaction kept.
+JXSQL04_API JxStatus sqlLogJournalReplayTo(sql_qry* query, uint32_t keep);
 
 }  // extern "C"
