@@ -107,6 +107,7 @@ class Checker {
     readDirectory();
     readMiniStream();
     walkTree();
+    checkEnd();
   }
 
  private:
@@ -314,6 +315,19 @@ class Checker {
       else
         checkStream(i);
     }
+  }
+
+  // The file ends where its tables say: sectors no table entry covers, or a last sector
+  // cut short that no stream owns, are bytes appended to a compound file (the platform
+  // writes whole sectors).
+  void checkEnd() {
+    if (sectors_ > fat_.size())
+      Fail(CfbDamage::kTrailing, sectorOffset(uint32_t(fat_.size())),
+           "it goes on for " + std::to_string(size_ - sectorOffset(uint32_t(fat_.size()))) +
+               " bytes past the sectors its table lists");
+    if (tail_ && !owner_[sectors_ - 1])
+      Fail(CfbDamage::kTrailing, sectorOffset(sectors_ - 1),
+           "it ends in " + std::to_string(tail_) + " bytes that belong to no stream");
   }
 
   const File& file_;

@@ -45,9 +45,11 @@ void ReadBody(ParserContext& ctx, BlockBuildRep* block, DeadSourceList* ds, int 
   struct Level {
     Level(ParserContext& c) {
       if (t_nesting >= kMaxBlockNesting) {
-        char text[96];
-        std::snprintf(text, sizeof text, "Blocks are nested too deeply (more than %d levels).",
-                      int(kMaxBlockNesting));
+        // The procedure's own body is the first level.
+        char text[112];
+        std::snprintf(text, sizeof text,
+                      "Blocks are nested too deeply: a procedure holds at most %d levels of blocks.",
+                      int(kMaxBlockNesting) - 1);
         throw ParserException(text, c.currentLine(), nullptr);
       }
       ++t_nesting;

@@ -296,7 +296,15 @@ void ArrayData::read(OCLStream& s, unsigned char module) {
     x.upper = (int32_t)hi;
   }
   // Every element takes at least its type byte: bounds beyond the bytes left are damage.
-  s.checkCount((ULONG)std::min<size_t>(CheckedCellCount(b), 0xFFFFFFFFu), 1, "an array");
+  size_t cells = 0;
+  try {
+    cells = CheckedCellCount(b);
+  } catch (const StoreException& e) {
+    // Bounds a program could not have made: the stream is damaged, say so.
+    throw StoreException(std::string("Stream data is damaged: an array's stored bounds are not valid (") +
+                         e.text() + ")");
+  }
+  s.checkCount((ULONG)std::min<size_t>(cells, 0xFFFFFFFFu), 1, "an array");
   redim(b, false);
   if (RawSize(type_)) {
     ValueCellVar c;

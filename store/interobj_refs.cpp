@@ -181,8 +181,14 @@ void FaultpStreamRead(OCLStream& s, unsigned char module, InterObjRep*& p, unsig
     case 1: {
       ULONG index = 0;
       s.read(&index);
-      if (index < (ULONG)ObjectStore::ModuleSlotCount(module))
+      const ULONG slots = (ULONG)ObjectStore::ModuleSlotCount(module);
+      if (index < slots) {
         p = ObjectStore::ModuleSlot(module, (int)index);
+      } else if (StoreLoadingModule()) {
+        // Every object a module file refers to is in one of its own slots.
+        throw StoreException("Stream data is damaged: a reference names slot " + std::to_string(index) +
+                             " of a module with " + std::to_string(slots) + " objects.");
+      }
       return;
     }
     case 2: {

@@ -8,6 +8,8 @@
 // block (pass 4).
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -212,6 +214,62 @@ void CheckSaveTarget(const std::string& target) {
   if (attr & FILE_ATTRIBUTE_READONLY) throw ModuleSaveFailed(target.c_str(), "The file is read-only.");
 }
 
+// Writes the compound file held in bytes into a new temporary file in target's folder,
+// after checking the disk has room for it; answers the file's name. The file is gone
+// again when anything fails.
+std::string WriteBesideTarget(const std::string& target, ILockBytes* bytes) {
+  STATSTG st = {};
+  HRESULT hr = bytes->Stat(&st, STATFLAG_NONAME);
+  if (FAILED(hr)) throw OleException(hr, "measuring the module");
+  const uint64_t size = st.cbSize.QuadPart;
+  const std::string folder = FolderOf(target);
+  ULARGE_INTEGER avail = {};
+  if (GetDiskFreeSpaceExA(folder.c_str(), &avail, nullptr, nullptr) && avail.QuadPart < size)
+    throw StoreException("There is not enough space on the disk: the module needs " +
+                         std::to_string((size + 1023) / 1024) + " KB, " +
+                         std::to_string(avail.QuadPart / 1024) + " KB are free.");
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(folder.c_str(), "ovm", 0, temp)) {
+    DWORD e = GetLastError();
+    if (e == ERROR_ACCESS_DENIED || e == ERROR_WRITE_PROTECT)
+      throw StoreException("The folder cannot be written (it or its disk may be read-only).");
+    if (e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL)
+      throw StoreException("There is not enough space on the disk.");
+    ThrowSystemError(e, "making a temporary file beside it");
+  }
+  HGLOBAL mem = nullptr;
+  hr = GetHGlobalFromILockBytes(bytes, &mem);
+  if (FAILED(hr)) {
+    DeleteFileA(temp);
+    throw OleException(hr, "reading the module");
+  }
+  HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    DeleteFileA(temp);
+    ThrowSystemError(e, "opening the temporary file");
+  }
+  const char* data = static_cast<const char*>(GlobalLock(mem));
+  DWORD error = data || size == 0 ? 0 : GetLastError();
+  for (uint64_t done = 0; !error && done < size;) {
+    const DWORD chunk = (DWORD)std::min<uint64_t>(size - done, 1u << 20);
+    DWORD wrote = 0;
+    if (!WriteFile(file, data + done, chunk, &wrote, nullptr) || wrote != chunk)
+      error = GetLastError() ? GetLastError() : ERROR_DISK_FULL;
+    done += wrote;
+  }
+  if (data) GlobalUnlock(mem);
+  if (!error && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && !error) error = GetLastError();
+  if (error) {
+    DeleteFileA(temp);
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+      throw StoreException("There is not enough space on the disk.");
+    ThrowSystemError(error, "writing the temporary file");
+  }
+  return temp;
+}
+
 }  // namespace
 
 // A module read from a text object file is written back as text, through the
@@ -258,19 +316,20 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
   std::string target = own ? r->path : path;
   if (target.empty()) throw ModuleSaveFailed(r->name.c_str(), "The module has no file name.");
   CheckSaveTarget(target);
-  // The module is written whole into a new file beside the target, which replaces the
-  // target only when every byte is written: a full disk or any other failure leaves the
-  // old file as it was. The module then continues on the new file, which takes over what
+  // The module is built whole as a compound file in memory, written into a new file
+  // beside the target with plain file writes, and that file replaces the target only
+  // when every byte is on the disk: a full disk or any other failure leaves the old file
+  // as it was. (The platform's storage code must never meet a full disk: it may end the
+  // process there.) The module then continues on the new file, which takes over what
   // others kept in the old one (the OLE controls' storage).
-  char temp[MAX_PATH];
-  if (!GetTempFileNameA(FolderOf(target).c_str(), "ovm", 0, temp))
-    throw ModuleSaveFailed(target.c_str(), "No temporary file could be made beside it (" +
-                                               std::to_string(GetLastError()) + ").");
-  OCLStorage* stg = new OCLStorage(temp, 1, kStreamMode);
+  ILockBytes* bytes = nullptr;
+  HRESULT made = CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes);
+  if (FAILED(made)) throw ModuleSaveFailed(target.c_str(), OleReason(made));
+  OCLStorage* stg = new OCLStorage(bytes, kStreamMode);
   if (!stg->is()) {
     HRESULT hr = stg->result();
     delete stg;
-    DeleteFileA(temp);
+    bytes->Release();
     throw ModuleSaveFailed(target.c_str(), OleReason(hr));
   }
   ObjectStore* store = nullptr;
@@ -278,6 +337,7 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
   OCLStorage* oldStorage = r->storage;
   std::string oldPath = r->path;
   bool oldDirty = r->dirty;
+  std::string temp;
   try {
     if (oldStorage && oldStorage->is()) {
       HRESULT hr = oldStorage->storage()->CopyTo(0, nullptr, nullptr, stg->storage());
@@ -293,10 +353,13 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
     r->storage = nullptr;
     delete store;
     store = nullptr;
-    delete stg;  // closes the file
+    delete stg;  // the compound file is complete in memory
     stg = nullptr;
-    if (!MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    temp = WriteBesideTarget(target, bytes);
+    if (!MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       ThrowSystemError(GetLastError(), "replacing the old file");
+    bytes->Release();
+    bytes = nullptr;
   } catch (...) {
     std::string why = ReasonOf(std::current_exception());
     r->store = oldStore;
@@ -307,7 +370,8 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
       if (o && oldDirty) o->setFlag(InterObjRep::kFlagDirty, true);
     delete store;
     delete stg;
-    DeleteFileA(temp);
+    if (bytes) bytes->Release();
+    if (!temp.empty()) DeleteFileA(temp.c_str());
     throw ModuleSaveFailed(target.c_str(), why);
   }
   delete oldStore;
@@ -411,10 +475,15 @@ void ReadModuleStreams(unsigned char m, OCLStorage* stg) {
     s.read(&kind);
     s.read(&flags);
     std::string prog = StoreReadText(s), dll = StoreReadText(s);
+    // What the writer never writes: marks, kinds and flags of another program or damage.
+    if (emb > 1) Damaged("the object '" + on + "' has an embedding mark of " + std::to_string(emb) + ".");
+    if (kind > InterObjRep::kKindEmbedded)
+      Damaged("the object '" + on + "' is of the unknown kind " + std::to_string(kind) + ".");
+    if (flags & ~kSavedFlags) Damaged("the object '" + on + "' has unknown flags (" + std::to_string(flags) + ").");
     InterObjRep* obj = new InterObjRep(nullptr, on.c_str(), m);
     obj->ref();
     obj->setKind(kind);
-    obj->setFlag(flags & kSavedFlags, true);
+    obj->setFlag(flags, true);
     obj->setProgId(prog.c_str(), dll.empty() ? nullptr : dll.c_str());
     try {
       StorePlaceInSlot(obj, m, i);

@@ -369,7 +369,9 @@ class RegCompiler {
     };
     // A conversion of a constant becomes a constant, kept even when nothing here reads it:
     // it may write a held local ("x = 3" of a Double x).
-    std::vector<char> converted(code.size(), 0);
+    // Sized by what this expression emitted, not by the whole procedure's code: a long
+    // procedure folds once per statement.
+    std::vector<char> converted(code.size() - from, 0);
     for (size_t i = from; i < code.size(); ++i) {
       RegCode::Instr& in = code[i];
       if (in.op == OP_CVD && isK[in.a]) {
@@ -377,7 +379,7 @@ class RegCompiler {
         in.op = OP_K;
         in.k = Reg{};
         in.k.d = v;
-        converted[i] = 1;
+        converted[i - from] = 1;
       }
       if (in.op == OP_K) {
         isK[in.d] = true;
@@ -408,7 +410,7 @@ class RegCompiler {
     }
     size_t w = from;
     for (size_t i = from; i < code.size(); ++i)
-      if (code[i].op != OP_K || used[code[i].d] || converted[i]) code[w++] = code[i];
+      if (code[i].op != OP_K || used[code[i].d] || converted[i - from]) code[w++] = code[i];
     code.resize(w);
   }
 

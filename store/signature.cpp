@@ -68,9 +68,49 @@ SignatureRep* SignatureRep::makeCompBase() {
   return compBase_;
 }
 
-Field* SignatureRep::findOwnField(const char* name) const {
-  for (Field* f : fields_)
+namespace {
+// Case-insensitive as StrEqualNoCase: only ASCII letters fold.
+uint32_t NameHash(const char* s) {
+  uint32_t h = 2166136261u;
+  for (; s && *s; ++s) {
+    unsigned char c = (unsigned char)*s;
+    if (c >= 'A' && c <= 'Z') c = (unsigned char)(c + 32);
+    h = (h ^ c) * 16777619u;
+  }
+  return h;
+}
+}  // namespace
+
+// Linear probing in a power-of-two table kept at most half full.
+void SignatureRep::indexInsert(size_t pos) const {
+  const size_t mask = index_.size() - 1;
+  size_t i = NameHash(fields_[pos]->name()) & mask;
+  while (index_[i] >= 0) i = (i + 1) & mask;
+  index_[i] = (int32_t)pos;
+}
+
+Field* SignatureRep::ownByName(const char* name) const {
+  if (fields_.size() < kIndexFrom) {
+    for (Field* f : fields_)
+      if (StrEqualNoCase(f->name(), name)) return f;
+    return nullptr;
+  }
+  if (index_.empty()) {
+    size_t n = 64;
+    while (n < fields_.size() * 2) n *= 2;
+    index_.assign(n, -1);
+    for (size_t i = 0; i < fields_.size(); ++i) indexInsert(i);
+  }
+  const size_t mask = index_.size() - 1;
+  for (size_t i = NameHash(name) & mask; index_[i] >= 0; i = (i + 1) & mask) {
+    Field* f = fields_[(size_t)index_[i]];
     if (StrEqualNoCase(f->name(), name)) return f;
+  }
+  return nullptr;
+}
+
+Field* SignatureRep::findOwnField(const char* name) const {
+  if (Field* f = ownByName(name)) return f;
   return compBase_ ? compBase_->findOwnField(name) : nullptr;
 }
 
@@ -81,8 +121,8 @@ Field* SignatureRep::findField(const char* name) const {
 }
 
 void SignatureRep::checkCollision(const Field* field, const char* name) const {
-  for (Field* f : fields_)
-    if (f != field && StrEqualNoCase(f->name(), name)) throw CollisionOnSelf(name);
+  Field* same = ownByName(name);
+  if (same && same != field) throw CollisionOnSelf(name);
   if (field->isCompiled()) return;  // compiled members shadow inherited ones
   Field* inherited = compBase_ ? compBase_->findOwnField(name) : nullptr;
   if (!inherited && parent()) inherited = parent()->findField(name);
@@ -103,17 +143,19 @@ void SignatureRep::checkCollision(const Field* field, const char* name) const {
 // went into the base part.
 bool SignatureRep::separateRedefinition(Field* field) {
   if (owner_ || !field->isMethod()) return false;
-  Field* same = nullptr;
-  for (Field* f : fields_)
-    if (StrEqualNoCase(f->name(), field->name())) same = f;
+  Field* same = ownByName(field->name());
   if (!same || !same->isMethod() || same->isCompiled() == field->isCompiled()) return false;
   bool made = !compBase_;
   SignatureRep* base = makeCompBase();
   if (made) base->setCompFieldsDefined(compDefined_);
   Field* compiled = field->isCompiled() ? field : same;
-  if (compiled == same) fields_.erase(std::find(fields_.begin(), fields_.end(), same));
+  if (compiled == same) {
+    fields_.erase(std::find(fields_.begin(), fields_.end(), same));
+    dropIndex();
+  }
   compiled->sig_ = base;
   base->fields_.insert(base->fields_.begin(), compiled);  // before a base class's own
+  base->dropIndex();
   BumpGeneration();
   return compiled == field;
 }
@@ -130,6 +172,12 @@ void SignatureRep::addField(Field* field, Value* value, int) {
   }
   field->sig_ = this;
   fields_.push_back(field);
+  if (!index_.empty()) {
+    if (fields_.size() * 2 > index_.size())
+      dropIndex();  // rebuilt larger on the next lookup
+    else
+      indexInsert(fields_.size() - 1);
+  }
   BumpGeneration();
   if (value && obj_ && field->isData()) {
     try {
@@ -137,6 +185,7 @@ void SignatureRep::addField(Field* field, Value* value, int) {
     } catch (...) {
       // A value the field cannot take refuses the field: nothing stays added.
       fields_.pop_back();
+      dropIndex();
       BumpGeneration();
       StoreForgetField(field);
       delete field;
@@ -147,10 +196,12 @@ void SignatureRep::addField(Field* field, Value* value, int) {
 }
 
 bool SignatureRep::removeField(const char* name) {
-  for (size_t i = 0; i < fields_.size(); ++i)
-    if (StrEqualNoCase(fields_[i]->name(), name)) {
+  Field* named = ownByName(name);
+  for (size_t i = 0; named && i < fields_.size(); ++i)
+    if (fields_[i] == named) {
       Field* f = fields_[i];
       fields_.erase(fields_.begin() + (long)i);
+      dropIndex();
       BumpGeneration();
       StoreForgetField(f);
       bool property = f->isData() && !f->isEmbedObjField();
@@ -166,12 +217,11 @@ bool SignatureRep::removeField(const char* name) {
 }
 
 void SignatureRep::renameField(const char* oldName, const char* newName) {
-  Field* f = nullptr;
-  for (Field* g : fields_)
-    if (StrEqualNoCase(g->name(), oldName)) f = g;
+  Field* f = ownByName(oldName);
   if (!f) throw NotFound(oldName);
   checkCollision(f, newName);
   f->rename(newName);
+  dropIndex();
   BumpGeneration();
   if (obj_) obj_->changed();
 }

@@ -21,6 +21,7 @@ enum class CfbDamage : int {
   kChain,        // a chain of sectors leaves the file, comes back to itself or breaks off
   kDirectory,    // directory entries: wrong kinds, tree pointers past the table or in a loop
   kStreamSize,   // a stream longer than the sectors it owns
+  kTrailing,     // bytes past what the tables describe (something appended to the file)
 };
 
 struct CfbReport {

@@ -6,6 +6,9 @@
 // on behalf of the derived class, so that member pointers act on the derived object),
 // then the parent object's signature, and so on up the prototype chain.
 //
+// Names are found through a hash index once a signature holds more than a few fields, so
+// that a class of many thousands of members compiles and loads in linear time.
+//
 // Name rules (case-insensitive, as Basic):
 //   - a name already in the same signature: CollisionOnSelf;
 //   - a Basic (non-compiled) field over an inherited one of another kind: data over a
@@ -87,11 +90,20 @@ class OVSTORE_API SignatureRep : public Allocator {
  private:
   void checkCollision(const Field* field, const char* name) const;
   bool separateRedefinition(Field* field);
+  // The own field (compiled base part not included) named name; null when none.
+  Field* ownByName(const char* name) const;
+  // The name index: slots of positions in fields_ (-1: empty); empty while not built.
+  // Built on the first lookup past kIndexFrom fields, kept by addField, dropped by
+  // whatever removes, renames or reorders fields.
+  enum { kIndexFrom = 16 };
+  void indexInsert(size_t pos) const;
+  void dropIndex() const { index_.clear(); }
 
   InterObjRep* obj_;
   SignatureRep* owner_ = nullptr;
   SignatureRep* compBase_ = nullptr;
   bool compDefined_ = false;
   std::vector<Field*> fields_;
+  mutable std::vector<int32_t> index_;
   std::vector<EventDef*> events_;
 };

@@ -218,6 +218,10 @@ TEST_F(CfbCheck, DamageIsRefusedWithItsReason) {
        [](Layout& l) { l.put32(l.entry("s4") + 68, 5000); }},
       {"root's child past the directory", CfbDamage::kDirectory,
        [](Layout& l) { l.put32(Layout::sector(l.u32(48)) + 76, 70000); }},
+      {"100 bytes appended", CfbDamage::kTrailing, [](Layout& l) { l.b += std::string(100, 'g'); }},
+      {"sectors appended past the table", CfbDamage::kTrailing, [](Layout& l) {
+         l.b += std::string(size_t(l.u32(44)) * 128 * 512, 'g');
+       }},
   };
   for (const Damage& c : cases) {
     std::string bytes = good_;

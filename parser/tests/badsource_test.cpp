@@ -96,6 +96,8 @@ TEST(BadSource, CompilingRefusesWhatItCannotHold) {
   const Case cases[] = {
       {"5,000 nested blocks", Nested(5000), "nested too deeply", 0, nullptr},
       {"200 nested blocks compile", Nested(200), nullptr, 0, "1"},
+      {"255 nested blocks, the limit the message names, compile", Nested(255), nullptr, 0, "1"},
+      {"256 nested blocks", Nested(256), "at most 255 levels of blocks", 0, nullptr},
       {"NUL in the declarations", nul, "invalid character (0)", 1, nullptr},
       {"NUL in a procedure", nulInProc, "invalid character (0)", 2, nullptr},
       {"more than 32,766 names", ManyNames(33000), "Too many different names", 32767, nullptr},

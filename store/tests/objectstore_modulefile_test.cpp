@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,9 +60,10 @@ Bytes DataFieldDef(const char* name, unsigned type) {
 // One object's stream. parent: slot index or -1; fields, cells, arrays and embeds are
 // counted lists given as their count and bytes.
 struct ObjImage {
-  bool embedded = false;
+  unsigned char embedded = 0;  // the stored mark (1: embedded)
   const char* name = "";
-  long parent = -1;
+  unsigned char kind = 0, flags = 0;
+  long parent = -1;  // -2: a link to slot 0xFFFFFFFF
   unsigned long nfields = 0;
   Bytes fields;
   unsigned long ncells = 0;
@@ -72,8 +75,10 @@ struct ObjImage {
 
   Bytes image() const {
     Bytes s;
-    s.u8(embedded).str(name).u8(0).u8(0).str("").str("");
-    if (parent < 0)
+    s.u8(embedded).str(name).u8(kind).u8(flags).str("").str("");
+    if (parent == -2)
+      s.u8(1).u32(0xFFFFFFFFul);
+    else if (parent < 0)
       s.u8(0);
     else
       s.u8(1).u32((unsigned long)parent);
@@ -200,6 +205,12 @@ TEST(ModuleFiles, DamagedContentIsRefusedAndNothingStays) {
          o[1].embeds = {2};
        },
        "embedded twice"},
+      {"object kind 0xFF", [](std::vector<ObjImage>& o, Bytes&) { o[0].kind = 0xFF; }, "unknown kind 255"},
+      {"object flags 0xFF", [](std::vector<ObjImage>& o, Bytes&) { o[1].flags = 0xFF; }, "unknown flags"},
+      {"embedding mark 7", [](std::vector<ObjImage>& o, Bytes&) { o[1].embedded = 7; }, "embedding mark of 7"},
+      {"prototype link to slot 0xFFFFFFFF", [](std::vector<ObjImage>& o, Bytes&) { o[1].parent = -2; },
+       "slot 4294967295 of a module with 2 objects"},
+      {"prototype link to slot 5", [](std::vector<ObjImage>& o, Bytes&) { o[1].parent = 5; }, "slot 5"},
       {"embed names an empty slot", [](std::vector<ObjImage>& o, Bytes&) { o[0].embeds = {7}; }, "slot 7"},
       {"slot count 0xFFFFFFFF", [](std::vector<ObjImage>&, Bytes& head) { head = HeadImage(2, 0xFFFFFFFF); },
        "the slot count"},
@@ -455,6 +466,75 @@ TEST(ModuleFiles, DiskFullSaveAsLeavesTheOldModuleAsItWas) {
   EXPECT_EQ(INVALID_HANDLE_VALUE, h) << fd.cFileName;
   if (h != INVALID_HANDLE_VALUE) FindClose(h);
   DeleteFileA(path.c_str());
+}
+
+// A disk left with only a few kilobytes: a module that does not fit is refused before
+// the platform's storage code writes anything (it may end the process on a full disk);
+// one that fits is saved and loads.
+TEST(ModuleFiles, DiskFullWithFewKilobytesFree) {
+  char drive[16] = "";
+  if (!GetEnvironmentVariableA("OV_SMALLDISK", drive, sizeof drive)) GTEST_SKIP() << "no small disk";
+  const std::string root = std::string(drive) + "\\";
+  struct Case {
+    const char* name;
+    uint64_t freeBytes;
+    size_t payload;  // bytes of text in the module
+    bool fits;
+  };
+  const Case cases[] = {
+      {"16 KB free, 100 KB module", 16 * 1024, 100000, false},
+      {"64 KB free, 100 KB module", 64 * 1024, 100000, false},
+      {"64 KB free, small module", 64 * 1024, 100, true},
+  };
+  testkit::TestDataDir dir("ovstore_fewkb");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string filler = root + "filler.bin", target = root + "few.obo";
+    DeleteFileA(filler.c_str());
+    DeleteFileA(target.c_str());
+    ULARGE_INTEGER avail = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA(root.c_str(), &avail, nullptr, nullptr));
+    ASSERT_GT(avail.QuadPart, c.freeBytes);
+    {
+      HANDLE h = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, h);
+      std::string block(4096, 'f');
+      for (uint64_t left = avail.QuadPart - c.freeBytes; left > 0;) {
+        DWORD n = (DWORD)std::min<uint64_t>(left, block.size()), wrote = 0;
+        if (!::WriteFile(h, block.data(), n, &wrote, nullptr) || !wrote) break;
+        left -= wrote;
+      }
+      CloseHandle(h);
+    }
+    unsigned char m = MakeModule(dir.File(std::string("few") + (c.fits ? "s" : "b") + ".obo"), 7);
+    {
+      OpenModuleResource open(m);
+      InterObjRep* keep = ObjectStore::find("Keep");
+      keep->addField(InterDataField::make("Text", 6), nullptr);
+      Set(keep, "Text", new DirectValue<ValString, 6>(ValString(std::string(c.payload, 't').c_str())));
+    }
+    try {
+      ObjectStore::SaveModule(m, target.c_str());
+      EXPECT_TRUE(c.fits) << "saved on a full disk";
+    } catch (const ModuleSaveFailed& e) {
+      EXPECT_FALSE(c.fits) << e.what();
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("not enough space")) << e.what();
+    }
+    ObjectStore::UnloadModule(m, 1);
+    if (c.fits) {
+      unsigned char lm = ObjectStore::LoadModule(target.c_str());
+      EXPECT_EQ(7, LongOf(ObjectStore::find("Keep")->evalIMember("N", nullptr)));
+      ObjectStore::UnloadModule(lm, 1);
+    } else {
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
+    }
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((root + "ovm*").c_str(), &fd);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, h) << fd.cFileName;
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    DeleteFileA(filler.c_str());
+    DeleteFileA(target.c_str());
+  }
 }
 
 }  // namespace
