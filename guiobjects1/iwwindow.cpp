@@ -1091,7 +1091,7 @@ void IWWindow::EvLButtonDblClk(uint, TPoint&) {
 }
 
 void IWWindow::EvMouseMove(uint keyFlags, TPoint& point) {
-  DragMove(keyFlags, point);
+  TrackMove(point);
   short button =
       (short)(((keyFlags & MK_LBUTTON) ? kButtonLeft : 0) | ((keyFlags & MK_RBUTTON) ? kButtonRight : 0) |
               ((keyFlags & MK_MBUTTON) ? kButtonMiddle : 0));
@@ -1099,13 +1099,13 @@ void IWWindow::EvMouseMove(uint keyFlags, TPoint& point) {
 }
 
 void IWWindow::EvMButtonDown(uint keyFlags, TPoint& point) {
-  DragPress(kDragMiddle, keyFlags, point);
+  MouseDown(kPressMiddle, keyFlags, point);
   ::SetCapture(HWindow);
   NotifyMouse("MouseDown", kButtonMiddle, keyFlags, point);
 }
 
 void IWWindow::EvMButtonUp(uint keyFlags, TPoint& point) {
-  DragRelease();
+  MouseUp(kPressMiddle, keyFlags, point);
   // The capture goes also when the handler fails.
   auto release = [] { ::ReleaseCapture(); };
   AtExit<decltype(release)> guard(release);
@@ -1113,26 +1113,26 @@ void IWWindow::EvMButtonUp(uint keyFlags, TPoint& point) {
 }
 
 void IWWindow::EvRButtonDown(uint keyFlags, TPoint& point) {
-  DragPress(kDragRight, keyFlags, point);
+  MouseDown(kPressRight, keyFlags, point);
   ::SetCapture(HWindow);
   NotifyMouse("MouseDown", kButtonRight, keyFlags, point);
 }
 
 void IWWindow::EvRButtonUp(uint keyFlags, TPoint& point) {
-  DragRelease();
+  MouseUp(kPressRight, keyFlags, point);
   auto release = [] { ::ReleaseCapture(); };
   AtExit<decltype(release)> guard(release);
   NotifyMouse("MouseUp", kButtonRight, keyFlags, point);
 }
 
 void IWWindow::LButtonDown(unsigned keyFlags, TPoint& point) {
-  DragPress(kDragLeft, keyFlags, point);
+  MouseDown(kPressLeft, keyFlags, point);
   AfterLButtonPress();
   NotifyMouse("MouseDown", kButtonLeft, keyFlags, point);
 }
 
 void IWWindow::LButtonUp(unsigned keyFlags, TPoint& point) {
-  DragRelease();
+  MouseUp(kPressLeft, keyFlags, point);
   // The release slot runs also when a handler fails (it gives back what the press took).
   auto release = [this] { LButtonRelease(); };
   AtExit<decltype(release)> guard(release);
@@ -1143,8 +1143,6 @@ void IWWindow::LButtonUp(unsigned keyFlags, TPoint& point) {
     if (::WindowFromPoint(screen) == HWindow) NotifyClick();
   }
 }
-
-int IWWindow::DragGesture(TPoint& point) { return CallDragStartEvent(point); }
 
 // ---- drag and drop hooks ----
 
@@ -1169,35 +1167,12 @@ int IWWindow::CallDragAndDropEvent(InterObj& source, TPoint& screenPoint, short 
   return ran;
 }
 
-namespace {
-
-// A new transfer-data object for a drag, with the window's drag mode; Nothing while no
-// library has published "XferData".
-InterObj NewXferData(uint8_t dragMode) {
-  InterObjRep* proto = ObjectStore::find("XferData");
-  if (!proto || !proto->isPrototype()) return InterObj();
-  PrimInterObj xfer(proto, (unsigned char)254, (tInterObjType)1);
-  if (xfer.is() && xfer->findField("DragMode")) {
-    ValueList mode;
-    mode.ppush(new DirectValue<long, kTypeLong>((long)dragMode));
-    xfer->eval("DragMode", InterObjRep::kEvalSet, &mode);
-  }
-  return InterObj(xfer.get());
-}
-
-}  // namespace
-
-IWWindow::DragStartSteps& IWWindow::DragSteps() {
-  static DragStartSteps steps = {&ClipFormat::CopyToHGlobalMedium, &::DoDragDrop};
-  return steps;
-}
-
 int IWWindow::CallDragStartEvent(TPoint& press) {
   InterObjRep* me = storeObj();
   if (!me) return 0;
   float x = 0, y = 0;
   Pixels2Units(press, x, y);
-  InterObj xfer = NewXferData(dragMode_);
+  InterObj xfer = NewTransfer(dragMode_);
   int ran = CallDragDropEvent(press, "DragStart", PO_EventArgs(InterObj(xfer), x, y));
   if (!ran) DragOwnObject();
   return ran;
