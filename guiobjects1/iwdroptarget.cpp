@@ -95,6 +95,7 @@ HRESULT STDMETHODCALLTYPE IWDropTarget::DragLeave() {
   scrollStart_ = nextScroll_ = 0;
   scrollDir_ = kScrollNone;
   if (!Live()) return E_UNEXPECTED;
+  if (!xfer.get()) return S_OK;  // no drag entered: nothing to leave
   TPoint at(0, 0);
   unsigned long scratch = 0;
   CallDragAndDropEvent(xfer, at, 2, &scratch);

@@ -259,6 +259,8 @@ TEST(DropTarget, ADropWithoutEnterAndASecondEnterNeitherLeakNorReleaseTwice) {
   EXPECT_EQ(S_OK, t->DragLeave());
   EXPECT_EQ(S_OK, t->DragLeave());  // a second leave has nothing left to let go
   EXPECT_FALSE(t->HoldsTransfer());
+  const std::string n = std::to_string(OfferedCount(data));
+  EXPECT_EQ("3:1:" + n + ":twice;0:1:" + n + ";0:1:" + n + ";2:0:" + n + ";", w.log());
   data->Release();
   EXPECT_EQ(live, IWXferObj::Live());
 }

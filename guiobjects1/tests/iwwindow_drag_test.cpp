@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ole2.h>
+#include <shlobj.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -431,7 +433,9 @@ TEST(PressTracking, BusySignalsPair) {
     c.run();
     EXPECT_EQ(app.busy - busy, app.notBusy - notBusy);
     EXPECT_GE(app.notBusy - notBusy, c.spans);
-    if (c.spans == 0) EXPECT_EQ(0, app.busy - busy);
+    if (c.spans == 0) {
+      EXPECT_EQ(0, app.busy - busy);
+    }
   }
   EXPECT_FALSE(IsWindow(h));
 }
@@ -482,7 +486,7 @@ TEST(FileDrop, OneDragAndDropPerFileWithMoreFilesUntilTheLast) {
     HDROP drop = MakeDrop(c.names, POINT{15, 25});
     SendMessageA(h, WM_DROPFILES, (WPARAM)drop, 0);
     EXPECT_EQ(before + c.want, w.log());
-    EXPECT_EQ(0u, GlobalSize(drop));  // finished: the block is gone
+    EXPECT_EQ(0u, GlobalSize(HGLOBAL(drop)));  // finished: the block is gone
   }
 }
 
@@ -494,7 +498,7 @@ TEST(FileDrop, ANameThatCannotBeCopiedEndsTheDropWhichIsStillFinished) {
   HDROP drop = MakeDrop({"C:\\a.txt", "C:\\b.txt"}, POINT{1, 1});
   SendMessageA(w.window()->HWindow, WM_DROPFILES, (WPARAM)drop, 0);
   EXPECT_EQ("", w.log());
-  EXPECT_EQ(0u, GlobalSize(drop));
+  EXPECT_EQ(0u, GlobalSize(HGLOBAL(drop)));
   EXPECT_EQ(live, IWXferObj::Live());
 }
 
@@ -543,7 +547,7 @@ TEST(RealDrag, TextDraggedFromOneWindowIsDroppedOnAnother) {
   }
   PumpFor(200);
   const POINT from = source.screen(50, 50), to = target.screen(100, 50);
-  bool done = false;
+  std::atomic<bool> done(false);
   std::thread feeder([&] {
     Sleep(200);
     testkit::MouseTo(from.x, from.y);

@@ -3,7 +3,8 @@
 // 0 Enter, 1 Over, 2 Leave, 3 Drop) and the point OLE gives (screen pixels):
 //   - DragEnter makes the current transfer, a new "XferData" over the data (its offered
 //     formats; a data object whose enumeration fails gives empty lists), Over reuses it,
-//     Leave reports (0, 0) and lets it go, Drop makes a fresh one and lets it go after;
+//     Leave reports (0, 0) and lets it go (a Leave with no drag entered raises nothing),
+//     Drop makes a fresh one and lets it go after;
 //   - the offered effect is first narrowed by the keys held: Ctrl+Shift link, Ctrl copy,
 //     Shift move, none leaves it as offered;
 //   - Enter and Over add DROPEFFECT_SCROLL when DragScroll answers true.
