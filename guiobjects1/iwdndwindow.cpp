@@ -1,8 +1,15 @@
-// IWDndWindow: the drag mode, the press tracking and the drag-and-drop part's place in
-// the response chain.
+// IWDndWindow: the drag mode, the press tracking, the drop registration, shell file
+// drops and the drag-and-drop part's place in the response chain.
 #include "guiobjects1/iwdndwindow.h"
 
-#include <cstdlib>
+#include <string>
+
+#include "guiobjects1/clipformat.h"
+#include "guiobjects1/iwxferdata.h"
+#include "guiobjects1/iwxferobj.h"
+#include "store/objectstore.h"
+#include "store/storeapp.h"
+#include "store/value.h"
 
 // Own entries first, then TWindow's. A new row is one line here.
 DEFINE_RESPONSE_TABLE1(IWDndWindow, TWindow)
@@ -12,10 +19,17 @@ WL_MSG(WM_LBUTTONDOWN, Mouse, EvLButtonDown), WL_MSG(WM_LBUTTONUP, Mouse, EvLBut
     WL_MSG(WM_MOUSEMOVE, Mouse, EvMouseMove), WL_MSG(WM_TIMER, Timer, EvTimer),
     WL_MSG(WM_DROPFILES, DropFiles, EvDropFiles), END_RESPONSE_TABLE;
 
-IWDndWindow::IWDndWindow() : dragMode_(kDragRight) {}
+IWDndWindow::IWDndWindow() : dragMode_(kDragRight), dropTarget_(new IWDropTarget(this)) {}
 
 IWDndWindow::~IWDndWindow() {
-  if (dragTimer_ && HWindow) KillTimer(dragTimer_);
+  // The window normally went first (its cleanup revoked and unlocked); a drag loop that
+  // still holds the target finds it detached.
+  if (HWindow && tracking_) ::KillTimer(HWindow, kDragTimerId);
+  EndNotBusy();
+  if (IsDropRegistered()) ::RevokeDragDrop(HWindow);
+  if (dropLocked_) ::CoLockObjectExternal(dropTarget_, FALSE, TRUE);
+  dropTarget_->Detach();
+  dropTarget_->Release();
 }
 
 bool IWDndWindow::IsDragMode(long mode) {
@@ -33,69 +47,183 @@ bool IWDndWindow::SetDragMode(uint8_t mode) {
   return true;
 }
 
+// ---- registration ----
+
+void IWDndWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  if (!dropLocked_) dropLocked_ = SUCCEEDED(::CoLockObjectExternal(dropTarget_, TRUE, FALSE));
+  // A handle that went without this cleanup (a class that skips it) left nothing to
+  // revoke: the new handle is registered all the same.
+  if (HWindow && !IsDropRegistered())
+    dropWindow_ = SUCCEEDED(::RegisterDragDrop(HWindow, dropTarget_)) ? HWindow : nullptr;
+}
+
+void IWDndWindow::CleanupWindow() {
+  if (tracking_) StopTracking();
+  EndNotBusy();
+  if (IsDropRegistered()) ::RevokeDragDrop(HWindow);
+  dropWindow_ = nullptr;
+  if (dropLocked_) {
+    dropLocked_ = false;
+    ::CoLockObjectExternal(dropTarget_, FALSE, TRUE);
+  }
+  TWindow::CleanupWindow();
+}
+
+int IWDndWindow::CallDragAndDropEvent(InterObj&, TPoint&, short, unsigned long* effect) {
+  if (effect) *effect = 0;
+  return 0;
+}
+
+int IWDndWindow::CallDragStartEvent(TPoint&) { return 0; }
+
+IWDndWindow::DragStartSteps& IWDndWindow::DragSteps() {
+  static DragStartSteps steps = {&ClipFormat::CopyToHGlobalMedium, &::DoDragDrop};
+  return steps;
+}
+
+InterObj IWDndWindow::NewTransfer(uint8_t dragMode) {
+  InterObjRep* proto = ObjectStore::find("XferData");
+  if (!proto || !proto->isPrototype()) return InterObj();
+  PrimInterObj xfer(proto, (unsigned char)ObjectStore::kTempModule, (tInterObjType)1);
+  if (dragMode && xfer.is() && xfer->findField("DragMode")) {
+    ValueList mode;
+    mode.ppush(new DirectValue<long, kTypeLong>((long)dragMode));
+    xfer->eval("DragMode", InterObjRep::kEvalSet, &mode);
+  }
+  return InterObj(xfer.get());
+}
+
 // ---- press tracking ----
 
-void IWDndWindow::DragPress(uint8_t button, unsigned keyFlags, const TPoint& point) {
-  pressState_ = 0;
-  if (DragButton(dragMode_) != button) return;
-  uint8_t held =
-      uint8_t(((keyFlags & MK_SHIFT) ? kDragShift : 0) | ((keyFlags & MK_CONTROL) ? kDragControl : 0) |
-              (::GetAsyncKeyState(VK_MENU) ? kDragAlt : 0));
-  if (held != DragModifiers(dragMode_)) return;
-  pressState_ = 1;
+bool IWDndWindow::InMode(short button) const {
+  switch (button) {
+    case kPressLeft: return (dragMode_ & kDragLeft) != 0;
+    case kPressRight: return (dragMode_ & kDragRight) != 0;
+    case kPressMiddle: return (dragMode_ & kDragMiddle) != 0;
+    default: return false;
+  }
+}
+
+void IWDndWindow::MouseDown(short button, unsigned, TPoint& point) {
+  if (!InMode(button)) return;
+  tracking_ = 1;
   pressPoint_ = point;
+  if (!notBusy_) {
+    notBusy_ = true;
+    StoreApplication::SignalNotBusy();
+  }
+  if (HWindow) SetTimer(kDragTimerId, (uint)IWDropSource::m_nDragDelay);
 }
 
-void IWDndWindow::DragMove(unsigned, TPoint& point) {
-  if (!pressState_) return;
-  if (std::abs(point.x - pressPoint_.x) <= ::GetSystemMetrics(SM_CXDRAG) &&
-      std::abs(point.y - pressPoint_.y) <= ::GetSystemMetrics(SM_CYDRAG))
-    return;
-  pressState_ = 0;
-  TPoint at = pressPoint_;
-  DragGesture(at);
+void IWDndWindow::MouseUp(short button, unsigned, TPoint&) {
+  if (!InMode(button)) return;
+  if (tracking_) StopTracking();
+  EndNotBusy();
 }
 
-void IWDndWindow::DragRelease() { pressState_ = 0; }
+void IWDndWindow::TrackMove(TPoint& point) {
+  if (!tracking_) return;
+  const long d = IWDropSource::m_nDragMinDist;
+  const long dx = (long)pressPoint_.x - point.x, dy = (long)pressPoint_.y - point.y;
+  if (-d < dx && dx < d && -d < dy && dy < d) return;
+  StartDrag();
+}
 
-int IWDndWindow::DragGesture(TPoint&) { return 0; }
+void IWDndWindow::StopTracking() {
+  tracking_ = 0;
+  if (HWindow) KillTimer(kDragTimerId);
+}
+
+void IWDndWindow::EndNotBusy() {
+  if (!notBusy_) return;
+  notBusy_ = false;
+  StoreApplication::SignalBusy();
+}
+
+void IWDndWindow::StartDrag() {
+  ::ReleaseCapture();
+  StopTracking();
+  // The drag loop takes the release: the span the press opened ends with the start,
+  // also when a handler fails.
+  struct Close {
+    IWDndWindow* w;
+    ~Close() { w->EndNotBusy(); }
+  } close{this};
+  TPoint press = pressPoint_;
+  if (dragMode_) CallDragStartEvent(press);
+}
 
 // ---- own entries ----
 
 void IWDndWindow::EvLButtonDown(uint keyFlags, TPoint& point) {
-  DragPress(kDragLeft, keyFlags, point);
-  DefaultProcessing();
+  TWindow::EvLButtonDown(keyFlags, point);
+  MouseDown(kPressLeft, keyFlags, point);
 }
 
-void IWDndWindow::EvLButtonUp(uint, TPoint&) {
-  DragRelease();
+void IWDndWindow::EvLButtonUp(uint keyFlags, TPoint& point) {
   DefaultProcessing();
+  MouseUp(kPressLeft, keyFlags, point);
 }
 
 void IWDndWindow::EvMButtonDown(uint keyFlags, TPoint& point) {
-  DragPress(kDragMiddle, keyFlags, point);
   DefaultProcessing();
+  MouseDown(kPressMiddle, keyFlags, point);
 }
 
-void IWDndWindow::EvMButtonUp(uint, TPoint&) {
-  DragRelease();
+void IWDndWindow::EvMButtonUp(uint keyFlags, TPoint& point) {
   DefaultProcessing();
+  MouseUp(kPressMiddle, keyFlags, point);
 }
 
 void IWDndWindow::EvRButtonDown(uint keyFlags, TPoint& point) {
-  DragPress(kDragRight, keyFlags, point);
   DefaultProcessing();
+  MouseDown(kPressRight, keyFlags, point);
 }
 
-void IWDndWindow::EvRButtonUp(uint, TPoint&) {
-  DragRelease();
+void IWDndWindow::EvRButtonUp(uint keyFlags, TPoint& point) {
   DefaultProcessing();
+  MouseUp(kPressRight, keyFlags, point);
 }
 
-void IWDndWindow::EvMouseMove(uint keyFlags, TPoint& point) {
-  DragMove(keyFlags, point);
+void IWDndWindow::EvMouseMove(uint, TPoint& point) {
   DefaultProcessing();
+  TrackMove(point);
 }
 
-void IWDndWindow::EvTimer(uint timerId) { TWindow::EvTimer(timerId); }
-void IWDndWindow::EvDropFiles(TDropInfo drop) { TWindow::EvDropFiles(drop); }
+void IWDndWindow::EvTimer(uint timerId) {
+  TWindow::EvTimer(timerId);
+  if (timerId == kDragTimerId && tracking_) StartDrag();
+}
+
+// ---- shell file drops ----
+
+void IWDndWindow::EvDropFiles(TDropInfo drop) {
+  struct Finish {
+    TDropInfo& d;
+    ~Finish() { d.DragFinish(); }
+  } finish{drop};
+  InterObj xfer = NewTransfer(kDragNone);
+  IWXferData* data = IWXferData::Native(xfer.get());
+  const uint n = drop.DragQueryFileCount();
+  // The shell gives client pixels; the drop call takes screen pixels like OLE's.
+  TPoint point(0, 0);
+  drop.DragQueryPoint(point);
+  if (HWindow) ::ClientToScreen(HWindow, &point);
+  long more = n >= 2 ? -1 : 0;
+  for (uint i = 0; i < n; ++i) {
+    const std::string name = drop.DragQueryFile(i);
+    STGMEDIUM medium = {};
+    if (!DragSteps().buildMedium(medium, (unsigned)name.size() + 1, name.c_str())) {
+      if (medium.tymed != TYMED_NULL) ::ReleaseStgMedium(&medium);
+      return;
+    }
+    IWXferObj* file = new IWXferObj(CfFileName::s_fmt.format, medium, nullptr);
+    if (data) data->InitFromData(file);
+    file->Release();
+    unsigned long effect = (unsigned long)more;
+    CallDragAndDropEvent(xfer, point, 4, &effect);
+    if (effect == 0) return;
+    more = i + 2 == n ? 0 : -1;
+  }
+}

@@ -311,6 +311,7 @@ void IWForm::SetupWindow() {
   IWWindow::SetupWindow();
   showMenuBar();
   GetHWndState();
+  if (fileDrop_) ::DragAcceptFiles(HWindow, TRUE);
   const double tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
   left_ = (int32_t)(Attr.X * tx);
   top_ = (int32_t)(Attr.Y * ty);
@@ -333,6 +334,7 @@ void IWForm::CleanupWindow() {
 
 void IWForm::Destroy(int retVal) {
   if (!HWindow) return;
+  if (fileDrop_) ::DragAcceptFiles(HWindow, FALSE);
   endModal(-1);
   InterObjRep* me = storeObj();
   if (me && !me->isDestroyed() && ObjectStore::LockState() == 0) PO_RaiseEventNoThrow(me, "Unload");

@@ -108,14 +108,14 @@ void IWObjectBox::EvLButtonDown(uint keys, TPoint& point) {
   if (autoEnabler_)
     if (IButtonGadget* g = gadgetFromPoint(point)) g->CommandEnable();
   evalGadgetMouseEvent("MouseDown", keys, point);
-  DragPress(kDragLeft, keys, point);
+  MouseDown(kPressLeft, keys, point);
   THintToolBox::EvLButtonDown(keys, point);
 }
 
 void IWObjectBox::EvLButtonUp(uint keys, TPoint& point) {
   focusClick_ = 0;
   evalGadgetMouseEvent("MouseUp", keys, point);
-  DragRelease();
+  MouseUp(kPressLeft, keys, point);
   THintToolBox::EvLButtonUp(keys, point);
 }
 

@@ -9,14 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <vector>
 
-#include "guiobjects1/clipformat.h"
 #include "guiobjects1/dllinstance.h"
 #include "guiobjects1/idatacontrol.h"
 #include "guiobjects1/iwscreen.h"
-#include "guiobjects1/iwxferobj.h"
 #include "guiobjects1/scalerect.h"
 #include "oledragenums.h"
 #include "store/field.h"
@@ -1091,7 +1088,7 @@ void IWWindow::EvLButtonDblClk(uint, TPoint&) {
 }
 
 void IWWindow::EvMouseMove(uint keyFlags, TPoint& point) {
-  DragMove(keyFlags, point);
+  TrackMove(point);
   short button =
       (short)(((keyFlags & MK_LBUTTON) ? kButtonLeft : 0) | ((keyFlags & MK_RBUTTON) ? kButtonRight : 0) |
               ((keyFlags & MK_MBUTTON) ? kButtonMiddle : 0));
@@ -1099,13 +1096,13 @@ void IWWindow::EvMouseMove(uint keyFlags, TPoint& point) {
 }
 
 void IWWindow::EvMButtonDown(uint keyFlags, TPoint& point) {
-  DragPress(kDragMiddle, keyFlags, point);
+  MouseDown(kPressMiddle, keyFlags, point);
   ::SetCapture(HWindow);
   NotifyMouse("MouseDown", kButtonMiddle, keyFlags, point);
 }
 
 void IWWindow::EvMButtonUp(uint keyFlags, TPoint& point) {
-  DragRelease();
+  MouseUp(kPressMiddle, keyFlags, point);
   // The capture goes also when the handler fails.
   auto release = [] { ::ReleaseCapture(); };
   AtExit<decltype(release)> guard(release);
@@ -1113,26 +1110,26 @@ void IWWindow::EvMButtonUp(uint keyFlags, TPoint& point) {
 }
 
 void IWWindow::EvRButtonDown(uint keyFlags, TPoint& point) {
-  DragPress(kDragRight, keyFlags, point);
+  MouseDown(kPressRight, keyFlags, point);
   ::SetCapture(HWindow);
   NotifyMouse("MouseDown", kButtonRight, keyFlags, point);
 }
 
 void IWWindow::EvRButtonUp(uint keyFlags, TPoint& point) {
-  DragRelease();
+  MouseUp(kPressRight, keyFlags, point);
   auto release = [] { ::ReleaseCapture(); };
   AtExit<decltype(release)> guard(release);
   NotifyMouse("MouseUp", kButtonRight, keyFlags, point);
 }
 
 void IWWindow::LButtonDown(unsigned keyFlags, TPoint& point) {
-  DragPress(kDragLeft, keyFlags, point);
+  MouseDown(kPressLeft, keyFlags, point);
   AfterLButtonPress();
   NotifyMouse("MouseDown", kButtonLeft, keyFlags, point);
 }
 
 void IWWindow::LButtonUp(unsigned keyFlags, TPoint& point) {
-  DragRelease();
+  MouseUp(kPressLeft, keyFlags, point);
   // The release slot runs also when a handler fails (it gives back what the press took).
   auto release = [this] { LButtonRelease(); };
   AtExit<decltype(release)> guard(release);
@@ -1144,91 +1141,6 @@ void IWWindow::LButtonUp(unsigned keyFlags, TPoint& point) {
   }
 }
 
-int IWWindow::DragGesture(TPoint& point) { return CallDragStartEvent(point); }
-
-// ---- drag and drop hooks ----
-
-int IWWindow::CallDragDropEvent(TPoint&, const char* name, ValueList* args) {
-  InterObjRep* me = storeObj();
-  if (!me) {
-    delete args;
-    return 0;
-  }
-  return me->evalIEvent(name, args, 1);
-}
-
-int IWWindow::CallDragAndDropEvent(InterObj& source, TPoint& screenPoint, short state,
-                                   unsigned long* effect) {
-  TPoint client = screenPoint;
-  if (HWindow) ::ScreenToClient(HWindow, &client);
-  float x = 0, y = 0;
-  Pixels2Units(client, x, y);
-  long e = effect ? (long)*effect : 0;
-  int ran = CallDragDropEvent(client, "DragAndDrop", PO_EventArgs(InterObj(source), x, y, (long)state, &e));
-  if (effect) *effect = ran ? (unsigned long)e : 0;
-  return ran;
-}
-
-namespace {
-
-// A new transfer-data object for a drag, with the window's drag mode; Nothing while no
-// library has published "XferData".
-InterObj NewXferData(uint8_t dragMode) {
-  InterObjRep* proto = ObjectStore::find("XferData");
-  if (!proto || !proto->isPrototype()) return InterObj();
-  PrimInterObj xfer(proto, (unsigned char)254, (tInterObjType)1);
-  if (xfer.is() && xfer->findField("DragMode")) {
-    ValueList mode;
-    mode.ppush(new DirectValue<long, kTypeLong>((long)dragMode));
-    xfer->eval("DragMode", InterObjRep::kEvalSet, &mode);
-  }
-  return InterObj(xfer.get());
-}
-
-}  // namespace
-
-IWWindow::DragStartSteps& IWWindow::DragSteps() {
-  static DragStartSteps steps = {&ClipFormat::CopyToHGlobalMedium, &::DoDragDrop};
-  return steps;
-}
-
-int IWWindow::CallDragStartEvent(TPoint& press) {
-  InterObjRep* me = storeObj();
-  if (!me) return 0;
-  float x = 0, y = 0;
-  Pixels2Units(press, x, y);
-  InterObj xfer = NewXferData(dragMode_);
-  int ran = CallDragDropEvent(press, "DragStart", PO_EventArgs(InterObj(xfer), x, y));
-  if (!ran) DragOwnObject();
-  return ran;
-}
-
-void IWWindow::DragOwnObject() {
-  InterObjRep* me = storeObj();
-  if (!me) return;
-  // The medium holds a counted reference to this window's object: made here (one more
-  // count), copied byte for byte, and given back here when the medium cannot be made.
-  alignas(Faultp<InterObjRep>) unsigned char ref[sizeof(Faultp<InterObjRep>)];
-  auto* held = new (ref) Faultp<InterObjRep>(me);
-  STGMEDIUM medium = {};
-  const FORMATETC& format = ProcessFormat::s_fmt.format;
-  if (!DragSteps().buildMedium(medium, sizeof ref, ref)) {
-    held->~Faultp();
-    if (medium.tymed != TYMED_NULL) ::ReleaseStgMedium(&medium);
-    return;
-  }
-  IWXferObj* data = nullptr;
-  try {
-    data = new IWXferObj(format, medium, nullptr);  // takes the medium and its count
-  } catch (...) {
-    IWXferObj::FreeMedium(format, medium);
-    throw;
-  }
-  ::ReleaseCapture();
-  DWORD effect = 0;
-  DragSteps().runDrag(data, &dropSource_, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
-  data->Release();
-}
 void IWWindow::AfterLButtonPress() {}
 void IWWindow::LButtonRelease() {}
 int IWWindow::ClickOnRelease() { return 0; }

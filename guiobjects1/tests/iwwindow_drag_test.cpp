@@ -2,50 +2,35 @@
 // their arguments, the drag of the window's own object when no handler takes
 // "DragStart" (its medium, its count, the drop source), and the failure of the medium
 // builder, with doubles in place of the medium builder and of OLE's drag loop; the
-// handler's XferData and its Drag.
+// handler's XferData and its Drag. The press tracking and its timer from real messages,
+// the WIN.INI settings (a child run of this program with values written into the
+// prefix), shell file drops, a form's FileDrop, and one whole OLE drag between two
+// windows driven by real mouse input.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ole2.h>
+#include <shlobj.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "guiobjects1/clipformat.h"
 #include "guiobjects1/iwdropsource.h"
 #include "guiobjects1/iwwindow.h"
-#include "iwwindow_kit.h"
+#include "dragkit.h"
+#include "formkit.h"
+#include "guiobjects1/iwdroptarget.h"
+#include "testkit/inputfeed.h"
+#include "testkit/testkit.h"
 
 namespace {
 
-using namespace windowkit;
-
-// A published window under a hidden parent, embedded in a Basic object that holds its
-// handlers (none when handlers is empty) and a log.
-class DragWindow {
- public:
-  DragWindow(const char* name, const std::string& handlers) {
-    TestApp();
-    BasicOutcome out;
-    EXPECT_TRUE(runner_.compile("Dim evLog As String\n" + handlers, out)) << out.error;
-    store_ = NewWindow(name);
-    runner_.object()->addEmbed(store_);
-    window()->Attr.Style = WS_CHILD | WS_VISIBLE;
-    window()->Attr.X = 30;
-    window()->Attr.Y = 40;
-    window()->Attr.W = 200;
-    window()->Attr.H = 100;
-    window()->SetParent(holder_.window());
-    window()->Create();
-  }
-  ~DragWindow() { window()->SetParent(nullptr); }
-  IWWindow* window() const { return IWWindow::Native(store_); }
-  InterObjRep* store() const { return store_; }
-  std::string log() const { return TextOf(runner_.object()->evalIMember("evLog", nullptr)); }
-
- private:
-  HiddenParent holder_;
-  BasicRunner runner_;
-  InterObjRep* store_;
-};
+using namespace dragkit;
 
 // Puts doubles into the drag steps for a scope.
 class Steps {
@@ -109,12 +94,6 @@ const char kDragHandlers[] =
     "  evLog = evLog & source.Name & \" \" & x & \",\" & y & \" \" & state & \" \" & effect & \";\"\n"
     "  effect = state + 100\n"
     "End Sub\n";
-
-std::string Number(float v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", (double)v);
-  return b;
-}
 
 TEST(DropSource, GoesOnWhileABitOfTheDragModeIsHeld) {
   struct Case {
@@ -260,6 +239,335 @@ TEST(DragStart, ARightButtonGestureFromRealMessages) {
   float x = 0, y = 0;
   w.window()->Pixels2Units(TPoint(12, 14), x, y);
   EXPECT_EQ("start " + Number(x) + "," + Number(y) + " object;", w.log());
+}
+
+// ---- the WIN.INI settings ----
+
+const char kSettingsChild[] = "OV_DRAG_SETTINGS_CHILD";
+const char* const kSettingKeys[] = {"DragDelay", "DragMinDist", "DragScrollDelay", "DragScrollInset",
+                                    "DragScrollInterval"};
+
+TEST(DragSettings, WithoutWinIniValuesTheDefaults) {
+  if (std::getenv(kSettingsChild)) GTEST_SKIP() << "the child run reads written values";
+  EXPECT_EQ(200, IWDropSource::m_nDragDelay);
+  EXPECT_EQ(2, IWDropSource::m_nDragMinDist);
+  EXPECT_EQ(50, IWDropTarget::m_nScrollDelay);
+  EXPECT_EQ(11, IWDropTarget::m_nScrollInset);
+  EXPECT_EQ(50, IWDropTarget::m_nScrollInterval);
+}
+
+// Run by WinIniValuesAreReadWhenTheLibraryLoads in a child of this program.
+TEST(DragSettingsChild, TheWrittenValuesNegativeOnesTakingTheDefault) {
+  if (!std::getenv(kSettingsChild)) GTEST_SKIP() << "only in the child run";
+  EXPECT_EQ(300, IWDropSource::m_nDragDelay);
+  EXPECT_EQ(2, IWDropSource::m_nDragMinDist);  // written -4
+  EXPECT_EQ(70, IWDropTarget::m_nScrollDelay);
+  EXPECT_EQ(7, IWDropTarget::m_nScrollInset);
+  EXPECT_EQ(25, IWDropTarget::m_nScrollInterval);
+}
+
+TEST(DragSettings, WinIniValuesAreReadWhenTheLibraryLoads) {
+  if (std::getenv(kSettingsChild)) GTEST_SKIP();
+  const char* const values[] = {"300", "-4", "70", "7", "25"};
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(WriteProfileStringA("windows", kSettingKeys[i], values[i]));
+  char self[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string line = std::string("\"") + self + "\" --gtest_brief=1 --gtest_filter=DragSettingsChild.*";
+  SetEnvironmentVariableA(kSettingsChild, "1");
+  STARTUPINFOA si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  SetEnvironmentVariableA(kSettingsChild, nullptr);
+  DWORD code = 99;
+  if (started) {
+    if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(pi.hProcess, &code);
+    else
+      TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  for (const char* key : kSettingKeys) WriteProfileStringA("windows", key, nullptr);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ(-1, (int)GetProfileIntA("windows", "DragDelay", -1));  // the prefix as it was
+}
+
+// ---- press tracking from real messages ----
+
+// Pumps this thread's messages for ms milliseconds.
+void PumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  testkit::PumpUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+std::string StartAt(DragWindow& w, int x, int y) {
+  float ux = 0, uy = 0;
+  w.window()->Pixels2Units(TPoint(x, y), ux, uy);
+  return "start " + Number(ux) + "," + Number(uy) + " object;";
+}
+
+TEST(PressTracking, TheRightButtonHeldForTheDelayStartsAtThePressPoint) {
+  DragWindow w("DW", kDragHandlers);
+  Steps doubles;
+  IWWindow::DragSteps().runDrag = &FakeDrag;
+  HWND h = w.window()->HWindow;
+  const DWORD start = GetTickCount();
+  SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(12, 14));
+  EXPECT_TRUE(w.window()->IsTracking());
+  PumpFor(120);
+  EXPECT_EQ("", w.log());
+  EXPECT_TRUE(testkit::PumpUntil([&] { return !w.log().empty(); }, 3000));
+  EXPECT_GE(GetTickCount() - start, 190u);
+  EXPECT_FALSE(w.window()->IsTracking());
+  SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(12, 14));
+  EXPECT_EQ(StartAt(w, 12, 14), w.log());
+}
+
+TEST(PressTracking, AMoveOutOfTheBoxStartsAtOnceOneInsideWaits) {
+  DragWindow w("DW", kDragHandlers);
+  Steps doubles;
+  IWWindow::DragSteps().runDrag = &FakeDrag;
+  HWND h = w.window()->HWindow;
+  ASSERT_EQ(2, IWDropSource::m_nDragMinDist);
+  struct Case {
+    int dx, dy;
+    bool starts;
+  } cases[] = {{1, 1, false}, {-1, -1, false}, {1, -1, false}, {0, 0, false},
+               {2, 0, true},  {0, -2, true},   {-2, 1, true},  {1, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    const std::string before = w.log();
+    SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(50, 50));
+    SendMessageA(h, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(50 + c.dx, 50 + c.dy));
+    EXPECT_EQ(!c.starts, w.window()->IsTracking());
+    EXPECT_EQ(c.starts ? before + StartAt(w, 50, 50) : before, w.log());
+    SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(50 + c.dx, 50 + c.dy));
+    EXPECT_FALSE(w.window()->IsTracking());
+  }
+}
+
+TEST(PressTracking, AnEarlyReleaseKillsTheTimerAndNothingFires) {
+  DragWindow w("DW", kDragHandlers);
+  HWND h = w.window()->HWindow;
+  SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(12, 14));
+  SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(12, 14));
+  EXPECT_FALSE(w.window()->IsTracking());
+  EXPECT_FALSE(KillTimer(h, IWDndWindow::kDragTimerId));  // already gone
+  PumpFor(300);
+  EXPECT_EQ("", w.log());
+}
+
+TEST(PressTracking, TheModesButtonsAreTrackedWhateverTheModifiers) {
+  DragWindow w("DW", kDragHandlers);
+  HWND h = w.window()->HWindow;
+  struct Case {
+    uint8_t mode;
+    UINT down, up;
+    WPARAM keys;
+    bool tracked;
+  } cases[] = {
+      {kDragRight, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, true},
+      {kDragRight, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, false},  // the default mode
+      {kDragMiddle, WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON, true},
+      {kDragMiddle, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, false},
+      {kDragLeft | kDragShift, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON | MK_SHIFT, true},
+      {kDragLeft | kDragShift, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, true},
+      {kDragNone, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    ASSERT_TRUE(w.window()->SetDragMode(c.mode));
+    SendMessageA(h, c.down, c.keys, MAKELPARAM(20, 20));
+    EXPECT_EQ(c.tracked, w.window()->IsTracking());
+    SendMessageA(h, c.up, 0, MAKELPARAM(20, 20));
+    EXPECT_FALSE(w.window()->IsTracking());
+  }
+  EXPECT_EQ("", w.log());
+}
+
+// Every not-busy span a press opens is closed once, also when the drag started and for
+// a release that no tracked press came before.
+TEST(PressTracking, BusySignalsPair) {
+  DragWindow w("DW", kDragHandlers);
+  Steps doubles;
+  IWWindow::DragSteps().runDrag = &FakeDrag;
+  HWND h = w.window()->HWindow;
+  protokit::RecordingApp& app = protokit::App();
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    int spans;  // not-busy signals of the detector itself
+  } cases[] = {
+      {"press and release",
+       [&] {
+         SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(9, 9));
+         SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(9, 9));
+       },
+       1},
+      {"release alone", [&] { SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(9, 9)); }, 0},
+      {"moved into a drag, then released",
+       [&] {
+         SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(9, 9));
+         SendMessageA(h, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(30, 9));
+         SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(30, 9));
+       },
+       1},
+      {"timer into a drag, then released",
+       [&] {
+         SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(9, 9));
+         PumpFor(350);
+         SendMessageA(h, WM_RBUTTONUP, 0, MAKELPARAM(9, 9));
+       },
+       1},
+      {"press, window gone",
+       [&] {
+         SendMessageA(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(9, 9));
+         w.window()->Destroy();
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int busy = app.busy, notBusy = app.notBusy;
+    c.run();
+    EXPECT_EQ(app.busy - busy, app.notBusy - notBusy);
+    EXPECT_GE(app.notBusy - notBusy, c.spans);
+    if (c.spans == 0) {
+      EXPECT_EQ(0, app.busy - busy);
+    }
+  }
+  EXPECT_FALSE(IsWindow(h));
+}
+
+// ---- shell file drops ----
+
+// A WM_DROPFILES block of the shell's kind: names at point (client pixels).
+HDROP MakeDrop(const std::vector<std::string>& names, POINT point) {
+  std::string list;
+  for (const std::string& n : names) list += n + '\0';
+  list += '\0';
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
+  auto* d = static_cast<DROPFILES*>(GlobalLock(h));
+  d->pFiles = sizeof(DROPFILES);
+  d->pt = point;
+  d->fNC = FALSE;
+  d->fWide = FALSE;
+  std::memcpy(reinterpret_cast<char*>(d) + sizeof(DROPFILES), list.data(), list.size());
+  GlobalUnlock(h);
+  return HDROP(h);
+}
+
+const char kFileHandler[] =
+    "Sub FD_DragAndDrop(source As Object, x As Single, y As Single, state As Long, effect As Long)\n"
+    "  evLog = evLog & state & \" \" & effect & \" \" & x & \",\" & y & \" \" & source.FileName & \";\"\n"
+    "  If InStr(source.FileName, \"stop\") > 0 Then effect = 0\n"
+    "End Sub\n";
+
+TEST(FileDrop, OneDragAndDropPerFileWithMoreFilesUntilTheLast) {
+  DragWindow w("FD", kFileHandler);
+  HWND h = w.window()->HWindow;
+  float x = 0, y = 0;
+  w.window()->Pixels2Units(TPoint(15, 25), x, y);
+  const std::string at = " " + Number(x) + "," + Number(y) + " ";
+  struct Case {
+    std::vector<std::string> names;
+    std::string want;
+  } cases[] = {
+      {{"C:\\a.txt", "C:\\b.txt", "C:\\c.txt"},
+       "4 -1" + at + "C:\\a.txt;4 -1" + at + "C:\\b.txt;4 0" + at + "C:\\c.txt;"},
+      {{"C:\\one.txt"}, "4 0" + at + "C:\\one.txt;"},
+      {{"C:\\stop.txt", "C:\\b.txt", "C:\\c.txt"}, "4 -1" + at + "C:\\stop.txt;"},
+      {{"C:\\a.txt", "C:\\stop.txt", "C:\\c.txt"}, "4 -1" + at + "C:\\a.txt;4 -1" + at + "C:\\stop.txt;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    const std::string before = w.log();
+    HDROP drop = MakeDrop(c.names, POINT{15, 25});
+    SendMessageA(h, WM_DROPFILES, (WPARAM)drop, 0);
+    EXPECT_EQ(before + c.want, w.log());
+    EXPECT_EQ(0u, GlobalSize(HGLOBAL(drop)));  // finished: the block is gone
+  }
+}
+
+TEST(FileDrop, ANameThatCannotBeCopiedEndsTheDropWhichIsStillFinished) {
+  DragWindow w("FD", kFileHandler);
+  Steps doubles;
+  IWWindow::DragSteps().buildMedium = &FailingBuilder;
+  const long live = IWXferObj::Live();
+  HDROP drop = MakeDrop({"C:\\a.txt", "C:\\b.txt"}, POINT{1, 1});
+  SendMessageA(w.window()->HWindow, WM_DROPFILES, (WPARAM)drop, 0);
+  EXPECT_EQ("", w.log());
+  EXPECT_EQ(0u, GlobalSize(HGLOBAL(drop)));
+  EXPECT_EQ(live, IWXferObj::Live());
+}
+
+TEST(FileDrop, AFormLoadedWithFileDropAcceptsFilesWhileShown) {
+  std::string error;
+  ASSERT_TRUE(formkit::ReadObjects("Type FileDropForm From Form\nEnd Type\n"
+                                   "Begin Code\n  FileDropForm.FileDrop = True\nEnd Code\n",
+                                   &error))
+      << error;
+  IWForm* f = IWForm::Native(ObjectStore::find("FileDropForm"));
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(-1, f->pdGetFileDrop());
+  f->imShow();
+  ASSERT_NE(nullptr, f->HWindow);
+  HWND h = f->HWindow;
+  EXPECT_NE(0, GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  EXPECT_TRUE(f->IsDropRegistered());
+  f->imUnload();
+  EXPECT_TRUE(!IsWindow(h) || (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) == 0);
+  EXPECT_FALSE(f->IsDropRegistered());
+  f->imShow();  // shown again: accepts again
+  EXPECT_NE(0, GetWindowLongA(f->HWindow, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  f->imUnload();
+}
+
+// ---- a whole OLE drag between two windows, by real mouse input ----
+
+TEST(RealDrag, TextDraggedFromOneWindowIsDroppedOnAnother) {
+  OleInitialize(nullptr);  // the drag loop's own window class
+  DragWindow source("RS",
+                    "Sub RS_DragStart(xfd As Object, x As Single, y As Single)\n"
+                    "  xfd.Text = \"carried text\"\n"
+                    "  evLog = evLog & \"dragged \" & xfd.Drag(3) & \";\"\n"
+                    "End Sub\n");
+  DragWindow target("RT",
+                    "Sub RT_DragAndDrop(source As Object, x As Single, y As Single, state As Long, effect As "
+                    "Long)\n"
+                    "  If state = 3 Then evLog = evLog & \"dropped \" & source.Text & \";\"\n"
+                    "  If state <> 2 Then effect = 1\n"
+                    "End Sub\n");
+  ASSERT_TRUE(source.window()->SetDragMode(kDragLeft));
+  // Both on screen side by side, the target on a parent of its own.
+  for (DragWindow* w : {&source, &target}) {
+    SetWindowPos(w->parent(), HWND_TOPMOST, w == &source ? 0 : 320, 0, 300, 200, SWP_SHOWWINDOW);
+    MoveWindow(w->window()->HWindow, 10, 10, 200, 100, TRUE);
+  }
+  PumpFor(200);
+  const POINT from = source.screen(50, 50), to = target.screen(100, 50);
+  std::atomic<bool> done(false);
+  std::thread feeder([&] {
+    Sleep(200);
+    testkit::MouseTo(from.x, from.y);
+    Sleep(150);
+    testkit::LeftButton(true);
+    Sleep(150);
+    for (int i = 1; i <= 12; ++i) {
+      testkit::MouseTo(from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12);
+      Sleep(60);
+    }
+    Sleep(200);
+    testkit::LeftButton(false);
+    Sleep(300);
+    done = true;
+  });
+  testkit::PumpUntil([&] { return done && !source.log().empty(); }, 15000);
+  feeder.join();
+  PumpFor(200);
+  EXPECT_EQ("dropped carried text;", target.log());
+  EXPECT_EQ("dragged 1;", source.log());
 }
 
 }  // namespace

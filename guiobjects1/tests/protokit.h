@@ -30,6 +30,16 @@ class RecordingApp : public StoreApplication {
     return n;
   }
   std::vector<std::string> reports;
+  // Busy signals seen (the drag detector's spans must pair).
+  void SignalBusyV() override {
+    ++busy;
+    StoreApplication::SignalBusyV();
+  }
+  void SignalNotBusyV() override {
+    ++notBusy;
+    StoreApplication::SignalNotBusyV();
+  }
+  int busy = 0, notBusy = 0;
 };
 
 inline RecordingApp& App() {

@@ -3,6 +3,12 @@
 // (1 left, 2 right, 16 middle button, 4 Shift, 8 Control, 32 Alt), so a mode with Shift
 // keeps a drag going while Shift alone is held; escape cancels. It lives inside its
 // owner and is not counted: the owner outlives every drag it runs.
+//
+// The press settings of every window's drag detection are process-wide, read once when
+// the library loads from the "windows" section of WIN.INI: "DragDelay" (ms a press is
+// held before the drag starts by itself, 200) and "DragMinDist" (pixels the pointer may
+// move from the press point before the drag starts, 2). A missing or negative value
+// takes the default.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +23,9 @@ class OVIUI1_API IWDropSource : public IDropSource {
   explicit IWDropSource(const uint8_t& mode) : mode_(mode) {}
   IWDropSource(const IWDropSource&) = delete;
   IWDropSource& operator=(const IWDropSource&) = delete;
+
+  static int m_nDragDelay;
+  static int m_nDragMinDist;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;

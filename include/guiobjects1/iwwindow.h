@@ -110,8 +110,8 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   virtual TWindow* WindowPart();
   void SetupWindow() override;
   void CleanupWindow() override;
-  virtual int CallDragAndDropEvent(InterObj& source, TPoint& screenPoint, short state, unsigned long* effect);
-  virtual int CallDragStartEvent(TPoint& press);
+  int CallDragAndDropEvent(InterObj& source, TPoint& screenPoint, short state, unsigned long* effect) override;
+  int CallDragStartEvent(TPoint& press) override;
   virtual int CallDragDropEvent(TPoint& point, const char* name, ValueList* args);
   virtual void AfterLButtonPress();  // after a left press; nothing
   virtual void LButtonRelease();     // nothing
@@ -237,15 +237,8 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   // format, offered by a data object, through an OLE drag with this window's drop source
   // allowing copy and move. When the medium cannot be made no drag starts and the count
   // is given back. "DragAndDrop" gets the source, x and y (from a screen point), the
-  // state and the effect by reference; without a handler the effect becomes 0.
-  //
-  // The steps that reach outside the window (the medium builder, the OLE drag), in one
-  // place so that a test can put doubles there.
-  struct DragStartSteps {
-    void* (*buildMedium)(STGMEDIUM& medium, unsigned size, const void* source);
-    HRESULT(WINAPI* runDrag)(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
-  };
-  static DragStartSteps& DragSteps();
+  // state and the effect by reference; without a handler the effect becomes 0. The
+  // medium builder and the OLE drag are the replaceable IWDndWindow::DragSteps().
   IDropSource* DropSource() { return &dropSource_; }
 
   // ---- data binding ----
@@ -291,7 +284,6 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   void EvWindowPosChanged(WINDOWPOS& pos);
 
  protected:
-  int DragGesture(TPoint& point) override;
   // The drag of this window's own object (no "DragStart" handler ran).
   void DragOwnObject();
   // The key messages: NotifyKey, then default processing with the (changed) key.
