@@ -483,13 +483,22 @@ JxStatus libCatalogBind(lib_handle* r, uint16_t column, uint16_t type, void* add
   lib_catalog_column* col = &cat->columns[column - 1];
   lib_column_state* c = &col->request;
   const uint16_t requested = type ? type : col->type;
+  // The variable must hold a value of its type (a text at least its terminator).
+  const int32_t room = *length - (terminated(requested) ? 1 : 0);
+  const int32_t needs = terminated(requested) || requested == BCV_BINARY ? 0 : bcvmaxlen(requested, word, 0);
+  if (room < 0 || room < needs) {
+    ramFree(maskCopy);
+    if (JxError* e = sqlErrorById(SQLMSG_BUFFER_TOO_SMALL))
+      *e << "bound column" << static_cast<unsigned long>(needs > 0 ? needs : 1) << static_cast<long>(*length);
+    return 1;
+  }
   ramFree(c->maskText);
   c->maskText = maskCopy;
   c->destination = address;
   c->lengthPointer = length;
   c->requestedType = static_cast<int16_t>(requested);
   c->requestedLength = type ? word : 0;
-  c->maxLength = *length - (terminated(requested) ? 1 : 0);
+  c->maxLength = room;
   cat->lastColumn = column;
   r->flags |= LIB_S_BOUND;
   return 0;

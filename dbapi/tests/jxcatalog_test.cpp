@@ -24,6 +24,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -417,14 +418,31 @@ TEST(Catalogue, ReadingRows) {
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
+// The four columns of a data-source row bound to variables, the name's of `room` bytes.
+struct SourceRow {
+  explicit SourceRow(int32_t room) : sourceLength(room) {}
+  bool bind(int16_t h) {
+    return jxBindColChar(h, 1, source, &sourceLength, nullptr) == 0 &&
+           jxBindColChar(h, 2, extension, &extensionLength, nullptr) == 0 &&
+           jxBindColInt(h, 3, &hdbc, &hdbcLength) == 0 && jxBindColChar(h, 4, remarks, &remarksLength, nullptr) == 0;
+  }
+  char source[33], extension[33], remarks[258];
+  int16_t hdbc = 0;
+  int32_t sourceLength, extensionLength = 33, hdbcLength = 2, remarksLength = 258;
+};
+
 TEST(Catalogue, BindingRows) {
   Library lib;
   char source[33], extension[33], remarks[258];
   int16_t hdbc = 0;
   int32_t sourceLength = 16, extensionLength = 33, hdbcLength = 2, remarksLength = 258;
-  // Out of order: column 3 after 1 is refused, 2 is then accepted.
+  // Out of order: column 3 after 1 is refused, 2 is then accepted. A variable without
+  // room for the terminator is refused and leaves the count as it was.
   int16_t h = jxSources(1);
   ASSERT_GT(h, 0);
+  int32_t none = 0;
+  EXPECT_NE(jxBindColChar(h, 1, source, &none, nullptr), 0);
+  EXPECT_EQ(none, 0);
   EXPECT_EQ(jxBindColChar(h, 1, source, &sourceLength, nullptr), 0);
   EXPECT_EQ(jxBindColInt(h, 3, &hdbc, &hdbcLength), 4106);
   EXPECT_EQ(jxBindColChar(h, 2, extension, &extensionLength, nullptr), 0);
@@ -444,15 +462,95 @@ TEST(Catalogue, BindingRows) {
   EXPECT_EQ(jxEndSQL(h), 0);
   // A name longer than the variable is cut to its room less the terminator.
   h = jxSources(1);
-  int32_t shortLength = 8;
-  ASSERT_EQ(jxBindColChar(h, 1, source, &shortLength, nullptr), 0);
-  ASSERT_EQ(jxBindColChar(h, 2, extension, &extensionLength, nullptr), 0);
-  ASSERT_EQ(jxBindColInt(h, 3, &hdbc, &hdbcLength), 0);
-  ASSERT_EQ(jxBindColChar(h, 4, remarks, &remarksLength, nullptr), 0);
-  EXPECT_TRUE(fetchUntil(h, [&](int16_t) { return std::string(remarks) == "SQLite3"; }));
-  EXPECT_STREQ(source, "Orvanel");
-  EXPECT_EQ(shortLength, -1);
+  SourceRow cut(8);
+  ASSERT_TRUE(cut.bind(h)) << jxErrMsg();
+  EXPECT_TRUE(fetchUntil(h, [&](int16_t) { return std::string(cut.remarks) == "SQLite3"; }));
+  EXPECT_STREQ(cut.source, "Orvanel");
+  EXPECT_EQ(cut.sourceLength, -1);
   EXPECT_EQ(jxEndSQL(h), 0);
+}
+
+// A data source of the driver manager for the scope of a case (its "odbc.ini" is
+// restored at the end).
+struct ExtraSource {
+  explicit ExtraSource(const std::string& name) : path(FakeDriver::winPath(getenv("ODBCINI") ? getenv("ODBCINI") : "")) {
+    saved = readAll(path);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "\n[" << name << "]\nDriver=SQLite3\n";
+  }
+  ~ExtraSource() { std::ofstream(path, std::ios::binary | std::ios::trunc) << saved; }
+  std::string path, saved;
+};
+
+TEST(Catalogue, AThirtyTwoCharacterNameComesBackWhole) {
+  const std::string name = "OrvanelDataSourceWithA32CharName";
+  ASSERT_EQ(name.size(), 32u);
+  ExtraSource extra(name);
+  Library lib;
+  int16_t h = jxSources(1);
+  ASSERT_GT(h, 0);
+  EXPECT_TRUE(fetchUntil(h, [&](int16_t s) { return value(s, 1) == name; })) << jxErrMsg();
+  EXPECT_EQ(jxDataLen(h), 32);
+  EXPECT_EQ(jxEndSQL(h), 0);
+  // Bound into 33 bytes.
+  h = jxSources(1);
+  SourceRow row(33);
+  ASSERT_TRUE(row.bind(h));
+  EXPECT_TRUE(fetchUntil(h, [&](int16_t) { return std::string(row.source) == name; })) << jxErrMsg();
+  EXPECT_EQ(row.sourceLength, 32);
+  EXPECT_EQ(jxEndSQL(h), 0);
+}
+
+TEST(Catalogue, BoundValuesAreTraced) {
+  Library lib;
+  const char* trace = "dbapi_catalog_trace.txt";
+  DeleteFileA(trace);
+  ASSERT_EQ(jxTraceOn(trace), 0);
+  ASSERT_EQ(jxSetTraceOptions(JXT_CALLS | JXT_VALUES), 0);
+  SourceRow row(33);
+  int16_t h = jxSources(1);
+  ASSERT_GT(h, 0);
+  ASSERT_TRUE(row.bind(h)) << jxErrMsg();
+  EXPECT_TRUE(fetchUntil(h, [&](int16_t) { return std::string(row.source) == "OrvanelFiles"; }));
+  EXPECT_EQ(jxEndSQL(h), 0);
+  jxTraceOff();
+  const std::string lines = readAll(trace);
+  EXPECT_NE(lines.find("jxSources (1)"), std::string::npos);
+  EXPECT_NE(lines.find("Bound Value (1, \"OrvanelFiles\")"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("Bound Value (2, \"*.ovd,*.ovx;*.ovz\")"), std::string::npos);
+  EXPECT_NE(lines.find("Bound Value (3, \"0\")"), std::string::npos);
+  EXPECT_NE(lines.find("Bound Value (2, (NULL))"), std::string::npos);
+  DeleteFileA(trace);
+}
+
+// Statements in use in the task's table.
+int statementsInUse() {
+  lib_task* task = static_cast<lib_task*>(mdsGetPerTaskData(PTD_API_TASK));
+  int n = 0;
+  for (uint16_t i = 1; task && i < task->slotCount; ++i) {
+    const lib_handle* r = task->handles[i];
+    if (r && (r->flags & LIB_H_IN_USE) && (r->flags & LIB_H_STATEMENT)) ++n;
+  }
+  return n;
+}
+
+TEST(Catalogue, MemoryShortFreesTheHandle) {
+  Library lib;
+  Connection c(kTest);
+  ASSERT_GT(c.hdbc, 0) << jxErrMsg();
+  const int before = statementsInUse();
+  int refused = 0;
+  for (int skip = 0; skip < 80; ++skip) {
+    jxram::failHeapAllocs(skip, 1);
+    int16_t h = jxTables(c.hdbc, "*", "", "*", 1);
+    jxram::failHeapAllocs(0, 0);
+    if (h > 0) {
+      EXPECT_EQ(jxEndSQL(h), 0) << skip;
+    } else {
+      ++refused;
+    }
+    EXPECT_EQ(statementsInUse(), before) << skip;
+  }
+  EXPECT_GT(refused, 10);
 }
 
 TEST(Catalogue, EndingEveryKindLeavesNothing) {
