@@ -299,6 +299,28 @@ TEST(Catalogue, OwnersTypesAndDecimalsOnPostgres) {
   EXPECT_EQ(value(h, 9), "12");
   EXPECT_EQ(value(h, 10), "3");
   EXPECT_EQ(jxEndSQL(h), 0);
+  // The parameters of a function of the test's own.
+  h = jxExecSQL(c.hdbc,
+                "CREATE OR REPLACE FUNCTION jxcatalog_scaled(amount integer, factor numeric(8,2)) "
+                "RETURNS numeric AS 'SELECT amount * factor' LANGUAGE SQL");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  EXPECT_EQ(jxEndSQL(h), 0);
+  h = jxProcedureColumns(c.hdbc, "jxcatalog_scaled");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  std::vector<std::string> parameters;
+  while (jxFetchNext(h) == 0) {
+    for (int16_t col = 1; col < 4; ++col) value(h, col);
+    std::string column = value(h, 4);
+    const int columnType = jxValInt(h, 5);
+    const int dataType = jxValInt(h, 6);
+    parameters.push_back(column + ":" + std::to_string(columnType) + ":" + std::to_string(dataType));
+  }
+  EXPECT_NE(std::find(parameters.begin(), parameters.end(), "amount:2:" + std::to_string(BCV_LONG)), parameters.end())
+      << ::testing::PrintToString(parameters);
+  EXPECT_NE(std::find(parameters.begin(), parameters.end(), "factor:2:" + std::to_string(BCV_DECIMAL)),
+            parameters.end())
+      << ::testing::PrintToString(parameters);
+  EXPECT_EQ(jxEndSQL(h), 0);
   h = jxTypeInfo(c.hdbc);
   ASSERT_GT(h, 0) << jxErrMsg();
   EXPECT_TRUE(fetchUntil(h, [](int16_t s) { return value(s, 1) == "int4"; })) << jxErrMsg();
