@@ -3,6 +3,7 @@
 #include "dbapi/jxvalues.h"
 
 #include "jxconvert_internal.h"
+#include "libcatalog.h"
 #include "libframe.h"
 #include "libhandle.h"
 #include "libmessages.h"
@@ -32,12 +33,12 @@ void bindColumn(lib_handle* r, uint16_t column, const BindAsk& ask) {
     libErrorById(LIBMSG_BIND_LATE);
     return;
   }
-  if (r->flags & LIB_H_CATALOG) {
-    libErrorById(LIBMSG_CATALOG_REFUSED);
-    return;
-  }
   if (!ask.address || !ask.length) {
     if (JxError* e = sqlErrorById(SQLMSG_MISSING_ARGUMENT)) *e << (ask.address ? "length variable" : "variable") << "a bind";
+    return;
+  }
+  if (r->flags & LIB_H_CATALOG) {
+    libCatalogBind(r, column, ask.type, ask.address, ask.length, ask.mask, ask.word);
     return;
   }
   sql_qry* q = libQueryOf(r);

@@ -2,6 +2,7 @@
 // described the query, and the library's version.
 #include "dbapi/jxcolumns.h"
 
+#include "libcatalog.h"
 #include "libframe.h"
 #include "libhandle.h"
 #include "libmessages.h"
@@ -36,8 +37,18 @@ const char* orEmpty(const char* text) { return text ? text : ""; }
 // A description function that answers a number: the call line, the statement and column
 // validated, get(record, column record, &value) answering 0 on success, the return line.
 // failure when the handle, the column or get is refused.
+// A catalogue result set answers through catalogue(entry) when given, else with 4133.
+typedef int32_t (*CatalogueNumber)(const lib_catalog_column* entry);
+typedef const char* (*CatalogueText)(const lib_catalog_column* entry);
+
+int32_t entryType(const lib_catalog_column* entry) { return entry->type; }
+int32_t entryWidth(const lib_catalog_column* entry) { return static_cast<int32_t>(entry->width); }
+const char* entryName(const lib_catalog_column* entry) { return entry->name; }
+const char* noText(const lib_catalog_column*) { return ""; }
+
 template <class Get>
-int32_t columnNumber(const char* name, const char* returnFormat, int16_t hstmt, int16_t column, Get get) {
+int32_t columnNumber(const char* name, const char* returnFormat, int16_t hstmt, int16_t column, Get get,
+                     CatalogueNumber catalogue = nullptr) {
   lib_task* task = nullptr;
   lib_thread* thread = nullptr;
   if (libEnter(&task, &thread, LIB_NO_TASK) || !task || !thread) {
@@ -48,8 +59,12 @@ int32_t columnNumber(const char* name, const char* returnFormat, int16_t hstmt, 
   int32_t value = 0;
   lib_handle* r = nullptr;
   if (libValidateColumn(task, thread, hstmt, static_cast<uint16_t>(column), &r) == 0) {
-    sql_qry_fld* f = columnOf(r, static_cast<uint16_t>(column));
-    if (!f || get(r, f, &value)) value = 0;
+    if ((r->flags & LIB_H_CATALOG) && catalogue) {
+      value = catalogue(&libCatalogOf(r)->columns[column - 1]);
+    } else {
+      sql_qry_fld* f = columnOf(r, static_cast<uint16_t>(column));
+      if (!f || get(r, f, &value)) value = 0;
+    }
     libReleaseStatement(task, r);
   }
   libTraceLine(task, returnFormat, static_cast<long>(value));
@@ -60,7 +75,7 @@ int32_t columnNumber(const char* name, const char* returnFormat, int16_t hstmt, 
 // The text of a column, through text(column record): into the thread's result buffer,
 // which is emptied first so that a refused call never hands back an older text.
 template <class Text>
-const char* columnText(const char* name, int16_t hstmt, int16_t column, Text text) {
+const char* columnText(const char* name, int16_t hstmt, int16_t column, Text text, CatalogueText catalogue = nullptr) {
   lib_task* task = nullptr;
   lib_thread* thread = nullptr;
   if (libEnter(&task, &thread, LIB_NO_TASK) || !task || !thread) {
@@ -71,8 +86,10 @@ const char* columnText(const char* name, int16_t hstmt, int16_t column, Text tex
   if (thread->result) thread->result[0] = 0;
   lib_handle* r = nullptr;
   if (libValidateColumn(task, thread, hstmt, static_cast<uint16_t>(column), &r) == 0) {
-    if (sql_qry_fld* f = columnOf(r, static_cast<uint16_t>(column))) {
-      const char* t = orEmpty(text(f));
+    const bool listed = (r->flags & LIB_H_CATALOG) && catalogue;
+    sql_qry_fld* f = listed ? nullptr : columnOf(r, static_cast<uint16_t>(column));
+    if (listed || f) {
+      const char* t = orEmpty(listed ? catalogue(&libCatalogOf(r)->columns[column - 1]) : text(f));
       if (libCopyResult(thread, t, static_cast<uint32_t>(strlen(t)) + 1)) JxErrorKeeper::addMemoryError();
     }
     libReleaseStatement(task, r);
@@ -188,7 +205,7 @@ int16_t jxNumCols(int16_t hstmt) {
   return static_cast<int16_t>(libStatementValue("jxNumCols", "jxNumCols returns (%i)", hstmt, 0,
                                                 [&](lib_task*, lib_handle* r, int32_t* value) -> JxStatus {
                                                   if (r->flags & LIB_H_CATALOG) {
-                                                    *value = static_cast<lib_catalog*>(r->statement)->columnCount;
+                                                    *value = libCatalogOf(r)->visibleCount;
                                                     return 0;
                                                   }
                                                   sql_qry* q = libQueryOf(r);
@@ -198,7 +215,9 @@ int16_t jxNumCols(int16_t hstmt) {
                                                 }));
 }
 
-const char* jxColName(int16_t hstmt, int16_t column) { return columnText("jxColName", hstmt, column, nameOf); }
+const char* jxColName(int16_t hstmt, int16_t column) {
+  return columnText("jxColName", hstmt, column, nameOf, entryName);
+}
 
 int16_t jxColNameBuf(int16_t hstmt, char* buffer, int16_t column) {
   return columnTextBuf("jxColNameBuf", hstmt, buffer, JX_COLUMN_NAME_SIZE, column,
@@ -215,7 +234,7 @@ int16_t jxColType(int16_t hstmt, int16_t column) {
       columnNumber("jxColType", "jxColType returns (%i)", hstmt, column, [](lib_handle*, sql_qry_fld* f, int32_t* v) {
         *v = libColumnType(f);
         return 0;
-      }));
+      }, entryType));
 }
 
 int16_t jxColDBType(int16_t hstmt, int16_t column) {
@@ -229,7 +248,7 @@ int16_t jxColDBType(int16_t hstmt, int16_t column) {
           code = kTimestampCode;
         *v = code;
         return 0;
-      }));
+      }, entryType));
 }
 
 int32_t jxColWidth(int16_t hstmt, int16_t column) {
@@ -241,7 +260,8 @@ int32_t jxColWidth(int16_t hstmt, int16_t column) {
                         if (con && con->owner && con->owner->one == 1 && width > kWidestWidth) width = kWidestWidth;
                         *v = width;
                         return 0;
-                      });
+                      },
+                      entryWidth);
 }
 
 int16_t jxColPrecision(int16_t hstmt, int16_t column) {
@@ -276,7 +296,8 @@ int16_t jxColDateEnd(int16_t hstmt, int16_t column) {
 }
 
 const char* jxColDBTypeName(int16_t hstmt, int16_t column) {
-  return columnText("jxColDBTypeName", hstmt, column, [](const sql_qry_fld* f) { return f->typeName; });
+  return columnText(
+      "jxColDBTypeName", hstmt, column, [](const sql_qry_fld* f) { return f->typeName; }, noText);
 }
 
 int16_t jxColTypeAttr(int16_t hstmt, int16_t column, int16_t which) {
@@ -300,7 +321,9 @@ int16_t jxColTypeAttr(int16_t hstmt, int16_t column, int16_t which) {
   return static_cast<int16_t>(value);
 }
 
-const char* jxColAlias(int16_t hstmt, int16_t column) { return columnText("jxColAlias", hstmt, column, aliasOf); }
+const char* jxColAlias(int16_t hstmt, int16_t column) {
+  return columnText("jxColAlias", hstmt, column, aliasOf, noText);
+}
 
 int16_t jxColAliasBuf(int16_t hstmt, char* buffer, int16_t column) {
   return columnTextBuf("jxColAliasBuf", hstmt, buffer, JX_COLUMN_NAME_SIZE, column,
@@ -312,7 +335,9 @@ int16_t jxColAliasBounded(int16_t hstmt, char* buffer, uint32_t size, int16_t co
                        bufSizeLine("jxColAliasBounded", hstmt, buffer, size, column), aliasOf);
 }
 
-const char* jxColExpr(int16_t hstmt, int16_t column) { return columnText("jxColExpr", hstmt, column, exprOf); }
+const char* jxColExpr(int16_t hstmt, int16_t column) {
+  return columnText("jxColExpr", hstmt, column, exprOf, entryName);
+}
 
 int16_t jxColExprBuf(int16_t hstmt, char* buffer, int16_t column) {
   return columnTextBuf("jxColExprBuf", hstmt, buffer, JX_COLUMN_EXPR_SIZE, column,

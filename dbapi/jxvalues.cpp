@@ -4,6 +4,7 @@
 #include "dbapi/jxvalues.h"
 
 #include "jxconvert_internal.h"
+#include "libcatalog.h"
 #include "libframe.h"
 #include "libhandle.h"
 #include "libmessages.h"
@@ -48,10 +49,8 @@ void* readValue(lib_thread* thread, lib_handle* r, uint16_t column, const ValueA
     libErrorById(LIBMSG_VALUES_AFTER_BIND);
     return nullptr;
   }
-  if (r->flags & LIB_H_CATALOG) {
-    libErrorById(LIBMSG_CATALOG_REFUSED);
-    return nullptr;
-  }
+  if (r->flags & LIB_H_CATALOG)
+    return libCatalogValue(thread, r, column, ask.destination, ask.room, ask.type, ask.word, ask.mask, ask.maxLength);
   sql_qry* q = libQueryOf(r);
   lib_stmt_state* s = libStateOf(q);
   if (column > s->lastColumn) {
@@ -401,11 +400,8 @@ int16_t jxValDecimalBuf(int16_t hstmt, unsigned char* buffer, int16_t column, in
 int32_t jxDataLen(int16_t hstmt) {
   return libStatementValue("jxDataLen", "jxDataLen returns (%li)", hstmt, 0,
                            [&](lib_task*, lib_handle* r, int32_t* value) -> JxStatus {
-                             if (r->flags & LIB_H_CATALOG) {
-                               libErrorById(LIBMSG_CATALOG_REFUSED);
-                               return 1;
-                             }
-                             *value = libStateOf(libQueryOf(r))->lastLength;
+                             *value = (r->flags & LIB_H_CATALOG) ? libCatalogOf(r)->lastLength
+                                                                 : libStateOf(libQueryOf(r))->lastLength;
                              return 0;
                            });
 }

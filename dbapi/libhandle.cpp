@@ -1,6 +1,8 @@
 // Allocation, validation and release of handles.
 #include "libhandle.h"
 
+#include "libcatalog.h"
+
 #include "libmessages.h"
 #include "libstatement.h"
 
@@ -153,7 +155,7 @@ JxStatus libValidateColumn(lib_task* task, lib_thread* thread, int16_t handle, u
   lib_handle* r = *record;
   uint16_t count = 0;
   if ((r->flags & LIB_H_CATALOG) && r->statement) {
-    count = static_cast<lib_catalog*>(r->statement)->columnCount;
+    count = libCatalogOf(r)->visibleCount;
   } else if (sql_qry* q = libQueryOf(r)) {
     if (!q->columns && sqlSetupColumnInfo(q)) {
       LibTaskLock lock(task);

@@ -23,12 +23,8 @@ enum LibHandleFlags : uint16_t {
 const uint16_t LIB_KIND_BITS = LIB_H_STATEMENT | LIB_H_CONNECTION | LIB_H_QUERY;
 const uint16_t LIB_SLOT_GROWTH = 5;
 
-// The description of a catalogue result set the library builds itself: its column
-// count is what column numbers are checked against.
-struct lib_catalog {
-  uint16_t kind;
-  uint16_t columnCount;
-};
+// The description of a catalogue result set the library builds itself (libcatalog.h).
+struct lib_catalog;
 
 struct lib_handle : public JxObject {
   lib_handle();

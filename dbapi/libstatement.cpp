@@ -3,6 +3,7 @@
 // connection whose driver allows one active statement.
 #include "libstatement.h"
 
+#include "libcatalog.h"
 #include "libmessages.h"
 
 #include "dbsql/sqlfetch.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-LibCatalogEnd g_catalogEnd;
-LibCatalogFetch g_catalogFetch;
+LibCatalogEnd g_catalogEnd = libCatalogEnd;
+LibCatalogFetch g_catalogFetch = libCatalogFetchRow;
 
 // The buffers the library keeps for the statement's columns: compiled masks and the
 // bound columns' mask copies (the caller's bound destinations belong to the caller).

@@ -123,11 +123,10 @@ JxStatus tooSmall(uint32_t needs, uint32_t holds) {
   return 1;
 }
 
-// The value converted from (type t, word L) to (r, R). *length gets the converted length.
-JxStatus convert(const sql_qry_fld* f, lib_column_state* c, uint16_t t, int32_t L, uint16_t r, int32_t R,
+// The value (n bytes at src) converted from (type t, word L) to (r, R). *length gets the
+// converted length.
+JxStatus convert(const uint8_t* src, uint32_t n, lib_column_state* c, uint16_t t, int32_t L, uint16_t r, int32_t R,
                  const char* mask, int32_t* length) {
-  uint32_t n = 0;
-  const uint8_t* src = storedBytes(f, &n);
   const uint32_t room = static_cast<uint32_t>(c->maxLength);
   if (isText(t)) {
     const mask_info* m = columnMask(c, r, R, mask);
@@ -219,12 +218,19 @@ bool libTransfer(sql_qry* q, uint16_t column, const char* mask, bool warnings) {
       length = copyStored(q, f, c, warnings, &bytes);
     if (given && terminated(r)) static_cast<char*>(c->destination)[bytes] = 0;
   } else {
-    given = convert(f, c, t, L, r, R, mask, &length) == 0;
+    uint32_t n = 0;
+    const uint8_t* src = storedBytes(f, &n);
+    given = convert(src, n, c, t, L, r, R, mask, &length) == 0;
     if (!given) length = -2;
   }
   libStateOf(q)->lastLength = length;
   if (c->lengthPointer) *c->lengthPointer = length;
   return given;
+}
+
+JxStatus libConvertValue(lib_column_state* c, const void* value, uint32_t n, uint16_t t, int32_t L, uint16_t r,
+                         int32_t R, const char* mask, int32_t* length) {
+  return convert(static_cast<const uint8_t*>(value), n, c, t, L, r, R, mask, length);
 }
 
 void libValueTraceText(lib_column_state* c, const void* value, int32_t length, uint16_t type, int32_t word,

@@ -25,6 +25,12 @@ inline const char* libMaskText(const char* mask) { return mask && mask[0] ? mask
 // variable. True when a value was given; false with the errors on the thread's list.
 bool libTransfer(sql_qry* q, uint16_t column, const char* mask, bool warnings);
 
+// The conversion of a value (n bytes of type t and word L) to (r, R) into the request's
+// destination (maxLength bytes and a terminator for a text) through its compiled mask;
+// *length gets the converted length. 1 on failure, the errors on the list.
+JxStatus libConvertValue(lib_column_state* c, const void* value, uint32_t n, uint16_t t, int32_t L, uint16_t r,
+                         int32_t R, const char* mask, int32_t* length);
+
 // The text of a value of type and word (of length bytes) through the column's mask, for
 // a trace line: at most 80 characters; empty when the conversion fails (its errors are
 // taken back).

@@ -2,6 +2,7 @@
 // errors, use counts across threads, column numbers (of a statement on the test data
 // source too), and connection reservations.
 #include "dbapi/jxlib.h"
+#include "libcatalog.h"
 #include "libhandle.h"
 #include "libmessages.h"
 
@@ -203,7 +204,11 @@ TEST(Handles, ColumnNumbers) {
   lib_task* t = startedTask();
   int16_t con = newConnection(t);
   int16_t stmt = newStatement(t, con);
-  lib_catalog description = {1, 3};
+  // Only the visible columns have numbers, not the work columns behind them.
+  lib_catalog description{};
+  description.kind = LIB_CAT_COLUMNS;
+  description.columnCount = 5;
+  description.visibleCount = 3;
   t->handles[stmt]->flags |= LIB_H_CATALOG_BITS;
   t->handles[stmt]->statement = &description;
   expectThreeColumns(t, stmt, con);

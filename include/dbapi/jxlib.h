@@ -1,6 +1,7 @@
 // The whole database access API in one include, usable from C and C++.
 #pragma once
 
+#include "dbapi/jxcatalog.h"
 #include "dbapi/jxcolumns.h"
 #include "dbapi/jxconnect.h"
 #include "dbapi/jxconvert.h"
