@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -292,30 +293,42 @@ TEST_F(Overlay, AnExceptionInTheLoopReachesTheCallerAfterIt) {
   EXPECT_NE(std::string::npos, line.calls.find("close"));
 }
 
-TEST_F(Overlay, AnotherWindowTakingTheCaptureEndsTheTracking) {
+TEST_F(Overlay, LosingTheCaptureEndsTheTracking) {
   THost other;
   other.Attr.X = 400;
   other.Create();
-  TRecordingLine line;
-  overlay_->toTrack = &line;
-  const POINT from = Screen(20, 20);
-  int movesAtCapture = -1;
-  testkit::InputFeed feed;
-  feed.MoveTo(from.x, from.y).Press().MoveInSteps(from.x, from.y, Screen(60, 60).x, Screen(60, 60).y, 3);
-  feed.Then([&] {
-    movesAtCapture = line.moves;
-    ::SetCapture(other.HWindow);
-  });
-  feed.MoveInSteps(Screen(60, 60).x, Screen(60, 60).y, Screen(150, 60).x, Screen(150, 60).y, 3).Release();
-  ASSERT_TRUE(feed.Run());
-  Pump(100);
-  EXPECT_GT(movesAtCapture, 0);
-  EXPECT_EQ(movesAtCapture, line.moves);  // the moves after it were not tracked
-  EXPECT_EQ(TPoint(60, 60), line.End);
-  EXPECT_FALSE(line.IsTracking());
-  EXPECT_EQ(::LoadCursorA(nullptr, IDC_ARROW), overlay_->GetCursorHandle());
-  EXPECT_NE(overlay_->HWindow, ::GetCapture());
-  ::ReleaseCapture();
+  HWND otherWindow = other.HWindow, overlayWindow = overlay_->HWindow;
+  struct Case {
+    const char* what;
+    std::function<void()> take;
+  };
+  const Case cases[] = {
+      {"another window captures the mouse", [otherWindow] { ::SetCapture(otherWindow); }},
+      {"the mode is cancelled", [overlayWindow] { ::SendMessageA(overlayWindow, WM_CANCELMODE, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    TRecordingLine line;
+    overlay_->toTrack = &line;
+    const POINT from = Screen(20, 20);
+    int movesAtLoss = -1;
+    testkit::InputFeed feed;
+    feed.MoveTo(from.x, from.y).Press().MoveInSteps(from.x, from.y, Screen(60, 60).x, Screen(60, 60).y, 3);
+    feed.Then([&] {
+      movesAtLoss = line.moves;
+      c.take();
+    });
+    feed.MoveInSteps(Screen(60, 60).x, Screen(60, 60).y, Screen(150, 60).x, Screen(150, 60).y, 3).Release();
+    ASSERT_TRUE(feed.Run()) << c.what;
+    Pump(100);
+    EXPECT_GT(movesAtLoss, 0) << c.what;
+    EXPECT_EQ(movesAtLoss, line.moves) << c.what;  // the moves after it were not tracked
+    EXPECT_EQ(TPoint(60, 60), line.End) << c.what;
+    EXPECT_FALSE(line.IsTracking()) << c.what;
+    EXPECT_EQ(::LoadCursorA(nullptr, IDC_ARROW), overlay_->GetCursorHandle()) << c.what;
+    EXPECT_NE(overlayWindow, ::GetCapture()) << c.what;
+    ::ReleaseCapture();
+    overlay_->toTrack = nullptr;
+  }
 }
 
 }  // namespace
