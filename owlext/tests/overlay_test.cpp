@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -269,6 +270,31 @@ TEST_F(Overlay, APressWithoutMovementOnlyOpensAndCloses) {
   EXPECT_EQ(TPoint(80, 80), line.Start);
   EXPECT_EQ(TPoint(80, 80), line.End);
   EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+// The processor time of this process so far, in milliseconds.
+double CpuMs() {
+  FILETIME created, exited, kernel, user;
+  ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto ms = [](const FILETIME& f) { return (double)(((uint64_t)f.dwHighDateTime << 32) | f.dwLowDateTime) / 1e4; };
+  return ms(kernel) + ms(user);
+}
+
+TEST_F(Overlay, TheLoopWaitsWhileTheMouseIsHeldStill) {
+  TRecordingLine line;
+  overlay_->toTrack = &line;
+  const POINT from = Screen(40, 40);
+  double before = 0, after = 0;
+  testkit::InputFeed feed;
+  feed.MoveTo(from.x, from.y).Press().MoveTo(from.x + 20, from.y + 10);
+  feed.Then([&] { before = CpuMs(); });
+  for (int i = 0; i < 10; ++i) feed.Then([] {});  // about 400 ms held still
+  feed.Then([&] { after = CpuMs(); }).Release();
+  ASSERT_TRUE(feed.Run());
+  Pump(100);
+  EXPECT_EQ(1, line.moves);
+  // A loop that polled without waiting would take the whole time.
+  EXPECT_LT(after - before, 100.0);
 }
 
 TEST_F(Overlay, AnExceptionInTheLoopReachesTheCallerAfterIt) {
