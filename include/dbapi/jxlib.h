@@ -1,11 +1,13 @@
 // The whole database access API in one include, usable from C and C++.
 #pragma once
 
+#include "dbapi/jxclauses.h"
 #include "dbapi/jxcolumns.h"
 #include "dbapi/jxconnect.h"
 #include "dbapi/jxconvert.h"
 #include "dbapi/jxerrors.h"
 #include "dbapi/jxlibinit.h"
 #include "dbapi/jxlibtrace.h"
+#include "dbapi/jxparams.h"
 #include "dbapi/jxstatement.h"
 #include "dbapi/jxvalues.h"
