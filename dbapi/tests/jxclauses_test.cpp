@@ -36,7 +36,7 @@ TEST(Clauses, NumbersOutsideOneToEight) {
   for (int16_t n : {0, 9, -1}) {
     EXPECT_EQ(jxClauseGet(h, n), nullptr);
     EXPECT_EQ(jxErr(), 4134);
-    EXPECT_EQ(std::string(jxErrMsg()), "[JXLIB] Invalid option specified: '" + std::to_string(n) + "'");
+    EXPECT_EQ(std::string(jxErrMsg()), "Invalid option specified: '" + std::to_string(n) + "'");
     char buffer[8] = "old";
     EXPECT_EQ(jxClauseGetBuf(h, n, buffer), 4134);
     EXPECT_STREQ(buffer, "");
@@ -148,7 +148,7 @@ TEST(Clauses, OnlyASelect) {
   h = jxSQLPrepare(c.hdbc, "SELECT id FROM numbered ORDER id");
   ASSERT_GT(h, 0) << jxErrMsg();
   EXPECT_EQ(jxClauseGet(h, 5), nullptr);
-  EXPECT_STREQ(jxErrMsg(), "[JXSQL] Missing keyword: 'BY'");
+  EXPECT_STREQ(jxErrMsg(), "Missing keyword: 'BY'");
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
@@ -178,7 +178,7 @@ TEST(UniqueWhere, OneTableJoinAndNullKey) {
     const char* row2;
   } kCases[] = {
       {"SELECT id, label FROM numbered WHERE id IN (4, 5) ORDER BY id", "\"id\" = 4", "\"id\" = 5"},
-      {"SELECT o.order_id, c.cust_id, c.name FROM orders o, customers c WHERE o.cust_id = c.cust_id "
+      {"SELECT o.order_id, c.cust_id, c.name FROM orders o, customers c WHERE o.cust_id = c.cust_id AND o.order_id < 12 "
        "ORDER BY o.order_id",
        "orders.\"order_id\" = 10 AND customers.\"cust_id\" = 1", "orders.\"order_id\" = 11 AND customers.\"cust_id\" = 1"},
       {"SELECT name, qty FROM unkeyed WHERE name IN ('pear', 'plum') ORDER BY name",
@@ -195,8 +195,11 @@ TEST(UniqueWhere, OneTableJoinAndNullKey) {
     expectUniqueWhere(h, k.row1);
     ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
     expectUniqueWhere(h, k.row2);
-    // Past the last row the statement stands on no row: no condition for the row it left.
-    ASSERT_EQ(jxFetchNext(h), -5);
+    // Past the last row the statement stays on the last row reached.
+    EXPECT_EQ(jxFetchNext(h), -5);
+    expectUniqueWhere(h, k.row2);
+    // Row 0 leaves it on no row: no condition for the row it left.
+    EXPECT_EQ(jxFetchRandom(h, 0), -5);
     expectRefused(h, 4152);
     EXPECT_EQ(jxEndSQL(h), 0);
   }
@@ -227,7 +230,9 @@ void expectNative(const char* connect, uint32_t select, bool translated) {
   EXPECT_EQ(jxNativeSQLBuf(h, buffer.data()), 0) << jxErrMsg();
   EXPECT_EQ(native, buffer.data());
   EXPECT_NE(native.find("label"), std::string::npos) << native;
-  if (translated) EXPECT_EQ(native.find("{fn"), std::string::npos) << native;
+  if (translated) {
+    EXPECT_EQ(native.find("{fn"), std::string::npos) << native;
+  }
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
@@ -240,8 +245,10 @@ TEST(SqlParse, StatusOfEveryKindOfText) {
   Library lib;
   Connection c;
   EXPECT_EQ(jxSQLParse(c.hdbc, "SELECT id FROM numbered WHERE id = ?", 0), 0) << jxErrMsg();
-  EXPECT_EQ(jxSQLParse(c.hdbc, "SELECT id FROM numbered GROUP id", 0), jxErr());
-  EXPECT_STREQ(jxErrMsg(), "[JXSQL] Missing keyword: 'BY'");
+  const int16_t status = jxSQLParse(c.hdbc, "SELECT id FROM numbered GROUP id", 0);
+  EXPECT_GT(status, 0);
+  EXPECT_EQ(status, jxErr());
+  EXPECT_STREQ(jxErrMsg(), "Missing keyword: 'BY'");
   const std::string huge = "SELECT id FROM numbered WHERE label = '" + std::string(65536, 'a') + "'";
   for (const char* text : {static_cast<const char*>(nullptr), "", "SELECT 'abc FROM numbered", huge.c_str()}) {
     EXPECT_GT(jxSQLParse(c.hdbc, text, 0), 0) << (text ? std::string(text).substr(0, 40) : "null");

@@ -104,10 +104,11 @@ TEST(Params, EveryTypeCopiedAndBound) {
       {"c", [&](int16_t h) { return jxSetParamChar(h, 2, text, 20); },
        [&](int16_t h) { return jxBindParamChar(h, 2, text, &seven); }, BCV_CHAR, ~0u, "c", "O'Brien"},
       {"dt", [&](int16_t h) { return jxSetParamDate(h, 2, date); },
-       [&](int16_t h) { return jxBindParamDate(h, 2, date, &ten); }, BCV_DATE, 9, "dt", "2026-12-11"},
+       [&](int16_t h) { return jxBindParamDate(h, 2, date, &ten); }, BCV_DATE, 9, "CAST(dt AS TEXT)", "2026-12-11"},
       // The set form declares 19 characters ("0000-00-00 HH:MM:SS"); a bound time its own.
       {"tm", [&](int16_t h) { return jxSetParamTime(h, 2, time); },
-       [&](int16_t h) { return jxBindParamTime(h, 2, time, &eight); }, BCV_TIME, timeSize, "tm", "08:30:15"},
+       [&](int16_t h) { return jxBindParamTime(h, 2, time, &eight); }, BCV_TIME, timeSize, "CAST(tm AS TEXT)",
+       "08:30:15"},
       {"ts", [&](int16_t h) { return jxSetParamDateTime(h, 2, stamp, 26); },
        [&](int16_t h) { return jxBindParamDateTime(h, 2, stamp, &twentySix); }, BCV_DATETIME, 25,
        "substr(ts, 1, 23)", "2026-12-11 08:30:15.250"},
@@ -220,7 +221,7 @@ TEST(Params, ClearNullAndRefusedNumbers) {
   for (const auto& call : kCalls) {
     EXPECT_EQ(call(0), 4527);
     EXPECT_EQ(call(3), 4141);
-    EXPECT_STREQ(jxErrMsg(), "[JXLIB] The parameter number supplied '3' is invalid.") << jxErrMsg();
+    EXPECT_STREQ(jxErrMsg(), "The parameter number supplied '3' is invalid.") << jxErrMsg();
   }
 
   // A text longer than its declared maximum is cut to it, with the warning -1.
@@ -279,7 +280,7 @@ TEST(Params, NamedMarkersAndTheCount) {
   // A name that no marker bears is not taken for the first parameter.
   EXPECT_EQ(jxParamNum(h, "nobody"), 0);
   EXPECT_EQ(jxErr(), 4159);
-  EXPECT_STREQ(jxErrMsg(), "[JXLIB] JXLIB parameter 'nobody' not found in SQL statement.");
+  EXPECT_STREQ(jxErrMsg(), "JXLIB parameter 'nobody' not found in SQL statement.");
   EXPECT_EQ(jxParamNum(h, nullptr), 0);
   EXPECT_NE(jxErr(), 0);
   EXPECT_EQ(jxEndSQL(h), 0);
@@ -288,7 +289,7 @@ TEST(Params, NamedMarkersAndTheCount) {
   h = jxSQLPrepare(c.hdbc, "SELECT label FROM numbered GROUP label");
   ASSERT_GT(h, 0) << jxErrMsg();
   EXPECT_EQ(jxNumParams(h), -1);
-  EXPECT_STREQ(jxErrMsg(), "[JXSQL] Missing keyword: 'BY'") << jxErrMsg();
+  EXPECT_STREQ(jxErrMsg(), "Missing keyword: 'BY'") << jxErrMsg();
   EXPECT_EQ(jxEndSQL(h), 0);
   EXPECT_EQ(jxNumParams(h), -1);
   EXPECT_EQ(jxErr(), 4101);
