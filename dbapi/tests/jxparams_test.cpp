@@ -232,6 +232,19 @@ TEST(Params, ClearNullAndRefusedNumbers) {
   ASSERT_EQ(jxSQLExecute(h), 0) << jxErrMsg();
   EXPECT_EQ(readBack(c.hdbc, "c", 8), "truncated");
 
+  // Copied texts add pieces to the value; a clear starts a new one.
+  ASSERT_EQ(jxSetParamLong(h, 1, 9), 0);
+  ASSERT_EQ(jxClearParam(h, 2), 0);
+  ASSERT_EQ(jxSetParamChar(h, 2, "ab", 10), 0) << jxErrMsg();
+  ASSERT_EQ(jxSetParamChar(h, 2, "cd", 10), 0) << jxErrMsg();
+  ASSERT_EQ(jxSQLExecute(h), 0) << jxErrMsg();
+  EXPECT_EQ(readBack(c.hdbc, "c", 9), "abcd");
+  ASSERT_EQ(jxSetParamLong(h, 1, 10), 0);
+  ASSERT_EQ(jxClearParam(h, 2), 0);
+  ASSERT_EQ(jxSetParamChar(h, 2, "new", 10), 0) << jxErrMsg();
+  ASSERT_EQ(jxSQLExecute(h), 0) << jxErrMsg();
+  EXPECT_EQ(readBack(c.hdbc, "c", 10), "new");
+
   // Null values are refused before anything reads them.
   EXPECT_NE(jxSetParamChar(h, 2, nullptr, 5), 0);
   EXPECT_NE(jxSetParamBinary(h, 2, nullptr, 5), 0);

@@ -50,8 +50,8 @@ JXLIB_API int16_t jxBindParamLong(int16_t hstmt, int16_t number, int32_t* data, 
 JXLIB_API int16_t jxBindParamTime(int16_t hstmt, int16_t number, char* data, int32_t* length);
 
 // Copied values. A null data pointer is refused. Each jxSetParamBinary or jxSetParamChar
-// before the next execution adds a piece to the value (the pieces go to the driver one
-// after the other); jxClearParam starts afresh.
+// adds a piece to the value the parameter holds, also after an execution (the pieces go
+// to the driver one after the other): jxClearParam first starts a new value.
 JXLIB_API int16_t jxSetParamBinary(int16_t hstmt, int16_t number, const void* data, int32_t length);
 // The parameter is declared with maxLength characters; a longer text is cut to them,
 // with the warning -1.
