@@ -99,17 +99,6 @@ const char* columnText(const char* name, int16_t hstmt, int16_t column, Text tex
   return thread->result;
 }
 
-// Copies text into buffer of size bytes; a longer text is cut, with the warning -1.
-void copyBounded(char* buffer, uint32_t size, const char* text) {
-  uint32_t n = static_cast<uint32_t>(strlen(text));
-  if (n + 1 > size) {
-    n = size - 1;
-    libWarningById(LIBMSG_TRUNCATED);
-  }
-  memcpy(buffer, text, n);
-  buffer[n] = 0;
-}
-
 // The buffer forms: the call line (traceCall), the text copied into buffer of size bytes,
 // emptied first; the status under name.
 template <class TraceCall, class Text>
@@ -123,7 +112,7 @@ int16_t columnTextBuf(const char* name, int16_t hstmt, char* buffer, uint32_t si
     buffer[0] = 0;
     lib_handle* r = nullptr;
     if (libValidateColumn(task, thread, hstmt, static_cast<uint16_t>(column), &r)) return;
-    if (sql_qry_fld* f = columnOf(r, static_cast<uint16_t>(column))) copyBounded(buffer, size, orEmpty(text(f)));
+    if (sql_qry_fld* f = columnOf(r, static_cast<uint16_t>(column))) libCopyBounded(buffer, size, orEmpty(text(f)));
     libReleaseStatement(task, r);
   });
 }

@@ -222,6 +222,16 @@ JxStatus libReserveResult(lib_thread* thread, uint32_t size) {
   return 0;
 }
 
+void libCopyBounded(char* buffer, uint32_t size, const char* text) {
+  uint32_t n = static_cast<uint32_t>(strlen(text));
+  if (n + 1 > size) {
+    n = size - 1;
+    libWarningById(LIBMSG_TRUNCATED);
+  }
+  memcpy(buffer, text, n);
+  buffer[n] = 0;
+}
+
 void libApiLock() { g_apiLock.lock(); }
 void libApiUnlock() { g_apiLock.unlock(); }
 

@@ -92,6 +92,9 @@ JxStatus libEnter(lib_task** task, lib_thread** thread, unsigned flags);
 int16_t libExit(lib_task* task, lib_thread* thread);
 // Copies length bytes to the start of the result buffer, enlarging it when needed.
 JxStatus libCopyResult(lib_thread* thread, const void* source, uint32_t length);
+// Copies text into buffer of size bytes (at least 1); a longer text is cut, with the
+// warning -1.
+void libCopyBounded(char* buffer, uint32_t size, const char* text);
 // Makes the result buffer hold at least size bytes (its content may go).
 JxStatus libReserveResult(lib_thread* thread, uint32_t size);
 // Ends the engine and destroys the task record, clearing per-task slot 2 (takes the API

@@ -81,6 +81,8 @@ void releaseFromPass(lib_handle* r) {
 
 }  // namespace
 
+void libFreeColumnState(sql_qry* q) { freeColumnState(q); }
+
 void libSetCatalogEnd(LibCatalogEnd end) { g_catalogEnd = end; }
 void libSetCatalogFetch(LibCatalogFetch fetch) { g_catalogFetch = fetch; }
 LibCatalogFetch libCatalogFetch() { return g_catalogFetch; }

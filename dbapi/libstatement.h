@@ -80,6 +80,9 @@ inline bool libIsQueryStatement(const lib_handle* r) {
 // statement and closes its query (a catalogue result set through the catalogue end
 // hook). 0 when the handle may be freed.
 JxStatus libEndStatementLocked(lib_task* task, lib_handle* statement);
+// Frees what the library keeps for each column of the query's current result (compiled
+// masks, bound columns' mask copies).
+void libFreeColumnState(sql_qry* q);
 // Ends what every in-use statement of the task holds, at the library's end.
 void libEndAllStatements(lib_task* task);
 

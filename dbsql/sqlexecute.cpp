@@ -54,7 +54,12 @@ JxStatus splitWhere(sql_qry* q) {
   ramFree(q->restriction);
   ramFree(q->joins);
   q->restriction = q->joins = nullptr;
-  if (!q->parse->where || q->tableCount < 2) return 0;
+  if (!q->parse->where) return 0;
+  // One table has no join conditions: the whole condition is the rest.
+  if (q->tableCount < 2) {
+    q->restriction = ramAllocStr(q->parse->where);
+    return q->restriction ? 0 : 1;
+  }
   char* rest = ramAllocStr(q->parse->where);
   char* joins = static_cast<char*>(ramAlloc(static_cast<uint32_t>(strlen(q->parse->where)) + 1));
   char* unused = nullptr;

@@ -123,10 +123,20 @@ JxStatus sqlXNativeSQL(sql_qry* q, char** out) {
   for (;;) {
     uint32_t total = length + margin > kNativeLimit ? kNativeLimit : length + margin;
     char* buffer = static_cast<char*>(ramAlloc(total));
-    if (!buffer) return 1;
+    // The text goes to the driver in a copy as large as the output: a driver that ends
+    // the text it was given at the output's limit (SQLite's does) writes into the copy.
+    const uint32_t inputSize = total > length + 1 ? total : length + 1;
+    char* input = static_cast<char*>(ramAllocZ(inputSize));
+    if (!buffer || !input) {
+      ramFree(buffer);
+      ramFree(input);
+      return 1;
+    }
+    memcpy(input, q->text, length);
     SQLINTEGER got = 0;
-    SQLRETURN rc = SQLNativeSql(hdbc, (SQLCHAR*)q->text, static_cast<SQLINTEGER>(length), (SQLCHAR*)buffer,
+    SQLRETURN rc = SQLNativeSql(hdbc, (SQLCHAR*)input, static_cast<SQLINTEGER>(length), (SQLCHAR*)buffer,
                                 static_cast<SQLINTEGER>(total), &got);
+    ramFree(input);
     if (!succeeded(rc)) {
       ramFree(buffer);
       cmgSetDriverError(con->owner, hdbc, nullptr, rc);

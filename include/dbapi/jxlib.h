@@ -2,11 +2,13 @@
 #pragma once
 
 #include "dbapi/jxcatalog.h"
+#include "dbapi/jxclauses.h"
 #include "dbapi/jxcolumns.h"
 #include "dbapi/jxconnect.h"
 #include "dbapi/jxconvert.h"
 #include "dbapi/jxerrors.h"
 #include "dbapi/jxlibinit.h"
 #include "dbapi/jxlibtrace.h"
+#include "dbapi/jxparams.h"
 #include "dbapi/jxstatement.h"
 #include "dbapi/jxvalues.h"

@@ -174,6 +174,7 @@ struct sql_qry {
   uint32_t parsedLength;
   char* fromText;
   char* restriction;  // the WHERE conditions left after the join conditions were split off
+                      // at execution (the whole condition over one table)
   char* joins;        // the join conditions
   char* groupByText;
   char* havingText;
