@@ -512,6 +512,7 @@ void IWForm::EvClose() { CloseWindow(0); }
 
 void IWForm::EvSize(uint sizeType, TSize& size) {
   TFrameWindow::EvSize(sizeType, size);
+  IWOleInPlaceFrame::EvSize(sizeType, size);  // an active object's tools in the new area
   if (sizeType == SIZE_MINIMIZED) {
     state_ |= kMinimized;
     if (IsFlagSet(wfMainWindow)) threadWindowStep(true);

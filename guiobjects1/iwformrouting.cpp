@@ -47,6 +47,13 @@ void AppendMenuEvents(HMENU menu, RWCString& out, int depth) {
 
 bool IsKeyMessage(UINT message) { return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR; }
 
+// Whether w is the active in-place object's own window or inside it.
+bool InActiveObjectWindow(IOleInPlaceActiveObject* active, HWND w) {
+  HWND own = nullptr;
+  if (!active || !w || FAILED(active->GetWindow(&own)) || !own) return false;
+  return w == own || ::IsChild(own, w);
+}
+
 }  // namespace
 
 // ---- commands ----
@@ -118,22 +125,29 @@ bool IWForm::HandleAccelerator(MSG& msg, bool nested) {
   }
   if (IOleInPlaceActiveObject* active = ActiveObject())
     if (active->TranslateAccelerator(&msg) == S_OK) return true;
-  if (HWindow) {
-    for (Faultp<InterObjRep>* ref : {&menuBar_, &popupMenu_}) {
-      iMenu* menu = ref->isNull() ? nullptr : iMenu::Native(ref->get());
-      int count = 0;
-      HACCEL table = menu ? menu->GetHAccel(count) : nullptr;
-      if (table && ::TranslateAcceleratorA(HWindow, table, &msg)) return true;
-    }
-  }
+  if (TranslateFrameAccelerator(msg)) return true;
   if (nested) return false;
   IWForm* other = accelForm_.isNull() ? nullptr : IWForm::Native(accelForm_.get());
   return other && other != this && other->HandleAccelerator(msg, true);
 }
 
+bool IWForm::TranslateFrameAccelerator(MSG& msg) {
+  if (!HWindow) return false;
+  for (Faultp<InterObjRep>* ref : {&menuBar_, &popupMenu_}) {
+    iMenu* menu = ref->isNull() ? nullptr : iMenu::Native(ref->get());
+    int count = 0;
+    HACCEL table = menu ? menu->GetHAccel(count) : nullptr;
+    if (table && ::TranslateAcceleratorA(HWindow, table, &msg)) return true;
+  }
+  return false;
+}
+
 bool IWForm::PreProcessMsg(MSG& msg) {
   if (HandleAccelerator(msg, false)) return true;
-  if (msg.message == WM_LBUTTONUP || msg.message == WM_MBUTTONUP || msg.message == WM_RBUTTONUP)
+  // A button released elsewhere on the form ends the in-place object's activation; one
+  // released inside the object's window is the object's own.
+  if ((msg.message == WM_LBUTTONUP || msg.message == WM_MBUTTONUP || msg.message == WM_RBUTTONUP) &&
+      !InActiveObjectWindow(ActiveObject(), msg.hwnd))
     DeactivateInPlaceObject();
   if (IWWindow::PreProcessMsg(msg)) return true;
   HWND client = ClientWnd ? ClientWnd->HWindow : nullptr;
@@ -266,9 +280,21 @@ LRESULT IWForm::EvExitMenuLoop(WPARAM, LPARAM) {
 
 // ---- in-place frame services ----
 
-void IWForm::CallInsertMenuEvent(short group, HMENU menu, long subMenuIndex, long subMenuCount) {
-  PO_RaiseEvent(storeObj(), "InPlaceMenu", group, (long)(LONG_PTR)menu, subMenuIndex, subMenuCount);
+// Menu handles travel through Basic as 32-bit values (handles are 32-bit significant).
+void IWForm::CallInsertMenuEvent(short group, HMENU* menu, long* subMenuIndex, long* subMenuCount) {
+  if (!menu || !subMenuIndex || !subMenuCount) return;
+  long handle = (long)(LONG_PTR)*menu;
+  try {
+    PO_RaiseEvent(storeObj(), "InPlaceMenu", group, &handle, subMenuIndex, subMenuCount);
+  } catch (StoreException& e) {
+    *menu = nullptr;
+    StoreApplication::HandleException(e);  // rethrows when the store does not report
+    return;
+  }
+  *menu = (HMENU)(LONG_PTR)handle;
 }
+
+HWND IWForm::FrameClientWindow() { return ClientWnd ? ClientWnd->HWindow : nullptr; }
 
 HRESULT IWForm::GetOleFrameInfo(IOleInPlaceFrame** frame, OLEINPLACEFRAMEINFO* info) {
   if (!frame || !info) return E_POINTER;

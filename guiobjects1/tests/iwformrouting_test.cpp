@@ -406,7 +406,8 @@ TEST(FormRouting, TheMenuLoopSuspendsTheBusySignal) {
   f->imUnload();
 }
 
-// What the form's OLE container will use: the frame information and the menu event.
+// What the form's OLE container will use: the frame information, the menu event and
+// the frame interface's own answers (an in-place object's side is in the site's test).
 TEST(FormRouting, InPlaceFrameServices) {
   MenuForm m(Logs("InPlaceMenu", "(ByVal g As Integer, ByVal h As Long, ByVal i As Long, ByVal n As Long)"));
   ASSERT_NE(nullptr, m.f);
@@ -421,12 +422,19 @@ TEST(FormRouting, InPlaceFrameServices) {
   EXPECT_EQ(m.bar->GetHAccel(count), info.haccel);
   EXPECT_EQ((UINT)count, info.cAccelEntries);
   EXPECT_EQ(1, count);  // Deep's F2
-  // Merging raises "InPlaceMenu" once per group of the frame.
+  // Merging raises "InPlaceMenu" once per group of the frame; a handler that names no
+  // menu leaves every group empty.
   HMENU shared = CreateMenu();
-  OLEMENUGROUPWIDTHS widths = {};
+  OLEMENUGROUPWIDTHS widths = {{7, 7, 7, 7, 7, 7}};
   ClearLog(m.f);
   EXPECT_EQ(S_OK, frame->InsertMenus(shared, &widths));
   EXPECT_EQ("InPlaceMenu,InPlaceMenu,InPlaceMenu,", formkit::LogWithoutActivation(m.f));
+  EXPECT_EQ(0, widths.width[0]);
+  EXPECT_EQ(0, widths.width[2]);
+  EXPECT_EQ(0, widths.width[4]);
+  EXPECT_EQ(0, GetMenuItemCount(shared));
+  EXPECT_EQ(E_INVALIDARG, frame->InsertMenus(shared, nullptr));
+  EXPECT_EQ(E_INVALIDARG, frame->InsertMenus(nullptr, &widths));
   DestroyMenu(shared);
   // A site active in the frame is told to deactivate when a button is released.
   struct Site : IWInPlaceSiteLink {
@@ -438,6 +446,165 @@ TEST(FormRouting, InPlaceFrameServices) {
   AppPump();
   EXPECT_EQ(1, site.told);
   m.f->SetActiveSite(nullptr);
+
+  // The frame's accelerators are the form's: a key of its menu bar runs the item.
+  MSG key = {m.f->HWindow, WM_KEYDOWN, VK_F2, 0x003C0001, 0, {0, 0}};
+  MSG other = {m.f->HWindow, WM_KEYDOWN, VK_F4, 0x003E0001, 0, {0, 0}};
+  ClearLog(m.f);
+  EXPECT_EQ(S_OK, frame->TranslateAccelerator(&key, 0));
+  EXPECT_EQ("Deep_Click,", formkit::LogWithoutActivation(m.f));
+  EXPECT_EQ(S_FALSE, frame->TranslateAccelerator(&other, 0));
+  EXPECT_EQ(E_INVALIDARG, frame->TranslateAccelerator(nullptr, 0));
+  // No status line; modeless dialogs and help need nothing of the form.
+  EXPECT_EQ(E_FAIL, frame->SetStatusText(L"text"));
+  EXPECT_EQ(S_OK, frame->EnableModeless(FALSE));
+  EXPECT_EQ(S_OK, frame->ContextSensitiveHelp(TRUE));
+
+  // Border space: the client window takes what the widths leave of the client area.
+  HWND client = m.f->Client()->HWindow;
+  RECT area = {};
+  ASSERT_EQ(S_OK, frame->GetBorder(&area));
+  RECT expectArea;
+  GetClientRect(m.f->HWindow, &expectArea);
+  EXPECT_TRUE(EqualRect(&expectArea, &area));
+  const LONG w = area.right, h = area.bottom;
+  ASSERT_GT(w, 40);
+  ASSERT_GT(h, 40);
+  auto clientRect = [&] {
+    RECT r;
+    GetWindowRect(client, &r);
+    MapWindowPoints(nullptr, m.f->HWindow, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const BORDERWIDTHS none = {0, 0, 0, 0}, band = {0, 24, 0, 0}, sides = {5, 6, 7, 8}, exact = {w, 0, 0, 0};
+  const BORDERWIDTHS wide = {w, 0, 1, 0}, tall = {0, h, 0, 1}, negative = {-1, 0, 0, 0};
+  struct Case {
+    const char* what;
+    const BORDERWIDTHS* widths;
+    HRESULT request, set;
+    RECT after;  // in the frame window's client coordinates
+  } cases[] = {
+      {"a top band", &band, S_OK, S_OK, {0, 24, w, h}},
+      {"wider than the client area", &wide, INPLACE_E_NOTOOLSPACE, OLE_E_INVALIDRECT, {0, 24, w, h}},
+      {"taller than the client area", &tall, INPLACE_E_NOTOOLSPACE, OLE_E_INVALIDRECT, {0, 24, w, h}},
+      {"a negative width", &negative, INPLACE_E_NOTOOLSPACE, OLE_E_INVALIDRECT, {0, 24, w, h}},
+      {"all four sides", &sides, S_OK, S_OK, {5, 6, w - 7, h - 8}},
+      {"all 0", &none, S_OK, S_OK, {0, 0, w, h}},
+      {"the whole width", &exact, S_OK, S_OK, {w, 0, w, h}},
+      {"none", nullptr, E_INVALIDARG, S_OK, {0, 0, w, h}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.request, frame->RequestBorderSpace(c.widths));
+    EXPECT_EQ(c.set, frame->SetBorderSpace(c.widths));
+    RECT r = clientRect();
+    EXPECT_EQ(c.after.left, r.left);
+    EXPECT_EQ(c.after.top, r.top);
+    EXPECT_EQ(c.after.right, r.right);
+    EXPECT_EQ(c.after.bottom, r.bottom);
+  }
+
+  // The shared menu: shown, then the menu saved before it returns; taking it apart
+  // leaves the popups to their menu objects.
+  m.f->SaveMenu();
+  shared = CreateMenu();
+  AppendMenuA(shared, MF_POPUP, (UINT_PTR)m.file->handle(), "&File");
+  OLEMENUGROUPWIDTHS one = {{1, 0, 0, 0, 0, 0}};
+  HOLEMENU descriptor = OleCreateMenuDescriptor(shared, &one);
+  ASSERT_NE(nullptr, descriptor);
+  EXPECT_EQ(S_OK, frame->SetMenu(shared, descriptor, m.f->HWindow));
+  EXPECT_EQ(shared, GetMenu(m.f->HWindow));
+  EXPECT_EQ(S_OK, frame->SetMenu(nullptr, nullptr, nullptr));
+  EXPECT_EQ(m.bar->handle(), GetMenu(m.f->HWindow));
+  // The answer is the descriptor's removal: with none installed the platform fails it,
+  // and the menu still returns.
+  EXPECT_EQ(::OleSetMenuDescriptor(nullptr, m.f->HWindow, nullptr, nullptr, nullptr),
+            frame->SetMenu(nullptr, nullptr, nullptr));
+  EXPECT_EQ(m.bar->handle(), GetMenu(m.f->HWindow));
+  OleDestroyMenuDescriptor(descriptor);
+  EXPECT_EQ(S_OK, frame->RemoveMenus(shared));
+  EXPECT_EQ(0, GetMenuItemCount(shared));
+  EXPECT_TRUE(IsMenu(m.file->handle()));
+  EXPECT_EQ(E_INVALIDARG, frame->RemoveMenus(nullptr));
+  DestroyMenu(shared);
+
+  // Without its window the frame answers E_UNEXPECTED; it has no window to give.
+  m.f->imUnload();
+  RECT r;
+  HWND none_ = nullptr;
+  EXPECT_EQ(E_UNEXPECTED, frame->GetBorder(&r));
+  EXPECT_EQ(E_UNEXPECTED, frame->SetBorderSpace(&band));
+  EXPECT_EQ(E_UNEXPECTED, frame->SetBorderSpace(nullptr));
+  EXPECT_EQ(E_UNEXPECTED, frame->SetMenu(nullptr, nullptr, nullptr));
+  EXPECT_EQ(E_FAIL, frame->GetWindow(&none_));
+  EXPECT_EQ(E_POINTER, frame->GetWindow(nullptr));
+  frame->Release();
+}
+
+// The "InPlaceMenu" handler names each group's popups by reference: the form's menu,
+// the first position and the count. What it names badly, or a handler that fails,
+// leaves that group empty and the merge goes on.
+TEST(FormRouting, InPlaceMenuGroupsComeFromTheHandler) {
+  MenuForm m("  Dim Mode As Integer\n  Dim Bar As Long\n"
+             "  Sub InPlaceMenu(g As Integer, h As Long, i As Long, n As Long)\n"
+             "    If g = 0 Then\n      h = Bar\n      i = 0\n      n = 1\n    End If\n"
+             "    If g = 4 Then\n"
+             "      If Mode = 1 Then Error 5\n"
+             "      If Mode = 2 Then h = 12345\n"
+             "      If Mode = 3 Then h = Bar\n"
+             "      If Mode = 3 Then i = 1\n"
+             "      If Mode = 3 Then n = 1\n"
+             "      If Mode = 4 Then h = Bar\n"
+             "      If Mode = 4 Then n = -1\n"
+             "      If Mode = 5 Then h = Bar\n"
+             "      If Mode = 5 Then i = 1\n"
+             "      If Mode = 5 Then n = 2\n"
+             "    End If\n  End Sub\n");
+  ASSERT_NE(nullptr, m.f);
+  m.f->imLoad();
+  // A second popup on the bar: "&Window".
+  iPopupMenu* window = menukit::NewPopup();
+  window->imInsertItem("Cascade", "&Cascade", -1);
+  menukit::InsertPopup(m.bar, window, "&Window");
+  const std::string name = m.f->storeObj()->fullName();
+  windowkit::RunBasic(name + ".Bar = " + m.bar->storeObj()->fullName() + ".HMenu");
+  IOleInPlaceFrame* frame = m.f->FrameInterface();
+  auto previous = StoreApplication::SetMessageBoxHook([](const char*, const char*, unsigned) { return IDOK; });
+  struct Case {
+    int mode;
+    const char* what;
+    long windowGroup;
+    const char* texts;
+  } cases[] = {
+      {3, "the window group named", 1, "&File|&Window|"},
+      {1, "a handler that fails", 0, "&File|"},
+      {2, "a handle that is no menu", 0, "&File|"},
+      {4, "a negative count", 0, "&File|"},
+      {5, "more than the menu holds from there", 0, "&File|"},
+      {0, "nothing named", 0, "&File|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    windowkit::RunBasic(name + ".Mode = " + std::to_string(c.mode));
+    HMENU shared = CreateMenu();
+    OLEMENUGROUPWIDTHS widths = {};
+    EXPECT_EQ(S_OK, frame->InsertMenus(shared, &widths));
+    EXPECT_EQ(1, widths.width[0]);
+    EXPECT_EQ(0, widths.width[2]);
+    EXPECT_EQ(c.windowGroup, widths.width[4]);
+    std::string texts;
+    for (int i = 0; i < GetMenuItemCount(shared); ++i) {
+      char text[100] = "";
+      GetMenuStringA(shared, (UINT)i, text, sizeof text, MF_BYPOSITION);
+      texts += std::string(text) + "|";
+    }
+    EXPECT_EQ(c.texts, texts);
+    EXPECT_EQ(S_OK, frame->RemoveMenus(shared));
+    DestroyMenu(shared);
+  }
+  StoreApplication::SetMessageBoxHook(previous);
+  EXPECT_TRUE(IsMenu(m.file->handle()));
+  EXPECT_TRUE(IsMenu(window->handle()));
   m.f->imUnload();
   frame->Release();
 }

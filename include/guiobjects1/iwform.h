@@ -260,11 +260,15 @@ class OVIUI1_API IWForm : public POClass<IWForm, IWWindow>,
   void PO_Write(OCLStream& s);
 
   // ---- in-place OLE frame services ----
-  // Raises "InPlaceMenu"(WhichMenuGroup, MenuHandle, SubMenuIndex, NumberOfSubMenus);
-  // a failing handler propagates.
-  void CallInsertMenuEvent(short group, HMENU menu, long subMenuIndex, long subMenuCount) override;
+  // Raises "InPlaceMenu"(WhichMenuGroup, MenuHandle, SubMenuIndex, NumberOfSubMenus),
+  // the last three by reference: the handler names the group's menu, first popup and
+  // popup count. A failing handler is reported and its group left empty.
+  void CallInsertMenuEvent(short group, HMENU* menu, long* subMenuIndex, long* subMenuCount) override;
   HRESULT GetOleFrameInfo(IOleInPlaceFrame** frame, OLEINPLACEFRAMEINFO* info);
   HWND FrameWindow() override { return HWindow; }
+  HWND FrameClientWindow() override;
+  // The accelerator tables of the form's menu bar and popup menu.
+  bool TranslateFrameAccelerator(MSG& msg) override;
   void RestoreFrameMenu() override { showMenuBar(); }
 
   bool IsEmbedded() const { return (Attr.Style & WS_CHILD) != 0; }
