@@ -418,9 +418,9 @@ TEST(ModuleFiles, SavingRefusesWhatCannotBeWrittenAndKeepsTheOldFile) {
 
 namespace {
 
-// Run by the ctest entry that mounts a small file system as OV_SMALLDISK (Q:).
+// Run by the ctest entry that mounts a small file system at the folder OV_SMALLDISK.
 TEST(ModuleFiles, DiskFullSaveAsLeavesTheOldModuleAsItWas) {
-  char drive[16] = "";
+  char drive[MAX_PATH] = "";
   if (!GetEnvironmentVariableA("OV_SMALLDISK", drive, sizeof drive)) GTEST_SKIP() << "no small disk";
   std::string path = std::string(drive) + "\\full.obo";
   DeleteFileA(path.c_str());
@@ -472,7 +472,7 @@ TEST(ModuleFiles, DiskFullSaveAsLeavesTheOldModuleAsItWas) {
 // the platform's storage code writes anything (it may end the process on a full disk);
 // one that fits is saved and loads.
 TEST(ModuleFiles, DiskFullWithFewKilobytesFree) {
-  char drive[16] = "";
+  char drive[MAX_PATH] = "";
   if (!GetEnvironmentVariableA("OV_SMALLDISK", drive, sizeof drive)) GTEST_SKIP() << "no small disk";
   const std::string root = std::string(drive) + "\\";
   struct Case {
