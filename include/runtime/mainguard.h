@@ -9,8 +9,8 @@
 //    the interpreter (ThrowPendingMathError), whichever comes first;
 //  - an access violation or illegal instruction that nothing else handles becomes the
 //    assertion failure "\"Segmentation Violation\" == 0" or "\"Illegal Instruction\" == 0"
-//    (XAssert), and the process is marked as damaged: from then on the program-error
-//    box offers no saving (HardwareFaultSeen).
+//    (XAssert, through the store's StoreFaultGuard), and the process is marked as damaged:
+//    from then on the program-error box offers no saving (HardwareFaultSeen).
 //
 // A C++ exception must not be thrown from inside the system's exception dispatch, so the
 // handlers only record the fault and resume the faulting thread in a small function
@@ -21,6 +21,7 @@
 #include <math.h>
 
 #include "olecls/ocl.h"
+#include "store/faultguard.h"
 
 class MainInit {
  public:
@@ -34,6 +35,7 @@ class MainInit {
 
  private:
   OCL ocl_;
+  StoreFaultGuard faults_;
 };
 
 // The math library's error hook (installed by MainInit): formats the error ("Domain
@@ -53,6 +55,3 @@ void FormatMathError(int type, const char* function, char* buffer, size_t size);
 // The sub-code of an arithmetic fault's exception code (127 integer division by zero,
 // 131 division by zero, ...), 0 for other codes.
 int FaultSubCode(unsigned long exceptionCode);
-
-// True once an access violation or illegal instruction reached the guard.
-bool HardwareFaultSeen();

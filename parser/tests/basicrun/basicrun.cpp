@@ -13,7 +13,9 @@
 // statements printed, then "result: <value>" (a Function's value), or
 // "error: [<id>: ]<text>" and "line: <n>" (1-based line of FILE). -time adds
 // "compile_ms: <n>" for the compile and "elapsed_ms: <n>" for the run alone. Exit code 0
-// when it ran, 1 on an error, 2 on bad usage.
+// when it ran, 1 on an error, 2 on bad usage, 3 when a memory fault in native code (a
+// Declare'd call given bad pointers) stopped the program: the store's fault guard turns it
+// into an error of the call's statement, and stderr says so with the line.
 //
 // -check runs every case of each FILE (basiccasefile.h describes them) and prints one
 // line per case that failed; exit code 1 when one did. -alloc-fail runs each case once
@@ -36,6 +38,7 @@
 #include "storesession.h"
 #include "parser/ovparse.h"
 #include "store/debugger.h"
+#include "store/faultguard.h"
 #include "store/interobj.h"
 #include "store/procfield.h"
 #include "utils/allocator.h"
@@ -209,6 +212,7 @@ int main(int argc, char** argv) {
   std::vector<long> args;
   for (; i < argc; ++i) args.push_back(std::strtol(argv[i], nullptr, 10));
 
+  StoreFaultGuard faults;
   StoreSession session;
   BasicRunner runner;
   BasicOutcome out;
@@ -232,5 +236,12 @@ int main(int argc, char** argv) {
   }
   if (time) std::printf("compile_ms: %.0f\nelapsed_ms: %.0f\n", compileMs, out.elapsedMs);
   std::fflush(stdout);
+  if (HardwareFaultSeen()) {
+    // The process may be damaged: nothing more runs in it.
+    std::fprintf(stderr, "basicrun: a memory fault in native code stopped the program on line %d (exit code 3)\n",
+                 out.errorLine);
+    std::fflush(stderr);
+    return 3;
+  }
   return out.ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "driver.h"
 #include "parser/ovparse.h"
 #include "parser/parseexcept.h"
+#include "store/faultguard.h"
 #include "store/interobj.h"
 #include "store/procfield.h"
 #include "store/storeexcept.h"
@@ -216,6 +217,10 @@ BasicOutcome BasicRunner::run(const std::string& name, const std::vector<long>& 
   } catch (const XException& e) {
     QueryPerformanceCounter(&t1);
     out.error = e.what();
+    // A memory fault in native code: the line of the statement that made the call.
+    const char* proc = nullptr;
+    const int line = HardwareFaultSeen() ? StoreFaultLine(&proc) : -1;
+    if (line >= 0) out.errorLine = fileLine(proc && *proc ? proc : name, line);
   } catch (const std::bad_alloc&) {
     QueryPerformanceCounter(&t1);
     out.error = "Out of memory";

@@ -1,0 +1,39 @@
+// StoreFaultGuard: the last-chance handler for memory faults in a process that runs Basic.
+// An access violation or illegal instruction that nothing else handles (a native call
+// given a bad pointer, say) becomes the assertion failure "\"Segmentation Violation\" == 0"
+// or "\"Illegal Instruction\" == 0" (XAssert), thrown from the faulting frame as if the
+// faulting instruction had called a function that throws: the statement that made the
+// call ends with that error and its line, and the process is marked as damaged
+// (HardwareFaultSeen). The launcher's process guard and basicrun install it.
+//
+// A C++ exception must not be thrown from inside the system's exception dispatch, so the
+// handler only records the fault and resumes the faulting thread in a small function that
+// throws (StoreResumeIn, which other handlers of the process use as well).
+#pragma once
+
+#include <windows.h>
+
+#include "store/ovstore_api.h"
+
+class OVSTORE_API StoreFaultGuard {
+ public:
+  StoreFaultGuard();
+  ~StoreFaultGuard();
+  StoreFaultGuard(const StoreFaultGuard&) = delete;
+  StoreFaultGuard& operator=(const StoreFaultGuard&) = delete;
+
+  // True while a guard exists.
+  static bool Installed();
+};
+
+// True once an access violation or illegal instruction reached the guard.
+OVSTORE_API bool HardwareFaultSeen();
+
+// Where Basic was when the last fault came: the line of the running statement, counted as
+// a StoreException's line() (from the procedure), and the procedure's name (into proc,
+// "" for none); -1 when no Basic code ran.
+OVSTORE_API int StoreFaultLine(const char** proc);
+
+// Makes the thread of ctx continue in fn as if the faulting instruction had called it (fn
+// must realign the stack on entry: the faulting code may have been anywhere in its frame).
+OVSTORE_API void StoreResumeIn(CONTEXT* ctx, void (*fn)());
