@@ -1,7 +1,10 @@
 // ovcdlg.dll: its server and table, the entry point and the exports.
 #include "dialogs/cdlgdll.h"
 
+#include "dialogs/icolordialog.h"
 #include "dialogs/icommondialog.h"
+#include "dialogs/ifinddialog.h"
+#include "dialogs/ifontdialog.h"
 #include "dialogs/iopendialog.h"
 #include "dialogs/isaveasdialog.h"
 #include "olecls/oclclassfactory.h"
@@ -14,8 +17,8 @@ namespace {
 
 InterObjRep* CommonDialogPrototype() { return iCommonDialog::PO_GetObject(); }
 
-// Class id, published name, parent, factory, registration. The colour, font and find
-// dialogs keep their places and ids but are not built yet.
+// Class id, published name, parent, factory, registration, in the order POD_Populate
+// registers them.
 const POClassRow kClasses[kCdlgRowCount] = {
     {"{88ec8400-acdb-11ce-92b4-00409000733c}", "CommonDialog", nullptr, &OCLClassFactory<iCommonDialog>::Make,
      &iCommonDialog::PO_InitObject},
@@ -23,9 +26,12 @@ const POClassRow kClasses[kCdlgRowCount] = {
      &OCLClassFactory<iOpenDialog>::Make, &iOpenDialog::PO_InitObject},
     {"{88ec8402-acdb-11ce-92b4-00409000733c}", "SaveAsDialog", &CommonDialogPrototype,
      &OCLClassFactory<iSaveAsDialog>::Make, &iSaveAsDialog::PO_InitObject},
-    {"{88ec8403-acdb-11ce-92b4-00409000733c}", "ColorDialog", &CommonDialogPrototype, nullptr, nullptr},
-    {"{88ec8404-acdb-11ce-92b4-00409000733c}", "FontDialog", &CommonDialogPrototype, nullptr, nullptr},
-    {"{88ec8405-acdb-11ce-92b4-00409000733c}", "FindDialog", &CommonDialogPrototype, nullptr, nullptr},
+    {"{88ec8403-acdb-11ce-92b4-00409000733c}", "ColorDialog", &CommonDialogPrototype,
+     &OCLClassFactory<iColorDialog>::Make, &iColorDialog::PO_InitObject},
+    {"{88ec8404-acdb-11ce-92b4-00409000733c}", "FontDialog", &CommonDialogPrototype,
+     &OCLClassFactory<iFontDialog>::Make, &iFontDialog::PO_InitObject},
+    {"{88ec8405-acdb-11ce-92b4-00409000733c}", "FindDialog", &CommonDialogPrototype,
+     &OCLClassFactory<iFindDialog>::Make, &iFindDialog::PO_InitObject},
 };
 
 CdlgDll* g_dll = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "cdlginternal.h"
 #include "store/podefine.h"
 #include "store/types.h"
 #include "store/valstring.h"
@@ -12,14 +13,6 @@
 namespace {
 
 enum { kVersion4 = 4 };
-
-long BasicBool(bool on) { return on ? -1 : 0; }
-
-// A string read from a stream, freed at the end of scope.
-struct StreamText {
-  char* text = nullptr;
-  ~StreamText() { delete[] text; }
-};
 
 }  // namespace
 
@@ -50,7 +43,7 @@ void FileDialog::DeclareFileFields(SignatureRep& sig, bool withFileMustExist) {
 void FileDialog::ReadFileFields(OCLStream& s) {
   ULONG flags = 0;
   USHORT index = 0;
-  StreamText name, filter, dir, ext, title;
+  CdlgStreamText name, filter, dir, ext, title;
   s.read(&flags);
   s.read(&name.text);
   s.read(&filter.text);

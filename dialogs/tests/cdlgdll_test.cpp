@@ -64,9 +64,9 @@ const ClassCase kClasses[] = {
     {"CommonDialog", "{88ec8400-acdb-11ce-92b4-00409000733c}", true},
     {"OpenDialog", "{88ec8401-acdb-11ce-92b4-00409000733c}", true},
     {"SaveAsDialog", "{88ec8402-acdb-11ce-92b4-00409000733c}", true},
-    {"ColorDialog", "{88ec8403-acdb-11ce-92b4-00409000733c}", false},
-    {"FontDialog", "{88ec8404-acdb-11ce-92b4-00409000733c}", false},
-    {"FindDialog", "{88ec8405-acdb-11ce-92b4-00409000733c}", false},
+    {"ColorDialog", "{88ec8403-acdb-11ce-92b4-00409000733c}", true},
+    {"FontDialog", "{88ec8404-acdb-11ce-92b4-00409000733c}", true},
+    {"FindDialog", "{88ec8405-acdb-11ce-92b4-00409000733c}", true},
 };
 
 HRESULT Factory(const char* clsid, IClassFactory** out) {
@@ -174,7 +174,7 @@ TEST(CdlgRegistration, PrototypesAndTheirParents) {
   EXPECT_TRUE(base->isPrototype());
   EXPECT_EQ(nullptr, base->parent());
   EXPECT_STREQ("ovcdlg", base->getDefiningDLL());
-  InterObjRep* protos[3] = {};
+  InterObjRep* protos[6] = {};
   for (int i = 0; i < 6; ++i) {
     const ClassCase& c = kClasses[i];
     SCOPED_TRACE(c.name);
@@ -196,12 +196,12 @@ TEST(CdlgRegistration, PrototypesAndTheirParents) {
   }
   EXPECT_EQ(reports0, app.reports.size());
   const std::string listed = Prototypes();
-  EXPECT_EQ(3u, std::count(listed.begin(), listed.end(), ','));
+  EXPECT_EQ(6u, std::count(listed.begin(), listed.end(), ','));
 
   // Again: every class finds its prototype, nothing new is made or reported.
   Export<void (*)()>("POD_Populate")();
   EXPECT_EQ(listed, Prototypes());
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(protos[i], ObjectStore::find(kClasses[i].name)) << kClasses[i].name;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(protos[i], ObjectStore::find(kClasses[i].name)) << kClasses[i].name;
   EXPECT_EQ(base, iCommonDialog::PO_GetObject());
   EXPECT_EQ(protos[1], iOpenDialog::PO_GetObject());
   EXPECT_EQ(reports0, app.reports.size());
@@ -217,6 +217,16 @@ TEST(CdlgRegistration, PrototypesAndTheirParents) {
   EXPECT_EQ(nullptr, protos[2]->findField("FileMustExist"));  // the save-as dialog has none
   EXPECT_NE(nullptr, base->findField("Title"));
   EXPECT_EQ(nullptr, base->findField("FileName"));
+  EXPECT_EQ("Color,Execute,Title,", FieldOrder(protos[3]->signature()));
+  EXPECT_EQ(
+      "FaceName,Size,Bold,Italic,Strikethru,Underline,Color,OnlyAnsi,OnlyFixedPitch,OnlyTrueType,AllowEffects,"
+      "AllowFaceSelect,AllowStyleSelect,AllowSizeSelect,LimitSize,SizeMin,SizeMax,Font,Execute,Title,",
+      FieldOrder(protos[4]->signature()));
+  EXPECT_EQ(
+      "FindString,DisableUpDown,DisableMatchCase,DisableWholeWord,HideUpDown,HideMatchCase,HideWholeWord,"
+      "MatchCase,MatchWholeWord,SearchDown,Show,Hide,Title,",
+      FieldOrder(protos[5]->signature()));
+  EXPECT_NE(nullptr, protos[5]->findEventDef("Find"));
 }
 
 // A store failure while a class declares its members (here a name the signature holds

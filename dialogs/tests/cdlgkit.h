@@ -61,6 +61,16 @@ inline void Publish() {
   (void)done;
 }
 
+// The forms library too, for the "Font" objects the font dialog takes.
+inline void PublishFonts() {
+  static bool done = [] {
+    Publish();
+    ObjectStore::PublishObjectDLL("oviui1");
+    return true;
+  }();
+  (void)done;
+}
+
 inline unsigned char TestModule() {
   static unsigned char m = ObjectStore::CreateModule("cdlg_test");
   return m;

@@ -1,9 +1,9 @@
 // CdlgDll: ovcdlg's server (one class factory per row of its table) and the table
 // itself: class id, published name, parent, in registration order (POD_Populate).
 //
-// "CommonDialog" is the root; every other class has its prototype as parent. Rows whose
-// class is not built have no factory: their class id is answered E_FAIL and
-// POD_Populate skips them, keeping the places of the others.
+// "CommonDialog" is the root; every other class has its prototype as parent. A row
+// without a factory would be answered E_FAIL and skipped by POD_Populate, keeping the
+// places of the others.
 #pragma once
 
 #include <windows.h>
