@@ -9,6 +9,7 @@
 
 #include "interp.h"
 #include "store/dyncall.h"
+#include "store/faultguard.h"
 #include "store/interobj.h"
 #include "store/types.h"
 #include "store/value.h"
@@ -176,7 +177,7 @@ Value* CDLLProcField::call(ValueList* args) {
   }
   DynValue r;
   try {
-    r = DynCallStdcall(fn, dyn, kind);
+    r = StoreCallNative(fn, dyn, kind);
   } catch (StoreException& e) {
     // A fault of the native code that the process guard turned into an error: a system
     // exception to the debugger's traps.

@@ -2,6 +2,7 @@
 #include "store/faultguard.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "interp.h"
 #include "store/context.h"
@@ -26,6 +27,37 @@ char g_faultProc[128] = "";
   utilsAssert("\"Segmentation Violation\" == 0", "SIGHNDL", 69);
 }
 
+#if defined(__i386__)
+// The innermost native call of this thread that a fault may come back to.
+struct NativeCallMark {
+  void* jump[5];  // __builtin_setjmp's buffer
+  NativeCallMark* outer;
+};
+thread_local NativeCallMark* t_nativeCall = nullptr;
+
+[[noreturn]] __attribute__((noinline, force_align_arg_pointer)) void ReturnToNativeCall() {
+  __builtin_longjmp(t_nativeCall->jump, 1);
+}
+
+// Whether the 32-bit unwinder can walk out of the code at address: only code built with
+// DWARF unwind tables, which the modules that take the shared unwinder (libgcc_s) have;
+// the system's DLLs and foreign ones do not. (The tables' section name is too long for
+// the mapped section headers, so the imports tell.)
+bool UnwindsFrom(DWORD address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(address), &module))
+    return false;
+  auto* base = reinterpret_cast<const BYTE*>(module);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!dir.VirtualAddress) return false;
+  for (auto* imp = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; ++imp)
+    if (!_strnicmp(reinterpret_cast<const char*>(base + imp->Name), "libgcc_s", 8)) return true;
+  return false;
+}
+#endif
+
 // Last chance: system code that probes memory handles its own faults first.
 LONG WINAPI MemoryFaultFilter(EXCEPTION_POINTERS* ep) {
   DWORD code = ep->ExceptionRecord->ExceptionCode;
@@ -42,11 +74,52 @@ LONG WINAPI MemoryFaultFilter(EXCEPTION_POINTERS* ep) {
   const StackFrame* f = g_frameTop;
   g_faultLine = f ? f->line : -1;
   std::snprintf(g_faultProc, sizeof g_faultProc, "%s", f && f->procName ? f->procName : "");
+#if defined(__i386__)
+  if (t_nativeCall && !UnwindsFrom(ep->ContextRecord->Eip)) {
+    StoreResumeIn(ep->ContextRecord, &ReturnToNativeCall);
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+#endif
   StoreResumeIn(ep->ContextRecord, &RaiseMemoryFault);
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
 }  // namespace
+
+#if defined(__i386__)
+namespace {
+
+// The frame a fault comes back to: __builtin_setjmp makes the compiler keep nothing in
+// registers across it, so the frame is whole when the jump lands.
+__attribute__((noinline)) bool CallUnderMark(NativeCallMark& mark, const void* fn, const DynArgs& args,
+                                             DynKind result, DynValue& out) {
+  if (__builtin_setjmp(mark.jump)) return false;
+  t_nativeCall = &mark;
+  out = DynCallStdcall(fn, args, result);
+  return true;
+}
+
+}  // namespace
+#endif
+
+DynValue StoreCallNative(const void* fn, const DynArgs& args, DynKind result) {
+#if defined(__i386__)
+  NativeCallMark mark{};
+  mark.outer = t_nativeCall;
+  struct Restore {
+    NativeCallMark& mark;
+    ~Restore() { t_nativeCall = mark.outer; }
+  } restore{mark};
+  DynValue out{};
+  if (!CallUnderMark(mark, fn, args, result, out)) {
+    t_nativeCall = mark.outer;
+    RaiseMemoryFault();
+  }
+  return out;
+#else
+  return DynCallStdcall(fn, args, result);
+#endif
+}
 
 void StoreResumeIn(CONTEXT* ctx, void (*fn)()) {
 #if defined(__x86_64__)

@@ -75,18 +75,17 @@ void Type(HWND edit, const char* text) {
   for (const char* c = text; *c; ++c) PostMessageA(edit, WM_CHAR, WPARAM((unsigned char)*c), 1);
 }
 
+BOOL CALLBACK CountDialogBox(HWND w, LPARAM p) {
+  char cls[16] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "#32770") ++*reinterpret_cast<int*>(p);
+  return TRUE;
+}
+
 // The dialog boxes of this thread.
 int DialogBoxes() {
   int n = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM p) {
-        char cls[16] = "";
-        GetClassNameA(w, cls, sizeof cls);
-        if (std::string(cls) == "#32770") ++*reinterpret_cast<int*>(p);
-        return TRUE;
-      },
-      LPARAM(&n));
+  EnumThreadWindows(GetCurrentThreadId(), &CountDialogBox, LPARAM(&n));
   return n;
 }
 

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include "store/dyncall.h"
 #include "store/ovstore_api.h"
 
 class OVSTORE_API StoreFaultGuard {
@@ -37,3 +38,10 @@ OVSTORE_API int StoreFaultLine(const char** proc);
 // Makes the thread of ctx continue in fn as if the faulting instruction had called it (fn
 // must realign the stack on entry: the faulting code may have been anywhere in its frame).
 OVSTORE_API void StoreResumeIn(CONTEXT* ctx, void (*fn)());
+
+// Calls a native function (DynCallStdcall) so that a memory fault inside it comes back to
+// this frame before anything is thrown. The 32-bit unwinder cannot walk through frames
+// of code without unwind tables (the system's copying routines, any foreign DLL): a
+// fault there resumes the thread at this call instead of in the faulting frame, and the
+// guard's error is thrown from here. Elsewhere it is a plain call.
+OVSTORE_API DynValue StoreCallNative(const void* fn, const DynArgs& args, DynKind result);
