@@ -45,17 +45,6 @@ class TExpressionPrompt : public TInputDialog {
   std::string& text_;
 };
 
-// A value the store counts, released (asserting "count>0") however the command ends.
-struct HeldValue {
-  explicit HeldValue(Value* v) : value(v) {}
-  ~HeldValue() {
-    if (value) value->unref();
-  }
-  HeldValue(const HeldValue&) = delete;
-  HeldValue& operator=(const HeldValue&) = delete;
-  Value* value;
-};
-
 }  // namespace
 
 // ---- running and stepping ----
@@ -79,9 +68,9 @@ void TMethodEditor::RunMethod(RunMode mode) {
     case RunPlain:
       break;
   }
-  HeldValue result(nullptr);
+  ValuePtr result;  // held while the rest runs; released (asserting "count>0") at the end
   try {
-    result.value = obj->evalIMember(name.c_str(), nullptr, nullptr, InterObjRep::kEvalQuiet);
+    result.adopt(obj->evalIMember(name.c_str(), nullptr, nullptr, InterObjRep::kEvalQuiet));
   } catch (TerminateExecution&) {
     // Stopped from here: the run is over, unless it was nested in another one.
     if (ExecutionStack::activeFrames() != 0) throw;

@@ -236,6 +236,13 @@ class MethodDebugCommands : public ::testing::Test {
     }
     return out;
   }
+  // The first entry of a dialog's list box ("" when empty).
+  static std::string FirstEntry(HWND box, int listId) {
+    HWND list = ::GetDlgItem(box, listId);
+    char line[200] = "";
+    if (::SendMessageA(list, LB_GETCOUNT, 0, 0) > 0) ::SendMessageA(list, LB_GETTEXT, 0, LPARAM(line));
+    return line;
+  }
   // In the code editor's nested loop (not in a box shown by a stop).
   bool InStop() {
     return edit().isSuspended() && StoreApplication::GetCurrentMessageLoopIndex() == edit().LoopIndex() + 1;
@@ -253,6 +260,81 @@ class MethodDebugCommands : public ::testing::Test {
   TCountingEditor* ed_ = nullptr;
   std::unique_ptr<TToolFrame> frame_;
 };
+
+// ---- the tool bar ----
+
+TEST_F(MethodDebugCommands, TheToolBarCarriesItsGadgetsInOrderWithTheirGlyphs) {
+  std::string bar;
+  HMODULE ovdev = ::GetModuleHandleA("ovdev.dll");
+  ASSERT_NE(nullptr, ovdev);
+  std::string missingGlyphs;
+  for (TGadget* g = ed_->ToolBar()->FirstGadget(); g; g = g->NextGadget()) {
+    if (auto* sep = dynamic_cast<TSeparatorGadget*>(g)) {
+      bar += "|" + std::to_string(sep->GetSize()) + "\n";
+      continue;
+    }
+    auto* hint = dynamic_cast<THintGadget*>(g);
+    ASSERT_NE(nullptr, hint);
+    bar += std::to_string(hint->GetId()) + " " + (hint->HintText ? hint->HintText : "*") + "\n";
+    if (hint->GetResId() != hint->GetId() ||
+        !::FindResourceA(ovdev, MAKEINTRESOURCEA(hint->GetResId()), MAKEINTRESOURCEA(2)))
+      missingGlyphs += std::to_string(hint->GetId()) + " ";
+  }
+  EXPECT_EQ(
+      "1616 *\n1617 Add new method\n1621 Override current method\n1620 Edit event definitions\n"
+      "1615 Check current method\n|12\n1602 Pause animating method\n1601 Terminate current execution\n"
+      "1603 Run\n1606 Animate\n1605 Procedure Step\n1604 Single Step\n|12\n1611 Stack Up\n"
+      "1614 Stack Home\n1612 Stack Down\n1613 Show execution history\n|12\n"
+      "1607 Toggle Breakpoint at current line\n1608 Edit list of all Breakpoints\n1610 Add Watchpoint\n"
+      "1609 Inspect expression\n|16\n|16\n1618 *\n1622 Switch locale for event method definition\n",
+      bar);
+  EXPECT_EQ("", missingGlyphs);
+  EXPECT_EQ(HintBoxBar, ed_->ToolBar()->HintBoxType);
+}
+
+// ---- stop point lists ----
+
+TEST_F(MethodDebugCommands, TheBreakpointListAndAWatchpointOnTheSelection) {
+  MethodField* helper = Proc("Helper");
+  ASSERT_TRUE(ed_->SetCurrent(obj_, "Helper", 2, MT_None, 0));
+  ed_->IdleAction(0);
+  Key(VK_F9);
+  Pump();
+  ASSERT_NE(nullptr, edit().findBreakpoint(helper, 1));
+  // The list shows it; the test closes the dialog.
+  std::string listed;
+  boxes_.Script(IDCANCEL, [&](HWND box) {
+    listed = FirstEntry(box, 1701);
+    return 0;
+  });
+  Click(E::CmBreakpoints);
+  for (int i = 0; i < 100 && boxes_.Boxes().empty(); ++i) Pump(1);
+  Pump();
+  ASSERT_EQ(1u, boxes_.Boxes().size());
+  EXPECT_NE(std::string::npos, listed.find("Helper")) << listed;
+  // A watchpoint on the selected text, owned by the shown procedure, then its list.
+  const std::string text = ed_->WholeText();
+  const size_t at = text.find("Count + 10");
+  ASSERT_NE(std::string::npos, at);
+  ed_->SetSelection(int(at), int(at + 10));
+  std::string watched;
+  boxes_.Script(IDCANCEL, [&](HWND box) {
+    watched = FirstEntry(box, 1751);
+    return 0;
+  });
+  ed_->IdleAction(0);
+  Click(E::CmWatchpoint);
+  for (int i = 0; i < 100 && boxes_.Boxes().size() < 2; ++i) Pump(1);
+  Pump();
+  ASSERT_EQ(2u, boxes_.Boxes().size());
+  WatchPointIterator it(edit());
+  WatchPoint* wp = it();
+  ASSERT_NE(nullptr, wp);
+  EXPECT_STREQ("Count + 10", wp->conditionText());
+  EXPECT_EQ(helper, wp->procedure());
+  EXPECT_NE(std::string::npos, watched.find("Count + 10")) << watched;
+  edit().removeWatchpoint(wp);
+}
 
 // ---- the gadgets after idle passes ----
 
@@ -402,7 +484,7 @@ TEST_F(MethodDebugCommands, AnimateThenPauseStopsAtTheNextStatementAndWaits) {
   int pumps = 0;
   bool pauseOnAtStart = false, clicked = false;
   long atPause = -1, later = -1, atEnd = -1;
-  std::string pausedGadgets;
+  std::string pausedGadgets, inspected;
   // Each animated statement pumps: a few in, Pause is pressed with the mouse.
   TheApp().afterPump = [&] {
     if (!(edit().flags() & Debugger::DBG_ANIMATE)) return;
@@ -417,9 +499,15 @@ TEST_F(MethodDebugCommands, AnimateThenPauseStopsAtTheNextStatementAndWaits) {
     s.When("paused", [&] { return InStop() && ed_->GadgetEnabled(E::CmTerminate); }, [&] {
       atPause = Count();
       pausedGadgets = Gadgets();
+      // The loop's local, inspected in the suspended frame.
+      const std::string text = ed_->WholeText();
+      const size_t local = text.find("Dim i") + 4;
+      ed_->SetSelection(int(local), int(local + 1));
+      Key(VK_F9, true);
       const DWORD from = ::GetTickCount();
-      s.When("waiting", [from] { return ::GetTickCount() - from > 300; }, [&] {
+      s.When("waiting", [&, from] { return ::GetTickCount() - from > 300 && !Texts("Inspect results").empty(); }, [&] {
         later = Count();
+        inspected = Texts("Inspect results")[0];
         Click(E::CmTerminate);
         s.When("terminated", [&] { return RunOver(); }, [&] {
           atEnd = Count();
@@ -441,6 +529,9 @@ TEST_F(MethodDebugCommands, AnimateThenPauseStopsAtTheNextStatementAndWaits) {
   EXPECT_EQ('E', pausedGadgets[0]) << pausedGadgets;
   EXPECT_EQ('E', pausedGadgets[3]) << pausedGadgets;
   EXPECT_FALSE(edit().flags() & Debugger::DBG_ANIMATE);
+  // i is the pass the loop was in: Count counts the passes done.
+  EXPECT_TRUE(inspected == "\"i\" = " + std::to_string(atPause) || inspected == "\"i\" = " + std::to_string(atPause + 1))
+      << inspected;
   EXPECT_EQ(0, ExecutionStack::activeFrames());
 }
 
