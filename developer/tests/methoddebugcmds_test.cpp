@@ -59,6 +59,10 @@ const char* kObjects =
     "      Count = Count + 1\n"
     "    Next i\n"
     "  End Sub\n"
+    "  Sub Stroll()\n"
+    "    Count = 0\n"
+    "    Walk\n"
+    "  End Sub\n"
     "  Sub Takes(ByVal n As Long)\n"
     "    Count = n\n"
     "  End Sub\n"
@@ -176,7 +180,7 @@ class MethodDebugCommands : public ::testing::Test {
   void TearDown() override {
     TheApp().afterPump = nullptr;
     TCodeEdit::SetAnimateDelay(TCodeEdit::kDefaultAnimateDelay);
-    for (MethodField* proc : {Proc("Main"), Proc("Helper")})
+    for (MethodField* proc : {Proc("Main"), Proc("Helper"), Proc("Stroll")})
       for (int line = 0; line < 6; ++line) edit().removeBreakpoint(proc, line);
     if (TStackDialog* history = TCodeEdit::HistoryWindow())
       if (history->Parent && history->Parent->HWindow) history->Parent->Destroy();
@@ -532,6 +536,50 @@ TEST_F(MethodDebugCommands, AnimateThenPauseStopsAtTheNextStatementAndWaits) {
   // i is the pass the loop was in: Count counts the passes done.
   EXPECT_TRUE(inspected == "\"i\" = " + std::to_string(atPause) || inspected == "\"i\" = " + std::to_string(atPause + 1))
       << inspected;
+  EXPECT_EQ(0, ExecutionStack::activeFrames());
+}
+
+TEST_F(MethodDebugCommands, AnimateFromAStopGoesOnAnimatingUntilPaused) {
+  ASSERT_TRUE(edit().ToggleBreakpoint(Proc("Stroll"), 1));
+  ASSERT_TRUE(ed_->SetCurrent(obj_, "Stroll", -1, MT_None, 0));
+  TCodeEdit::SetAnimateDelay(20);
+  Script s(edit());
+  int pumps = 0;
+  bool pauseOn = false, othersOff = true;
+  long atPause = -1;
+  TheApp().afterPump = [&] {
+    if (!(edit().flags() & Debugger::DBG_ANIMATE)) return;
+    // The tool bar was brought up to date when Animate was pressed: no idle pass runs
+    // while animating.
+    if (++pumps == 1) {
+      pauseOn = ed_->GadgetEnabled(E::CmPause);
+      for (int id : {E::CmRun, E::CmSingleStep, E::CmTerminate, E::CmStackUp, E::CmInspect})
+        if (ed_->GadgetEnabled(id)) othersOff = false;
+    }
+    if (pumps == 5) Click(E::CmPause);
+  };
+  s.When("Run offered", [&] { return ed_->GadgetEnabled(E::CmRun); }, [&] {
+    Click(E::CmRun);
+    s.When("breakpoint stop", [&] { return InStop() && ed_->GadgetEnabled(E::CmAnimate) && ed_->points == 1; },
+           [&] {
+             Click(E::CmAnimate);
+             s.When("paused", [&] { return InStop() && ed_->points > 5 && ed_->GadgetEnabled(E::CmTerminate); },
+                    [&] {
+                      atPause = Count();
+                      Click(E::CmTerminate);
+                      s.When("terminated", [&] { return RunOver(); }, [&] { s.Finish(); });
+                    });
+           });
+  });
+  TheApp().MessageLoop();
+  TheApp().afterPump = nullptr;
+  EXPECT_EQ("", s.failures);
+  EXPECT_TRUE(pauseOn);
+  EXPECT_TRUE(othersOff);
+  EXPECT_GE(pumps, 5);
+  EXPECT_GE(atPause, 0);
+  EXPECT_LT(atPause, 60);
+  EXPECT_EQ(atPause, Count());
   EXPECT_EQ(0, ExecutionStack::activeFrames());
 }
 
