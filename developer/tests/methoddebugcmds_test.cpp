@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,9 +118,16 @@ class Script {
     started_ = ::GetTickCount();
     if (!timer_) timer_ = ::SetTimer(nullptr, 0, 15, &Script::Tick);
   }
+  // Queues a step to run after the ones queued before it (and after what the step
+  // before armed with When).
+  void Then(const char* label, std::function<bool()> ready, std::function<void()> step) {
+    queue_.push_back({label, std::move(ready), std::move(step)});
+    if (!ready_) ArmNext();
+  }
   // Ends the loop that the session started in.
   void Finish() {
     ready_ = nullptr;
+    queue_.clear();
     ::PostQuitMessage(0);
   }
   std::string failures;
@@ -132,10 +140,12 @@ class Script {
       std::function<void()> step = std::move(self->step_);
       self->ready_ = nullptr;
       step();
+      if (!self->ready_) self->ArmNext();
       return;
     }
     if (::GetTickCount() - self->started_ < 15000) return;
     self->failures += std::string("timed out at: ") + self->label_ + ";";
+    self->queue_.clear();
     // Wind down: a suspended run is stopped, then the session's loop ends.
     if (self->edit_.isSuspended()) {
       self->edit_.RequestStop();
@@ -146,7 +156,20 @@ class Script {
     self->Finish();
   }
 
+  struct Step {
+    const char* label;
+    std::function<bool()> ready;
+    std::function<void()> step;
+  };
+  void ArmNext() {
+    if (queue_.empty()) return;
+    Step next = std::move(queue_.front());
+    queue_.pop_front();
+    When(next.label, std::move(next.ready), std::move(next.step));
+  }
+
   TCodeEdit& edit_;
+  std::deque<Step> queue_;
   const char* label_ = "";
   std::function<bool()> ready_;
   std::function<void()> step_;
@@ -390,82 +413,76 @@ TEST_F(MethodDebugCommands, ADebuggingSessionThroughTheToolBar) {
   long countAfterFirst = -1, countAtTerminate = -1;
   auto point = [&] { return ed_->MethodName() + ":" + std::to_string(ed_->CurrentLine()); };
 
+  auto stopped = [&](int n) { return [this, n] { return InStop() && ed_->points == n; }; };
+  auto offered = [&](int id) { return [this, id] { return ed_->GadgetEnabled(id); }; };
+
   // 1. F9 on Main's first call of Helper, then Run.
-  s.When("breakpoint key", [&] { return ed_->GadgetEnabled(E::CmToggleBreakpoint); }, [&] {
-    Key(VK_F9);
-    s.When("Run offered", [&] { return edit().findBreakpoint(main, 1) && ed_->GadgetEnabled(E::CmRun); }, [&] {
-      Click(E::CmRun);
-      // 2. The breakpoint's stop: the debugging gadgets on, the member commands off.
-      s.When("breakpoint stop", [&] { return InStop() && ed_->points == 1 && ed_->GadgetEnabled(E::CmStackUp); },
-             [&] {
-               seen.push_back(point());
-               atStop = std::to_string(Count());
-               whileDebugging = Gadgets() + "/" + Rules();
-               // 3. Single Step into Helper, Procedure Step over Inner.
-               Key(VK_F8);
-               s.When("single step", [&] { return InStop() && ed_->points == 2; }, [&] {
-                 seen.push_back(point());
-                 EXPECT_EQ(helper, ed_->DebugProc());
-                 Key(VK_F8, true);
-                 s.When("procedure step", [&] { return InStop() && ed_->points == 3; }, [&] {
-                   seen.push_back(point() + "=" + std::to_string(Count()));
-                   // 4. Up to Main and down again: the text follows.
-                   s.When("stack up offered", [&] { return ed_->GadgetEnabled(E::CmStackUp); }, [&] {
-                     Click(E::CmStackUp);
-                     s.When("stack up", [&] { return InStop() && ed_->points == 4; }, [&] {
-                       seen.push_back(point());
-                       Click(E::CmStackDown);
-                       s.When("stack down", [&] { return InStop() && ed_->points == 5; }, [&] {
-                         seen.push_back(point());
-                         // 5. The history lists the frames.
-                         Click(E::CmHistory);
-                         s.When("history", [&] {
-                           TStackDialog* h = TCodeEdit::HistoryWindow();
-                           return h && h->HWindow && h->Frames() >= 2;
-                         },
-                                [&] {
-                                  TStackDialog* h = TCodeEdit::HistoryWindow();
-                                  for (int i = 0; i < h->List()->GetCount(); ++i) {
-                                    history += h->List()->GetString(i) + "|";
-                                  }
-                                  // 6. Continue.
-                                  Key(VK_F5);
-                                  s.When("first run over", [&] { return RunOver(); }, [&] {
-                                    countAfterFirst = Count();
-                                    seen.push_back("after " + ed_->MethodName());
-                                    // 7. Again, ended by Terminate.
-                                    s.When("Run again", [&] { return ed_->GadgetEnabled(E::CmRun); }, [&] {
-                                      Click(E::CmRun);
-                                      s.When("second stop",
-                                             [&] {
-                                               return InStop() && ed_->points == 6 &&
-                                                      ed_->GadgetEnabled(E::CmTerminate);
-                                             },
-                                             [&] {
-                                               Click(E::CmTerminate);
-                                               s.When("terminated", [&] { return RunOver(); }, [&] {
-                                                 countAtTerminate = Count();
-                                                 s.Finish();
-                                               });
-                                             });
-                                    });
-                                  });
-                                });
-                       });
-                     });
-                   });
-                 });
-               });
-             });
-    });
+  s.Then("breakpoint key", offered(E::CmToggleBreakpoint), [&] { Key(VK_F9); });
+  s.Then("Run offered", [&] { return edit().findBreakpoint(main, 1) && ed_->GadgetEnabled(E::CmRun); },
+         [&] { Click(E::CmRun); });
+  // 2. The breakpoint's stop: the debugging gadgets on, the member commands off.
+  s.Then("breakpoint stop", [&] { return stopped(1)() && ed_->GadgetEnabled(E::CmStackUp); }, [&] {
+    seen.push_back(point());
+    atStop = std::to_string(Count());
+    whileDebugging = Gadgets() + "/" + Rules();
+    // 3. Single Step into Helper, Procedure Step over Inner.
+    Key(VK_F8);
+  });
+  s.Then("single step", stopped(2), [&] {
+    seen.push_back(point());
+    EXPECT_EQ(helper, ed_->DebugProc());
+    Key(VK_F8, true);
+  });
+  s.Then("procedure step", stopped(3), [&] { seen.push_back(point() + "=" + std::to_string(Count())); });
+  // 4. Up to Main, down again, up and home: the text follows.
+  s.Then("stack up offered", offered(E::CmStackUp), [&] { Click(E::CmStackUp); });
+  s.Then("stack up", stopped(4), [&] {
+    seen.push_back(point());
+    Click(E::CmStackDown);
+  });
+  s.Then("stack down", stopped(5), [&] {
+    seen.push_back(point());
+    Click(E::CmStackUp);
+  });
+  s.Then("up again", stopped(6), [&] {
+    seen.push_back(point());
+    Click(E::CmStackHome);
+  });
+  s.Then("home", stopped(7), [&] {
+    seen.push_back(point());
+    // 5. The history lists the frames.
+    Click(E::CmHistory);
+  });
+  s.Then("history",
+         [&] {
+           TStackDialog* h = TCodeEdit::HistoryWindow();
+           return h && h->HWindow && h->Frames() >= 2;
+         },
+         [&] {
+           TStackDialog* h = TCodeEdit::HistoryWindow();
+           for (int i = 0; i < h->List()->GetCount(); ++i) history += h->List()->GetString(i) + "|";
+           // 6. Continue.
+           Key(VK_F5);
+         });
+  s.Then("first run over", [&] { return RunOver(); }, [&] {
+    countAfterFirst = Count();
+    seen.push_back("after " + ed_->MethodName());
+  });
+  // 7. Again, ended by Terminate.
+  s.Then("Run again", offered(E::CmRun), [&] { Click(E::CmRun); });
+  s.Then("second stop", [&] { return stopped(8)() && ed_->GadgetEnabled(E::CmTerminate); },
+         [&] { Click(E::CmTerminate); });
+  s.Then("terminated", [&] { return RunOver(); }, [&] {
+    countAtTerminate = Count();
+    s.Finish();
   });
   TheApp().MessageLoop();
 
   EXPECT_EQ("", s.failures);
   EXPECT_EQ("1", atStop);
   EXPECT_EQ("EDEEEEEEEEEEEEDDDD-DDD/EDEEEEEEEEEEEEDDDD-DDD", whileDebugging);
-  const std::vector<std::string> expected = {"Main:2",   "Helper:1", "Helper:2=101", "Main:2",
-                                             "Helper:2", "after Main"};
+  const std::vector<std::string> expected = {"Main:2",   "Helper:1", "Helper:2=101", "Main:2", "Helper:2",
+                                             "Main:2",   "Helper:2", "after Main"};
   EXPECT_EQ(expected, seen);
   EXPECT_NE(std::string::npos, history.find("Helper")) << history;
   EXPECT_NE(std::string::npos, history.find("Main")) << history;
