@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codeeditkit.h"
+#include "dbgdialogkit.h"
 #include "developer/iobjecteditor.h"
 #include "developer/methodeditor.h"
 #include "developer/methodenable.h"
@@ -275,12 +276,7 @@ class MethodDebugCommands : public ::testing::Test {
     return edit().isSuspended() && StoreApplication::GetCurrentMessageLoopIndex() == edit().LoopIndex() + 1;
   }
   bool RunOver() { return !edit().isSuspended() && ExecutionStack::activeFrames() == 0; }
-  std::vector<std::string> Texts(const char* caption) {
-    std::vector<std::string> out;
-    for (const testkit::AnsweredBox& b : boxes_.Boxes())
-      if (b.caption == caption) out.push_back(b.text);
-    return out;
-  }
+  std::vector<std::string> Texts(const char* caption) { return dbgdialogkit::Texts(boxes_, caption); }
 
   testkit::BoxAnswerer boxes_;
   InterObjRep* obj_ = nullptr;
