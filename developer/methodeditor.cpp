@@ -1,14 +1,14 @@
-// TMethodEditor: the window, its children and their layout, the tool bar, keys, the
-// messages passed on to the lists and the code editor, idle passes, and the text and
-// colour services of the published object. The state machine (SetCurrent, Refresh,
-// the lists' choices) and the text loads are in methodeditorstate.cpp.
+// TMethodEditor: the window, its children and their layout, keys, the messages passed
+// on to the lists and the code editor, idle passes, and the text and colour services of
+// the published object. The state machine (SetCurrent, Refresh, the lists' choices) and
+// the text loads are in methodeditorstate.cpp; the tool bar in methodtoolbar.cpp, its
+// enabling in methodenable.cpp, the debugging commands in methoddebugcmds.cpp.
 #include "developer/methodeditor.h"
 
 #include <vector>
 
 #include "developer/dllinstance.h"
 #include "developer/methodcombos.h"
-#include "developer/methodgadgets.h"
 #include "editor/korvoedit.h"
 #include "owlext/hinttoolbox.h"
 #include "store/interobj.h"
@@ -26,48 +26,30 @@ EV_CHILD_NOTIFY(TMethodEditor::IdObjects, CBN_SELCHANGE, ObjectChosen),
     EV_COMMAND(TMethodEditor::CmEventDefs, EditEventDefinitions),
     EV_COMMAND(TMethodEditor::CmGotoDefiner, GotoDefiner),
     EV_COMMAND(TMethodEditor::CmSwitchLocale, SwitchLocale), EV_COMMAND(TMethodEditor::CmCheck, CheckPressed),
-    EV_COMMAND_ENABLE(TMethodEditor::CmDelete, CeMemberCommand),
-    EV_COMMAND_ENABLE(TMethodEditor::CmAdd, CeMemberCommand),
-    EV_COMMAND_ENABLE(TMethodEditor::CmOverride, CeMemberCommand),
-    EV_COMMAND_ENABLE(TMethodEditor::CmEventDefs, CeMemberCommand),
-    EV_COMMAND_ENABLE(TMethodEditor::CmGotoDefiner, CeMemberCommand), END_RESPONSE_TABLE;
+    EV_COMMAND(TMethodEditor::CmRun, RunPressed), EV_COMMAND(TMethodEditor::CmSingleStep, SingleStepPressed),
+    EV_COMMAND(TMethodEditor::CmProcedureStep, ProcedureStepPressed),
+    EV_COMMAND(TMethodEditor::CmAnimate, AnimatePressed), EV_COMMAND(TMethodEditor::CmPause, PausePressed),
+    EV_COMMAND(TMethodEditor::CmTerminate, TerminatePressed),
+    EV_COMMAND(TMethodEditor::CmStackUp, StackUpPressed), EV_COMMAND(TMethodEditor::CmStackDown, StackDownPressed),
+    EV_COMMAND(TMethodEditor::CmStackHome, StackHomePressed), EV_COMMAND(TMethodEditor::CmHistory, HistoryPressed),
+    EV_COMMAND(TMethodEditor::CmToggleBreakpoint, ToggleBreakpointPressed),
+    EV_COMMAND(TMethodEditor::CmBreakpoints, BreakpointsPressed),
+    EV_COMMAND(TMethodEditor::CmWatchpoint, WatchpointPressed), EV_COMMAND(TMethodEditor::CmInspect, InspectPressed),
+    // Every gadget but Check and Switch locale follows the one enabling routine.
+    EV_COMMAND_ENABLE(TMethodEditor::CmTerminate, CeCommand), EV_COMMAND_ENABLE(TMethodEditor::CmPause, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmRun, CeCommand), EV_COMMAND_ENABLE(TMethodEditor::CmSingleStep, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmProcedureStep, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmAnimate, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmToggleBreakpoint, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmBreakpoints, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmInspect, CeCommand), EV_COMMAND_ENABLE(TMethodEditor::CmWatchpoint, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmStackUp, CeCommand), EV_COMMAND_ENABLE(TMethodEditor::CmStackDown, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmHistory, CeCommand), EV_COMMAND_ENABLE(TMethodEditor::CmStackHome, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmDelete, CeCommand), EV_COMMAND_ENABLE(TMethodEditor::CmAdd, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmOverride, CeCommand), EV_COMMAND_ENABLE(TMethodEditor::CmEventDefs, CeCommand),
+    EV_COMMAND_ENABLE(TMethodEditor::CmGotoDefiner, CeCommand), END_RESPONSE_TABLE;
 
 namespace {
-
-// The tool bar's gadgets in order; 0 stands for a separator of the given size.
-struct ToolButton {
-  int id;
-  const char* hint;  // null: computed when asked
-  int separator;
-};
-const ToolButton kToolButtons[] = {
-    {TMethodEditor::CmDelete, nullptr, 0},
-    {TMethodEditor::CmAdd, "Add new method", 0},
-    {TMethodEditor::CmOverride, "Override current method", 0},
-    {TMethodEditor::CmEventDefs, "Edit event definitions", 0},
-    {TMethodEditor::CmCheck, "Check current method", 0},
-    {0, nullptr, 12},
-    {TMethodEditor::CmPause, "Pause animating method", 0},
-    {TMethodEditor::CmTerminate, "Terminate current execution", 0},
-    {TMethodEditor::CmRun, "Run", 0},
-    {TMethodEditor::CmAnimate, "Animate", 0},
-    {TMethodEditor::CmProcedureStep, "Procedure Step", 0},
-    {TMethodEditor::CmSingleStep, "Single Step", 0},
-    {0, nullptr, 12},
-    {TMethodEditor::CmStackUp, "Stack Up", 0},
-    {TMethodEditor::CmStackHome, "Stack Home", 0},
-    {TMethodEditor::CmStackDown, "Stack Down", 0},
-    {TMethodEditor::CmHistory, "Show execution history", 0},
-    {0, nullptr, 12},
-    {TMethodEditor::CmToggleBreakpoint, "Toggle Breakpoint at current line", 0},
-    {TMethodEditor::CmBreakpoints, "Edit list of all Breakpoints", 0},
-    {TMethodEditor::CmWatchpoint, "Add Watchpoint", 0},
-    {TMethodEditor::CmInspect, "Inspect expression", 0},
-    {0, nullptr, 16},
-    {0, nullptr, 16},
-    {TMethodEditor::CmGotoDefiner, nullptr, 0},
-    {TMethodEditor::CmSwitchLocale, "Switch locale for event method definition", 0},
-};
 
 bool KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
@@ -91,26 +73,6 @@ TMethodEditor::~TMethodEditor() {
   SetEditorMark(currObj_.get(), false);
   // The code editor is the store's debugger while attached: it goes with the window.
   if (edit_->isAttached() && !edit_->isSuspended()) edit_->detach();
-}
-
-void TMethodEditor::MakeToolBar() {
-  // The glyphs are ovdev's resources: the box loads them from the window's module.
-  toolBar_ =
-      new THintToolBox(this, HintBoxBar, TToolBox::AsManyAsNeeded, 1, TGadgetWindow::Horizontal, GetModule());
-  for (const ToolButton& b : kToolButtons) {
-    if (!b.id) {
-      toolBar_->Insert(*new TSeparatorGadget(b.separator));
-      continue;
-    }
-    // The gadgets whose hint is computed start disabled.
-    if (b.id == CmDelete)
-      toolBar_->Insert(*new TDeleteGadget(*this));
-    else if (b.id == CmGotoDefiner)
-      toolBar_->Insert(*new TGotoProtoGadget(*this));
-    else
-      toolBar_->Insert(*new THintGadget(b.id, b.id, b.hint, TButtonGadget::Command, true));
-  }
-  EnableGadget(CmCheck, false);
 }
 
 void TMethodEditor::SetLayout() {
@@ -220,23 +182,6 @@ bool TMethodEditor::PreProcessMsg(MSG& msg) {
 void TMethodEditor::RunCommand(int id) {
   if (HWindow) SendMessage(WM_COMMAND, WPARAM(id), 0);
 }
-
-// ---- the tool bar ----
-
-TButtonGadget* TMethodEditor::Gadget(int id) const {
-  return dynamic_cast<TButtonGadget*>(toolBar_->GadgetWithId(id));
-}
-
-bool TMethodEditor::GadgetEnabled(int id) const {
-  TButtonGadget* g = Gadget(id);
-  return g && g->GetEnabled();
-}
-
-void TMethodEditor::EnableGadget(int id, bool enable) {
-  if (TButtonGadget* g = Gadget(id)) g->SetEnabled(enable);
-}
-
-bool TMethodEditor::methodNeedsChecking() const { return GadgetEnabled(CmCheck); }
 
 // ---- messages passed on ----
 

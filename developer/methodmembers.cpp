@@ -230,39 +230,3 @@ void TMethodEditor::DeleteMember() {
     StoreApplication::HandleException(e);
   }
 }
-
-// ---- command enabling ----
-
-bool TMethodEditor::MemberCommandEnabled(int id) const {
-  InterObjRep* obj = currObj_.get();
-  if (!obj || obj->isDestroyed()) return false;
-  try {
-    const bool debugging = isDebugging(), animating = isAnimating(), edited = methodRequiresChecking();
-    const bool adding = isAdding();
-    Field* f = methodName_.empty() ? nullptr : obj->findField(methodName_.c_str());
-    // A member of the object with text of its own: a procedure or procedural property.
-    const bool member = f && (f->isMethod() || f->isInterProcDataField());
-    InterObjRep* definer = member ? DefiningObject() : nullptr;
-    const bool inherited = definer && definer != obj;
-    const bool accepts = TEventDialog::AcceptsMembers(*obj);
-    switch (id) {
-      case CmDelete:
-        return !debugging && !animating && (adding || (member && obj->canDeleteMember(methodName_.c_str())));
-      case CmAdd:
-        return !edited && !debugging && !animating && addingState_ != MT_Custom1 &&
-               addingState_ != MT_Custom2 && addingState_ != MT_Override && accepts;
-      case CmGotoDefiner:
-        return !animating && inherited;
-      case CmEventDefs:
-        return !debugging && !animating && !edited && !adding && obj->getLocalEventCount() != 0;
-      case CmOverride:
-        return !edited && !debugging && !animating && !adding && accepts && inherited;
-      default:
-        return false;
-    }
-  } catch (const StoreException&) {
-    return false;
-  }
-}
-
-void TMethodEditor::CeMemberCommand(TCommandEnabler& ce) { ce.Enable(MemberCommandEnabled(int(ce.GetId()))); }

@@ -676,7 +676,11 @@ TEST(MethodMembers, DeleteOfAMemberTheStoreRefusesIsReportedAndChangesNothing) {
   const size_t reports = Store().reports.size();
   const std::string members = Window::Entries(*w.ed->MethodList());
   const int fills = w.ed->FillCount(E::IdMethods);
-  w.ed->RunCommand(E::CmDelete);  // called anyway
+  // The command of a disabled gadget is dropped; the operation called anyway is refused
+  // by the store and reported.
+  w.ed->RunCommand(E::CmDelete);
+  EXPECT_EQ(reports, Store().reports.size());
+  w.ed->DeleteMember();
   ASSERT_EQ(reports + 1, Store().reports.size());
   EXPECT_TRUE(Contains(Store().reports.back(), "Inherited")) << Store().reports.back();
   EXPECT_EQ("Inherited", w.ed->MethodName());

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "developer/codeedit.h"
+#include "developer/methodenable.h"
 #include "developer/ovdev_api.h"
 #include "store/faultp.h"
 #include "winlib/layoutwindow.h"
@@ -89,6 +90,8 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   };
   // SetCurrent's flags.
   enum SetFlag : int { CanDenyChange = 1, UseDebuggingProc = 2 };
+  // How RunMethod starts the shown method.
+  enum RunMode : int { RunPlain = 0, RunSingleStep = 1, RunAnimate = 2 };
 
   explicit TMethodEditor(TWindow* parent, TModule* module = nullptr);
   ~TMethodEditor() override;
@@ -164,6 +167,24 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   // Whether the member command id (Delete, Add, Override, Edit event definitions, Go to
   // definer) may run in the window's state; false when the store cannot tell.
   bool MemberCommandEnabled(int id) const;
+
+  // --- command enabling (methodenable.cpp) ---
+  // The state the enabling rules read (MethodCommandEnabling).
+  MethodCommandState ReadCommandState();
+  // Whether command id may run now: the rules, or the gadget's state for the window's
+  // own gadgets (Check, Switch locale).
+  bool CommandEnabled(int id);
+  // Tool bar commands whose gadget the window's enablers turn off are dropped.
+  LRESULT EvCommand(uint id, HWND ctl, uint notifyCode) override;
+
+  // --- debugging commands (methoddebugcmds.cpp) ---
+  // Starts the shown method of the current object (no execution suspended): single step
+  // stops at its first statement, animate animates it. The object is held uncounted: a
+  // run that deletes it leaves the window as the run left it; otherwise the method is
+  // shown again and the other editors are told.
+  void RunMethod(RunMode mode);
+  // The object whose method was started here (null after Terminate or once deleted).
+  InterObjRep* DebugObject() const { return debugObj_.get(); }
   // The object that defines the shown member; null without object, name or definer.
   InterObjRep* DefiningObject() const;
   int32_t LastAddingType() const { return lastAddingType_; }
@@ -249,8 +270,27 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   // The prepared-text kind that differs from the one shown (MT_Custom1 or MT_Custom2),
   // so that SetCurrent loads the new pendingSource.
   MemberKind NextCustomKind() const { return addingState_ == MT_Custom1 ? MT_Custom2 : MT_Custom1; }
-  void CeMemberCommand(TCommandEnabler& ce);
+  // The tool bar's enabler: MethodCommandEnabling for the ids it decides.
+  void CeCommand(TCommandEnabler& ce);
   void CheckPressed() { CheckMethod(true); }
+  // Run (F5), Single Step (F8), Procedure Step (Shift+F8), Animate, Pause, Terminate.
+  void RunPressed();
+  void SingleStepPressed();
+  void ProcedureStepPressed();
+  void AnimatePressed();
+  void PausePressed();
+  void TerminatePressed();
+  void StackUpPressed();
+  void StackDownPressed();
+  void StackHomePressed();
+  void HistoryPressed();
+  // Toggle Breakpoint (F9) on the shown procedure's current line; the breakpoint list;
+  // a watchpoint on the selection, then the watchpoint list; Inspect (Shift+F9) the
+  // selection or an expression asked for.
+  void ToggleBreakpointPressed();
+  void BreakpointsPressed();
+  void WatchpointPressed();
+  void InspectPressed();
 
   void EvDrawItem(uint ctlId, DRAWITEMSTRUCT& draw);
   void EvMeasureItem(uint ctlId, MEASUREITEMSTRUCT& measure);
