@@ -80,6 +80,8 @@ JxStatus commitWalk(cmg_capabilities* con) {
 JxStatus rollbackWalk(cmg_capabilities* con) {
   JxStatus st = 0;
   for (sql_qry* q = firstQuery(con); q; q = q->next) {
+    // Taken before the tree goes: the log is brought back to the start below.
+    CmgTree* start = cmgJournalTakeStartTree(q);
     if (q->columns && cmgUndoAll(q)) st = 1;
     const bool unlinked = !cmgUnlinkJournal(q, false);
     if (cmgSettleWritten(q, false)) st = 1;
@@ -88,6 +90,7 @@ JxStatus rollbackWalk(cmg_capabilities* con) {
     // record of the journal may stay in a tree that outlives it.
     if ((q->flags & SQLQ_LOGGING) || !unlinked) cmgFreePending(q);
     if (!unlinked) st = 1;
+    if (cmgRestoreStartTree(q, start)) st = 1;
   }
   return st;
 }
@@ -144,10 +147,16 @@ JxStatus cmgStartTransaction(cmg_capabilities* con, uint16_t mode) {
     con->transactionMode = CMGTX_NONE;
     return 1;
   }
+  // What the rows held back now look like is known at a rollback only from here.
+  if (cmgJournalKeepStartTrees(con)) {
+    cmgJournalFree(con);
+    return 1;
+  }
   con->transactionMode = mode == CMGTX_WRITTEN_ASKED ? uint16_t(CMGTX_WRITTEN) : mode;
   holdPrimary(con);
   if (autocommit(con, SQL_AUTOCOMMIT_OFF)) {
     con->transactionMode = CMGTX_NONE;
+    cmgJournalFree(con);
     return 1;
   }
   return 0;

@@ -214,12 +214,8 @@ bool cmgKeepsInJournal(const sql_qry* q) {
 }
 
 CmgChange* cmgJournalTake(cmg_capabilities* con) {
-  CmgJournal* j = journalOf(con);
-  if (!j) {
-    j = static_cast<CmgJournal*>(ramAllocZ(sizeof(CmgJournal)));
-    if (!j) return nullptr;
-    con->journal = j;
-  }
+  CmgJournal* j = cmgJournalMake(con);
+  if (!j) return nullptr;
   const uint32_t block = j->count / CMGJ_BLOCK;
   if (block == j->blockCount) {
     // The array of blocks grows by one pointer per block.
@@ -257,6 +253,7 @@ void cmgJournalFree(cmg_capabilities* con) {
   }
   for (uint32_t b = 0; b < j->blockCount; ++b) ramFree(j->blocks[b]);
   ramFree(j->blocks);
+  cmgJournalFreeStartTrees(j);
   ramFree(j);
   con->journal = nullptr;
 }

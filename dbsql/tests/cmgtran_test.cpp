@@ -489,7 +489,7 @@ TEST_F(TranTest, FailedHoldLeavesTheTransactionsEarlierRows) {
 // A fixed-seed run of held-back edits, applies and undos, with transactions of every
 // mode started, committed and rolled back, against a model of the view, of what the
 // transaction has and of what is committed (a second connection reads it). Held-back
-// rows are written before each start.
+// rows are written before half the starts; the others start with rows held back.
 TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
   ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
   Table t(con, "tx_random", kColumns, 10);
@@ -600,8 +600,11 @@ TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
       }
       model = kept;
     } else if (op == 10 && !open) {
-      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
-      applyAll(false);
+      // Half the starts leave the rows held back so far as they are.
+      if (rng() % 2) {
+        ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+        applyAll(false);
+      }
       const uint16_t modes[] = {1, 3, 6};
       const uint16_t mode = modes[rng() % 3];
       ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
@@ -772,4 +775,113 @@ TEST_F(TranTest, ViewWithoutALogFollowsTheEndOfTheTransaction) {
     EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
     queries.clear();
   }
+}
+
+// Rows held back before the transaction started, then left alone, written, undone or
+// deleted inside it: the rollback takes back every held-back change with the
+// transaction's, so the view is what the database has and nothing stays held back.
+TEST_F(TranTest, RollbackDropsRowsHeldBeforeTheStart) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  enum Inside { NOTHING, APPLY, UNDO, DELETE_HELD, OTHER_EDITS };
+  const char* const names[] = {"nothing", "apply", "undo", "delete held", "other edits"};
+  for (uint16_t mode : {uint16_t(1), uint16_t(3), uint16_t(6)}) {
+    for (Inside inside : {NOTHING, APPLY, UNDO, DELETE_HELD, OTHER_EDITS}) {
+      SCOPED_TRACE(std::to_string(mode) + " " + names[inside]);
+      Table t(con, "tx_held_before", kColumns, 4);
+      ASSERT_TRUE(t.ok && peer.ok);
+      sql_qry* q = open("SELECT id, name, note FROM tx_held_before ORDER BY id");
+      ASSERT_TRUE(q);
+      // Row 2 changed and a new row at 4, both held back.
+      ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 1, "two"), 0);
+      ASSERT_EQ(sqlOpenSlot(q, 4), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 0, 7), 0);
+      ASSERT_EQ(setColumn(q, 1, "seven"), 0);
+      ASSERT_EQ(sqlFinishEdit(q), 0) << errors.lastText();
+      ASSERT_EQ(view(q), "1|r1;2|two;3|r3;7|seven;4|r4");
+      ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
+      switch (inside) {
+        case NOTHING:
+          break;
+        case APPLY:
+          ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+          break;
+        case UNDO:
+          ASSERT_EQ(cmgUndoRow(q, 2), 0) << errors.lastText();
+          ASSERT_EQ(cmgUndoRow(q, 4), 0) << errors.lastText();
+          ASSERT_EQ(view(q), kFour);
+          break;
+        case DELETE_HELD:
+          ASSERT_EQ(remove(q, 4), 0) << errors.lastText();
+          ASSERT_EQ(remove(q, 2), 0) << errors.lastText();
+          ASSERT_EQ(view(q), "1|r1;3|r3;4|r4");
+          break;
+        case OTHER_EDITS:
+          ASSERT_EQ(insert(q, 1, 9, "nine"), 0) << errors.lastText();
+          ASSERT_EQ(remove(q, 4), 0) << errors.lastText();  // r3
+          ASSERT_EQ(sqlXFetch(q, 5), 0) << errors.lastText();
+          ASSERT_EQ(setColumn(q, 1, "four"), 0);
+          ASSERT_EQ(sqlFinishEdit(q), 0) << errors.lastText();
+          ASSERT_EQ(view(q), "9|nine;1|r1;2|two;7|seven;4|four");
+          break;
+      }
+      ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+      EXPECT_EQ(view(q), kFour);
+      EXPECT_EQ(stored("tx_held_before"), kFour);
+      for (uint32_t r = 1; r <= 4; ++r) {
+        uint32_t newRow = 0, changed = 0;
+        ASSERT_EQ(sqlRowState(q, r, &newRow, &changed), 0) << errors.lastText();
+        EXPECT_EQ(newRow + changed, 0u) << "row " << r;
+      }
+      // Nothing is held back any more: writing all writes nothing.
+      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      EXPECT_EQ(stored("tx_held_before"), kFour);
+      // The view goes on working: a change is written at once and found by its keys.
+      ASSERT_EQ(update(q, 3, "three"), 0) << errors.lastText();
+      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      EXPECT_EQ(stored("tx_held_before"), "1|r1;2|r2;3|three;4|r4");
+      EXPECT_EQ(view(q), "1|r1;2|r2;3|three;4|r4");
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+      queries.clear();
+    }
+  }
+}
+
+// The start copies the trees of the queries with held-back rows: a start that runs out
+// of memory fails with nothing kept and no transaction, and the next start succeeds.
+TEST_F(TranTest, StartWithHeldRowsFailsCleanlyOnMemory) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  Table t(con, "tx_held_alloc", kColumns, 4);
+  ASSERT_TRUE(t.ok && peer.ok);
+  sql_qry* q = open("SELECT id, name, note FROM tx_held_alloc ORDER BY id");
+  ASSERT_TRUE(q);
+  ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 1, "two"), 0);
+  ASSERT_EQ(setColumn(q, 2, std::string(300, 'l')), 0);
+  ASSERT_EQ(sqlOpenSlot(q, 4), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 0, 7), 0);
+  ASSERT_EQ(setColumn(q, 1, "seven"), 0);
+  ASSERT_EQ(sqlFinishEdit(q), 0) << errors.lastText();
+  int failures = 0;
+  bool started = false;
+  for (int skip = 0; skip < 100 && !started; ++skip) {
+    const uint32_t before = jxram::chunksInUse();
+    jxram::failHeapAllocs(skip, 1);
+    const JxStatus st = cmgStartTransaction(con, 1);
+    jxram::failHeapAllocs(0, 0);
+    if (!st) {
+      started = true;
+      break;
+    }
+    ++failures;
+    errors.clear();
+    ASSERT_EQ(con->transactionMode, 0) << "skip " << skip;
+    ASSERT_EQ(con->journal, nullptr) << "skip " << skip;
+    ASSERT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
+  }
+  ASSERT_TRUE(started) << errors.lastText();
+  EXPECT_GE(failures, 4);
+  ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+  EXPECT_EQ(view(q), kFour);
+  EXPECT_EQ(stored("tx_held_alloc"), kFour);
 }
