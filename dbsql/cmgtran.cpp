@@ -63,6 +63,7 @@ JxStatus tellQueries(cmg_capabilities* con, JxStatus (*notice)(sql_qry*)) {
 JxStatus commitWalk(cmg_capabilities* con) {
   JxStatus st = 0;
   for (sql_qry* q = firstQuery(con); q; q = q->next) {
+    if (cmgCommitCopies(q)) st = 1;
     if (cmgSettleWritten(q, true)) st = 1;
     if (cmgUnlinkJournal(q, true)) {
       // No record of the journal may stay in a tree that outlives it.
@@ -83,8 +84,10 @@ JxStatus rollbackWalk(cmg_capabilities* con) {
     // Taken before the tree goes: the log is brought back to the start below.
     CmgTree* start = cmgJournalTakeStartTree(q);
     if (q->columns && cmgUndoAll(q)) st = 1;
-    const bool unlinked = !cmgUnlinkJournal(q, false);
+    // A view without a log loses its rows inserted in the transaction here, before the
+    // journal's records leave the chains.
     if (cmgSettleWritten(q, false)) st = 1;
+    const bool unlinked = !cmgUnlinkJournal(q, false);
     if (q->logJournalCount && sqlLogJournalReplay(q)) st = 1;
     // With a row log the tree only chained the kept changes; the view is the log's. No
     // record of the journal may stay in a tree that outlives it.

@@ -44,10 +44,16 @@ JxStatus cmgRecordDeferred(sql_qry* query, uint16_t operation, uint32_t row, boo
 JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode);
 // Every record counts as not yet written again (the database rolled the writes back).
 void cmgJournalForgetWrites(cmg_capabilities* con);
-// The records a query without a row log keeps for the rows it wrote in the transaction
-// (its view over a static cursor): at commit the newest becomes the row's committed
-// head; at rollback they come off the chains and the rows inserted leave the view.
+// The records a query without a row log keeps for the rows it wrote or kept in the
+// transaction (its view over a static cursor): at commit the newest written one becomes
+// the row's committed head; at rollback they come off the chains (the journal's ones
+// too) and the rows inserted leave the view.
 JxStatus cmgSettleWritten(sql_qry* query, bool committed);
+// A query without a row log keeps showing what its transaction kept once it is
+// committed: each journal record of its chains is replaced by a written copy of its own
+// (a row inserted counts as stored); cmgSettleWritten then makes the newest of each
+// chain the row's committed head.
+JxStatus cmgCommitCopies(sql_qry* query);
 // A tree given up (its query executed again) freed with its chains; the journal's
 // records in them stay, linked among themselves only, and are written or taken back
 // with the transaction.

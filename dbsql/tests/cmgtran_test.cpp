@@ -96,6 +96,36 @@ class TranTest : public ::testing::Test {
       return std::to_string(id) + "|" + columnText(q, 1);
     });
   }
+  // A query without a row log over a static scrollable cursor, executed.
+  sql_qry* openWithoutLog(const std::string& text) {
+    const uint16_t options = con->cursorOptions;
+    const uint32_t flagsA = con->flagsA;
+    con->flagsA |= CMG_A_RANDOM_FETCH;
+    con->cursorOptions = SQLCUR_RANDOM | 0x60;
+    sql_qry* q = nullptr;
+    const JxStatus st = sqlOpen(con, nullptr, text.c_str(), SQLOPEN_PARSE, 0, 0, &q);
+    con->cursorOptions = options;
+    con->flagsA = flagsA;
+    EXPECT_EQ(st, 0) << errors.lastText();
+    if (st) return nullptr;
+    queries.push_back(q);
+    uint32_t rows = 0;
+    EXPECT_EQ(sqlXExecute(q, &rows), 0) << errors.lastText();
+    EXPECT_FALSE(q->flags & SQLQ_LOGGING);
+    EXPECT_TRUE(q->flags & SQLQ_SCROLLABLE);
+    return q;
+  }
+  // The view of such a query read to its end by fetching past it, then by number both
+  // ways.
+  std::string viewWithoutLog(sql_qry* q) {
+    if (sqlXFetch(q, 2147483647u)) return "<end " + errors.lastText() + ">";
+    return readBothWays(q->currentRow, [&](uint32_t r) {
+      if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";
+      int32_t id = 0;
+      if (q->columns[0]->valueLength == 4) memcpy(&id, q->columns[0]->value, 4);
+      return std::to_string(id) + "|" + columnText(q, 1);
+    });
+  }
   JxStatus update(sql_qry* q, uint32_t row, const std::string& name) {
     uint32_t n = 0;
     return sqlXFetch(q, row) || setColumn(q, 1, name) || sqlUpdateRecord(q, &n);
@@ -714,31 +744,9 @@ TEST_F(TranTest, ViewWithoutALogFollowsTheEndOfTheTransaction) {
     SCOPED_TRACE(commit ? "commit" : "rollback");
     Table t(con, "tx_nolog", kColumns, 4);
     ASSERT_TRUE(t.ok && peer.ok);
-    const uint16_t options = con->cursorOptions;
-    const uint32_t flagsA = con->flagsA;
-    con->flagsA |= CMG_A_RANDOM_FETCH;
-    con->cursorOptions = SQLCUR_RANDOM | 0x60;
-    sql_qry* q = nullptr;
-    JxStatus st =
-        sqlOpen(con, nullptr, "SELECT id, name, note FROM tx_nolog ORDER BY id", SQLOPEN_PARSE, 0, 0, &q);
-    con->cursorOptions = options;
-    con->flagsA = flagsA;
-    ASSERT_EQ(st, 0) << errors.lastText();
-    queries.push_back(q);
-    uint32_t rows = 0;
-    ASSERT_EQ(sqlXExecute(q, &rows), 0) << errors.lastText();
-    // The view read to its end by fetching past it, then by number both ways.
-    auto cursorView = [&]() {
-      if (sqlXFetch(q, 2147483647u)) return "<end " + errors.lastText() + ">";
-      return readBothWays(q->currentRow, [&](uint32_t r) {
-        if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";
-        int32_t id = 0;
-        if (q->columns[0]->valueLength == 4) memcpy(&id, q->columns[0]->value, 4);
-        return std::to_string(id) + "|" + columnText(q, 1);
-      });
-    };
-    ASSERT_FALSE(q->flags & SQLQ_LOGGING);
-    ASSERT_TRUE(q->flags & SQLQ_SCROLLABLE);
+    sql_qry* q = openWithoutLog("SELECT id, name, note FROM tx_nolog ORDER BY id");
+    ASSERT_TRUE(q);
+    auto cursorView = [&]() { return viewWithoutLog(q); };
     // A row written before the transaction stays as written.
     ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
     ASSERT_EQ(setColumn(q, 1, "one"), 0);
@@ -884,4 +892,77 @@ TEST_F(TranTest, StartWithHeldRowsFailsCleanlyOnMemory) {
   ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
   EXPECT_EQ(view(q), kFour);
   EXPECT_EQ(stored("tx_held_alloc"), kFour);
+}
+
+// Modes 1 and 6 on a query without a row log: over a scrollable cursor its tree shows
+// the kept changes until the commit writes them, and keeps showing them after it (the
+// cursor does not see them); a rollback takes them out of the view. A forward-only
+// query without a log cannot show them: the change is refused and its edit waits.
+TEST_F(TranTest, KeptChangesWithoutALog) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  for (uint16_t mode : {uint16_t(1), uint16_t(6)}) {
+    for (bool commit : {true, false}) {
+      SCOPED_TRACE(std::to_string(mode) + (commit ? " commit" : " rollback"));
+      Table t(con, "tx_nolog_kept", kColumns, 4);
+      ASSERT_TRUE(t.ok && peer.ok);
+      sql_qry* q = openWithoutLog("SELECT id, name, note FROM tx_nolog_kept ORDER BY id");
+      ASSERT_TRUE(q);
+      ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
+      // Written through cmgApplyAll: held back first, then kept.
+      ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 1, "one"), 0);
+      ASSERT_EQ(sqlOpenSlot(q, 3), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 0, 9), 0);
+      ASSERT_EQ(setColumn(q, 1, "nine"), 0);
+      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      // Kept at once, twice on one row.
+      ASSERT_EQ(update(q, 4, "three"), 0) << errors.lastText();
+      ASSERT_EQ(update(q, 4, "trois"), 0) << errors.lastText();
+      ASSERT_EQ(update(q, 3, "neuf"), 0) << errors.lastText();
+      const char* const kept = "1|one;2|r2;9|neuf;3|trois;4|r4";
+      EXPECT_EQ(viewWithoutLog(q), kept);
+      EXPECT_EQ(stored("tx_nolog_kept"), kFour);
+      ASSERT_EQ(sqlXFetch(q, 4), 0) << errors.lastText();
+      ASSERT_EQ(commit ? cmgCommit(con) : cmgRollback(con), 0) << errors.lastText();
+      EXPECT_EQ(con->transactionMode, 0);
+      EXPECT_EQ(stored("tx_nolog_kept"), commit ? "1|one;2|r2;3|trois;4|r4;9|neuf" : kFour);
+      if (con->flagsA & (commit ? CMG_A_COMMIT_CLOSES : CMG_A_ROLLBACK_CLOSES)) {
+        std::cout << "the driver closes cursors at the end of a transaction\n";
+      } else {
+        if (commit) {
+          // The current row is the written one again, not the last row the commit wrote.
+          EXPECT_EQ(q->currentRow, 4u);
+          EXPECT_EQ(columnText(q, 1), "trois");
+        }
+        EXPECT_EQ(viewWithoutLog(q), commit ? kept : kFour);
+        // Autocommit again: a later change of a committed row is written at once.
+        ASSERT_EQ(update(q, commit ? 3 : 2, "later"), 0) << errors.lastText();
+        ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+        EXPECT_EQ(stored("tx_nolog_kept"), commit ? "1|one;2|r2;3|trois;4|r4;9|later" : "1|r1;2|later;3|r3;4|r4");
+      }
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+      queries.clear();
+    }
+  }
+  ASSERT_EQ(cmgSetAutoUpdate(con, 1), 0) << errors.lastText();
+  Table t(con, "tx_nolog_forward", kColumns, 4);
+  ASSERT_TRUE(t.ok && peer.ok);
+  sql_qry* q = executedQuery(con, "SELECT id, name, note FROM tx_nolog_forward ORDER BY id", 1);
+  ASSERT_TRUE(q) << errors.lastText();
+  queries.push_back(q);
+  ASSERT_FALSE(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE));
+  ASSERT_EQ(cmgStartTransaction(con, 1), 0) << errors.lastText();
+  ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 1, "one"), 0);
+  uint32_t n = 0;
+  errors.clear();
+  EXPECT_EQ(sqlUpdateRecord(q, &n), 1);
+  EXPECT_EQ(errors.last(), SQLMSG_NOT_PENDING);
+  EXPECT_NE(errors.lastText().find("without a row log or a scrollable cursor"), std::string::npos)
+      << errors.lastText();
+  EXPECT_TRUE(q->flags & SQLQ_ROW_CHANGED);
+  EXPECT_EQ(columnText(q, 1), "one");
+  EXPECT_EQ(con->journal, nullptr);
+  ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+  EXPECT_EQ(stored("tx_nolog_forward"), kFour);
 }
