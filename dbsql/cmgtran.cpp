@@ -83,7 +83,9 @@ JxStatus rollbackWalk(cmg_capabilities* con) {
   for (sql_qry* q = firstQuery(con); q; q = q->next) {
     // Taken before the tree goes: the log is brought back to the start below.
     CmgTree* start = cmgJournalTakeStartTree(q);
-    if (q->columns && cmgUndoAll(q)) st = 1;
+    // A query whose close waited for the end loses its held-back changes with its
+    // close; without a log it has no cursor to read its rows back from.
+    if (q->columns && !(q->flags & SQLQ_CLOSE_DEFERRED) && cmgUndoAll(q)) st = 1;
     // A view without a log loses its rows inserted in the transaction here, before the
     // journal's records leave the chains.
     if (cmgSettleWritten(q, false)) st = 1;

@@ -208,8 +208,10 @@ JxStatus writeRun(sql_qry* q, CmgChange* oldest, CmgChange* newest) {
 // cursor and its tree.
 void reloadQueries(cmg_capabilities* con) {
   for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) {
-    if (q->columns && cmgViewWithoutLog(q) && cmgTreeOf(q) && q->currentRow && q->currentRow != kNoRow) {
-      sqlLogPosition(q, q->currentRow);
+    if (cmgViewWithoutLog(q)) {
+      // A query whose close waits for the end has no cursor to read from.
+      if (q->columns && q->hstmt && cmgTreeOf(q) && q->currentRow && q->currentRow != kNoRow)
+        sqlLogPosition(q, q->currentRow);
       continue;
     }
     if (!q->columns || !(q->flags & SQLQ_LOGGING)) continue;

@@ -966,3 +966,42 @@ TEST_F(TranTest, KeptChangesWithoutALog) {
   ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
   EXPECT_EQ(stored("tx_nolog_forward"), kFour);
 }
+
+// A query without a row log whose kept changes the database refuses at commit, and one
+// closed while its changes wait: the refused commit leaves the view as it was and the
+// transaction open; the rollback takes the changes back and closes the other for good.
+TEST_F(TranTest, KeptChangesWithoutALogRefusedAndClosed) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  Table t(con, "tx_nolog_refused", kColumns, 4);
+  ASSERT_TRUE(t.ok && peer.ok);
+  const uint32_t before = jxram::chunksInUse();
+  sql_qry* closed = openWithoutLog("SELECT id, name, note FROM tx_nolog_refused ORDER BY id");
+  sql_qry* q = openWithoutLog("SELECT id, name, note FROM tx_nolog_refused ORDER BY id");
+  ASSERT_TRUE(q && closed);
+  ASSERT_EQ(cmgStartTransaction(con, 6), 0) << errors.lastText();
+  ASSERT_EQ(update(closed, 2, "two"), 0) << errors.lastText();
+  ASSERT_EQ(sqlClose(closed), 0) << errors.lastText();
+  EXPECT_TRUE(linked(con, closed));
+  ASSERT_EQ(update(q, 1, "one"), 0) << errors.lastText();
+  ASSERT_EQ(sqlOpenSlot(q, 5), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 0, 3), 0);  // a key the table has
+  ASSERT_EQ(setColumn(q, 1, "three again"), 0);
+  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+  const char* const kept = "1|one;2|r2;3|r3;4|r4;3|three again";
+  EXPECT_EQ(viewWithoutLog(q), kept);
+  errors.clear();
+  EXPECT_EQ(cmgCommit(con), 1);
+  ASSERT_FALSE(errors.numbers().empty());
+  EXPECT_EQ(errors.numbers().back(), SQLMSG_NOTHING_COMMITTED);
+  EXPECT_EQ(con->transactionMode, 6);
+  EXPECT_EQ(stored("tx_nolog_refused"), kFour);
+  EXPECT_EQ(viewWithoutLog(q), kept);
+  ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+  EXPECT_FALSE(linked(con, closed));
+  EXPECT_EQ(viewWithoutLog(q), kFour);
+  EXPECT_EQ(stored("tx_nolog_refused"), kFour);
+  EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+  queries.clear();
+  errors.clear();  // the refused commit's messages
+  EXPECT_EQ(jxram::chunksInUse(), before);
+}
