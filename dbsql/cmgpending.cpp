@@ -508,6 +508,7 @@ JxStatus cmgPutViewValues(sql_qry* q, uint32_t row, bool whole) {
 void cmgFreePending(sql_qry* q) {
   cmgFreeTree(cmgTreeOf(q));
   q->pendingTree = nullptr;
+  cmgJournalDropStartTree(q);
 }
 
 JxStatus cmgMapNumRecs(void* query, uint16_t direction, uint32_t* count) {
@@ -555,7 +556,9 @@ JxStatus cmgReceivePending(cmg_capabilities*, sql_qry* q, void* pending) {
     if (e) *e << static_cast<unsigned long>(waiting);
     return 1;
   }
-  // Changes kept for a transaction's commit stay with the journal.
+  // Changes kept for a transaction's commit stay with the journal; the old rows of the
+  // start are gone.
   cmgJournalKeepFreeTree(tree);
+  cmgJournalDropStartTree(q);
   return 0;
 }

@@ -160,9 +160,9 @@ bool hasKeys(const sql_qry* q, uint16_t table) {
   return false;
 }
 
-// Without a row log, a new row past the end of the view goes right behind its last row
-// (the count is asked for when not yet known).
-JxStatus viewEnd(sql_qry* q, uint32_t* row) {
+}  // namespace
+
+JxStatus cmgViewEnd(sql_qry* q, uint32_t* row) {
   uint32_t count = q->rowCount;
   if (!(q->flags & SQLQ_COUNT_KNOWN) || count == kNoRow) {
     if (*row <= q->rowsFetched) return 0;
@@ -171,8 +171,6 @@ JxStatus viewEnd(sql_qry* q, uint32_t* row) {
   if (*row > count + 1) *row = count + 1;
   return 0;
 }
-
-}  // namespace
 
 JxStatus cmgHoldEdit(sql_qry* q) {
   cmg_capabilities* con = q->connection;
@@ -186,7 +184,7 @@ JxStatus cmgHoldEdit(sql_qry* q) {
     if (logged) {
       if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
       if (sqlLogInsertRow(q, row)) return 1;
-    } else if (viewEnd(q, &row)) {
+    } else if (cmgViewEnd(q, &row)) {
       return 1;
     }
     if (cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WAITING)) {

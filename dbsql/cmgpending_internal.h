@@ -12,6 +12,9 @@ inline CmgTree* cmgTreeOf(const sql_qry* q) { return static_cast<CmgTree*>(q->pe
 inline bool cmgViewWithoutLog(const sql_qry* q) {
   return !(q->flags & SQLQ_LOGGING) && (q->flags & SQLQ_SCROLLABLE);
 }
+// Without a row log, a new row past the end of the view goes right behind its last row
+// (the count is asked for when not yet known).
+JxStatus cmgViewEnd(sql_qry* query, uint32_t* row);
 // Where view row comes from without a row log: *base the cursor's row, *onlyHere the row
 // is held only in the tree (an inserted row) and is not fetched.
 JxStatus cmgViewPlace(sql_qry* query, uint32_t row, uint32_t* base, bool* onlyHere);

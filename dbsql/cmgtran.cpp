@@ -63,6 +63,7 @@ JxStatus tellQueries(cmg_capabilities* con, JxStatus (*notice)(sql_qry*)) {
 JxStatus commitWalk(cmg_capabilities* con) {
   JxStatus st = 0;
   for (sql_qry* q = firstQuery(con); q; q = q->next) {
+    if (cmgCommitCopies(q)) st = 1;
     if (cmgSettleWritten(q, true)) st = 1;
     if (cmgUnlinkJournal(q, true)) {
       // No record of the journal may stay in a tree that outlives it.
@@ -80,14 +81,21 @@ JxStatus commitWalk(cmg_capabilities* con) {
 JxStatus rollbackWalk(cmg_capabilities* con) {
   JxStatus st = 0;
   for (sql_qry* q = firstQuery(con); q; q = q->next) {
-    if (q->columns && cmgUndoAll(q)) st = 1;
-    const bool unlinked = !cmgUnlinkJournal(q, false);
+    // Taken before the tree goes: the log is brought back to the start below.
+    CmgTree* start = cmgJournalTakeStartTree(q);
+    // A query whose close waited for the end loses its held-back changes with its
+    // close; without a log it has no cursor to read its rows back from.
+    if (q->columns && !(q->flags & SQLQ_CLOSE_DEFERRED) && cmgUndoAll(q)) st = 1;
+    // A view without a log loses its rows inserted in the transaction here, before the
+    // journal's records leave the chains.
     if (cmgSettleWritten(q, false)) st = 1;
+    const bool unlinked = !cmgUnlinkJournal(q, false);
     if (q->logJournalCount && sqlLogJournalReplay(q)) st = 1;
     // With a row log the tree only chained the kept changes; the view is the log's. No
     // record of the journal may stay in a tree that outlives it.
     if ((q->flags & SQLQ_LOGGING) || !unlinked) cmgFreePending(q);
     if (!unlinked) st = 1;
+    if (cmgRestoreStartTree(q, start)) st = 1;
   }
   return st;
 }
@@ -144,10 +152,16 @@ JxStatus cmgStartTransaction(cmg_capabilities* con, uint16_t mode) {
     con->transactionMode = CMGTX_NONE;
     return 1;
   }
+  // What the rows held back now look like is known at a rollback only from here.
+  if (cmgJournalKeepStartTrees(con)) {
+    cmgJournalFree(con);
+    return 1;
+  }
   con->transactionMode = mode == CMGTX_WRITTEN_ASKED ? uint16_t(CMGTX_WRITTEN) : mode;
   holdPrimary(con);
   if (autocommit(con, SQL_AUTOCOMMIT_OFF)) {
     con->transactionMode = CMGTX_NONE;
+    cmgJournalFree(con);
     return 1;
   }
   return 0;

@@ -9,10 +9,13 @@
 // record is needed; record n is in block n / CMGJ_BLOCK at slot n % CMGJ_BLOCK.
 const uint32_t CMGJ_BLOCK = 1024;
 
+struct CmgStartTree;
+
 struct CmgJournal {
   uint32_t count;       // records in use
   uint32_t blockCount;  // blocks allocated
   CmgChange** blocks;
+  CmgStartTree* startTrees;  // copies of the logged queries' trees at the start
 };
 
 // The transaction mode without the bit of a held-back row being written.
@@ -21,6 +24,8 @@ uint16_t cmgTransactionMode(const cmg_capabilities* con);
 // its changes pending, inside a transaction).
 bool cmgKeepsInJournal(const sql_qry* query);
 
+// The connection's journal, made empty when it has none. Null when memory fails.
+CmgJournal* cmgJournalMake(cmg_capabilities* con);
 // A new zeroed record at the end of the journal (made on the first). Null when memory
 // fails.
 CmgChange* cmgJournalTake(cmg_capabilities* con);
@@ -39,10 +44,16 @@ JxStatus cmgRecordDeferred(sql_qry* query, uint16_t operation, uint32_t row, boo
 JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode);
 // Every record counts as not yet written again (the database rolled the writes back).
 void cmgJournalForgetWrites(cmg_capabilities* con);
-// The records a query without a row log keeps for the rows it wrote in the transaction
-// (its view over a static cursor): at commit the newest becomes the row's committed
-// head; at rollback they come off the chains and the rows inserted leave the view.
+// The records a query without a row log keeps for the rows it wrote or kept in the
+// transaction (its view over a static cursor): at commit the newest written one becomes
+// the row's committed head; at rollback they come off the chains (the journal's ones
+// too) and the rows inserted leave the view.
 JxStatus cmgSettleWritten(sql_qry* query, bool committed);
+// A query without a row log keeps showing what its transaction kept once it is
+// committed: each journal record of its chains is replaced by a written copy of its own
+// (a row inserted counts as stored); cmgSettleWritten then makes the newest of each
+// chain the row's committed head.
+JxStatus cmgCommitCopies(sql_qry* query);
 // A tree given up (its query executed again) freed with its chains; the journal's
 // records in them stay, linked among themselves only, and are written or taken back
 // with the transaction.
@@ -50,3 +61,17 @@ void cmgJournalKeepFreeTree(CmgTree* tree);
 // The journal's records taken out of every query's tree: a row inserted in the
 // transaction counts as stored from now on (commit) or its entry goes (rollback).
 JxStatus cmgUnlinkJournal(sql_qry* query, bool committed);
+
+// A record copied with private copies of its values, unlinked and not the journal's.
+// Null when memory fails.
+CmgChange* cmgCopyChange(const CmgChange* change);
+// At the start: a copy of the tree of every query with a row log, as it is.
+JxStatus cmgJournalKeepStartTrees(cmg_capabilities* con);
+// The copy of the query's tree at the start taken from the journal (null when none).
+CmgTree* cmgJournalTakeStartTree(sql_qry* query);
+// The copy freed: the query's rows are gone (closed, executed again).
+void cmgJournalDropStartTree(sql_qry* query);
+void cmgJournalFreeStartTrees(CmgJournal* journal);
+// After a rollback has taken the row log back to the start: the tree of the start (the
+// query takes it; null does nothing) with its rows held back then undone on the log.
+JxStatus cmgRestoreStartTree(sql_qry* query, CmgTree* start);

@@ -72,9 +72,23 @@ bool inJournal(const CmgChange* c) { return (c->flags & CMGCHG_JOURNAL) != 0; }
 // records of the chain stay linked, newest first.
 CmgChange* keepJournalOnly(CmgChange* c) { return relinkChain(c, inJournal, cmgFreeChange); }
 
+// Without a row log the tree shows the kept change over the cursor: a new row takes its
+// place (behind the view's last row at most) and counts; an update's values are in its
+// record. A deletion is refused before it gets here.
+JxStatus showWithoutLog(sql_qry* q, uint16_t operation, uint32_t* row) {
+  if (operation != CMGOP_INSERT) return 0;
+  if (cmgViewEnd(q, row)) return 1;
+  q->currentRow = *row;
+  if (q->rowsFetched < *row) q->rowsFetched = *row;
+  if (sqlAggAccumulate(q)) return 1;
+  if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount != kNoRow) ++q->rowCount;
+  return 0;
+}
+
 // The view of the change: the row log takes the row's new version, a new row or loses
 // the row; the counts and the aggregates follow.
 JxStatus showChange(sql_qry* q, uint16_t operation, uint32_t* row) {
+  if (!(q->flags & SQLQ_LOGGING)) return showWithoutLog(q, operation, row);
   switch (operation) {
     case CMGOP_INSERT:
       if (*row > q->rowsInLog + 1) *row = q->rowsInLog + 1;
@@ -190,9 +204,16 @@ JxStatus writeRun(sql_qry* q, CmgChange* oldest, CmgChange* newest) {
   return st;
 }
 
-// Every query that took part gets its current row back from the row log.
+// Every query that took part gets its current row back from the row log, or from the
+// cursor and its tree.
 void reloadQueries(cmg_capabilities* con) {
   for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) {
+    if (cmgViewWithoutLog(q)) {
+      // A query whose close waits for the end has no cursor to read from.
+      if (q->columns && q->hstmt && cmgTreeOf(q) && q->currentRow && q->currentRow != kNoRow)
+        sqlLogPosition(q, q->currentRow);
+      continue;
+    }
     if (!q->columns || !(q->flags & SQLQ_LOGGING)) continue;
     if (q->currentRow && q->currentRow != kNoRow && q->currentRow <= q->rowsInLog)
       sqlLogPosition(q, q->currentRow);
@@ -214,12 +235,8 @@ bool cmgKeepsInJournal(const sql_qry* q) {
 }
 
 CmgChange* cmgJournalTake(cmg_capabilities* con) {
-  CmgJournal* j = journalOf(con);
-  if (!j) {
-    j = static_cast<CmgJournal*>(ramAllocZ(sizeof(CmgJournal)));
-    if (!j) return nullptr;
-    con->journal = j;
-  }
+  CmgJournal* j = cmgJournalMake(con);
+  if (!j) return nullptr;
   const uint32_t block = j->count / CMGJ_BLOCK;
   if (block == j->blockCount) {
     // The array of blocks grows by one pointer per block.
@@ -257,6 +274,7 @@ void cmgJournalFree(cmg_capabilities* con) {
   }
   for (uint32_t b = 0; b < j->blockCount; ++b) ramFree(j->blocks[b]);
   ramFree(j->blocks);
+  cmgJournalFreeStartTrees(j);
   ramFree(j);
   con->journal = nullptr;
 }
@@ -363,8 +381,10 @@ JxStatus settleEntry(sql_qry* q, CmgTree* tree, uint32_t at, bool committed) {
     }
     return 0;
   }
+  // The transaction's records come off the top of the chain: those written and those
+  // kept in the journal (the journal frees them).
   bool changed = false, inserted = false;
-  while (c && (c->flags & CMGCHG_WRITTEN) && !(c->flags & (CMGCHG_COMMITTED_HEAD | CMGCHG_JOURNAL))) {
+  while (c && (inJournal(c) || ((c->flags & CMGCHG_WRITTEN) && !(c->flags & CMGCHG_COMMITTED_HEAD)))) {
     CmgChange* older = c->older;
     inserted = inserted || c->operation == CMGOP_INSERT;
     cmgFreeChange(c);
@@ -403,6 +423,45 @@ JxStatus cmgSettleWritten(sql_qry* q, bool committed) {
   for (; !st && found && n < count; st = tree->getNext(&key, data, &found)) keys[n++] = key;
   while (!st && n) st = settleEntry(q, tree, keys[--n], committed);
   ramFree(keys);
+  return st;
+}
+
+JxStatus cmgCommitCopies(sql_qry* q) {
+  CmgTree* tree = cmgTreeOf(q);
+  if (!tree || !cmgViewWithoutLog(q)) return 0;
+  uint32_t key = 0;
+  uint8_t data[CmgTree::ENTRY_SIZE];
+  unsigned int found = 0;
+  JxStatus st = tree->getFirst(&key, data, &found);
+  for (; !st && found; st = tree->getNext(&key, data, &found)) {
+    CmgEntry e{};
+    CmgTree::unpack(data, &e);
+    bool copied = false, inserted = false;
+    for (CmgChange* c = e.chain; c && !st; c = c->older) {
+      if (!inJournal(c)) continue;
+      CmgChange* n = cmgCopyChange(c);
+      if (!n) {
+        st = 1;
+        break;
+      }
+      // The copy stands in the journal record's place, which the journal frees.
+      n->flags = static_cast<uint16_t>((c->flags & CMGCHG_INSERT_MODIFIED) | CMGCHG_WRITTEN | CMGCHG_APPLIED);
+      n->newer = c->newer;
+      n->older = c->older;
+      if (c->newer)
+        c->newer->older = n;
+      else
+        e.chain = n;
+      if (c->older) c->older->newer = n;
+      copied = true;
+      inserted = inserted || c->operation == CMGOP_INSERT;
+      c = n;
+    }
+    if (!copied) continue;
+    // A row inserted in the transaction is in the database now.
+    if (inserted) e.state = CMGROW_INSERTED | CMGROW_BY_DELETE | CMGROW_STORED;
+    if (tree->changeData(key, e)) st = 1;
+  }
   return st;
 }
 

@@ -135,9 +135,10 @@ JxStatus cmgCheckChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, u
   const char* needs = nullptr;
   if ((kind & SQLCHG_RECORD) && !cmgKeepsInJournal(q))
     needs = "a query that keeps its changes pending outside a transaction";
-  else if ((kind & SQLCHG_RECORD) && !(q->flags & SQLQ_LOGGING))
-    // The row log shows the kept changes until the commit writes them.
-    needs = "a transaction that keeps its changes, without a row log,";
+  else if ((kind & SQLCHG_RECORD) && !(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE)))
+    // The row log, or the tree over a scrollable cursor, shows the kept changes until
+    // the commit writes them.
+    needs = "a transaction that keeps its changes, without a row log or a scrollable cursor,";
   else if ((kind & SQLCHG_WAITING) && !(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE)))
     // Held-back rows are shown through the row log or the tree over a scrollable cursor.
     needs = "the deferred update of a row without a row log";

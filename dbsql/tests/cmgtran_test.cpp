@@ -96,6 +96,36 @@ class TranTest : public ::testing::Test {
       return std::to_string(id) + "|" + columnText(q, 1);
     });
   }
+  // A query without a row log over a static scrollable cursor, executed.
+  sql_qry* openWithoutLog(const std::string& text) {
+    const uint16_t options = con->cursorOptions;
+    const uint32_t flagsA = con->flagsA;
+    con->flagsA |= CMG_A_RANDOM_FETCH;
+    con->cursorOptions = SQLCUR_RANDOM | 0x60;
+    sql_qry* q = nullptr;
+    const JxStatus st = sqlOpen(con, nullptr, text.c_str(), SQLOPEN_PARSE, 0, 0, &q);
+    con->cursorOptions = options;
+    con->flagsA = flagsA;
+    EXPECT_EQ(st, 0) << errors.lastText();
+    if (st) return nullptr;
+    queries.push_back(q);
+    uint32_t rows = 0;
+    EXPECT_EQ(sqlXExecute(q, &rows), 0) << errors.lastText();
+    EXPECT_FALSE(q->flags & SQLQ_LOGGING);
+    EXPECT_TRUE(q->flags & SQLQ_SCROLLABLE);
+    return q;
+  }
+  // The view of such a query read to its end by fetching past it, then by number both
+  // ways.
+  std::string viewWithoutLog(sql_qry* q) {
+    if (sqlXFetch(q, 2147483647u)) return "<end " + errors.lastText() + ">";
+    return readBothWays(q->currentRow, [&](uint32_t r) {
+      if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";
+      int32_t id = 0;
+      if (q->columns[0]->valueLength == 4) memcpy(&id, q->columns[0]->value, 4);
+      return std::to_string(id) + "|" + columnText(q, 1);
+    });
+  }
   JxStatus update(sql_qry* q, uint32_t row, const std::string& name) {
     uint32_t n = 0;
     return sqlXFetch(q, row) || setColumn(q, 1, name) || sqlUpdateRecord(q, &n);
@@ -489,7 +519,7 @@ TEST_F(TranTest, FailedHoldLeavesTheTransactionsEarlierRows) {
 // A fixed-seed run of held-back edits, applies and undos, with transactions of every
 // mode started, committed and rolled back, against a model of the view, of what the
 // transaction has and of what is committed (a second connection reads it). Held-back
-// rows are written before each start.
+// rows are written before half the starts; the others start with rows held back.
 TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
   ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
   Table t(con, "tx_random", kColumns, 10);
@@ -600,8 +630,11 @@ TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
       }
       model = kept;
     } else if (op == 10 && !open) {
-      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
-      applyAll(false);
+      // Half the starts leave the rows held back so far as they are.
+      if (rng() % 2) {
+        ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+        applyAll(false);
+      }
       const uint16_t modes[] = {1, 3, 6};
       const uint16_t mode = modes[rng() % 3];
       ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
@@ -711,31 +744,9 @@ TEST_F(TranTest, ViewWithoutALogFollowsTheEndOfTheTransaction) {
     SCOPED_TRACE(commit ? "commit" : "rollback");
     Table t(con, "tx_nolog", kColumns, 4);
     ASSERT_TRUE(t.ok && peer.ok);
-    const uint16_t options = con->cursorOptions;
-    const uint32_t flagsA = con->flagsA;
-    con->flagsA |= CMG_A_RANDOM_FETCH;
-    con->cursorOptions = SQLCUR_RANDOM | 0x60;
-    sql_qry* q = nullptr;
-    JxStatus st =
-        sqlOpen(con, nullptr, "SELECT id, name, note FROM tx_nolog ORDER BY id", SQLOPEN_PARSE, 0, 0, &q);
-    con->cursorOptions = options;
-    con->flagsA = flagsA;
-    ASSERT_EQ(st, 0) << errors.lastText();
-    queries.push_back(q);
-    uint32_t rows = 0;
-    ASSERT_EQ(sqlXExecute(q, &rows), 0) << errors.lastText();
-    // The view read to its end by fetching past it, then by number both ways.
-    auto cursorView = [&]() {
-      if (sqlXFetch(q, 2147483647u)) return "<end " + errors.lastText() + ">";
-      return readBothWays(q->currentRow, [&](uint32_t r) {
-        if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";
-        int32_t id = 0;
-        if (q->columns[0]->valueLength == 4) memcpy(&id, q->columns[0]->value, 4);
-        return std::to_string(id) + "|" + columnText(q, 1);
-      });
-    };
-    ASSERT_FALSE(q->flags & SQLQ_LOGGING);
-    ASSERT_TRUE(q->flags & SQLQ_SCROLLABLE);
+    sql_qry* q = openWithoutLog("SELECT id, name, note FROM tx_nolog ORDER BY id");
+    ASSERT_TRUE(q);
+    auto cursorView = [&]() { return viewWithoutLog(q); };
     // A row written before the transaction stays as written.
     ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
     ASSERT_EQ(setColumn(q, 1, "one"), 0);
@@ -772,4 +783,225 @@ TEST_F(TranTest, ViewWithoutALogFollowsTheEndOfTheTransaction) {
     EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
     queries.clear();
   }
+}
+
+// Rows held back before the transaction started, then left alone, written, undone or
+// deleted inside it: the rollback takes back every held-back change with the
+// transaction's, so the view is what the database has and nothing stays held back.
+TEST_F(TranTest, RollbackDropsRowsHeldBeforeTheStart) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  enum Inside { NOTHING, APPLY, UNDO, DELETE_HELD, OTHER_EDITS };
+  const char* const names[] = {"nothing", "apply", "undo", "delete held", "other edits"};
+  for (uint16_t mode : {uint16_t(1), uint16_t(3), uint16_t(6)}) {
+    for (Inside inside : {NOTHING, APPLY, UNDO, DELETE_HELD, OTHER_EDITS}) {
+      SCOPED_TRACE(std::to_string(mode) + " " + names[inside]);
+      Table t(con, "tx_held_before", kColumns, 4);
+      ASSERT_TRUE(t.ok && peer.ok);
+      sql_qry* q = open("SELECT id, name, note FROM tx_held_before ORDER BY id");
+      ASSERT_TRUE(q);
+      // Row 2 changed and a new row at 4, both held back.
+      ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 1, "two"), 0);
+      ASSERT_EQ(sqlOpenSlot(q, 4), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 0, 7), 0);
+      ASSERT_EQ(setColumn(q, 1, "seven"), 0);
+      ASSERT_EQ(sqlFinishEdit(q), 0) << errors.lastText();
+      ASSERT_EQ(view(q), "1|r1;2|two;3|r3;7|seven;4|r4");
+      ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
+      switch (inside) {
+        case NOTHING:
+          break;
+        case APPLY:
+          ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+          break;
+        case UNDO:
+          ASSERT_EQ(cmgUndoRow(q, 2), 0) << errors.lastText();
+          ASSERT_EQ(cmgUndoRow(q, 4), 0) << errors.lastText();
+          ASSERT_EQ(view(q), kFour);
+          break;
+        case DELETE_HELD:
+          ASSERT_EQ(remove(q, 4), 0) << errors.lastText();
+          ASSERT_EQ(remove(q, 2), 0) << errors.lastText();
+          ASSERT_EQ(view(q), "1|r1;3|r3;4|r4");
+          break;
+        case OTHER_EDITS:
+          ASSERT_EQ(insert(q, 1, 9, "nine"), 0) << errors.lastText();
+          ASSERT_EQ(remove(q, 4), 0) << errors.lastText();  // r3
+          ASSERT_EQ(sqlXFetch(q, 5), 0) << errors.lastText();
+          ASSERT_EQ(setColumn(q, 1, "four"), 0);
+          ASSERT_EQ(sqlFinishEdit(q), 0) << errors.lastText();
+          ASSERT_EQ(view(q), "9|nine;1|r1;2|two;7|seven;4|four");
+          break;
+      }
+      ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+      EXPECT_EQ(view(q), kFour);
+      EXPECT_EQ(stored("tx_held_before"), kFour);
+      for (uint32_t r = 1; r <= 4; ++r) {
+        uint32_t newRow = 0, changed = 0;
+        ASSERT_EQ(sqlRowState(q, r, &newRow, &changed), 0) << errors.lastText();
+        EXPECT_EQ(newRow + changed, 0u) << "row " << r;
+      }
+      // Nothing is held back any more: writing all writes nothing.
+      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      EXPECT_EQ(stored("tx_held_before"), kFour);
+      // The view goes on working: a change is written at once and found by its keys.
+      ASSERT_EQ(update(q, 3, "three"), 0) << errors.lastText();
+      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      EXPECT_EQ(stored("tx_held_before"), "1|r1;2|r2;3|three;4|r4");
+      EXPECT_EQ(view(q), "1|r1;2|r2;3|three;4|r4");
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+      queries.clear();
+    }
+  }
+}
+
+// The start copies the trees of the queries with held-back rows: a start that runs out
+// of memory fails with nothing kept and no transaction, and the next start succeeds.
+TEST_F(TranTest, StartWithHeldRowsFailsCleanlyOnMemory) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  Table t(con, "tx_held_alloc", kColumns, 4);
+  ASSERT_TRUE(t.ok && peer.ok);
+  sql_qry* q = open("SELECT id, name, note FROM tx_held_alloc ORDER BY id");
+  ASSERT_TRUE(q);
+  ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 1, "two"), 0);
+  ASSERT_EQ(setColumn(q, 2, std::string(300, 'l')), 0);
+  ASSERT_EQ(sqlOpenSlot(q, 4), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 0, 7), 0);
+  ASSERT_EQ(setColumn(q, 1, "seven"), 0);
+  ASSERT_EQ(sqlFinishEdit(q), 0) << errors.lastText();
+  int failures = 0;
+  bool started = false;
+  for (int skip = 0; skip < 100 && !started; ++skip) {
+    const uint32_t before = jxram::chunksInUse();
+    jxram::failHeapAllocs(skip, 1);
+    const JxStatus st = cmgStartTransaction(con, 1);
+    jxram::failHeapAllocs(0, 0);
+    if (!st) {
+      started = true;
+      break;
+    }
+    ++failures;
+    errors.clear();
+    ASSERT_EQ(con->transactionMode, 0) << "skip " << skip;
+    ASSERT_EQ(con->journal, nullptr) << "skip " << skip;
+    ASSERT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
+  }
+  ASSERT_TRUE(started) << errors.lastText();
+  EXPECT_GE(failures, 4);
+  ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+  EXPECT_EQ(view(q), kFour);
+  EXPECT_EQ(stored("tx_held_alloc"), kFour);
+}
+
+// Modes 1 and 6 on a query without a row log: over a scrollable cursor its tree shows
+// the kept changes until the commit writes them, and keeps showing them after it (the
+// cursor does not see them); a rollback takes them out of the view. A forward-only
+// query without a log cannot show them: the change is refused and its edit waits.
+TEST_F(TranTest, KeptChangesWithoutALog) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  for (uint16_t mode : {uint16_t(1), uint16_t(6)}) {
+    for (bool commit : {true, false}) {
+      SCOPED_TRACE(std::to_string(mode) + (commit ? " commit" : " rollback"));
+      Table t(con, "tx_nolog_kept", kColumns, 4);
+      ASSERT_TRUE(t.ok && peer.ok);
+      sql_qry* q = openWithoutLog("SELECT id, name, note FROM tx_nolog_kept ORDER BY id");
+      ASSERT_TRUE(q);
+      ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
+      // Written through cmgApplyAll: held back first, then kept.
+      ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 1, "one"), 0);
+      ASSERT_EQ(sqlOpenSlot(q, 3), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 0, 9), 0);
+      ASSERT_EQ(setColumn(q, 1, "nine"), 0);
+      ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      // Kept at once, twice on one row.
+      ASSERT_EQ(update(q, 4, "three"), 0) << errors.lastText();
+      ASSERT_EQ(update(q, 4, "trois"), 0) << errors.lastText();
+      ASSERT_EQ(update(q, 3, "neuf"), 0) << errors.lastText();
+      const char* const kept = "1|one;2|r2;9|neuf;3|trois;4|r4";
+      EXPECT_EQ(viewWithoutLog(q), kept);
+      EXPECT_EQ(stored("tx_nolog_kept"), kFour);
+      ASSERT_EQ(sqlXFetch(q, 4), 0) << errors.lastText();
+      ASSERT_EQ(commit ? cmgCommit(con) : cmgRollback(con), 0) << errors.lastText();
+      EXPECT_EQ(con->transactionMode, 0);
+      EXPECT_EQ(stored("tx_nolog_kept"), commit ? "1|one;2|r2;3|trois;4|r4;9|neuf" : kFour);
+      if (con->flagsA & (commit ? CMG_A_COMMIT_CLOSES : CMG_A_ROLLBACK_CLOSES)) {
+        std::cout << "the driver closes cursors at the end of a transaction\n";
+      } else {
+        if (commit) {
+          // The current row is the written one again, not the last row the commit wrote.
+          EXPECT_EQ(q->currentRow, 4u);
+          EXPECT_EQ(columnText(q, 1), "trois");
+        }
+        EXPECT_EQ(viewWithoutLog(q), commit ? kept : kFour);
+        // Autocommit again: a later change of a committed row is written at once.
+        ASSERT_EQ(update(q, commit ? 3 : 2, "later"), 0) << errors.lastText();
+        ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+        EXPECT_EQ(stored("tx_nolog_kept"), commit ? "1|one;2|r2;3|trois;4|r4;9|later" : "1|r1;2|later;3|r3;4|r4");
+      }
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+      queries.clear();
+    }
+  }
+  ASSERT_EQ(cmgSetAutoUpdate(con, 1), 0) << errors.lastText();
+  Table t(con, "tx_nolog_forward", kColumns, 4);
+  ASSERT_TRUE(t.ok && peer.ok);
+  sql_qry* q = executedQuery(con, "SELECT id, name, note FROM tx_nolog_forward ORDER BY id", 1);
+  ASSERT_TRUE(q) << errors.lastText();
+  queries.push_back(q);
+  ASSERT_FALSE(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE));
+  ASSERT_EQ(cmgStartTransaction(con, 1), 0) << errors.lastText();
+  ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 1, "one"), 0);
+  uint32_t n = 0;
+  errors.clear();
+  EXPECT_EQ(sqlUpdateRecord(q, &n), 1);
+  EXPECT_EQ(errors.last(), SQLMSG_NOT_PENDING);
+  EXPECT_NE(errors.lastText().find("without a row log or a scrollable cursor"), std::string::npos)
+      << errors.lastText();
+  EXPECT_TRUE(q->flags & SQLQ_ROW_CHANGED);
+  EXPECT_EQ(columnText(q, 1), "one");
+  EXPECT_EQ(con->journal, nullptr);
+  ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+  EXPECT_EQ(stored("tx_nolog_forward"), kFour);
+}
+
+// A query without a row log whose kept changes the database refuses at commit, and one
+// closed while its changes wait: the refused commit leaves the view as it was and the
+// transaction open; the rollback takes the changes back and closes the other for good.
+TEST_F(TranTest, KeptChangesWithoutALogRefusedAndClosed) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  Table t(con, "tx_nolog_refused", kColumns, 4);
+  ASSERT_TRUE(t.ok && peer.ok);
+  const uint32_t before = jxram::chunksInUse();
+  sql_qry* closed = openWithoutLog("SELECT id, name, note FROM tx_nolog_refused ORDER BY id");
+  sql_qry* q = openWithoutLog("SELECT id, name, note FROM tx_nolog_refused ORDER BY id");
+  ASSERT_TRUE(q && closed);
+  ASSERT_EQ(cmgStartTransaction(con, 6), 0) << errors.lastText();
+  ASSERT_EQ(update(closed, 2, "two"), 0) << errors.lastText();
+  ASSERT_EQ(sqlClose(closed), 0) << errors.lastText();
+  EXPECT_TRUE(linked(con, closed));
+  ASSERT_EQ(update(q, 1, "one"), 0) << errors.lastText();
+  ASSERT_EQ(sqlOpenSlot(q, 5), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 0, 3), 0);  // a key the table has
+  ASSERT_EQ(setColumn(q, 1, "three again"), 0);
+  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+  const char* const kept = "1|one;2|r2;3|r3;4|r4;3|three again";
+  EXPECT_EQ(viewWithoutLog(q), kept);
+  errors.clear();
+  EXPECT_EQ(cmgCommit(con), 1);
+  ASSERT_FALSE(errors.numbers().empty());
+  EXPECT_EQ(errors.numbers().back(), SQLMSG_NOTHING_COMMITTED);
+  EXPECT_EQ(con->transactionMode, 6);
+  EXPECT_EQ(stored("tx_nolog_refused"), kFour);
+  EXPECT_EQ(viewWithoutLog(q), kept);
+  ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+  EXPECT_FALSE(linked(con, closed));
+  EXPECT_EQ(viewWithoutLog(q), kFour);
+  EXPECT_EQ(stored("tx_nolog_refused"), kFour);
+  EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+  queries.clear();
+  errors.clear();  // the refused commit's messages
+  EXPECT_EQ(jxram::chunksInUse(), before);
 }

@@ -94,7 +94,7 @@ JXSQL04_API JxStatus sqlRereadCurrentRow(sql_qry* query);
 // The change recorder: every edit path tells it of a change (operation, row, kind). A
 // change written at once keeps nothing; a change kept for the commit of a transaction
 // (modes 1 and 6, cmgtran.h) goes into the connection's journal, and is refused (2115)
-// for a query without a row log or outside a transaction.
+// for a query with neither a row log nor a scrollable cursor, or outside a transaction.
 JXSQL04_API JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* query, uint16_t operation, uint32_t row,
                                      uint16_t kind);
 

@@ -1,0 +1,185 @@
+// The trees of the queries with a row log as the transaction found them. The log's
+// journal takes every change of the transaction back at a rollback, and with it the
+// log's versions of rows held back before the start; the held-back records themselves
+// went with the changes made to those rows inside the transaction (written, undone,
+// deleted). A private copy of each tree, taken at the start, lets the rollback undo
+// the rows held back then on the log as it was then.
+#include "cmgtran_internal.h"
+
+#include "dbsql/sqlfetch.h"
+#include "dbsql/sqllogindex.h"
+#include "dbutil/jxmemory.h"
+#include "cmgpending_internal.h"
+
+#include <string.h>
+
+struct CmgStartTree {
+  sql_qry* query;
+  CmgTree* tree;
+  CmgStartTree* next;
+};
+
+namespace {
+
+CmgJournal* journalOf(const cmg_capabilities* con) { return static_cast<CmgJournal*>(con->journal); }
+
+JxStatus copyValues(const CmgColumnValue* from, uint16_t count, CmgColumnValue** out) {
+  *out = nullptr;
+  if (!from || !count) return 0;
+  CmgColumnValue* to = static_cast<CmgColumnValue*>(ramAllocZ(count * sizeof(CmgColumnValue)));
+  if (!to) return 1;
+  *out = to;
+  for (uint16_t i = 0; i < count; ++i) {
+    to[i].column = from[i].column;
+    to[i].length = from[i].length;
+    if (from[i].length <= 0 || !from[i].bytes) continue;
+    const uint32_t n = static_cast<uint32_t>(from[i].length);
+    to[i].bytes = static_cast<uint8_t*>(ramAlloc(n + 1));
+    if (!to[i].bytes) return 1;
+    memcpy(to[i].bytes, from[i].bytes, n);
+    to[i].bytes[n] = 0;
+  }
+  return 0;
+}
+
+// A chain copied record by record, newest first; null with *failed on memory.
+CmgChange* copyChain(const CmgChange* c, bool* failed) {
+  CmgChange* head = nullptr;
+  CmgChange* tail = nullptr;
+  for (; c && !*failed; c = c->older) {
+    CmgChange* n = cmgCopyChange(c);
+    if (!n) {
+      *failed = true;
+      break;
+    }
+    n->newer = tail;
+    if (tail)
+      tail->older = n;
+    else
+      head = n;
+    tail = n;
+  }
+  if (!*failed) return head;
+  for (CmgChange* f = head; f;) {
+    CmgChange* older = f->older;
+    cmgFreeChange(f);
+    f = older;
+  }
+  return nullptr;
+}
+
+// A whole tree copied, keys, base rows and states as they are. Null on memory.
+CmgTree* copyTree(CmgTree* from) {
+  CmgTree* to = new CmgTree;
+  if (!to) return nullptr;
+  uint32_t key = 0;
+  uint8_t data[CmgTree::ENTRY_SIZE];
+  unsigned int found = 0;
+  JxStatus st = from->getFirst(&key, data, &found);
+  for (; !st && found; st = from->getNext(&key, data, &found)) {
+    CmgEntry e{};
+    CmgTree::unpack(data, &e);
+    bool failed = false;
+    e.chain = copyChain(e.chain, &failed);
+    if (failed) {
+      st = 1;
+      break;
+    }
+    if (to->add(key, e)) {
+      for (CmgChange* c = e.chain; c;) {
+        CmgChange* older = c->older;
+        cmgFreeChange(c);
+        c = older;
+      }
+      st = 1;
+      break;
+    }
+  }
+  if (!st) return to;
+  cmgFreeTree(to);
+  return nullptr;
+}
+
+// The copy of query's tree unlinked from the journal's list (null when none).
+CmgTree* unlinkStartTree(CmgJournal* j, const sql_qry* q) {
+  for (CmgStartTree** at = j ? &j->startTrees : nullptr; at && *at; at = &(*at)->next) {
+    if ((*at)->query != q) continue;
+    CmgStartTree* found = *at;
+    *at = found->next;
+    CmgTree* tree = found->tree;
+    ramFree(found);
+    return tree;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CmgChange* cmgCopyChange(const CmgChange* c) {
+  CmgChange* n = static_cast<CmgChange*>(ramAllocZ(sizeof(CmgChange)));
+  if (!n) return nullptr;
+  *n = *c;
+  n->values = n->keyValues = nullptr;
+  n->newer = n->older = nullptr;
+  n->flags &= static_cast<uint16_t>(~CMGCHG_JOURNAL);
+  if (copyValues(c->values, c->valueCount, &n->values) ||
+      copyValues(c->keyValues, c->keyValueCount, &n->keyValues)) {
+    if (!n->values) n->valueCount = 0;
+    if (!n->keyValues) n->keyValueCount = 0;
+    cmgFreeChange(n);
+    return nullptr;
+  }
+  return n;
+}
+
+CmgJournal* cmgJournalMake(cmg_capabilities* con) {
+  if (!con->journal) con->journal = ramAllocZ(sizeof(CmgJournal));
+  return journalOf(con);
+}
+
+JxStatus cmgJournalKeepStartTrees(cmg_capabilities* con) {
+  for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) {
+    CmgTree* tree = cmgTreeOf(q);
+    if (!tree || !(q->flags & SQLQ_LOGGING) || (q->flags & SQLQ_CLOSE_DEFERRED)) continue;
+    CmgJournal* j = cmgJournalMake(con);
+    CmgStartTree* kept = j ? static_cast<CmgStartTree*>(ramAllocZ(sizeof(CmgStartTree))) : nullptr;
+    if (kept) kept->tree = copyTree(tree);
+    if (!kept || !kept->tree) {
+      ramFree(kept);
+      return 1;
+    }
+    kept->query = q;
+    kept->next = j->startTrees;
+    j->startTrees = kept;
+  }
+  return 0;
+}
+
+void cmgJournalDropStartTree(sql_qry* q) {
+  if (!q->connection) return;
+  cmgFreeTree(unlinkStartTree(journalOf(q->connection), q));
+}
+
+void cmgJournalFreeStartTrees(CmgJournal* j) {
+  while (j && j->startTrees) cmgFreeTree(unlinkStartTree(j, j->startTrees->query));
+}
+
+CmgTree* cmgJournalTakeStartTree(sql_qry* q) {
+  return q->connection ? unlinkStartTree(journalOf(q->connection), q) : nullptr;
+}
+
+JxStatus cmgRestoreStartTree(sql_qry* q, CmgTree* start) {
+  if (!start) return 0;
+  if (!q->columns || (q->flags & SQLQ_CLOSE_DEFERRED)) {
+    cmgFreeTree(start);
+    return 0;
+  }
+  // The log is as the transaction found it: so are the tree's positions. The rows held
+  // back then are undone on it, and that undo is no change of the transaction.
+  cmgFreePending(q);
+  q->pendingTree = start;
+  q->currentRow = 0;
+  const JxStatus st = cmgUndoAll(q);
+  sqlLogJournalDiscard(q);
+  return st;
+}
