@@ -126,7 +126,10 @@ class Filler {
         if (line_->text[i] != ' ') ++ordinal;
       afterWord = caret_.index > 0 && caret_.index <= line_->length && line_->text[caret_.index - 1] != ' ';
     }
-    if (!justify_line(out_, line_, margin_) || caret_.line != line_ || caret_.index > line_->length) return;
+    // The indentation before the first word does not move.
+    if (!justify_line(out_, line_, margin_) || caret_.line != line_ || caret_.index > line_->length ||
+        ordinal == 0)
+      return;
     int32_t seen = 0, i = 0;
     int32_t wanted = afterWord ? ordinal - 1 : ordinal;
     for (; i < line_->length; ++i)

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <stdio.h>
 
+#ifndef KORVOIMG_NO_ENTRY
 namespace {
 
 // Test seam: a file named here is loaded without the dialog.
@@ -28,7 +29,6 @@ bool choose_file(HWND owner, char* path, DWORD size) {
 
 }  // namespace
 
-#ifndef KORVOIMG_NO_ENTRY
 // One window handle in (the owner of the dialog and of any message), the chosen
 // picture's bitmap out, or 0 when nothing was chosen or the file could not be loaded.
 extern "C" __declspec(dllexport) HBITMAP WINAPI OPENPICTUREFILE(HWND owner) {

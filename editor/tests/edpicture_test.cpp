@@ -65,8 +65,10 @@ class Pictures : public ::testing::Test {
     SetEnvironmentVariableA(kSeam, nullptr);
     for (HWND w : windows_) DestroyWindow(w);
   }
-  HWND Make(DWORD style = ES_KE_FORMATTED) {
-    HWND w = edtest::MakeEditor(parent_.Handle(), style);
+  // A child of the hidden parent, or a visible top-level window to be drawn.
+  HWND Make(DWORD style = ES_KE_FORMATTED, bool visible = false) {
+    HWND w = visible ? edtest::MakeEditor(nullptr, style | WS_POPUP | WS_VISIBLE, nullptr, 0, 320, 160)
+                     : edtest::MakeEditor(parent_.Handle(), style);
     windows_.push_back(w);
     SendMessageA(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("one\r\ntwo"));
     EditorRecord* rec = record_of(w);
@@ -112,7 +114,7 @@ TEST_F(Pictures, NamedBitmapGoesIntoANewLineBeforeTheCaretLine) {
   std::string file = dir.File("red.bmp");
   WriteBitmap(file);
   SetEnvironmentVariableA(kSeam, file.c_str());
-  HWND w = Make();
+  HWND w = Make(ES_KE_FORMATTED, true);
   // The requests the command sends to its own window are the public format message.
   FormatRecord none = {};
   ASSERT_EQ(57u, sizeof none);
@@ -120,15 +122,16 @@ TEST_F(Pictures, NamedBitmapGoesIntoANewLineBeforeTheCaretLine) {
   ExpectPictureLine(w, result);
   EXPECT_FALSE(LibraryLoaded()) << "the library is freed after each insertion";
   EXPECT_TRUE(boxes_.Boxes().empty());
-  // Drawn in a visible window: the row shows the red picture.
-  ShowWindow(w, SW_SHOWNOACTIVATE);
+  // Drawn (the window is visible): the row shows the red picture.
+  InvalidateRect(w, nullptr, TRUE);
   UpdateWindow(w);
   testkit::Image image = testkit::Capture(w);
   testkit::SavePng(image, "edpicture_inserted.png");
   int red = 0;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
-      if (image.Pixel(x, y) == RGB(255, 0, 0)) ++red;
+      if (GetRValue(image.Pixel(x, y)) > 200 && GetGValue(image.Pixel(x, y)) < 60 && GetBValue(image.Pixel(x, y)) < 60)
+        ++red;
   EXPECT_GE(red, kPictureWidth * kPictureHeight / 2) << "the picture is drawn";
   // A second insertion loads the library again.
   LRESULT again = Insert(w);

@@ -339,8 +339,8 @@ TEST_F(Refill, WordWrapInsideALongLineKeepsEveryCharacter) {
   std::string text = "aaaa bbbb cccc dddd " + tail;
   SetText(w, text);
   Place(w, {1, 21});
-  Chars(w, "Q");
-  std::string expectedTail = "wQ" + tail.substr(1);
+  Chars(w, "q");
+  std::string expectedTail = "wq" + tail.substr(1);
   EXPECT_EQ("aaaa bbbb cccc dddd\n" + expectedTail, Lines(w));
   EXPECT_EQ((Pos{2, 2}), Caret(w));
   EXPECT_EQ(1, Send(w, KE_UNDO));
