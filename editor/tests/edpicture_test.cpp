@@ -28,6 +28,7 @@ namespace {
 
 constexpr char kSeam[] = "KORVOIMG_FILE";
 constexpr char kChildVariable[] = "OV_PICTURE_CHILD";  // the text a copy of this test expects
+constexpr char kNoBox[] = "-";                          // or that it expects no box
 constexpr int kPictureWidth = 24, kPictureHeight = 18;
 enum { IdNameCombo = 1148, IdNameEdit = 1152 };
 
@@ -192,14 +193,18 @@ TEST_F(Pictures, ReadOnlyWindowRefusesTheCommand) {
 
 // ---- copies of this program without the library, or with one that lacks the entry ----
 
-// Run only in a copy: the insertion fails with the text the parent named.
+// Run only in a copy: the insertion fails with the text the parent named (or silently).
 TEST_F(Pictures, InACopyTheLoadFailureIsShown) {
   char expected[128];
   if (!GetEnvironmentVariableA(kChildVariable, expected, sizeof expected)) GTEST_SKIP() << "run by the copies";
   HWND w = Make();
   EXPECT_EQ(0, Insert(w));
-  ASSERT_EQ(1u, boxes_.Boxes().size());
-  EXPECT_EQ(std::string(expected), boxes_.Boxes()[0].text);
+  if (std::string(expected) == kNoBox) {
+    EXPECT_TRUE(boxes_.Boxes().empty());
+  } else {
+    ASSERT_EQ(1u, boxes_.Boxes().size());
+    EXPECT_EQ(std::string(expected), boxes_.Boxes()[0].text);
+  }
   EXPECT_EQ("one\r\ntwo\r\n", edtest::Text(w)) << "the text is unchanged";
   EXPECT_FALSE(LibraryLoaded());
 }
@@ -262,6 +267,14 @@ TEST(PictureLibrary, ALibraryWithoutTheEntryShowsItsText) {
   std::string program = CopyThisProgram(dir, &folder);
   ASSERT_TRUE(CopyFileA((folder + "\\korvoimg_noentry.dll").c_str(), dir.File(kImageLibrary).c_str(), FALSE));
   EXPECT_EQ(0u, RunCopy(dir, program, "Cannot load OPENPICTUREFILE()")) << "the copy's output is above";
+}
+
+TEST(PictureLibrary, AHandleThatIsNoBitmapInsertsNothing) {
+  testkit::TestDataDir dir("edpicture_brush");
+  std::string folder;
+  std::string program = CopyThisProgram(dir, &folder);
+  ASSERT_TRUE(CopyFileA((folder + "\\korvoimg_brush.dll").c_str(), dir.File(kImageLibrary).c_str(), FALSE));
+  EXPECT_EQ(0u, RunCopy(dir, program, kNoBox)) << "the copy's output is above";
 }
 
 }  // namespace
