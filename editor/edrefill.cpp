@@ -95,9 +95,11 @@ class Filler {
 
   // `n` characters of the word (with the paragraph's indentation, or with the spaces kept
   // after it). The caret goes `trackAt` characters into it, or behind the spaces that
-  // follow it (`trackAfter`). `lineEnd`: the source line ended right behind the word,
-  // which keeps no spaces of its own, so the line break stands for one.
-  bool append(const char* word, int32_t n, int32_t trackAt, bool trackAfter, bool lineEnd) {
+  // follow it (`trackAfter`; `keepApart` then adds one more space behind the caret, so
+  // that what is typed there stays apart from the next word). `lineEnd`: the source line
+  // ended right behind the word, which keeps no spaces of its own, so the line break
+  // stands for one.
+  bool append(const char* word, int32_t n, int32_t trackAt, bool trackAfter, bool keepApart, bool lineEnd) {
     if (line_->length > 0 && width_after(word, n, width_) > margin_) {
       finish_line();
       if (!start_line()) return false;
@@ -110,6 +112,7 @@ class Filler {
     if ((spaced || lineEnd) && !put(" ", 1)) return false;
     if (spaced && out_->options.TwoSpaces && ends_sentence(last) && !put(" ", 1)) return false;
     if (trackAfter) caret_ = {line_, line_->length};
+    if (trackAfter && keepApart && !put(" ", 1)) return false;
     return true;
   }
 
@@ -203,7 +206,9 @@ bool fill_words(const EditorRecord* rec, const Paragraph& p, int32_t caretIndex,
         else if (lastOfLine)
           trackAfter = true;
       }
-      if (!filler.append(t + from, kept - from, trackAt, trackAfter, !compress && lastOfLine && kept == end))
+      // A caret behind the blanks that end its line stands between this word and the next.
+      bool keepApart = trackAfter && k < p.count - 1;
+      if (!filler.append(t + from, kept - from, trackAt, trackAfter, keepApart, !compress && lastOfLine && kept == end))
         return false;
       firstWord = false;
       pos = kept;
@@ -327,6 +332,12 @@ bool auto_refill(EditorRecord* rec) {
   bool wide = display_length(rec, line) > rec->options.RightMargin;
   bool goesOn = !ends_hard(rec, line) && line->next && !is_blank_line(line->next);
   if (!wide && !goesOn) return false;
+  int32_t changes = rec->changes;
+  return refill_at(rec, nullptr) == 1 && rec->changes != changes;
+}
+
+bool refill_if_auto(EditorRecord* rec) {
+  if (!rec->options.AutoReformat || (rec->state & ST_READ_ONLY)) return false;
   int32_t changes = rec->changes;
   return refill_at(rec, nullptr) == 1 && rec->changes != changes;
 }

@@ -163,6 +163,8 @@ TEST_F(Refill, RefillTable) {
        P, 1, "aa bb cc\ndd<H>\nee", {1, 0}},
       {"the caret goes with its character", plain, "aaa bbb ccc ddd", {1, 9}, P, 1, "aaa bbb\nccc ddd ", {2, 1}},
       {"a caret behind the last character", plain, "aaa bbb cccc", {1, 12}, P, 1, "aaa bbb\ncccc ", {2, 4}},
+      {"a caret behind a line's blanks stays apart from the next word", {20, 1, 0, 0, 0}, "aaa bbb \nccc", {1, 8},
+       P, 1, "aaa bbb  ccc ", {1, 8}},
       {"a caret in free space", plain, "aaa bbb", {1, 9}, P, 1, "aaa bbb ", {1, 8}},
       {"margin 0: one word a line", {0, 1, 0, 0, 0}, "aa bb cc", {1, 0}, P, 1, "aa\nbb\ncc ", {1, 0}},
       {"negative margin: one word a line", {-3, 1, 0, 0, 0}, "aa bb", {1, 0}, P, 1, "aa\nbb ", {1, 0}},
@@ -254,6 +256,18 @@ TEST_F(Refill, TypingAtTheEndOfTheLastLineRefillsWhenItPassesTheMargin) {
   Chars(w, " dd");
   EXPECT_EQ("aaa bbb\nccc dd ", Lines(w));
   EXPECT_EQ((Pos{2, 6}), Caret(w));
+}
+
+TEST_F(Refill, AWordTypedAtALineEndStaysApartFromTheNextLine) {
+  HWND w = Make();
+  Options(w, {20, 1, 0, 0, 0});
+  Option(w, "AutoReformat", 1);
+  Option(w, "Wordwrap", 1);
+  SetText(w, "aaa bbb\nccc");
+  Place(w, {1, 7});
+  Chars(w, " xy");
+  EXPECT_EQ("aaa bbb xy ccc ", Lines(w));
+  EXPECT_EQ((Pos{1, 10}), Caret(w));
 }
 
 TEST_F(Refill, BlockDeletionByKeyRefills) {
