@@ -25,8 +25,8 @@ LRESULT cmd_insert_picture(EditorRecord* rec) {
     load_failure(rec, "Cannot load KORVOIMG.DLL");
     return 0;
   }
-  OpenPictureFile open = reinterpret_cast<OpenPictureFile>(
-      reinterpret_cast<void*>(GetProcAddress(library, kImageEntry)));
+  OpenPictureFile open =
+      reinterpret_cast<OpenPictureFile>(reinterpret_cast<void*>(GetProcAddress(library, kImageEntry)));
   if (!open) {
     load_failure(rec, "Cannot load OPENPICTUREFILE()");
     FreeLibrary(library);

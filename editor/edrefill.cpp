@@ -208,7 +208,8 @@ bool fill_words(const EditorRecord* rec, const Paragraph& p, int32_t caretIndex,
       }
       // A caret behind the blanks that end its line stands between this word and the next.
       bool keepApart = trackAfter && k < p.count - 1;
-      if (!filler.append(t + from, kept - from, trackAt, trackAfter, keepApart, !compress && lastOfLine && kept == end))
+      if (!filler.append(t + from, kept - from, trackAt, trackAfter, keepApart,
+                         !compress && lastOfLine && kept == end))
         return false;
       firstWord = false;
       pos = kept;
@@ -265,7 +266,8 @@ int refill_at(EditorRecord* rec, RefillEnd* end) {
     ++count;
     last = l;
   }
-  if (p.endedHard && last->length > 0 && last->text[last->length - 1] == ' ') last->text[--last->length] = '\0';
+  if (p.endedHard && last->length > 0 && last->text[last->length - 1] == ' ')
+    last->text[--last->length] = '\0';
   if (rec->options.UseSoftReturns) last->flags |= LF_HARD_BREAK;
 
   LineRecord* caretOut = filler.tracked() ? filler.caret_line() : chain;

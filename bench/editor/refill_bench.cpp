@@ -43,7 +43,8 @@ void Run(HWND w, const char* label, const std::string& text) {
   double t2 = Now();
   SendMessageA(w, KE_UNDO, 0, 0);
   double t3 = Now();
-  std::printf("%-28s %7ld -> %7ld lines: refill %.3f s, undo %.3f s\n", label, before, after, t1 - t0, t3 - t2);
+  std::printf("%-28s %7ld -> %7ld lines: refill %.3f s, undo %.3f s\n", label, before, after, t1 - t0,
+              t3 - t2);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ extern "C" __declspec(dllexport) HBITMAP WINAPI OPENPICTUREFILE(HWND owner) {
   HBITMAP picture = static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (!picture) {
     char text[MAX_PATH + 128];
-    snprintf(text, sizeof text, "Cannot load the picture \"%s\": the file is missing or is not a bitmap (.bmp).",
-             path);
+    snprintf(text, sizeof text,
+             "Cannot load the picture \"%s\": the file is missing or is not a bitmap (.bmp).", path);
     MessageBoxA(owner, text, kCaption, MB_OK | MB_ICONEXCLAMATION);
   }
   return picture;

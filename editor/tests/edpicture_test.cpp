@@ -28,7 +28,7 @@ namespace {
 
 constexpr char kSeam[] = "KORVOIMG_FILE";
 constexpr char kChildVariable[] = "OV_PICTURE_CHILD";  // the text a copy of this test expects
-constexpr char kNoBox[] = "-";                          // or that it expects no box
+constexpr char kNoBox[] = "-";                         // or that it expects no box
 constexpr int kPictureWidth = 24, kPictureHeight = 18;
 enum { IdNameCombo = 1148, IdNameEdit = 1152 };
 
@@ -131,7 +131,8 @@ TEST_F(Pictures, NamedBitmapGoesIntoANewLineBeforeTheCaretLine) {
   int red = 0;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
-      if (GetRValue(image.Pixel(x, y)) > 200 && GetGValue(image.Pixel(x, y)) < 60 && GetBValue(image.Pixel(x, y)) < 60)
+      if (GetRValue(image.Pixel(x, y)) > 200 && GetGValue(image.Pixel(x, y)) < 60 &&
+          GetBValue(image.Pixel(x, y)) < 60)
         ++red;
   EXPECT_GE(red, kPictureWidth * kPictureHeight / 2) << "the picture is drawn";
   // A second insertion loads the library again.
@@ -147,7 +148,8 @@ TEST_F(Pictures, TheOpenFileDialogChoosesTheFile) {
   WriteBitmap(file);
   HWND w = Make();
   boxes_.Script(IDOK, [&](HWND box) {
-    if (!testkit::SetItemText(box, IdNameCombo, file.c_str())) testkit::SetItemText(box, IdNameEdit, file.c_str());
+    if (!testkit::SetItemText(box, IdNameCombo, file.c_str()))
+      testkit::SetItemText(box, IdNameEdit, file.c_str());
     return 0;
   });
   ExpectPictureLine(w, Insert(w));
@@ -196,7 +198,8 @@ TEST_F(Pictures, ReadOnlyWindowRefusesTheCommand) {
 // Run only in a copy: the insertion fails with the text the parent named (or silently).
 TEST_F(Pictures, InACopyTheLoadFailureIsShown) {
   char expected[128];
-  if (!GetEnvironmentVariableA(kChildVariable, expected, sizeof expected)) GTEST_SKIP() << "run by the copies";
+  if (!GetEnvironmentVariableA(kChildVariable, expected, sizeof expected))
+    GTEST_SKIP() << "run by the copies";
   HWND w = Make();
   EXPECT_EQ(0, Insert(w));
   if (std::string(expected) == kNoBox) {
@@ -231,7 +234,8 @@ std::string CopyThisProgram(const testkit::TestDataDir& dir, std::string* folder
 }
 
 DWORD RunCopy(const testkit::TestDataDir& dir, const std::string& program, const char* expected) {
-  std::string line = "\"" + program + "\" --gtest_brief=1 --gtest_filter=Pictures.InACopyTheLoadFailureIsShown";
+  std::string line =
+      "\"" + program + "\" --gtest_brief=1 --gtest_filter=Pictures.InACopyTheLoadFailureIsShown";
   SetEnvironmentVariableA(kChildVariable, expected);
   STARTUPINFOA si = {};
   si.cb = sizeof si;

@@ -22,7 +22,9 @@ struct Pos {
   int line, column;
   bool operator==(const Pos& o) const { return line == o.line && column == o.column; }
 };
-std::ostream& operator<<(std::ostream& out, const Pos& p) { return out << "(" << p.line << "," << p.column << ")"; }
+std::ostream& operator<<(std::ostream& out, const Pos& p) {
+  return out << "(" << p.line << "," << p.column << ")";
+}
 
 // The options a refill reads.
 struct Fill {
@@ -137,6 +139,7 @@ struct RefillCase {
 TEST_F(Refill, RefillTable) {
   const UINT P = KE_REFORMAT_PARAGRAPH, T = KE_REFORMAT_ALL;
   const Fill plain = {10, 1, 0, 0, 0};
+  // clang-format off
   const std::vector<RefillCase> cases = {
       {"margin 10 splits four words", plain, "aaa bbb ccc ddd", {1, 0}, P, 1, "aaa bbb\nccc ddd ", {1, 0}},
       {"short lines are joined", plain, "aaa\nbbb\nccc", {2, 1}, P, 1, "aaa bbb\nccc ", {1, 5}},
@@ -179,6 +182,7 @@ TEST_F(Refill, RefillTable) {
       {"the whole text passes centred lines", plain, "  ttt<C>\naaa bbb ccc", {2, 0}, T, 1,
        "  ttt<C>\naaa bbb\nccc ", {1, 0}},
   };
+  // clang-format on
   HWND w = Make();
   for (const RefillCase& c : cases) {
     Options(w, c.fill);
@@ -297,8 +301,8 @@ struct State {
   Pos caret;
 };
 
-void TypeAndCheckUndo(HWND w, const std::string& typed, int wantRefills,
-                      std::string (*lines)(HWND), Pos (*caret)(HWND), void (*chars)(HWND, const std::string&),
+void TypeAndCheckUndo(HWND w, const std::string& typed, int wantRefills, std::string (*lines)(HWND),
+                      Pos (*caret)(HWND), void (*chars)(HWND, const std::string&),
                       LRESULT (*send)(HWND, UINT, WPARAM, LPARAM)) {
   std::vector<State> history = {{lines(w), caret(w)}};
   int refills = 0;
@@ -337,7 +341,8 @@ TEST_F(Refill, UndoStepsBackThroughALongParagraph) {
   Option(w, "AutoReformat", 1);
   Option(w, "Wordwrap", 1);
   std::string text;
-  for (int i = 0; i < 300; ++i) text += (i ? "\n" : "") + std::string("word") + std::to_string(i % 10) + " more";
+  for (int i = 0; i < 300; ++i)
+    text += (i ? "\n" : "") + std::string("word") + std::to_string(i % 10) + " more";
   SetText(w, text);
   Place(w, {150, 0});
   TypeAndCheckUndo(w, "abc de ", 1, Lines, Caret, Chars, Send);
