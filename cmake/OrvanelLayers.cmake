@@ -26,6 +26,8 @@ set(OV_MAY_LINK_oviui2 ovutil ovole ovstore ovgui1 ovgui2 oviui1)
 set(OV_MAY_LINK_ovitool ovutil ovole ovstore ovgui1)
 set(OV_MAY_LINK_ovcdlg ovutil ovole ovstore ovgui1 oviui1)
 set(OV_MAY_LINK_ovkored "")
+# The image library that the editor control loads by name (not a link).
+set(OV_MAY_LINK_korvoimg "")
 set(OV_MAY_LINK_ovrun ovutil ovole ovstore ovparse ovgui1 oviui1)
 # The launcher keeps each module's OLE control store (oviui2's container).
 list(APPEND OV_MAY_LINK_ovrun oviui2)

@@ -13,6 +13,7 @@
 #include "edmem.h"
 #include "edpaint.h"
 #include "edrecord.h"
+#include "edrefill.h"
 #include "edstate.h"
 #include "edundo.h"
 #include "editor/korvoedit.h"
@@ -391,6 +392,8 @@ bool block_operation(EditorRecord* rec, BlockOp op) {
     chain.release();
     return false;
   }
+  // A deletion that a refill may follow is an undo step of its own.
+  if (op != BLOCK_COPY && auto_refill_on(rec)) undo_seal(rec);
   uint8_t kind = copy_selection(rec, e, &chain);
   if (!kind) {
     chain.release();
@@ -413,6 +416,7 @@ bool block_operation(EditorRecord* rec, BlockOp op) {
     return false;
   }
   set_pick(rec, &chain, append ? appended_kind(kind) : kind, op == BLOCK_DELETE);
+  auto_refill(rec);
   return true;
 }
 

@@ -15,6 +15,8 @@
 #include "edmessage.h"
 #include "edoptions.h"
 #include "edpaint.h"
+#include "edpicture.h"
+#include "edrefill.h"
 #include "edsearch.h"
 
 namespace ked {
@@ -99,10 +101,10 @@ const CommandRow g_commandTable[kCommandRows] = {
     {0x98C, CF_QUERY, cmd_count_words},  // count words
     {0x98D, 0, cmd_trim_blanks},         // trim blanks
     {0x98E, 0, cmd_centre_line},         // centre the line
-    {0x98F, 0, cmd_not_built},         // reformat the paragraph
-    {0x990, 0, cmd_not_built},         // reformat the text
+    {0x98F, 0, cmd_refill_paragraph},  // reformat the paragraph
+    {0x990, 0, cmd_refill_text},       // reformat the text
     {0x991, CF_QUERY, cmd_list_bookmarks},  // list bookmarks
-    {0x992, 0, cmd_not_built},         // insert a picture
+    {0x992, 0, cmd_insert_picture},    // insert a picture
     {0x993, CF_QUERY, cmd_dump_undo},  // dump the undo records
     {0x997, 0, cmd_set_read_notify_lines},
     {0x999, CF_MOVES, cmd_goto_column},  // caret to a display column

@@ -189,6 +189,64 @@ void free_chain(EditorRecord* rec, LineRecord* first) {
   }
 }
 
+LineRecord* replace_lines(EditorRecord* rec, LineRecord* first, int32_t firstNumber, int32_t count,
+                          LineRecord* lines) {
+  LineRecord* last = first;
+  for (int32_t i = 1; i < count && last->next; ++i) last = last->next;
+  LineRecord* linesLast = lines;
+  int32_t added = 1;
+  for (; linesLast->next; linesLast = linesLast->next) ++added;
+  LineRecord* before = first->previous;
+  LineRecord* after = last->next;
+  bool currentGoes = false;
+  int32_t removed = 0;
+  for (LineRecord* l = first;; l = l->next) {
+    ++removed;
+    if (l == rec->currentLine) currentGoes = true;
+    if (ViewRecord* view = rec->view) {
+      if (view->firstLine == l) view->firstLine = lines;
+      if (view->lastLine == l) view->lastLine = linesLast;
+    }
+    if (rec->markFirst == l) rec->markFirst = after ? after : lines;
+    if (rec->markLast == l) rec->markLast = before ? before : linesLast;
+    if (l == last) break;
+  }
+  // forget_line drops bookmarks, a selection and marks; the view and the mark ends no
+  // longer name these lines.
+  for (LineRecord* l = first;; l = l->next) {
+    forget_line(rec, l);
+    if (l == last) break;
+  }
+  bool currentAfter = !currentGoes && rec->lineNumber > firstNumber + removed - 1;
+  first->previous = nullptr;
+  last->next = nullptr;
+  lines->previous = before;
+  linesLast->next = after;
+  if (before)
+    before->next = lines;
+  else
+    rec->firstLine = lines;
+  if (after)
+    after->previous = linesLast;
+  else
+    rec->lastLine = linesLast;
+  rec->lineCount += added - removed;
+  if (currentGoes) {
+    rec->currentLine = lines;
+    rec->lineNumber = firstNumber;
+  } else if (currentAfter) {
+    rec->lineNumber += added - removed;
+  }
+  ++rec->changes;
+  return first;
+}
+
+int32_t chain_length(const LineRecord* first) {
+  int32_t n = 0;
+  for (; first; first = first->next) ++n;
+  return n;
+}
+
 LineRecord* step_lines(EditorRecord*, LineRecord* from, int32_t n) {
   if (!from) return nullptr;
   for (; n > 0 && from->next; --n) from = from->next;

@@ -32,6 +32,16 @@ void free_list(EditorRecord* rec, LineRecord* from);
 // Frees a chain of lines that was never linked into a record.
 void free_chain(EditorRecord* rec, LineRecord* first);
 
+// Puts the chain `lines` (linked among themselves, at least one line) in place of the
+// `count` lines from `first` on, `first` being line `firstNumber`, and answers the lines
+// taken out as a chain of their own, not freed. References to the lines that go (view,
+// marks, bookmarks, selection) are dropped; a current line among them gives way to the
+// chain's first line.
+LineRecord* replace_lines(EditorRecord* rec, LineRecord* first, int32_t firstNumber, int32_t count,
+                          LineRecord* lines);
+// Lines in a chain.
+int32_t chain_length(const LineRecord* first);
+
 // Walks n lines forward (n > 0) or back, stopping at the first or last line.
 LineRecord* step_lines(EditorRecord* rec, LineRecord* from, int32_t n);
 // 1-based position of `line`, 0 when it is not in the text.

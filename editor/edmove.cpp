@@ -29,12 +29,6 @@ MouseState s_mouse = {false, 0, 0, -1, -1, nullptr, 0, 0};
 
 bool is_delimiter(char c) { return g_wordDelimiters[static_cast<unsigned char>(c)] != 0; }
 
-bool is_blank_line(const LineRecord* line) {
-  for (int32_t i = 0; i < line->length; ++i)
-    if (line->text[i] != ' ' && line->text[i] != '\t') return false;
-  return true;
-}
-
 int32_t first_non_blank(const EditorRecord* rec, const LineRecord* line) {
   int32_t i = 0;
   while (i < line->length && (line->text[i] == ' ' || line->text[i] == '\t')) ++i;
@@ -192,6 +186,13 @@ LRESULT mark(EditorRecord* rec, uint8_t kind) {
 }
 
 }  // namespace
+
+bool is_blank_line(const LineRecord* line) {
+  for (int32_t i = 0; i < line->length; ++i)
+    if (line->text[i] != ' ' && line->text[i] != '\t') return false;
+  return true;
+}
+
 
 // ---- movement ----
 

@@ -7,6 +7,10 @@
 namespace ked {
 
 struct EditorRecord;
+struct LineRecord;
+
+// A line of nothing but blanks and tabs: paragraphs are the runs between such lines.
+bool is_blank_line(const LineRecord* line);
 
 constexpr UINT_PTR kAutoScrollTimer = 1128;
 constexpr UINT kAutoScrollPeriod = 100;  // milliseconds

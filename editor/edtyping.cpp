@@ -11,6 +11,7 @@
 #include "edlinetools.h"
 #include "edpaint.h"
 #include "edrecord.h"
+#include "edrefill.h"
 #include "edstate.h"
 #include "edundo.h"
 
@@ -72,28 +73,41 @@ void wrap_word(EditorRecord* rec) {
   if (i >= line->length) i = line->length - 1;
   while (i >= 0 && line->text[i] != ' ') --i;
   if (i < 0) return;  // one word to the margin: it stays
-  char kept[256];
-  int32_t keep = line->length - (i + 1);
-  if (keep > 255) keep = 255;
-  memcpy(kept, line->text + i + 1, static_cast<size_t>(keep));
+  // The blanks before the word go and the whole rest of the line moves to a new line,
+  // however long it is.
   int32_t distance = index_of_column(rec, line, rec->caretColumn) - (i + 1);
   int32_t cut = i;
   while (cut > 0 && line->text[cut - 1] == ' ') --cut;
   rec->caretColumn = column_of_index(rec, line, cut);
-  delete_from_caret(rec, line->length - cut);
+  delete_from_caret(rec, i + 1 - cut);
   if (!split_line(rec)) return;
-  rec->caretColumn = 0;
-  put_run(rec, kept, keep, true);
   rec->caretColumn = column_of_index(rec, rec->currentLine, distance < 0 ? 0 : distance);
 }
+
+namespace {
+
+// Typing that a wrap or a refill may follow is an undo step of its own, so one undo takes
+// back the character and the lines it moved together.
+bool may_rearrange(const EditorRecord* rec, char c) {
+  if (!rec->options.Wordwrap || c == '\r' || c == '\n') return false;
+  return auto_refill_on(rec) || c == '\t' || rec->caretColumn >= rec->options.RightMargin;
+}
+
+}  // namespace
 
 LRESULT cmd_type_char(EditorRecord* rec) {
   if (rec->state & ST_READ_ONLY) return 0;
   char c = static_cast<char>(rec->wParam & 0xFF);
   if (c == '\0') return 0;
+  if (may_rearrange(rec, c)) undo_seal(rec);
   if (windows_compatible_delete(rec) && !delete_selection(rec)) return 0;
   if (!type_char(rec, c, !rec->options.InsertMode)) return 0;
-  if (c != '\r' && c != '\n' && rec->options.Wordwrap && !rec->options.AutoReformat) wrap_word(rec);
+  if (c != '\r' && c != '\n' && rec->options.Wordwrap) {
+    if (rec->options.AutoReformat)
+      auto_refill(rec);
+    else
+      wrap_word(rec);
+  }
   update_after_caret_move(rec);
   return 1;
 }

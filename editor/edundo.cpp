@@ -114,12 +114,14 @@ UndoRecord& write_record(EditorRecord* rec, int32_t type, int32_t line, int32_t 
   r.changed = rec->changes != 0;
   r.textIndex = -1;
   r.textStart = 0;
+  u->sealed = 0;
   return r;
 }
 
 UndoRecord* latest(UndoState* u) {
   if (u->current < 0 || u->slots[u->current].type == UNDO_EMPTY) return nullptr;
   if (u->redoLimit >= 0) return nullptr;  // the next record drops the redo chain first
+  if (u->sealed) return nullptr;          // the next record stands on its own
   return &u->slots[u->current];
 }
 
@@ -224,6 +226,15 @@ void swap_pick(EditorRecord* rec, UndoRecord& r) {
   r.savedLines = live.first;
 }
 
+// Swaps the record's `count` lines at the caret line for its saved chain.
+void swap_lines(EditorRecord* rec, UndoRecord& r) {
+  if (!r.savedLines || !rec->currentLine) return;
+  int32_t saved = chain_length(r.savedLines);
+  LineRecord* taken = replace_lines(rec, rec->currentLine, rec->lineNumber, r.count, r.savedLines);
+  r.savedLines = taken;
+  r.count = saved;
+}
+
 void replay(EditorRecord* rec, UndoRecord& r, bool redo) {
   int32_t changedBefore = rec->changes != 0;
   int32_t type = base_type(r.type);
@@ -283,6 +294,14 @@ void replay(EditorRecord* rec, UndoRecord& r, bool redo) {
     case UNDO_PICK:
       swap_pick(rec, r);
       break;
+    case UNDO_LINES:
+      swap_lines(rec, r);
+      go_to(rec, r.caretLine[0], r.caretColumn[0]);
+      r.caretLine[0] = r.caretLine[1];
+      r.caretColumn[0] = r.caretColumn[1];
+      r.caretLine[1] = rec->lineNumber;
+      r.caretColumn[1] = rec->caretColumn;
+      break;
   }
   rec->changes = r.changed;
   r.changed = changedBefore;
@@ -316,6 +335,8 @@ const char* type_name(int32_t type) {
       return "U_DELLINE";
     case UNDO_PICK:
       return "U_PICK";
+    case UNDO_LINES:
+      return "U_LINES";
   }
   return "U_UNKNOWN";
 }
@@ -427,6 +448,22 @@ bool undo_record_pick(EditorRecord* rec, uint8_t flag1, uint8_t flag2) {
   r.textIndex = ring_store(rec->undo, reinterpret_cast<const char*>(&snap), sizeof snap, &r.textStart);
   r.savedLines = snap.first;
   return true;
+}
+
+UndoRecord* undo_record_lines(EditorRecord* rec, int32_t line, int32_t count, LineRecord* oldLines,
+                              const int32_t before[2], const int32_t after[2]) {
+  if (!recording(rec) || !oldLines) return nullptr;
+  UndoRecord& r = write_record(rec, UNDO_LINES, line, 0, count);
+  r.savedLines = oldLines;
+  r.caretLine[0] = before[0];
+  r.caretColumn[0] = before[1];
+  r.caretLine[1] = after[0];
+  r.caretColumn[1] = after[1];
+  return &r;
+}
+
+void undo_seal(EditorRecord* rec) {
+  if (recording(rec)) rec->undo->sealed = 1;
 }
 
 LRESULT cmd_undo(EditorRecord* rec) {

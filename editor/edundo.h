@@ -24,6 +24,7 @@ enum UndoType : int32_t {
   UNDO_INSLINE = 'L',
   UNDO_DELLINE = 'Y',
   UNDO_PICK = 'P',
+  UNDO_LINES = 'S',  // a run of lines swapped for a saved line list (refill, word wrap)
   UNDO_GROUPED = 0x100,  // type bit: grouped with the following record
 };
 
@@ -41,7 +42,10 @@ struct UndoRecord {
   // the last kUndoTextRing bytes, so a record whose text started further back is known to
   // have lost it (unsigned arithmetic wraps cleanly).
   uint32_t textStart;
-  LineRecord* savedLines;  // a pick record's saved line list, so it can be freed
+  LineRecord* savedLines;  // a pick or lines record's saved line list, so it can be freed
+  // UNDO_LINES: the caret after the next replay ([0]) and after the one after it ([1]).
+  int32_t caretLine[2];
+  int32_t caretColumn[2];
 };
 
 struct UndoState {
@@ -55,6 +59,7 @@ struct UndoState {
   int32_t textFill;
   uint32_t textStored;  // bytes ever stored
   int32_t exhausted;    // every record of a full ring was undone: the current slot is redo's
+  int32_t sealed;       // the next record starts afresh instead of continuing the latest
 };
 
 UndoState* undo_create();  // null (after the memory box) on failure
@@ -87,6 +92,19 @@ void undo_record_line(EditorRecord* rec, int32_t line, UndoType type);
 // record took them (it frees the lines when it goes); false when nothing was recorded and
 // the caller still owns them.
 bool undo_record_pick(EditorRecord* rec, uint8_t flag1, uint8_t flag2);
+
+// The `count` lines from line `line` on are about to be put in place of the chain that
+// begins with `oldLines` (still linked: the caller takes the run out right after). The
+// record keeps the old lines outside the text ring, so a paragraph of any length comes
+// back whole, and swaps the two runs on undo and redo; the caret goes to `before` on
+// undo and to `after` on redo ({line, column} each). Answers the record, valid until the
+// next one is written, or null when nothing was recorded and the caller still owns the
+// old lines.
+UndoRecord* undo_record_lines(EditorRecord* rec, int32_t line, int32_t count, LineRecord* oldLines,
+                              const int32_t before[2], const int32_t after[2]);
+// The next record is not merged into the latest one, so that the command writing it
+// undoes on its own (typing that may be followed by a refill).
+void undo_seal(EditorRecord* rec);
 
 // Commands 0x936 (undo), 0x937 (redo), 0x993 (dump) and the EM_CANUNDO answer.
 LRESULT cmd_undo(EditorRecord* rec);

@@ -11,6 +11,7 @@
 #include "edownerdraw.h"
 #include "edoptions.h"
 #include "edrecord.h"
+#include "edrefill.h"
 #include "edstate.h"
 #include "edundo.h"
 #include "edview.h"
@@ -47,6 +48,7 @@ void shutdown_library() {
   free_block(g_pickBuffer);
   g_pickBuffer = nullptr;
   macro_forget();
+  free_refill_scratch();
   g_initialised = 0;
 }
 
