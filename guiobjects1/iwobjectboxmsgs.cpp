@@ -13,7 +13,7 @@
 DEFINE_RESPONSE_TABLE2(IWObjectBox, IWWindow, THintToolBox)
 EV_WM_LBUTTONDOWN, EV_WM_LBUTTONUP, WL_MSG(WM_MBUTTONDOWN, Mouse, EvMButtonDown),
     WL_MSG(WM_MBUTTONUP, Mouse, EvMButtonUp), EV_WM_RBUTTONDOWN, EV_WM_RBUTTONUP, EV_WM_MOUSEMOVE,
-    WL_MSG(WM_MOVE, Move, IWWindow::EvMove), EV_WM_SIZE, EV_WM_TIMER, EV_WM_SETFOCUS, EV_WM_LBUTTONDBLCLK,
+    WL_MSG(WM_MOVE, Move, EvMove), EV_WM_SIZE, EV_WM_TIMER, EV_WM_SETFOCUS, EV_WM_LBUTTONDBLCLK,
     END_RESPONSE_TABLE;
 
 // ---- the window ----
@@ -68,6 +68,16 @@ ScaleRect* IWObjectBox::ContainerScale() {
   IWWindow* form = ParentForm(this);
   if (!form) utilsAssert("form", __FILE__, __LINE__);
   return form ? form->Scale() : nullptr;
+}
+
+void IWObjectBox::EvMove(TPoint& clientOrigin) {
+  // A floating box sits at (0, 0) in its frame: its Left and Top are the frame's
+  // (FrameMoved).
+  if (Frame()) {
+    TWindow::EvMove(clientOrigin);
+    return;
+  }
+  IWWindow::EvMove(clientOrigin);
 }
 
 void IWObjectBox::EvSize(uint sizeType, TSize& size) {

@@ -67,6 +67,12 @@ TEST(FloatingObjectBox, ShowHideVisibleBringToTopAndClose) {
   EXPECT_FALSE(Visible(frame->HWindow));  // ...but without gadgets it stays hidden
   EXPECT_EQ(0, Long("Lonely.Visible"));
   EXPECT_EQ(frame->HWindow, GetParent(box->HWindow));
+  // The frame took the box's place: Left and Top are the frame's, in twips.
+  TRect placed = frame->GetWindowRect();
+  EXPECT_EQ(1500 / IWScreen::TwipsPerPixelX(), placed.left);
+  EXPECT_EQ(1500, Long("Lonely.Left"));
+  EXPECT_EQ(1500, Long("Lonely.Top"));
+  EXPECT_EQ(placed.Width() * IWScreen::TwipsPerPixelX(), Long("Lonely.Width"));
   EXPECT_EQ(0, (int)(GetWindowLongA(frame->HWindow, GWL_STYLE) & WS_CHILD));
   EXPECT_NEAR(GetSystemMetrics(SM_CYCAPTION) * TToolFrameWindow::kCaptionHeight / 100.0, frame->GetCaptionHeight(),
               1.0);

@@ -142,6 +142,7 @@ class OVIUI1_API IWObjectBox : public POClass<IWObjectBox, IWWindow>, public THi
   void EvRButtonDown(uint keys, TPoint& point);
   void EvRButtonUp(uint keys, TPoint& point);
   void EvMouseMove(uint keys, TPoint& point);
+  void EvMove(TPoint& clientOrigin);
   void EvSize(uint sizeType, TSize& size);
   void EvTimer(uint timerId);
   void EvSetFocus(HWND lost);
