@@ -255,7 +255,7 @@ int IWObjectBox::evalGadgetEvent(IButtonGadget& gadget, const char* name, ValueL
     result = where->evalIMember(member.c_str(), args, &exists);
     found = 1;
   }
-  if (form) {
+  if (form && !form->isDestroyed()) {
     Field* f = form->findField(handler.c_str());
     if (f && f->isMethod()) {
       Faultp<InterObjRep> hold(form);

@@ -26,7 +26,7 @@ const int kGadgets = 100;
 const int kFirstFloating = 68;  // G68..G100 float; G1..G34 in BoxA, G35..G67 in BoxB
 
 // What the hook does besides recording the call.
-enum class Action { kRecord, kPostMessage, kCloseFrame, kDestroyNext, kDestroySelf, kDestroyStartLater };
+enum class Action { kRecord, kPostMessage, kCloseFrame, kNestedRun, kDestroyNext, kDestroySelf, kDestroyStartLater, kDestroyForm };
 
 struct Idle {
   std::vector<long> calls;
@@ -34,6 +34,7 @@ struct Idle {
   std::map<long, IButtonGadget*> gadget;  // number -> gadget
   long start = 0;                         // the first number of the run
   TToolFrameWindow* frame = nullptr;
+  size_t nestedCalls = 0;  // calls a run made from inside a handler added
 };
 
 Idle& State() {
@@ -73,6 +74,13 @@ void __stdcall Hook(long n) {
     case Action::kPostMessage:
       PostThreadMessageA(GetCurrentThreadId(), WM_APP + 7, 0, 0);
       break;
+    case Action::kNestedRun:
+      if (s.calls.size() == 1) {
+        size_t before = s.calls.size();
+        IButtonGadget::idleCallbackFunc();
+        s.nestedCalls = s.calls.size() - before;
+      }
+      break;
     case Action::kCloseFrame:
       if (s.calls.size() == 1 && s.frame) SendMessageA(s.frame->HWindow, WM_CLOSE, 0, 0);
       break;
@@ -85,6 +93,12 @@ void __stdcall Hook(long n) {
       break;
     case Action::kDestroySelf:
       if (s.calls.size() == 1) DestroyGadget(n);
+      break;
+    case Action::kDestroyForm:
+      if (n < kFirstFloating && ObjectStore::find("IdleForm")) {
+        for (long k = 1; k < kFirstFloating; ++k) s.gadget.erase(k);
+        ObjectStore::find("IdleForm")->Destroy();
+      }
       break;
     case Action::kDestroyStartLater:
       if (s.calls.size() == 50) DestroyGadget(s.start);
@@ -176,6 +190,17 @@ TEST(GadgetIdle, OneRunWithoutInputAsksEveryGadgetOnce) {
   MakeBoxes();
   Reset(Action::kRecord);
   IdleRun();
+  std::map<long, int> c = Counted();
+  EXPECT_EQ((size_t)kGadgets, c.size());
+  for (auto& [n, times] : c) EXPECT_EQ(1, times) << "G" << n;
+}
+
+TEST(GadgetIdle, ARunFromInsideAHandlerDoesNothing) {
+  MakeBoxes();
+  Reset(Action::kNestedRun);
+  State().nestedCalls = 99;
+  IdleRun();
+  EXPECT_EQ(0u, State().nestedCalls);
   std::map<long, int> c = Counted();
   EXPECT_EQ((size_t)kGadgets, c.size());
   for (auto& [n, times] : c) EXPECT_EQ(1, times) << "G" << n;
@@ -333,6 +358,34 @@ TEST(GadgetIdle, HandlersDestroyingGadgetsEndTheRun) {
       EXPECT_EQ(1, times) << "G" << n;
       EXPECT_TRUE(State().gadget.count(n)) << "G" << n << " was destroyed";
     }
+  }
+}
+
+// The very last: a handler that takes its whole form, boxes and gadgets, away.
+TEST(GadgetIdle, AHandlerDestroyingItsFormEndsTheRun) {
+  MakeBoxes();
+  Reset(Action::kDestroyForm);
+  IdleRun();
+  if (ObjectStore::find("IdleForm")) {  // the run began on a floating gadget
+    Reset(Action::kDestroyForm);
+    IdleRun();
+  }
+  EXPECT_EQ(nullptr, ObjectStore::find("IdleForm"));
+  // The form's gadgets are gone (the prototype's gadget, in no box, stays).
+  size_t inBoxes = 0;
+  for (IButtonGadget* g : IButtonGadget::LiveGadgets())
+    if (g->Box()) {
+      ++inBoxes;
+      EXPECT_GE(NumberOf(g), kFirstFloating);
+    }
+  EXPECT_EQ(State().gadget.size(), inBoxes);
+  Reset(Action::kRecord);
+  IdleRun();
+  std::map<long, int> c = Counted();
+  EXPECT_EQ(State().gadget.size(), c.size());
+  for (auto& [n, times] : c) {
+    EXPECT_EQ(1, times) << "G" << n;
+    EXPECT_GE(n, kFirstFloating);
   }
 }
 

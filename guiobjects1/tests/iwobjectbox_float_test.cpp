@@ -247,6 +247,38 @@ TEST(FloatingObjectBox, TheMouseLeavingTheBoxTurnsItsHintOff) {
   RunBasic("  FloatTools.Hide");
 }
 
+TEST(FloatingObjectBox, AFrameWhoseWindowWentTakesMovesAndComesBackOnShow) {
+  IWObjectBox* box = Box("FloatBar");
+  RunBasic("  FloatBar.Show");
+  TToolFrameWindow* frame = box->Frame();
+  ASSERT_NE(nullptr, frame);
+  ASSERT_NE(nullptr, frame->HWindow);
+  // Its window goes (as with its owner's), the frame object stays.
+  DestroyWindow(frame->HWindow);
+  ASSERT_EQ(nullptr, frame->HWindow);
+  ASSERT_EQ(nullptr, box->HWindow);
+  EXPECT_EQ(frame, box->Frame());
+  RunBasic("  FloatBar.Move 1200, 900, 3000, 1200\n  FloatBar.Caption = \"Away\"");
+  EXPECT_EQ(1200, Long("FloatBar.Left"));
+  EXPECT_EQ(900, Long("FloatBar.Top"));
+  EXPECT_EQ(0, Long("FloatBar.Visible"));
+  EXPECT_EQ(1200 / IWScreen::TwipsPerPixelX(), frame->Attr.X);
+  BasicOutcome out = BasicRunner::CompileAndRun("Sub S()\n  FloatBar.Height = -1\nEnd Sub\n", "S");
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(std::string::npos, out.error.find("Height")) << out.error;
+  // Show makes the window again where the frame was told to be.
+  RunBasic("  FloatBar.Show");
+  ASSERT_NE(nullptr, frame->HWindow);
+  EXPECT_TRUE(Visible(frame->HWindow));
+  EXPECT_EQ(TPoint(1200 / IWScreen::TwipsPerPixelX(), 900 / IWScreen::TwipsPerPixelY()),
+            frame->GetWindowRect().TopLeft());
+  char title[32] = "";
+  GetWindowTextA(frame->HWindow, title, sizeof title);
+  EXPECT_STREQ("Away", title);
+  EXPECT_EQ(frame->HWindow, GetParent(box->HWindow));
+  RunBasic("  FloatBar.Hide");
+}
+
 // Last: loading the block takes FloatTools's gadgets into the box it is loaded into.
 TEST(FloatingObjectBox, TheStreamKeepsTheFramesPlaceAndSize) {
   IWObjectBox* box = Box("FloatTools");
