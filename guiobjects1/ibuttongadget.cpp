@@ -37,6 +37,7 @@ IButtonGadget::IButtonGadget(IUnknown* outer)
     : POClass(outer), THintGadget(0, 0, nullptr, Command, true, Up, false) {
   // The store object owns the gadget: a gadget window only lets go of it.
   SetOwnedElsewhere(true);
+  RegisterIdleRoutine();
   Live().push_back(this);
 }
 
@@ -212,9 +213,22 @@ void IButtonGadget::Activate(TPoint& point) {
   box->Activate(*this);
 }
 
+namespace {
+
+// Holds a native object for a scope: an "Enable" handler may destroy the gadget or its
+// box, whose memory must outlive the call that asked it.
+struct NativeHold {
+  explicit NativeHold(IInterObj* o) : o(o) { o->AddRef(); }
+  ~NativeHold() { o->Release(); }
+  IInterObj* o;
+};
+
+}  // namespace
+
 void IButtonGadget::CommandEnable() {
   IWObjectBox* box = Box();
   if (!box || !box->pdGetAutoEnabler() || !box->HWindow || !box->pdGetVisible()) return;
+  NativeHold holdBox(box), holdMe(this);
   Value* result = nullptr;
   int ran = 0;
   try {
@@ -231,7 +245,7 @@ void IButtonGadget::CommandEnable() {
   }
   ValuePtr held;
   held.adopt(result);
-  if (!ran) return;
+  if (!ran || !storeObj()) return;  // destroyed by its own handler: nothing to enable
   short answer = result ? (short)result->asLong() : (short)-1;
   SetEnabled(answer == -1);
 }

@@ -11,6 +11,7 @@
 
 #include "guiobjects1/dllinstance.h"
 #include "guiobjects1/ibuttongadget.h"
+#include "guiobjects1/toolframewindow.h"
 #include "store/field.h"
 #include "store/podefine.h"
 #include "store/poevent.h"
@@ -34,6 +35,7 @@ IWObjectBox::~IWObjectBox() {
   // The gadgets belong to their store objects: they only leave the window.
   while (TGadget* g = FirstGadget()) Remove(*g);
   if (HWindow && !IsFlagSet(wfAlias)) Destroy(0);
+  destroyFrame();
 }
 
 void IWObjectBox::PO_DeclareFields(SignatureRep& sig) {
@@ -225,6 +227,7 @@ int IWObjectBox::evalGadgetEvent(IButtonGadget& gadget, const char* name, ValueL
   if (!g) utilsAssert("gadObj", __FILE__, __LINE__);
   Faultp<InterObjRep> keep(g);
   InterObjRep* form = alsoForm ? handlerForm() : nullptr;
+  Faultp<InterObjRep> keepForm(form);  // the gadget's handler may unload it
   const std::string handler = InterObjRep::constructEventName(g->name(), name);
 
   InterObjRep* where = nullptr;
@@ -252,7 +255,7 @@ int IWObjectBox::evalGadgetEvent(IButtonGadget& gadget, const char* name, ValueL
     result = where->evalIMember(member.c_str(), args, &exists);
     found = 1;
   }
-  if (form) {
+  if (form && !form->isDestroyed()) {
     Field* f = form->findField(handler.c_str());
     if (f && f->isMethod()) {
       Faultp<InterObjRep> hold(form);
@@ -349,24 +352,6 @@ void IWObjectBox::pdSetMarginBottom(short v) { setMargin(&TMargins::Bottom, v, "
 
 // ---- methods ----
 
-void IWObjectBox::imShow() {
-  Attr.Style |= WS_VISIBLE;
-  if (Parent && HWindow) ::ShowWindow(HWindow, SW_SHOWNORMAL);
-  markChanged();
-}
-
-void IWObjectBox::imHide() {
-  if (!Parent) return;
-  if (HWindow)
-    ::ShowWindow(HWindow, SW_HIDE);
-  Attr.Style &= ~(uint32_t)WS_VISIBLE;
-  markChanged();
-}
-
-void IWObjectBox::imBringToTop() {
-  if (Parent && HWindow) ::BringWindowToTop(HWindow);
-}
-
 void IWObjectBox::imForceLayout(long refreshBitmaps) {
   if (!Parent || !Parent->HWindow || !HWindow) return;
   if (refreshBitmaps)
@@ -411,10 +396,14 @@ void IWObjectBox::PO_Write(OCLStream& s) {
   }
   Faultp<InterObjRep>().write(s);
   s.write(Title);
-  s.write((ULONG)Attr.X);
-  s.write((ULONG)Attr.Y);
-  s.write((ULONG)Attr.W);
-  s.write((ULONG)Attr.H);
+  // A floating box is where its frame is.
+  TToolFrameWindow* frame = Frame();
+  if (frame) frame->RefreshAttr();
+  const TWindowAttr& at = frame ? frame->Attr : Attr;
+  s.write((ULONG)at.X);
+  s.write((ULONG)at.Y);
+  s.write((ULONG)at.W);
+  s.write((ULONG)at.H);
 }
 
 void IWObjectBox::PO_Read(OCLStream& s, unsigned) {

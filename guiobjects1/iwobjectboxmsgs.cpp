@@ -5,6 +5,7 @@
 #include "guiobjects1/ibuttongadget.h"
 #include "guiobjects1/iwobjectbox.h"
 #include "guiobjects1/iwscreen.h"
+#include "guiobjects1/toolframewindow.h"
 #include "store/poevent.h"
 #include "store/value.h"
 
@@ -12,7 +13,7 @@
 DEFINE_RESPONSE_TABLE2(IWObjectBox, IWWindow, THintToolBox)
 EV_WM_LBUTTONDOWN, EV_WM_LBUTTONUP, WL_MSG(WM_MBUTTONDOWN, Mouse, EvMButtonDown),
     WL_MSG(WM_MBUTTONUP, Mouse, EvMButtonUp), EV_WM_RBUTTONDOWN, EV_WM_RBUTTONUP, EV_WM_MOUSEMOVE,
-    WL_MSG(WM_MOVE, Move, IWWindow::EvMove), EV_WM_SIZE, EV_WM_TIMER, EV_WM_SETFOCUS, EV_WM_LBUTTONDBLCLK,
+    WL_MSG(WM_MOVE, Move, EvMove), EV_WM_SIZE, EV_WM_TIMER, EV_WM_SETFOCUS, EV_WM_LBUTTONDBLCLK,
     END_RESPONSE_TABLE;
 
 // ---- the window ----
@@ -20,8 +21,9 @@ EV_WM_LBUTTONDOWN, EV_WM_LBUTTONUP, WL_MSG(WM_MBUTTONDOWN, Mouse, EvMButtonDown)
 bool IWObjectBox::Create() {
   if (!storeObj()) utilsAssert("storeObj()", __FILE__, __LINE__);
   if (HWindow) return true;
-  // An embedded box keeps the size it was given: a plain child window.
-  bool made = TWindow::Create();
+  // An embedded box keeps the size it was given: a plain child window. A floating one
+  // takes its gadgets' size as a gadget window.
+  bool made = Frame() ? TGadgetWindow::Create() : TWindow::Create();
   if (made && HWindow) PO_RaiseEventNoThrow(storeObj(), "Load");
   return made;
 }
@@ -29,6 +31,13 @@ bool IWObjectBox::Create() {
 void IWObjectBox::SetupWindow() {
   IWWindow::SetupWindow();
   if (!Parent) utilsAssert("Parent", __FILE__, __LINE__);
+  if (TToolFrameWindow* frame = Frame()) {
+    frame->RefreshAttr();
+    left_ = (int32_t)(frame->Attr.X * IWScreen::TwipsPerPixelX());
+    top_ = (int32_t)(frame->Attr.Y * IWScreen::TwipsPerPixelY());
+    width_ = (int32_t)(frame->Attr.W * IWScreen::TwipsPerPixelX());
+    height_ = (int32_t)(frame->Attr.H * IWScreen::TwipsPerPixelY());
+  }
   if (NumGadgets()) LayoutSession();
 }
 
@@ -38,8 +47,20 @@ void IWObjectBox::CleanupWindow() {
 }
 
 void IWObjectBox::LayoutSession() {
+  TToolFrameWindow* frame = Frame();
+  // A floating bar keeps the size it was given: its frame does not fit it.
+  if (frame && HintBoxType == HintBoxBar) frame->ClearFlag(wfShrinkToClient);
   THintToolBox::LayoutSession();
-  // An embedded box and a bar keep their size; a floating tool box is a later step.
+  // A floating tool box takes its gadgets' size, and its frame fits it. An embedded box
+  // keeps its size.
+  if (!frame || HintBoxType != HintBoxGrid || !HWindow) return;
+  TSize want;
+  GetDesiredSize(want);
+  MoveWindow(0, 0, want.cx, want.cy, true);
+  if (Parent && Parent->HWindow) {
+    Parent->SetFlag(wfShrinkToClient);
+    Parent->SendMessage(WM_SIZE, (WPARAM)HWindow, 0);
+  }
 }
 
 ScaleRect* IWObjectBox::ContainerScale() {
@@ -49,15 +70,23 @@ ScaleRect* IWObjectBox::ContainerScale() {
   return form ? form->Scale() : nullptr;
 }
 
-void IWObjectBox::imMove(float left, float top, float width, float height) {
-  IWWindow::imMove(left, top, width, height);
+void IWObjectBox::EvMove(TPoint& clientOrigin) {
+  // A floating box sits at (0, 0) in its frame: its Left and Top are the frame's
+  // (FrameMoved).
+  if (Frame()) {
+    TWindow::EvMove(clientOrigin);
+    return;
+  }
+  IWWindow::EvMove(clientOrigin);
 }
 
 void IWObjectBox::EvSize(uint sizeType, TSize& size) {
   THintToolBox::EvSize(sizeType, size);
-  if (sizeType == SIZE_RESTORED && !IsFlagSet(kMoving) && HWindow) {
+  // A floating box is as large as its frame.
+  TWindow& outer = FrameOrBox();
+  if (sizeType == SIZE_RESTORED && !outer.IsFlagSet(kMoving) && outer.HWindow) {
     RECT r;
-    ::GetWindowRect(HWindow, &r);
+    ::GetWindowRect(outer.HWindow, &r);
     width_ = (int32_t)((r.right - r.left) * IWScreen::TwipsPerPixelX());
     height_ = (int32_t)((r.bottom - r.top) * IWScreen::TwipsPerPixelY());
   }

@@ -450,7 +450,7 @@ void IWWindow::pdSetTop(float v) { imMove(pdGetLeft(), v, pdGetWidth(), pdGetHei
 void IWWindow::pdSetWidth(float v) { imMove(pdGetLeft(), pdGetTop(), v, pdGetHeight()); }
 void IWWindow::pdSetHeight(float v) { imMove(pdGetLeft(), pdGetTop(), pdGetWidth(), v); }
 
-void IWWindow::imMove(float l, float t, float w, float h) {
+void IWWindow::moveRects(float l, float t, float w, float h, LongRect& twips, LongRect& pixels) {
   if (!(w >= 0)) throw StoreException(kMsgInvalidArgument, "Width");
   if (!(h >= 0)) throw StoreException(kMsgInvalidArgument, "Height");
   ScaleRect* s = ContainerScale();
@@ -462,8 +462,7 @@ void IWWindow::imMove(float l, float t, float w, float h) {
   Checked(std::fabs((double)tx) * w, "Width");
   Checked(std::fabs((double)ty) * h, "Height");
   UnitRect units{l, t, w, h};
-  LongRect twips = ScaleRect::UnitsToTwips(s, units);
-  LongRect pixels;
+  twips = ScaleRect::UnitsToTwips(s, units);
   if (s) {
     long double px = s->PixelsPerUnitX(), py = s->PixelsPerUnitY();
     Checked((l - sl) * px, "Left");
@@ -475,17 +474,26 @@ void IWWindow::imMove(float l, float t, float w, float h) {
     pixels = ScaleRect::UnitsToPixels(
         nullptr, {(float)twips.left, (float)twips.top, (float)twips.width, (float)twips.height});
   }
-  LongRect now = HWindow ? PixelRect(HWindow) : LongRect{Attr.X, Attr.Y, Attr.W, Attr.H};
-  if (!SameRect(now, pixels)) {
-    if (HWindow) {
-      SetFlag(kMoving);
-      MoveWindow(pixels.left, pixels.top, pixels.width, pixels.height, true);
-    }
-    Attr.X = pixels.left;
-    Attr.Y = pixels.top;
-    Attr.W = pixels.width;
-    Attr.H = pixels.height;
+}
+
+bool IWWindow::moveWindowTo(TWindow& w, const LongRect& pixels) {
+  LongRect now = w.HWindow ? PixelRect(w.HWindow) : LongRect{w.Attr.X, w.Attr.Y, w.Attr.W, w.Attr.H};
+  if (SameRect(now, pixels)) return false;
+  if (w.HWindow) {
+    w.SetFlag(kMoving);
+    w.MoveWindow(pixels.left, pixels.top, pixels.width, pixels.height, true);
   }
+  w.Attr.X = pixels.left;
+  w.Attr.Y = pixels.top;
+  w.Attr.W = pixels.width;
+  w.Attr.H = pixels.height;
+  return true;
+}
+
+void IWWindow::imMove(float l, float t, float w, float h) {
+  LongRect twips, pixels;
+  moveRects(l, t, w, h, twips, pixels);
+  moveWindowTo(*this, pixels);
   left_ = twips.left;
   top_ = twips.top;
   width_ = twips.width;

@@ -40,6 +40,12 @@ class RecordingApp : public StoreApplication {
     StoreApplication::SignalNotBusyV();
   }
   int busy = 0, notBusy = 0;
+  // The idle callback set last (the launcher calls it whenever its queue is empty).
+  void SetIdleCallbackV(void (*fn)()) override {
+    idle = fn;
+    StoreApplication::SetIdleCallbackV(fn);
+  }
+  void (*idle)() = nullptr;
 };
 
 inline RecordingApp& App() {

@@ -21,6 +21,7 @@
 // ObjectLoadFailed("ButtonGadget") and the gadget keeps what it had.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -93,6 +94,18 @@ class OVIUI1_API IButtonGadget : public POClass<IButtonGadget>, public THintGadg
   // Every live gadget, in creation order.
   static const std::vector<IButtonGadget*>& LiveGadgets();
 
+  // ---- enabling in idle time ----
+  // The application's idle callback, registered once per process by the first gadget.
+  // While the debugger holds execution suspended it does nothing. Otherwise it calls
+  // CommandEnable on one live gadget after another, starting where the last run
+  // stopped, and returns as soon as a message other than WM_PAINT waits in the queue,
+  // or once it has asked every gadget (at most the list's length of steps, however the
+  // handlers change the list). A run made from inside an "Enable" handler does nothing.
+  static void idleCallbackFunc();
+  // Where the next run starts in LiveGadgets().
+  static size_t IdleIndex();
+
  private:
+  static void RegisterIdleRoutine();
   int16_t separator_ = 0;
 };

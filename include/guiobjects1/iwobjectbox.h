@@ -1,5 +1,5 @@
 // IWObjectBox: the published "ObjectBox" (prototype parent "Window"): a tool box of
-// "ButtonGadget" objects on a form. The gadgets' store objects are embedded in the box's;
+// "ButtonGadget" objects, on a form or floating on its own. The gadgets' store objects are embedded in the box's;
 // the box lays them out as a grid ("ToolBox") or one bar ("ToolBar") through the hint
 // tool box of the window extensions, raises the mouse events on the gadget under the
 // mouse (x and y in twips from the gadget's corner), and passes a gadget's "Click" and
@@ -11,9 +11,18 @@
 // refused with 32712 naming the property. NumRows and NumColumns take effect at the next
 // layout (ForceLayout); an embedded box keeps its size.
 //
+// A box on no form floats: its first Show makes its frame (TToolFrameWindow, hidden while
+// the box has no gadgets), and Show, Hide, Visible, BringToTop, Left, Top, Width and
+// Height act on the frame, in plain twips. A floating "ToolBox" shrinks its frame to its
+// gadgets at each layout; a "ToolBar" keeps the size it is given. A drag of the frame's
+// caption moves Left and Top; a Move from Basic keeps the twips it was given. Closing
+// the frame hides it. The caption shows in the frame's tiny caption (only in a frame of
+// the box's own: a box given another parent keeps it to itself).
+//
 // Stream block (revision 1): the window block, tile direction and layout style (UCHAR),
 // AutoEnabler, rows, columns (ULONG), the four margins (UCHAR, signed), one reference
-// per gadget ended by a null reference, the title (string), X, Y, W, H in pixels (ULONG).
+// per gadget ended by a null reference, the title (string), X, Y, W, H in pixels (ULONG;
+// the frame's rectangle for a floating box).
 // A reference that is not a "ButtonGadget", a direction or style outside its enumeration
 // fails with ObjectLoadFailed("ObjectBox") and nothing is appended.
 #pragma once
@@ -25,6 +34,7 @@
 #include "owlext/hinttoolbox.h"
 
 class IButtonGadget;
+class TToolFrameWindow;
 class Field;
 class Value;
 class ValueList;
@@ -65,7 +75,17 @@ class OVIUI1_API IWObjectBox : public POClass<IWObjectBox, IWWindow>, public THi
   short findGadgetObj(THintGadget* gadget);
   IButtonGadget* gadgetFromPoint(const TPoint& point);
 
+  // ---- floating (a box on no form) ----
+  // The frame the box floats in, or null (a box on a form, or one never shown).
+  TToolFrameWindow* Frame() const;
+  // The frame when the box floats in one, else the box: what moves, sizes and shows.
+  TWindow& FrameOrBox();
+  // The frame moved to (x, y) pixels on the screen: Left and Top follow in twips.
+  void FrameMoved(int x, int y);
+
   // ---- properties ----
+  // A floating box also shows its caption in its frame's tiny caption.
+  void pdSetCaption(const char* caption) override;
   long pdGetVisible();
   void pdSetVisible(long on);
   long pdGetAutoEnabler() { return autoEnabler_; }
@@ -122,6 +142,7 @@ class OVIUI1_API IWObjectBox : public POClass<IWObjectBox, IWWindow>, public THi
   void EvRButtonDown(uint keys, TPoint& point);
   void EvRButtonUp(uint keys, TPoint& point);
   void EvMouseMove(uint keys, TPoint& point);
+  void EvMove(TPoint& clientOrigin);
   void EvSize(uint sizeType, TSize& size);
   void EvTimer(uint timerId);
   void EvSetFocus(HWND lost);
@@ -138,6 +159,10 @@ class OVIUI1_API IWObjectBox : public POClass<IWObjectBox, IWWindow>, public THi
   void evalGadgetMouseEvent(const char* name, uint keys, TPoint& point);
   void setMargin(int8_t TMargins::*side, short value, const char* property);
   void markChanged();
+  // The frame of the first Show of a floating box: takes the box's place and size, and
+  // the box sits at (0, 0) in it. Made hidden.
+  void createFrame();
+  void destroyFrame();
   // The form whose store object holds the box's, when the box is embedded and has a
   // parent window; null otherwise.
   InterObjRep* handlerForm() const;

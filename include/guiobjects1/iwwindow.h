@@ -39,6 +39,7 @@
 #include "store/poclass.h"
 
 class ScaleRect;
+struct LongRect;
 class ValString;
 class ValStringRep;
 class ValueList;
@@ -290,6 +291,13 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   void keyMessage(unsigned message, unsigned key);
   // Twips of the pixel attributes (after a load): X and W horizontal, Y and H vertical.
   void pixelsFromTwips();
+  // The twips and pixel rectangles of a move given in ContainerScale() units; a negative
+  // width or height, or a value past 32 bits, is refused with 32712 naming it.
+  void moveRects(float left, float top, float width, float height, LongRect& twips, LongRect& pixels);
+  // Moves w (this window or the frame that holds it) to pixels with the moving flag set,
+  // or only keeps them in its attributes while it has no handle. False when w is there
+  // already.
+  static bool moveWindowTo(TWindow& w, const LongRect& pixels);
   // Numbers the stored Z order of the published child windows in their window order.
   void numberChildZOrders();
   void leaveDataSource();
