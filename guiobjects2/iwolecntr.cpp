@@ -165,14 +165,15 @@ void IWOleCntr::raiseCount(unsigned char m, unsigned long count) {
 
 // --- a control's storage ------------------------------------------------------------------
 
-IWOleCntr::IWOleCntr(InterObjRep* object) : object_(object) {}
-IWOleCntr::~IWOleCntr() {}
-
 IWOleCntr::ModuleEntry* IWOleCntr::controlModule(int line) const {
-  Check(object_ != nullptr, "storeObj()", line);
-  unsigned char m = object_->module();
+  Check(controlObject() != nullptr, "storeObj()", line);
+  unsigned char m = controlObject()->module();
   if (m == kTempModule || !hasModule(m)) return nullptr;
   return moduleTable[m];
+}
+
+unsigned char IWOleCntr::controlModuleNumber() const {
+  return controlObject() ? controlObject()->module() : kTempModule;
 }
 
 long IWOleCntr::addControl(IStorage** out, unsigned char m) {
@@ -200,7 +201,12 @@ long IWOleCntr::addControl(IStorage** out, unsigned char m) {
 }
 
 void IWOleCntr::rmControl(long n) {
-  ModuleEntry* entry = controlModule(73);
+  Check(controlObject() != nullptr, "storeObj()", 73);
+  rmControlIn(controlObject()->module(), n);
+}
+
+void IWOleCntr::rmControlIn(unsigned char m, long n) {
+  ModuleEntry* entry = m == kTempModule || !hasModule(m) ? nullptr : moduleTable[m];
   if (!entry || !entry->store || n <= 0) return;
   char name[16];
   StorageName(n, name);
