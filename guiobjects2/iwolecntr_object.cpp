@@ -413,7 +413,12 @@ void IWOleCntr::LoadOleObject() {
   if (!stg) return;
   storage_ = stg;
   Held<IOleObject> obj;
-  HRESULT hr = OleLoad(stg, IID_IOleObject, clientSite_, obj.vout());
+  // A storage that names no class holds no object (it was missing and made empty, or
+  // lost its contents): the platform would load a blank object from it.
+  STATSTG st = {};
+  HRESULT hr = stg->Stat(&st, STATFLAG_NONAME);
+  if (SUCCEEDED(hr) && IsEqualCLSID(st.clsid, CLSID_NULL)) hr = STG_E_FILENOTFOUND;
+  if (SUCCEEDED(hr)) hr = OleLoad(stg, IID_IOleObject, clientSite_, obj.vout());
   if (FAILED(hr) || !obj.p) {
     // A missing or damaged storage: the control stays empty, the rest loads on.
     storage_ = nullptr;

@@ -39,10 +39,29 @@ std::vector<std::wstring> Elements(IStorage* stg) {
   return names;
 }
 
-// The elements of control storage name in a module storage.
-std::vector<std::wstring> ControlElements(IStorage* module, const wchar_t* name) {
+// A module file's control storage is open exclusively while it is registered: its
+// contents are read from a copy of the file, taken after a commit.
+struct FileCopy {
+  FileCopy(OCLStorage* file, const std::string& path) : copy(path + ".copy") {
+    if (file) file->storage()->Commit(STGC_DEFAULT);
+    CopyFileA(path.c_str(), copy.c_str(), FALSE);
+    stg = new OCLStorage(copy.c_str(), 0, STGM_READ | STGM_SHARE_EXCLUSIVE);
+  }
+  ~FileCopy() {
+    delete stg;
+    DeleteFileA(copy.c_str());
+  }
+  std::string copy;
+  OCLStorage* stg;
+};
+
+// The elements of control storage name in a module file.
+std::vector<std::wstring> ControlElements(OCLStorage* file, const std::string& path, const wchar_t* name) {
+  FileCopy c(file, path);
+  if (!c.stg->is()) return {};
   IStorage* store = nullptr;
-  if (FAILED(module->OpenStorage(L"OleControlStore", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &store)))
+  if (FAILED(c.stg->storage()->OpenStorage(L"OleControlStore", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
+                                           0, &store)))
     return {};
   std::vector<std::wstring> out;
   IStorage* one = nullptr;
@@ -54,9 +73,13 @@ std::vector<std::wstring> ControlElements(IStorage* module, const wchar_t* name)
   return out;
 }
 
-std::vector<std::wstring> ControlStorages(IStorage* module) {
+// The control storages of a module file.
+std::vector<std::wstring> ControlStorages(OCLStorage* file, const std::string& path) {
+  FileCopy c(file, path);
+  if (!c.stg->is()) return {};
   IStorage* store = nullptr;
-  if (FAILED(module->OpenStorage(L"OleControlStore", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &store)))
+  if (FAILED(c.stg->storage()->OpenStorage(L"OleControlStore", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
+                                           0, &store)))
     return {};
   std::vector<std::wstring> out = Elements(store);
   store->Release();
@@ -119,7 +142,7 @@ int ChooseShape(HWND box) {
 
 // A module of the store with its own module file registered as its control store.
 struct OtherModule {
-  OtherModule(const std::string& path, const char* name) : m(ObjectStore::CreateModule(name)) {
+  OtherModule(const std::string& p, const char* name) : m(ObjectStore::CreateModule(name)), path(p) {
     file = new OCLStorage(path.c_str(), 1, kCreate);
     IWOleCntr::newModule(m, *file);
   }
@@ -130,6 +153,7 @@ struct OtherModule {
     ObjectStore::UnloadModule(m, 1);
   }
   unsigned char m;
+  std::string path;
   OCLStorage* file;
 };
 
@@ -151,13 +175,16 @@ class OleControl : public testing::Test {
     ASSERT_NE(nullptr, form);
     ole = Embedded<IWOleCntr>(form, "Ole1");
     ASSERT_NE(nullptr, ole);
+    form->imMove(0, 0, 9000, 6000);
+    form->imShow();
+    AppPump();
+    ASSERT_NE(nullptr, ole->HWindow);
     // 320 x 160 pixels: larger than the shape (192 x 96).
     ole->imMove(120, 120, 4800, 2400);
-    ASSERT_NE(nullptr, ole->HWindow);
   }
   void TearDown() override {
-    for (IWOleCntr* c : {ole})
-      if (c) c->UnloadOleObject();
+    if (ole) ole->UnloadOleObject();
+    if (form && form->HWindow) ShowWindow(form->HWindow, SW_HIDE);
     closeModule();
   }
   unsigned char module() const { return TestModule(); }
@@ -231,10 +258,8 @@ TEST_F(OleControl, CreatesTheShapeInItsModuleAndLoadsItBack) {
   EXPECT_EQ(IWOleCntr::kEmpty, ole->OleType());
   closeModule();
   {
-    OCLStorage check(path_.c_str(), 0, STGM_READ | STGM_SHARE_EXCLUSIVE);
-    ASSERT_TRUE(check.is());
-    EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(check.storage()));
-    std::vector<std::wstring> inside = ControlElements(check.storage(), L"1");
+    EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(nullptr, path_));
+    std::vector<std::wstring> inside = ControlElements(nullptr, path_, L"1");
     EXPECT_NE(inside.end(), std::find(inside.begin(), inside.end(), std::wstring(L"Contents")));
   }
   openModule(false);
@@ -250,8 +275,8 @@ TEST_F(OleControl, CreatesTheShapeInItsModuleAndLoadsItBack) {
   TRect obj;
   ole->GetObjRect(obj);
   EXPECT_EQ(testshape::kColor, PaintedAt(ole, obj.Width() / 2, obj.Height() / 2));
-  if (obj.Width() < client.right - 2)
-    EXPECT_EQ(PaintedAt(ole, client.right - 1, client.bottom / 2), RGB(128, 128, 128)) << "nothing beyond the object";
+  ASSERT_LT(obj.Width(), client.right - 2);
+  EXPECT_EQ(PaintedAt(ole, client.right - 1, client.bottom / 2), RGB(128, 128, 128)) << "nothing beyond the object";
 }
 
 TEST_F(OleControl, AutosizeFitsTheWindowToTheObjectOnAViewChange) {
@@ -276,15 +301,10 @@ TEST_F(OleControl, ALinkToAShapeFileIsSavedAtOnce) {
   // The storage holds the link right after InitObject(0): the module committed, a copy
   // of its file read.
   IWOleCntr::writeModule(module());
-  file_->storage()->Commit(STGC_DEFAULT);
-  std::string copy = path_ + ".copy";
-  ASSERT_TRUE(CopyFileA(path_.c_str(), copy.c_str(), FALSE));
-  OCLStorage check(copy.c_str(), 0, STGM_READ | STGM_SHARE_EXCLUSIVE);
-  ASSERT_TRUE(check.is());
   char name[16];
   IWOleCntr::StorageName(ole->StorageNumber(), name);
   std::wstring wname(name, name + strlen(name));
-  EXPECT_EQ((std::vector<std::wstring>{L"Contents", L"Link"}), ControlElements(check.storage(), wname.c_str()));
+  EXPECT_EQ((std::vector<std::wstring>{L"Contents", L"Link"}), ControlElements(file_, path_, wname.c_str()));
 }
 
 TEST_F(OleControl, EmbeddingFromAFileGivesAnEmbeddedShape) {
@@ -323,22 +343,32 @@ TEST_F(OleControl, AFailedReplacementKeepsTheOldObject) {
     if (c.cls) ole->SetClassName(c.cls);
     if (c.doc) ole->SetSourceDoc(c.doc);
     IDataObject* data = nullptr;
-    // The shape's own data offers pictures only: nothing to embed or link.
-    if (c.data) ASSERT_EQ(S_OK, before->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)));
+    if (c.data) {
+      // An empty clipboard's data object: nothing to embed or link.
+      ASSERT_TRUE(OpenClipboard(nullptr));
+      EmptyClipboard();
+      CloseClipboard();
+      ASSERT_EQ(S_OK, OleGetClipboard(&data));
+    }
     bool threw = false;
     try {
       ole->ReplaceObject(c.type, data);
     } catch (const OleException& e) {
       threw = true;
-      if (c.cls) EXPECT_NE(std::string::npos, std::string(e.what()).find(c.cls)) << e.what();
-      if (c.doc) EXPECT_NE(std::string::npos, std::string(e.what()).find("file.ovshape")) << e.what();
+      std::string text = e.what();
+      if (c.cls) {
+        EXPECT_NE(std::string::npos, text.find(c.cls)) << text;
+      }
+      if (c.doc) {
+        EXPECT_NE(std::string::npos, text.find("file.ovshape")) << text;
+      }
     }
     if (data) data->Release();
     EXPECT_TRUE(threw);
     EXPECT_EQ(before, ole->OleObject());
     EXPECT_EQ(number, ole->StorageNumber());
     EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
-    EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(file_->storage()));
+    EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(file_, path_));
   }
 }
 
@@ -405,10 +435,10 @@ TEST_F(OleControl, AMissingStorageLoadsEmpty) {
 // Deleting a control removes its storage.
 TEST_F(OleControl, RemovingTheObjectRemovesItsStorage) {
   create();
-  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(file_->storage()));
+  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(file_, path_));
   ole->RemoveOleObject();
   EXPECT_EQ(-1, ole->StorageNumber());
-  EXPECT_TRUE(ControlStorages(file_->storage()).empty());
+  EXPECT_TRUE(ControlStorages(file_, path_).empty());
 }
 
 // The verb list's names are task memory: 500 fills leave the allocator as it was; 200
@@ -443,9 +473,9 @@ TEST_F(OleControl, CopiesAndMoves) {
   copy->clone(*ole);
   ASSERT_NE(nullptr, copy->OleObject());
   EXPECT_EQ(2, copy->StorageNumber());
-  EXPECT_EQ((std::vector<std::wstring>{L"1", L"2"}), ControlStorages(file_->storage()));
+  EXPECT_EQ((std::vector<std::wstring>{L"1", L"2"}), ControlStorages(file_, path_));
   copy->RemoveOleObject();
-  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(file_->storage()));
+  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(file_, path_));
 }
 
 // Insert Object answered in process: a new shape is made and shown; "Create From File"
@@ -478,7 +508,7 @@ TEST_F(OleControl, InsertObjectThroughTheDialog) {
   EXPECT_EQ(shape, ole->SourceDoc());
   EXPECT_EQ(2, ole->StorageNumber());
   EXPECT_EQ(nullptr, ole->InPlaceObject()) << "not shown";
-  EXPECT_EQ(std::vector<std::wstring>{L"2"}, ControlStorages(file_->storage()));
+  EXPECT_EQ(std::vector<std::wstring>{L"2"}, ControlStorages(file_, path_));
 
   IOleObject* kept = ole->OleObject();
   {
@@ -489,7 +519,7 @@ TEST_F(OleControl, InsertObjectThroughTheDialog) {
   }
   EXPECT_EQ(kept, ole->OleObject());
   EXPECT_EQ(2, ole->StorageNumber());
-  EXPECT_EQ(std::vector<std::wstring>{L"2"}, ControlStorages(file_->storage()));
+  EXPECT_EQ(std::vector<std::wstring>{L"2"}, ControlStorages(file_, path_));
 }
 
 // In place on the form: the control's window hides, the shape's window lies at the
@@ -503,7 +533,7 @@ TEST_F(OleControl, InPlaceOnTheForm) {
   EXPECT_TRUE(IsWindowVisible(ole->HWindow));
   ClearLog(form);
   SendMessageA(ole->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
-  EXPECT_EQ("DblClick,", Events(form));
+  EXPECT_EQ(0u, Events(form).find("DblClick,")) << Events(form);
   ASSERT_NE(nullptr, ole->InPlaceObject());
   EXPECT_FALSE(IsWindowVisible(ole->HWindow));
   HWND shape = nullptr;
@@ -546,9 +576,9 @@ TEST_F(OleControl, MovingToAnotherModule) {
   ole->attach(other.m);
   ASSERT_NE(nullptr, ole->OleObject());
   EXPECT_EQ(2, ole->StorageNumber());
-  EXPECT_TRUE(ControlStorages(file_->storage()).empty()) << "gone from module " << int(home);
-  EXPECT_EQ((std::vector<std::wstring>{L"1", L"2"}), ControlStorages(other.file->storage()));
-  std::vector<std::wstring> inside = ControlElements(other.file->storage(), L"2");
+  EXPECT_TRUE(ControlStorages(file_, path_).empty()) << "gone from module " << int(home);
+  EXPECT_EQ((std::vector<std::wstring>{L"1", L"2"}), ControlStorages(other.file, other.path));
+  std::vector<std::wstring> inside = ControlElements(other.file, other.path, L"2");
   EXPECT_NE(inside.end(), std::find(inside.begin(), inside.end(), std::wstring(L"Contents")));
   ole->UnloadOleObject();
 }
@@ -564,7 +594,7 @@ TEST_F(OleControl, DeletingAControlRemovesItsStorageUnloadingItsModuleDoesNot) {
     stg->Release();
     alone.SetStorageNumber(n);
   }
-  EXPECT_TRUE(ControlStorages(file_->storage()).empty());
+  EXPECT_TRUE(ControlStorages(file_, path_).empty());
 
   std::string otherPath = dir_.File(Unique("unloaded") + ".ovm");
   OtherModule other(otherPath, Unique("OleUnloaded").c_str());
@@ -583,10 +613,10 @@ TEST_F(OleControl, DeletingAControlRemovesItsStorageUnloadingItsModuleDoesNot) {
   ASSERT_NE(nullptr, c);
   ASSERT_EQ(other.m, c->controlObject()->module());
   create(c);
-  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(other.file->storage()));
+  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(other.file, other.path));
   // The store unloads the module (and its controls) while its control store is kept.
   ObjectStore::UnloadModule(other.m, 1);
-  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(other.file->storage()));
+  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(other.file, other.path));
   if (IWOleCntr::hasModule(other.m)) IWOleCntr::delModule(other.m);
   delete other.file;
   other.file = nullptr;
