@@ -10,6 +10,7 @@
 #include "guiobjects2/dllinstance.h"
 #include "guiobjects2/iwolecntr.h"
 #include "iwolecntr_sites.h"
+#include "iwolecntr_text.h"
 #include "oleui/olecreate.h"
 #include "oleui/oleuistd.h"
 #include "store/objectstore.h"
@@ -20,8 +21,6 @@
 namespace {
 
 HRESULT g_lastCreate = S_OK;
-
-const unsigned char kNoModule = 254;
 
 // A counted interface released at the end of a scope.
 template <class I>
@@ -41,28 +40,6 @@ struct Held {
     return q;
   }
 };
-
-std::vector<wchar_t> Wide(const std::string& s, size_t limit) {
-  std::vector<wchar_t> w(limit + 1, 0);
-  if (!s.empty() && !MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, w.data(), int(w.size()))) {
-    // Longer than the limit: keep what fits.
-    MultiByteToWideChar(CP_ACP, 0, s.c_str(), int(limit < s.size() ? limit : s.size()), w.data(), int(limit));
-    w[limit] = 0;
-  }
-  return w;
-}
-
-std::string Narrow(LPCOLESTR w, size_t limit) {
-  if (!w) return "";
-  std::vector<char> b(limit + 1, 0);
-  if (!WideCharToMultiByte(CP_ACP, 0, w, -1, b.data(), int(limit), nullptr, nullptr)) {
-    size_t n = 0;
-    while (n < limit && w[n]) ++n;
-    WideCharToMultiByte(CP_ACP, 0, w, int(n), b.data(), int(limit), nullptr, nullptr);
-  }
-  b[limit] = 0;
-  return b.data();
-}
 
 }  // namespace
 
@@ -104,7 +81,7 @@ void IWOleCntr::SetClassName(const char* name) {
 
 HRESULT IWOleCntr::ClassIdOf(const char* name, CLSID* out) {
   *out = CLSID_NULL;
-  std::vector<wchar_t> wide = Wide(name ? name : "", kClassChars);
+  std::vector<wchar_t> wide = OleCntrWide(name ? name : "", kClassChars);
   if (SUCCEEDED(CLSIDFromProgID(wide.data(), out))) return S_OK;
   HKEY classes = nullptr;
   if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &classes) != ERROR_SUCCESS) return REGDB_E_KEYMISSING;
@@ -118,7 +95,7 @@ HRESULT IWOleCntr::ClassIdOf(const char* name, CLSID* out) {
     if (RegQueryValueA(classes, key, value, &size) != ERROR_SUCCESS) continue;
     value[kNameChars] = 0;
     if (name && std::strcmp(value, name) == 0) {
-      std::vector<wchar_t> id = Wide(key, sizeof key);
+      std::vector<wchar_t> id = OleCntrWide(key, sizeof key);
       hr = CLSIDFromString(id.data(), out);
       break;
     }
@@ -142,12 +119,12 @@ HRESULT IWOleCntr::Create(CreateKind kind, IDataObject* data, IStorage* stg, IOl
       break;
     }
     case kCreateLinkToFile: {
-      std::vector<wchar_t> file = Wide(sourceDoc_, kDocumentChars);
+      std::vector<wchar_t> file = OleCntrWide(sourceDoc_.c_str(), kDocumentChars);
       hr = OvOleCreateLinkToFile(file.data(), IID_IOleObject, OLERENDER_DRAW, nullptr, site, stg, place);
       break;
     }
     case kCreateFromFile: {
-      std::vector<wchar_t> file = Wide(sourceDoc_, kDocumentChars);
+      std::vector<wchar_t> file = OleCntrWide(sourceDoc_.c_str(), kDocumentChars);
       hr = OleCreateFromFile(CLSID_NULL, file.data(), IID_IOleObject, OLERENDER_DRAW, nullptr, site, stg, place);
       break;
     }
@@ -303,7 +280,7 @@ void IWOleCntr::InitObject(int show) {
     hr = obj->GetUserClassID(&id);
     if (SUCCEEDED(hr)) hr = OleRegGetUserType(id, USERCLASSTYPE_FULL, &type);
   }
-  if (SUCCEEDED(hr) && type) SetClassName(Narrow(type, kNameChars).c_str());
+  if (SUCCEEDED(hr) && type) SetClassName(OleCntrNarrow(type, kNameChars).c_str());
   if (type) OleStdFreeString(type, nullptr);
 
   Held<IEnumOLEVERB> verbs;
@@ -324,7 +301,7 @@ void IWOleCntr::InitObject(int show) {
   OleException::Check(obj->Advise(adviseSink_, &adviseConn_), class_.c_str());
   char title[kNameChars + 1] = "";
   if (HWindow) ::GetWindowTextA(HWindow, title, sizeof title);
-  std::vector<wchar_t> host = Wide(hostName_, kNameChars), doc = Wide(title, kNameChars);
+  std::vector<wchar_t> host = OleCntrWide(hostName_.c_str(), kNameChars), doc = OleCntrWide(title, kNameChars);
   OleException::Check(obj->SetHostNames(host.data(), doc.data()), class_.c_str());
   OleException::Check(OleSetContainedObject(obj, TRUE), class_.c_str());
   if (show) {
@@ -434,7 +411,7 @@ void IWOleCntr::LoadOleObject() {
     LPOLESTR name = nullptr;
     hr = link->GetSourceDisplayName(&name);
     link->Release();
-    if (name) sourceDoc_ = Narrow(name, kDocumentChars);
+    if (name) sourceDoc_ = OleCntrNarrow(name, kDocumentChars);
     OleStdFree(name);
     oleObject_ = obj.release();
     OleException::Check(hr, sourceDoc_.c_str());

@@ -415,21 +415,33 @@ TEST_F(OleControl, TheOpenObjectIsHatched) {
   EXPECT_EQ(plain, PaintedRow(ole, client.bottom / 2));
 }
 
-// A storage number that names nothing: the control stays empty, one error.
-TEST_F(OleControl, AMissingStorageLoadsEmpty) {
-  ole->SetStorageNumber(7);
-  bool threw = false;
-  try {
-    ole->LoadOleObject();
-  } catch (const OleException&) {
-    threw = true;
+// A storage number that names nothing, and a storage whose object cannot be read: the
+// control stays empty and the load fails once; -1 loads nothing without an error.
+TEST_F(OleControl, AMissingOrDamagedStorageLoadsEmpty) {
+  IStorage* stg = nullptr;
+  long damaged = ole->addControl(&stg, module());
+  ASSERT_GT(damaged, 0);
+  ASSERT_EQ(S_OK, WriteClassStg(stg, testshape::kClsid));  // a shape without its "Contents"
+  stg->Release();
+  struct Case {
+    const char* what;
+    long number;
+    bool fails;
+  };
+  for (Case c : {Case{"missing", 7, true}, Case{"damaged", damaged, true}, Case{"none", -1, false}}) {
+    SCOPED_TRACE(c.what);
+    ole->SetStorageNumber(c.number);
+    int errors = 0;
+    try {
+      ole->LoadOleObject();
+    } catch (const OleException&) {
+      ++errors;
+    }
+    EXPECT_EQ(c.fails ? 1 : 0, errors);
+    EXPECT_EQ(nullptr, ole->OleObject());
+    EXPECT_EQ(nullptr, ole->ObjectStorage());
+    EXPECT_EQ(IWOleCntr::kEmpty, ole->OleType());
   }
-  EXPECT_TRUE(threw);
-  EXPECT_EQ(nullptr, ole->OleObject());
-  EXPECT_EQ(IWOleCntr::kEmpty, ole->OleType());
-  ole->SetStorageNumber(-1);
-  ole->LoadOleObject();
-  EXPECT_EQ(nullptr, ole->OleObject());
 }
 
 // Deleting a control removes its storage.
