@@ -444,6 +444,64 @@ TEST_F(OleControl, AMissingOrDamagedStorageLoadsEmpty) {
   }
 }
 
+// The block: the control's, then the storage number, extent, aspect, size mode,
+// allowed type and the three strings; writing saves the object, reading loads it.
+TEST_F(OleControl, TheBlockKeepsTheSettingsAndLoadsTheObject) {
+  create();
+  ole->SetHostName("Host");
+  ole->SetSourceDoc("doc");
+  ole->SetSizeMode(IWOleCntr::kClip);
+  ole->SetAllowedType(IWOleCntr::kEmbedded);
+  windowkit::Bytes b = windowkit::SaveBlock(*ole);
+  windowkit::Bytes tail;
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) tail.push_back((unsigned char)(v >> (8 * i)));
+  };
+  auto putText = [&](const std::string& t) {
+    put32(uint32_t(t.size() + 1));
+    tail.insert(tail.end(), t.begin(), t.end());
+    tail.push_back(0);
+  };
+  put32(1);
+  put32(uint32_t(testshape::kWidth));
+  put32(uint32_t(testshape::kHeight));
+  put32(DVASPECT_CONTENT);
+  put32(IWOleCntr::kClip);
+  tail.push_back(IWOleCntr::kEmbedded);
+  putText("Host");
+  putText(testshape::kFullType);
+  putText("doc");
+  ASSERT_GT(b.size(), tail.size());
+  EXPECT_EQ(tail, windowkit::Bytes(b.end() - long(tail.size()), b.end()));
+  EXPECT_EQ(1, b[0]) << "revision";
+
+  ole->UnloadOleObject();
+  ole->SetStorageNumber(-1);
+  ole->SetHostName("");
+  ole->SetSourceDoc("");
+  ole->SetSizeMode(IWOleCntr::kStretch);
+  ole->SetAllowedType(IWOleCntr::kEither);
+  EXPECT_EQ(b.size(), windowkit::LoadBlock(*ole, b));
+  ASSERT_NE(nullptr, ole->OleObject());
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
+  EXPECT_EQ(1, ole->StorageNumber());
+  EXPECT_EQ("Host", ole->HostName());
+  EXPECT_EQ("doc", ole->SourceDoc());
+  EXPECT_EQ(std::string(testshape::kFullType), ole->ClassName());
+  EXPECT_EQ(IWOleCntr::kClip, ole->SizeMode());
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->AllowedType());
+
+  windowkit::Bytes newer = b;
+  newer[0] = 2;
+  ole->UnloadOleObject();
+  try {
+    windowkit::LoadBlock(*ole, newer);
+    ADD_FAILURE() << "a newer revision loads";
+  } catch (const ObjectLoadFailed& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("Ole")) << e.what();
+  }
+}
+
 // Deleting a control removes its storage.
 TEST_F(OleControl, RemovingTheObjectRemovesItsStorage) {
   create();
