@@ -221,11 +221,13 @@ class OleControl : public testing::Test {
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(mem, bm);
     FillRect(mem, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    HGDIOBJ palette = GetCurrentObject(mem, OBJ_PAL);
     {
       TDC dc(mem);
       TRect r(client);
       c->Paint(dc, true, r);
     }
+    EXPECT_EQ(palette, GetCurrentObject(mem, OBJ_PAL)) << "the DC's palette is put back";
     std::vector<COLORREF> row;
     for (int x = 0; x < client.right; ++x) row.push_back(GetPixel(mem, x, y));
     SelectObject(mem, old);
@@ -512,7 +514,7 @@ TEST_F(OleControl, RemovingTheObjectRemovesItsStorage) {
 }
 
 // The verb list's names are task memory: 500 fills leave the allocator as it was; 200
-// paints leave the GDI object count as it was.
+// paints free every colour set and put the DC's palette back.
 TEST_F(OleControl, FillsAndPaintsLeakNothing) {
   create();
   IEnumOLEVERB* e = nullptr;
@@ -527,10 +529,16 @@ TEST_F(OleControl, FillsAndPaintsLeakNothing) {
   EXPECT_GE(allocs, 1000) << "two names per fill";
   EXPECT_EQ(allocs, frees);
   e->Release();
-  PaintedAt(ole, 1, 1);
-  DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  // Each paint makes a palette of the shape's colour set, selects it and deletes it.
+  CountingSpy paints;
+  ASSERT_EQ(S_OK, CoRegisterMallocSpy(&paints));
+  // (The platform keeps no per-process GDI count to compare; each paint checks that the
+  // DC's palette is put back.)
   for (int i = 0; i < 200; ++i) PaintedAt(ole, 1, 1);
-  EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi + 2);
+  LONG setAllocs = paints.allocs, setFrees = paints.frees;
+  EXPECT_EQ(S_OK, CoRevokeMallocSpy());
+  EXPECT_GE(setAllocs, 200) << "a colour set per paint";
+  EXPECT_EQ(setAllocs, setFrees);
 }
 
 // A copy gets a storage of its own; a move takes the object to the other module and

@@ -366,9 +366,19 @@ class Shape : public IOleObject,
     drawShape(dc, r, color_);
     return S_OK;
   }
-  STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** out) override {
-    if (out) *out = nullptr;
-    return S_FALSE;
+  // The colours it draws with, as task memory the caller frees: white and its colour.
+  STDMETHODIMP GetColorSet(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    auto* set = static_cast<LOGPALETTE*>(CoTaskMemAlloc(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY)));
+    if (!set) return E_OUTOFMEMORY;
+    set->palVersion = 0x300;
+    set->palNumEntries = 2;
+    set->palPalEntry[0] = PALETTEENTRY{255, 255, 255, 0};
+    set->palPalEntry[1] = PALETTEENTRY{GetRValue(color_), GetGValue(color_), GetBValue(color_), 0};
+    *out = set;
+    return S_OK;
   }
   STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
   STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
