@@ -23,6 +23,8 @@ list(APPEND OV_MAY_LINK_oviui1 ovitool)
 # The record set control is a Dynaset (ovdb links none of the window libraries).
 list(APPEND OV_MAY_LINK_oviui1 ovdb)
 set(OV_MAY_LINK_oviui2 ovutil ovole ovstore ovgui1 ovgui2 oviui1)
+# The OLE container's creation paths, shading and verb menu.
+list(APPEND OV_MAY_LINK_oviui2 ovoleui)
 set(OV_MAY_LINK_ovitool ovutil ovole ovstore ovgui1)
 set(OV_MAY_LINK_ovcdlg ovutil ovole ovstore ovgui1 oviui1)
 set(OV_MAY_LINK_ovkored "")

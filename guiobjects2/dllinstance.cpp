@@ -14,6 +14,7 @@
 #include "guiobjects2/iwlistbox.h"
 #include "guiobjects2/iwobjectcombo.h"
 #include "guiobjects2/iwobjectlist.h"
+#include "guiobjects2/iwolecntr.h"
 #include "guiobjects2/iwoptionbutton.h"
 #include "guiobjects2/iwscrollbar.h"
 #include "guiobjects2/iwstatic.h"
@@ -33,7 +34,8 @@ namespace {
 // "Automation", "GdiObject", "Pen" and "Brush" have none.
 #define OVIUI2_ID(n) "{a27602" n "-acd9-11ce-b4db-08001708e3c6}"
 const POClassRow kClasses[kOviui2RowCount] = {
-    {OVIUI2_ID("40"), "Ole", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("40"), "Ole", &IWControl::PO_GetObject, &OCLClassFactory<IWOleCntr>::Make,
+     &IWOleCntr::PO_InitObject},
     {OVIUI2_ID("41"), "Automation", nullptr, &OCLClassFactory<IWAutomation>::Make,
      &IWAutomation::PO_InitObject},
     {OVIUI2_ID("42"), "Frame", &IWControl::PO_GetObject, &OCLClassFactory<IWFrame>::Make,

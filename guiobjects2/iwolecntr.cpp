@@ -1,7 +1,9 @@
 // The OLE container's control storage: the module table and the per-control storages.
 #include "guiobjects2/iwolecntr.h"
+#include "iwolecntr_text.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,16 +26,6 @@ void Check(bool ok, const char* condition, int line) {
   if (!ok) utilsAssert(condition, kSourceName, line);
 }
 
-std::vector<wchar_t> Wide(const char* s, size_t limit) {
-  std::vector<wchar_t> w(limit + 1, 0);
-  int n = MultiByteToWideChar(CP_ACP, 0, s ? s : "", -1, w.data(), int(w.size()));
-  if (n == 0) {  // longer than the limit: keep what fits
-    MultiByteToWideChar(CP_ACP, 0, s, int(limit), w.data(), int(limit));
-    w[limit] = 0;
-  }
-  return w;
-}
-
 // The module storage's path for messages ("" when it has none).
 std::string PathOf(OCLStorage& storage) {
   std::unique_ptr<char[]> path(storage.GetStoragePath());
@@ -47,6 +39,29 @@ std::string PathOf(OCLStorage& storage) {
 }
 
 }  // namespace
+
+std::vector<wchar_t> OleCntrWide(const char* s, size_t limit) {
+  std::vector<wchar_t> w(limit + 1, 0);
+  if (s && *s && !MultiByteToWideChar(CP_ACP, 0, s, -1, w.data(), int(w.size()))) {
+    // Longer than the limit: keep what fits.
+    size_t n = strnlen(s, limit);
+    MultiByteToWideChar(CP_ACP, 0, s, int(n), w.data(), int(limit));
+    w[limit] = 0;
+  }
+  return w;
+}
+
+std::string OleCntrNarrow(LPCOLESTR w, size_t limit) {
+  if (!w) return "";
+  std::vector<char> b(limit + 1, 0);
+  if (!WideCharToMultiByte(CP_ACP, 0, w, -1, b.data(), int(limit), nullptr, nullptr)) {
+    size_t n = 0;
+    while (n < limit && w[n]) ++n;
+    WideCharToMultiByte(CP_ACP, 0, w, int(n), b.data(), int(limit), nullptr, nullptr);
+  }
+  b[limit] = 0;
+  return b.data();
+}
 
 struct IWOleCntr::ModuleEntry {
   unsigned long count = 0;
@@ -121,7 +136,7 @@ void IWOleCntr::delModule(unsigned char m) {
 IMoniker* IWOleCntr::renameModule(unsigned char m, const char* path) {
   Check(m < MAX_MODULES, "m<MAX_MODULES", 45);
   Check(moduleTable[m] != nullptr, "moduleTable[m]", 46);
-  std::vector<wchar_t> wide = Wide(path, 1024);
+  std::vector<wchar_t> wide = OleCntrWide(path, 1024);
   IMoniker* moniker = nullptr;
   HRESULT hr = CreateFileMoniker(wide.data(), &moniker);
   if (SUCCEEDED(hr) && !moniker) hr = E_FAIL;
@@ -165,14 +180,15 @@ void IWOleCntr::raiseCount(unsigned char m, unsigned long count) {
 
 // --- a control's storage ------------------------------------------------------------------
 
-IWOleCntr::IWOleCntr(InterObjRep* object) : object_(object) {}
-IWOleCntr::~IWOleCntr() {}
-
 IWOleCntr::ModuleEntry* IWOleCntr::controlModule(int line) const {
-  Check(object_ != nullptr, "storeObj()", line);
-  unsigned char m = object_->module();
+  Check(controlObject() != nullptr, "storeObj()", line);
+  unsigned char m = controlObject()->module();
   if (m == kTempModule || !hasModule(m)) return nullptr;
   return moduleTable[m];
+}
+
+unsigned char IWOleCntr::controlModuleNumber() const {
+  return controlObject() ? controlObject()->module() : kTempModule;
 }
 
 long IWOleCntr::addControl(IStorage** out, unsigned char m) {
@@ -200,11 +216,16 @@ long IWOleCntr::addControl(IStorage** out, unsigned char m) {
 }
 
 void IWOleCntr::rmControl(long n) {
-  ModuleEntry* entry = controlModule(73);
+  Check(controlObject() != nullptr, "storeObj()", 73);
+  rmControlIn(controlObject()->module(), n);
+}
+
+void IWOleCntr::rmControlIn(unsigned char m, long n) {
+  ModuleEntry* entry = m == kTempModule || !hasModule(m) ? nullptr : moduleTable[m];
   if (!entry || !entry->store || n <= 0) return;
   char name[16];
   StorageName(n, name);
-  std::vector<wchar_t> wide = Wide(name, sizeof name);
+  std::vector<wchar_t> wide = OleCntrWide(name, sizeof name);
   OleException::Check(entry->store->storage()->DestroyElement(wide.data()), name);
 }
 

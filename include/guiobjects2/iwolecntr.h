@@ -1,6 +1,22 @@
-// IWOleCntr: the OLE container control ("Ole"). This header holds its control storage:
-// where each control keeps its embedded or linked object, inside the compound file of
-// the module that holds the control.
+// IWOleCntr: the OLE container control ("Ole", prototype parent "Control"): a child
+// window on a form that holds one embedded or linked OLE object, draws its picture,
+// lists and runs its verbs, activates it in place on the form, and keeps it in the
+// control storage of its module.
+//
+// The object: created by class name, from a file, as a link to a file, from a data
+// object or through the platform's Insert Object dialog (ReplaceObject), loaded from
+// the control's storage after the control's block was read (LoadOleObject) and saved
+// into it each time the control is written (SaveObject). A replacement is made in a new
+// storage first: only a success takes the old object and its storage away, so a refused
+// paste or a cancelled dialog keeps what the control held. OLE failures that Basic sees
+// go to OleException::Check naming the class or file.
+//
+// The server talks to three small COM objects of the control: the client site, the
+// advise sink and the in-place site (IWOleInPlaceSite); each forwards to the control
+// and counts through it, and answers E_UNEXPECTED once the control is gone.
+//
+// Control storage: where each control keeps its embedded or linked object, inside the
+// compound file of the module that holds the control.
 //
 // The process-wide module table maps a module number (0-253) to the module's control
 // store. The launcher's module storage object tells it when a module's storage opens
@@ -23,18 +39,40 @@
 // storage (-1 and null answers) and writing it writes nothing.
 //
 // The table is not locked: it belongs to the thread that runs the object store.
+//
+// Stream block (revision 1), after the control's block: storage number (LONG), extent
+// width and height in HIMETRIC (LONG each), draw aspect, size mode (ULONG each),
+// allowed type (UCHAR), host name, class, source document (strings: ULONG length with
+// the terminator, 0 for none, then the bytes). The verb and the OLE type are not kept.
 #pragma once
 
 #include <windows.h>
 #include <ole2.h>
 
+#include <string>
+
+#include "guiobjects1/iwcontrol.h"
+#include "guiobjects1/iwoleinplacesite.h"
 #include "guiobjects2/oviui2_api.h"
 
 class InterObjRep;
 class OCLStorage;
+class IWForm;
 
-class OVIUI2_API IWOleCntr {
+class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleInPlaceSite {
  public:
+  static constexpr const char* kClassName = "OrvanelOle";
+  // OleType: the kind of object held, and what paste and insertion may create.
+  enum ole_types : unsigned char { kLinked = 0, kEmbedded = 1, kEither = 2, kEmpty = 3 };
+  // OleSizeMode: how the picture fills the window.
+  enum size_modes : unsigned long { kClip = 0, kStretch = 1, kAutosize = 2 };
+  // Menu commands of the verb menu: kVerbCommand + verb.
+  enum : unsigned { kVerbCommand = 300 };
+  // The Insert Object dialog's flags: help, create new selected, new, from file, link.
+  enum : unsigned long { kInsertFlags = 0xE3 };
+  // Longest texts taken from the object: a source document, a user type or host name.
+  enum : int { kDocumentChars = 1024, kNameChars = 256, kClassChars = 60 };
+
   enum : unsigned { MAX_MODULES = 254 };
   // The revision of "NumberOfOleControls" this code reads and writes.
   enum : unsigned long { kRevision = 1 };
@@ -86,14 +124,20 @@ class OVIUI2_API IWOleCntr {
   // The storage name of number n ("%lx").
   static void StorageName(long n, char (&name)[16]);
 
-  // --- a control's storage ---
-  // object: the control's object in the store (the module it lives in); may be set
-  // later. Answers work on that object's module.
-  explicit IWOleCntr(InterObjRep* object = nullptr);
-  virtual ~IWOleCntr();
-  InterObjRep* controlObject() const { return object_; }
+  // --- the control ---
+  explicit IWOleCntr(IUnknown* outer);
+  // A control used only for its storage, whose object is object (tools and tests).
+  explicit IWOleCntr(InterObjRep* object);
+  ~IWOleCntr() override;
+  static Faultp<InterObjRep>* PO_Object;
+  static const POClassRow& PO_Row();
+
+  // The control's object in the store (the module it lives in): the one given to the
+  // storage-only constructor, else the store object.
+  InterObjRep* controlObject() const { return object_ ? object_ : storeObj(); }
   void setControlObject(InterObjRep* object) { object_ = object; }
 
+  // --- a control's storage ---
   // A storage for a new object of the control in module m: its number, with the
   // storage in *out holding one reference for the caller; -1 (and null) when there is
   // none. Module 254 gets a temporary compound file and the number 0.
@@ -102,6 +146,8 @@ class OVIUI2_API IWOleCntr {
   // module without a control store, or a number that names none (n below 1). The count
   // is not lowered.
   void rmControl(long n);
+  // The same in module m (the module a moved control came from).
+  void rmControlIn(unsigned char m, long n);
   // Control storage n of the control's module (created empty when missing), with one
   // reference for the caller; null for module 254, a module without a control store,
   // or n below 1.
@@ -109,11 +155,158 @@ class OVIUI2_API IWOleCntr {
   // The module's file moniker with one reference for the caller, or null.
   IMoniker* getFileMoniker();
 
+  // --- the published class ---
+  void PO_DeclareFields(SignatureRep& sig);
+  void PO_Read(OCLStream& s, unsigned revision);
+  void PO_Write(OCLStream& s);
+  void PO_Load(IStream* stream) override;
+  // Copies another container's settings and its object into a storage of its own.
+  void clone(const IInterObj& source) override;
+  // Moves the object into a new storage of module m and destroys the old one there.
+  void attach(unsigned char module) override;
+
+  // --- client site and advise sink ---
+  // Saves the object into its storage; E_FAIL when empty.
+  virtual HRESULT SaveObject();
+  // The module's file moniker for OLEWHICHMK_CONTAINER; E_FAIL otherwise or without.
+  virtual HRESULT GetMoniker(DWORD assign, DWORD which, IMoniker** out);
+  virtual HRESULT OnShowWindow(BOOL show);
+  virtual void OnClose();
+  // Re-reads the extent; Autosize fits the window to it; repaints.
+  virtual void OnViewChange(DWORD aspect, LONG index);
+
+  // --- in-place site ---
+  HWND SiteWindow() override { return HWindow; }
+  HRESULT SiteQueryInterface(REFIID iid, void** out) override;
+  HRESULT CanInPlaceActivate() override;
+  HRESULT OnInPlaceActivate() override;
+  HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT position, LPRECT clip,
+                           LPOLEINPLACEFRAMEINFO info) override;
+  HRESULT OnPosRectChange(LPCRECT position) override;
+  // Passes the object rectangle and the clip to the in-place object.
+  void ResizeInPlace();
+  // Ends the object's user interface and hides it.
+  void DeselectObj();
+
+  // --- the object ---
+  // The object's rectangle in the control's pixels: its extent from the top left.
+  void GetObjRect(TRect& r);
+  // Runs verb on the object in the control's window; E_POINTER when empty.
+  HRESULT DoVerb(long verb);
+  // The creation primitives: each creates an object into stg (*out: one reference, null
+  // on failure) and records its result as the last creation result. New: of the class
+  // named by the class name; the files: the source document; data: the data object.
+  enum CreateKind { kCreateNew, kCreateLinkToFile, kCreateFromFile, kCreateFromData, kCreateLinkFromData };
+  HRESULT Create(CreateKind kind, IDataObject* data, IStorage* stg, IOleObject** out);
+  HRESULT EmbedNew(IStorage* stg, IOleObject** out) { return Create(kCreateNew, nullptr, stg, out); }
+  HRESULT LinkToFile(IStorage* stg, IOleObject** out) { return Create(kCreateLinkToFile, nullptr, stg, out); }
+  HRESULT EmbedFromFile(IStorage* stg, IOleObject** out) { return Create(kCreateFromFile, nullptr, stg, out); }
+  HRESULT EmbedFromData(IDataObject* d, IStorage* stg, IOleObject** out) {
+    return Create(kCreateFromData, d, stg, out);
+  }
+  HRESULT LinkToData(IDataObject* d, IStorage* stg, IOleObject** out) {
+    return Create(kCreateLinkFromData, d, stg, out);
+  }
+  // Replaces the held object by a new one of the kind type asks (from data when given,
+  // else by class name, source document or the Insert Object dialog). The old object
+  // and its storage stay unless the new one was made; failures throw OleException.
+  void ReplaceObject(ole_types type, IDataObject* data);
+  // Unloads the object and destroys its storage.
+  void RemoveOleObject();
+  // Closes and releases the object (saving it when dirty); the control is Empty.
+  void UnloadOleObject();
+  // Connects a new or loaded object: class name, verbs, advises, extent, host names;
+  // with show, saves and shows it; a link is saved at once. Throws on failure, leaving
+  // the object loaded.
+  void InitObject(int show);
+  // Loads the object from the control's storage (after the block was read). A missing
+  // or damaged storage leaves the control empty and throws once.
+  void LoadOleObject();
+  // The Insert Object dialog creating into stg (*out: the object made, or null); show
+  // tells whether a new object was made (and is to be shown). A dialog failure throws.
+  void CmInsertObject(IStorage* stg, IOleObject** out, int& show);
+  // The class id of a programmatic identifier or a full user type name.
+  static HRESULT ClassIdOf(const char* name, CLSID* out);
+  // The result of the last creation attempt of any container.
+  static HRESULT LastCreateResult();
+
+  // --- the verb list ---
+  short VerbCount() const { return verbCount_; }
+  // The verb at index i after normalising it (outside 1..count-1 it becomes 0, stored
+  // back); null without verbs.
+  const OLEVERB* Verb(short& index);
+  void FillVerbs(IEnumOLEVERB* verbs);
+  void ClearVerbs();
+
+  // --- window ---
+  const char* GetClassName() override { return kClassName; }
+  void GetWindowClass(WNDCLASSA& wc) override;
+  LRESULT EvCommand(uint id, HWND control, uint notify) override;
+  void EvLButtonDblClk(uint keys, TPoint& point);
+  void EvRButtonDown(uint keys, TPoint& point);
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+
+  // --- state ---
+  IOleObject* OleObject() const { return oleObject_; }
+  IStorage* ObjectStorage() const { return storage_; }
+  long StorageNumber() const { return stgNum_; }
+  void SetStorageNumber(long n) { stgNum_ = n; }
+  ole_types OleType() const { return oleType_; }
+  ole_types AllowedType() const { return allowed_; }
+  void SetAllowedType(ole_types t) { allowed_ = t; }
+  unsigned long SizeMode() const { return sizeMode_; }
+  void SetSizeMode(unsigned long m) { sizeMode_ = m; }
+  bool ObjectWindowOpen() const { return windowOpen_ != 0; }
+  SIZEL Extent() const { return extent_; }
+  const std::string& ClassName() const { return class_; }
+  void SetClassName(const char* name);
+  const std::string& SourceDoc() const { return sourceDoc_; }
+  void SetSourceDoc(const char* doc) { sourceDoc_ = doc ? doc : ""; }
+  const std::string& HostName() const { return hostName_; }
+  void SetHostName(const char* name) { hostName_ = name ? name : ""; }
+
+  static IWOleCntr* Native(InterObjRep* obj) { return POClass<IWOleCntr, IWControl>::Native(obj); }
+
  private:
+  class ClientSite;
+  class AdviseSink;
+
   // The entry of the control's module, or null (module 254, no entry). Asserts that
   // the control has its object.
   ModuleEntry* controlModule(int line) const;
+  // The module of the control's object (254 without one).
+  unsigned char controlModuleNumber() const;
+  // The rectangle the picture is drawn into.
+  TRect drawRect();
+  // The object rectangle in the parent's coordinates, and the parent's client area.
+  void placeRects(RECT& position, RECT& clip);
+  // Takes a new object and its storage (numbered n), releasing what was held.
+  void install(IOleObject* object, IStorage* storage, long n, ole_types type);
+  // Saves the held object into stg and loads a copy of it from there; null on failure.
+  IOleObject* copyInto(IOleObject* object, IStorage* stg);
 
-  InterObjRep* object_;
+  InterObjRep* object_ = nullptr;  // the storage-only constructor's object
+  ClientSite* clientSite_;
+  AdviseSink* adviseSink_;
+  short verbCount_ = 0;
+  short verbIndex_ = 0;
+  OLEVERB currentVerb_ = {};
+  OLEVERB* verbs_ = nullptr;  // verbCount_ records; the names are task memory
+  IWForm* frameForm_ = nullptr;
+  IOleObject* oleObject_ = nullptr;  // counted
+  IStorage* storage_ = nullptr;       // counted
+  long stgNum_ = kNoStorage;
+  DWORD adviseConn_ = 0;
+  DWORD drawAspect_ = DVASPECT_CONTENT;
+  unsigned long sizeMode_ = kStretch;
+  SIZEL extent_ = {0, 0};
+  long windowOpen_ = 0;
+  short verb_ = 0;
+  ole_types oleType_ = kEmpty;
+  ole_types allowed_ = kEither;
+  std::string hostName_, class_, sourceDoc_;
+
   static ModuleEntry* moduleTable[MAX_MODULES];
+
+  DECLARE_RESPONSE_TABLE(IWOleCntr);
 };

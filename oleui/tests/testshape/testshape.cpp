@@ -94,6 +94,7 @@ class Shape : public IOleObject,
   virtual ~Shape() {
     // The site may take and drop references while it is told of the deactivation.
     refs_ = 1 << 20;
+    closeOpenWindow();
     InPlaceDeactivate();
     SetClientSite(nullptr);
     if (source_) source_->Release();
@@ -122,8 +123,9 @@ class Shape : public IOleObject,
       *out = static_cast<IOleCache*>(this);
     else if (iid == IID_IPersistFile)
       *out = static_cast<IPersistFile*>(this);
-    else if (iid == IID_IOleLink && (file_ || source_))
-      // Only the object of a file, or one that is told its source, is a link.
+    else if (iid == IID_IOleLink && ((file_ && !stg_) || source_))
+      // Only the object of a file (until it is kept in a storage: then it is embedded),
+      // or one that is told its source, is a link.
       *out = static_cast<IOleLink*>(this);
     else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject)
       *out = static_cast<IOleInPlaceObject*>(this);
@@ -156,6 +158,7 @@ class Shape : public IOleObject,
   }
   STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   STDMETHODIMP Close(DWORD) override {
+    closeOpenWindow();
     InPlaceDeactivate();
     if (oleAdvise_) oleAdvise_->SendOnClose();
     return S_OK;
@@ -197,7 +200,7 @@ class Shape : public IOleObject,
       case 1:
       case OLEIVERB_OPEN:
         if (site_) site_->ShowObject();
-        return S_OK;
+        return openInWindow();
       case OLEIVERB_HIDE:
         InPlaceDeactivate();
         return S_OK;
@@ -363,9 +366,19 @@ class Shape : public IOleObject,
     drawShape(dc, r, color_);
     return S_OK;
   }
-  STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** out) override {
-    if (out) *out = nullptr;
-    return S_FALSE;
+  // The colours it draws with, as task memory the caller frees: white and its colour.
+  STDMETHODIMP GetColorSet(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+    auto* set = static_cast<LOGPALETTE*>(CoTaskMemAlloc(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY)));
+    if (!set) return E_OUTOFMEMORY;
+    set->palVersion = 0x300;
+    set->palNumEntries = 2;
+    set->palPalEntry[0] = PALETTEENTRY{255, 255, 255, 0};
+    set->palPalEntry[1] = PALETTEENTRY{GetRValue(color_), GetGValue(color_), GetBValue(color_), 0};
+    *out = set;
+    return S_OK;
   }
   STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
   STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
@@ -638,9 +651,20 @@ class Shape : public IOleObject,
   }
   STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
 
-  // The in-place window's messages.
+  // The in-place window's and the open window's messages.
   LRESULT onMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
+      case WM_DESTROY:
+        if (w == openWindow_) {
+          // Closed by the user or by Close: the site stops shading the object.
+          openWindow_ = nullptr;
+          releaseWindowClass();
+          AddRef();
+          if (site_) site_->OnShowWindow(FALSE);
+          if (oleAdvise_) oleAdvise_->SendOnClose();
+          Release();
+        }
+        break;
       case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
@@ -737,6 +761,26 @@ class Shape : public IOleObject,
     return S_OK;
   }
 
+  // Open: a top-level window of the shape's own, told to the site while it is shown.
+  HRESULT openInWindow() {
+    if (openWindow_) {
+      SetForegroundWindow(openWindow_);
+      return S_OK;
+    }
+    if (!retainWindowClass()) return E_FAIL;
+    openWindow_ = CreateWindowExW(0, kWindowClass, L"Shape", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 240, 160,
+                                  nullptr, nullptr, g_instance, this);
+    if (!openWindow_) {
+      releaseWindowClass();
+      return E_FAIL;
+    }
+    if (site_) site_->OnShowWindow(TRUE);
+    return S_OK;
+  }
+  void closeOpenWindow() {
+    if (openWindow_) DestroyWindow(openWindow_);
+  }
+
   // The container's groups first, then the server's popup in the object group.
   void mergeMenus() {
     shared_ = CreateMenu();
@@ -786,6 +830,7 @@ class Shape : public IOleObject,
   IOleInPlaceUIWindow* doc_ = nullptr;
   OLEINPLACEFRAMEINFO frameInfo_ = {};
   HWND window_ = nullptr;
+  HWND openWindow_ = nullptr;  // Open's window, while shown
   bool uiActive_ = false;
   HMENU shared_ = nullptr, popup_ = nullptr;
   OLEMENUGROUPWIDTHS widths_ = {};

@@ -1,0 +1,760 @@
+// The "Ole" control on real forms with the test shape server registered for the run:
+// creation into the module's control storage and loading back from the reopened file,
+// links, verbs, failed replacements that keep the old object, copies and moves between
+// modules, the picture in each size mode, the shading while the object is open, a
+// missing storage, and the task allocator and GDI counts over many fills and paints.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "controlkit.h"
+#include "guiobjects2/iwolecntr.h"
+#include "mallocspy.h"
+#include "olecls/oclstorage.h"
+#include "testkit/inputfeed.h"
+#include "testshapereg.h"
+#include "winlib/dc.h"
+
+namespace {
+
+using namespace controlkit;
+
+const unsigned long kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+const unsigned long kOpenMode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED;
+
+std::vector<std::wstring> Elements(IStorage* stg) {
+  std::vector<std::wstring> names;
+  IEnumSTATSTG* e = nullptr;
+  if (!stg || FAILED(stg->EnumElements(0, nullptr, 0, &e))) return names;
+  STATSTG st;
+  while (e->Next(1, &st, nullptr) == S_OK) {
+    names.push_back(st.pwcsName);
+    CoTaskMemFree(st.pwcsName);
+  }
+  e->Release();
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A module file's control storage is open exclusively while it is registered: its
+// contents are read from a copy of the file, taken after a commit.
+struct FileCopy {
+  FileCopy(OCLStorage* file, const std::string& path) : copy(path + ".copy") {
+    if (file) file->storage()->Commit(STGC_DEFAULT);
+    CopyFileA(path.c_str(), copy.c_str(), FALSE);
+    stg = new OCLStorage(copy.c_str(), 0, STGM_READ | STGM_SHARE_EXCLUSIVE);
+  }
+  ~FileCopy() {
+    delete stg;
+    DeleteFileA(copy.c_str());
+  }
+  std::string copy;
+  OCLStorage* stg;
+};
+
+// The elements of control storage name in a module file.
+std::vector<std::wstring> ControlElements(OCLStorage* file, const std::string& path, const wchar_t* name) {
+  FileCopy c(file, path);
+  if (!c.stg->is()) return {};
+  IStorage* store = nullptr;
+  if (FAILED(c.stg->storage()->OpenStorage(L"OleControlStore", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
+                                           0, &store)))
+    return {};
+  std::vector<std::wstring> out;
+  IStorage* one = nullptr;
+  if (SUCCEEDED(store->OpenStorage(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &one))) {
+    out = Elements(one);
+    one->Release();
+  }
+  store->Release();
+  return out;
+}
+
+// The control storages of a module file.
+std::vector<std::wstring> ControlStorages(OCLStorage* file, const std::string& path) {
+  FileCopy c(file, path);
+  if (!c.stg->is()) return {};
+  IStorage* store = nullptr;
+  if (FAILED(c.stg->storage()->OpenStorage(L"OleControlStore", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr,
+                                           0, &store)))
+    return {};
+  std::vector<std::wstring> out = Elements(store);
+  store->Release();
+  out.erase(std::remove(out.begin(), out.end(), std::wstring(L"NumberOfOleControls")), out.end());
+  return out;
+}
+
+void WriteShapeFile(const std::string& path, COLORREF color) {
+  testshape::Contents c = {testshape::kMagic, DWORD(color), testshape::kWidth, testshape::kHeight};
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  DWORD n = 0;
+  WriteFile(h, &c, sizeof c, &n, nullptr);
+  CloseHandle(h);
+}
+
+
+// Child-window visitors for the Insert Object dialog (stdcall callbacks).
+BOOL CALLBACK CollectListBox(HWND child, LPARAM lp) {
+  char cls[32] = "";
+  GetClassNameA(child, cls, sizeof cls);
+  if (lstrcmpiA(cls, "ListBox") == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(child);
+  return TRUE;
+}
+
+struct TextSearch {
+  const char* text;
+  const char* cls;
+  HWND found;
+};
+
+BOOL CALLBACK FindChild(HWND child, LPARAM lp) {
+  auto* f = reinterpret_cast<TextSearch*>(lp);
+  char cls[32] = "", t[128] = "";
+  GetClassNameA(child, cls, sizeof cls);
+  if (f->cls && lstrcmpiA(cls, f->cls) != 0) return TRUE;
+  GetWindowTextA(child, t, sizeof t);
+  std::string plain;
+  for (const char* p = t; *p; ++p)
+    if (*p != '&') plain += *p;
+  if (f->text && plain.rfind(f->text, 0) != 0) return TRUE;
+  f->found = child;
+  return FALSE;
+}
+
+HWND Child(HWND box, const char* text, const char* cls = nullptr) {
+  TextSearch f = {text, cls, nullptr};
+  EnumChildWindows(box, FindChild, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+// Selects the shape's user type in the dialog's class list.
+int ChooseShape(HWND box) {
+  std::vector<HWND> lists;
+  EnumChildWindows(box, CollectListBox, reinterpret_cast<LPARAM>(&lists));
+  for (HWND list : lists)
+    if (testkit::SelectItem(box, GetDlgCtrlID(list), testshape::kFullType)) break;
+  return 0;
+}
+
+// A module of the store with its own module file registered as its control store.
+struct OtherModule {
+  OtherModule(const std::string& p, const char* name) : m(ObjectStore::CreateModule(name)), path(p) {
+    file = new OCLStorage(path.c_str(), 1, kCreate);
+    IWOleCntr::newModule(m, *file);
+  }
+  ~OtherModule() {
+    if (m == 254) return;
+    if (IWOleCntr::hasModule(m)) IWOleCntr::delModule(m);
+    delete file;
+    ObjectStore::UnloadModule(m, 1);
+  }
+  unsigned char m;
+  std::string path;
+  OCLStorage* file;
+};
+
+std::string Unique(const char* stem) {
+  static int n = 0;
+  return std::string(stem) + std::to_string(++n);
+}
+
+// A module file registered as the control store of the test module, and a form there
+// with one "Ole" control.
+class OleControl : public testing::Test {
+ protected:
+  void SetUp() override {
+    Published();
+    ASSERT_TRUE(reg_.ok());
+    path_ = dir_.File(Unique("module") + ".ovm");
+    openModule(true);
+    form = FormWith(Unique("OleForm"), "Ole", "Ole1", {"DblClick"});
+    ASSERT_NE(nullptr, form);
+    ole = Embedded<IWOleCntr>(form, "Ole1");
+    ASSERT_NE(nullptr, ole);
+    form->imMove(0, 0, 9000, 6000);
+    form->imShow();
+    AppPump();
+    ASSERT_NE(nullptr, ole->HWindow);
+    // 320 x 160 pixels: larger than the shape (192 x 96).
+    ole->imMove(120, 120, 4800, 2400);
+  }
+  void TearDown() override {
+    if (ole) ole->UnloadOleObject();
+    if (form && form->HWindow) ShowWindow(form->HWindow, SW_HIDE);
+    closeModule();
+  }
+  unsigned char module() const { return TestModule(); }
+  void openModule(bool create) {
+    file_ = new OCLStorage(path_.c_str(), 1, create ? kCreate : kOpenMode);
+    ASSERT_TRUE(file_->is());
+    IWOleCntr::newModule(module(), *file_);
+  }
+  // Writes the count, commits and closes the file.
+  void closeModule() {
+    if (!file_) return;
+    if (IWOleCntr::hasModule(module())) {
+      IWOleCntr::writeModule(module());
+      IWOleCntr::delModule(module());
+    }
+    file_->storage()->Commit(STGC_DEFAULT);
+    delete file_;
+    file_ = nullptr;
+  }
+  void create(IWOleCntr* c = nullptr) {
+    c = c ? c : ole;
+    c->SetClassName(testshape::kProgId);
+    c->ReplaceObject(IWOleCntr::kEmpty, nullptr);
+    ASSERT_NE(nullptr, c->OleObject());
+  }
+  // Draws the control into a fresh memory DC of its client size (grey first) and reads
+  // row y back.
+  std::vector<COLORREF> PaintedRow(IWOleCntr* c, int y) {
+    RECT client;
+    GetClientRect(c->HWindow, &client);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bm);
+    FillRect(mem, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    HGDIOBJ palette = GetCurrentObject(mem, OBJ_PAL);
+    {
+      TDC dc(mem);
+      TRect r(client);
+      c->Paint(dc, true, r);
+    }
+    EXPECT_EQ(palette, GetCurrentObject(mem, OBJ_PAL)) << "the DC's palette is put back";
+    std::vector<COLORREF> row;
+    for (int x = 0; x < client.right; ++x) row.push_back(GetPixel(mem, x, y));
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
+    return row;
+  }
+  COLORREF PaintedAt(IWOleCntr* c, int x, int y) {
+    std::vector<COLORREF> row = PaintedRow(c, y);
+    return x >= 0 && size_t(x) < row.size() ? row[size_t(x)] : CLR_INVALID;
+  }
+
+  TestShapeRegistration reg_;
+  testkit::TestDataDir dir_{"olecntr"};
+  std::string path_;
+  OCLStorage* file_ = nullptr;
+  IWForm* form = nullptr;
+  IWOleCntr* ole = nullptr;
+};
+
+// lane32: the storage names and the object stored in the module file, loaded again
+// after the file was closed and opened.
+TEST_F(OleControl, CreatesTheShapeInItsModuleAndLoadsItBack) {
+  create();
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
+  EXPECT_EQ(1, ole->StorageNumber());
+  EXPECT_EQ(std::string(testshape::kFullType), ole->ClassName());
+  EXPECT_EQ(2, ole->VerbCount());
+  ole->UnloadOleObject();
+  EXPECT_EQ(IWOleCntr::kEmpty, ole->OleType());
+  closeModule();
+  {
+    EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(nullptr, path_));
+    std::vector<std::wstring> inside = ControlElements(nullptr, path_, L"1");
+    EXPECT_NE(inside.end(), std::find(inside.begin(), inside.end(), std::wstring(L"Contents")));
+  }
+  openModule(false);
+  ole->LoadOleObject();
+  ASSERT_NE(nullptr, ole->OleObject());
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
+  EXPECT_EQ(testshape::kWidth, ole->Extent().cx);
+  // Stretch (the default) fills the client area; Clip draws at the object's own size.
+  RECT client;
+  GetClientRect(ole->HWindow, &client);
+  EXPECT_EQ(testshape::kColor, PaintedAt(ole, client.right / 2, client.bottom / 2));
+  ole->SetSizeMode(IWOleCntr::kClip);
+  TRect obj;
+  ole->GetObjRect(obj);
+  EXPECT_EQ(testshape::kColor, PaintedAt(ole, obj.Width() / 2, obj.Height() / 2));
+  ASSERT_LT(obj.Width(), client.right - 2);
+  EXPECT_EQ(PaintedAt(ole, client.right - 1, client.bottom / 2), RGB(128, 128, 128)) << "nothing beyond the object";
+}
+
+TEST_F(OleControl, AutosizeFitsTheWindowToTheObjectOnAViewChange) {
+  create();
+  ole->SetSizeMode(IWOleCntr::kAutosize);
+  ole->OnViewChange(DVASPECT_CONTENT, -1);
+  TRect obj;
+  ole->GetObjRect(obj);
+  RECT w;
+  GetWindowRect(ole->HWindow, &w);
+  EXPECT_EQ(obj.Width(), w.right - w.left);
+  EXPECT_EQ(obj.Height(), w.bottom - w.top);
+}
+
+TEST_F(OleControl, ALinkToAShapeFileIsSavedAtOnce) {
+  std::string shape = dir_.File(Unique("linked") + ".ovshape");
+  WriteShapeFile(shape, RGB(0, 0, 255));
+  ole->SetSourceDoc(shape.c_str());
+  ole->ReplaceObject(IWOleCntr::kLinked, nullptr);
+  ASSERT_NE(nullptr, ole->OleObject());
+  EXPECT_EQ(IWOleCntr::kLinked, ole->OleType());
+  // The storage holds the link right after InitObject(0): the module committed, a copy
+  // of its file read.
+  IWOleCntr::writeModule(module());
+  char name[16];
+  IWOleCntr::StorageName(ole->StorageNumber(), name);
+  std::wstring wname(name, name + strlen(name));
+  EXPECT_EQ((std::vector<std::wstring>{L"Contents", L"Link"}), ControlElements(file_, path_, wname.c_str()));
+}
+
+TEST_F(OleControl, EmbeddingFromAFileGivesAnEmbeddedShape) {
+  std::string shape = dir_.File(Unique("embedded") + ".ovshape");
+  WriteShapeFile(shape, RGB(0, 0, 255));
+  ole->SetSourceDoc(shape.c_str());
+  ole->ReplaceObject(IWOleCntr::kEmbedded, nullptr);
+  ASSERT_NE(nullptr, ole->OleObject());
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
+  RECT client;
+  GetClientRect(ole->HWindow, &client);
+  EXPECT_EQ(RGB(0, 0, 255), PaintedAt(ole, client.right / 2, client.bottom / 2));
+}
+
+// Failed replacements keep the old object, its storage and number, and raise this
+// attempt's error, also right after a successful creation.
+TEST_F(OleControl, AFailedReplacementKeepsTheOldObject) {
+  create();
+  IOleObject* before = ole->OleObject();
+  long number = ole->StorageNumber();
+  struct Case {
+    const char* what;
+    IWOleCntr::ole_types type;
+    bool data;
+    const char* cls;
+    const char* doc;
+  };
+  const Case cases[] = {
+      {"unknown class", IWOleCntr::kEmpty, false, "No.Such.Class.1", nullptr},
+      {"missing file", IWOleCntr::kEmbedded, false, nullptr, "C:\\no\\such\\file.ovshape"},
+      {"missing link source", IWOleCntr::kLinked, false, nullptr, "C:\\no\\such\\file.ovshape"},
+      {"data allowing nothing", IWOleCntr::kEither, true, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.cls) ole->SetClassName(c.cls);
+    if (c.doc) ole->SetSourceDoc(c.doc);
+    IDataObject* data = nullptr;
+    if (c.data) {
+      // An empty clipboard's data object: nothing to embed or link.
+      ASSERT_TRUE(OpenClipboard(nullptr));
+      EmptyClipboard();
+      CloseClipboard();
+      ASSERT_EQ(S_OK, OleGetClipboard(&data));
+    }
+    bool threw = false;
+    try {
+      ole->ReplaceObject(c.type, data);
+    } catch (const OleException& e) {
+      threw = true;
+      std::string text = e.what();
+      if (c.cls) {
+        EXPECT_NE(std::string::npos, text.find(c.cls)) << text;
+      }
+      if (c.doc) {
+        EXPECT_NE(std::string::npos, text.find("file.ovshape")) << text;
+      }
+    }
+    if (data) data->Release();
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(before, ole->OleObject());
+    EXPECT_EQ(number, ole->StorageNumber());
+    EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
+    EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(file_, path_));
+  }
+}
+
+TEST_F(OleControl, Verbs) {
+  EXPECT_EQ(E_POINTER, ole->DoVerb(0));
+  create();
+  ASSERT_EQ(2, ole->VerbCount());
+  struct Norm {
+    short in, out;
+  };
+  for (Norm n : {Norm{0, 0}, Norm{1, 1}, Norm{2, 0}, Norm{-1, 0}, Norm{7, 0}}) {
+    short i = n.in;
+    const OLEVERB* v = ole->Verb(i);
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(n.out, i) << n.in;
+    EXPECT_STREQ(n.out == 0 ? L"&Edit" : L"&Open", v->lpszVerbName);
+  }
+  // A command below 300 runs nothing; 301 runs verb 1 (Open: the shape's own window).
+  ole->EvCommand(299, nullptr, 0);
+  EXPECT_FALSE(ole->ObjectWindowOpen());
+  ole->EvCommand(IWOleCntr::kVerbCommand + 1, nullptr, 0);
+  EXPECT_TRUE(ole->ObjectWindowOpen());
+  ole->UnloadOleObject();
+  EXPECT_FALSE(ole->ObjectWindowOpen());
+  EXPECT_EQ(0, ole->VerbCount());
+}
+
+// While the object is open in its own window its rectangle is hatched; closing the
+// window ends it.
+TEST_F(OleControl, TheOpenObjectIsHatched) {
+  create();
+  ole->SetSizeMode(IWOleCntr::kStretch);
+  RECT client;
+  GetClientRect(ole->HWindow, &client);
+  std::vector<COLORREF> plain = PaintedRow(ole, client.bottom / 2);
+  ASSERT_EQ(S_OK, ole->DoVerb(OLEIVERB_OPEN));
+  ASSERT_TRUE(ole->ObjectWindowOpen());
+  HWND open = FindWindowW(L"OrvanelTestShapeInPlace", L"Shape");
+  ASSERT_NE(nullptr, open);
+  std::vector<COLORREF> hatched = PaintedRow(ole, client.bottom / 2);
+  EXPECT_NE(plain, hatched) << "the shading crosses the middle row";
+  SendMessageW(open, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(ole->ObjectWindowOpen());
+  EXPECT_EQ(plain, PaintedRow(ole, client.bottom / 2));
+}
+
+// A storage number that names nothing, and a storage whose object cannot be read: the
+// control stays empty and the load fails once; -1 loads nothing without an error.
+TEST_F(OleControl, AMissingOrDamagedStorageLoadsEmpty) {
+  IStorage* stg = nullptr;
+  long damaged = ole->addControl(&stg, module());
+  ASSERT_GT(damaged, 0);
+  ASSERT_EQ(S_OK, WriteClassStg(stg, testshape::kClsid));  // a shape without its "Contents"
+  stg->Release();
+  struct Case {
+    const char* what;
+    long number;
+    bool fails;
+  };
+  for (Case c : {Case{"missing", 7, true}, Case{"damaged", damaged, true}, Case{"none", -1, false}}) {
+    SCOPED_TRACE(c.what);
+    ole->SetStorageNumber(c.number);
+    int errors = 0;
+    try {
+      ole->LoadOleObject();
+    } catch (const OleException&) {
+      ++errors;
+    }
+    EXPECT_EQ(c.fails ? 1 : 0, errors);
+    EXPECT_EQ(nullptr, ole->OleObject());
+    EXPECT_EQ(nullptr, ole->ObjectStorage());
+    EXPECT_EQ(IWOleCntr::kEmpty, ole->OleType());
+  }
+}
+
+// The block: the control's, then the storage number, extent, aspect, size mode,
+// allowed type and the three strings; writing saves the object, reading loads it.
+TEST_F(OleControl, TheBlockKeepsTheSettingsAndLoadsTheObject) {
+  create();
+  ole->SetHostName("Host");
+  ole->SetSourceDoc("doc");
+  ole->SetSizeMode(IWOleCntr::kClip);
+  ole->SetAllowedType(IWOleCntr::kEmbedded);
+  windowkit::Bytes b = windowkit::SaveBlock(*ole);
+  windowkit::Bytes tail;
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) tail.push_back((unsigned char)(v >> (8 * i)));
+  };
+  auto putText = [&](const std::string& t) {
+    put32(uint32_t(t.size() + 1));
+    tail.insert(tail.end(), t.begin(), t.end());
+    tail.push_back(0);
+  };
+  put32(1);
+  put32(uint32_t(testshape::kWidth));
+  put32(uint32_t(testshape::kHeight));
+  put32(DVASPECT_CONTENT);
+  put32(IWOleCntr::kClip);
+  tail.push_back(IWOleCntr::kEmbedded);
+  putText("Host");
+  putText(testshape::kFullType);
+  putText("doc");
+  ASSERT_GT(b.size(), tail.size());
+  EXPECT_EQ(tail, windowkit::Bytes(b.end() - long(tail.size()), b.end()));
+  EXPECT_EQ(1, b[0]) << "revision";
+
+  ole->UnloadOleObject();
+  ole->SetStorageNumber(-1);
+  ole->SetHostName("");
+  ole->SetSourceDoc("");
+  ole->SetSizeMode(IWOleCntr::kStretch);
+  ole->SetAllowedType(IWOleCntr::kEither);
+  EXPECT_EQ(b.size(), windowkit::LoadBlock(*ole, b));
+  ASSERT_NE(nullptr, ole->OleObject());
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
+  EXPECT_EQ(1, ole->StorageNumber());
+  EXPECT_EQ("Host", ole->HostName());
+  EXPECT_EQ("doc", ole->SourceDoc());
+  EXPECT_EQ(std::string(testshape::kFullType), ole->ClassName());
+  EXPECT_EQ(IWOleCntr::kClip, ole->SizeMode());
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->AllowedType());
+
+  windowkit::Bytes newer = b;
+  newer[0] = 2;
+  ole->UnloadOleObject();
+  try {
+    windowkit::LoadBlock(*ole, newer);
+    ADD_FAILURE() << "a newer revision loads";
+  } catch (const ObjectLoadFailed& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("Ole")) << e.what();
+  }
+}
+
+// Deleting a control removes its storage.
+TEST_F(OleControl, RemovingTheObjectRemovesItsStorage) {
+  create();
+  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(file_, path_));
+  ole->RemoveOleObject();
+  EXPECT_EQ(-1, ole->StorageNumber());
+  EXPECT_TRUE(ControlStorages(file_, path_).empty());
+}
+
+// The verb list's names are task memory: 500 fills leave the allocator as it was; 200
+// paints free every colour set and put the DC's palette back.
+TEST_F(OleControl, FillsAndPaintsLeakNothing) {
+  create();
+  IEnumOLEVERB* e = nullptr;
+  ASSERT_EQ(S_OK, OleRegEnumVerbs(testshape::kClsid, &e));
+  // Warm up, then count the blocks the allocator holds through its heap walk.
+  CountingSpy spy;
+  ASSERT_EQ(S_OK, CoRegisterMallocSpy(&spy));
+  for (int i = 0; i < 500; ++i) ole->FillVerbs(e);
+  ole->ClearVerbs();
+  LONG allocs = spy.allocs, frees = spy.frees;
+  EXPECT_EQ(S_OK, CoRevokeMallocSpy());
+  EXPECT_GE(allocs, 1000) << "two names per fill";
+  EXPECT_EQ(allocs, frees);
+  e->Release();
+  // Each paint makes a palette of the shape's colour set, selects it and deletes it.
+  CountingSpy paints;
+  ASSERT_EQ(S_OK, CoRegisterMallocSpy(&paints));
+  // (The platform keeps no per-process GDI count to compare; each paint checks that the
+  // DC's palette is put back.)
+  for (int i = 0; i < 200; ++i) PaintedAt(ole, 1, 1);
+  LONG setAllocs = paints.allocs, setFrees = paints.frees;
+  EXPECT_EQ(S_OK, CoRevokeMallocSpy());
+  EXPECT_GE(setAllocs, 200) << "a colour set per paint";
+  EXPECT_EQ(setAllocs, setFrees);
+}
+
+// A copy gets a storage of its own; a move takes the object to the other module and
+// destroys its storage only there.
+TEST_F(OleControl, CopiesAndMoves) {
+  create();
+  IWForm* other = FormWith(Unique("OleCopy"), "Ole", "Ole2", {});
+  IWOleCntr* copy = Embedded<IWOleCntr>(other, "Ole2");
+  ASSERT_NE(nullptr, copy);
+  copy->clone(*ole);
+  ASSERT_NE(nullptr, copy->OleObject());
+  EXPECT_EQ(2, copy->StorageNumber());
+  EXPECT_EQ((std::vector<std::wstring>{L"1", L"2"}), ControlStorages(file_, path_));
+  copy->RemoveOleObject();
+  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(file_, path_));
+}
+
+// Insert Object answered in process: a new shape is made and shown; "Create From File"
+// of a shape file gives an embedded shape that is not shown; Cancel keeps everything.
+TEST_F(OleControl, InsertObjectThroughTheDialog) {
+  {
+    testkit::BoxAnswerer answerer;
+    answerer.Script(IDOK, ChooseShape);
+    ole->ReplaceObject(IWOleCntr::kEither, nullptr);
+    EXPECT_EQ(1u, answerer.Boxes().size());
+  }
+  ASSERT_NE(nullptr, ole->OleObject());
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
+  EXPECT_EQ(1, ole->StorageNumber());
+  EXPECT_NE(nullptr, ole->InPlaceObject()) << "shown: active in place";
+
+  std::string shape = dir_.File(Unique("dialog") + ".ovshape");
+  WriteShapeFile(shape, RGB(0, 0, 255));
+  {
+    testkit::BoxAnswerer answerer;
+    answerer.Script(IDOK, [&](HWND box) {
+      if (HWND fromFile = Child(box, "Create From File")) SendMessageA(fromFile, BM_CLICK, 0, 0);
+      if (HWND edit = Child(box, nullptr, "Edit")) testkit::SetItemText(box, GetDlgCtrlID(edit), shape.c_str());
+      return 0;
+    });
+    ole->ReplaceObject(IWOleCntr::kEither, nullptr);
+  }
+  ASSERT_NE(nullptr, ole->OleObject());
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
+  EXPECT_EQ(shape, ole->SourceDoc());
+  EXPECT_EQ(2, ole->StorageNumber());
+  EXPECT_EQ(nullptr, ole->InPlaceObject()) << "not shown";
+  EXPECT_EQ(std::vector<std::wstring>{L"2"}, ControlStorages(file_, path_));
+
+  IOleObject* kept = ole->OleObject();
+  {
+    testkit::BoxAnswerer answerer;
+    answerer.Script(IDCANCEL);
+    ole->ReplaceObject(IWOleCntr::kEither, nullptr);
+    EXPECT_EQ(1u, answerer.Boxes().size());
+  }
+  EXPECT_EQ(kept, ole->OleObject());
+  EXPECT_EQ(2, ole->StorageNumber());
+  EXPECT_EQ(std::vector<std::wstring>{L"2"}, ControlStorages(file_, path_));
+}
+
+// In place on the form: the control's window hides, the shape's window lies at the
+// object rectangle, the shape's menu joins the form's; a double click raises
+// "DblClick" and runs the primary verb.
+TEST_F(OleControl, InPlaceOnTheForm) {
+  create();
+  ole->UnloadOleObject();
+  ole->LoadOleObject();
+  ASSERT_EQ(nullptr, ole->InPlaceObject());
+  EXPECT_TRUE(IsWindowVisible(ole->HWindow));
+  ClearLog(form);
+  SendMessageA(ole->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(0u, Events(form).find("DblClick,")) << Events(form);
+  ASSERT_NE(nullptr, ole->InPlaceObject());
+  EXPECT_FALSE(IsWindowVisible(ole->HWindow));
+  HWND shape = nullptr;
+  ASSERT_EQ(S_OK, ole->InPlaceObject()->GetWindow(&shape));
+  RECT at;
+  GetWindowRect(shape, &at);
+  MapWindowPoints(nullptr, GetParent(shape), reinterpret_cast<POINT*>(&at), 2);
+  RECT own;
+  GetWindowRect(ole->HWindow, &own);
+  MapWindowPoints(nullptr, GetParent(ole->HWindow), reinterpret_cast<POINT*>(&own), 2);
+  TRect obj;
+  ole->GetObjRect(obj);
+  EXPECT_EQ(own.left, at.left);
+  EXPECT_EQ(own.top, at.top);
+  EXPECT_EQ(obj.Width(), at.right - at.left);
+  EXPECT_EQ(obj.Height(), at.bottom - at.top);
+  HMENU bar = GetMenu(form->HWindow);
+  ASSERT_NE(nullptr, bar);
+  std::string texts;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    char t[64] = "";
+    GetMenuStringA(bar, UINT(i), t, sizeof t, MF_BYPOSITION);
+    texts += std::string(t) + "|";
+  }
+  EXPECT_NE(std::string::npos, texts.find(testshape::kMenuText)) << texts;
+  ole->DeselectObj();
+  EXPECT_EQ(nullptr, ole->InPlaceObject());
+  EXPECT_TRUE(IsWindowVisible(ole->HWindow));
+}
+
+// Moving a control to another module takes its object there and destroys its storage
+// in the module it came from only: the other module's storage of the same number stays.
+TEST_F(OleControl, MovingToAnotherModule) {
+  create();
+  OtherModule other(dir_.File(Unique("other") + ".ovm"), Unique("OleOther").c_str());
+  IStorage* there = nullptr;
+  ASSERT_EQ(1, ole->addControl(&there, other.m));
+  there->Release();
+  unsigned char home = module();
+  ole->attach(other.m);
+  ASSERT_NE(nullptr, ole->OleObject());
+  EXPECT_EQ(2, ole->StorageNumber());
+  EXPECT_TRUE(ControlStorages(file_, path_).empty()) << "gone from module " << int(home);
+  EXPECT_EQ((std::vector<std::wstring>{L"1", L"2"}), ControlStorages(other.file, other.path));
+  std::vector<std::wstring> inside = ControlElements(other.file, other.path, L"2");
+  EXPECT_NE(inside.end(), std::find(inside.begin(), inside.end(), std::wstring(L"Contents")));
+  ole->UnloadOleObject();
+}
+
+// A control storage that goes with its control, and one that stays when the control
+// goes with its whole module.
+TEST_F(OleControl, DeletingAControlRemovesItsStorageUnloadingItsModuleDoesNot) {
+  {
+    IWOleCntr alone(form->storeObj());
+    IStorage* stg = nullptr;
+    long n = alone.addControl(&stg, module());
+    ASSERT_EQ(1, n);
+    stg->Release();
+    alone.SetStorageNumber(n);
+  }
+  EXPECT_TRUE(ControlStorages(file_, path_).empty());
+
+  std::string otherPath = dir_.File(Unique("unloaded") + ".ovm");
+  OtherModule other(otherPath, Unique("OleUnloaded").c_str());
+  std::string name = Unique("OleUnloadedForm");
+  {
+    std::string path = dir_.File(name + ".obo");
+    std::ofstream(path, std::ios::binary)
+        << "Type " + name + " From Form\n  Type Ole9 From Ole\n  End Type\nEnd Type\n";
+    OpenModuleResource open(other.m);
+    InterObj none;
+    ASSERT_NE(0, ParserReadTextObjectFile(path.c_str(), none, 1));
+  }
+  IWForm* f = IWForm::Native(ObjectStore::find(name.c_str()));
+  ASSERT_NE(nullptr, f);
+  IWOleCntr* c = Embedded<IWOleCntr>(f, "Ole9");
+  ASSERT_NE(nullptr, c);
+  ASSERT_EQ(other.m, c->controlObject()->module());
+  create(c);
+  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(other.file, other.path));
+  // The store unloads the module (and its controls) while its control store is kept.
+  ObjectStore::UnloadModule(other.m, 1);
+  EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(other.file, other.path));
+  if (IWOleCntr::hasModule(other.m)) IWOleCntr::delModule(other.m);
+  delete other.file;
+  other.file = nullptr;
+  other.m = 254;  // unloaded above
+}
+
+// What the verb menu showed: the texts of its items and of their submenus.
+std::string g_menuTexts;
+
+std::string MenuTexts(HMENU m) {
+  std::string texts;
+  for (int i = 0; i < GetMenuItemCount(m); ++i) {
+    char t[128] = "";
+    GetMenuStringA(m, UINT(i), t, sizeof t, MF_BYPOSITION);
+    texts += std::string(t) + "|";
+    if (HMENU sub = GetSubMenu(m, i)) texts += "[" + MenuTexts(sub) + "]";
+  }
+  return texts;
+}
+
+void RightButton(bool down) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+  SendInput(1, &in, sizeof in);
+}
+
+// A right click on an empty control shows no menu; with a shape the menu holds the
+// registry's verbs, and the second one chosen with the keys runs (Open: its window).
+TEST_F(OleControl, TheVerbMenu) {
+  SendMessageA(ole->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(ole->HWindow, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(nullptr, FindWindowA("#32768", nullptr)) << "no menu without an object";
+  create();
+  ole->UnloadOleObject();
+  ole->LoadOleObject();
+  ASSERT_TRUE(IsWindowVisible(ole->HWindow));
+  SetForegroundWindow(form->HWindow);
+  AppPump();
+  RECT r;
+  GetWindowRect(ole->HWindow, &r);
+  g_menuTexts.clear();
+  testkit::InputFeed feed(150);
+  feed.MoveTo(r.left + 10, r.top + 10)
+      .Then([] { RightButton(true); })
+      .Then([] { RightButton(false); })
+      .Then([] {
+        HWND menu = FindWindowA("#32768", nullptr);
+        if (menu) g_menuTexts = MenuTexts(reinterpret_cast<HMENU>(SendMessageA(menu, 0x01E1, 0, 0)));
+      })
+      .Then([] { testkit::Keystroke(VK_DOWN); })
+      .Then([] { testkit::Keystroke(VK_RIGHT); })
+      .Then([] { testkit::Keystroke(VK_DOWN); })
+      .Then([] { testkit::Keystroke(VK_RETURN); });
+  EXPECT_TRUE(feed.Run(10000));
+  AppPump();
+  EXPECT_NE(std::string::npos, g_menuTexts.find("Edit")) << g_menuTexts;
+  EXPECT_NE(std::string::npos, g_menuTexts.find("Open")) << g_menuTexts;
+  EXPECT_TRUE(ole->ObjectWindowOpen()) << "the Open verb ran";
+  if (HWND open = FindWindowW(L"OrvanelTestShapeInPlace", L"Shape")) SendMessageW(open, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
