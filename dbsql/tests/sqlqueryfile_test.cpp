@@ -121,6 +121,27 @@ TEST(QueryFile, SavingUnderAnotherNameCopiesTheSectionsAndLeavesTheOldFile) {
   EXPECT_EQ(fileBytes(to), want.substr(0, want.find("PARAMETER.CLEAR")) + want.substr(want.find("\r\n\r\n[DEF") + 2));
 }
 
+// "[PARAMETERS]" directly under "[PAGE_LAYOUT]" is page-layout text to the writer too.
+TEST(QueryFile, AHeaderNotAfterABlankLineIsCopiedAsPageLayout) {
+  ThreadErrors errors;
+  testkit::TestDataDir dir("qf-layout");
+  const std::string path = dir.File("odd.jxf");
+  const std::string layout = "[PAGE_LAYOUT]\r\n[PARAMETERS]\r\nPARAMETER.ITEM ('n', 'p', 'd', 'f', 3)\r\n";
+  putFile(path, "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + layout);
+  QueryFileRead r(path);
+  ASSERT_EQ(r.status, 0) << errors.lastText();
+  EXPECT_EQ(r.count, 0);
+  uint32_t header = r.headerLength;
+  const std::string params = block({entry(1, "a", "", "", "")});
+  ASSERT_EQ(sqlWriteQueryFile("SELECT 2", path.c_str(), &header, path.c_str(), "S", params.data()), 0)
+      << errors.lastText();
+  EXPECT_EQ(fileBytes(path), "J+X 5.0.4 for S\r\nSELECT 2;\r\n" + layout +
+                                 "\r\n[PARAMETERS]\r\nPARAMETER.CLEAR ()\r\nPARAMETER.ITEM ('a', '', '', '', 1)\r\n\r\n");
+  QueryFileRead again(path);
+  EXPECT_EQ(again.parameters, params);
+  EXPECT_EQ(again.count, 1);
+}
+
 struct ReadCase {
   const char* what;
   std::string file;  // the bytes, or "golden:<name>"
