@@ -43,6 +43,25 @@ TEST(QueryFile, NewFileWithOneParameterMatchesTheGoldenFile) {
   }
 }
 
+// Type codes of 10 and more are written as the characters after '9'; a 0 type ends the
+// block, so what follows it is not written.
+TEST(QueryFile, TypeCodesOfTenAndMore) {
+  ThreadErrors errors;
+  testkit::TestDataDir dir("qf-types");
+  const std::string path = dir.File("types.jxf");
+  const std::string params = block({entry(10, "ten", "", "", ""), entry(207, "most", "", "", "")});
+  uint32_t header = 0;
+  ASSERT_EQ(sqlWriteQueryFile("SELECT 1", nullptr, &header, path.c_str(), "S", (params + "\x05x").data()), 0)
+      << errors.lastText();
+  const std::string bytes = fileBytes(path);
+  EXPECT_NE(bytes.find("PARAMETER.ITEM ('ten', '', '', '', :)\r\nPARAMETER.ITEM ('most', '', '', '', \xFF)\r\n\r\n["),
+            std::string::npos)
+      << bytes;
+  QueryFileRead r(path);
+  EXPECT_EQ(r.parameters, params);
+  EXPECT_EQ(r.count, 2);
+}
+
 TEST(QueryFile, ReadingTheGoldenFileBack) {
   ThreadErrors errors;
   QueryFileRead r(std::string(QUERYFILE_DATA) + "/new_one_parameter");  // ".JXF" added
