@@ -22,7 +22,8 @@ const uint32_t kSlack = 16;
 const uint32_t kDateTimeSize = 26;
 
 const char* const kOperators[] = {" < ", " <= ", " > ", " >= ", " = ", " <> ", " LIKE ", " NOT LIKE "};
-static_assert(sizeof kOperators / sizeof *kOperators == SQLCOND_IN_SET, "one text per operator before the set");
+static_assert(sizeof kOperators / sizeof *kOperators == SQLCOND_IN_SET,
+              "one text per operator before the set");
 
 bool hasText(const char* t) { return t && *t; }
 bool isNull(const SqlCondition& c) { return c.length <= 0 || !c.value; }
@@ -279,7 +280,8 @@ JxStatus sqlQBEPrepare(sql_qry* q, sql_qry** out) {
     SqlQueryCall call(q);
     if (call.refused() || generate(q, true, &text)) return 1;
   }
-  const JxStatus st = sqlOpen(q->connection, nullptr, text, q->openOptions, q->callerSize, q->columnCallerSize, out);
+  const JxStatus st =
+      sqlOpen(q->connection, nullptr, text, q->openOptions, q->callerSize, q->columnCallerSize, out);
   ramFree(text);
   return st;
 }

@@ -165,8 +165,8 @@ JxStatus readHeader(char* text, char** source, char** rest) {
 
 }  // namespace
 
-JxStatus sqlReadQueryFile(const char* path, char** statement, char** source, char** parameters, uint16_t* count,
-                          uint32_t* headerLength) {
+JxStatus sqlReadQueryFile(const char* path, char** statement, char** source, char** parameters,
+                          uint16_t* count, uint32_t* headerLength) {
   if (statement) *statement = nullptr;
   if (source) *source = nullptr;
   if (parameters) *parameters = nullptr;

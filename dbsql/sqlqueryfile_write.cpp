@@ -147,10 +147,13 @@ JxStatus openBeside(const char* target, char* temp, int* file) {
 
 }  // namespace
 
-JxStatus sqlWriteQueryFile(const char* statement, const char* oldPath, uint32_t* headerLength, const char* newPath,
-                           const char* source, const char* parameters) {
+JxStatus sqlWriteQueryFile(const char* statement, const char* oldPath, uint32_t* headerLength,
+                           const char* newPath, const char* source, const char* parameters) {
   if (!statement || !headerLength || !newPath || !*newPath)
-    return sqlMissing(!statement ? "statement" : !headerLength ? "header length" : "path", "sqlWriteQueryFile");
+    return sqlMissing(!statement      ? "statement"
+                      : !headerLength ? "header length"
+                                      : "path",
+                      "sqlWriteQueryFile");
   if (checkParameters(parameters)) return 1;
   sqlQueryFileStepsReset();
   char target[BOS_NAME_SIZE];

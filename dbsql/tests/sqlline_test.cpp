@@ -18,8 +18,8 @@ struct View {
   bool operator==(const View& o) const { return text == o.text && startsLine == o.startsLine; }
 };
 std::ostream& operator<<(std::ostream& os, const View& v) {
-  return os << "{" << v.text.size() << " bytes: " << v.text.substr(0, 20) << (v.startsLine ? ", line" : ", piece")
-            << "}";
+  return os << "{" << v.text.size() << " bytes: " << v.text.substr(0, 20)
+            << (v.startsLine ? ", line" : ", piece") << "}";
 }
 
 std::vector<View> allViews(SqlLine* r, int32_t from) {

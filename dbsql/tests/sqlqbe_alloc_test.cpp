@@ -48,10 +48,13 @@ TEST(QueryByExampleMemory, FailuresFreeTheText) {
   qty->transferLength = bcvDecimalWord(5, 0);
   const uint8_t bad[4] = {0xAB, 0xCD, 0xEF, 0x00};
   ASSERT_EQ(sqlSetCondition(q, 2, SQLCOND_LT, bad, 4, 0, SQLCOND_EXACT), 0);
+  errors.clear();
   uint32_t before = jxram::chunksInUse();
   char* text = nullptr;
   EXPECT_EQ(q->generateSql(1, &text), 1);
   EXPECT_EQ(text, nullptr);
+  EXPECT_FALSE(errors.lastText().empty());
+  errors.clear();  // the messages are the thread's, on the same heap
   EXPECT_EQ(jxram::chunksInUse(), before);
   qty->layerType = type;
   qty->transferLength = word;
@@ -68,16 +71,18 @@ TEST(QueryByExampleMemory, FailuresFreeTheText) {
     const JxStatus st = q->generateSql(1, &text);
     jxram::failHeapAllocs(0, 0);
     if (st == 0) {
-      EXPECT_STREQ(text, "SELECT id,name,qty FROM qbe_alloc_rows WHERE (id > 0)AND qty >= 5 AND name IN ('x''') "
-                         "ORDER BY id");
+      EXPECT_STREQ(text,
+                   "SELECT id,name,qty FROM qbe_alloc_rows WHERE (id > 0)AND qty >= 5 AND name IN ('x''') "
+                   "ORDER BY id");
       ramFree(text);
       EXPECT_EQ(jxram::chunksInUse(), before);
       break;
     }
     ++failures;
     EXPECT_EQ(text, nullptr);
-    EXPECT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
     EXPECT_FALSE(errors.lastText().empty()) << "skip " << skip;
+    errors.clear();
+    EXPECT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
   }
   EXPECT_GE(failures, 1);
   EXPECT_EQ(sqlClose(q), 0);
@@ -122,6 +127,7 @@ TEST(QueryFileMemory, ReaderAndWriterUnderFailingAllocations) {
       ++failures;
       EXPECT_EQ(s, nullptr);
       EXPECT_FALSE(errors.lastText().empty()) << "skip " << skip;
+      errors.clear();
     }
     ramFree(s);
     ramFree(src);
@@ -139,12 +145,16 @@ TEST(QueryFileMemory, ReaderAndWriterUnderFailingAllocations) {
     jxram::failHeapAllocs(skip, 1);
     const JxStatus st = sqlWriteQueryFile("SELECT 2", path.c_str(), &h, path.c_str(), "S", params.data());
     jxram::failHeapAllocs(0, 0);
-    EXPECT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
-    if (st == 0) break;
+    if (st == 0) {
+      EXPECT_EQ(jxram::chunksInUse(), before);
+      break;
+    }
     ++failures;
     EXPECT_EQ(fileBytes(path), written) << "skip " << skip;
     EXPECT_EQ(h, header);
     EXPECT_FALSE(errors.lastText().empty()) << "skip " << skip;
+    errors.clear();
+    EXPECT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
   }
   EXPECT_GE(failures, 1);
 }

@@ -30,16 +30,17 @@ bool makeTables(cmg_capabilities* con) {
   exec(con, "DROP TABLE IF EXISTS qbe_rows");
   exec(con, "DROP TABLE IF EXISTS qbe_parts");
   return exec(con,
-              "CREATE TABLE qbe_rows(id INTEGER PRIMARY KEY, name VARCHAR(20), qty INTEGER, price NUMERIC(10,2), "
+              "CREATE TABLE qbe_rows(id INTEGER PRIMARY KEY, name VARCHAR(20), qty INTEGER, price "
+              "NUMERIC(10,2), "
               "stamp TIMESTAMP, grp INTEGER, ratio DOUBLE)") &&
          exec(con,
               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
-              "INSERT INTO qbe_rows SELECT i, CASE i % 10 WHEN 0 THEN NULL WHEN 1 THEN 'abc' WHEN 2 THEN 'ABC' "
+              "INSERT INTO qbe_rows SELECT i, CASE i % 10 WHEN 0 THEN NULL WHEN 1 THEN 'abc' WHEN 2 THEN "
+              "'ABC' "
               "WHEN 3 THEN 'O''Brien' ELSE 'n' || i END, i % 13, i * 1.5, datetime('2020-01-01', '+' || i || "
               "' days'), i % 4, i / 8.0 FROM n") &&
          exec(con, "CREATE TABLE qbe_parts(id INTEGER PRIMARY KEY, row_id INTEGER, label VARCHAR(10))") &&
-         exec(con,
-              "INSERT INTO qbe_parts SELECT id + 100, id, 'p' || id FROM qbe_rows WHERE id % 3 = 0");
+         exec(con, "INSERT INTO qbe_parts SELECT id + 100, id, 'p' || id FROM qbe_rows WHERE id % 3 = 0");
 }
 
 std::string bytesOf(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
@@ -100,52 +101,72 @@ TEST(QueryByExample, GoldenTexts) {
 
   const char* const rows = "SELECT id, name, qty FROM qbe_rows";
   const GoldenCase cases[] = {
-      {"a range on one integer column", rows,
+      {"a range on one integer column",
+       rows,
        {{2, SQLCOND_LT, bytesOf(10), SQLCOND_EXACT}, {2, SQLCOND_GE, bytesOf(5), SQLCOND_EXACT}},
        1,
        "SELECT id,name,qty FROM qbe_rows WHERE qty < 10 AND qty >= 5"},
-      {"conditions not asked for", rows, {{2, SQLCOND_LT, bytesOf(10), SQLCOND_EXACT}}, 0,
+      {"conditions not asked for",
+       rows,
+       {{2, SQLCOND_LT, bytesOf(10), SQLCOND_EXACT}},
+       0,
        "SELECT id,name,qty FROM qbe_rows"},
-      {"NULL with = and <>", rows,
+      {"NULL with = and <>",
+       rows,
        {{1, SQLCOND_EQ, kNull, SQLCOND_EXACT}, {2, SQLCOND_NE, kNull, SQLCOND_EXACT}},
        1,
        "SELECT id,name,qty FROM qbe_rows WHERE name IS NULL AND qty IS NOT NULL"},
-      {"NULL with another operator stays a literal", rows, {{2, SQLCOND_GT, kNull, SQLCOND_EXACT}}, 1,
+      {"NULL with another operator stays a literal",
+       rows,
+       {{2, SQLCOND_GT, kNull, SQLCOND_EXACT}},
+       1,
        "SELECT id,name,qty FROM qbe_rows WHERE qty > NULL"},
-      {"three set members in one list, after the other conditions", rows,
+      {"three set members in one list, after the other conditions",
+       rows,
        {{2, SQLCOND_IN_SET, bytesOf(1), SQLCOND_EXACT},
         {2, SQLCOND_IN_SET, bytesOf(2), SQLCOND_EXACT},
         {0, SQLCOND_LE, bytesOf(30), SQLCOND_EXACT},
         {2, SQLCOND_IN_SET, bytesOf(3), SQLCOND_EXACT}},
        1,
        "SELECT id,name,qty FROM qbe_rows WHERE id <= 30 AND qty IN (1,2,3)"},
-      {"set members alone", rows,
+      {"set members alone",
+       rows,
        {{1, SQLCOND_IN_SET, "abc", SQLCOND_ANY_CASE}, {1, SQLCOND_IN_SET, "x'y", SQLCOND_EXACT}},
        1,
        "SELECT id,name,qty FROM qbe_rows WHERE {fn UCASE(name)} IN ('ABC','x''y')"},
-      {"case-insensitive LIKE and quotes doubled", rows,
+      {"case-insensitive LIKE and quotes doubled",
+       rows,
        {{1, SQLCOND_LIKE, "ab%", SQLCOND_ANY_CASE}, {1, SQLCOND_NOT_LIKE, "O'B%", SQLCOND_EXACT}},
        1,
        "SELECT id,name,qty FROM qbe_rows WHERE {fn UCASE(name)} LIKE 'AB%' AND name NOT LIKE 'O''B%'"},
-      {"the rest of the WHERE enclosed", "SELECT id, qty FROM qbe_rows WHERE qty > 1 OR id = 2",
+      {"the rest of the WHERE enclosed",
+       "SELECT id, qty FROM qbe_rows WHERE qty > 1 OR id = 2",
        {{0, SQLCOND_GT, bytesOf(3), SQLCOND_EXACT}},
        1,
        "SELECT id,qty FROM qbe_rows WHERE (qty > 1 OR id = 2)AND id > 3"},
-      {"the WHERE alone without conditions", "SELECT id FROM qbe_rows WHERE qty > 1", {}, 1,
+      {"the WHERE alone without conditions",
+       "SELECT id FROM qbe_rows WHERE qty > 1",
+       {},
+       1,
        "SELECT id FROM qbe_rows WHERE qty > 1"},
-      {"join expressions and the rest", "SELECT r.id, p.label FROM qbe_rows r, qbe_parts p WHERE r.id = p.row_id AND r.qty > 1",
+      {"join expressions and the rest",
+       "SELECT r.id, p.label FROM qbe_rows r, qbe_parts p WHERE r.id = p.row_id AND r.qty > 1",
        {{0, SQLCOND_LT, bytesOf(20), SQLCOND_EXACT}},
        1,
-       "SELECT r.id,p.label FROM qbe_rows r, qbe_parts p WHERE (r.id = p.row_id AND(r.qty > 1))AND r.id < 20"},
-      {"join expressions alone", "SELECT r.id, p.label FROM qbe_rows r, qbe_parts p WHERE r.id = p.row_id",
+       "SELECT r.id,p.label FROM qbe_rows r, qbe_parts p WHERE (r.id = p.row_id AND(r.qty > 1))AND r.id < "
+       "20"},
+      {"join expressions alone",
+       "SELECT r.id, p.label FROM qbe_rows r, qbe_parts p WHERE r.id = p.row_id",
        {{1, SQLCOND_EQ, "p3", SQLCOND_EXACT}},
        1,
        "SELECT r.id,p.label FROM qbe_rows r, qbe_parts p WHERE (r.id = p.row_id)AND p.label = 'p3'"},
       {"DISTINCT, GROUP BY with HAVING, ORDER BY",
-       "SELECT DISTINCT grp, COUNT(*) FROM qbe_rows WHERE qty > 0 GROUP BY grp HAVING COUNT(*) > 1 ORDER BY grp",
+       "SELECT DISTINCT grp, COUNT(*) FROM qbe_rows WHERE qty > 0 GROUP BY grp HAVING COUNT(*) > 1 ORDER BY "
+       "grp",
        {{0, SQLCOND_NE, bytesOf(2), SQLCOND_EXACT}},
        1,
-       "SELECT DISTINCT grp,COUNT(*) FROM qbe_rows WHERE (qty > 0)AND grp <> 2 GROUP BY grp HAVING COUNT(*) > 1 "
+       "SELECT DISTINCT grp,COUNT(*) FROM qbe_rows WHERE (qty > 0)AND grp <> 2 GROUP BY grp HAVING COUNT(*) "
+       "> 1 "
        "ORDER BY grp"},
   };
   for (const GoldenCase& c : cases) {
@@ -259,9 +280,10 @@ std::vector<int32_t> fetchIds(sql_qry* q) {
 }
 
 std::vector<int32_t> idsOf(cmg_capabilities* con, const char* where) {
-  std::string list = scalar(con, (std::string("SELECT group_concat(id) FROM (SELECT id FROM qbe_rows WHERE ") + where +
-                                  " ORDER BY id)")
-                                     .c_str());
+  std::string list = scalar(
+      con,
+      (std::string("SELECT group_concat(id) FROM (SELECT id FROM qbe_rows WHERE ") + where + " ORDER BY id)")
+          .c_str());
   std::vector<int32_t> ids;
   for (size_t at = 0; at < list.size();) {
     size_t comma = list.find(',', at);
@@ -294,9 +316,10 @@ TEST(QueryByExample, PreparedQueryReturnsTheMatchingRows) {
   EXPECT_EQ(made->connection, e.q->connection);
   EXPECT_EQ(made->callerSize, e.q->callerSize);
   EXPECT_EQ(made->columnCallerSize, e.q->columnCallerSize);
-  EXPECT_STREQ(made->text,
-               "SELECT id,name,qty FROM qbe_rows WHERE (id > 2)AND name LIKE 'n%' AND qty >= 3 AND qty < 11 AND id "
-               "IN (5,7,9,29,30) ORDER BY id");
+  EXPECT_STREQ(
+      made->text,
+      "SELECT id,name,qty FROM qbe_rows WHERE (id > 2)AND name LIKE 'n%' AND qty >= 3 AND qty < 11 AND id "
+      "IN (5,7,9,29,30) ORDER BY id");
   uint32_t rows = 0;
   ASSERT_EQ(sqlLogOptions(made, 3), 0) << errors.lastText();
   ASSERT_EQ(sqlXExecute(made, &rows), 0) << errors.lastText();

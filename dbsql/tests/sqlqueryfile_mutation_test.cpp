@@ -13,8 +13,21 @@
 
 namespace {
 
-const char* const kMarks[] = {"',", "(", ")", "\r\n", "\n", "\r\n\r\n", "[PARAMETERS]\r\n", "[PAGE_LAYOUT]\r\n",
-                              "[DEFINITION]\r\n", "J+X ", "J&X", " for ", ";", "'", ""};  // "": a zero byte
+const char* const kMarks[] = {"',",
+                              "(",
+                              ")",
+                              "\r\n",
+                              "\n",
+                              "\r\n\r\n",
+                              "[PARAMETERS]\r\n",
+                              "[PAGE_LAYOUT]\r\n",
+                              "[DEFINITION]\r\n",
+                              "J+X ",
+                              "J&X",
+                              " for ",
+                              ";",
+                              "'",
+                              ""};  // "": a zero byte
 
 std::string mutate(std::string s, testkit::FuzzRandom* rnd) {
   const unsigned edits = 1 + rnd->Below(6);
@@ -49,15 +62,16 @@ std::string mutate(std::string s, testkit::FuzzRandom* rnd) {
 TEST(QueryFileMutation, TheReaderNeverCrashesAndAlwaysExplains) {
   testkit::TestDataDir dir("qf-mutation");
   std::vector<std::string> seeds;
-  for (const char* g : {"new_one_parameter.jxf", "foreign_sections.jxf", "line_feeds_only.jxf", "older_oem.jxf"})
+  for (const char* g :
+       {"new_one_parameter.jxf", "foreign_sections.jxf", "line_feeds_only.jxf", "older_oem.jxf"})
     seeds.push_back(golden(g));
   {
     ThreadErrors errors;
     uint32_t header = 0xFFFFFFFFu;
-    const std::string params =
-        block({entry(1, "a", "b", "c", "d"), entry(12, "x", "", "", ""), entry(207, "long", std::string(900, 'p'), "", "")});
-    ASSERT_EQ(sqlWriteQueryFile("SELECT *\r\nFROM t\r\n\r\nWHERE a = :a", nullptr, &header, dir.File("made.jxf").c_str(),
-                                "Src", params.data()),
+    const std::string params = block({entry(1, "a", "b", "c", "d"), entry(12, "x", "", "", ""),
+                                      entry(207, "long", std::string(900, 'p'), "", "")});
+    ASSERT_EQ(sqlWriteQueryFile("SELECT *\r\nFROM t\r\n\r\nWHERE a = :a", nullptr, &header,
+                                dir.File("made.jxf").c_str(), "Src", params.data()),
               0)
         << errors.lastText();
     seeds.push_back(fileBytes(dir.File("made.jxf")));

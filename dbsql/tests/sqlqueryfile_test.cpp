@@ -54,8 +54,10 @@ TEST(QueryFile, TypeCodesOfTenAndMore) {
   ASSERT_EQ(sqlWriteQueryFile("SELECT 1", nullptr, &header, path.c_str(), "S", (params + "\x05x").data()), 0)
       << errors.lastText();
   const std::string bytes = fileBytes(path);
-  EXPECT_NE(bytes.find("PARAMETER.ITEM ('ten', '', '', '', :)\r\nPARAMETER.ITEM ('most', '', '', '', \xFF)\r\n\r\n["),
-            std::string::npos)
+  EXPECT_NE(
+      bytes.find(
+          "PARAMETER.ITEM ('ten', '', '', '', :)\r\nPARAMETER.ITEM ('most', '', '', '', \xFF)\r\n\r\n["),
+      std::string::npos)
       << bytes;
   QueryFileRead r(path);
   EXPECT_EQ(r.parameters, params);
@@ -79,8 +81,9 @@ std::string savedOverForeign(const std::string& old, const char* statement, cons
   const size_t layout = old.find("[PAGE_LAYOUT]");
   const size_t parameters = old.find("\r\n\r\n[PARAMETERS]") + 2;
   const size_t definition = old.find("\r\n\r\n[DEFINITION]") + 4;
-  return "J+X 5.0.4 for Sales\r\n" + std::string(statement) + ";\r\n" + old.substr(layout, parameters - layout) +
-         "\r\n[PARAMETERS]\r\nPARAMETER.CLEAR ()\r\n" + params + "\r\n" + old.substr(definition);
+  return "J+X 5.0.4 for Sales\r\n" + std::string(statement) + ";\r\n" +
+         old.substr(layout, parameters - layout) + "\r\n[PARAMETERS]\r\nPARAMETER.CLEAR ()\r\n" + params +
+         "\r\n" + old.substr(definition);
 }
 
 TEST(QueryFile, SavingOverTheSameFileKeepsTheForeignSections) {
@@ -137,7 +140,8 @@ TEST(QueryFile, SavingUnderAnotherNameCopiesTheSectionsAndLeavesTheOldFile) {
       << errors.lastText();
   EXPECT_EQ(fileBytes(from), old);
   const std::string want = savedOverForeign(old, "SELECT 2", "");
-  EXPECT_EQ(fileBytes(to), want.substr(0, want.find("PARAMETER.CLEAR")) + want.substr(want.find("\r\n\r\n[DEF") + 2));
+  EXPECT_EQ(fileBytes(to),
+            want.substr(0, want.find("PARAMETER.CLEAR")) + want.substr(want.find("\r\n\r\n[DEF") + 2));
 }
 
 // "[PARAMETERS]" directly under "[PAGE_LAYOUT]" is page-layout text to the writer too.
@@ -154,8 +158,9 @@ TEST(QueryFile, AHeaderNotAfterABlankLineIsCopiedAsPageLayout) {
   const std::string params = block({entry(1, "a", "", "", "")});
   ASSERT_EQ(sqlWriteQueryFile("SELECT 2", path.c_str(), &header, path.c_str(), "S", params.data()), 0)
       << errors.lastText();
-  EXPECT_EQ(fileBytes(path), "J+X 5.0.4 for S\r\nSELECT 2;\r\n" + layout +
-                                 "\r\n[PARAMETERS]\r\nPARAMETER.CLEAR ()\r\nPARAMETER.ITEM ('a', '', '', '', 1)\r\n\r\n");
+  EXPECT_EQ(fileBytes(path),
+            "J+X 5.0.4 for S\r\nSELECT 2;\r\n" + layout +
+                "\r\n[PARAMETERS]\r\nPARAMETER.CLEAR ()\r\nPARAMETER.ITEM ('a', '', '', '', 1)\r\n\r\n");
   QueryFileRead again(path);
   EXPECT_EQ(again.parameters, params);
   EXPECT_EQ(again.count, 1);
@@ -179,47 +184,55 @@ TEST(QueryFile, ReaderCases) {
   const std::string item = "PARAMETER.ITEM ('n', 'p', 'd', 'f', 3)\r\n";
   const std::string longLine(3000, 'x');
   const std::vector<ReadCase> cases = {
-      {"blank lines held back", "J+X 5.0.4 for S\r\nSELECT a\r\n\r\n\r\nFROM t;\r\n\r\n\r\n" + std::string(kTail), 0,
+      {"blank lines held back",
+       "J+X 5.0.4 for S\r\nSELECT a\r\n\r\n\r\nFROM t;\r\n\r\n\r\n" + std::string(kTail), 0,
        "SELECT a\r\n\r\n\r\nFROM t", "S", block({}), 0, 42, nullptr},
       {"a header not after a blank line is an ordinary line",
-       "J+X 5.0.4 for S\r\nSELECT 1;\r\n[PAGE_LAYOUT]\r\n[PARAMETERS]\r\n" + item, 0, "SELECT 1", "S", block({}), 0,
-       28, nullptr},
+       "J+X 5.0.4 for S\r\nSELECT 1;\r\n[PAGE_LAYOUT]\r\n[PARAMETERS]\r\n" + item, 0, "SELECT 1", "S",
+       block({}), 0, 28, nullptr},
       {"blank lines between items skipped; a [DEFINITION] after a blank line ends them",
        "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + item + "\r\n\r\n" + item + "\r\n" +
            "[DEFINITION]\r\n" + item,
-       0, "SELECT 1", "S", block({entry(3, "n", "p", "d", "f"), entry(3, "n", "p", "d", "f")}), 2, 28, nullptr},
-      {"line feeds only", "golden:line_feeds_only.jxf", 0,
-       "SELECT 1\nFROM t;\n[PAGE_LAYOUT]\n\n[PARAMETERS]\nPARAMETER.ITEM ('a', 'b', 'c', 'd', 2)", "Src", block({}),
-       0, 102, nullptr},
-      {"the older OEM header converted", "golden:older_oem.jxf", 0,
-       "SELECT name FROM kunden WHERE ort = 'M\xFCnchen' AND note = 'B\xE4r'", "K\xFC" "che", block({}), 0, 80,
+       0, "SELECT 1", "S", block({entry(3, "n", "p", "d", "f"), entry(3, "n", "p", "d", "f")}), 2, 28,
        nullptr},
+      {"line feeds only", "golden:line_feeds_only.jxf", 0,
+       "SELECT 1\nFROM t;\n[PAGE_LAYOUT]\n\n[PARAMETERS]\nPARAMETER.ITEM ('a', 'b', 'c', 'd', 2)", "Src",
+       block({}), 0, 102, nullptr},
+      {"the older OEM header converted", "golden:older_oem.jxf", 0,
+       "SELECT name FROM kunden WHERE ort = 'M\xFCnchen' AND note = 'B\xE4r'",
+       "K\xFC"
+       "che",
+       block({}), 0, 80, nullptr},
       {"J&X", "J&X 4.1 for Old\r\nSELECT 1;\r\n" + std::string(kTail), 0, "SELECT 1", "Old", block({}), 0, -1,
        nullptr},
       {"type codes of 10 and more",
        "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + "PARAMETER.ITEM ('a', '', '', '', :)\r\n" +
            "PARAMETER.ITEM ('b', '', '', '', \xFF)\r\n",
        0, "SELECT 1", "S", block({entry(10, "a", "", "", ""), entry(207, "b", "", "", "")}), 2, -1, nullptr},
-      {"a statement without ';' keeps its last character", "J+X 5.0.4 for S\r\nSELECT 12\r\n" + std::string(kTail),
-       0, "SELECT 12", "S", block({}), 0, -1, nullptr},
+      {"a statement without ';' keeps its last character",
+       "J+X 5.0.4 for S\r\nSELECT 12\r\n" + std::string(kTail), 0, "SELECT 12", "S", block({}), 0, -1,
+       nullptr},
       {"texts with quotes and the command word as it comes",
-       "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + "ANY WORD ('it''s', 'a, b', '(x)', ''', 6)\r\n", 0,
-       "SELECT 1", "S", block({entry(6, "it''s", "a, b", "(x)", "'")}), 1, -1, nullptr},
+       "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) +
+           "ANY WORD ('it''s', 'a, b', '(x)', ''', 6)\r\n",
+       0, "SELECT 1", "S", block({entry(6, "it''s", "a, b", "(x)", "'")}), 1, -1, nullptr},
       {"a parameter line without its \"',\" ends the list",
-       "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + item + "PARAMETER.ITEM ('n', 'p', 'd' 'f', 3)\r\n" +
-           item,
+       "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + item +
+           "PARAMETER.ITEM ('n', 'p', 'd' 'f', 3)\r\n" + item,
        0, "SELECT 1", "S", block({entry(3, "n", "p", "d", "f")}), 1, -1, nullptr},
       {"a type character out of range ends the list",
-       "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + item + "PARAMETER.ITEM ('n', 'p', 'd', 'f', 0)\r\n",
+       "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + item +
+           "PARAMETER.ITEM ('n', 'p', 'd', 'f', 0)\r\n",
        0, "SELECT 1", "S", block({entry(3, "n", "p", "d", "f")}), 1, -1, nullptr},
       {"a type character missing at the end of the line",
        "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + "PARAMETER.ITEM ('n', 'p', 'd', 'f', ", 0,
        "SELECT 1", "S", block({}), 0, -1, nullptr},
       {"a line without '(' ends the list",
-       "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + "junk\r\n" + item, 0, "SELECT 1", "S", block({}), 0,
-       -1, nullptr},
+       "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + "junk\r\n" + item, 0, "SELECT 1", "S",
+       block({}), 0, -1, nullptr},
       {"a zero byte in a text ends the list",
-       "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) + std::string("P ('a\0b', '', '', '', 1)\r\n", 26),
+       "J+X 5.0.4 for S\r\nSELECT 1;\r\n" + std::string(kTail) +
+           std::string("P ('a\0b', '', '', '', 1)\r\n", 26),
        0, "SELECT 1", "S", block({}), 0, -1, nullptr},
       {"a line longer than the buffer", "J+X 5.0.4 for S\r\nSELECT '" + longLine + "';\r\n" + kTail, 0,
        nullptr, "S", block({}), 0, -1, nullptr},
@@ -229,8 +242,8 @@ TEST(QueryFile, ReaderCases) {
        "Missing keyword: 'J+X'"},
       {"J without X", "J+Y 5.0.4 for S\r\nSELECT 1;\r\n", 1, nullptr, nullptr, block({}), 0, -1,
        "Missing keyword: 'J+X'"},
-      {"no FOR, parameters handed out", "J+X 5.0.4 from S\r\nSELECT 1;\r\n" + std::string(kTail) + item, 1, nullptr,
-       nullptr, block({entry(3, "n", "p", "d", "f")}), 1, -1, "Missing keyword: 'FOR'"},
+      {"no FOR, parameters handed out", "J+X 5.0.4 from S\r\nSELECT 1;\r\n" + std::string(kTail) + item, 1,
+       nullptr, nullptr, block({entry(3, "n", "p", "d", "f")}), 1, -1, "Missing keyword: 'FOR'"},
       {"binary bytes", std::string("\x00\x01\xFF\r\n\x00J+X", 9), 1, nullptr, nullptr, block({}), 0, -1,
        "Missing keyword: 'J+X'"},
   };
@@ -285,16 +298,20 @@ TEST(QueryFile, ParameterTextsTheLayoutCannotHoldAreRefused) {
     const char* message;
   } cases[] = {
       {block({entry(2, "ok", "", "", ""), entry(2, "region", "Where', or not?", "", "")}),
-       "The parameter 'region' cannot be saved in a query file: its prompt holds a line end or a quote followed by "
+       "The parameter 'region' cannot be saved in a query file: its prompt holds a line end or a quote "
+       "followed by "
        "a comma."},
       {block({entry(2, "two\r\nlines", "", "", "")}),
-       "The parameter 'two\r\nlines' cannot be saved in a query file: its name holds a line end or a quote followed "
+       "The parameter 'two\r\nlines' cannot be saved in a query file: its name holds a line end or a quote "
+       "followed "
        "by a comma."},
       {block({entry(2, "d", "", "a\nb", "")}),
-       "The parameter 'd' cannot be saved in a query file: its default holds a line end or a quote followed by a "
+       "The parameter 'd' cannot be saved in a query file: its default holds a line end or a quote followed "
+       "by a "
        "comma."},
       {block({entry(2, "f", "", "", "0',0")}),
-       "The parameter 'f' cannot be saved in a query file: its format holds a line end or a quote followed by a "
+       "The parameter 'f' cannot be saved in a query file: its format holds a line end or a quote followed "
+       "by a "
        "comma."},
       {block({entry(208, "t", "", "", "")}),
        "The parameter 't' cannot be saved in a query file: its type 208 is outside 1 to 207."},
@@ -322,8 +339,8 @@ TEST(QueryFile, AFailureAtAnyFileStepLeavesTheOldFile) {
     putFile(path, old);
     uint32_t header = static_cast<uint32_t>(old.find("[PAGE_LAYOUT]"));
     sqlSetQueryFileFault(step);
-    const JxStatus st =
-        sqlWriteQueryFile("SELECT TOP 5 * FROM orders", path.c_str(), &header, path.c_str(), "Sales", params.data());
+    const JxStatus st = sqlWriteQueryFile("SELECT TOP 5 * FROM orders", path.c_str(), &header, path.c_str(),
+                                          "Sales", params.data());
     const uint32_t taken = sqlQueryFileSteps();
     sqlSetQueryFileFault(0);
     if (st == 0) {
@@ -338,7 +355,8 @@ TEST(QueryFile, AFailureAtAnyFileStepLeavesTheOldFile) {
     // A new file that fails is not made at all.
     sqlSetQueryFileFault(step);
     uint32_t none = 0xFFFFFFFFu;
-    sqlWriteQueryFile("SELECT TOP 5 * FROM orders", path.c_str(), &none, fresh.c_str(), "Sales", params.data());
+    sqlWriteQueryFile("SELECT TOP 5 * FROM orders", path.c_str(), &none, fresh.c_str(), "Sales",
+                      params.data());
     sqlSetQueryFileFault(0);
     EXPECT_EQ(GetFileAttributesA(fresh.c_str()), INVALID_FILE_ATTRIBUTES) << step;
     DeleteFileA(fresh.c_str());
@@ -348,7 +366,7 @@ TEST(QueryFile, AFailureAtAnyFileStepLeavesTheOldFile) {
   // ones two, and the replace one more.
   EXPECT_GT(step, 15u);
   EXPECT_EQ(fileBytes(path), savedOverForeign(old, "SELECT TOP 5 * FROM orders",
-                                               "PARAMETER.ITEM ('top', 'How many?', '10', '#0', 5)\r\n"));
+                                              "PARAMETER.ITEM ('top', 'How many?', '10', '#0', 5)\r\n"));
 }
 
 TEST(QueryFile, TheSameFileThroughItsShortName) {
@@ -369,7 +387,7 @@ TEST(QueryFile, TheSameFileThroughItsShortName) {
             0)
       << errors.lastText();
   EXPECT_EQ(fileBytes(longName), savedOverForeign(old, "SELECT TOP 5 * FROM orders",
-                                                   "PARAMETER.ITEM ('top', 'How many?', '10', '#0', 5)\r\n"));
+                                                  "PARAMETER.ITEM ('top', 'How many?', '10', '#0', 5)\r\n"));
   EXPECT_EQ(leftovers(dir.Path()), 0);
 }
 
