@@ -33,6 +33,9 @@ enum SqlMessage {
   SQLMSG_NO_TRANSACTION = 2119,      // "%s1": the call that would end a transaction
   SQLMSG_TRANSACTION_OPEN = 2120,    // "%n1": the mode of the transaction already open
   SQLMSG_NOTHING_COMMITTED = 2121,   // writing the journal failed; the database rolled back
+  SQLMSG_PARAMETER_TEXT = 2122,      // "%s1" the parameter, "%s2" the text a query file cannot hold
+  SQLMSG_PARAMETER_TYPE = 2123,      // "%s1" the parameter, "%n2" its type
+  SQLMSG_FILE_NOT_REPLACED = 2124,   // "%s1" the query file
   SQLMSG_FORMAT_TOO_LONG = 3501,
   SQLMSG_NUMBER_TO_DATE = 3530,
   SQLMSG_MISSING_KEYWORD = 4500,

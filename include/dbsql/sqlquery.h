@@ -249,6 +249,12 @@ struct sql_qry {
   // A new query with the same texts, clauses, columns and parameters, not executed: no
   // statement handles, no rows. JxStatus; *out is null on failure.
   JXSQL04_API JxStatus copy(sql_qry** out) const;
+
+  // The SELECT text written again from the query's parts (select items, FROM, the WHERE
+  // as split at execution, GROUP BY, HAVING, the set operation, ORDER BY, FOR UPDATE),
+  // with its find conditions added to the WHERE when withConditions is non-zero
+  // (sqlqbe.h). On success *out is a new text the caller frees (ramFree); else null.
+  JXSQL04_API JxStatus generateSql(short withConditions, char** out) const;
 };
 
 // The in-memory path of the row log's index.
