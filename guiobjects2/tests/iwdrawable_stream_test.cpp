@@ -1,6 +1,6 @@
 // The blocks of "Drawable", "PictureBox", "Pen" and "Brush": golden bytes, round trips,
-// damaged and newer blocks, clone, and the Drawable's text unload read back through the
-// text object file reader.
+// damaged and newer blocks, clone, and the Drawable's text unload run back as Basic
+// into an equal Drawable read from a text object file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -251,12 +251,12 @@ TEST(DrawableText, UnloadWritesThePositionAndReadsBackIntoAnEqualDrawable) {
     EXPECT_LT(last, at) << name;
     last = at;
   }
-  ASSERT_TRUE(ReadObjects("Type DrawTo From Form\n  Type D From Drawable\n" + text + "  End Type\nEnd Type\n",
-                          &error))
-      << error << "\n"
-      << text;
+  ASSERT_TRUE(ReadObjects("Type DrawTo From Form\n  Type D From Drawable\n  End Type\nEnd Type\n", &error))
+      << error;
+  RunBasic("With DrawTo.D\n" + text + "End With");
   IWDrawable* back = Embedded<IWDrawable>(IWForm::Native(ObjectStore::find("DrawTo")), "D");
   ASSERT_NE(nullptr, back);
+  EXPECT_EQ(text, Unload("DrawTo.D"));
   EXPECT_EQ(100.0f, back->CurrentX);
   EXPECT_EQ(200.0f, back->CurrentY);
   EXPECT_EQ(Tail(SaveBlock(*d), TDrawable::kStreamBytes), Tail(SaveBlock(*back), TDrawable::kStreamBytes));

@@ -5,6 +5,7 @@
 // and the window's end giving back its drop target and its object.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "guiobjects2/ipen.h"
 #include "guiobjects2/iwdrawable.h"
 #include "guiobjects2/iwpicturebox.h"
+#include "store/field.h"
 #include "testkit/inputfeed.h"
 
 namespace {
@@ -204,12 +206,12 @@ TEST(Drawable, ABasicDrawingSequenceLandsInPixelsAndMovesThePosition) {
   Surface s = Shown("Sequence");
   ASSERT_NE(nullptr, s.hwnd());
   OnD(s,
-      "D.DrawColor = &HFF\nD.FillColor = &HFF0000\n"
+      "Dim px(2) As Single, py(2) As Single\nD.DrawColor = &HFF\nD.FillColor = &HFF0000\n"
       "D.MoveTo " + X(10) + ", " + Y(10) + "\nD.LineTo " + X(190) + ", " + Y(10) +
       "\nD.Rectangle " + X(10) + ", " + Y(20) + ", " + X(60) + ", " + Y(60) +
       "\nD.Ellipse " + X(70) + ", " + Y(20) + ", " + X(120) + ", " + Y(60) +
       "\nD.RoundRect " + X(130) + ", " + Y(20) + ", " + X(180) + ", " + Y(60) + ", " + X(20) + ", " + Y(20) +
-      "\nDim px(2) As Single, py(2) As Single\npx(0) = " + X(10) + ": py(0) = " + Y(70) + "\npx(1) = " + X(60) +
+      "\npx(0) = " + X(10) + ": py(0) = " + Y(70) + "\npx(1) = " + X(60) +
       ": py(1) = " + Y(70) + "\npx(2) = " + X(60) + ": py(2) = " + Y(100) + "\nD.Polyline px, py, 3" +
       "\nD.MoveTo " + X(115) + ", " + Y(85) + "\nD.AngleArc " + X(100) + ", " + Y(85) + ", " + X(15) +
       ", 0, 360" + "\nD.Pie " + X(130) + ", " + Y(70) + ", " + X(180) + ", " + Y(120) + ", " + X(180) + ", " +
@@ -243,7 +245,7 @@ TEST(Drawable, ABasicDrawingSequenceLandsInPixelsAndMovesThePosition) {
   const float tx = IWScreen::TwipsPerPixelX();
   OnD(s, "D.CurrentX = 0\nD.CurrentY = " + Y(125) + "\nD.Print \"ab\";");
   EXPECT_NEAR(ab.cx * tx, s.d->CurrentX, tx);
-  OnD(s, "D.Print \"ab\",;");
+  OnD(s, "D.Print \"ab\",");
   EXPECT_NEAR(14 * ave * tx, s.d->CurrentX, tx);
   OnD(s, "D.Print Tab(20); \"c\";");
   int ignored = 0;
@@ -346,24 +348,28 @@ TEST(Drawable, PaintRedrawsAfterTheBorderEveryTime) {
 TEST(Drawable, SetPenAndSetBrushCopyAndIgnoreOtherObjects) {
   Surface s = Shown("Copies");
   ASSERT_NE(nullptr, s.hwnd());
-  const std::string form = s.form->storeObj()->fullName();
-  RunBasic("  Dim p As New Pen\n  Dim b As New Brush\n  p.Color = &HFF\n  p.Width = 3\n  p.Style = 2\n"
-           "  b.FillColor = &HFF00\n  b.FillStyle = 6\n  " + s.n + ".SetPen p\n  " + s.n + ".SetBrush b\n"
-           "  p.Color = &HFF0000\n  p.Width = 7\n  b.FillColor = &HFF\n  b.FillStyle = 0");
+  // Objects made with New live at module level.
+  const std::string objects = "Dim p As New Pen\nDim b As New Brush\nDim o As Object\n";
+  auto run = [&](const std::string& body) {
+    std::string text = body;
+    for (size_t at = 0; (at = text.find("D.", at)) != std::string::npos; at += s.n.size() + 1) text.replace(at, 1, s.n);
+    return BasicRunner::CompileAndRun(objects + "Sub S()\n  " + text + "\nEnd Sub\n", "S");
+  };
+  BasicOutcome copied = run(
+      "p.Color = &HFF\n  p.Width = 3\n  p.Style = 2\n  b.FillColor = &HFF00\n  b.FillStyle = 6\n"
+      "  D.SetPen p\n  D.SetBrush b\n  p.Color = &HFF0000\n  p.Width = 7\n  b.FillColor = &HFF\n  b.FillStyle = 0");
+  ASSERT_TRUE(copied.ok) << copied.error;
   EXPECT_EQ(std::to_string(0xFF), ValueOf(s, "DrawColor"));
   EXPECT_EQ("3", ValueOf(s, "DrawWidth"));
   EXPECT_EQ("2", ValueOf(s, "DrawStyle"));
   EXPECT_EQ(std::to_string(0xFF00), ValueOf(s, "FillColor"));
   EXPECT_EQ("6", ValueOf(s, "FillStyle"));
-  // Nothing, or a Brush for a Pen, changes nothing and raises nothing.
-  for (const char* statements :
-       {"Dim b As New Brush\n  D.SetPen b", "Dim p As New Pen\n  D.SetBrush p", "Dim o As Object\n  D.SetPen o",
-        "Dim o As Object\n  D.SetBrush o", "D.SetPen Nothing", "D.SetBrush Nothing",
-        "Dim o As Object\n  Set o = New Brush\n  D.SetPen o"}) {
-    SCOPED_TRACE(statements);
-    std::string text = statements;
-    text.replace(text.find("D."), 1, s.n);
-    BasicOutcome out = BasicRunner::CompileAndRun("Sub S()\n  " + text + "\nEnd Sub\n", "S");
+  // Nothing, or an object of another class, changes nothing and raises nothing.
+  for (const char* body : {"D.SetPen b", "D.SetBrush p", "D.SetPen o", "D.SetBrush o", "D.SetPen Nothing",
+                           "D.SetBrush Nothing", "Set o = b\n  D.SetPen o", "Set o = p\n  D.SetBrush o",
+                           "Set o = D.Parent\n  D.SetPen o"}) {
+    SCOPED_TRACE(body);
+    BasicOutcome out = run(body);
     EXPECT_TRUE(out.ok) << out.error;
     EXPECT_EQ(std::to_string(0xFF), ValueOf(s, "DrawColor"));
     EXPECT_EQ("3", ValueOf(s, "DrawWidth"));
@@ -403,27 +409,45 @@ TEST(PenAndBrush, DefaultsFillStyleMappingAndRoundTrips) {
     EXPECT_EQ(f.hatch, brush->Description().getBrushHatch());
     EXPECT_EQ(f.style, brush->pdGetFillStyle());
   }
-  // Through Basic: the values back, each change marking the object changed; values out
-  // of range refused with 32712 and nothing changed.
-  RunBasic("  Dim p As New Pen\n  p.Color = &H123456\n  p.Width = 9\n  p.Style = \"Dash-Dot\"\n"
-           "  If p.Color <> &H123456 Or p.Width <> 9 Or p.Style <> 3 Then Err.Raise 5\n"
-           "  Dim b As New Brush\n  b.FillColor = &H654321\n  b.FillStyle = 5\n"
-           "  If b.FillColor <> &H654321 Or b.FillStyle <> 5 Then Err.Raise 5");
+  // Through Basic: the values back.
+  BasicOutcome back = BasicRunner::CompileAndRun(
+      "Dim p As New Pen\nDim b As New Brush\nFunction F() As String\n  p.Color = &H123456\n  p.Width = 9\n"
+      "  p.Style = \"Dash-Dot\"\n  b.FillColor = &H654321\n  b.FillStyle = 5\n"
+      "  F = p.Color & \" \" & p.Width & \" \" & p.Style & \" \" & b.FillColor & \" \" & b.FillStyle\n"
+      "End Function\n",
+      "F");
+  EXPECT_TRUE(back.ok) << back.error;
+  EXPECT_EQ(std::to_string(0x123456) + " 9 3 " + std::to_string(0x654321) + " 5", back.result);
+  // Each accepted change marks the object changed; values out of range are refused with
+  // 32712 and change nothing.
   pen->setDirty(false);
   pen->pdSetWidth(4);
   EXPECT_EQ(S_OK, pen->IsDirty());
+  pen->pdSetStyle(PS_DOT);
+  brush->pdSetFillStyle(3);
   struct Bad {
     const char* statement;
-  } bad[] = {{"p.Width = -1"}, {"p.Style = 7"}, {"b.FillStyle = 8"}, {"b.FillStyle = -1"}};
+    std::function<void()> native;
+  } bad[] = {
+      {"p.Width = -1", [&] { pen->pdSetWidth(-1); }},
+      {"p.Style = 7", [&] { pen->pdSetStyle(7); }},
+      {"b.FillStyle = 8", [&] { brush->pdSetFillStyle(8); }},
+      {"b.FillStyle = -1", [&] { brush->pdSetFillStyle(-1); }},
+  };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.statement);
     BasicOutcome out = BasicRunner::CompileAndRun(
-        "Function F() As String\n  Dim p As New Pen\n  Dim b As New Brush\n  p.Width = 2\n  p.Style = 1\n"
-        "  b.FillStyle = 3\n  On Error Resume Next\n  " + std::string(b.statement) +
-            "\n  F = Err.Number & \"|\" & p.Width & p.Style & b.FillStyle\nEnd Function\n",
-        "F");
-    EXPECT_TRUE(out.ok) << out.error;
-    EXPECT_EQ(std::to_string(kMsgInvalidArgument) + "|213", out.result);
+        "Dim p As New Pen\nDim b As New Brush\nSub S()\n  " + std::string(b.statement) + "\nEnd Sub\n", "S");
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(kMsgInvalidArgument, out.errorId) << out.error;
+    pen->setDirty(false);
+    brush->setDirty(false);
+    EXPECT_THROW(b.native(), StoreException);
+    EXPECT_EQ(4, pen->pdGetWidth());
+    EXPECT_EQ(PS_DOT, pen->pdGetStyle());
+    EXPECT_EQ(3, brush->pdGetFillStyle());
+    EXPECT_EQ(S_FALSE, pen->IsDirty());
+    EXPECT_EQ(S_FALSE, brush->IsDirty());
   }
 }
 
