@@ -2,9 +2,12 @@
 #include "guiobjects2/dllinstance.h"
 
 #include "guiobjects1/iwcontrol.h"
+#include "guiobjects2/ibrush.h"
+#include "guiobjects2/ipen.h"
 #include "guiobjects2/iwautomation.h"
 #include "guiobjects2/iwcheckbox.h"
 #include "guiobjects2/iwcombobox.h"
+#include "guiobjects2/iwdrawable.h"
 #include "guiobjects2/iwedit.h"
 #include "guiobjects2/iwfilecombobox.h"
 #include "guiobjects2/iwfilelistbox.h"
@@ -16,6 +19,7 @@
 #include "guiobjects2/iwobjectlist.h"
 #include "guiobjects2/iwolecntr.h"
 #include "guiobjects2/iwoptionbutton.h"
+#include "guiobjects2/iwpicturebox.h"
 #include "guiobjects2/iwscrollbar.h"
 #include "guiobjects2/iwstatic.h"
 #include "olecls/oclclassfactory.h"
@@ -69,11 +73,13 @@ const POClassRow kClasses[kOviui2RowCount] = {
     {OVIUI2_ID("51"), "GdiLine", nullptr, nullptr, nullptr},
     {OVIUI2_ID("52"), "GdiPolyline", nullptr, nullptr, nullptr},
     {OVIUI2_ID("53"), "GdiShape", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("54"), "Pen", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("55"), "Brush", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("56"), "Drawable", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("54"), "Pen", nullptr, &OCLClassFactory<IPen>::Make, &IPen::PO_InitObject},
+    {OVIUI2_ID("55"), "Brush", nullptr, &OCLClassFactory<IBrush>::Make, &IBrush::PO_InitObject},
+    {OVIUI2_ID("56"), "Drawable", &IWControl::PO_GetObject, &OCLClassFactory<IWDrawable>::Make,
+     &IWDrawable::PO_InitObject},
     {OVIUI2_ID("57"), "MarkupLayer", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("58"), "PictureBox", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("58"), "PictureBox", &IWDrawable::PO_GetObject, &OCLClassFactory<IWPictureBox>::Make,
+     &IWPictureBox::PO_InitObject},
     {OVIUI2_ID("59"), "ObjectHierarchy", nullptr, nullptr, nullptr},
     {OVIUI2_ID("5a"), "IndentedList", nullptr, nullptr, nullptr},
     {OVIUI2_ID("5b"), "GLControl", &IWControl::PO_GetObject, &OCLClassFactory<IWGlControl>::Make,

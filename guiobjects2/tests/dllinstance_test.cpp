@@ -42,7 +42,8 @@ bool Built(unsigned i) {
          i == kOviui2Frame || i == kOviui2Label || i == kOviui2TextBox || i == kOviui2ListBox ||
          i == kOviui2ComboBox || i == kOviui2CheckBox || i == kOviui2OptionButton || i == kOviui2ScrollBar ||
          i == kOviui2Gauge || i == kOviui2GLControl || i == kOviui2Automation || i == kOviui2ObjectList ||
-         i == kOviui2ObjectCombo || i == kOviui2FileListBox || i == kOviui2FileComboBox;
+         i == kOviui2ObjectCombo || i == kOviui2FileListBox || i == kOviui2FileComboBox || i == kOviui2Pen ||
+         i == kOviui2Brush || i == kOviui2Drawable || i == kOviui2PictureBox;
 }
 
 TEST(Server, TheTableHoldsTheClassIdsAndNamesInOrder) {
