@@ -29,8 +29,9 @@ const LibraryClasses kLibraries[] = {
       "PopupMenu", "XferData", "Bitmap", "ObjectBox", "ButtonGadget", "RecordSet", "Printer"}},
     {"oviui2",
      {"Automation", "Frame", "CheckBox", "OptionButton", "ScrollBar", "Gauge", "Label", "TextBox", "ListBox",
-      "ComboBox", "FileListBox", "FileComboBox", "ObjectList", "ObjectCombo", "GLControl"}},
-    {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog"}},
+      "ComboBox", "FileListBox", "FileComboBox", "ObjectList", "ObjectCombo", "GLControl", "Ole", "Pen", "Brush",
+      "Drawable", "PictureBox"}},
+    {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog", "ColorDialog", "FontDialog", "FindDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
     {"ovdb", {"Dynaset", "Database", "FixedAscii", "DelimitedAscii"}},
 };
