@@ -25,20 +25,18 @@ const uint32_t LIB_ISOLATION_MASK = CMG_A_COMMIT_CLOSES | CMG_A_ROLLBACK_CLOSES;
 // 4165 while another call uses it, work(connection handle's record) adding its errors.
 template <class TraceCall, class Work>
 int16_t transactionCall(const char* name, int16_t hdbc, TraceCall traceCall, Work work) {
-  return libStatusCall(
-      LIB_NO_TASK, name, traceCall,
-      [&](lib_task* task, lib_thread* thread) {
-        lib_handle* record = nullptr;
-        if (libValidate(task, thread, hdbc, LIB_H_CONNECTION, &record)) return;
-        record->lock.lock();
-        int16_t users = record->useCount;
-        record->lock.unlock();
-        if (users != 1)
-          *libErrorById(LIBMSG_HANDLE_BUSY) << static_cast<long>(hdbc);
-        else
-          work(task, record);
-        libRelease(record);
-      });
+  return libStatusCall(LIB_NO_TASK, name, traceCall, [&](lib_task* task, lib_thread* thread) {
+    lib_handle* record = nullptr;
+    if (libValidate(task, thread, hdbc, LIB_H_CONNECTION, &record)) return;
+    record->lock.lock();
+    int16_t users = record->useCount;
+    record->lock.unlock();
+    if (users != 1)
+      *libErrorById(LIBMSG_HANDLE_BUSY) << static_cast<long>(hdbc);
+    else
+      work(task, record);
+    libRelease(record);
+  });
 }
 
 uint16_t modeOf(const lib_handle* connection) {

@@ -6,6 +6,7 @@
 #include "jxlib_session.h"
 #include "libstatement.h"
 
+#include "dbsql/cmgenv.h"
 #include "dbsql/cmgtran.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlhstmt.h"
@@ -42,8 +43,8 @@ std::string rowsOf(int16_t hdbc, const std::string& table) {
 }
 
 JxStatus insertRow(int16_t hdbc, const std::string& table, int id) {
-  std::string text = "INSERT INTO " + table + " VALUES(" + std::to_string(id) + ", 'n" + std::to_string(id) +
-                     "', NULL)";
+  std::string text =
+      "INSERT INTO " + table + " VALUES(" + std::to_string(id) + ", 'n" + std::to_string(id) + "', NULL)";
   int16_t h = jxExecSQL(hdbc, text.c_str());
   if (h <= 0) return 1;
   return jxEndSQL(h) ? 1 : 0;
@@ -54,8 +55,9 @@ TEST(Transactions, TheErrorCases) {
   Connection c;
   EXPECT_EQ(jxCommit(c.hdbc), 4117);
   EXPECT_EQ(jxRollback(c.hdbc), 4117);
-  EXPECT_NE(std::string(jxErrMsg()).find("You must call jxBeginTran to begin a transaction before you can "
-                                         "call jxCommit or jxRollback."),
+  EXPECT_NE(std::string(jxErrMsg())
+                .find("You must call jxBeginTran to begin a transaction before you can "
+                      "call jxCommit or jxRollback."),
             std::string::npos)
       << jxErrMsg();
   ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
@@ -82,6 +84,61 @@ TEST(Transactions, TheErrorCases) {
   EXPECT_EQ(jxRollback(c.hdbc), 0) << jxErrMsg();
   EXPECT_EQ(c.engine()->transactionMode, 0);
   EXPECT_EQ(jxRollback(c.hdbc), 4117);
+}
+
+TEST(Transactions, TheTraceShowsEachCall) {
+  Library lib;
+  const char* trace = "dbapi_transact_trace.txt";
+  DeleteFileA(trace);
+  Connection c;
+  int16_t s = jxExecSQL(c.hdbc, "SELECT id FROM numbered WHERE id = 1");
+  ASSERT_GT(s, 0) << jxErrMsg();
+  const int16_t level = jxGetIsolationLevel(c.hdbc);
+  ASSERT_EQ(jxTraceOn(trace), 0);
+  EXPECT_EQ(jxBeginTran(c.hdbc), 0);
+  EXPECT_EQ(jxCommit(c.hdbc), 0);
+  EXPECT_EQ(jxRollback(c.hdbc), 4117);
+  EXPECT_EQ(jxSetIsolationLevel(c.hdbc, level), 0) << jxErrMsg();
+  EXPECT_EQ(jxRecUndo(s), 4152);
+  EXPECT_EQ(jxUndoAll(s), 4155);
+  EXPECT_EQ(jxApplyAll(s), 4155);
+  EXPECT_EQ(jxTraceOff(), 0);
+  const std::string H = std::to_string(c.hdbc), S = std::to_string(s);
+  const std::string expected = "jxBeginTran (" + H + ")\r\njxBeginTran returns (0)\r\n" + "jxCommit (" + H +
+                               ")\r\njxCommit returns (0)\r\n" + "jxRollback (" + H +
+                               ")\r\njxRollback returns (4117)\r\n" + "jxSetIsolationLevel (" + H + ", " +
+                               std::to_string(level) + ")\r\njxSetIsolationLevel returns (0)\r\n" +
+                               "jxRecUndo (" + S + ")\r\njxRecUndo returns (4152)\r\n" + "jxUndoAll (" + S +
+                               ")\r\njxUndoAll returns (4155)\r\n" + "jxApplyAll (" + S +
+                               ")\r\njxApplyAll returns (4155)\r\n";
+  EXPECT_NE(readAll(trace).find(expected), std::string::npos) << readAll(trace);
+  DeleteFileA(trace);
+  EXPECT_EQ(jxEndSQL(s), 0);
+}
+
+// The uncommitted-changes mark of a real transaction: set by a change made while the
+// connection is freed for it, cleared by the commit.
+TEST(Transactions, RowVersionFetchesWaitForTheCommit) {
+  Library lib;
+  Connection c;
+  cmg_capabilities* con = c.engine();
+  Table t(con, "jxtransact_versions", "id INTEGER PRIMARY KEY, label TEXT, extra TEXT", 2);
+  ASSERT_TRUE(t.ok);
+  Properties props(con, CMG_A_ACCESS_CONFLICTS, 0);
+  const uint16_t saved = cmgGetOneHstmtOptions(con);
+  ASSERT_EQ(cmgSetOneHstmtOptions(con, 0x0800 | 0x2000), 0);
+  int16_t s = jxExecSQL(c.hdbc, "SELECT id FROM numbered WHERE id <= 3");
+  ASSERT_GT(s, 0) << jxErrMsg();
+  queryOf(s)->cursorOptions |= SQLCUR_CONCURRENCY_MASK;
+  ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+  ASSERT_EQ(insertRow(c.hdbc, t.name, 3), 0) << jxErrMsg();
+  EXPECT_TRUE(con->flagsA & LIB_A_UNCOMMITTED);
+  EXPECT_EQ(jxFetchNext(s), 4153);
+  EXPECT_EQ(jxCommit(c.hdbc), 0) << jxErrMsg();
+  EXPECT_FALSE(con->flagsA & LIB_A_UNCOMMITTED);
+  EXPECT_NE(jxFetchNext(s), 4153);
+  EXPECT_EQ(jxEndSQL(s), 0);
+  cmgSetOneHstmtOptions(con, saved);
 }
 
 TEST(Transactions, SqliteRowsStayOnlyWhenCommitted) {
@@ -158,7 +215,8 @@ TEST(Transactions, ARefusedCommitLeavesTheTransactionForTheRollback) {
 TEST(EndOfTransaction, StatementsAreBroughtIntoLine) {
   for (bool commit : {true, false}) {
     for (bool closes : {false, true}) {
-      SCOPED_TRACE(std::string(commit ? "commit" : "rollback") + (closes ? ", cursors close" : ", cursors kept"));
+      SCOPED_TRACE(std::string(commit ? "commit" : "rollback") +
+                   (closes ? ", cursors close" : ", cursors kept"));
       Library lib;
       Connection c("DSN=OrvanelTest", 0);
       cmg_capabilities* con = c.engine();
@@ -281,7 +339,9 @@ TEST(Isolation, ALevelTheDriverRefusesLeavesNoTransaction) {
 
 // Held-back changes under deferred auto update on SQLite.
 struct Deferred {
-  Deferred() : c("DSN=OrvanelTest", 0), t(c.engine(), "jxtransact_held", "id INTEGER PRIMARY KEY, label TEXT, extra TEXT", 4) {
+  Deferred()
+      : c("DSN=OrvanelTest", 0),
+        t(c.engine(), "jxtransact_held", "id INTEGER PRIMARY KEY, label TEXT, extra TEXT", 4) {
     EXPECT_TRUE(t.ok);
     EXPECT_EQ(jxSetAutoUpdate(c.hdbc, JXA_MODE_2), 0) << jxErrMsg();
     h = jxExecSQL(c.hdbc, "SELECT id, label, extra FROM jxtransact_held ORDER BY id");
@@ -341,7 +401,8 @@ TEST(Pending, TheRefusals) {
   ASSERT_GT(immediate, 0) << jxErrMsg();
   EXPECT_EQ(jxUndoAll(immediate), 4155);
   EXPECT_EQ(jxApplyAll(immediate), 4155);
-  EXPECT_NE(std::string(jxErrMsg()).find("Operation only allowed with deferred auto-update."), std::string::npos)
+  EXPECT_NE(std::string(jxErrMsg()).find("Operation only allowed with deferred auto-update."),
+            std::string::npos)
       << jxErrMsg();
   // No current row yet.
   EXPECT_EQ(jxRecUndo(immediate), 4152);
