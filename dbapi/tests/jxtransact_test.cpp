@@ -11,6 +11,7 @@
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlhstmt.h"
 
+#include "fake_driver.h"
 #include "pending_support.h"
 #include "pg_support.h"
 
@@ -295,6 +296,73 @@ TEST(EndOfTransaction, AStatementEndedWithChangesPendingIsClosedByTheCommit) {
   EXPECT_EQ(sqlHstmtCount(con), before);
   // Changes held back and never applied go with the statement.
   EXPECT_EQ(rowsOf(c.hdbc, t.name), "r1;r2;r3");
+}
+
+// The scripted driver whose cursors survive the end of a transaction, and one whose
+// cursors are closed by it.
+std::string scriptedDriver(bool cursorsClose) {
+  std::string script = "result SELECT\ncolumns ID:int LABEL:text\nrow 1 | one\nrow 2 | two\nrow 3 | three\n";
+  if (cursorsClose) script += "info 23 short 0\ninfo 24 short 0\n";
+  return script;
+}
+
+TEST(EndOfTransaction, TheScriptedDriversCommitsAndRollbacks) {
+  REQUIRE_FAKE_DRIVER();
+  for (bool commit : {true, false}) {
+    for (bool closes : {false, true}) {
+      SCOPED_TRACE(std::string(commit ? "commit" : "rollback") +
+                   (closes ? ", cursors close" : ", cursors kept"));
+      Library lib;
+      FakeDriver fake(closes ? "jxtransact_closes" : "jxtransact_keeps", scriptedDriver(closes));
+      Connection c(fake.connect(), 0);
+      cmg_capabilities* con = c.engine();
+      EXPECT_EQ((con->flagsA & kCursorsClose) == kCursorsClose, closes);
+      int16_t bound = jxExecSQL(c.hdbc, "SELECT ID, LABEL FROM T");
+      ASSERT_GT(bound, 0) << jxErrMsg();
+      int32_t id = 0, idLength = 4, labelLength = 20;
+      char label[20];
+      ASSERT_EQ(jxBindColLong(bound, 1, &id, &idLength), 0) << jxErrMsg();
+      ASSERT_EQ(jxBindColChar(bound, 2, label, &labelLength, ""), 0) << jxErrMsg();
+      ASSERT_EQ(jxFetchNext(bound), 0) << jxErrMsg();
+      int16_t logged = jxExecSQL(c.hdbc, "SELECT ID, LABEL FROM T");
+      ASSERT_GT(logged, 0) << jxErrMsg();
+      ASSERT_EQ(jxFetchSetOptions(logged, JXF_RANDOM | JXF_LOG), 0) << jxErrMsg();
+      ASSERT_EQ(jxFetchNext(logged), 0) << jxErrMsg();
+      ASSERT_EQ(jxFetchNext(logged), 0) << jxErrMsg();
+      const char* ended = commit ? "SQLTransact commit" : "SQLTransact rollback";
+      const size_t endsBefore = fake.count(ended);
+      ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+      ASSERT_EQ(commit ? jxCommit(c.hdbc) : jxRollback(c.hdbc), 0) << jxErrMsg();
+      EXPECT_EQ(fake.count(ended), endsBefore + 1);
+      EXPECT_EQ(jxFetchNext(bound), 4151);
+      ASSERT_EQ(jxSQLExecute(bound), 0) << jxErrMsg();
+      idLength = 4;
+      labelLength = 20;
+      ASSERT_EQ(jxBindColLong(bound, 1, &id, &idLength), 0) << jxErrMsg();
+      ASSERT_EQ(jxBindColChar(bound, 2, label, &labelLength, ""), 0) << jxErrMsg();
+      EXPECT_EQ(jxFetchNext(bound), 0) << jxErrMsg();
+      EXPECT_STREQ(label, "one");
+      EXPECT_EQ(jxFetchRandom(logged, 2), 0) << jxErrMsg();
+      EXPECT_EQ(valueOf(logged, 2), "two");
+      EXPECT_EQ(jxFetchPrev(logged), 0) << jxErrMsg();
+      EXPECT_EQ(valueOf(logged, 2), "one");
+      EXPECT_EQ(jxFetchRandom(logged, 3), -5);
+      EXPECT_EQ(jxEndSQL(logged), 0);
+      EXPECT_EQ(jxEndSQL(bound), 0);
+    }
+  }
+}
+
+TEST(Isolation, ALevelTheScriptedDriverRefusesGivesItsMessage) {
+  REQUIRE_FAKE_DRIVER();
+  Library lib;
+  FakeDriver fake("jxtransact_isolation",
+                  "return SQLSetConnectOption:108 -1 S1009 77 Isolation level not supported here\n");
+  Connection c(fake.connect(), 0);
+  EXPECT_NE(jxSetIsolationLevel(c.hdbc, 8), 0);
+  EXPECT_NE(std::string(jxErrMsg()).find("Isolation level not supported here"), std::string::npos)
+      << jxErrMsg();
+  EXPECT_EQ(c.engine()->transactionMode, 0);
 }
 
 TEST(Isolation, PostgresLevelsAreSetOutsideATransactionOnly) {
