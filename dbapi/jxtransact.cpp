@@ -16,8 +16,9 @@
 
 namespace {
 
-// Commits close the cursors of drivers with this property; an isolation change ends its
-// own transaction as if commits and rollbacks both closed them.
+// Statements without result columns are closed at a commit where the driver's commits
+// close cursors; at the commit that an isolation change makes, where its commits or its
+// rollbacks do.
 const uint32_t LIB_COMMIT_MASK = CMG_A_COMMIT_CLOSES;
 const uint32_t LIB_ISOLATION_MASK = CMG_A_COMMIT_CLOSES | CMG_A_ROLLBACK_CLOSES;
 
