@@ -8,6 +8,7 @@
 
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlhstmt.h"
+#include "dbsql/sqllock.h"
 #include "dbutil/jxmemory.h"
 
 namespace {
@@ -29,9 +30,11 @@ void freeColumnState(sql_qry* q) {
   }
 }
 
-// The caller's bindings of the columns are forgotten (the buffers are the caller's).
+// The caller's bindings of the columns are forgotten (the buffers are the caller's):
+// binding starts again from column 1 after the next execution.
 void unbindColumns(lib_handle* r) {
   sql_qry* q = libQueryOf(r);
+  libStateOf(q)->lastColumn = 0;
   if (q->columns && q->columnCallerSize >= LIB_COLUMN_AREA) {
     for (uint16_t i = 0; i < q->columnCount; ++i) {
       if (!q->columns[i]) continue;
@@ -56,11 +59,17 @@ JxStatus forEachOther(lib_task* task, cmg_capabilities* con, const lib_handle* s
 
 bool hasColumns(const sql_qry* q) { return !(q->flags & SQLQ_NOT_SELECT); }
 
-// Rows the caller has read, one less while a new row is pending in its slot.
-uint32_t rowsRead(const lib_handle* r) {
-  uint32_t rows = libStateOf(libQueryOf(r))->highestRow;
-  if ((r->flags & LIB_S_NEW_ROW) && rows) --rows;
-  return rows;
+uint32_t rowsRead(const lib_handle* r) { return libRowsRead(r); }
+
+// A bound-columns statement made to run again: its bindings forgotten, its result closed
+// for re-execution, its handle invalidated.
+JxStatus invalidateBound(lib_handle* r) {
+  unbindColumns(r);
+  // The column records go with the result: their masks go first.
+  freeColumnState(libQueryOf(r));
+  if (sqlCloseForReExecute(libQueryOf(r))) return 1;
+  r->flags |= LIB_H_INVALIDATED;
+  return 0;
 }
 
 // Marks the statement used on behalf of another: 4165 with its handle when it is in use.
@@ -82,6 +91,12 @@ void releaseFromPass(lib_handle* r) {
 }  // namespace
 
 void libFreeColumnState(sql_qry* q) { freeColumnState(q); }
+
+uint32_t libRowsRead(const lib_handle* r) {
+  uint32_t rows = libStateOf(libQueryOf(r))->highestRow;
+  if ((r->flags & LIB_S_NEW_ROW) && rows) --rows;
+  return rows;
+}
 
 void libSetCatalogEnd(LibCatalogEnd end) { g_catalogEnd = end; }
 void libSetCatalogFetch(LibCatalogFetch fetch) { g_catalogFetch = fetch; }
@@ -133,9 +148,36 @@ JxStatus libAfterCommitPass(lib_task* task, cmg_capabilities* con, const lib_han
   LibTaskLock lock(task);
   return forEachOther(task, con, self, [&](int16_t, lib_handle* r) -> JxStatus {
     if (!(r->flags & LIB_S_BOUND)) return 0;
-    unbindColumns(r);
-    if (sqlCloseForReExecute(libQueryOf(r))) return 1;
-    r->flags |= LIB_H_INVALIDATED;
+    return invalidateBound(r);
+  });
+}
+
+JxStatus libAfterApplyPass(lib_task* task, cmg_capabilities* con) {
+  LibTaskLock lock(task);
+  return forEachOther(task, con, nullptr, [&](int16_t, lib_handle* r) -> JxStatus {
+    if (!(r->flags & LIB_S_BOUND)) return 0;
+    return invalidateBound(r);
+  });
+}
+
+JxStatus libEndTransactionPass(lib_task* task, cmg_capabilities* con, uint32_t mask) {
+  LibTaskLock lock(task);
+  const bool cursorsClose = (con->flagsA & mask) != 0;
+  return forEachOther(task, con, nullptr, [&](int16_t, lib_handle* r) -> JxStatus {
+    sql_qry* q = libQueryOf(r);
+    if (!hasColumns(q)) {
+      if (!cursorsClose) return 0;
+      if (sqlCloseForReExecute(q)) return 1;
+      r->flags |= LIB_H_INVALIDATED;
+      return 0;
+    }
+    if (sqlFreeLockTree(q)) return 1;
+    if (r->flags & LIB_S_BOUND) return invalidateBound(r);
+    // The rows read stay reachable in the log, backward and by number: the statement
+    // is not invalidated, and fetching past them reports the end of the data.
+    if (q->flags & SQLQ_LOGGING) return sqlCloseTruncate(q, rowsRead(r));
+    // Kept over the end of the transaction: the query is not read again.
+    if (cursorsClose) q->flags |= SQLQ_ALL_READ;
     return 0;
   });
 }

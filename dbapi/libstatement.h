@@ -103,6 +103,17 @@ LibCatalogFetch libCatalogFetch();
 // lock taken by the passes themselves; self is skipped.
 JxStatus libBeforeTransactionPass(lib_task* task, cmg_capabilities* con, const lib_handle* self);
 JxStatus libAfterCommitPass(lib_task* task, cmg_capabilities* con, const lib_handle* self);
+// The end of a transaction on con, in two halves around the engine's commit or
+// rollback: each statement's lock tree freed, bound-columns statements unbound, closed
+// for re-execution and invalidated, row-log statements cut to the rows read, others
+// kept over the end; when mask shares a bit with the property word, statements without
+// result columns are closed for re-execution and invalidated. 1 on failure.
+JxStatus libEndTransactionPass(lib_task* task, cmg_capabilities* con, uint32_t mask);
+// The after-apply pass: every bound-columns statement of con (self included) unbound,
+// closed for re-execution and invalidated.
+JxStatus libAfterApplyPass(lib_task* task, cmg_capabilities* con);
+// Rows the caller has read, one less while a new row is pending in its slot.
+uint32_t libRowsRead(const lib_handle* r);
 // Frees a connection whose driver allows one active statement from its other
 // statements: each is read to its end into its row log. 4165 (with that statement's
 // handle) when one of them is in use; 1 on failure.

@@ -11,4 +11,5 @@
 #include "dbapi/jxlibtrace.h"
 #include "dbapi/jxparams.h"
 #include "dbapi/jxstatement.h"
+#include "dbapi/jxtransact.h"
 #include "dbapi/jxvalues.h"

@@ -1,0 +1,194 @@
+// Transactions of a connection and its isolation level: starting, committing and rolling
+// back, with the connection's statements brought into line at the end; and the changes a
+// statement holds back under deferred auto update, undone or applied.
+#include "dbapi/jxtransact.h"
+
+#include "libframe.h"
+#include "libhandle.h"
+#include "libmessages.h"
+#include "libstatement.h"
+
+#include "dbsql/cmgdriveropt.h"
+#include "dbsql/cmgenv.h"
+#include "dbsql/cmgpending.h"
+#include "dbsql/cmgtran.h"
+#include "dbsql/sqledit.h"
+
+namespace {
+
+// Statements without result columns are closed at a commit where the driver's commits
+// close cursors; at the commit that an isolation change makes, where its commits or its
+// rollbacks do.
+const uint32_t LIB_COMMIT_MASK = CMG_A_COMMIT_CLOSES;
+const uint32_t LIB_ISOLATION_MASK = CMG_A_COMMIT_CLOSES | CMG_A_ROLLBACK_CLOSES;
+
+// A status function that works on a connection alone: the handle validated, refused with
+// 4165 while another call uses it, work(connection handle's record) adding its errors.
+template <class TraceCall, class Work>
+int16_t transactionCall(const char* name, int16_t hdbc, TraceCall traceCall, Work work) {
+  return libStatusCall(LIB_NO_TASK, name, traceCall, [&](lib_task* task, lib_thread* thread) {
+    lib_handle* record = nullptr;
+    if (libValidate(task, thread, hdbc, LIB_H_CONNECTION, &record)) return;
+    record->lock.lock();
+    int16_t users = record->useCount;
+    record->lock.unlock();
+    if (users != 1)
+      *libErrorById(LIBMSG_HANDLE_BUSY) << static_cast<long>(hdbc);
+    else
+      work(task, record);
+    libRelease(record);
+  });
+}
+
+uint16_t modeOf(const lib_handle* connection) {
+  if (connection->flags & JXT_MODE_MERGED) return CMGTX_MERGED;
+  if (connection->flags & JXT_MODE_DEFERRED) return CMGTX_DEFERRED;
+  return CMGTX_WRITTEN_ASKED;
+}
+
+// The end of a transaction by commit: the statements brought into line, the position
+// locks let go, the commit. 1 on failure; a commit the database refuses leaves the
+// transaction active.
+JxStatus endTransaction(lib_task* task, cmg_capabilities* con, uint32_t mask) {
+  if (libEndTransactionPass(task, con, mask)) return 1;
+  if (cmgReleasePositionLocks(con)) return 1;
+  if (cmgCommit(con)) return 1;
+  con->flagsA &= ~LIB_A_UNCOMMITTED;
+  return 0;
+}
+
+JxStatus rollback(lib_task* task, cmg_capabilities* con) {
+  if (cmgReleasePositionLocks(con)) return 1;
+  if (cmgRollback(con)) return 1;
+  con->flagsA &= ~LIB_A_UNCOMMITTED;
+  return libEndTransactionPass(task, con, CMG_A_ROLLBACK_CLOSES);
+}
+
+void setIsolation(lib_task* task, cmg_capabilities* con, int16_t level) {
+  // Never the program's pending work committed on its behalf.
+  if (libInTransaction(con)) {
+    libErrorById(LIBMSG_ACTIVE_TRANSACTION);
+    return;
+  }
+  if (cmgStartTransaction(con, CMGTX_WRITTEN_ASKED)) return;
+  if (endTransaction(task, con, LIB_ISOLATION_MASK)) {
+    // No transaction of the library's own is left open behind the failure.
+    if (libInTransaction(con)) rollback(task, con);
+    return;
+  }
+  cmgSetIsolationLevel(con, static_cast<uint16_t>(level));
+}
+
+// The checks every pending-change function makes; needDeferred adds 4155. 0 when the
+// statement may go on.
+JxStatus checkPending(const lib_handle* r, bool needDeferred) {
+  if (r->flags & LIB_H_CATALOG) {
+    libErrorById(LIBMSG_CATALOG_REFUSED);
+    return 1;
+  }
+  const sql_qry* q = libQueryOf(r);
+  if (q->flags & SQLQ_NOT_SELECT) {
+    libErrorById(LIBMSG_NOT_SELECT);
+    return 1;
+  }
+  if (needDeferred && !(q->flags & SQLQ_DEFERRED_UPDATE)) {
+    libErrorById(LIBMSG_NOT_DEFERRED);
+    return 1;
+  }
+  return 0;
+}
+
+void undoRow(lib_handle* r) {
+  if (checkPending(r, false)) return;
+  if (r->flags & (LIB_S_NO_ROW | LIB_S_INSERT_SLOT)) {
+    libErrorById(LIBMSG_NO_CURRENT_ROW);
+    return;
+  }
+  sql_qry* q = libQueryOf(r);
+  const uint32_t row = libCurrentRow(q);
+  uint32_t newRow = 0, changed = 0;
+  if (sqlRowState(q, row, &newRow, &changed) || cmgUndoRow(q, row)) return;
+  if (!newRow) return;
+  // The undone new row leaves its slot: the next fetch lands on the row after it.
+  r->flags = static_cast<uint16_t>((r->flags & ~LIB_S_NEW_ROW) | LIB_S_INSERT_SLOT);
+  lib_stmt_state* s = libStateOf(q);
+  if (s->highestRow) --s->highestRow;
+}
+
+void undoAll(lib_handle* r) {
+  if (checkPending(r, true)) return;
+  r->flags &= static_cast<uint16_t>(~LIB_S_NEW_ROW);
+  cmgUndoAll(libQueryOf(r));
+}
+
+void applyAll(lib_task* task, lib_handle* r) {
+  if (checkPending(r, true)) return;
+  sql_qry* q = libQueryOf(r);
+  cmg_capabilities* con = q->connection;
+  if (!libInTransaction(con) && libBeforeTransactionPass(task, con, r)) return;
+  if (cmgApplyAll(q)) return;
+  if (!libInTransaction(con)) libAfterApplyPass(task, con);
+}
+
+template <class Work>
+int16_t transactionCall(const char* name, int16_t hdbc, Work work) {
+  return transactionCall(
+      name, hdbc, [&](lib_task* task) { libTraceLine(task, "%s (%i)", name, static_cast<int>(hdbc)); }, work);
+}
+
+template <class Work>
+int16_t pendingCall(const char* name, int16_t hstmt, Work work) {
+  return libStatementCall(
+      name, hstmt, LIB_H_STATEMENT,
+      [&](lib_task* task) { libTraceLine(task, "%s (%i)", name, static_cast<int>(hstmt)); }, work);
+}
+
+}  // namespace
+
+int16_t jxBeginTran(int16_t hdbc) {
+  return transactionCall("jxBeginTran", hdbc, [&](lib_task*, lib_handle* record) {
+    if (libInTransaction(record->engine))
+      libErrorById(LIBMSG_ACTIVE_TRANSACTION);
+    else
+      cmgStartTransaction(record->engine, modeOf(record));
+  });
+}
+
+int16_t jxCommit(int16_t hdbc) {
+  return transactionCall("jxCommit", hdbc, [&](lib_task* task, lib_handle* record) {
+    if (!libInTransaction(record->engine))
+      libErrorById(LIBMSG_NO_TRANSACTION);
+    else
+      endTransaction(task, record->engine, LIB_COMMIT_MASK);
+  });
+}
+
+int16_t jxRollback(int16_t hdbc) {
+  return transactionCall("jxRollback", hdbc, [&](lib_task* task, lib_handle* record) {
+    if (!libInTransaction(record->engine))
+      libErrorById(LIBMSG_NO_TRANSACTION);
+    else
+      rollback(task, record->engine);
+  });
+}
+
+int16_t jxSetIsolationLevel(int16_t hdbc, int16_t level) {
+  return transactionCall(
+      "jxSetIsolationLevel", hdbc,
+      [&](lib_task* task) {
+        libTraceLine(task, "jxSetIsolationLevel (%i, %i)", static_cast<int>(hdbc), static_cast<int>(level));
+      },
+      [&](lib_task* task, lib_handle* record) { setIsolation(task, record->engine, level); });
+}
+
+int16_t jxRecUndo(int16_t hstmt) {
+  return pendingCall("jxRecUndo", hstmt, [&](lib_task*, lib_handle* r) { undoRow(r); });
+}
+
+int16_t jxUndoAll(int16_t hstmt) {
+  return pendingCall("jxUndoAll", hstmt, [&](lib_task*, lib_handle* r) { undoAll(r); });
+}
+
+int16_t jxApplyAll(int16_t hstmt) {
+  return pendingCall("jxApplyAll", hstmt, [&](lib_task* task, lib_handle* r) { applyAll(task, r); });
+}
