@@ -92,12 +92,7 @@ char* FileDialog::FileNameBuffer() const {
   return data_.FileName;
 }
 
-void FileDialog::SetFlag(uint32_t bit, bool on) {
-  if (on)
-    data_.Flags |= bit;
-  else
-    data_.Flags &= ~bit;
-}
+void FileDialog::SetFlag(uint32_t bit, bool on) { CdlgSetFlag(data_.Flags, bit, on); }
 
 ValStringRep* FileDialog::pdGetDefaultExtension() { return new ValStringRep(data_.DefExt); }
 

@@ -21,10 +21,8 @@ void iColorDialog::PO_DeclareFields(SignatureRep& sig) {
 // Everything is read before anything is replaced: a damaged block leaves the object as
 // it was.
 void iColorDialog::PO_Read(OCLStream& s, unsigned revision) {
-  ULONG flags = 0;
-  CdlgStreamText title;
-  s.read(&flags);
-  s.read(&title.text);
+  CdlgFlagsAndTitle block;
+  block.read(s);
   ULONG color = kNoColor;
   ULONG custom[kCustomColors];
   for (ULONG& c : custom) c = 0;
@@ -33,16 +31,15 @@ void iColorDialog::PO_Read(OCLStream& s, unsigned revision) {
     s.read(&color);
     for (ULONG& c : custom) s.read(&c);
   }
-  data_.Flags = flags;
-  SetTitle(title.text);
+  data_.Flags = block.flags;
+  SetTitle(block.title.text);
   if (!colours) return;  // the colours stay as they are
   data_.Color = TColor(COLORREF(color));
   for (unsigned i = 0; i < kCustomColors; ++i) data_.CustColors[i] = TColor(COLORREF(custom[i]));
 }
 
 void iColorDialog::PO_Write(OCLStream& s) {
-  s.write((ULONG)data_.Flags);
-  s.write(Title());
+  CdlgWriteFlagsAndTitle(s, data_.Flags, Title());
   s.write((ULONG)data_.Color.GetValue());
   for (unsigned i = 0; i < kCustomColors; ++i) s.write((ULONG)data_.CustColors[i].GetValue());
 }

@@ -65,18 +65,13 @@ void iFindDialog::PO_DeclareFields(SignatureRep& sig) {
 }
 
 void iFindDialog::PO_Read(OCLStream& s, unsigned) {
-  ULONG flags = 0;
-  CdlgStreamText title;
-  s.read(&flags);
-  s.read(&title.text);
-  data_.Flags = flags;
-  SetTitle(title.text);
+  CdlgFlagsAndTitle block;
+  block.read(s);
+  data_.Flags = block.flags;
+  SetTitle(block.title.text);
 }
 
-void iFindDialog::PO_Write(OCLStream& s) {
-  s.write((ULONG)data_.Flags);
-  s.write(Title());
-}
+void iFindDialog::PO_Write(OCLStream& s) { CdlgWriteFlagsAndTitle(s, data_.Flags, Title()); }
 
 void iFindDialog::clone(const IInterObj& source) {
   iCommonDialog::clone(source);
@@ -103,12 +98,7 @@ void iFindDialog::pdSetFindString(const char* text) {
 
 long iFindDialog::FlagOf(uint32_t bit) const { return BasicBool((data_.Flags & bit) != 0); }
 
-void iFindDialog::SetFlag(uint32_t bit, long on) {
-  if (on)
-    data_.Flags |= bit;
-  else
-    data_.Flags &= ~bit;
-}
+void iFindDialog::SetFlag(uint32_t bit, long on) { CdlgSetFlag(data_.Flags, bit, on != 0); }
 
 long iFindDialog::ButtonOrFlag(int control, uint32_t bit) const {
   if (HWND w = DialogWindow()) return BasicBool(::IsDlgButtonChecked(w, control) == BST_CHECKED);

@@ -63,18 +63,13 @@ void iFontDialog::PO_DeclareFields(SignatureRep& sig) {
 }
 
 void iFontDialog::PO_Read(OCLStream& s, unsigned) {
-  ULONG flags = 0;
-  CdlgStreamText title;
-  s.read(&flags);
-  s.read(&title.text);
-  data_.Flags = flags;
-  SetTitle(title.text);
+  CdlgFlagsAndTitle block;
+  block.read(s);
+  data_.Flags = block.flags;
+  SetTitle(block.title.text);
 }
 
-void iFontDialog::PO_Write(OCLStream& s) {
-  s.write((ULONG)data_.Flags);
-  s.write(Title());
-}
+void iFontDialog::PO_Write(OCLStream& s) { CdlgWriteFlagsAndTitle(s, data_.Flags, Title()); }
 
 ValStringRep* iFontDialog::pdGetFaceName() {
   char face[LF_FACESIZE + 1] = {};
@@ -115,12 +110,7 @@ void iFontDialog::pdSetColor(long color) { data_.Color = TColor(COLORREF(color))
 
 long iFontDialog::FlagOf(uint32_t bit) const { return BasicBool((data_.Flags & bit) != 0); }
 
-void iFontDialog::SetFlag(uint32_t bit, long on) {
-  if (on)
-    data_.Flags |= bit;
-  else
-    data_.Flags &= ~bit;
-}
+void iFontDialog::SetFlag(uint32_t bit, long on) { CdlgSetFlag(data_.Flags, bit, on != 0); }
 
 long iFontDialog::pdGetOnlyAnsi() { return FlagOf(kFoAnsiOnly); }
 void iFontDialog::pdSetOnlyAnsi(long on) { SetFlag(kFoAnsiOnly, on); }
