@@ -4,6 +4,7 @@
 #include "developer/idebug.h"
 #include "developer/idebugger.h"
 #include "developer/iformeditor.h"
+#include "developer/imethodeditor.h"
 #include "developer/iobjecteditor.h"
 #include "developer/menueditor.h"
 #include "developer/ipropertyeditor.h"
@@ -19,8 +20,7 @@ namespace {
 
 // Class id, published name, parent, factory, registration. The ids differ only in the
 // last digit of their first field. Rows without a factory are classes still to come;
-// their parent, when they land: "ObjectEditor" for the editors ("PropertyEditor",
-// "MenuEditor", "FormEditor", "MethodEditor", "Debug"); the others have none.
+// their parent, when they land: none (the editors' parent is "ObjectEditor").
 #define OVDEV_ID(n) "{d39f5a6" n "-acdc-11ce-a874-0020af3bf40d}"
 const POClassRow kClasses[kOvdevRowCount] = {
     {OVDEV_ID("1"), "Debugger", nullptr, &OCLClassFactory<IDebugger>::Make, &IDebugger::PO_InitObject},
@@ -34,7 +34,8 @@ const POClassRow kClasses[kOvdevRowCount] = {
      &MenuEditor::PO_InitObject},
     {OVDEV_ID("7"), "FormEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<IFormEditor>::Make,
      &IFormEditor::PO_InitObject},
-    {OVDEV_ID("8"), "MethodEditor", nullptr, nullptr, nullptr},
+    {OVDEV_ID("8"), "MethodEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<IMethodEditor>::Make,
+     &IMethodEditor::PO_InitObject},
     {OVDEV_ID("9"), "Debug", &IObjectEditor::PO_GetObject, &OCLClassFactory<IDebug>::Make, &IDebug::PO_InitObject},
     {OVDEV_ID("a"), "ObjectEditorMgr", nullptr, &OCLClassFactory<ObjectEditorMgr>::Make,
      &ObjectEditorMgr::PO_InitObject},

@@ -41,12 +41,14 @@ static_assert(sizeof kNames / sizeof kNames[0] == kOvdevRowCount, "one name a ro
 // The rows whose classes are built: they have factories and prototypes.
 bool Built(unsigned i) {
   return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr || i == kOvdevPropertyEditor ||
-         i == kOvdevFormEditor || i == kOvdevMenuEditor || i == kOvdevDebugger || i == kOvdevDebug;
+         i == kOvdevFormEditor || i == kOvdevMenuEditor || i == kOvdevDebugger || i == kOvdevDebug ||
+         i == kOvdevMethodEditor;
 }
-const unsigned kBuiltRows = 7;
+const unsigned kBuiltRows = 8;
 // The built editors derive from "ObjectEditor"; the other classes are roots.
 bool DerivesFromEditor(unsigned i) {
-  return i == kOvdevPropertyEditor || i == kOvdevFormEditor || i == kOvdevMenuEditor || i == kOvdevDebug;
+  return i == kOvdevPropertyEditor || i == kOvdevFormEditor || i == kOvdevMenuEditor || i == kOvdevDebug ||
+         i == kOvdevMethodEditor;
 }
 
 IClassFactory* Factory(unsigned row) {
