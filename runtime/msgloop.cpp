@@ -342,7 +342,12 @@ bool App::IdleAction(long idleCount) {
   HWND super = SuperHWNDV();
   if (super && GetActiveWindow() == super && MainWindow && MainWindow->HWindow)
     SetActiveWindow(MainWindow->HWindow);
-  return TApplication::IdleAction(idleCount);
+  if (TApplication::IdleAction(idleCount)) return true;
+  // The idle work may have looked at the queue (the gadget enabler stops when input
+  // waits): a message it saw is no longer new to WaitMessage, which would then sleep with
+  // the message waiting. Poll again instead.
+  MSG waiting;
+  return ::PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE) != 0;
 }
 
 int App::GetCurrentMessageLoopIndexV() { return int(g_loopDepth); }
