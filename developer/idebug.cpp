@@ -68,21 +68,8 @@ void IDebug::DestroyWindow() {
   debugEdit = nullptr;
 }
 
-void IDebug::Place(const TPlace& p) {
-  TToolFrame* frame = Frame();
-  if (!frame) return;
-  TWindowAttr& attr = frame->Attr;
-  int x = p.which & kPlaceX ? p.x : attr.X, y = p.which & kPlaceY ? p.y : attr.Y;
-  int w = p.which & kPlaceW ? p.w : attr.W, h = p.which & kPlaceH ? p.h : attr.H;
-  if (!frame->HWindow) {  // kept for the creation
-    attr.X = x;
-    attr.Y = y;
-    attr.W = w;
-    attr.H = h;
-    return;
-  }
-  // The frame records its new place itself as the window moves.
-  frame->SetWindowPos(nullptr, x, y, w, h, SWP_NOCOPYBITS);
+void IDebug::Place(unsigned which, int x, int y, int w, int h) {
+  if (TToolFrame* frame = Frame()) frame->Place(which, x, y, w, h);
 }
 
 // ---- properties ----
@@ -100,10 +87,10 @@ short IDebug::pdGetLeft() { return Frame() ? short(Frame()->Attr.X) : 0; }
 short IDebug::pdGetTop() { return Frame() ? short(Frame()->Attr.Y) : 0; }
 short IDebug::pdGetWidth() { return Frame() ? short(Frame()->Attr.W) : 0; }
 short IDebug::pdGetHeight() { return Frame() ? short(Frame()->Attr.H) : 0; }
-void IDebug::pdSetLeft(short v) { Place({kPlaceX, v, 0, 0, 0}); }
-void IDebug::pdSetTop(short v) { Place({kPlaceY, 0, v, 0, 0}); }
-void IDebug::pdSetWidth(short v) { Place({kPlaceW, 0, 0, v, 0}); }
-void IDebug::pdSetHeight(short v) { Place({kPlaceH, 0, 0, 0, v}); }
+void IDebug::pdSetLeft(short v) { Place(TToolFrame::kPlaceX, v, 0, 0, 0); }
+void IDebug::pdSetTop(short v) { Place(TToolFrame::kPlaceY, 0, v, 0, 0); }
+void IDebug::pdSetWidth(short v) { Place(TToolFrame::kPlaceW, 0, 0, v, 0); }
+void IDebug::pdSetHeight(short v) { Place(TToolFrame::kPlaceH, 0, 0, 0, v); }
 
 long IDebug::pdGetHWnd() {
   TToolFrame* frame = Frame();
@@ -135,7 +122,7 @@ void IDebug::imHide() {
 }
 
 void IDebug::imMove(short x, short y, short width, short height) {
-  Place({kPlaceX | kPlaceY | kPlaceW | kPlaceH, x, y, width, height});
+  Place(TToolFrame::kPlaceAll, x, y, width, height);
 }
 
 void IDebug::imRefresh(long reason) {

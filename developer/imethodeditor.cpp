@@ -156,21 +156,8 @@ void IMethodEditor::DestroyWindow() {
   methEdit = nullptr;
 }
 
-void IMethodEditor::Place(const TPlace& p) {
-  TToolFrame* frame = Frame();
-  if (!frame) return;
-  TWindowAttr& attr = frame->Attr;
-  int x = p.which & kPlaceX ? p.x : attr.X, y = p.which & kPlaceY ? p.y : attr.Y;
-  int w = p.which & kPlaceW ? p.w : attr.W, h = p.which & kPlaceH ? p.h : attr.H;
-  if (!frame->HWindow) {  // kept for the creation
-    attr.X = x;
-    attr.Y = y;
-    attr.W = w;
-    attr.H = h;
-    return;
-  }
-  // The frame records its new place itself as the window moves.
-  frame->SetWindowPos(nullptr, x, y, w, h, SWP_NOCOPYBITS);
+void IMethodEditor::Place(unsigned which, int x, int y, int w, int h) {
+  if (TToolFrame* frame = Frame()) frame->Place(which, x, y, w, h);
 }
 
 bool IMethodEditor::MemberSource(InterObjRep* obj, const char* name, std::string& source, int& fromWindow) const {
@@ -219,10 +206,10 @@ short IMethodEditor::pdGetLeft() { return Frame() ? short(Frame()->Attr.X) : 0; 
 short IMethodEditor::pdGetTop() { return Frame() ? short(Frame()->Attr.Y) : 0; }
 short IMethodEditor::pdGetWidth() { return Frame() ? short(Frame()->Attr.W) : 0; }
 short IMethodEditor::pdGetHeight() { return Frame() ? short(Frame()->Attr.H) : 0; }
-void IMethodEditor::pdSetLeft(short v) { Place({kPlaceX, v, 0, 0, 0}); }
-void IMethodEditor::pdSetTop(short v) { Place({kPlaceY, 0, v, 0, 0}); }
-void IMethodEditor::pdSetWidth(short v) { Place({kPlaceW, 0, 0, v, 0}); }
-void IMethodEditor::pdSetHeight(short v) { Place({kPlaceH, 0, 0, 0, v}); }
+void IMethodEditor::pdSetLeft(short v) { Place(TToolFrame::kPlaceX, v, 0, 0, 0); }
+void IMethodEditor::pdSetTop(short v) { Place(TToolFrame::kPlaceY, 0, v, 0, 0); }
+void IMethodEditor::pdSetWidth(short v) { Place(TToolFrame::kPlaceW, 0, 0, v, 0); }
+void IMethodEditor::pdSetHeight(short v) { Place(TToolFrame::kPlaceH, 0, 0, 0, v); }
 
 InterObjRep* IMethodEditor::pdGetCurObject() { return methEdit ? methEdit->CurrentObject() : nullptr; }
 
@@ -293,7 +280,7 @@ void IMethodEditor::imRefresh(long reason) {
 }
 
 void IMethodEditor::imMove(short x, short y, short width, short height) {
-  Place({kPlaceX | kPlaceY | kPlaceW | kPlaceH, x, y, width, height});
+  Place(TToolFrame::kPlaceAll, x, y, width, height);
 }
 
 void IMethodEditor::imShow() {

@@ -238,20 +238,8 @@ void IPropertyEditor::CloseWindow() {
   window_ = nullptr;
 }
 
-void IPropertyEditor::Place(const TPlace& p) {
-  if (!window_ || !frame_) return;
-  TWindowAttr& attr = frame_->Attr;
-  if (frame_->HWindow) frame_->SyncAttr();
-  int x = p.which & kPlaceX ? p.x : attr.X, y = p.which & kPlaceY ? p.y : attr.Y;
-  int w = p.which & kPlaceW ? p.w : attr.W, h = p.which & kPlaceH ? p.h : attr.H;
-  if (!frame_->HWindow) {  // recorded for the creation
-    attr.X = x;
-    attr.Y = y;
-    attr.W = w;
-    attr.H = h;
-    return;
-  }
-  frame_->SetWindowPos(HWND_TOP, x, y, w, h, SWP_NOCOPYBITS);
+void IPropertyEditor::Place(unsigned which, int x, int y, int w, int h) {
+  if (window_ && frame_) frame_->Place(which, x, y, w, h);
 }
 
 // ---- properties ----
@@ -269,10 +257,10 @@ short IPropertyEditor::pdGetLeft() { return window_ && frame_ ? short(frame_->At
 short IPropertyEditor::pdGetTop() { return window_ && frame_ ? short(frame_->Attr.Y) : 0; }
 short IPropertyEditor::pdGetWidth() { return window_ && frame_ ? short(frame_->Attr.W) : 0; }
 short IPropertyEditor::pdGetHeight() { return window_ && frame_ ? short(frame_->Attr.H) : 0; }
-void IPropertyEditor::pdSetLeft(short v) { Place({kPlaceX, v, 0, 0, 0}); }
-void IPropertyEditor::pdSetTop(short v) { Place({kPlaceY, 0, v, 0, 0}); }
-void IPropertyEditor::pdSetWidth(short v) { Place({kPlaceW, 0, 0, v, 0}); }
-void IPropertyEditor::pdSetHeight(short v) { Place({kPlaceH, 0, 0, 0, v}); }
+void IPropertyEditor::pdSetLeft(short v) { Place(TToolFrame::kPlaceX, v, 0, 0, 0); }
+void IPropertyEditor::pdSetTop(short v) { Place(TToolFrame::kPlaceY, 0, v, 0, 0); }
+void IPropertyEditor::pdSetWidth(short v) { Place(TToolFrame::kPlaceW, 0, 0, v, 0); }
+void IPropertyEditor::pdSetHeight(short v) { Place(TToolFrame::kPlaceH, 0, 0, 0, v); }
 
 void IPropertyEditor::SetTextStyle(PropTextAttr a, long style) {
   styles_[a] = uint8_t(style & 3);
@@ -315,7 +303,7 @@ void IPropertyEditor::imRefresh(long reason) {
 }
 
 void IPropertyEditor::imMove(short x, short y, short width, short height) {
-  Place({kPlaceX | kPlaceY | kPlaceW | kPlaceH, x, y, width, height});
+  Place(TToolFrame::kPlaceAll, x, y, width, height);
 }
 
 void IPropertyEditor::imShow() {

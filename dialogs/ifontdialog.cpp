@@ -18,15 +18,6 @@ namespace {
 enum : int { kWeightNormal = 400, kWeightBold = 700, kBoldAbove = 500 };
 const int kMostTenths = 32767;  // the size the dialog's 16-bit sizes can show
 
-// The height the dialog shows for a size in tenths of a point (with
-// CF_INITTOLOGFONTSTRUCT it starts from the record's LOGFONT, not from its size).
-LONG HeightOfTenths(int tenths) {
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ::ReleaseDC(nullptr, screen);
-  return -::MulDiv(tenths, dpi, 720);
-}
-
 }  // namespace
 
 Faultp<InterObjRep>* iFontDialog::PO_Object = nullptr;
@@ -93,7 +84,8 @@ void iFontDialog::pdSetSize(float points) {
   if (!std::isfinite(points) || points < 0 || tenths > kMostTenths)
     throw StoreException(kMsgInvalidArgument, "Size");
   data_.PointSize = (int)tenths;
-  data_.LogFont.lfHeight = HeightOfTenths(data_.PointSize);
+  // With CF_INITTOLOGFONTSTRUCT the dialog starts from the LOGFONT's height, not the size.
+  data_.LogFont.lfHeight = IWFont::PointsToHeight(data_.PointSize / 10.0);
   data_.LogFont.lfWidth = 0;
 }
 

@@ -338,12 +338,6 @@ bool auto_refill(EditorRecord* rec) {
   return refill_at(rec, nullptr) == 1 && rec->changes != changes;
 }
 
-bool refill_if_auto(EditorRecord* rec) {
-  if (!rec->options.AutoReformat || (rec->state & ST_READ_ONLY)) return false;
-  int32_t changes = rec->changes;
-  return refill_at(rec, nullptr) == 1 && rec->changes != changes;
-}
-
 void free_refill_scratch() {
   if (!s_scratch) return;
   free_list(s_scratch, s_scratch->firstLine);

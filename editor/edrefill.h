@@ -18,9 +18,6 @@ bool auto_refill_on(const EditorRecord* rec);
 // After typing or a block deletion: refills when auto_refill_on and the caret line is
 // wider than RightMargin or the paragraph goes on below it. True when it refilled.
 bool auto_refill(EditorRecord* rec);
-// For the other editing commands: refills the paragraph at the caret when AutoReformat
-// is on.
-bool refill_if_auto(EditorRecord* rec);
 // Frees the process-wide scratch record (library shutdown).
 void free_refill_scratch();
 

@@ -18,6 +18,23 @@ void TToolFrame::SyncAttr() {
   Attr.H = r.bottom - r.top;
 }
 
+void TToolFrame::Place(unsigned which, int x, int y, int w, int h) {
+  SyncAttr();
+  if (!(which & kPlaceX)) x = Attr.X;
+  if (!(which & kPlaceY)) y = Attr.Y;
+  if (!(which & kPlaceW)) w = Attr.W;
+  if (!(which & kPlaceH)) h = Attr.H;
+  if (!HWindow) {
+    Attr.X = x;
+    Attr.Y = y;
+    Attr.W = w;
+    Attr.H = h;
+    return;
+  }
+  // The new place is recorded by EvMove and EvSize as the window moves.
+  SetWindowPos(HWND_TOP, x, y, w, h, SWP_NOCOPYBITS);
+}
+
 void TToolFrame::SetupWindow() {
   TFrameWindow::SetupWindow();  // shrinks to the client first
   SyncAttr();

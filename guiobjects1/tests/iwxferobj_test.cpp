@@ -11,6 +11,7 @@
 
 #include "guiobjects1/clipformat.h"
 #include "guiobjects1/iwxferobj.h"
+#include "mallocspy.h"
 #include "olecls/oclagg.h"
 #include "testshapereg.h"
 #include "xferkit.h"
@@ -670,45 +671,8 @@ TEST_F(DataObject, ARealDragDropsTheText) {
 
 // ---- nothing left behind ----
 
-// Counts the task allocator's blocks.
-class Spy : public IMallocSpy {
- public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IMallocSpy) {
-      *out = this;
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP_(SIZE_T) PreAlloc(SIZE_T n) override { return n; }
-  STDMETHODIMP_(void*) PostAlloc(void* p) override {
-    if (p) ++live;
-    return p;
-  }
-  STDMETHODIMP_(void*) PreFree(void* p, BOOL spyed) override {
-    if (p && spyed) --live;
-    return p;
-  }
-  STDMETHODIMP_(void) PostFree(BOOL) override {}
-  STDMETHODIMP_(SIZE_T) PreRealloc(void* p, SIZE_T n, void** out, BOOL) override {
-    *out = p;
-    return n;
-  }
-  STDMETHODIMP_(void*) PostRealloc(void* p, BOOL) override { return p; }
-  STDMETHODIMP_(void*) PreGetSize(void* p, BOOL) override { return p; }
-  STDMETHODIMP_(SIZE_T) PostGetSize(SIZE_T n, BOOL) override { return n; }
-  STDMETHODIMP_(void*) PreDidAlloc(void* p, BOOL) override { return p; }
-  STDMETHODIMP_(int) PostDidAlloc(void*, BOOL, int r) override { return r; }
-  STDMETHODIMP_(void) PreHeapMinimize() override {}
-  STDMETHODIMP_(void) PostHeapMinimize() override {}
-  long live = 0;
-};
-
 TEST_F(DataObject, ManyEnumeratorsAndCopiesLeaveNothingBehind) {
-  Spy spy;
+  CountingSpy spy;
   ASSERT_EQ(S_OK, CoRegisterMallocSpy(&spy));
   for (int round = 0; round < 200; ++round) {
     Source* source = new Source;
@@ -739,7 +703,7 @@ TEST_F(DataObject, ManyEnumeratorsAndCopiesLeaveNothingBehind) {
     e->Release();
     c->Release();
   }
-  EXPECT_EQ(0, spy.live);
+  EXPECT_EQ(spy.allocs, spy.frees);
   EXPECT_EQ(S_OK, CoRevokeMallocSpy());
 }
 

@@ -79,13 +79,8 @@ class OVDEV_API IDebug : public POClass<IDebug, IObjectEditor> {
   bool HasHandle() const;
   void MakeFrame();
   void DestroyWindow();
-  // A new place of the frame: the values which names, the recorded ones for the others.
-  enum : unsigned { kPlaceX = 1, kPlaceY = 2, kPlaceW = 4, kPlaceH = 8 };
-  struct TPlace {
-    unsigned which;
-    int x, y, w, h;
-  };
-  void Place(const TPlace& place);
+  // A new place of the frame (TToolFrame::Place); nothing without a frame.
+  void Place(unsigned which, int x, int y, int w, int h);
 
   TMyShell* debugEdit;
 };

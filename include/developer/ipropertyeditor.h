@@ -125,13 +125,8 @@ class TPropertyEditor;
   // Opens the window for obj (may be null) when there is none.
   void OpenWindow(InterObjRep* obj);
   void CloseWindow();
-  // A new place of the frame: the values which names, the frame's own for the others.
-  enum : unsigned { kPlaceX = 1, kPlaceY = 2, kPlaceW = 4, kPlaceH = 8 };
-  struct TPlace {
-    unsigned which;
-    int x, y, w, h;
-  };
-  void Place(const TPlace& place);
+  // A new place of the frame (TToolFrame::Place); nothing without a frame.
+  void Place(unsigned which, int x, int y, int w, int h);
 
   TMyPropertyEditor* window_ = nullptr;
   TToolFrame* frame_ = nullptr;

@@ -33,6 +33,13 @@ class OVITOOL_API TToolFrame : public TFrameWindow {
   // Copies the window's current rectangle into Attr (no effect without a handle).
   void SyncAttr();
 
+  // The parts of a place that Place sets.
+  enum PlacePart : unsigned { kPlaceX = 1, kPlaceY = 2, kPlaceW = 4, kPlaceH = 8, kPlaceAll = 15 };
+  // Moves and sizes the frame: the parts which names take the values given, the others
+  // keep the frame's own. Without a window the place is recorded for its creation; with
+  // one the frame also comes to the top.
+  void Place(unsigned which, int x, int y, int w, int h);
+
   void EvMove(TPoint& clientOrigin);
   void EvSize(uint sizeType, TSize& size);
   void EvClose();
