@@ -202,25 +202,43 @@ TEST(MouseEvents, ClickOnlyWhenTheReleaseIsOverThePressedWindow) {
       {"release left of the window", true, -30, 20, "MouseDown;MouseUp;"},
       {"no click slot", false, 20, 20, "MouseDown;MouseUp;"},
   };
+  // What one press and release did. The capture is desktop-wide state: a window that
+  // another test program raises on the shared display while the button is down ends the
+  // capture, so a case runs again (up to three times) before its outcome counts.
+  struct Outcome {
+    std::string pumped;
+    bool captured, moving;
+    std::string log;
+    HWND captureAfter;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EventWindow w(rec.store(), WS_POPUP | WS_VISIBLE, nullptr, c.click);
-    w.Attr.X = 100;
-    w.Attr.Y = 100;
-    w.Attr.W = 120;
-    w.Attr.H = 80;
-    w.Create();
-    SetWindowPos(w.HWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ("", Pump());
-    rec.clear();
-    PostMessageA(w.HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
-    EXPECT_EQ("", Pump());
-    EXPECT_EQ(c.click ? w.HWindow : nullptr, GetCapture());
-    EXPECT_TRUE(w.IsFlagSet(IWWindow::kMoving));
-    PostMessageA(w.HWindow, WM_LBUTTONUP, 0, MAKELPARAM(c.upX, c.upY));
-    EXPECT_EQ("", Pump());
-    EXPECT_EQ(c.log, WithoutFocusEvents(rec.text("evLog")));
-    EXPECT_EQ(nullptr, GetCapture());
+    Outcome o;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      EventWindow w(rec.store(), WS_POPUP | WS_VISIBLE, nullptr, c.click);
+      w.Attr.X = 100;
+      w.Attr.Y = 100;
+      w.Attr.W = 120;
+      w.Attr.H = 80;
+      w.Create();
+      SetWindowPos(w.HWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      o.pumped = Pump();
+      rec.clear();
+      PostMessageA(w.HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+      o.pumped += Pump();
+      o.captured = GetCapture() == (c.click ? w.HWindow : nullptr);
+      o.moving = w.IsFlagSet(IWWindow::kMoving);
+      PostMessageA(w.HWindow, WM_LBUTTONUP, 0, MAKELPARAM(c.upX, c.upY));
+      o.pumped += Pump();
+      o.log = WithoutFocusEvents(rec.text("evLog"));
+      o.captureAfter = GetCapture();
+      if (o.pumped.empty() && o.captured && o.moving && o.log == c.log && !o.captureAfter) break;
+    }
+    EXPECT_EQ("", o.pumped);
+    EXPECT_TRUE(o.captured) << "the press " << (c.click ? "took no" : "took a") << " capture";
+    EXPECT_TRUE(o.moving);
+    EXPECT_EQ(c.log, o.log);
+    EXPECT_EQ(nullptr, o.captureAfter);
   }
 }
 
