@@ -63,6 +63,9 @@ set(OV_TESTS_MAY_LINK_ovcdlg ovparse)
 set(OV_TESTS_MAY_LINK_oviui2 ovparse ovrun)
 # Its automation tests call the test automation server of oleui's tests (built, not linked).
 list(APPEND OV_TESTS_MAY_LINK_oviui2 ovoleui)
+# The "Vbx" host's tests load the VBX library and its test control file by name (built,
+# not linked).
+list(APPEND OV_TESTS_MAY_LINK_oviui2 vbxthunk_n vbxthunk_s vbxthunk_c)
 # ovdev's tests run the debugger inside the launcher's App and its nested loops.
 set(OV_TESTS_MAY_LINK_ovdev ovrun)
 

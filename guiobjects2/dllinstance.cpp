@@ -22,6 +22,7 @@
 #include "guiobjects2/iwpicturebox.h"
 #include "guiobjects2/iwscrollbar.h"
 #include "guiobjects2/iwstatic.h"
+#include "guiobjects2/iwvbx.h"
 #include "olecls/oclclassfactory.h"
 #include "store/popublish.h"
 #include "utils/dllutils.h"
@@ -84,7 +85,7 @@ const POClassRow kClasses[kOviui2RowCount] = {
     {OVIUI2_ID("5a"), "IndentedList", nullptr, nullptr, nullptr},
     {OVIUI2_ID("5b"), "GLControl", &IWControl::PO_GetObject, &OCLClassFactory<IWGlControl>::Make,
      &IWGlControl::PO_InitObject},
-    {OVIUI2_ID("5c"), "Vbx", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("5c"), "Vbx", &IWControl::PO_GetObject, &OCLClassFactory<IWVbx>::Make, &IWVbx::PO_InitObject},
 };
 #undef OVIUI2_ID
 
