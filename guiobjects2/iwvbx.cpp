@@ -208,15 +208,6 @@ void IWVbx::EvSize(uint sizeType, TSize& size) {
   Library().VBXMethodMove(hctl_, 0, 0, cx, cy);
 }
 
-[[noreturn]] void IWVbx::throwLibraryError(const char* what, int code) {
-  char text[kTextLimit] = "";
-  Library().VBXGetErrorTextBuf(code, text, sizeof text);
-  StoreException e(std::string(text[0] ? text : "The VBX control refused the call") + ": '" + what + "'.");
-  if (InterObjRep* me = storeObj()) e.setObjectName(me->name());
-  e.setMemberName(what);
-  throw e;
-}
-
 // ---- the mirrored properties ----
 
 bool IWVbx::readShort(const char* name, long& out) {

@@ -134,8 +134,6 @@ class OVIUI2_API IWVbx : public POClass<IWVbx, IWControl> {
 
  private:
   void unbind();
-  // The library's text for its last error, for a Basic error about `what`.
-  [[noreturn]] void throwLibraryError(const char* what, int code);
   // Reads of the mirrored properties; false while unbound or when the control refuses.
   bool readShort(const char* name, long& out);
   bool readLong(const char* name, long& out);
