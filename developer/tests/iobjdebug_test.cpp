@@ -169,11 +169,12 @@ TEST(ObjDebug, AddressesKeepThePointersFullWidth) {
 
 TEST(ObjDebug, ADescriptorWrittenBackSelectsItsObjectOtherTextsAreIgnored) {
   std::string d = NewInspector();
-  // The test module with an object in slot 0x2A.
-  const unsigned char m = devkit::TestModule();
+  // A module of its own (module 1 when the test module is 0) with an object in slot 0x2A.
+  const unsigned char m = ObjectStore::CreateModule("ovdev_objdebug_test");
+  ASSERT_TRUE(ObjectStore::ValidIndex(m));
   for (int n = 0; ObjectStore::ModuleSlotCount(m) <= 0x2A && n < 64; ++n) {
     std::string error;
-    ASSERT_TRUE(devkit::ReadObjects("Type OdFill" + std::to_string(n) + "\nEnd Type\n", &error)) << error;
+    ASSERT_TRUE(devkit::ReadObjects("Type OdFill" + std::to_string(n) + "\nEnd Type\n", &error, m)) << error;
   }
   InterObjRep* slot = ObjectStore::ModuleSlot(m, 0x2A);
   ASSERT_NE(nullptr, slot);
@@ -181,19 +182,23 @@ TEST(ObjDebug, ADescriptorWrittenBackSelectsItsObjectOtherTextsAreIgnored) {
   char text[16], upper[16];
   std::snprintf(text, sizeof text, "@%02x:00002a", unsigned(m));
   std::snprintf(upper, sizeof upper, "@%02X:00002A", unsigned(m));
-  if (m == 1) EXPECT_STREQ("@01:00002a", text);
+  if (m == 1) {
+    EXPECT_STREQ("@01:00002a", text);
+  }
   for (const char* written : {text, upper}) {
     SCOPED_TRACE(written);
-    Exec(d, "@.Obj = Nothing\n@.Descriptor = \"" + std::string(written) + "\"");
+    Exec(d, "@.Obj = Nothing");
+    RunBasic(d + ".Descriptor = \"" + written + "\"");
     EXPECT_EQ(text, Value(d, "@.Descriptor"));
     EXPECT_EQ(slot->name(), Value(d, "@.Name"));
   }
   // A name is an alias too.
   Exec(d, "@.Descriptor = \"OdChild\"");
   EXPECT_EQ("OdChild", Value(d, "@.Name"));
-  for (const char* bad : {"@zz", "@01:", "", "NoSuchObjectAnywhere", "@01:3fffff", "@fe:000000", "@", "@1:2:3"}) {
+  for (const char* bad : {"@zz", "@01:", "", "NoSuchObjectAnywhere", "@01:3fffff", "@7f:000000", "@", "@1:2:3"}) {
     SCOPED_TRACE(bad);
-    Exec(d, "@.Descriptor = \"" + std::string(bad) + "\"");
+    BasicOutcome out = RunBasic(d + ".Descriptor = \"" + bad + "\"");
+    EXPECT_TRUE(out.ok) << out.error;
     EXPECT_EQ("OdChild", Value(d, "@.Name"));
   }
 }
@@ -247,6 +252,7 @@ TEST(ObjDebug, AllocatorStatisticsThroughADataBuffer) {
   // A known pattern in the size class of 180-byte blocks: nine blocks taken, four given
   // back.
   const int slot = (180 + 3) / 4;
+  PoolAllocator::operator delete(PoolAllocator::operator new(180));  // the class has its record
   AllocatorData before = {};
   ASSERT_EQ((slot + 1) * 4, PoolAllocator::Query(slot, &before, sizeof before));
   std::vector<void*> blocks;
