@@ -5,9 +5,12 @@
 #include "developer/idebugger.h"
 #include "developer/iformeditor.h"
 #include "developer/imethodeditor.h"
+#include "developer/iobjdebug.h"
 #include "developer/iobjecteditor.h"
 #include "developer/menueditor.h"
 #include "developer/ipropertyeditor.h"
+#include "developer/isourceiterator.h"
+#include "developer/iwindebug.h"
 #include "developer/objecteditormgr.h"
 #include "olecls/oclclassfactory.h"
 #include "store/objectstore.h"
@@ -19,13 +22,13 @@
 namespace {
 
 // Class id, published name, parent, factory, registration. The ids differ only in the
-// last digit of their first field. Rows without a factory are classes still to come;
-// their parent, when they land: none (the editors' parent is "ObjectEditor").
+// last digit of their first field. The editors' parent is "ObjectEditor"; the other
+// classes are roots.
 #define OVDEV_ID(n) "{d39f5a6" n "-acdc-11ce-a874-0020af3bf40d}"
 const POClassRow kClasses[kOvdevRowCount] = {
     {OVDEV_ID("1"), "Debugger", nullptr, &OCLClassFactory<IDebugger>::Make, &IDebugger::PO_InitObject},
-    {OVDEV_ID("2"), "WinDebug", nullptr, nullptr, nullptr},
-    {OVDEV_ID("3"), "ObjDebug", nullptr, nullptr, nullptr},
+    {OVDEV_ID("2"), "WinDebug", nullptr, &OCLClassFactory<IWinDebug>::Make, &IWinDebug::PO_InitObject},
+    {OVDEV_ID("3"), "ObjDebug", nullptr, &OCLClassFactory<IObjDebug>::Make, &IObjDebug::PO_InitObject},
     {OVDEV_ID("4"), "ObjectEditor", nullptr, &OCLClassFactory<IObjectEditor>::Make,
      &IObjectEditor::PO_InitObject},
     {OVDEV_ID("5"), "PropertyEditor", &IObjectEditor::PO_GetObject, &OCLClassFactory<IPropertyEditor>::Make,
@@ -39,7 +42,8 @@ const POClassRow kClasses[kOvdevRowCount] = {
     {OVDEV_ID("9"), "Debug", &IObjectEditor::PO_GetObject, &OCLClassFactory<IDebug>::Make, &IDebug::PO_InitObject},
     {OVDEV_ID("a"), "ObjectEditorMgr", nullptr, &OCLClassFactory<ObjectEditorMgr>::Make,
      &ObjectEditorMgr::PO_InitObject},
-    {OVDEV_ID("b"), "SourceIterator", nullptr, nullptr, nullptr},
+    {OVDEV_ID("b"), "SourceIterator", nullptr, &OCLClassFactory<ISourceIterator>::Make,
+     &ISourceIterator::PO_InitObject},
 };
 #undef OVDEV_ID
 

@@ -38,13 +38,9 @@ const char* const kNames[] = {"Debugger",       "WinDebug",        "ObjDebug",  
                               "Debug",          "ObjectEditorMgr", "SourceIterator"};
 static_assert(sizeof kNames / sizeof kNames[0] == kOvdevRowCount, "one name a row");
 
-// The rows whose classes are built: they have factories and prototypes.
-bool Built(unsigned i) {
-  return i == kOvdevObjectEditor || i == kOvdevObjectEditorMgr || i == kOvdevPropertyEditor ||
-         i == kOvdevFormEditor || i == kOvdevMenuEditor || i == kOvdevDebugger || i == kOvdevDebug ||
-         i == kOvdevMethodEditor;
-}
-const unsigned kBuiltRows = 8;
+// The rows whose classes are built: they have factories and prototypes (all of them).
+bool Built(unsigned i) { return i < kOvdevRowCount; }
+const unsigned kBuiltRows = kOvdevRowCount;
 // The built editors derive from "ObjectEditor"; the other classes are roots.
 bool DerivesFromEditor(unsigned i) {
   return i == kOvdevPropertyEditor || i == kOvdevFormEditor || i == kOvdevMenuEditor || i == kOvdevDebug ||
