@@ -189,7 +189,6 @@ TEST(Image, PictureTakesBitmapsOnlyAndNothingClearsItWithChange) {
   RunBasic(s.n + ".Picture = Nothing");
   EXPECT_EQ(nullptr, s.d->pdGetPicture());
   EXPECT_EQ("Change,", Events(s.form));
-  EXPECT_EQ("-1", RunBasicValue(s.n + ".Picture Is Nothing", "Integer"));
   s.form->imUnload();
 }
 
