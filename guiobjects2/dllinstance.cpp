@@ -14,6 +14,7 @@
 #include "guiobjects2/iwframe.h"
 #include "guiobjects2/iwgauge.h"
 #include "guiobjects2/iwglcontrol.h"
+#include "guiobjects2/iwimage.h"
 #include "guiobjects2/iwlistbox.h"
 #include "guiobjects2/iwobjectcombo.h"
 #include "guiobjects2/iwobjectlist.h"
@@ -69,7 +70,8 @@ const POClassRow kClasses[kOviui2RowCount] = {
      &IWObjectList::PO_InitObject},
     {OVIUI2_ID("4e"), "ObjectCombo", &IWObjectList::PO_GetObject, &OCLClassFactory<IWObjectCombo>::Make,
      &IWObjectCombo::PO_InitObject},
-    {OVIUI2_ID("4f"), "Image", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("4f"), "Image", &IWDrawable::PO_GetObject, &OCLClassFactory<IWImage>::Make,
+     &IWImage::PO_InitObject},
     {OVIUI2_ID("50"), "GdiObject", nullptr, nullptr, nullptr},
     {OVIUI2_ID("51"), "GdiLine", nullptr, nullptr, nullptr},
     {OVIUI2_ID("52"), "GdiPolyline", nullptr, nullptr, nullptr},
