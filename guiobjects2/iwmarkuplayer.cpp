@@ -63,6 +63,13 @@ void IWMarkupLayer::release(Listed& entry) {
 
 void IWMarkupLayer::relist() {
   clearObjects();
+  // An object the store has destroyed meanwhile (Basic may do so) leaves the list: it
+  // can neither run its members nor be stored.
+  for (size_t i = listed_.size(); i-- > 0;)
+    if (!listed_[i].obj.raw() || listed_[i].obj->isDestroyed()) {
+      release(listed_[i]);
+      listed_.erase(listed_.begin() + (long)i);
+    }
   for (Listed& l : listed_) {
     if (!l.native && l.obj.get())
       if (IGdiObject* n = dynamic_cast<IGdiObject*>(l.obj->ROCDataPtr(0))) {

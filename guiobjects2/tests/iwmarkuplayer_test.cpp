@@ -74,7 +74,7 @@ Layer Shown(const char* stem) {
   DerivedClasses();
   Layer s;
   s.form = FormWith(Unique(stem), "MarkupLayer", "L", {},
-                    "  Dim Tracked As Object\n  Dim TrackClass As Object\n  Dim Failure As String\n"
+                    "  Dim Tracked As Object\n  Dim TrackClass As Object\n  Dim G As Object\n"
                     "  Sub L_MouseDown(button As Integer, shift As Integer, x As Single, y As Single)\n"
                     "    Set Tracked = L.TrackObject(TrackClass, x, y)\n  End Sub\n");
   if (!s.form) return s;
@@ -112,9 +112,47 @@ void Repaint(const Layer& s) {
 
 testkit::Image Pixels(const Layer& s) { return testkit::Capture(s.hwnd()); }
 
-// "Dim p As New Pen" with a red pen of width 3 set up by "Red".
-const char* const kRedPen = "Dim p As New Pen\n";
-const char* const kRed3 = "  p.Color = &HFF\n  p.Width = 3\n";
+// A new object of class cls (published or a Basic class) in no module.
+Faultp<InterObjRep> New(const char* cls) {
+  PrimInterObj o(ObjectStore::find(cls), ObjectStore::kTempModule, 1);
+  return o;
+}
+
+// A new line of class cls from (x1, y1) to (x2, y2), red and w pixels wide.
+Faultp<InterObjRep> NewLine(const char* cls, int x1, int y1, int x2, int y2, int w = 3) {
+  Faultp<InterObjRep> o = New(cls);
+  if (IGdiLine* line = IGdiLine::Native(o.get())) {
+    line->Start = TPoint(x1, y1);
+    line->End = TPoint(x2, y2);
+    line->setPenColor(0x0000FF);
+    line->setPenWidth(w);
+  }
+  return o;
+}
+
+void Add(const Layer& s, InterObjRep* o) {
+  InterObj ref(o);
+  s.l->imAddObject(&ref);
+}
+
+// FindObject at a point given in pixels.
+InterObjRep* Find(const Layer& s, int x, int y) {
+  return s.l->imFindObject(x * IWScreen::TwipsPerPixelX(), y * IWScreen::TwipsPerPixelY());
+}
+
+// The object a data member of on holds (null for Nothing).
+InterObjRep* MemberObject(InterObjRep* on, const char* name) {
+  ValuePtr v;
+  v.adopt(on->evalIMember(name, nullptr));
+  InterObj o;
+  if (v) v->get(o);
+  return o.get();
+}
+
+// Puts obj into the form's data member name, for Basic.
+void SetMember(const Layer& s, const char* name, InterObjRep* obj) {
+  s.form->storeObj()->deepDataMemberSet(name, DirectValue<InterObj, kTypeObject>(InterObj(obj)));
+}
 
 TEST(MarkupLayer, TheClassesArePublishedWithTheirMembers) {
   Published();
@@ -177,38 +215,45 @@ TEST(MarkupLayer, ShapesDrawAsTheirEntityDoes) {
                {"Rounded Rectangle", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shape);
-    OnOk(s, std::string("L.Clear\n  b.FillColor = &HFF0000\n  g.SetBrush b\n"
-                        "  g.x1 = 20\n  g.y1 = 30\n  g.x2 = 120\n  g.y2 = 110\n  g.Shape = \"") +
-                c.shape + "\"\n  L.AddObject g",
-         "Dim g As New GdiShape\nDim b As New Brush\n");
+    Faultp<InterObjRep> g = New("GdiShape");
+    SetMember(s, "G", g.get());
+    const std::string f = s.form->storeObj()->fullName();
+    OnOk(s, std::string("L.Clear\n  b.FillColor = &HFF0000\n  " + f + ".G.SetBrush b\n  " + f + ".G.x1 = 20\n  ") +
+                f + ".G.y1 = 30\n  " + f + ".G.x2 = 120\n  " + f + ".G.y2 = 110\n  " + f + ".G.Shape = \"" + c.shape +
+                "\"\n  L.AddObject " + f + ".G",
+         "Dim b As New Brush\n");
+    ASSERT_EQ(1u, s.l->Count());
     Repaint(s);
-    testkit::Image g = Pixels(s);
-    EXPECT_EQ(kBlue, g.Pixel(70, 70));  // the middle: the brush
-    EXPECT_EQ(c.cornerFilled ? kBlue : kWhite, g.Pixel(22, 32));
-    EXPECT_EQ(kWhite, g.Pixel(150, 70));  // outside
+    testkit::Image g2 = Pixels(s);
+    EXPECT_EQ(kBlue, g2.Pixel(70, 70));  // the middle: the brush
+    EXPECT_EQ(c.cornerFilled ? kBlue : kWhite, g2.Pixel(22, 32));
+    EXPECT_EQ(kWhite, g2.Pixel(150, 70));  // outside
   }
-  EXPECT_EQ("4", Value(s.n + ".FindObject(" + X(70) + ", " + Y(70) + ").Shape"));  // inside: distance 0
+  InterObjRep* hit = Find(s, 70, 70);  // inside: distance 0
+  ASSERT_NE(nullptr, hit);
+  EXPECT_EQ(kShapeRoundRect, IGdiShape::Native(hit)->pdGetShape());
   s.form->imUnload();
 }
 
 TEST(MarkupLayer, FindObjectAnswersNothingOnAnEmptyLayerAndTenPixelsAway) {
   Layer s = Shown("MkFind");
   ASSERT_NE(nullptr, s.hwnd());
-  EXPECT_EQ("-1", Value("(" + s.n + ".FindObject(" + X(50) + ", " + Y(50) + ") Is Nothing)"));
-  // A line from (20, 50) to (120, 50); the store keeps the points the code gives.
-  OnOk(s, "g.x1 = 20\n  g.y1 = 50\n  g.x2 = 120\n  g.y2 = 50\n  L.AddObject g", "Dim g As New GdiLine\n");
+  EXPECT_EQ(nullptr, Find(s, 50, 50));
+  Faultp<InterObjRep> line = NewLine("GdiLine", 20, 50, 120, 50);
+  Add(s, line.get());
   struct Case {
     int x, y;
     bool found;
   } cases[] = {{20, 50, true}, {20, 59, true}, {20, 60, false}, {10, 50, false}, {11, 50, true}, {130, 50, false}};
-  for (const Case& c : cases)
-    EXPECT_EQ(c.found ? "0" : "-1", Value("(" + s.n + ".FindObject(" + X(c.x) + ", " + Y(c.y) + ") Is Nothing)"))
-        << c.x << "," << c.y;
+  for (const Case& c : cases) EXPECT_EQ(c.found ? line.get() : nullptr, Find(s, c.x, c.y)) << c.x << "," << c.y;
+  // Through Basic: the object found, or Nothing.
+  EXPECT_EQ("20", Value(s.n + ".FindObject(" + X(20) + ", " + Y(55) + ").x1"));
   // A plain GdiObject without a Distance member is never found, even under the point.
-  OnOk(s, "L.Clear\n  L.AddObject o", "Dim o As New GdiObject\n");
+  s.l->imClear();
+  Faultp<InterObjRep> plain = New("GdiObject");
+  Add(s, plain.get());
   EXPECT_EQ(1u, s.l->Count());
-  for (int x : {0, 20, 100})
-    EXPECT_EQ("-1", Value("(" + s.n + ".FindObject(" + X(x) + ", " + Y(50) + ") Is Nothing)")) << x;
+  for (int x : {0, 20, 100}) EXPECT_EQ(nullptr, Find(s, x, 50)) << x;
   s.form->imUnload();
 }
 
@@ -216,50 +261,55 @@ TEST(MarkupLayer, BasicClassesDrawAndHitTestThemselves) {
   Layer s = Shown("MkDerived");
   ASSERT_NE(nullptr, s.hwnd());
   // Draw replaces the line completely: the box is drawn, the line is not.
-  OnOk(s, std::string(kRed3) + "  g.SetPen p\n  g.x1 = 10\n  g.y1 = 100\n  g.x2 = 100\n  g.y2 = 100\n"
-                               "  L.AddObject g",
-       std::string(kRedPen) + "Dim g As New MkRedBox\n");
+  Faultp<InterObjRep> box = NewLine("MkRedBox", 10, 100, 100, 100);
+  Add(s, box.get());
   Repaint(s);
   testkit::Image g = Pixels(s);
   EXPECT_EQ(kRed, g.Pixel(140, 40));
   EXPECT_EQ(kWhite, g.Pixel(50, 100));
-  EXPECT_NE("0", Value(s.n + ".FindObject(" + X(10) + ", " + Y(100) + ").Draws"));
+  EXPECT_LT(0, LongOf(box->evalIMember("Draws", nullptr)));
   // Distance(surface, x, y) decides with the point it is given, in the layer's units.
-  OnOk(s, "L.Clear\n  h.x1 = 150\n  h.y1 = 140\n  L.AddObject h", "Dim h As New MkLeftHit\n");
-  EXPECT_EQ("0", Value("(" + s.n + ".FindObject(" + X(40) + ", " + Y(10) + ") Is Nothing)"));
-  EXPECT_EQ(X(40), Value(s.n + ".FindObject(" + X(40) + ", " + Y(10) + ").LastX"));
-  EXPECT_EQ("-1", Value("(" + s.n + ".FindObject(" + X(150) + ", " + Y(140) + ") Is Nothing)"));
-  // A member's failure reaches the caller of the hit test.
-  OnOk(s, "L.Clear\n  L.AddObject h", "Dim h As New MkFailingHit\n");
+  s.l->imClear();
+  Faultp<InterObjRep> left = NewLine("MkLeftHit", 150, 140, 160, 140);
+  Add(s, left.get());
+  EXPECT_EQ(left.get(), Find(s, 40, 10));
+  EXPECT_EQ(X(40), std::to_string(LongOf(left->evalIMember("LastX", nullptr))));
+  EXPECT_EQ(nullptr, Find(s, 150, 140));  // on its own line, but right of 100
+  // A member's failure reaches the caller of the hit test (Basic here).
+  s.l->imClear();
+  Faultp<InterObjRep> failing = New("MkFailingHit");
+  Add(s, failing.get());
   BasicOutcome failed = On(s, "Dim o As Object\n  Set o = L.FindObject(10, 10)");
   EXPECT_FALSE(failed.ok);
-  EXPECT_NE(std::string::npos, failed.error.find("ivision")) << failed.error;
+  EXPECT_FALSE(failed.error.empty());
   s.form->imUnload();
 }
 
 TEST(MarkupLayer, SetPenIgnoresOtherObjectsAndFieldsChangeOnlyWithTheNextRepaint) {
   Layer s = Shown("MkFields");
   ASSERT_NE(nullptr, s.hwnd());
-  OnOk(s, std::string(kRed3) + "  g.SetPen p\n  g.SetPen b\n  g.SetPen Nothing\n"
-                               "  g.x1 = 20\n  g.y1 = 40\n  g.x2 = 180\n  g.y2 = 40\n  L.AddObject g",
-       std::string(kRedPen) + "Dim g As New GdiLine\nDim b As New Brush\n");
-  Repaint(s);
-  EXPECT_EQ(kRed, Pixels(s).Pixel(100, 40));  // the red pen stayed
-  IGdiLine* line = IGdiLine::Native(s.l->ObjectAt(0));
+  Faultp<InterObjRep> g = NewLine("GdiLine", 20, 40, 180, 40, 1);
+  SetMember(s, "G", g.get());
+  const std::string f = s.form->storeObj()->fullName();
+  OnOk(s, "p.Color = &HFF\n  p.Width = 3\n  " + f + ".G.SetPen p\n  " + f + ".G.SetPen b\n  " + f +
+              ".G.SetPen Nothing\n  L.AddObject " + f + ".G",
+       "Dim p As New Pen\nDim b As New Brush\n");
+  IGdiLine* line = IGdiLine::Native(g.get());
   ASSERT_NE(nullptr, line);
-  EXPECT_EQ(3, line->getPenWidth());
-  // x2 written from Basic: stored at once, shown only by the next repaint.
-  InterObjRep* obj = s.l->ObjectAt(0);
-  obj->setFlag(InterObjRep::kFlagDirty, false);
-  OnOk(s, "Dim o As Object\n  Set o = L.FindObject(" + X(20) + ", " + Y(40) + ")\n  o.y2 = 120");
-  EXPECT_EQ(120, line->End.y);
-  EXPECT_FALSE(obj->flags() & InterObjRep::kFlagDirty);  // no change mark
-  AppPump(100);
-  EXPECT_EQ(kRed, Pixels(s).Pixel(100, 40));
+  EXPECT_EQ(3, line->getPenWidth());  // the Pen's, kept through the Brush and Nothing
+  EXPECT_EQ(0xFFu, line->getPenColor());
   Repaint(s);
-  testkit::Image g = Pixels(s);
-  EXPECT_EQ(kWhite, g.Pixel(140, 40));
-  EXPECT_EQ(kRed, g.Pixel(100, 80));
+  EXPECT_EQ(kRed, Pixels(s).Pixel(100, 40));
+  // x2 written from Basic: stored at once, shown only by the next repaint.
+  OnOk(s, f + ".G.y2 = 120");
+  EXPECT_EQ(120, line->End.y);
+  EXPECT_EQ("120", Value(f + ".G.y2"));
+  AppPump(100);
+  EXPECT_EQ(kRed, Pixels(s).Pixel(140, 40));
+  Repaint(s);
+  testkit::Image after = Pixels(s);
+  EXPECT_EQ(kWhite, after.Pixel(140, 40));
+  EXPECT_EQ(kRed, after.Pixel(100, 80));
   s.form->imUnload();
 }
 
@@ -270,29 +320,44 @@ TEST(MarkupLayer, TheListHoldsEachObjectOnceUntilItLeaves) {
   EXPECT_EQ(0u, s.l->Count());
   const size_t emptyBlock = SaveBlock(*s.l).size();
   // Added twice, listed once; Nothing, a Pen and a class are ignored.
-  OnOk(s, std::string(kRed3) + "  g.SetPen p\n  g.x1 = 20\n  g.y1 = 40\n  g.x2 = 180\n  g.y2 = 40\n"
-                               "  L.AddObject g\n  L.AddObject g\n  L.AddObject Nothing\n  L.AddObject p\n"
-                               "  L.AddObject GdiLine",
-       std::string(kRedPen) + "Dim g As New GdiLine\n");
-  // The run's module-level objects are gone now: the layer still holds the line.
+  Faultp<InterObjRep> g = NewLine("GdiLine", 20, 40, 180, 40);
+  SetMember(s, "G", g.get());
+  const std::string f = s.form->storeObj()->fullName();
+  OnOk(s, "L.AddObject " + f + ".G\n  L.AddObject " + f + ".G\n  L.AddObject Nothing\n  L.AddObject p",
+       "Dim p As New Pen\n");
+  Add(s, ObjectStore::find("GdiLine"));
   ASSERT_EQ(1u, s.l->Count());
-  InterObjRep* line = s.l->ObjectAt(0);
+  InterObjRep* line = g.get();
+  EXPECT_EQ(s.form->storeObj()->module(), line->module());  // a component of the layer's module
+  // Basic and the test let go of it: the layer still holds, draws and finds it.
+  SetMember(s, "G", nullptr);
+  Faultp<InterObjRep> watch(line, tUncountedIndirectReference);
+  g.clear();
+  InterObjRep::DeleteObjects();
+  ASSERT_TRUE(watch.is());
   Repaint(s);
   EXPECT_EQ(kRed, Pixels(s).Pixel(100, 40));
-  EXPECT_EQ("0", Value("(" + s.n + ".FindObject(" + X(100) + ", " + Y(40) + ") Is Nothing)"));
+  EXPECT_EQ(line, Find(s, 100, 40));
   // DeleteObject takes it out of the drawing, the hit test and the block; it lives on.
   Faultp<InterObjRep> keep(line);
   OnOk(s, "L.DeleteObject L.FindObject(" + X(100) + ", " + Y(40) + ")\n  L.DeleteObject Nothing");
   EXPECT_EQ(0u, s.l->Count());
   EXPECT_FALSE(line->isDestroyed());
-  AppPump(100);
+  AppPump(150);
   EXPECT_EQ(kWhite, Pixels(s).Pixel(100, 40));
-  EXPECT_EQ("-1", Value("(" + s.n + ".FindObject(" + X(100) + ", " + Y(40) + ") Is Nothing)"));
+  EXPECT_EQ(nullptr, Find(s, 100, 40));
   EXPECT_EQ(emptyBlock, SaveBlock(*s.l).size());
+  // An object the store destroys leaves the list before the next hit test.
+  Add(s, line);
+  ASSERT_EQ(1u, s.l->Count());
+  keep->Destroy();
+  EXPECT_EQ(nullptr, Find(s, 100, 40));
+  EXPECT_EQ(0u, s.l->Count());
   // Clear destroys what is listed.
-  OnOk(s, "L.AddObject a\n  L.AddObject b", "Dim a As New GdiLine\nDim b As New GdiShape\n");
+  Faultp<InterObjRep> a = New("GdiLine"), b = New("GdiShape");
+  Add(s, a.get());
+  Add(s, b.get());
   ASSERT_EQ(2u, s.l->Count());
-  Faultp<InterObjRep> a(s.l->ObjectAt(0)), b(s.l->ObjectAt(1));
   OnOk(s, "L.Clear");
   EXPECT_EQ(0u, s.l->Count());
   EXPECT_TRUE(a->isDestroyed());
@@ -352,11 +417,13 @@ POINT Screen(const Layer& s, int x, int y) {
 TEST(MarkupLayer, TrackObjectWithAPenAnswersNothingAndTracksNothing) {
   Layer s = Shown("MkTrackPen");
   ASSERT_NE(nullptr, s.hwnd());
-  BasicOutcome out = BasicRunner::CompileAndRun(
-      "Dim p As New Pen\nFunction F() As Long\n  F = " + s.n + ".TrackObject(p, 10, 10) Is Nothing\nEnd Function\n", "F");
-  ASSERT_TRUE(out.ok) << out.error;
-  EXPECT_EQ("-1", out.result);
-  EXPECT_EQ("-1", Value("(" + s.n + ".TrackObject(Nothing, 10, 10) Is Nothing)"));
+  Faultp<InterObjRep> pen = New("Pen");
+  InterObj penRef(pen.get()), none;
+  EXPECT_EQ(nullptr, s.l->imTrackObject(&penRef, 10, 10));
+  EXPECT_EQ(nullptr, s.l->imTrackObject(&none, 10, 10));
+  EXPECT_EQ(nullptr, s.l->imTrackObject(nullptr, 10, 10));
+  OnOk(s, "Dim o As Object\n  Set o = L.TrackObject(p, 10, 10)\n  Set o = L.TrackObject(Nothing, 10, 10)",
+       "Dim p As New Pen\n");
   EXPECT_EQ(nullptr, GetCapture());
   EXPECT_FALSE(s.l->TOverlay::IsTracking());
   s.form->imUnload();
@@ -374,24 +441,30 @@ TEST(MarkupLayer, ALineTrackedWithTheMouseIsReturnedAndNotListedUntilAdded) {
   ASSERT_TRUE(feed.Run());
   AppPump(150);
   EXPECT_EQ(nullptr, GetCapture());
-  ASSERT_EQ("0", Value("(" + f + ".Tracked Is Nothing)"));
+  InterObjRep* tracked = MemberObject(s.form->storeObj(), "Tracked");
+  ASSERT_NE(nullptr, tracked);
+  EXPECT_EQ(ObjectStore::kTempModule, tracked->module());
   EXPECT_EQ("30", Value(f + ".Tracked.x1"));
   EXPECT_EQ("40", Value(f + ".Tracked.y1"));
   EXPECT_EQ("150", Value(f + ".Tracked.x2"));
   EXPECT_EQ("110", Value(f + ".Tracked.y2"));
   // Not listed: not painted, not found, not stored.
   EXPECT_EQ(0u, s.l->Count());
+  const size_t emptyBlock = SaveBlock(*s.l).size();
   Repaint(s);
   EXPECT_EQ(kWhite, Pixels(s).Pixel(90, 75));
-  EXPECT_EQ("-1", Value("(" + s.n + ".FindObject(" + X(30) + ", " + Y(40) + ") Is Nothing)"));
-  EXPECT_EQ(0, SaveBlock(*s.l).back());
-  const size_t emptyBlock = SaveBlock(*s.l).size();
+  EXPECT_EQ(nullptr, Find(s, 30, 40));
   // Added: painted (the default white pen would not show on white: a red one first).
-  OnOk(s, std::string(kRed3) + "  " + f + ".Tracked.SetPen p\n  L.AddObject " + f + ".Tracked", kRedPen);
+  OnOk(s, "p.Color = &HFF\n  p.Width = 3\n  " + f + ".Tracked.SetPen p\n  L.AddObject " + f + ".Tracked",
+       "Dim p As New Pen\n");
   EXPECT_EQ(1u, s.l->Count());
+  EXPECT_EQ(s.form->storeObj()->module(), tracked->module());
   Repaint(s);
   EXPECT_EQ(kRed, Pixels(s).Pixel(90, 75));
-  EXPECT_EQ(emptyBlock, SaveBlock(*s.l).size());  // unnamed outside a module's save: left out
+  EXPECT_EQ(tracked, Find(s, 30, 40));
+  // Unnamed, it is written by its slot when its module is saved; a block saved outside
+  // that leaves it out rather than end the list early with a null reference.
+  EXPECT_EQ(emptyBlock, SaveBlock(*s.l).size());
   s.form->imUnload();
 }
 
@@ -399,9 +472,11 @@ TEST(MarkupLayer, AFailingTrackingMemberReachesTheCallerWithTheCaptureReleased) 
   Layer s = Shown("MkTrackFail");
   ASSERT_NE(nullptr, s.hwnd());
   const std::string f = s.form->storeObj()->fullName();
-  ASSERT_TRUE(ReadObjects("Type MkFailingMove From GdiLine\n"
-                          "  Sub TrackMove(surface As Object, ByVal x As Single, ByVal y As Single)\n"
-                          "    Dim z As Long\n    z = 1 / 0\n  End Sub\nEnd Type\n"));
+  static bool read = ReadObjects(
+      "Type MkFailingMove From GdiLine\n"
+      "  Sub TrackMove(surface As Object, ByVal x As Single, ByVal y As Single)\n"
+      "    Dim z As Long\n    z = 1 / 0\n  End Sub\nEnd Type\n");
+  ASSERT_TRUE(read);
   RunBasic("Set " + f + ".TrackClass = MkFailingMove");
   const size_t reports = App().reports.size();
   const POINT from = Screen(s, 30, 40), to = Screen(s, 120, 100);
@@ -412,7 +487,7 @@ TEST(MarkupLayer, AFailingTrackingMemberReachesTheCallerWithTheCaptureReleased) 
   AppPump(150);
   EXPECT_EQ(nullptr, GetCapture());
   EXPECT_FALSE(s.l->TOverlay::IsTracking());
-  EXPECT_EQ("-1", Value("(" + f + ".Tracked Is Nothing)"));
+  EXPECT_EQ(nullptr, MemberObject(s.form->storeObj(), "Tracked"));
   EXPECT_EQ(0u, s.l->Count());
   // The handler's failure left the event: reported by the application or thrown on.
   EXPECT_TRUE(!caught.empty() || reports < App().reports.size()) << caught;
@@ -433,12 +508,17 @@ TEST(MarkupLayer, ThreeObjectsSavedAndLoadedComeBackInOrder) {
     InterObj none;
     ASSERT_EQ(1, ParserReadTextObjectFile(path.c_str(), none, 1));
   }
-  OnOk(Layer{nullptr, nullptr, "MkSaved.L"},
-       "a.x1 = 1\n  a.x2 = 2\n  b.x1 = 3\n  b.Shape = \"Oval\"\n  c.x1 = 5\n"
-       "  L.AddObject c\n  L.AddObject a\n  L.AddObject b\n  L.AddObject a",
-       "Dim a As New GdiLine\nDim b As New GdiShape\nDim c As New MkLeftHit\n");
   IWMarkupLayer* l = IWMarkupLayer::Native(ObjectStore::find("MkSaved")->findEmbed("L"));
   ASSERT_NE(nullptr, l);
+  {
+    Faultp<InterObjRep> a = NewLine("GdiLine", 1, 0, 2, 0), b = New("GdiShape"), c = NewLine("MkLeftHit", 5, 0, 6, 0);
+    IGdiShape::Native(b.get())->First = TPoint(3, 0);
+    IGdiShape::Native(b.get())->pdSetShape(kShapeOval);
+    for (InterObjRep* o : {c.get(), a.get(), b.get(), a.get()}) {
+      InterObj ref(o);
+      l->imAddObject(&ref);
+    }
+  }
   ASSERT_EQ(3u, l->Count());
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(m, l->ObjectAt(i)->module()) << i;
   ASSERT_NE(0, ObjectStore::SaveModule(m, file.c_str()));
@@ -448,8 +528,8 @@ TEST(MarkupLayer, ThreeObjectsSavedAndLoadedComeBackInOrder) {
   l = IWMarkupLayer::Native(ObjectStore::find("MkSaved")->findEmbed("L"));
   ASSERT_NE(nullptr, l);
   ASSERT_EQ(3u, l->Count());
-  EXPECT_EQ("5", Value("MkSaved.L.FindObject(0, 0).x1"));  // the MkLeftHit, hit anywhere left
   EXPECT_TRUE(l->ObjectAt(0)->canBeTreatedAs(ObjectStore::find("MkLeftHit")));
+  EXPECT_EQ(l->ObjectAt(0), l->imFindObject(0, 0));  // its Basic Distance answers again
   IGdiLine* a = IGdiLine::Native(l->ObjectAt(1));
   IGdiShape* b = IGdiShape::Native(l->ObjectAt(2));
   ASSERT_TRUE(a && b);

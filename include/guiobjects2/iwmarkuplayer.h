@@ -20,7 +20,8 @@
 //   Clear()                 destroys every listed object; nothing is redrawn.
 //
 // Each listed object is held (a counted reference to its store object and one to its
-// native object) until it leaves the list, so Basic may let go of it meanwhile. Painting
+// native object) until it leaves the list, so Basic may let go of it meanwhile; one the
+// store destroys meanwhile leaves the list before the next paint, hit test or save. Painting
 // draws the listed objects in order, then the Drawable's border and "Paint". Failures of
 // Basic members of the objects (Draw, Distance, the tracking members) reach the caller;
 // a failed tracking has released the capture and listed nothing.
