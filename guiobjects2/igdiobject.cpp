@@ -10,6 +10,7 @@
 #include "guiobjects2/ibrush.h"
 #include "guiobjects2/ipen.h"
 #include "owlext/drawable.h"
+#include "store/field.h"
 #include "store/field_comp.h"
 #include "store/podefine.h"
 #include "store/types.h"
@@ -61,6 +62,9 @@ void IGdiObject::CopyBrush(InterObj* brush, TBrushUser& into) {
 bool IGdiObject::callMember(const char* name, TDrawable* surface, const TPoint* point, Value** result) {
   InterObjRep* me = storeObj();
   if (!me) return false;  // destroyed while listed: only the built-in entity is left
+  // Looked up before the arguments are made: most objects have no such member, and the
+  // point's conversion asks the screen.
+  if (!me->findField(name)) return false;
   InterObjRep* on = surface ? static_cast<InterObjRep*>(surface->getObject()) : nullptr;
   ValueList args;
   if (point) {
