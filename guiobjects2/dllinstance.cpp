@@ -3,6 +3,10 @@
 
 #include "guiobjects1/iwcontrol.h"
 #include "guiobjects2/ibrush.h"
+#include "guiobjects2/igdiline.h"
+#include "guiobjects2/igdiobject.h"
+#include "guiobjects2/igdipolyline.h"
+#include "guiobjects2/igdishape.h"
 #include "guiobjects2/ipen.h"
 #include "guiobjects2/iwautomation.h"
 #include "guiobjects2/iwcheckbox.h"
@@ -16,6 +20,7 @@
 #include "guiobjects2/iwglcontrol.h"
 #include "guiobjects2/iwimage.h"
 #include "guiobjects2/iwlistbox.h"
+#include "guiobjects2/iwmarkuplayer.h"
 #include "guiobjects2/iwobjectcombo.h"
 #include "guiobjects2/iwobjectlist.h"
 #include "guiobjects2/iwolecntr.h"
@@ -72,15 +77,19 @@ const POClassRow kClasses[kOviui2RowCount] = {
      &IWObjectCombo::PO_InitObject},
     {OVIUI2_ID("4f"), "Image", &IWDrawable::PO_GetObject, &OCLClassFactory<IWImage>::Make,
      &IWImage::PO_InitObject},
-    {OVIUI2_ID("50"), "GdiObject", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("51"), "GdiLine", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("52"), "GdiPolyline", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("53"), "GdiShape", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("50"), "GdiObject", nullptr, &OCLClassFactory<IGdiObject>::Make, &IGdiObject::PO_InitObject},
+    {OVIUI2_ID("51"), "GdiLine", &IGdiObject::PO_GetObject, &OCLClassFactory<IGdiLine>::Make,
+     &IGdiLine::PO_InitObject},
+    {OVIUI2_ID("52"), "GdiPolyline", &IGdiObject::PO_GetObject, &OCLClassFactory<IGdiPolyline>::Make,
+     &IGdiPolyline::PO_InitObject},
+    {OVIUI2_ID("53"), "GdiShape", &IGdiObject::PO_GetObject, &OCLClassFactory<IGdiShape>::Make,
+     &IGdiShape::PO_InitObject},
     {OVIUI2_ID("54"), "Pen", nullptr, &OCLClassFactory<IPen>::Make, &IPen::PO_InitObject},
     {OVIUI2_ID("55"), "Brush", nullptr, &OCLClassFactory<IBrush>::Make, &IBrush::PO_InitObject},
     {OVIUI2_ID("56"), "Drawable", &IWControl::PO_GetObject, &OCLClassFactory<IWDrawable>::Make,
      &IWDrawable::PO_InitObject},
-    {OVIUI2_ID("57"), "MarkupLayer", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("57"), "MarkupLayer", &IWDrawable::PO_GetObject, &OCLClassFactory<IWMarkupLayer>::Make,
+     &IWMarkupLayer::PO_InitObject},
     {OVIUI2_ID("58"), "PictureBox", &IWDrawable::PO_GetObject, &OCLClassFactory<IWPictureBox>::Make,
      &IWPictureBox::PO_InitObject},
     {OVIUI2_ID("59"), "ObjectHierarchy", nullptr, nullptr, nullptr},

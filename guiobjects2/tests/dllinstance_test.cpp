@@ -44,7 +44,8 @@ bool Built(unsigned i) {
          i == kOviui2Gauge || i == kOviui2GLControl || i == kOviui2Automation || i == kOviui2ObjectList ||
          i == kOviui2ObjectCombo || i == kOviui2FileListBox || i == kOviui2FileComboBox || i == kOviui2Pen ||
          i == kOviui2Brush || i == kOviui2Drawable || i == kOviui2PictureBox || i == kOviui2Vbx ||
-         i == kOviui2Image;
+         i == kOviui2Image || i == kOviui2GdiObject || i == kOviui2GdiLine || i == kOviui2GdiPolyline ||
+         i == kOviui2GdiShape || i == kOviui2MarkupLayer;
 }
 
 TEST(Server, TheTableHoldsTheClassIdsAndNamesInOrder) {

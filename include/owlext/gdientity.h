@@ -138,6 +138,7 @@ class OVGUI2_API TPolyline : public TDynamicGdiEntity, public TPenUser {
   size_t Count() const { return points_.size(); }
   void Add(const TPoint& p) { points_.push_back(p); }
   void Clear() { points_.clear(); }
+  void Reserve(size_t n) { points_.reserve(n); }
 
  private:
   std::vector<TPoint> points_;

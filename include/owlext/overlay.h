@@ -2,7 +2,9 @@
 // that keeps a list of graphic entities (TGdiEntity). It paints them in list order, finds
 // the one nearest a point and lets the user draw a new one with the mouse as a rubber
 // band. It does not own its entities. Like every TDrawable it leaves getDC and
-// DrawUnits2Pixels to the class that embeds it: the entities draw on that context.
+// DrawUnits2Pixels to the class that embeds it: the entities draw on that context. The
+// surface is a virtual base, so that a class which is a drawing surface already (the
+// published markup layer) shares its one surface with the overlay.
 //
 // Window: style WS_CHILD | WS_VISIBLE, extended style WS_EX_TRANSPARENT, title "OVERLAY",
 // id 0, the library's default class. The background is never erased (what lies below
@@ -29,7 +31,7 @@
 #include "owlext/ovgui2_api.h"
 #include "winlib/control.h"
 
-class OVGUI2_API TOverlay : public TControl, public TDrawable {
+class OVGUI2_API TOverlay : public TControl, public virtual TDrawable {
  public:
   enum { kHitDistance = 10 };  // findObject's distances are below this
 
