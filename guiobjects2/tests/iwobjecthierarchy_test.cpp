@@ -78,8 +78,11 @@ TEST(ObjectHierarchyClass, AnswersWithoutAWindowAndIgnoresBadSettings) {
   EXPECT_EQ(nullptr, t->pdGetGroup());
   RunBasic("HsForm.T.Group = HsGroup");
   EXPECT_EQ(nullptr, t->pdGetRootObject());
-  // With the window: the group's members, the list and its bad indexes.
+  // With the window (filled by "Reset", as every listing is): the group's members, the
+  // list and its bad indexes.
   f->imShow();
+  EXPECT_EQ("0", Value("HsForm.T.ListCount"));
+  RunBasic("HsForm.T.Reset");
   EXPECT_EQ("1", Value("HsForm.T.ListCount"));
   EXPECT_EQ(ObjectStore::find("HsKid"), t->imList(0));
   EXPECT_EQ(nullptr, t->imList(-1));

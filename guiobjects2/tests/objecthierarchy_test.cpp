@@ -40,9 +40,11 @@ struct Store {
                             "Begin Code\n  OhGroup.Add(OhRoot)\n  OhGroup.Add(OhSide)\nEnd Code\n",
                             &error))
         << error;
-    // Dynamic objects: a child of OhSide, and a root no top row lists.
+    // Dynamic objects: a child of OhSide, and a child of a dynamic root (which no top
+    // row lists).
     dynamics.emplace_back(new InterObjRep(Find("OhSide"), "OhDyn", 254));
     dynamics.emplace_back(new InterObjRep(nullptr, "OhStray", 254));
+    dynamics.emplace_back(new InterObjRep(dynamics.back().get(), "OhStrayKid", 254));
   }
 
  public:
@@ -135,7 +137,8 @@ TEST(ObjectHierarchy, ResetShowsTopStaticRootsAndOpensWithoutDuplicates) {
   RunBasic(tr.path + ".ListIndex = " + std::to_string(IndexOf(t, "OhMid")));
   EXPECT_EQ("OhMid", Value(tr.path + ".Text", "String"));
   // RemoveItem takes the row's subtree with it.
-  EXPECT_EQ(std::to_string(t.GetCount() - 4), Value(tr.path + ".RemoveItem(" + std::to_string(root) + ")"));
+  const std::string left = std::to_string(t.GetCount() - 4);
+  EXPECT_EQ(left, Value(tr.path + ".RemoveItem(" + std::to_string(root) + ")"));
   EXPECT_EQ((Rows{"0:OhOther"}), Ours(t));
 }
 
@@ -225,7 +228,8 @@ TEST(ObjectHierarchy, SelObjectOpensTheAncestorsWithoutClick) {
   EXPECT_EQ(Store::Find("OhLeaf"), t.pdGetSelObject());
   const int leaf = t.GetSelIndex();
   EXPECT_GT(leaf, 0);
-  t.pdSetSelObject(Store::Find("OhStray"));
+  ASSERT_TRUE(t.Accepts(Store::Get().dynamics.back().get()));
+  t.pdSetSelObject(Store::Get().dynamics.back().get());
   EXPECT_EQ(leaf, t.GetSelIndex());
   RunBasic(tr.path + ".SelObject = Nothing");
   EXPECT_EQ(-1, t.GetSelIndex());
