@@ -169,6 +169,12 @@ TEST(ObjectHierarchy, IconClicksAndKeysOpenAndClose) {
   testkit::Keystroke(VK_SUBTRACT);
   AppPump(120);
   EXPECT_EQ((Rows{"0:OhRoot"}), Ours(t));
+  // A double click on the text opens the row and raises "DblClick".
+  ClearLog(tr.form);
+  testkit::DoubleClick();
+  AppPump(120);
+  EXPECT_EQ((Rows{"0:OhRoot", "1:OhMid", "1:OhSide"}), Ours(t));
+  EXPECT_NE(std::string::npos, Events(tr.form).find("DblClick,")) << Events(tr.form);
 }
 
 // Each case opens rows by name (at their level), then closes one: exactly the closed
