@@ -245,7 +245,8 @@ void IWObjectHierarchy::imCopySelectedObject(const char* cloneName) {
   InterObjRep* obj = RowObject(selected);
   if (!obj) throw StoreException("CopySelectedObject: no object is selected.");
   const std::string name = cloneName ? cloneName : "";
-  if (name.empty()) throw StoreException("CopySelectedObject: the copy of '" + obj->fullName() + "' needs a name.");
+  if (name.empty())
+    throw StoreException("CopySelectedObject: the copy of '" + obj->fullName() + "' needs a name.");
   // Where the copy shows: under the selected row when it shows all its children (or
   // has none); embedded objects' rows pass it up to the nearest row of another object.
   const bool under = !HasListableChildren(obj) || RowIsOpen(selected);
@@ -260,7 +261,9 @@ void IWObjectHierarchy::imCopySelectedObject(const char* cloneName) {
   }
   PrimInterObj copy(obj, name.c_str(), 0);  // a name in use is refused here
   InterObjRep* made = copy.get();
-  if (!made) throw StoreException("CopySelectedObject: '" + name + "' could not be made from '" + obj->fullName() + "'.");
+  if (!made)
+    throw StoreException("CopySelectedObject: '" + name + "' could not be made from '" + obj->fullName() +
+                         "'.");
   if (!Accepts(made)) return;
   if (under) {
     AddObject(made, RowLevel(parentRow) + 1, parentRow + 1);
@@ -304,7 +307,8 @@ void IWObjectHierarchy::imCollapseAll() {
 }
 
 short IWObjectHierarchy::imTextUnload(const char* indent, ValString* cmds) {
-  static const char* const kNames[] = {"Group", "RootObject", "ShowDynamics", "ShowEmbeds", "ShowStatics", nullptr};
+  static const char* const kNames[] = {"Group",      "RootObject",  "ShowDynamics",
+                                       "ShowEmbeds", "ShowStatics", nullptr};
   if (!cmds) return -1;
   if (!indent) indent = "";
   IWControl::imTextUnload(indent, cmds);

@@ -172,7 +172,9 @@ void TObjectHierarchy::ItemClose(const TItem& item) {
   }
 }
 
-bool TObjectHierarchy::ItemHasChildren(const TItem& item) const { return HasListableChildren(RowObject(item.index)); }
+bool TObjectHierarchy::ItemHasChildren(const TItem& item) const {
+  return HasListableChildren(RowObject(item.index));
+}
 bool TObjectHierarchy::ItemIsOpen(const TItem& item) const { return RowIsOpen(item.index); }
 int TObjectHierarchy::ItemLevel(const TItem& item) const {
   Row* row = RowAt(item.index);
@@ -274,7 +276,9 @@ RWCString TObjectHierarchy::RowText(int index) const {
   return RWCString(obj->fullName().c_str());
 }
 
-RWCString TObjectHierarchy::ItemText(const TItem& item, tFontSelector&, long&) const { return RowText(item.index); }
+RWCString TObjectHierarchy::ItemText(const TItem& item, tFontSelector&, long&) const {
+  return RowText(item.index);
+}
 
 int TObjectHierarchy::ItemIconIndex(const TItem& item, bool) const {
   Row* row = RowAt(item.index);

@@ -38,12 +38,12 @@ static_assert(sizeof kNames / sizeof kNames[0] == kOviui2RowCount, "one name a r
 
 // The rows whose classes are built: they have factories and prototypes.
 bool Built(unsigned i) {
-  return i == kOviui2Ole ||
-         i == kOviui2Frame || i == kOviui2Label || i == kOviui2TextBox || i == kOviui2ListBox ||
-         i == kOviui2ComboBox || i == kOviui2CheckBox || i == kOviui2OptionButton || i == kOviui2ScrollBar ||
-         i == kOviui2Gauge || i == kOviui2GLControl || i == kOviui2Automation || i == kOviui2ObjectList ||
-         i == kOviui2ObjectCombo || i == kOviui2FileListBox || i == kOviui2FileComboBox || i == kOviui2Pen ||
-         i == kOviui2Brush || i == kOviui2Drawable || i == kOviui2PictureBox || i == kOviui2ObjectHierarchy;
+  return i == kOviui2Ole || i == kOviui2Frame || i == kOviui2Label || i == kOviui2TextBox ||
+         i == kOviui2ListBox || i == kOviui2ComboBox || i == kOviui2CheckBox || i == kOviui2OptionButton ||
+         i == kOviui2ScrollBar || i == kOviui2Gauge || i == kOviui2GLControl || i == kOviui2Automation ||
+         i == kOviui2ObjectList || i == kOviui2ObjectCombo || i == kOviui2FileListBox ||
+         i == kOviui2FileComboBox || i == kOviui2Pen || i == kOviui2Brush || i == kOviui2Drawable ||
+         i == kOviui2PictureBox || i == kOviui2ObjectHierarchy;
 }
 
 TEST(Server, TheTableHoldsTheClassIdsAndNamesInOrder) {

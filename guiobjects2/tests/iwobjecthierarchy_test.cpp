@@ -17,10 +17,11 @@ std::string Value(const std::string& expr, const char* type = "Long") { return R
 void MakeObjects() {
   static bool made = [] {
     std::string error;
-    EXPECT_TRUE(ReadObjects("Type HsRoot\nEnd Type\nType HsKid From HsRoot\nEnd Type\n"
-                            "Type HsGroup From Group\nEnd Type\n"
-                            "Begin Code\n  HsGroup.Add(HsKid)\nEnd Code\n",
-                            &error))
+    EXPECT_TRUE(
+        ReadObjects("Type HsRoot\nEnd Type\nType HsKid From HsRoot\nEnd Type\n"
+                    "Type HsGroup From Group\nEnd Type\n"
+                    "Begin Code\n  HsGroup.Add(HsKid)\nEnd Code\n",
+                    &error))
         << error;
     return true;
   }();
@@ -33,10 +34,31 @@ TEST(ObjectHierarchyClass, IsPublishedWithItsMembers) {
   ASSERT_NE(nullptr, proto);
   EXPECT_STREQ("Orvanel.ObjectHierarchy", proto->progId());
   EXPECT_EQ(ObjectStore::find("Control"), proto->parent());
-  for (const char* f : {"Font", "Group", "ListCount", "ListIndex", "RestrictToModule", "RootObject", "SelObject",
-                        "ShowDynamics", "ShowEmbeds", "ShowStatics", "Text", "Clear", "AddItem", "RemoveItem",
-                        "ItemIndex", "CopySelectedObject", "DestroySelectedObject", "List", "Refresh", "Reset",
-                        "ExpandItem", "CollapseItem", "ExpandAll", "CollapseAll", "TextUnload"})
+  for (const char* f : {"Font",
+                        "Group",
+                        "ListCount",
+                        "ListIndex",
+                        "RestrictToModule",
+                        "RootObject",
+                        "SelObject",
+                        "ShowDynamics",
+                        "ShowEmbeds",
+                        "ShowStatics",
+                        "Text",
+                        "Clear",
+                        "AddItem",
+                        "RemoveItem",
+                        "ItemIndex",
+                        "CopySelectedObject",
+                        "DestroySelectedObject",
+                        "List",
+                        "Refresh",
+                        "Reset",
+                        "ExpandItem",
+                        "CollapseItem",
+                        "ExpandAll",
+                        "CollapseAll",
+                        "TextUnload"})
     EXPECT_NE(nullptr, proto->findField(f)) << f;
   for (const char* e : {"Click", "DblClick", "GotFocus", "LostFocus", "KeyDown", "KeyUp", "KeyPress"})
     EXPECT_NE(nullptr, proto->findEventDef(e)) << e;
@@ -55,9 +77,10 @@ TEST(ObjectHierarchyClass, AnswersWithoutAWindowAndIgnoresBadSettings) {
   EXPECT_EQ("-1", Value("HsForm.T.RemoveItem(0)"));
   EXPECT_EQ("-1", Value("HsForm.T.ItemIndex(HsRoot)"));
   EXPECT_EQ("", Value("HsForm.T.Text", "String"));
-  RunBasic("HsForm.T.Reset\nHsForm.T.ExpandAll\nHsForm.T.CollapseAll\nHsForm.T.Refresh\nHsForm.T.Clear\n"
-           "HsForm.T.ExpandItem(0)\nHsForm.T.CopySelectedObject(\"HsNone\")\nHsForm.T.DestroySelectedObject\n"
-           "HsForm.T.SelObject = HsRoot");
+  RunBasic(
+      "HsForm.T.Reset\nHsForm.T.ExpandAll\nHsForm.T.CollapseAll\nHsForm.T.Refresh\nHsForm.T.Clear\n"
+      "HsForm.T.ExpandItem(0)\nHsForm.T.CopySelectedObject(\"HsNone\")\nHsForm.T.DestroySelectedObject\n"
+      "HsForm.T.SelObject = HsRoot");
   EXPECT_EQ(nullptr, t->imList(0));
   EXPECT_EQ(nullptr, t->pdGetSelObject());
   EXPECT_EQ(nullptr, ObjectStore::find("HsNone"));
@@ -90,7 +113,7 @@ TEST(ObjectHierarchyClass, AnswersWithoutAWindowAndIgnoresBadSettings) {
   EXPECT_EQ("0", Value("HsForm.T.ItemIndex(HsKid)"));
   EXPECT_EQ("-1", Value("HsForm.T.ItemIndex(HsRoot)"));
   EXPECT_EQ("-1", Value("HsForm.T.AddItem(Nothing)"));
-  EXPECT_EQ("1", Value("HsForm.T.AddItem(HsRoot)"));  // after HsKid by name
+  EXPECT_EQ("1", Value("HsForm.T.AddItem(HsRoot)"));   // after HsKid by name
   EXPECT_EQ("-1", Value("HsForm.T.AddItem(HsRoot)"));  // shown already
   ClearLog(f);
   RunBasic("HsForm.T.ListIndex = 1\nHsForm.T.ListIndex = 1");

@@ -32,13 +32,14 @@ struct Store {
   Store() {
     Published();
     std::string error;
-    EXPECT_TRUE(ReadObjects("Type OhRoot\nEnd Type\nType OhMid From OhRoot\nEnd Type\n"
-                            "Type OhLow From OhMid\nEnd Type\nType OhLeaf From OhLow\nEnd Type\n"
-                            "Type OhSide From OhRoot\nEnd Type\nType OhOther\nEnd Type\n"
-                            "Type OhFont From Font\nEnd Type\n"
-                            "Type OhGroup From Group\nEnd Type\n"
-                            "Begin Code\n  OhGroup.Add(OhRoot)\n  OhGroup.Add(OhSide)\nEnd Code\n",
-                            &error))
+    EXPECT_TRUE(
+        ReadObjects("Type OhRoot\nEnd Type\nType OhMid From OhRoot\nEnd Type\n"
+                    "Type OhLow From OhMid\nEnd Type\nType OhLeaf From OhLow\nEnd Type\n"
+                    "Type OhSide From OhRoot\nEnd Type\nType OhOther\nEnd Type\n"
+                    "Type OhFont From Font\nEnd Type\n"
+                    "Type OhGroup From Group\nEnd Type\n"
+                    "Begin Code\n  OhGroup.Add(OhRoot)\n  OhGroup.Add(OhSide)\nEnd Code\n",
+                    &error))
         << error;
     // Dynamic objects: a child of OhSide, and a child of a dynamic root (which no top
     // row lists).
@@ -91,7 +92,8 @@ struct Tree {
   // Screen point of the middle of a row's icon (or its text with onText).
   POINT At(int index, bool onText = false) const {
     TRect r = t->GetItemRect(index);
-    int x = t->RowLevel(index) * t->GetIndentWidth() + (onText ? t->GetIconWidth() + 10 : t->GetIconWidth() / 2);
+    int x =
+        t->RowLevel(index) * t->GetIndentWidth() + (onText ? t->GetIconWidth() + 10 : t->GetIconWidth() / 2);
     POINT p{x, (r.top + r.bottom) / 2};
     ::ClientToScreen(t->HWindow, &p);
     return p;
@@ -125,8 +127,8 @@ TEST(ObjectHierarchy, ResetShowsTopStaticRootsAndOpensWithoutDuplicates) {
   // Bounds: -1 and the count do nothing.
   const Rows before = Ours(t);
   const std::string n = std::to_string(t.GetCount());
-  RunBasic(tr.path + ".ExpandItem(-1)\n" + tr.path + ".CollapseItem(" + n + ")\n" + tr.path +
-           ".ExpandItem(" + n + ")\n" + tr.path + ".CollapseItem(-1)");
+  RunBasic(tr.path + ".ExpandItem(-1)\n" + tr.path + ".CollapseItem(" + n + ")\n" + tr.path + ".ExpandItem(" +
+           n + ")\n" + tr.path + ".CollapseItem(-1)");
   EXPECT_EQ(before, Ours(t));
   EXPECT_EQ("-1", Value(tr.path + ".RemoveItem(-1)"));
   EXPECT_EQ("-1", Value(tr.path + ".RemoveItem(" + n + ")"));
@@ -261,8 +263,8 @@ TEST(ObjectHierarchy, CopyAndDestroyTheSelectedObject) {
   EXPECT_EQ((Rows{"0:OhOther", "0:OhRoot", "1:OhMid", "2:OhLow", "3:OhLeaf", "4:OhLeafCopy", "1:OhSide"}),
             Ours(t));
   // A closed row with children: it opens and shows the copy among them.
-  RunBasic(tr.path + ".SelObject = OhMid\n" + tr.path + ".CollapseItem(" + std::to_string(IndexOf(t, "OhMid")) +
-           ")\n" + tr.path + ".CopySelectedObject(\"OhMidCopy\")");
+  RunBasic(tr.path + ".SelObject = OhMid\n" + tr.path + ".CollapseItem(" +
+           std::to_string(IndexOf(t, "OhMid")) + ")\n" + tr.path + ".CopySelectedObject(\"OhMidCopy\")");
   EXPECT_EQ((Rows{"0:OhOther", "0:OhRoot", "1:OhMid", "2:OhLow", "2:OhMidCopy", "1:OhSide"}), Ours(t));
   EXPECT_EQ(Store::Find("OhMidCopy"), t.pdGetSelObject());
 
@@ -317,7 +319,8 @@ TEST(ObjectHierarchy, GoneObjectsShowEmptyUntilRefresh) {
   ASSERT_NE(nullptr, tr.t);
   IWObjectHierarchy& t = *tr.t;
   Faultp<InterObjRep> gone(new InterObjRep(Store::Find("OhSide"), "OhGone", 254));
-  RunBasic(tr.path + ".ShowDynamics = True\n" + tr.path + ".RootObject = OhSide\n" + tr.path + ".ExpandItem(0)");
+  RunBasic(tr.path + ".ShowDynamics = True\n" + tr.path + ".RootObject = OhSide\n" + tr.path +
+           ".ExpandItem(0)");
   ASSERT_EQ((Rows{"0:OhSide", "1:OhDyn", "1:OhGone"}), Ours(t));
   gone->BeginDestroy();
   gone.clear();
@@ -336,8 +339,9 @@ TEST(ObjectHierarchy, IconsAreDrawnFromTheLibrarysBitmapWithTheirMasks) {
   IWObjectHierarchy& t = *tr.t;
   t.pdSetBackColor(0x80C0FF);  // orange-ish, no icon colour
   RunBasic(tr.path + ".ShowDynamics = True\n" + tr.path + ".ShowEmbeds = True\n" + tr.path + ".Clear");
-  RunBasic("Dim i As Integer\ni = " + tr.path + ".AddItem(OhRoot)\ni = " + tr.path + ".AddItem(OhSide)\ni = " +
-           tr.path + ".AddItem(OhOther)\ni = " + tr.path + ".AddItem(" + tr.path + ")");
+  RunBasic("Dim i As Integer\ni = " + tr.path + ".AddItem(OhRoot)\ni = " + tr.path +
+           ".AddItem(OhSide)\ni = " + tr.path + ".AddItem(OhOther)\ni = " + tr.path + ".AddItem(" + tr.path +
+           ")");
   t.ExpandRow(IndexOf(t, "OhRoot", 0));
   RunBasic(tr.path + ".ListIndex = -1");
   struct Want {
@@ -361,7 +365,7 @@ TEST(ObjectHierarchy, IconsAreDrawnFromTheLibrarysBitmapWithTheirMasks) {
     const COLORREF back = shot.Pixel(r.right - 3, r.top + 1);
     EXPECT_EQ(0x80C0FFu, back) << w.row;
     EXPECT_EQ(w.colour, shot.Pixel(left + 4, top + 9)) << w.row;
-    EXPECT_EQ(back, shot.Pixel(left, top)) << w.row;        // the key colour
+    EXPECT_EQ(back, shot.Pixel(left, top)) << w.row;                  // the key colour
     EXPECT_EQ(RGB(0, 0, 0), shot.Pixel(left + 3, top + 2)) << w.row;  // the outline
   }
   // A palette change loads them again.
