@@ -22,6 +22,7 @@
 #include "guiobjects2/iwlistbox.h"
 #include "guiobjects2/iwmarkuplayer.h"
 #include "guiobjects2/iwobjectcombo.h"
+#include "guiobjects2/iwobjecthierarchy.h"
 #include "guiobjects2/iwobjectlist.h"
 #include "guiobjects2/iwolecntr.h"
 #include "guiobjects2/iwoptionbutton.h"
@@ -92,7 +93,8 @@ const POClassRow kClasses[kOviui2RowCount] = {
      &IWMarkupLayer::PO_InitObject},
     {OVIUI2_ID("58"), "PictureBox", &IWDrawable::PO_GetObject, &OCLClassFactory<IWPictureBox>::Make,
      &IWPictureBox::PO_InitObject},
-    {OVIUI2_ID("59"), "ObjectHierarchy", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("59"), "ObjectHierarchy", &IWControl::PO_GetObject, &OCLClassFactory<IWObjectHierarchy>::Make,
+     &IWObjectHierarchy::PO_InitObject},
     {OVIUI2_ID("5a"), "IndentedList", nullptr, nullptr, nullptr},
     {OVIUI2_ID("5b"), "GLControl", &IWControl::PO_GetObject, &OCLClassFactory<IWGlControl>::Make,
      &IWGlControl::PO_InitObject},

@@ -59,10 +59,13 @@ void TObjectList::SetShowTo(int flags, int on) {
     flags_ = uint8_t(flags_ & ~(flags & 0xF0));
 }
 
+bool TObjectList::IsRestriction(short module) {
+  return module == kAllModules || module == kNoModule ||
+         (module >= 0 && module <= ObjectStore::kMaxModule && ObjectStore::ValidIndex((unsigned char)module));
+}
+
 void TObjectList::SetRestrictModule(short module) {
-  if (module == kAllModules || module == kNoModule ||
-      (module >= 0 && module <= ObjectStore::kMaxModule && ObjectStore::ValidIndex((unsigned char)module)))
-    restrict_ = module;
+  if (IsRestriction(module)) restrict_ = module;
 }
 
 void TObjectList::RecreateWindow() { RemakeWindow(0); }
@@ -150,16 +153,21 @@ void TObjectList::CleanupWindow() {
 
 // ---- adding ----
 
-bool TObjectList::Accepts(InterObjRep* obj) const {
+bool TObjectList::AcceptsObject(InterObjRep* obj, int show, short restrict) {
   StoreApplication::CheckBusySignal();
   if (!obj) return false;
-  if (restrict_ != kAllModules && obj->module() != (unsigned char)restrict_) return false;
+  if (restrict != kAllModules && obj->module() != (unsigned char)restrict) return false;
   // The store keeps embedded objects in its module tables as well: an embedded object
   // is shown by its own flag only, so that each flag shows its own kind of object.
-  if (obj->isEmbedded()) return (flags_ & ShowEmbeds) != 0;
-  if (obj->isStaticObj()) return (flags_ & ShowStatics) != 0;
+  if (obj->isEmbedded()) return (show & ShowEmbeds) != 0;
+  if (obj->isStaticObj()) return (show & ShowStatics) != 0;
   const uint8_t kind = obj->kind();
-  return kind != InterObjRep::kKindClass && kind != InterObjRep::kKindNamed && (flags_ & ShowDynamics);
+  return kind != InterObjRep::kKindClass && kind != InterObjRep::kKindNamed && (show & ShowDynamics);
+}
+
+bool TObjectList::IsRootObject(InterObjRep* object) {
+  return object && object->kind() != InterObjRep::kKindEmbedded &&
+         !(object->signature() && object->signature()->parent());
 }
 
 int TObjectList::AddObject(InterObjRep* obj) {
@@ -172,9 +180,7 @@ int TObjectList::AddObject(InterObjRep* obj) {
 int TObjectList::InsertObject(InterObjRep* object) {
   if (!object) return -1;
   if (GetStyle() != Tree) return AddObject(object);
-  const bool root =
-      object->kind() != InterObjRep::kKindEmbedded && !(object->signature() && object->signature()->parent());
-  return root ? InsertInOrder(object, 0, 0) : -1;
+  return IsRootObject(object) ? InsertInOrder(object, 0, 0) : -1;
 }
 
 int TObjectList::InsertInOrder(InterObjRep* object, int level, int start) {

@@ -36,16 +36,42 @@ const char* const kNames[] = {
     "PictureBox",   "ObjectHierarchy", "IndentedList", "GLControl", "Vbx"};
 static_assert(sizeof kNames / sizeof kNames[0] == kOviui2RowCount, "one name a row");
 
-// The rows whose classes are built: they have factories and prototypes.
+// The rows whose classes are built: they have factories and prototypes. One a line.
+const unsigned kBuiltRows[] = {
+    kOviui2Ole,
+    kOviui2Frame,
+    kOviui2Label,
+    kOviui2TextBox,
+    kOviui2ListBox,
+    kOviui2ComboBox,
+    kOviui2CheckBox,
+    kOviui2OptionButton,
+    kOviui2ScrollBar,
+    kOviui2Gauge,
+    kOviui2GLControl,
+    kOviui2Automation,
+    kOviui2ObjectList,
+    kOviui2ObjectCombo,
+    kOviui2FileListBox,
+    kOviui2FileComboBox,
+    kOviui2Pen,
+    kOviui2Brush,
+    kOviui2Drawable,
+    kOviui2PictureBox,
+    kOviui2Vbx,
+    kOviui2Image,
+    kOviui2GdiObject,
+    kOviui2GdiLine,
+    kOviui2GdiPolyline,
+    kOviui2GdiShape,
+    kOviui2MarkupLayer,
+    kOviui2ObjectHierarchy,
+};
+
 bool Built(unsigned i) {
-  return i == kOviui2Ole ||
-         i == kOviui2Frame || i == kOviui2Label || i == kOviui2TextBox || i == kOviui2ListBox ||
-         i == kOviui2ComboBox || i == kOviui2CheckBox || i == kOviui2OptionButton || i == kOviui2ScrollBar ||
-         i == kOviui2Gauge || i == kOviui2GLControl || i == kOviui2Automation || i == kOviui2ObjectList ||
-         i == kOviui2ObjectCombo || i == kOviui2FileListBox || i == kOviui2FileComboBox || i == kOviui2Pen ||
-         i == kOviui2Brush || i == kOviui2Drawable || i == kOviui2PictureBox || i == kOviui2Vbx ||
-         i == kOviui2Image || i == kOviui2GdiObject || i == kOviui2GdiLine || i == kOviui2GdiPolyline ||
-         i == kOviui2GdiShape || i == kOviui2MarkupLayer;
+  for (unsigned r : kBuiltRows)
+    if (r == i) return true;
+  return false;
 }
 
 TEST(Server, TheTableHoldsTheClassIdsAndNamesInOrder) {

@@ -65,7 +65,13 @@ class OVIUI2_API TObjectList : public TListBox {
   void Reset(InterObjRep* root);
 
   // Whether the show flags and the restriction let obj be listed.
-  bool Accepts(InterObjRep* obj) const;
+  bool Accepts(InterObjRep* obj) const { return AcceptsObject(obj, flags_, restrict_); }
+  // The same test for any list: show holds tShowFlag bits, restrict a restriction.
+  static bool AcceptsObject(InterObjRep* obj, int show, short restrict);
+  // Whether module is a restriction a list takes (-1, 254 or a loaded module's index).
+  static bool IsRestriction(short module);
+  // A root of the derivation tree: not embedded, its signature without a parent.
+  static bool IsRootObject(InterObjRep* object);
   // Adds obj's row at the control's place (no duplicate check); its index or -1.
   int AddObject(InterObjRep* obj);
   // Adds a row for object by the style (in the tree only a root object); index or -1.
