@@ -14,6 +14,7 @@
 #include "guiobjects2/iwframe.h"
 #include "guiobjects2/iwgauge.h"
 #include "guiobjects2/iwglcontrol.h"
+#include "guiobjects2/iwindentedlist.h"
 #include "guiobjects2/iwlistbox.h"
 #include "guiobjects2/iwobjectcombo.h"
 #include "guiobjects2/iwobjectlist.h"
@@ -81,7 +82,8 @@ const POClassRow kClasses[kOviui2RowCount] = {
     {OVIUI2_ID("58"), "PictureBox", &IWDrawable::PO_GetObject, &OCLClassFactory<IWPictureBox>::Make,
      &IWPictureBox::PO_InitObject},
     {OVIUI2_ID("59"), "ObjectHierarchy", nullptr, nullptr, nullptr},
-    {OVIUI2_ID("5a"), "IndentedList", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("5a"), "IndentedList", &IWControl::PO_GetObject, &OCLClassFactory<IWIndentedList>::Make,
+     &IWIndentedList::PO_InitObject},
     {OVIUI2_ID("5b"), "GLControl", &IWControl::PO_GetObject, &OCLClassFactory<IWGlControl>::Make,
      &IWGlControl::PO_InitObject},
     {OVIUI2_ID("5c"), "Vbx", nullptr, nullptr, nullptr},

@@ -43,7 +43,7 @@ bool Built(unsigned i) {
          i == kOviui2ComboBox || i == kOviui2CheckBox || i == kOviui2OptionButton || i == kOviui2ScrollBar ||
          i == kOviui2Gauge || i == kOviui2GLControl || i == kOviui2Automation || i == kOviui2ObjectList ||
          i == kOviui2ObjectCombo || i == kOviui2FileListBox || i == kOviui2FileComboBox || i == kOviui2Pen ||
-         i == kOviui2Brush || i == kOviui2Drawable || i == kOviui2PictureBox;
+         i == kOviui2Brush || i == kOviui2Drawable || i == kOviui2PictureBox || i == kOviui2IndentedList;
 }
 
 TEST(Server, TheTableHoldsTheClassIdsAndNamesInOrder) {
