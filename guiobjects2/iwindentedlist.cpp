@@ -22,7 +22,7 @@ const POClassRow& IWIndentedList::PO_Row() { return DllInstance::Row(kOviui2Inde
 DEFINE_RESPONSE_TABLE2(IWIndentedList, IWControl, TIndentedList)
 EV_LBN_SELCHANGE(LbnSelChange), EV_NOTIFY_AT_CHILD(LBN_SETFOCUS, LbnSetFocus),
     EV_NOTIFY_AT_CHILD(LBN_KILLFOCUS, LbnKillFocus), EV_WM_KEYDOWN, EV_WM_KEYUP, EV_WM_CHAR,
-    EV_WM_PALETTECHANGED, END_RESPONSE_TABLE;
+    EV_WM_PALETTECHANGED, EV_WM_GETDLGCODE, END_RESPONSE_TABLE;
 
 namespace {
 
@@ -193,8 +193,8 @@ bool IWIndentedList::Create() {
   return IWControl::Create();
 }
 
+// The list has no set-up of its own: the control's.
 void IWIndentedList::SetupWindow() {
-  TIndentedList::SetupWindow();
   IWControl::SetupWindow();
   // The list asks its row height only while it is made: the height known now is given.
   if (GetItemHeight() > 0) SendMessage(LB_SETITEMHEIGHT, 0, MAKELPARAM(GetItemHeight(), 0));
@@ -234,6 +234,13 @@ void IWIndentedList::ReCreate(F change) {
 }
 
 void IWIndentedList::EvPaletteChanged(HWND) { LoadIconsFromBitmap(false); }
+
+// Enter is the list's (it acts on the caret row), not the form's default button.
+uint IWIndentedList::EvGetDlgCode(MSG* msg) {
+  uint code = (uint)DefaultProcessing();
+  if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+  return code;
+}
 
 void IWIndentedList::LoadIconsFromBitmap(bool raise) {
   IWBitmap* bitmap = IWBitmap::Native(iconBitmap_.get());

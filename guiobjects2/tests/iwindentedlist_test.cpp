@@ -5,9 +5,10 @@
 // rows added with a raw list-box message, and icons, Underline and FullLine in pixels.
 #include <gtest/gtest.h>
 
-#include "bitmapkit.h"
 #include "controlkit.h"
+#include "guiobjects1/iwbitmap.h"
 #include "guiobjects2/iwindentedlist.h"
+#include "winlib/dib.h"
 
 namespace {
 
@@ -38,8 +39,12 @@ const char kHandlers[] =
 
 IWForm* ListForm(const std::string& name) {
   Published();
-  return MakeForm(name, "  Type L From IndentedList\n  End Type\n" + std::string(kHandlers) +
+  IWForm* f = MakeForm(name, "  Type L From IndentedList\n  End Type\n" + std::string(kHandlers) +
                             ControlLogging("L", {"Click", "DblClick"}));
+  // 200 x 120 pixels: room for a few rows and a wide text column.
+  if (IWWindow* l = Embedded<IWWindow>(f, "L"))
+    l->imMove(0, 0, 200.0f * IWScreen::TwipsPerPixelX(), 120.0f * IWScreen::TwipsPerPixelY());
+  return f;
 }
 
 // The rows as "text/level" separated by commas.
@@ -247,7 +252,6 @@ TEST(IndentedList, HandlersThatClearTheListStopTheOperation) {
 TEST(IndentedList, DoubleClicksAndKeysToggleRows) {
   IWForm* f = ListForm("IlDbl");
   ASSERT_NE(nullptr, f);
-  Place(f, "L");
   f->imShow();
   IWIndentedList* l = Embedded<IWIndentedList>(f, "L");
   ASSERT_NE(nullptr, l->HWindow);
@@ -269,11 +273,12 @@ TEST(IndentedList, DoubleClicksAndKeysToggleRows) {
   RunBasic("IlDbl.L.ExpandOnDblClick = True");
   ClearLog(f);
   doubleClick();
-  EXPECT_EQ("Expand 0 0,DblClick,", Events(f));
+  // The press on the selected row notifies a selection again: "Click" first.
+  EXPECT_EQ("Click,Expand 0 0,DblClick,", Events(f));
   EXPECT_EQ("a/0,c1/1,c2/1,b/0,", Rows("IlDbl.L"));
   ClearLog(f);
   doubleClick();
-  EXPECT_EQ("Collapsed 0 2,DblClick,", Events(f));
+  EXPECT_EQ("Click,Collapsed 0 2,DblClick,", Events(f));
   EXPECT_EQ("a/0,b/0,", Rows("IlDbl.L"));
   // Keys on the focused list: '+' opens, '-' closes, Enter acts.
   SetFocus(l->HWindow);
@@ -310,7 +315,7 @@ TEST(IndentedList, SingleAndMultipleSelection) {
       {"L.SetSelected 2, False", "1", "b", "1", ""},  // not the selected row: nothing
       {"L.SetSelected 1, False", "-1", "", "0", ""},
       {"L.SetSelected 2, True", "2", "c", "1", "Click,"},
-      {"L.ListIndex = 9", "-1", "", "0", ""},
+      {"L.ListIndex = 9", "2", "c", "1", ""},  // no such row: nothing changes
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.basic);
@@ -359,7 +364,8 @@ TEST(IndentedList, ReCreationKeepsTheRowsAndTheSelection) {
   EXPECT_EQ("1", Value("IlRe.L.SelCount"));
   RunBasic("IlRe.L.SetSelected 2, True");
   before = l->HWindow;
-  RunBasic("Dim ft As New Font\nft.Size = 14\nIlRe.L.Font = ft");
+  ASSERT_TRUE(ReadObjects("Type IlReFont From Font\nEnd Type\n"));
+  RunBasic("IlReFont.Size = 14\nIlRe.L.Font = IlReFont");
   EXPECT_NE(before, l->HWindow);
   EXPECT_EQ("a/0,b/1,c/0,", Rows("IlRe.L"));
   EXPECT_EQ("2", Value("IlRe.L.SelCount"));
@@ -398,8 +404,9 @@ TEST(IndentedList, RowsWithoutARecordAreAbsent) {
     EXPECT_EQ("-1", Value("IlRaw.L.ItemLevel(" + i + ")"));
   }
   ClearLog(f);
-  RunBasic("IlRaw.L.ExpandItem 0\nIlRaw.L.ExpandItem 1\nIlRaw.L.ListIndex = 1");
+  RunBasic("IlRaw.L.ExpandItem 0\nIlRaw.L.ExpandItem 3\nIlRaw.L.ListIndex = 3");
   EXPECT_EQ("Expand 0 0,Click,", Events(f));
+  EXPECT_EQ("a/0,c1/1,c2/1,/-1,/-1,", Rows("IlRaw.L"));
   EXPECT_EQ("", Value("IlRaw.L.Text", "String"));
   RedrawWindow(l->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   // The children went in after row 0; collapsing row 0 deletes them, not the bare rows.
@@ -480,10 +487,11 @@ TEST(IndentedList, IconsAreCutFromTheBitmapAndDrawnThroughTheirMask) {
   ASSERT_NE(nullptr, f);
   f->imShow();
   IWIndentedList* l = Embedded<IWIndentedList>(f, "L");
-  std::string name;
-  IWBitmap* b = bitmapkit::NewBitmap("IlIcons", &name);
+  const std::string name = "IlIcons";
+  ASSERT_TRUE(ReadObjects("Type IlIcons From Bitmap\nEnd Type\n"));
+  IWBitmap* b = IWBitmap::Native(ObjectStore::find("IlIcons"));
   ASSERT_NE(nullptr, b);
-  bitmapkit::Give(b, IconStrip());
+  b->bitmap().CreateFromDib(new TDib(IconStrip(), AutoDelete), 1);
   RunBasic("IlIcon.L.AddItem \"red\", 0\nIlIcon.L.AddItem \"blue\", 1\nIlIcon.L.AddItem \"none\", 2\n"
            "IlIcon.L.SetItemLevel 1, 1\nIlIcon.L.IconWidth = 8\nIlIcon.L.IconHeight = 8\n"
            "IlIcon.L.IconBitmap = " + name);

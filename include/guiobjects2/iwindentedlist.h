@@ -123,6 +123,7 @@ class OVIUI2_API IWIndentedList : public POClass<IWIndentedList, IWControl>, pub
   void LbnSetFocus() { NotifyGotFocus(); }
   void LbnKillFocus() { NotifyLostFocus(); }
   void EvPaletteChanged(HWND changer);
+  uint EvGetDlgCode(MSG* msg);
 
   static IWIndentedList* Native(InterObjRep* obj) { return POClass<IWIndentedList, IWControl>::Native(obj); }
 
