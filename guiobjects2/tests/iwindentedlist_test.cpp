@@ -418,7 +418,27 @@ TEST(IndentedList, RowsWithoutARecordAreAbsent) {
   EXPECT_EQ("2", Value("IlRaw.L.RemoveItem(1)"));
   RunBasic("IlRaw.L.Clear");
   EXPECT_EQ("0", Value("IlRaw.L.ListCount"));
+  EXPECT_EQ(0u, l->RecordCount());
   f->imUnload();
+}
+
+// Every record goes with its row: a raw deletion, the window's end, a re-creation.
+TEST(IndentedList, RecordsAreFreedWithTheirRows) {
+  IWForm* f = ListForm("IlFree");
+  ASSERT_NE(nullptr, f);
+  f->imShow();
+  IWIndentedList* l = Embedded<IWIndentedList>(f, "L");
+  RunBasic("IlFree.L.AddItem \"a\", 0\nIlFree.L.AddItem \"b\", 0\nIlFree.L.AddItem \"c\", 0");
+  EXPECT_EQ(3u, l->RecordCount());
+  SendMessageA(l->HWindow, LB_DELETESTRING, 1, 0);  // the list's own notice frees the record
+  EXPECT_EQ(2u, l->RecordCount());
+  EXPECT_EQ("a/0,c/0,", Rows("IlFree.L"));
+  RunBasic("IlFree.L.MultiSelect = 1");
+  EXPECT_EQ(2u, l->RecordCount());
+  EXPECT_EQ("a/0,c/0,", Rows("IlFree.L"));
+  f->imUnload();
+  EXPECT_EQ(nullptr, l->HWindow);
+  EXPECT_EQ(0u, l->RecordCount());
 }
 
 // ---- pixels ----

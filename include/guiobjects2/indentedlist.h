@@ -94,6 +94,8 @@ class OVIUI2_API TIndentedList : public TIconHier {
   void PutRows(const SavedRows& saved);
   // Frees the records of the rows the window still holds (before it is destroyed).
   void ForgetRows();
+  // How many records the list owns (rows, and rows kept across a new window).
+  size_t RecordCount() const { return records_.size(); }
 
   // ---- icons ----
   // The icon cell size; the width is also the icon column's width.
