@@ -19,6 +19,7 @@
 #include "guiobjects2/iwgauge.h"
 #include "guiobjects2/iwglcontrol.h"
 #include "guiobjects2/iwimage.h"
+#include "guiobjects2/iwindentedlist.h"
 #include "guiobjects2/iwlistbox.h"
 #include "guiobjects2/iwmarkuplayer.h"
 #include "guiobjects2/iwobjectcombo.h"
@@ -95,7 +96,8 @@ const POClassRow kClasses[kOviui2RowCount] = {
      &IWPictureBox::PO_InitObject},
     {OVIUI2_ID("59"), "ObjectHierarchy", &IWControl::PO_GetObject, &OCLClassFactory<IWObjectHierarchy>::Make,
      &IWObjectHierarchy::PO_InitObject},
-    {OVIUI2_ID("5a"), "IndentedList", nullptr, nullptr, nullptr},
+    {OVIUI2_ID("5a"), "IndentedList", &IWControl::PO_GetObject, &OCLClassFactory<IWIndentedList>::Make,
+     &IWIndentedList::PO_InitObject},
     {OVIUI2_ID("5b"), "GLControl", &IWControl::PO_GetObject, &OCLClassFactory<IWGlControl>::Make,
      &IWGlControl::PO_InitObject},
     {OVIUI2_ID("5c"), "Vbx", &IWControl::PO_GetObject, &OCLClassFactory<IWVbx>::Make, &IWVbx::PO_InitObject},

@@ -30,7 +30,7 @@ const LibraryClasses kLibraries[] = {
     {"oviui2",
      {"Automation", "Frame", "CheckBox", "OptionButton", "ScrollBar", "Gauge", "Label", "TextBox", "ListBox",
       "ComboBox", "FileListBox", "FileComboBox", "ObjectList", "ObjectCombo", "GLControl", "Ole", "Pen", "Brush",
-      "Drawable", "PictureBox"}},
+      "Drawable", "PictureBox", "IndentedList"}},
     {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog", "ColorDialog", "FontDialog", "FindDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
     {"ovdb", {"Dynaset", "Database", "FixedAscii", "DelimitedAscii"}},

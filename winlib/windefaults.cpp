@@ -6,6 +6,7 @@
 #include "winlib/applicat.h"
 #include "winlib/control.h"
 #include "winlib/dc.h"
+#include "winlib/listbox.h"
 #include "winlib/window.h"
 
 DEFINE_RESPONSE_TABLE(TWindow)
@@ -14,7 +15,14 @@ EV_WM_PAINT, EV_WM_ERASEBKGND, EV_WM_CLOSE, EV_WM_DESTROY, EV_WM_SETCURSOR, EV_W
     END_RESPONSE_TABLE;
 
 namespace {
-TControl* ControlOf(HWND h) { return dynamic_cast<TControl*>(TWindow::GetWindowPtr(h)); }
+// The control object of a child window. An object that joins a control base of its own
+// with a list box holds two controls, so the plain cast is ambiguous and fails; the list
+// box is then the control that owns the rows.
+TControl* ControlOf(TWindow* w) {
+  if (TControl* c = dynamic_cast<TControl*>(w)) return c;
+  return dynamic_cast<TListBox*>(w);
+}
+TControl* ControlOf(HWND h) { return ControlOf(TWindow::GetWindowPtr(h)); }
 
 // A child whose object joins two controls (a published control over a library control)
 // is no single TControl: it gets the message reflected to itself as OCM__BASE + message,
@@ -86,7 +94,7 @@ void TWindow::EvDrawItem(uint, DRAWITEMSTRUCT& draw) {
 
 void TWindow::EvMeasureItem(uint ctlId, MEASUREITEMSTRUCT& measure) {
   if (measure.CtlType != ODT_MENU)
-    if (TControl* c = dynamic_cast<TControl*>(ChildWithId(int(ctlId)))) {
+    if (TControl* c = ControlOf(ChildWithId(int(ctlId)))) {
       c->MeasureItem(measure);
       return;
     }

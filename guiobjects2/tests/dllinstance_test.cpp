@@ -66,6 +66,7 @@ const unsigned kBuiltRows[] = {
     kOviui2GdiShape,
     kOviui2MarkupLayer,
     kOviui2ObjectHierarchy,
+    kOviui2IndentedList,
 };
 
 bool Built(unsigned i) {

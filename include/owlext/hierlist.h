@@ -153,6 +153,13 @@ class OVGUI2_API TIconHier : public THierList {
   void SetIcons(TMemoryDC& images, TBitmap& mask);
   void ReleaseIcons();
   bool HasIcons() const { return images_ && mask_; }
+  // The strip's cell size (the icon column keeps its width; SetIconWidth changes it).
+  void SetCellSize(unsigned short width, unsigned short height) {
+    cellWidth_ = width;
+    cellHeight_ = height;
+  }
+  int GetCellWidth() const { return cellWidth_; }
+  int GetCellHeight() const { return cellHeight_; }
 
   // The strip cell of a row.
   virtual int ItemIconIndex(const TItem& item, bool selected) const = 0;
