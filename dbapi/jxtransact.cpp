@@ -112,6 +112,7 @@ void undoRow(lib_handle* r) {
   // The undone new row leaves its slot: the next fetch lands on the row after it.
   r->flags = static_cast<uint16_t>((r->flags & ~LIB_S_NEW_ROW) | LIB_S_INSERT_SLOT);
   lib_stmt_state* s = libStateOf(q);
+  s->slotRow = 0;
   if (s->highestRow) --s->highestRow;
 }
 
