@@ -64,14 +64,27 @@ JxStatus convertForColumn(lib_thread* thread, sql_qry* q, uint16_t column, const
   int32_t room = bcvmaxlen(type, word, 0);
   if (room < f->valueSize) room = f->valueSize;
   if (room < storedLength(f)) room = storedLength(f);
-  if (libReserveResult(thread, static_cast<uint32_t>(room) + 1)) return 1;
-  // The column's compiled mask is kept in its state; only the destination is the put's.
-  lib_column_state* c = libColumnState(q, column);
-  lib_column_state put = *c;
-  put.destination = thread->result;
-  put.maxLength = room;
-  JxStatus st = libConvertValue(&put, ask.value, n, ask.type, ask.word, type, word, ask.mask, length);
-  c->mask = put.mask;
+  // A value that a conversion function left in the result buffer is copied first: the
+  // buffer is where this conversion writes.
+  const char* at = static_cast<const char*>(ask.value);
+  const bool inResult = thread->result && at >= thread->result && at < thread->result + thread->resultSize;
+  void* copy = nullptr;
+  if (inResult) {
+    const uint32_t size = isText(ask.type) ? n + 1 : n;
+    if (!(copy = ramAlloc(size))) return 1;
+    memcpy(copy, ask.value, size);
+  }
+  JxStatus st = libReserveResult(thread, static_cast<uint32_t>(room) + 1);
+  if (!st) {
+    // The column's compiled mask is kept in its state; only the destination is the put's.
+    lib_column_state* c = libColumnState(q, column);
+    lib_column_state put = *c;
+    put.destination = thread->result;
+    put.maxLength = room;
+    st = libConvertValue(&put, copy ? copy : ask.value, n, ask.type, ask.word, type, word, ask.mask, length);
+    c->mask = put.mask;
+  }
+  ramFree(copy);
   return st;
 }
 

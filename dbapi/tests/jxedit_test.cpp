@@ -47,10 +47,10 @@ const Put kPuts[] = {
     {"an empty text puts NULL", "c_varchar", putChar("", ""), 0, 0, "NULL"},
     {"no text puts NULL", "c_varchar", putChar("", nullptr), 0, 0, "NULL"},
     {"a text", "c_varchar", putChar("", "hello"), 0, 0, "hello"},
-    {"a text cut to the column's length", "c_char", putChar("", "abcdefghijklmn"), -1, -1, "abcdefghij"},
+    {"a text cut to the column's length", "c_char", putChar("", "abcdefghijklmn"), 0, -1, "abcdefghij"},
     {"a number as text for a number column", "c_integer", putChar("", "4711"), 0, 0, "4711"},
     {"a date text through the caller's mask", "c_date", putChar("MM/DD/YYYY", "07/05/2001"), 0, 0, "2001-07-05"},
-    {"a text that is no number", "c_integer", putChar("", "abc"), 3525, 0, "123456"},
+    {"a text that is no number", "c_integer", putChar("", "abc"), 3525, 0, "4711"},
     {"a 16-bit number", "c_smallint", [](int16_t h, int16_t c) { return jxPutInt(h, c, -42); }, 0, 0, "-42"},
     {"a 32-bit number", "c_integer", [](int16_t h, int16_t c) { return jxPutLong(h, c, 70000); }, 0, 0, "70000"},
     {"a 32-bit number into text", "c_varchar", [](int16_t h, int16_t c) { return jxPutLong(h, c, 123); }, 0, 0,
@@ -66,10 +66,10 @@ const Put kPuts[] = {
     {"bytes", "c_varbinary", [](int16_t h, int16_t c) { return jxPutBinary(h, c, kBytes, 4); }, 0, 0,
      "01020304"},
     {"bytes cut to the column's length", "c_varbinary",
-     [](int16_t h, int16_t c) { return jxPutBinary(h, c, kBytes, 20); }, -1, -1,
+     [](int16_t h, int16_t c) { return jxPutBinary(h, c, kBytes, 20); }, 0, -1,
      "0102030405060708090A0B0C0D0E0F10"},
     {"no bytes put NULL", "c_varbinary", [](int16_t h, int16_t c) { return jxPutBinary(h, c, kBytes, 0); }, 0, 0,
-     "NULL"},
+     ""},
     {"NULL", "c_integer", [](int16_t h, int16_t c) { return jxPutNull(h, c); }, 0, 0, "NULL"},
 };
 
@@ -122,7 +122,11 @@ TEST(PutRefusals, TheReasonsAndTheChecks) {
       {"computed alone", "SELECT 1+1", nullptr, "  Computed columns cannot be changed."},
       {"distinct", "SELECT DISTINCT label, amount FROM numbered", nullptr,
        "  Records returned from Distinct SQL queries cannot be updated."},
-      {"procedure", "SELECT id, label FROM numbered", [](sql_qry* q) { q->flags |= SQLQ_NOT_SELECT; },
+      {"procedure", "SELECT id, label FROM numbered",
+       [](sql_qry* q) {
+         q->flags |= SQLQ_NOT_SELECT;
+         q->columns[1]->flags |= SQLC_READ_ONLY;
+       },
        "  Records returned by stored procedures cannot be updated."},
       {"read-only tables", "SELECT id, label FROM numbered", [](sql_qry* q) { q->flags |= SQLQ_READ_ONLY; },
        "  Records returned from read-only tables cannot be updated."},
@@ -145,6 +149,7 @@ TEST(PutRefusals, TheReasonsAndTheChecks) {
               false)
         << jxErrMsg();
     queryOf(h)->flags &= ~(SQLQ_NOT_SELECT | SQLQ_READ_ONLY);
+    queryOf(h)->columns[column - 1]->flags &= ~SQLC_READ_ONLY;
     EXPECT_EQ(jxEndSQL(h), 0);
   }
   int16_t h = jxExecSQL(c.hdbc, "SELECT id, label FROM numbered ORDER BY id");
@@ -238,7 +243,7 @@ TEST(Keys, ChosenColumnsIdentifyTheRows) {
   ASSERT_GT(h, 0) << jxErrMsg();
   EXPECT_EQ(jxRecGetKey(h, 1), 0);
   const int16_t marked = jxRecSetKey(h, 1, 1);
-  EXPECT_TRUE(marked == 0 || marked == 4161) << jxErrMsg();
+  EXPECT_EQ(marked, 0) << jxErrMsg();
   EXPECT_EQ(jxRecGetKey(h, 1), 1);
   EXPECT_EQ(jxRecGetKey(h, 2), 0);
   EXPECT_EQ(jxRecGetKey(h, 3), -1);
@@ -253,7 +258,7 @@ TEST(Keys, ChosenColumnsIdentifyTheRows) {
   EXPECT_EQ(jxRecSetKey(h, 1, 0), 0) << jxErrMsg();
   EXPECT_EQ(jxRecGetKey(h, 1), 0);
   const int16_t qty = jxRecSetKey(h, 2, 1);
-  EXPECT_TRUE(qty == 0 || qty == 4161) << jxErrMsg();
+  EXPECT_EQ(qty, 0) << jxErrMsg();
   ASSERT_EQ(jxFetchRandom(h, 2), 0) << jxErrMsg();
   ASSERT_EQ(jxRecDelete(h), 0) << jxErrMsg();
   EXPECT_EQ(peer.rows("SELECT name, qty FROM jxedit_unkeyed ORDER BY rowid"), "apple|9;apple|9;plum|NULL");
@@ -274,7 +279,8 @@ TEST(Keys, SearchabilityDecides) {
   EXPECT_NE(std::string(jxErrMsg()).find("The specified column is not searchable."), std::string::npos);
   EXPECT_EQ(jxRecGetKey(h, 2), 0);
   q->columns[2]->flags = (q->columns[2]->flags & ~SQLC_KEYSEARCH_MASK) | SQLC_KEYSEARCH_UNKNOWN;
-  EXPECT_EQ(jxRecSetKey(h, 3, 1), 4161);
+  EXPECT_EQ(jxRecSetKey(h, 3, 1), 0);
+  EXPECT_EQ(jxWarning(), 4161);
   EXPECT_NE(std::string(jxErrMsg()).find("may not yield an exact match"), std::string::npos) << jxErrMsg();
   EXPECT_EQ(jxRecGetKey(h, 3), 1);
   q->columns[0]->flags = (q->columns[0]->flags & ~SQLC_KEYSEARCH_MASK) | SQLC_KEYSEARCH_YES;

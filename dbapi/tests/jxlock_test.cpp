@@ -35,6 +35,7 @@ const char kLockRow[] =
     "columns A:text B:int\n"
     "row x | 1\n";
 const char kWrites[] = "rowcount UPDATE 1\nrowcount DELETE 1\nresult SELECT COUNT(*)\ncolumns N:int\nrow 1\n";
+const uint16_t kLockConcurrency = 0x80;
 const char kBusy[] = "[fake] connection is busy with another statement";
 
 // n rows of U, for a statement that has rows left to read.
@@ -144,7 +145,7 @@ TEST(Busy, AWriteEndsAfterBoundedTries) {
   struct Case {
     const char* name;
     int otherRows;
-    bool transaction;  // with a zero concurrency: no retry at all
+    bool zeroConcurrency;  // in a transaction: no retry at all
     size_t writes;
   } cases[] = {
       {"rows without end", 2000, false, 9},
@@ -154,27 +155,26 @@ TEST(Busy, AWriteEndsAfterBoundedTries) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     OnT s("jxlock_busy",
-          std::string(kQuery) + kKeyB + kWrites + manyRows(k.otherRows) + "return SQLExecute -1 S1000 0 " + kBusy +
+          std::string(kQuery) + kKeyB + kWrites + manyRows(k.otherRows) + "return SQLRowCount -1 S1000 0 " + kBusy +
               "\n",
           0);
     ASSERT_GT(s.h, 0);
     int16_t other = loggedStatement(s.c.hdbc, "SELECT C FROM U");
     ASSERT_GT(other, 0) << jxErrMsg();
-    if (k.transaction) {
-      ASSERT_EQ(jxBeginTran(s.c.hdbc), 0) << jxErrMsg();
-      queryOf(s.h)->cursorOptions &= ~SQLCUR_CONCURRENCY_MASK;
-    }
+    // In a transaction: outside one the rows the others have not read yet are given up
+    // before a write, and nothing is left to read ahead.
+    ASSERT_EQ(jxBeginTran(s.c.hdbc), 0) << jxErrMsg();
+    queryOf(s.h)->cursorOptions &= ~SQLCUR_CONCURRENCY_MASK;
+    if (!k.zeroConcurrency) queryOf(s.h)->cursorOptions |= kLockConcurrency;
     EXPECT_EQ(jxPutChar(s.h, 1, "", "changed"), 0) << jxErrMsg();
-    const size_t before = s.fake.count("SQLExecute scripted");
+    const size_t before = s.fake.count("SQLRowCount scripted");
     const int16_t status = jxRecUpdate(s.h);
     EXPECT_GT(status, 0);
     EXPECT_NE(std::string(jxErrMsg()).find(kBusy), std::string::npos) << jxErrMsg();
-    EXPECT_EQ(s.fake.count("SQLExecute scripted") - before, k.writes) << s.fake.log();
+    EXPECT_EQ(s.fake.count("SQLRowCount scripted") - before, k.writes) << s.fake.log();
     EXPECT_EQ(jxRecState(s.h), JXR_CHANGED);
-    if (k.transaction) {
-      EXPECT_FALSE(s.c.engine()->flagsA & LIB_A_UNCOMMITTED);
-      EXPECT_EQ(jxRollback(s.c.hdbc), 0) << jxErrMsg();
-    }
+    EXPECT_FALSE(s.c.engine()->flagsA & LIB_A_UNCOMMITTED);
+    EXPECT_EQ(jxRollback(s.c.hdbc), 0) << jxErrMsg();
     EXPECT_EQ(jxEndSQL(other), 0);
   }
 }
@@ -183,7 +183,7 @@ TEST(Busy, AWriteEndsAfterBoundedTries) {
 // statements to their end into their row logs.
 TEST(OneStatement, AWriteFirstReadsTheOthersToTheirEnd) {
   REQUIRE_FAKE_DRIVER();
-  OnT s("jxlock_one", std::string("info 0 short 1\ninfo 1 short 1\n") + kQuery + kKeyB + kWrites + manyRows(120),
+  OnT s("jxlock_one", std::string("info 0 short 1\ninfo 1 short 1\nonestatement\n") + kQuery + kKeyB + kWrites + manyRows(120),
         0);
   ASSERT_GT(s.h, 0);
   ASSERT_TRUE(s.c.engine()->flagsA & CMG_A_ONE_STATEMENT);
@@ -191,13 +191,17 @@ TEST(OneStatement, AWriteFirstReadsTheOthersToTheirEnd) {
   ASSERT_GT(other, 0) << jxErrMsg();
   ASSERT_EQ(jxFetchNext(other), 0) << jxErrMsg();
   EXPECT_LT(queryOf(other)->rowsInLog, 120u);
+  // In a transaction (outside one the rows not read yet are given up before a write).
+  ASSERT_EQ(jxBeginTran(s.c.hdbc), 0) << jxErrMsg();
   EXPECT_EQ(jxPutChar(s.h, 1, "", "changed"), 0) << jxErrMsg();
   ASSERT_EQ(jxRecUpdate(s.h), 0) << jxErrMsg();
   EXPECT_EQ(queryOf(other)->rowsInLog, 120u);
   EXPECT_TRUE(queryOf(other)->flags & SQLQ_ALL_READ);
   EXPECT_EQ(s.fake.count("UPDATE"), 1u) << s.fake.log();
+  EXPECT_EQ(s.fake.count("refused"), 0u) << s.fake.log();
   EXPECT_EQ(jxFetchRandom(other, 120), 0) << jxErrMsg();
-  EXPECT_EQ(valueOf(other, 1), "120");
+  EXPECT_EQ(jxValLong(other, 1), 120);
+  EXPECT_EQ(jxRollback(s.c.hdbc), 0) << jxErrMsg();
   EXPECT_EQ(jxEndSQL(other), 0);
 }
 

@@ -17,9 +17,13 @@ const char kRows[] = "SELECT id, label, extra FROM jxrecord_rows ORDER BY id";
 const char kLabels[] = "SELECT label FROM jxrecord_rows ORDER BY id";
 
 // A statement over the test's own five labelled rows, each fetched once.
+// autoUpdate: the connection's mode (JXA_MODE_3 writes a changed row as the statement
+// moves on; the default drops it).
 struct Rows {
-  explicit Rows(int fetched = 5) : t(c.engine(), "jxrecord_rows", kRowColumns, 5) {
+  explicit Rows(int fetched = 5, int16_t autoUpdate = JXA_IMMEDIATE)
+      : t(c.engine(), "jxrecord_rows", kRowColumns, 5) {
     EXPECT_TRUE(t.ok);
+    EXPECT_EQ(jxSetAutoUpdate(c.hdbc, autoUpdate), 0) << jxErrMsg();
     h = loggedStatement(c.hdbc, kRows);
     EXPECT_GT(h, 0) << jxErrMsg();
     for (int i = 0; i < fetched; ++i) EXPECT_EQ(jxFetchNext(h), 0) << jxErrMsg();
@@ -118,10 +122,10 @@ TEST(Record, TheRowStatesOfOneSequence) {
   EXPECT_EQ(jxErr(), 4101);
 }
 
-// jxRecNew, then jxFetchNext: the new row is written as the statement moves on, never
-// dropped, and the fetch does not go past its slot.
+// jxRecNew, then jxFetchNext where changes are written as the statement moves on: the
+// new row is written, never dropped, and the fetch does not go past its slot.
 TEST(Record, AFetchWritesTheNewRowAndStaysOnItsSlot) {
-  Rows r;
+  Rows r(5, JXA_MODE_3);
   ASSERT_EQ(jxRecNew(r.h, 6), 0) << jxErrMsg();
   EXPECT_EQ(jxPutLong(r.h, 1, 6), 0) << jxErrMsg();
   EXPECT_EQ(jxPutChar(r.h, 2, "", "n6"), 0) << jxErrMsg();
@@ -138,10 +142,22 @@ TEST(Record, AFetchWritesTheNewRowAndStaysOnItsSlot) {
   EXPECT_EQ(r.labels(), "one;r2;r3;r4;r5;n6");
 }
 
+// Where the statement does not write as it moves on, a new row that was never written
+// leaves its slot at the next fetch, which lands on the slot's number.
+TEST(Record, AFetchDropsAnUnwrittenNewRowWithoutMovingPastItsSlot) {
+  Rows r(3);
+  ASSERT_EQ(jxRecNew(r.h, 2), 0) << jxErrMsg();
+  EXPECT_EQ(jxPutLong(r.h, 1, 10), 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchNext(r.h), 0) << jxErrMsg();
+  EXPECT_EQ(jxRecNum(r.h), 2);
+  EXPECT_EQ(valueOf(r.h, 2), "r2");
+  EXPECT_EQ(r.labels(), "r1;r2;r3;r4;r5");
+}
+
 // A write the database refuses reports the driver's message; the change stays pending
 // with the statement's flags, and a corrected value is written.
 TEST(Record, ARefusedWriteKeepsTheChange) {
-  Rows r;
+  Rows r(5, JXA_MODE_3);
   ASSERT_EQ(jxRecNew(r.h, 6), 0) << jxErrMsg();
   EXPECT_EQ(jxPutLong(r.h, 1, 2), 0) << jxErrMsg();
   EXPECT_EQ(jxPutChar(r.h, 2, "", "dup"), 0) << jxErrMsg();
@@ -246,9 +262,10 @@ TEST(Pending, AppliedThroughThePuts) {
   Deferred d;
   d.change(1, "one");
   d.change(4, "four");
+  // The current row is written when the program asks; the row it left stays held back
+  // until the changes are applied.
   ASSERT_EQ(jxRecUpdate(d.h), 0) << jxErrMsg();
-  // Held back until they are applied.
-  EXPECT_EQ(d.labels(), "r1;r2;r3;r4");
+  EXPECT_EQ(d.labels(), "r1;r2;r3;four");
   EXPECT_EQ(jxApplyAll(d.h), 0) << jxErrMsg();
   EXPECT_EQ(d.labels(), "one;r2;r3;four");
 }
