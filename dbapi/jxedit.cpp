@@ -45,7 +45,8 @@ const char* readOnlyReason(const sql_qry* q, const sql_qry_fld* f) {
 }
 
 bool updatable(const sql_qry* q, const sql_qry_fld* f) {
-  return !(f->flags & SQLC_READ_ONLY) && !(q->flags & SQLQ_READ_ONLY) && !(q->openOptions & SQLOPEN_READ_ONLY);
+  return !(f->flags & SQLC_READ_ONLY) && !(q->flags & SQLQ_READ_ONLY) &&
+         !(q->openOptions & SQLOPEN_READ_ONLY);
 }
 
 // The most bytes the column keeps of a value of its own type.
@@ -182,11 +183,13 @@ void putBound(lib_thread* thread, lib_handle* r) {
     if (!c->destination || !c->lengthPointer) continue;
     const int32_t indicator = *c->lengthPointer;
     if (indicator == JX_PUT_SKIP) continue;
-    const uint16_t type = c->requestedType ? static_cast<uint16_t>(c->requestedType) : libColumnType(q->columns[column - 1]);
+    const uint16_t type =
+        c->requestedType ? static_cast<uint16_t>(c->requestedType) : libColumnType(q->columns[column - 1]);
     PutAsk ask{type, 0, c->maskText, c->destination, 0};
     if (indicator == JX_PUT_NULL) ask.value = nullptr;
     if (type == BCV_BINARY) ask.length = indicator;
-    if (type == BCV_DECIMAL) ask.word = c->requestedType ? c->requestedLength : libColumnWord(q->columns[column - 1]);
+    if (type == BCV_DECIMAL)
+      ask.word = c->requestedType ? c->requestedLength : libColumnWord(q->columns[column - 1]);
     putValue(thread, r, column, ask);
     // The first failure ends the puts; a warning does not.
     if (JxErrorList* list = JxErrorKeeper::getErrorList()) {
@@ -228,8 +231,8 @@ int16_t jxPutChar(int16_t hstmt, int16_t column, const char* mask, const char* t
   return putCall(
       "jxPutChar", hstmt, column,
       [&](lib_task* task) {
-        libTraceLine(task, "jxPutChar (%i, %i, \"%s\", \"%s\")", static_cast<int>(hstmt), static_cast<int>(column),
-                     mask, text);
+        libTraceLine(task, "jxPutChar (%i, %i, \"%s\", \"%s\")", static_cast<int>(hstmt),
+                     static_cast<int>(column), mask, text);
       },
       PutAsk{BCV_CHAR, 0, mask, text, 0});
 }
@@ -238,19 +241,21 @@ int16_t jxPutBinary(int16_t hstmt, int16_t column, const void* bytes, int32_t le
   return putCall(
       "jxPutBinary", hstmt, column,
       [&](lib_task* task) {
-        libTraceLine(task, "jxPutBinary (%i, %i, %p, %li)", static_cast<int>(hstmt), static_cast<int>(column), bytes,
-                     static_cast<long>(length));
+        libTraceLine(task, "jxPutBinary (%i, %i, %p, %li)", static_cast<int>(hstmt), static_cast<int>(column),
+                     bytes, static_cast<long>(length));
       },
       PutAsk{BCV_BINARY, 0, nullptr, bytes, length});
 }
 
-int16_t jxPutDecimal(int16_t hstmt, int16_t column, int16_t precision, int16_t scale, const unsigned char* value) {
+int16_t jxPutDecimal(int16_t hstmt, int16_t column, int16_t precision, int16_t scale,
+                     const unsigned char* value) {
   return libStatusCall(
       LIB_NO_TASK, "jxPutDecimal",
       [&](lib_task* task) {
         jxconv::DecimalText text(value, precision, scale);
-        libTraceLine(task, "jxPutDecimal (%i, %i, %i, %i, \"%s\")", static_cast<int>(hstmt), static_cast<int>(column),
-                     static_cast<int>(precision), static_cast<int>(scale), text.text());
+        libTraceLine(task, "jxPutDecimal (%i, %i, %i, %i, \"%s\")", static_cast<int>(hstmt),
+                     static_cast<int>(column), static_cast<int>(precision), static_cast<int>(scale),
+                     text.text());
       },
       [&](lib_task* task, lib_thread* thread) {
         lib_handle* r = nullptr;
@@ -266,7 +271,8 @@ int16_t jxPutDouble(int16_t hstmt, int16_t column, double value) {
   return putCall(
       "jxPutDouble", hstmt, column,
       [&](lib_task* task) {
-        libTraceLine(task, "jxPutDouble (%i, %i, %lf)", static_cast<int>(hstmt), static_cast<int>(column), value);
+        libTraceLine(task, "jxPutDouble (%i, %i, %lf)", static_cast<int>(hstmt), static_cast<int>(column),
+                     value);
       },
       PutAsk{BCV_DOUBLE, 0, nullptr, &value, 0});
 }

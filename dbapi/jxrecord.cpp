@@ -9,7 +9,6 @@
 #include "libstatement.h"
 #include "libwrite.h"
 
-#include "dbsql/cmgdriver.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqllock.h"
 
@@ -96,20 +95,14 @@ bool lockRow(lib_task* task, lib_handle* r, int16_t* result) {
   if (checkOnRow(r)) return false;
   if (libFreeForWrite(task, r)) return false;
   uint16_t answer = SQLLOCK_FAILED;
-  const uint32_t keep = libErrorCount();
-  for (int retries = 0;; ++retries) {
-    cmgTakeLastDriverState();
+  // A busy connection is freed by the other statements reading ahead, except with a zero
+  // concurrency; a time-out is the database's answer and is not tried again.
+  const bool retryBusy = (q->cursorOptions & SQLCUR_CONCURRENCY_MASK) != 0;
+  libRetryWhileBusy(task, r, retryBusy, [&] {
     sqlLockRecord(q, &answer);
-    // A busy connection is freed by the other statements reading ahead, and the lock
-    // tried again while they read rows (at most LIB_MOST_BUSY_RETRIES times).
-    if (answer != SQLLOCK_FAILED || (q->cursorOptions & SQLCUR_CONCURRENCY_MASK) == 0 ||
-        retries >= LIB_MOST_BUSY_RETRIES || !libConnectionBusy())
-      break;
-    uint32_t progress = 0;
-    if (libReadAhead(task, con, r, &progress)) return false;
-    if (!progress) break;
-    libTakeBackErrors(keep);
-  }
+    return answer == SQLLOCK_FAILED;
+  });
+  if (answer == SQLLOCK_FAILED) return false;
   r->flags &= static_cast<uint16_t>(~LIB_S_INSERT_SLOT);
   con->flagsA |= LIB_A_UNCOMMITTED;
   switch (answer) {
@@ -163,13 +156,6 @@ JxStatus rowState(lib_handle* r, int32_t* value) {
   return 0;
 }
 
-template <class Work>
-int16_t recordCall(const char* name, int16_t hstmt, Work work) {
-  return libStatementCall(
-      name, hstmt, LIB_H_STATEMENT,
-      [&](lib_task* task) { libTraceLine(task, "%s (%i)", name, static_cast<int>(hstmt)); }, work);
-}
-
 }  // namespace
 
 int16_t jxRecNew(int16_t hstmt, int32_t row) {
@@ -182,11 +168,13 @@ int16_t jxRecNew(int16_t hstmt, int32_t row) {
 }
 
 int16_t jxRecUpdate(int16_t hstmt) {
-  return recordCall("jxRecUpdate", hstmt, [&](lib_task* task, lib_handle* r) { updateRow(task, r); });
+  return libStatementOnlyCall("jxRecUpdate", hstmt,
+                              [&](lib_task* task, lib_handle* r) { updateRow(task, r); });
 }
 
 int16_t jxRecDelete(int16_t hstmt) {
-  return recordCall("jxRecDelete", hstmt, [&](lib_task* task, lib_handle* r) { deleteRow(task, r); });
+  return libStatementOnlyCall("jxRecDelete", hstmt,
+                              [&](lib_task* task, lib_handle* r) { deleteRow(task, r); });
 }
 
 int16_t jxRecLock(int16_t hstmt) {
@@ -208,8 +196,7 @@ int16_t jxRecLock(int16_t hstmt) {
 }
 
 int16_t jxRecState(int16_t hstmt) {
-  return static_cast<int16_t>(libStatementValue("jxRecState", "jxRecState returns (%i)", hstmt, JXR_FAILED,
-                                                [&](lib_task*, lib_handle* r, int32_t* value) {
-                                                  return rowState(r, value);
-                                                }));
+  return static_cast<int16_t>(
+      libStatementValue("jxRecState", "jxRecState returns (%i)", hstmt, JXR_FAILED,
+                        [&](lib_task*, lib_handle* r, int32_t* value) { return rowState(r, value); }));
 }

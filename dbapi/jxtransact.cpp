@@ -137,13 +137,6 @@ int16_t transactionCall(const char* name, int16_t hdbc, Work work) {
       name, hdbc, [&](lib_task* task) { libTraceLine(task, "%s (%i)", name, static_cast<int>(hdbc)); }, work);
 }
 
-template <class Work>
-int16_t pendingCall(const char* name, int16_t hstmt, Work work) {
-  return libStatementCall(
-      name, hstmt, LIB_H_STATEMENT,
-      [&](lib_task* task) { libTraceLine(task, "%s (%i)", name, static_cast<int>(hstmt)); }, work);
-}
-
 }  // namespace
 
 int16_t jxBeginTran(int16_t hdbc) {
@@ -183,13 +176,13 @@ int16_t jxSetIsolationLevel(int16_t hdbc, int16_t level) {
 }
 
 int16_t jxRecUndo(int16_t hstmt) {
-  return pendingCall("jxRecUndo", hstmt, [&](lib_task*, lib_handle* r) { undoRow(r); });
+  return libStatementOnlyCall("jxRecUndo", hstmt, [&](lib_task*, lib_handle* r) { undoRow(r); });
 }
 
 int16_t jxUndoAll(int16_t hstmt) {
-  return pendingCall("jxUndoAll", hstmt, [&](lib_task*, lib_handle* r) { undoAll(r); });
+  return libStatementOnlyCall("jxUndoAll", hstmt, [&](lib_task*, lib_handle* r) { undoAll(r); });
 }
 
 int16_t jxApplyAll(int16_t hstmt) {
-  return pendingCall("jxApplyAll", hstmt, [&](lib_task* task, lib_handle* r) { applyAll(task, r); });
+  return libStatementOnlyCall("jxApplyAll", hstmt, [&](lib_task* task, lib_handle* r) { applyAll(task, r); });
 }

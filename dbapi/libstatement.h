@@ -51,12 +51,12 @@ struct alignas(8) lib_stmt_state {
 // value call) and the column's compiled mask.
 struct alignas(8) lib_column_state {
   void* destination;
-  int32_t* lengthPointer;  // the caller's length variable, or null
-  mask_info* mask;         // compiled at the first conversion, kept until the statement ends
-  char* maskText;          // a bound column's mask (a heap copy), or null
-  int32_t maxLength;       // room in the destination without a terminator
-  int32_t requestedLength; // length word of the requested type; 0: the column's
-  int16_t requestedType;   // BcvType; 0: the column's own type
+  int32_t* lengthPointer;   // the caller's length variable, or null
+  mask_info* mask;          // compiled at the first conversion, kept until the statement ends
+  char* maskText;           // a bound column's mask (a heap copy), or null
+  int32_t maxLength;        // room in the destination without a terminator
+  int32_t requestedLength;  // length word of the requested type; 0: the column's
+  int16_t requestedType;    // BcvType; 0: the column's own type
   int16_t spare;
 };
 
@@ -157,6 +157,14 @@ int16_t libStatementCall(const char* name, int16_t hstmt, uint16_t kinds, TraceC
     work(task, record);
     libReleaseStatement(task, record);
   });
+}
+
+// A status function whose only argument is the statement: its call line "<name> (%i)".
+template <class Work>
+int16_t libStatementOnlyCall(const char* name, int16_t hstmt, Work work) {
+  return libStatementCall(
+      name, hstmt, LIB_H_STATEMENT,
+      [&](lib_task* task) { libTraceLine(task, "%s (%i)", name, static_cast<int>(hstmt)); }, work);
 }
 
 // A value function on a statement: the call line ("<name> (%i)"), the handle validated,

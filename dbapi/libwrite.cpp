@@ -2,8 +2,6 @@
 // a busy connection, and the passes around it.
 #include "libwrite.h"
 
-#include "libmessages.h"
-
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
@@ -53,9 +51,11 @@ JxStatus libFreeForWrite(lib_task* task, lib_handle* r) {
   sql_qry* q = libQueryOf(r);
   cmg_capabilities* con = q->connection;
   if (libOneStatement(con)) return libFreeConnection(task, con, r);
-  if (!libInTransaction(con) || !(con->flagsA & CMG_A_ACCESS_CONFLICTS) || concurrency(q) != LIB_CONCURRENCY_VALUES)
+  if (!libInTransaction(con) || !(con->flagsA & CMG_A_ACCESS_CONFLICTS) ||
+      concurrency(q) != LIB_CONCURRENCY_VALUES)
     return 0;
-  if ((q->cursorOptions & LIB_CURSOR_RELEASE_MASK) == LIB_CURSOR_RELEASE_READ) return libFreeConnection(task, con, r);
+  if ((q->cursorOptions & LIB_CURSOR_RELEASE_MASK) == LIB_CURSOR_RELEASE_READ)
+    return libFreeConnection(task, con, r);
   if (q->flags & (SQLQ_ALL_READ | SQLQ_COUNT_KNOWN)) return 0;
   if (sqlReadToRowNum(q, LIB_LAST_ROW)) return 1;
   q->flags |= SQLQ_ALL_READ;
@@ -64,22 +64,7 @@ JxStatus libFreeForWrite(lib_task* task, lib_handle* r) {
 
 JxStatus libWriteChange(lib_task* task, lib_handle* r, LibWriteKind kind, bool retryBusy) {
   sql_qry* q = libQueryOf(r);
-  const uint32_t keep = libErrorCount();
-  for (int retries = 0;; ++retries) {
-    cmgTakeLastDriverState();
-    if (writeOnce(q, kind) == 0) {
-      // The busy answers of the tries before are no part of the outcome.
-      libTakeBackErrors(keep);
-      return 0;
-    }
-    if (!retryBusy || retries >= LIB_MOST_BUSY_RETRIES || !libConnectionBusy()) return 1;
-    uint32_t progress = 0;
-    if (libReadAhead(task, q->connection, r, &progress)) return 1;
-    // Nothing was read: the connection is busy for another reason, and trying again
-    // would give the same answer.
-    if (!progress) return 1;
-    libTakeBackErrors(keep);
-  }
+  return libRetryWhileBusy(task, r, retryBusy, [&] { return writeOnce(q, kind) != 0; });
 }
 
 JxStatus libWriteSteps(lib_task* task, lib_handle* r, LibWriteKind kind) {

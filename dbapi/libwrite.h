@@ -3,7 +3,10 @@
 // again while the connection is busy with another statement, and the passes after it.
 #pragma once
 
+#include "libmessages.h"
 #include "libstatement.h"
+
+#include "dbsql/cmgdriver.h"
 
 // What a write does with the current row.
 enum LibWriteKind { LIB_WRITE_ROW = 1, LIB_WRITE_DELETE = 2 };
@@ -19,6 +22,28 @@ JxStatus libFreeForWrite(lib_task* task, lib_handle* r);
 // statement's results. ODBC 2 has no SQLSTATE of its own for it: drivers answer the
 // general error "S1000" with a text that says so.
 bool libConnectionBusy();
+// Runs attempt() (true when it failed) until it succeeds. A failure on a connection busy
+// with another statement makes the other statements read ahead, and attempt runs again
+// only while they read rows and at most LIB_MOST_BUSY_RETRIES times; with retryBusy
+// false not at all. The busy answers of earlier tries are taken back. 1 on failure.
+template <class Attempt>
+JxStatus libRetryWhileBusy(lib_task* task, lib_handle* r, bool retryBusy, Attempt attempt) {
+  const uint32_t keep = libErrorCount();
+  for (int retries = 0;; ++retries) {
+    cmgTakeLastDriverState();
+    if (!attempt()) {
+      libTakeBackErrors(keep);
+      return 0;
+    }
+    if (!retryBusy || retries >= LIB_MOST_BUSY_RETRIES || !libConnectionBusy()) return 1;
+    uint32_t progress = 0;
+    if (libReadAhead(task, libQueryOf(r)->connection, r, &progress)) return 1;
+    // Nothing was read: the connection is busy for another reason, and trying again
+    // would give the same answer.
+    if (!progress) return 1;
+    libTakeBackErrors(keep);
+  }
+}
 // Writes the pending new or changed row (LIB_WRITE_ROW) or deletes the current row. A
 // busy connection makes the other statements read ahead and the write is tried again,
 // only while the read-ahead read rows and at most LIB_MOST_BUSY_RETRIES times; with

@@ -28,10 +28,10 @@ struct Put {
 };
 
 int16_t columnNumber(const char* name) {
-  static const char* const kNames[] = {"id",         "c_char",    "c_varchar",   "c_text",     "c_smallint",
-                                       "c_integer",  "c_bigint",  "c_tinyint",   "c_bit",      "c_real",
-                                       "c_float",    "c_double",  "c_numeric",   "c_decimal",  "c_date",
-                                       "c_time",     "c_timestamp", "c_blob",    "c_varbinary"};
+  static const char* const kNames[] = {"id",        "c_char",      "c_varchar", "c_text",     "c_smallint",
+                                       "c_integer", "c_bigint",    "c_tinyint", "c_bit",      "c_real",
+                                       "c_float",   "c_double",    "c_numeric", "c_decimal",  "c_date",
+                                       "c_time",    "c_timestamp", "c_blob",    "c_varbinary"};
   for (int16_t i = 0; i < 19; ++i)
     if (std::string(kNames[i]) == name) return static_cast<int16_t>(i + 1);
   return 0;
@@ -49,12 +49,14 @@ const Put kPuts[] = {
     {"a text", "c_varchar", putChar("", "hello"), 0, 0, "hello"},
     {"a text cut to the column's length", "c_char", putChar("", "abcdefghijklmn"), 0, -1, "abcdefghij"},
     {"a number as text for a number column", "c_integer", putChar("", "4711"), 0, 0, "4711"},
-    {"a date text through the caller's mask", "c_date", putChar("MM/DD/YYYY", "07/05/2001"), 0, 0, "2001-07-05"},
+    {"a date text through the caller's mask", "c_date", putChar("MM/DD/YYYY", "07/05/2001"), 0, 0,
+     "2001-07-05"},
     {"a text that is no number", "c_integer", putChar("", "abc"), 3525, 0, "4711"},
     {"a 16-bit number", "c_smallint", [](int16_t h, int16_t c) { return jxPutInt(h, c, -42); }, 0, 0, "-42"},
-    {"a 32-bit number", "c_integer", [](int16_t h, int16_t c) { return jxPutLong(h, c, 70000); }, 0, 0, "70000"},
-    {"a 32-bit number into text", "c_varchar", [](int16_t h, int16_t c) { return jxPutLong(h, c, 123); }, 0, 0,
-     "123"},
+    {"a 32-bit number", "c_integer", [](int16_t h, int16_t c) { return jxPutLong(h, c, 70000); }, 0, 0,
+     "70000"},
+    {"a 32-bit number into text", "c_varchar", [](int16_t h, int16_t c) { return jxPutLong(h, c, 123); }, 0,
+     0, "123"},
     {"a float", "c_real", [](int16_t h, int16_t c) { return jxPutFloat(h, c, 0.25f); }, 0, 0, "0.25"},
     {"a double", "c_double", [](int16_t h, int16_t c) { return jxPutDouble(h, c, 2.5); }, 0, 0, "2.5"},
     {"a decimal of the column's own shape", "c_numeric",
@@ -68,8 +70,8 @@ const Put kPuts[] = {
     {"bytes cut to the column's length", "c_varbinary",
      [](int16_t h, int16_t c) { return jxPutBinary(h, c, kBytes, 20); }, 0, -1,
      "0102030405060708090A0B0C0D0E0F10"},
-    {"no bytes put NULL", "c_varbinary", [](int16_t h, int16_t c) { return jxPutBinary(h, c, kBytes, 0); }, 0, 0,
-     ""},
+    {"no bytes put NULL", "c_varbinary", [](int16_t h, int16_t c) { return jxPutBinary(h, c, kBytes, 0); }, 0,
+     0, ""},
     {"NULL", "c_integer", [](int16_t h, int16_t c) { return jxPutNull(h, c); }, 0, 0, "NULL"},
 };
 
@@ -132,7 +134,8 @@ TEST(PutRefusals, TheReasonsAndTheChecks) {
        "  Records returned from read-only tables cannot be updated."},
       {"read-only type", "SELECT id, label FROM numbered",
        [](sql_qry* q) {
-         q->columns[1]->flags = (q->columns[1]->flags & ~SQLC_UPDATABLE_MASK) | SQLC_ATTR_READONLY | SQLC_READ_ONLY;
+         q->columns[1]->flags =
+             (q->columns[1]->flags & ~SQLC_UPDATABLE_MASK) | SQLC_ATTR_READONLY | SQLC_READ_ONLY;
        },
        "  The column's data type does not permit updating."},
   };
@@ -144,9 +147,10 @@ TEST(PutRefusals, TheReasonsAndTheChecks) {
     if (k.mark) k.mark(queryOf(h));
     const int16_t column = queryOf(h)->columnCount;
     EXPECT_EQ(jxPutChar(h, column, "", "2"), 4131);
-    EXPECT_EQ(std::string(jxErrMsg()).find(std::string("You cannot change this column's value.") + k.reason) ==
-                  std::string::npos,
-              false)
+    EXPECT_EQ(
+        std::string(jxErrMsg()).find(std::string("You cannot change this column's value.") + k.reason) ==
+            std::string::npos,
+        false)
         << jxErrMsg();
     queryOf(h)->flags &= ~(SQLQ_NOT_SELECT | SQLQ_READ_ONLY);
     queryOf(h)->columns[column - 1]->flags &= ~SQLC_READ_ONLY;
@@ -219,12 +223,13 @@ TEST(PutTrace, EachFunctionsLine) {
   EXPECT_EQ(jxRecGetKey(h, 1), 0);
   EXPECT_EQ(jxTraceOff(), 0);
   const std::string S = std::to_string(h);
-  const std::string expected =
-      "jxPutChar (" + S + ", 2, \"\", \"x\")\r\njxPutChar returns (4152)\r\n" + "jxPutInt (" + S +
-      ", 1, 7)\r\njxPutInt returns (4152)\r\n" + "jxPutLong (" + S + ", 1, 70000)\r\njxPutLong returns (4152)\r\n" +
-      "jxPutDouble (" + S + ", 1, 1.5)\r\njxPutDouble returns (4152)\r\n" + "jxPutFloat (" + S +
-      ", 1, 0.5)\r\njxPutFloat returns (4152)\r\n" + "jxPutNull (" + S + ", 1)\r\njxPutNull returns (4152)\r\n" +
-      "jxRecSetKey (" + S + ", 1, 0)\r\njxRecSetKey returns (0)\r\n" + "jxRecGetKey (" + S + ", 1)\r\n";
+  const std::string expected = "jxPutChar (" + S + ", 2, \"\", \"x\")\r\njxPutChar returns (4152)\r\n" +
+                               "jxPutInt (" + S + ", 1, 7)\r\njxPutInt returns (4152)\r\n" + "jxPutLong (" +
+                               S + ", 1, 70000)\r\njxPutLong returns (4152)\r\n" + "jxPutDouble (" + S +
+                               ", 1, 1.5)\r\njxPutDouble returns (4152)\r\n" + "jxPutFloat (" + S +
+                               ", 1, 0.5)\r\njxPutFloat returns (4152)\r\n" + "jxPutNull (" + S +
+                               ", 1)\r\njxPutNull returns (4152)\r\n" + "jxRecSetKey (" + S +
+                               ", 1, 0)\r\njxRecSetKey returns (0)\r\n" + "jxRecGetKey (" + S + ", 1)\r\n";
   EXPECT_NE(readAll(trace).find(expected), std::string::npos) << readAll(trace);
   DeleteFileA(trace);
   EXPECT_EQ(jxEndSQL(h), 0);
@@ -253,7 +258,8 @@ TEST(Keys, ChosenColumnsIdentifyTheRows) {
   EXPECT_EQ(jxPutLong(h, 2, 9), 0) << jxErrMsg();
   ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
   EXPECT_EQ(jxNumModRecs(h), 2);
-  EXPECT_EQ(peer.rows("SELECT name, qty FROM jxedit_unkeyed ORDER BY rowid"), "apple|9;pear|5;apple|9;plum|NULL");
+  EXPECT_EQ(peer.rows("SELECT name, qty FROM jxedit_unkeyed ORDER BY rowid"),
+            "apple|9;pear|5;apple|9;plum|NULL");
   // By the quantity alone: the name mark removed, the statement built again.
   EXPECT_EQ(jxRecSetKey(h, 1, 0), 0) << jxErrMsg();
   EXPECT_EQ(jxRecGetKey(h, 1), 0);

@@ -58,7 +58,8 @@ void positioned(cmg_capabilities* con) {
 
 // A connection to the scripted driver with a statement over T on its first row.
 struct OnT {
-  OnT(const char* name, const std::string& script, uint16_t lockOptions, void (*adjust)(cmg_capabilities*) = nullptr)
+  OnT(const char* name, const std::string& script, uint16_t lockOptions,
+      void (*adjust)(cmg_capabilities*) = nullptr)
       : fake(name, script), c(fake.connect(), 0) {
     if (c.hdbc <= 0) return;
     plainLocks(c.engine());
@@ -88,8 +89,8 @@ TEST(Lock, EachAnswerAsTheProgramSeesIt) {
     int16_t warning;  // jxWarning afterwards
   } cases[] = {
       {"locked", std::string(kQuery) + kKeyB + kLockRow, CMG_LOCK_COMPARE, JXL_LOCKED, 0, 0},
-      {"two rows", std::string(kQuery) + kKeyB + kLockRow + "row x | 1\n", CMG_LOCK_COMPARE, JXL_SEVERAL_LOCKED, 0,
-       4137},
+      {"two rows", std::string(kQuery) + kKeyB + kLockRow + "row x | 1\n", CMG_LOCK_COMPARE,
+       JXL_SEVERAL_LOCKED, 0, 4137},
       {"no row", std::string(kQuery) + kKeyB + "result SELECT A,B\ncolumns A:text B:int\n", CMG_LOCK_COMPARE,
        JXL_NOT_LOCKED, 4138, 0},
       {"changed", std::string(kQuery) + kKeyB + "result SELECT A,B\ncolumns A:text B:int\nrow changed | 1\n",
@@ -101,8 +102,9 @@ TEST(Lock, EachAnswerAsTheProgramSeesIt) {
     OnT s("jxlock_answers", k.script, k.options);
     ASSERT_GT(s.h, 0);
     EXPECT_EQ(jxRecLock(s.h), 4145);
-    EXPECT_NE(std::string(jxErrMsg()).find("You must call jxBeginTran to begin a transaction before you can call "
-                                           "jxRecLock."),
+    EXPECT_NE(std::string(jxErrMsg())
+                  .find("You must call jxBeginTran to begin a transaction before you can call "
+                        "jxRecLock."),
               std::string::npos)
         << jxErrMsg();
     ASSERT_EQ(jxBeginTran(s.c.hdbc), 0) << jxErrMsg();
@@ -155,8 +157,8 @@ TEST(Busy, AWriteEndsAfterBoundedTries) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     OnT s("jxlock_busy",
-          std::string(kQuery) + kKeyB + kWrites + manyRows(k.otherRows) + "return SQLRowCount -1 S1000 0 " + kBusy +
-              "\n",
+          std::string(kQuery) + kKeyB + kWrites + manyRows(k.otherRows) + "return SQLRowCount -1 S1000 0 " +
+              kBusy + "\n",
           0);
     ASSERT_GT(s.h, 0);
     int16_t other = loggedStatement(s.c.hdbc, "SELECT C FROM U");
@@ -183,7 +185,9 @@ TEST(Busy, AWriteEndsAfterBoundedTries) {
 // statements to their end into their row logs.
 TEST(OneStatement, AWriteFirstReadsTheOthersToTheirEnd) {
   REQUIRE_FAKE_DRIVER();
-  OnT s("jxlock_one", std::string("info 0 short 1\ninfo 1 short 1\nonestatement\n") + kQuery + kKeyB + kWrites + manyRows(120),
+  OnT s("jxlock_one",
+        std::string("info 0 short 1\ninfo 1 short 1\nonestatement\n") + kQuery + kKeyB + kWrites +
+            manyRows(120),
         0);
   ASSERT_GT(s.h, 0);
   ASSERT_TRUE(s.c.engine()->flagsA & CMG_A_ONE_STATEMENT);

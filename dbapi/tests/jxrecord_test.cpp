@@ -6,6 +6,7 @@
 
 #include "jxedit_support.h"
 #include "libstatement.h"
+#include "pg_support.h"
 
 #include <gtest/gtest.h>
 
@@ -210,11 +211,10 @@ TEST(Record, TheTraceShowsEachCall) {
   EXPECT_EQ(jxRecLock(r.h), 4145);
   EXPECT_EQ(jxTraceOff(), 0);
   const std::string S = std::to_string(r.h);
-  const std::string expected = "jxRecNew (" + S + ", 6)\r\njxRecNew returns (0)\r\njxRecState (" + S +
-                               ")\r\njxRecState returns (1)\r\njxRecDelete (" + S +
-                               ")\r\njxRecDelete returns (0)\r\njxRecUpdate (" + S +
-                               ")\r\njxRecUpdate returns (4152)\r\njxRecLock (" + S +
-                               ")\r\njxRecLock returns (4145)\r\n";
+  const std::string expected =
+      "jxRecNew (" + S + ", 6)\r\njxRecNew returns (0)\r\njxRecState (" + S +
+      ")\r\njxRecState returns (1)\r\njxRecDelete (" + S + ")\r\njxRecDelete returns (0)\r\njxRecUpdate (" +
+      S + ")\r\njxRecUpdate returns (4152)\r\njxRecLock (" + S + ")\r\njxRecLock returns (4145)\r\n";
   EXPECT_NE(readAll(trace).find(expected), std::string::npos) << readAll(trace);
   DeleteFileA(trace);
 }
@@ -278,8 +278,42 @@ TEST(Pending, ALostUpdateReachesTheProgram) {
   ASSERT_EQ(d.peer.rows("UPDATE jxrecord_held SET id = 20 WHERE id = 2"), "");
   const int16_t status = jxApplyAll(d.h);
   EXPECT_GT(status, 0);
-  EXPECT_NE(std::string(jxErrMsg()).find("modified or deleted by another user"), std::string::npos) << jxErrMsg();
+  EXPECT_NE(std::string(jxErrMsg()).find("modified or deleted by another user"), std::string::npos)
+      << jxErrMsg();
   EXPECT_EQ(d.labels(), "r1;r3;r4;r2");
+}
+
+// The same editing on PostgreSQL: an update, a new row and a delete, seen by a second
+// connection.
+TEST(Record, PostgresWritesWhatThePutsSay) {
+  REQUIRE_POSTGRES();
+  Library lib;
+  Connection c(POSTGRES_DSN);
+  Table t(c.engine(), "jxrecord_pg", kRowColumns, 3);
+  ASSERT_TRUE(t.ok);
+  Peer peer(POSTGRES_DSN);
+  ASSERT_TRUE(peer.ok);
+  const std::string labels = "SELECT label FROM jxrecord_pg ORDER BY id";
+  int16_t h = loggedStatement(c.hdbc, "SELECT id, label, extra FROM jxrecord_pg ORDER BY id");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchRandom(h, 2), 0) << jxErrMsg();
+  EXPECT_EQ(jxPutChar(h, 2, "", "two"), 0) << jxErrMsg();
+  EXPECT_EQ(jxPutNull(h, 3), 0) << jxErrMsg();
+  ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+  EXPECT_EQ(peer.rows(labels), "r1;two;r3");
+  ASSERT_EQ(jxRecNew(h, 4), 0) << jxErrMsg();
+  EXPECT_EQ(jxPutLong(h, 1, 4), 0) << jxErrMsg();
+  EXPECT_EQ(jxPutChar(h, 2, "", "n4"), 0) << jxErrMsg();
+  ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+  EXPECT_EQ(peer.rows(labels), "r1;two;r3;n4");
+  ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+  ASSERT_EQ(jxRecDelete(h), 0) << jxErrMsg();
+  EXPECT_EQ(peer.rows(labels), "two;r3;n4");
+  EXPECT_EQ(jxRecNum(h), 0);
+  ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  EXPECT_EQ(valueOf(h, 2), "two");
+  EXPECT_EQ(jxEndSQL(h), 0);
 }
 
 }  // namespace

@@ -16,11 +16,11 @@
 // Answers of jxRecState.
 enum JxRowState {
   JXR_FAILED = 0,
-  JXR_NEW = 1,          // a new row, no column changed yet
-  JXR_UNCHANGED = 2,    // an existing row without changes
-  JXR_CHANGED = 3,      // an existing row with changes not yet written
-  JXR_NO_ROW = 4,       // no current row (also right after a delete)
-  JXR_NEW_CHANGED = 5   // a new row with changed columns
+  JXR_NEW = 1,         // a new row, no column changed yet
+  JXR_UNCHANGED = 2,   // an existing row without changes
+  JXR_CHANGED = 3,     // an existing row with changes not yet written
+  JXR_NO_ROW = 4,      // no current row (also right after a delete)
+  JXR_NEW_CHANGED = 5  // a new row with changed columns
 };
 
 // Answers of jxRecLock besides the statuses of a failed call.
