@@ -7,6 +7,7 @@
 #include "libmessages.h"
 #include "libstatement.h"
 #include "libtransfer.h"
+#include "libwrite.h"
 
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlparam.h"
@@ -17,15 +18,32 @@ namespace {
 enum LibLogMode { LIB_MODE_LOG = 1, LIB_MODE_SCROLL = 2, LIB_MODE_NONE = 3 };
 
 const uint16_t LIB_SLOT_FLAGS = LIB_S_INSERT_SLOT | LIB_S_NEW_ROW;
-// Query states in which a new row is taken into a deferred edit.
-const uint32_t LIB_DEFERRED_EDIT = 0x6000;
 
 uint16_t cursorKind(const sql_qry* q) { return q->cursorOptions & SQLCUR_KIND_MASK; }
 uint16_t concurrency(const sql_qry* q) { return q->cursorOptions & SQLCUR_CONCURRENCY_MASK; }
 bool randomEnabled(const sql_qry* q) { return (q->cursorOptions & SQLCUR_RANDOM) != 0; }
 bool hasColumns(const sql_qry* q) { return (q->flags & SQLQ_EXECUTED) && !(q->flags & SQLQ_NOT_SELECT); }
 
-void clearSlot(lib_handle* r) { r->flags &= static_cast<uint16_t>(~LIB_SLOT_FLAGS); }
+void clearSlot(lib_handle* r) {
+  r->flags &= static_cast<uint16_t>(~LIB_SLOT_FLAGS);
+  libStateOf(libQueryOf(r))->slotRow = 0;
+}
+
+// A changed or new row that the engine writes when the statement moves on.
+bool changePending(const sql_qry* q) {
+  return (q->flags & SQLQ_AUTO_UPDATE) && (q->flags & (SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT));
+}
+
+// The after-commit pass that closes a move with a pending change outside a transaction:
+// false when the move ends here (the pass failed, or the statement was invalidated).
+bool afterCommitHolds(lib_task* task, lib_handle* r) {
+  if (libAfterCommitPass(task, libQueryOf(r)->connection, r)) return false;
+  if (r->flags & LIB_H_INVALIDATED) {
+    libErrorById(LIBMSG_INVALIDATED);
+    return false;
+  }
+  return true;
+}
 
 // One fetch of a statement over an engine query.
 void fetchQuery(lib_task* task, lib_handle* r, LibFetchDirection direction, int32_t row) {
@@ -58,12 +76,11 @@ void fetchQuery(lib_task* task, lib_handle* r, LibFetchDirection direction, int3
     }
     r->flags &= static_cast<uint16_t>(~LIB_S_BINDING_OPEN);
   }
-  if ((r->flags & LIB_S_NEW_ROW) && !(q->flags & LIB_DEFERRED_EDIT)) {
-    r->flags = static_cast<uint16_t>((r->flags & ~LIB_S_NEW_ROW) | LIB_S_INSERT_SLOT);
-    if (s->highestRow) --s->highestRow;
-  }
+  libConvertPendingNewRow(r);
+  const bool pending = changePending(q);
+  const uint32_t remembered = libCurrentRow(q);
 
-  const uint32_t current = libCurrentRow(q);
+  const uint32_t current = libStatementRow(r);
   uint32_t target = 0;
   bool endOfData = false;
   switch (direction) {
@@ -87,16 +104,51 @@ void fetchQuery(lib_task* task, lib_handle* r, LibFetchDirection direction, int3
     r->flags |= LIB_S_NO_ROW;
     endOfData = true;
   }
-  if (endOfData) {
+  if (endOfData && !pending) {
     libErrorById(LIBMSG_EOF);
     return;
   }
 
+  // The pending change is written before the statement moves: the connection freed for
+  // it first, the passes of a change outside a transaction around it.
+  bool passPending = false;
+  if (pending) {
+    const bool inTransaction = libInTransaction(con);
+    if (!inTransaction) {
+      if (libBeforeTransactionPass(task, con, r)) return;
+      passPending = true;
+    }
+    if (libFreeForWrite(task, r)) return;
+    if (endOfData || (cursorKind(q) == LIB_CURSOR_KIND_WRITE && !inTransaction)) {
+      // A failed write leaves the change pending and the statement where it was.
+      if (libWriteChange(task, r, LIB_WRITE_ROW, libRetriesBusy(r))) return;
+      r->flags &= static_cast<uint16_t>(~LIB_S_NEW_ROW);
+      if (inTransaction) {
+        con->flagsA |= LIB_A_UNCOMMITTED;
+      } else {
+        passPending = false;
+        if (!afterCommitHolds(task, r)) return;
+      }
+      if (endOfData) {
+        libErrorById(LIBMSG_EOF);
+        return;
+      }
+    }
+  }
+
+  // The engine's write leaves its cursor where it was: the target row is read after it.
   if (sqlXFetch(q, target)) {
+    if (pending && (q->flags & (SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT))) {
+      // The change could not be written: it stays pending on the row it belongs to.
+      q->currentRow = remembered;
+      return;
+    }
     r->flags |= LIB_S_NO_ROW;
     clearSlot(r);
     return;
   }
+  if (pending && libInTransaction(con)) con->flagsA |= LIB_A_UNCOMMITTED;
+  if (passPending && !afterCommitHolds(task, r)) return;
   uint32_t reached = libCurrentRow(q);
   if (reached > s->highestRow) s->highestRow = reached;
   clearSlot(r);

@@ -20,8 +20,6 @@ namespace {
 const uint16_t LIB_WA_BINARY_SPARE = 0x0004;
 // The one-statement options that free the connection before a statement changing data.
 const uint16_t LIB_ONE_FREE_BEFORE_CHANGE = 0x0800 | 0x2000;
-const uint16_t LIB_CURSOR_RELEASE_MASK = 0x3000;
-const uint16_t LIB_CURSOR_RELEASE_READ = 0x2000;
 const uint16_t LIB_CONCURRENCY_LOCK = 0x0080;
 
 bool changesData(const sql_qry* q) { return (q->flags & SQLQ_NOT_SELECT) != 0; }
@@ -268,7 +266,7 @@ int32_t jxRecNum(int16_t hstmt) {
                            [&](lib_task*, lib_handle* r, int32_t* value) -> JxStatus {
                              sql_qry* q = (r->flags & LIB_H_CATALOG) ? nullptr : libQueryOf(r);
                              if (!q) return 1;
-                             uint32_t row = libCurrentRow(q);
+                             uint32_t row = libStatementRow(r);
                              if ((r->flags & LIB_S_INSERT_SLOT) && row) --row;
                              *value = static_cast<int32_t>(row);
                              return 0;

@@ -112,6 +112,7 @@ void undoRow(lib_handle* r) {
   // The undone new row leaves its slot: the next fetch lands on the row after it.
   r->flags = static_cast<uint16_t>((r->flags & ~LIB_S_NEW_ROW) | LIB_S_INSERT_SLOT);
   lib_stmt_state* s = libStateOf(q);
+  s->slotRow = 0;
   if (s->highestRow) --s->highestRow;
 }
 
@@ -134,13 +135,6 @@ template <class Work>
 int16_t transactionCall(const char* name, int16_t hdbc, Work work) {
   return transactionCall(
       name, hdbc, [&](lib_task* task) { libTraceLine(task, "%s (%i)", name, static_cast<int>(hdbc)); }, work);
-}
-
-template <class Work>
-int16_t pendingCall(const char* name, int16_t hstmt, Work work) {
-  return libStatementCall(
-      name, hstmt, LIB_H_STATEMENT,
-      [&](lib_task* task) { libTraceLine(task, "%s (%i)", name, static_cast<int>(hstmt)); }, work);
 }
 
 }  // namespace
@@ -182,13 +176,13 @@ int16_t jxSetIsolationLevel(int16_t hdbc, int16_t level) {
 }
 
 int16_t jxRecUndo(int16_t hstmt) {
-  return pendingCall("jxRecUndo", hstmt, [&](lib_task*, lib_handle* r) { undoRow(r); });
+  return libStatementOnlyCall("jxRecUndo", hstmt, [&](lib_task*, lib_handle* r) { undoRow(r); });
 }
 
 int16_t jxUndoAll(int16_t hstmt) {
-  return pendingCall("jxUndoAll", hstmt, [&](lib_task*, lib_handle* r) { undoAll(r); });
+  return libStatementOnlyCall("jxUndoAll", hstmt, [&](lib_task*, lib_handle* r) { undoAll(r); });
 }
 
 int16_t jxApplyAll(int16_t hstmt) {
-  return pendingCall("jxApplyAll", hstmt, [&](lib_task* task, lib_handle* r) { applyAll(task, r); });
+  return libStatementOnlyCall("jxApplyAll", hstmt, [&](lib_task* task, lib_handle* r) { applyAll(task, r); });
 }

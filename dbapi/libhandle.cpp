@@ -120,7 +120,9 @@ JxStatus libValidate(lib_task* task, lib_thread*, int16_t handle, uint16_t kinds
   {
     LibTaskLock lock(task);
     lib_handle* r = recordOf(task, handle);
-    if (!r || !(r->flags & LIB_H_IN_USE) || (r->flags & LIB_H_RESERVED) ||
+    // The reservation bit is a connection's; on a statement the same bit is its taken
+    // insert slot.
+    if (!r || !(r->flags & LIB_H_IN_USE) || ((r->flags & LIB_H_RESERVED) && (r->flags & LIB_H_CONNECTION)) ||
         !(r->flags & kinds & LIB_KIND_BITS)) {
       error = LIBMSG_INVALID_HANDLE;
     } else {

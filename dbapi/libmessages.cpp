@@ -39,3 +39,14 @@ void libLoadMessage(char* buffer512, unsigned short number) {
 JxError* libErrorById(unsigned short number) { return addById(number, JX_ERROR); }
 
 JxError* libWarningById(unsigned short number) { return addById(number, JX_WARNING); }
+
+uint32_t libErrorCount() {
+  JxErrorList* list = JxErrorKeeper::getErrorList();
+  return list ? list->getCount() : 0;
+}
+
+void libTakeBackErrors(uint32_t keep) {
+  JxErrorList* list = JxErrorKeeper::getErrorList();
+  if (!list) return;
+  while (list->getCount() > keep) JxErrorKeeper::clearLastError();
+}

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <stdint.h>
+
 enum LibMessage {
   LIBMSG_TOO_MANY_HANDLES = 4100,
   LIBMSG_INVALID_HANDLE = 4101,
@@ -24,12 +26,20 @@ enum LibMessage {
   LIBMSG_FETCH_OPTIONS_LATE = 4123,
   LIBMSG_NO_RANDOM_FETCH = 4125,
   LIBMSG_NOT_SELECT = 4127,
+  LIBMSG_NO_ACTIVE_RECORD = 4129,
+  LIBMSG_NOT_UPDATABLE = 4131,
   LIBMSG_NO_ATTRIBUTE = 4132,
   LIBMSG_CATALOG_REFUSED = 4133,
   LIBMSG_INVALID_OPTION = 4134,
   LIBMSG_NOT_ON_A_ROW = 4135,  // not executed, or no current row
+  LIBMSG_LOCK_ROW_CHANGED = 4136,
+  LIBMSG_LOCK_SEVERAL = 4137,
+  LIBMSG_LOCK_NONE = 4138,
+  LIBMSG_NOT_SEARCHABLE = 4139,
   LIBMSG_INVALID_PARAMETER = 4141,
   LIBMSG_NOT_EXECUTED = 4144,
+  LIBMSG_LOCK_NEEDS_TRANSACTION = 4145,
+  LIBMSG_NEW_ROW_OUTSIDE = 4147,
   LIBMSG_DRIVER_ERROR = 4149,
   LIBMSG_DRIVER_WARNING = 4150,
   LIBMSG_INVALIDATED = 4151,
@@ -38,6 +48,8 @@ enum LibMessage {
   LIBMSG_NOT_DEFERRED = 4155,  // the operation needs deferred auto update
   LIBMSG_PARAMETER_NOT_FOUND = 4159,
   LIBMSG_UNSET_PARAMETERS = 4160,
+  LIBMSG_KEY_NOT_EXACT = 4161,
+  LIBMSG_LOCKING_UNSUPPORTED = 4162,
   LIBMSG_HANDLE_BUSY = 4165,
   LIBMSG_VALUES_AFTER_BIND = 4166,
   LIBMSG_TRUNCATED = 65535,   // -1
@@ -56,6 +68,11 @@ JxError* libErrorById(unsigned short number);
 JxError* libWarningById(unsigned short number);
 // The text of message n (empty when absent) into a 512-byte buffer.
 void libLoadMessage(char* buffer512, unsigned short number);
+
+// The number of entries on the thread's list, and the entries added after the first
+// keep of them taken back (a failure the caller handled itself).
+uint32_t libErrorCount();
+void libTakeBackErrors(uint32_t keep);
 
 // The library's module: its string table, and the owner of the trace window.
 HINSTANCE libInstance();

@@ -92,6 +92,15 @@ void releaseFromPass(lib_handle* r) {
 
 void libFreeColumnState(sql_qry* q) { freeColumnState(q); }
 
+void libConvertPendingNewRow(lib_handle* r) {
+  sql_qry* q = libQueryOf(r);
+  if (!(r->flags & LIB_S_NEW_ROW) || (q->flags & (SQLQ_AUTO_UPDATE | SQLQ_DEFERRED_UPDATE))) return;
+  r->flags = static_cast<uint16_t>((r->flags & ~LIB_S_NEW_ROW) | LIB_S_INSERT_SLOT);
+  lib_stmt_state* s = libStateOf(q);
+  s->slotRow = 0;
+  if (s->highestRow) --s->highestRow;
+}
+
 uint32_t libRowsRead(const lib_handle* r) {
   uint32_t rows = libStateOf(libQueryOf(r))->highestRow;
   if ((r->flags & LIB_S_NEW_ROW) && rows) --rows;
@@ -199,6 +208,29 @@ JxStatus libFreeConnection(lib_task* task, cmg_capabilities* con, const lib_hand
       // statement's next fetch reports that the rest of its rows are gone.
       st = sqlReadToRowNum(q, LIB_LAST_ROW);
       if (!st) q->flags |= SQLQ_ALL_READ;
+    }
+    releaseFromPass(r);
+    return st;
+  });
+}
+
+JxStatus libReadAhead(lib_task* task, cmg_capabilities* con, const lib_handle* self, uint32_t* progress) {
+  *progress = 0;
+  LibTaskLock lock(task);
+  return forEachOther(task, con, self, [&](int16_t handle, lib_handle* r) -> JxStatus {
+    sql_qry* q = libQueryOf(r);
+    if (!hasColumns(q) || !(q->flags & SQLQ_EXECUTED) ||
+        (q->flags & (SQLQ_ALL_READ | SQLQ_COUNT_KNOWN | SQLQ_HANDLES_DROPPED)))
+      return 0;
+    if (takeForPass(handle, r)) return 1;
+    const uint32_t before = q->rowsInLog;
+    const uint32_t wanted = before + LIB_READ_AHEAD_ROWS;
+    JxStatus st = sqlReadToRowNum(q, wanted);
+    if (!st) {
+      if (q->rowsInLog > before) *progress += q->rowsInLog - before;
+      // A cursor without a log is let go instead of read: that frees the connection too.
+      if (q->flags & SQLQ_HANDLES_DROPPED) ++*progress;
+      if (q->rowsInLog < wanted) q->flags |= SQLQ_ALL_READ;
     }
     releaseFromPass(r);
     return st;

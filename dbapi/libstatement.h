@@ -26,6 +26,10 @@ const uint32_t LIB_A_UNCOMMITTED = 0x20;  // changes made in the transaction
 // The cursor word's kind in which changes are written while moving on.
 const uint16_t LIB_CURSOR_KIND_WRITE = 0x20;
 const uint16_t LIB_CURSOR_KIND_STATIC = 0x60;
+// The cursor word's release bits; with the value 0x2000 a statement's connection is
+// freed (its other statements read to their end) before a change is written.
+const uint16_t LIB_CURSOR_RELEASE_MASK = 0x3000;
+const uint16_t LIB_CURSOR_RELEASE_READ = 0x2000;
 // Reading a result to its end.
 const uint32_t LIB_LAST_ROW = 2147483647u;
 
@@ -37,6 +41,9 @@ struct alignas(8) lib_stmt_state {
   int32_t lastLength;   // of the last value read; -1 none yet
   uint16_t lastColumn;  // last column read; the count of bound columns while binding
   uint16_t spare;
+  // The deleted row's number while the insert slot is taken after a delete (the engine
+  // has no current row then); 0: the engine's current row counts.
+  uint32_t slotRow;
 };
 
 // The state in front of each column record of a statement's query: the request of the
@@ -44,12 +51,12 @@ struct alignas(8) lib_stmt_state {
 // value call) and the column's compiled mask.
 struct alignas(8) lib_column_state {
   void* destination;
-  int32_t* lengthPointer;  // the caller's length variable, or null
-  mask_info* mask;         // compiled at the first conversion, kept until the statement ends
-  char* maskText;          // a bound column's mask (a heap copy), or null
-  int32_t maxLength;       // room in the destination without a terminator
-  int32_t requestedLength; // length word of the requested type; 0: the column's
-  int16_t requestedType;   // BcvType; 0: the column's own type
+  int32_t* lengthPointer;   // the caller's length variable, or null
+  mask_info* mask;          // compiled at the first conversion, kept until the statement ends
+  char* maskText;           // a bound column's mask (a heap copy), or null
+  int32_t maxLength;        // room in the destination without a terminator
+  int32_t requestedLength;  // length word of the requested type; 0: the column's
+  int16_t requestedType;    // BcvType; 0: the column's own type
   int16_t spare;
 };
 
@@ -66,6 +73,17 @@ inline lib_column_state* libColumnStateOf(sql_qry_fld* f, uint16_t columnCallerS
 // The current row as the API counts it: 0 before the first row (the engine's "no row
 // yet" after an execution).
 inline uint32_t libCurrentRow(const sql_qry* q) { return q->currentRow == 0xFFFFFFFFu ? 0 : q->currentRow; }
+// The statement's row number: the deleted row's while the insert slot is taken after a
+// delete, else the engine's current row.
+inline uint32_t libStatementRow(const lib_handle* r) {
+  sql_qry* q = static_cast<sql_qry*>(r->statement);
+  const uint32_t slot = libStateOf(q)->slotRow;
+  return (r->flags & LIB_S_INSERT_SLOT) && slot ? slot : libCurrentRow(q);
+}
+// A pending new row that the engine does not keep in a deferred edit is converted
+// before the statement moves: the row leaves its slot (the engine drops it at its next
+// move) and the highest row fetched drops by one.
+void libConvertPendingNewRow(lib_handle* r);
 inline bool libInTransaction(const cmg_capabilities* con) { return con && con->transactionMode != 0; }
 inline bool libOneStatement(const cmg_capabilities* con) {
   return con && (con->flagsA & CMG_A_ONE_STATEMENT);
@@ -119,6 +137,15 @@ uint32_t libRowsRead(const lib_handle* r);
 // handle) when one of them is in use; 1 on failure.
 JxStatus libFreeConnection(lib_task* task, cmg_capabilities* con, const lib_handle* self);
 
+// Rows each other statement reads ahead to free a busy connection.
+const uint32_t LIB_READ_AHEAD_ROWS = 50;
+// Reading ahead: every other statement of con that returns columns and has rows left
+// to read reads LIB_READ_AHEAD_ROWS more into its row log (a statement that stops short
+// is marked all-rows-read). *progress gets the rows read (a cursor let go counts one):
+// 0 means that the connection was not freed of anything. 4165 with the handle of a
+// statement in use; 1 on failure.
+JxStatus libReadAhead(lib_task* task, cmg_capabilities* con, const lib_handle* self, uint32_t* progress);
+
 // A status function on a statement: the handle validated with kinds (LIB_H_STATEMENT,
 // perhaps with LIB_H_SKIP_TXN_TEST), work(task, record) adding its errors, the statement
 // and its connection released.
@@ -130,6 +157,14 @@ int16_t libStatementCall(const char* name, int16_t hstmt, uint16_t kinds, TraceC
     work(task, record);
     libReleaseStatement(task, record);
   });
+}
+
+// A status function whose only argument is the statement: its call line "<name> (%i)".
+template <class Work>
+int16_t libStatementOnlyCall(const char* name, int16_t hstmt, Work work) {
+  return libStatementCall(
+      name, hstmt, LIB_H_STATEMENT,
+      [&](lib_task* task) { libTraceLine(task, "%s (%i)", name, static_cast<int>(hstmt)); }, work);
 }
 
 // A value function on a statement: the call line ("<name> (%i)"), the handle validated,

@@ -182,13 +182,6 @@ JxStatus convert(const uint8_t* src, uint32_t n, lib_column_state* c, uint16_t t
   return 0;
 }
 
-// Removes the errors added to the thread's list after the first `keep` of them.
-void takeBackErrors(uint32_t keep) {
-  JxErrorList* list = JxErrorKeeper::getErrorList();
-  if (!list) return;
-  while (list->getCount() > keep) JxErrorKeeper::clearLastError();
-}
-
 }  // namespace
 
 uint16_t libColumnType(const sql_qry_fld* f) {
@@ -236,8 +229,7 @@ JxStatus libConvertValue(lib_column_state* c, const void* value, uint32_t n, uin
 void libValueTraceText(lib_column_state* c, const void* value, int32_t length, uint16_t type, int32_t word,
                        char out[81]) {
   out[0] = 0;
-  JxErrorList* list = JxErrorKeeper::getErrorList();
-  const uint32_t keep = list ? list->getCount() : 0;
+  const uint32_t keep = libErrorCount();
   mask_info m;
   int32_t n = 0;
   if (type == BCV_BINARY) {
@@ -248,7 +240,7 @@ void libValueTraceText(lib_column_state* c, const void* value, int32_t length, u
              bcvtochr(out, kTraceText + 1, &n, value, length, &m) != 0) {
     out[0] = 0;
   }
-  takeBackErrors(keep);
+  libTakeBackErrors(keep);
 }
 
 void libFillBoundColumns(lib_task* task, lib_handle* r) {

@@ -34,6 +34,9 @@ const int kMaxMessages = 64;
 
 bool isWarningClass(const char* state) { return state[0] == '0' && state[1] == '1'; }
 
+// The SQLSTATE of the last driver error reported on this thread (0: none).
+thread_local int32_t t_lastState = 0;
+
 }  // namespace
 
 void cmgOdbc2State(char* state) {
@@ -105,7 +108,8 @@ int cmgSetDriverError(cmgInfo* env, SQLHDBC hdbc, SQLHSTMT hstmt, SQLRETURN rc) 
   }
   CmgDriverMessages* m = static_cast<CmgDriverMessages*>(ramAlloc(sizeof(CmgDriverMessages)));
   if (!m) return info ? 0 : 1;
-  cmgCollectDriverMessages(env, hdbc, hstmt, m);
+  const int32_t state = cmgCollectDriverMessages(env, hdbc, hstmt, m);
+  if (!info) t_lastState = state;
   if (!m->length && !info) {
     // Nothing said: the return code itself is the message.
     char text[64] = "The ODBC driver manager answered ";
@@ -124,6 +128,12 @@ int cmgSetDriverError(cmgInfo* env, SQLHDBC hdbc, SQLHSTMT hstmt, SQLRETURN rc) 
   }
   ramFree(m);
   return info ? 0 : 1;
+}
+
+int32_t cmgTakeLastDriverState() {
+  const int32_t state = t_lastState;
+  t_lastState = 0;
+  return state;
 }
 
 JxStatus cmgDriverResult(cmgInfo* env, SQLHDBC hdbc, SQLHSTMT hstmt, SQLRETURN rc) {

@@ -6,6 +6,7 @@
 #include "dbapi/jxcolumns.h"
 #include "dbapi/jxconnect.h"
 #include "dbapi/jxconvert.h"
+#include "dbapi/jxedit.h"
 #include "dbapi/jxerrors.h"
 #include "dbapi/jxlibinit.h"
 #include "dbapi/jxlibtrace.h"

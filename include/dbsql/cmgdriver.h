@@ -102,6 +102,10 @@ JXSQL04_API int cmgSetDriverError(cmgInfo* env, SQLHDBC hdbc, SQLHSTMT hstmt, SQ
 // SQLSTATE as a base-36 number (0 when there was none).
 JXSQL04_API int32_t cmgCollectDriverMessages(cmgInfo* env, SQLHDBC hdbc, SQLHSTMT hstmt,
                                              CmgDriverMessages* out);
+// The SQLSTATE (as cmgStateNumber gives it, in its ODBC 2 form) of the last driver error
+// the driver-message service reported on the calling thread since the last call; 0 when
+// it reported none. The answer is forgotten: the next call answers only newer errors.
+JXSQL04_API int32_t cmgTakeLastDriverState();
 // A five-character SQLSTATE read as a base-36 number (S1000 = 47075904).
 JXSQL04_API int32_t cmgStateNumber(const char* state);
 // An ODBC 3 state as its ODBC 2 form, in place (a state of another form is kept).
