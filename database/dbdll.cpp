@@ -21,8 +21,7 @@ namespace {
 // The text kinds derive from "Database": "FixedAscii" comes before it in the table, so
 // its parent is made (with the ProgID the store needs for it) on the way.
 InterObjRep* DatabaseParent() {
-  const POClassRow& row = DbDll::Row(kOvdbDatabase);
-  ObjectStore::RegisterProgId((std::string("Orvanel.") + row.name).c_str(), POClassId(row.clsid));
+  DbDll::RegisterProgId(kOvdbDatabase);
   return iDatabase::PO_GetObject();
 }
 
@@ -53,6 +52,11 @@ DbDll* g_dll = nullptr;
 DbDll::DbDll() : OCLServer(kClasses) {}
 DbDll* DbDll::TheDll() { return g_dll; }
 const POClassRow& DbDll::Row(OvdbRow row) { return kClasses[row]; }
+
+void DbDll::RegisterProgId(OvdbRow row) {
+  ObjectStore::RegisterProgId((std::string("Orvanel.") + kClasses[row].name).c_str(),
+                              POClassId(kClasses[row].clsid));
+}
 
 extern "C" OVDB_API BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
   if (!g_dll) g_dll = new DbDll;

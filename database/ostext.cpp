@@ -29,6 +29,9 @@ Faultp<InterObjRep>* IOSText::PO_Object = nullptr;
 const POClassRow& IOSText::PO_Row() { return DbDll::Row(kOvdbText); }
 
 IOSText::IOSText(IUnknown* outer) : POClass(outer) {
+  // The class may not be populated yet (the store makes the hidden object through its
+  // ProgID).
+  DbDll::RegisterProgId(kOvdbDelimitedAscii);
   PrimInterObj hidden(iDelimitedDBase::PO_GetObject(), ObjectStore::kTempModule, kMadeObject);
   iDelimitedDBase* d = iDelimitedDBase::Native(hidden.get());
   if (!d) throw StoreException("The Text's DelimitedAscii could not be made.");
