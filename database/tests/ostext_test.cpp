@@ -33,7 +33,7 @@ struct TextFile {
   IOSText* text = nullptr;
 };
 
-// Runs a Basic expression and answers what Print shows of it.
+// Runs a Basic expression and answers what Print shows of it (lines end in CR LF).
 std::string Show(const std::string& expression) { return Basic("Print " + expression); }
 
 TEST(TextObject, RangesAsATableOverOneText) {
@@ -63,13 +63,13 @@ TEST(TextObject, RangesAsATableOverOneText) {
   };
   for (const Case& c : cases) {
     std::string r = c.range;
-    EXPECT_EQ(std::string(c.value) + "\n", Show(r + ".Value()")) << r;
-    EXPECT_EQ(std::to_string(c.start) + "\n", Show(r + ".CharacterStart")) << r;
-    EXPECT_EQ(std::to_string(c.end) + "\n", Show(r + ".CharacterEnd")) << r;
+    EXPECT_EQ(std::string(c.value) + "\r\n", Show(r + ".Value()")) << r;
+    EXPECT_EQ(std::to_string(c.start) + "\r\n", Show(r + ".CharacterStart")) << r;
+    EXPECT_EQ(std::to_string(c.end) + "\r\n", Show(r + ".CharacterEnd")) << r;
   }
   // Words of "ab cd" as a text of its own.
   TextFile two("TwoWords", "ab cd");
-  EXPECT_EQ("ab|cd\n", Show("TwoWords.Word(0).Value() & \"|\" & TwoWords.Word(1).Value()"));
+  EXPECT_EQ("ab|cd\r\n", Show("TwoWords.Word(0).Value() & \"|\" & TwoWords.Word(1).Value()"));
   // Negative positions and counts, as the Dynaset's views.
   EXPECT_NE(std::string::npos, Show("Ranges.Word(-1).Value()").find("Illegal position, must not be negative."));
   EXPECT_NE(std::string::npos, Show("Ranges.Characters(0, -2).Value()").find("Illegal number, must not be negative."));
@@ -82,21 +82,21 @@ TEST(TextObject, AppendedRangesBecomeWordsAndParagraphs) {
   std::string out = Basic(
       "Dim w As Text\n"
       "Dim s As Text\n"
+      "Dim p As Text\n"
+      "Dim q As Text\n"
       "Set w = Appended.Paragraph(0).Word(0)\n"
       "Set s = w.AppendSpace()\n"
       "Print s.CharacterStart; \" \"; s.CharacterEnd\n"
       "s.Append \"xy\"\n"
       "Print s.Value()\n"
       "Print Appended.Paragraph(0).Value()\n"
-      "Dim p As Text\n"
-      "Dim q As Text\n"
       "Set p = Appended.Paragraph(0)\n"
       "Set q = p.AppendReturn()\n"
       "Print q.CharacterStart; \" \"; q.CharacterEnd\n"
       "q.Append \"new\"\n"
       "Print q.Value()\n"
       "Print Appended.Paragraph(1).Value()\n");
-  EXPECT_EQ("3 3\nxy\nab xy cd\n10 10\nnew\nnew\n", out);
+  EXPECT_EQ("3 3\r\nxy\r\nab xy cd\r\n10 10\r\nnew\r\nnew\r\n", out);
   EXPECT_EQ("ab xy cd\r\nnew\r\nef\r\n", Text(f.text->imValue()));
 }
 
@@ -137,7 +137,7 @@ TEST(TextObject, OneSharedText) {
       "Print Shared.Paragraph(0).Value()\n"
       "p.Append \"!\"\n"
       "Print p.Value(); \"|\"; Shared.Paragraph(1).Value()\n");
-  EXPECT_EQ("ab XYZ\nab XYZ\nab XYZ!|ef gh ij\n", out);
+  EXPECT_EQ("ab XYZ\r\nab XYZ\r\nab XYZ!|ef gh ij\r\n", out);
   EXPECT_EQ("ab XYZ!\r\nef gh ij\r\n\r\nlast line\r\n", Text(f.text->imValue()));
 
   // Backspace at offset 0 changes nothing; Rubout deletes the character at the end.
@@ -148,7 +148,7 @@ TEST(TextObject, OneSharedText) {
       "Print Shared.Paragraph(0).Value()\n"
       "Shared.Characters(0, 2).Backspace\n"
       "Print Shared.Paragraph(0).Value()\n");
-  EXPECT_EQ("ab XYZ!\na XYZ!\naXYZ!\n", out);
+  EXPECT_EQ("ab XYZ!\r\na XYZ!\r\naXYZ!\r\n", out);
 
   // A longer and then a shorter Modify move the later ranges.
   out = Basic(
@@ -159,7 +159,7 @@ TEST(TextObject, OneSharedText) {
       "Print last.CharacterStart; \" \"; last.Value()\n"
       "Shared.Paragraph(0).Modify \"x\"\n"
       "Print last.CharacterStart; \" \"; last.Value()\n");
-  EXPECT_EQ("19\n38 last line\n15 last line\n", out);
+  EXPECT_EQ("19\r\n38 last line\r\n15 last line\r\n", out);
 }
 
 TEST(TextObject, SelectionsAreReused) {
@@ -167,19 +167,24 @@ TEST(TextObject, SelectionsAreReused) {
   ASSERT_NE(nullptr, f.text);
   STextSource* s = f.text->source();
   ASSERT_NE(nullptr, s);
-  EXPECT_EQ("ab\n", Basic("Dim w As Text\nSet w = Reuse.Word(0)\nPrint w.Value()\n"));
-  unsigned before = s->views().usedCount();
-  EXPECT_EQ("1000\n", Basic(
-                          "Dim i As Long\n"
-                          "Dim n As Long\n"
-                          "Dim w As Text\n"
-                          "For i = 1 To 1000\n"
-                          "  Set w = Reuse.Paragraph(1).Word(1)\n"
-                          "  If w.Value() = \"gh\" Then n = n + 1\n"
-                          "  Set w = Nothing\n"
-                          "Next i\n"
-                          "Print n\n"));
-  EXPECT_EQ(before, s->views().usedCount());
+  // Each round makes a paragraph and a word object and drops them.
+  auto rounds = [](int n) {
+    return Basic("Dim i As Long\n"
+                 "Dim n As Long\n"
+                 "Dim w As Text\n"
+                 "For i = 1 To " + std::to_string(n) + "\n"
+                 "  Set w = Reuse.Paragraph(1).Word(1)\n"
+                 "  If w.Value() = \"gh\" Then n = n + 1\n"
+                 "  Set w = Nothing\n"
+                 "Next i\n"
+                 "Print n\n");
+  };
+  EXPECT_EQ("1\r\n", rounds(1));
+  unsigned used = s->views().usedCount();
+  EXPECT_EQ("1000\r\n", rounds(1000));
+  EXPECT_EQ(used, s->views().usedCount());
+  // The selections kept are the whole text's, the last paragraph's and its word's.
+  EXPECT_EQ(3u, used);
 }
 
 TEST(TextObject, Find) {
@@ -201,16 +206,16 @@ TEST(TextObject, Find) {
   };
   for (const Case& c : cases) {
     std::string out = Basic(std::string("Dim r As Text\nSet r = ") + c.call +
-                            "\nIf r Is Nothing Then\n  Print \"none\"\nElse\n"
-                            "  Print CStr(r.CharacterStart) & \" \" & CStr(r.CharacterEnd) & \" \" & r.Value()\n"
+                            "\nIf r = Nothing Then\n  Print \"none\"\nElse\n"
+                            "  Print r.CharacterStart; \" \"; r.CharacterEnd; \" \"; r.Value()\n"
                             "End If\n");
-    EXPECT_EQ(std::string(c.want) + "\n", out) << c.call;
+    EXPECT_EQ(std::string(c.want) + "\r\n", out) << c.call;
   }
   // An unusable expression is a store error naming it; nothing changes.
   std::string error = Show("Finds.Find(\"t[a-\", 1).Value()");
   EXPECT_NE(std::string::npos, error.find("t[a-")) << error;
-  error = Basic("Finds.ReplaceAll \"(x\", \"y\"");
-  EXPECT_NE(std::string::npos, error.find("(x")) << error;
+  error = Basic("Finds.ReplaceAll \"o[p-\", \"y\"");
+  EXPECT_NE(std::string::npos, error.find("o[p-")) << error;
   EXPECT_EQ("one two three two one\r\nsecond two\r\n", Text(f.text->imValue()));
 }
 
@@ -218,16 +223,16 @@ TEST(TextObject, ReplaceAll) {
   TextFile f("Repl", "aa b aa\r\nc aa\r\n");
   ASSERT_NE(nullptr, f.text);
   // A longer replacement moves the range end: both matches of the paragraph go.
-  EXPECT_EQ("xxxx b xxxx|c aa\n",
+  EXPECT_EQ("xxxx b xxxx|c aa\r\n",
             Basic("Repl.Paragraph(0).ReplaceAll \"aa\", \"xxxx\"\n"
                   "Print Repl.Paragraph(0).Value(); \"|\"; Repl.Paragraph(1).Value()\n"));
   // A match that runs past the range's end is left alone; "x*" ends.
-  EXPECT_EQ("xxxx b xxxx|c aa\n", Basic("Repl.Characters(0, 3).ReplaceAll \"x+ b\", \"-\"\n"
+  EXPECT_EQ("xxxx b xxxx|c aa\r\n", Basic("Repl.Characters(0, 3).ReplaceAll \"x+ b\", \"-\"\n"
                                          "Print Repl.Paragraph(0).Value(); \"|\"; Repl.Paragraph(1).Value()\n"));
-  EXPECT_EQ("Y b Y|c aa\n", Basic("Repl.Paragraph(0).ReplaceAll \"x*\", \"Y\"\n"
+  EXPECT_EQ("Y b Y|c aa\r\n", Basic("Repl.Paragraph(0).ReplaceAll \"x*\", \"Y\"\n"
                                   "Print Repl.Paragraph(0).Value(); \"|\"; Repl.Paragraph(1).Value()\n"));
   // Exactly to the range end is replaced.
-  EXPECT_EQ("Y b Y|c Z\n", Basic("Repl.Paragraph(1).ReplaceAll \"a+\", \"Z\"\n"
+  EXPECT_EQ("Y b Y|c Z\r\n", Basic("Repl.Paragraph(1).ReplaceAll \"a+\", \"Z\"\n"
                                  "Print Repl.Paragraph(0).Value(); \"|\"; Repl.Paragraph(1).Value()\n"));
 
   // Matches across the borders of the file's 5000-byte chunks.
@@ -249,11 +254,11 @@ TEST(TextObject, Files) {
   std::string other = f.dir.File("other.txt");
   WriteFile(other, "one\ttwo\r\n");
   // ReadFile replaces the range.
-  EXPECT_EQ("one\ttwo\r\n|ef gh ij\n",
+  EXPECT_EQ("one\ttwo|ef gh ij\r\n",
             Basic("Files.Paragraph(0).ReadFile \"" + other + "\"\n"
                   "Print Files.Paragraph(0).Value(); \"|\"; Files.Paragraph(2).Value()\n"));
   // The default word delimiter expression cuts at the tab too.
-  EXPECT_EQ("two\n", Show("Files.Paragraph(0).Word(1).Value()"));
+  EXPECT_EQ("two\r\n", Show("Files.Paragraph(0).Word(1).Value()"));
   // A missing file raises, naming it, and changes nothing.
   std::string before = Text(f.text->imValue());
   std::string missing = f.dir.File("missing.txt");
@@ -278,8 +283,8 @@ TEST(TextObject, Files) {
               "Files.WordDelimiter = \",\"\n"
               "Print Files.Paragraph(1).Word(1).Value(); Files.Paragraph(0).Word(1).Value()\n"
               "Print Files.ParagraphDelimiterExpr = Chr(10); Files.WordDelimiterExpr\n");
-  EXPECT_EQ("db\n-1,\n", out);
-  EXPECT_EQ(lf + "\n", Show("Files.FileName"));
+  EXPECT_EQ("db\r\n-1,\r\n", out);
+  EXPECT_EQ(lf + "\r\n", Show("Files.FileName"));
 }
 
 TEST(TextObject, SaveKeepsEveryRowOfALargeFile) {
