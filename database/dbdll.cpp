@@ -6,11 +6,13 @@
 #include "database/idelimdb.h"
 #include "database/ifixeddb.h"
 #include "database/idynaset.h"
+#include "database/ostext.h"
 #include <string>
 
 #include "olecls/oclclassfactory.h"
 #include "store/popublish.h"
 #include "tool/idatabuffer.h"
+#include "tool/ifile.h"
 #include "utils/dllutils.h"
 #include "utils/xexception.h"
 
@@ -19,10 +21,12 @@ namespace {
 // The text kinds derive from "Database": "FixedAscii" comes before it in the table, so
 // its parent is made (with the ProgID the store needs for it) on the way.
 InterObjRep* DatabaseParent() {
-  const POClassRow& row = DbDll::Row(kOvdbDatabase);
-  ObjectStore::RegisterProgId((std::string("Orvanel.") + row.name).c_str(), POClassId(row.clsid));
+  DbDll::RegisterProgId(kOvdbDatabase);
   return iDatabase::PO_GetObject();
 }
+
+// "Text" derives from ovitool's "BinaryFile".
+InterObjRep* FileParent() { return iFile::PO_GetObject(); }
 
 // Class id, published name, parent, factory, registration. Rows without a factory are
 // classes this library does not build yet: their ids answer E_FAIL.
@@ -31,7 +35,8 @@ const POClassRow kClasses[kOvdbRowCount] = {
     {"{0c0f03c1-acda-11ce-a0f3-004090006ac3}", "ODBC", nullptr, nullptr, nullptr},
     {"{0c0f03c2-acda-11ce-a0f3-004090006ac3}", "Dynaset", nullptr, &OCLClassFactory<iDynaset>::Make,
      &iDynaset::PO_InitObject},
-    {"{0c0f03c3-acda-11ce-a0f3-004090006ac3}", "Text", nullptr, nullptr, nullptr},
+    {"{0c0f03c3-acda-11ce-a0f3-004090006ac3}", "Text", &FileParent, &OCLClassFactory<IOSText>::Make,
+     &IOSText::PO_InitObject},
     {"{0c0f03c4-acda-11ce-a0f3-004090006ac3}", "FixedAscii", &DatabaseParent,
      &OCLClassFactory<iFixedDBase>::Make, &iFixedDBase::PO_InitObject},
     {"{0c0f03c5-acda-11ce-a0f3-004090006ac3}", "Database", nullptr, &OCLClassFactory<iDatabase>::Make,
@@ -47,6 +52,11 @@ DbDll* g_dll = nullptr;
 DbDll::DbDll() : OCLServer(kClasses) {}
 DbDll* DbDll::TheDll() { return g_dll; }
 const POClassRow& DbDll::Row(OvdbRow row) { return kClasses[row]; }
+
+void DbDll::RegisterProgId(OvdbRow row) {
+  ObjectStore::RegisterProgId((std::string("Orvanel.") + kClasses[row].name).c_str(),
+                              POClassId(kClasses[row].clsid));
+}
 
 extern "C" OVDB_API BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
   if (!g_dll) g_dll = new DbDll;

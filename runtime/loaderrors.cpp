@@ -33,7 +33,7 @@ const LibraryClasses kLibraries[] = {
       "Drawable", "PictureBox", "IndentedList"}},
     {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog", "ColorDialog", "FontDialog", "FindDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
-    {"ovdb", {"Dynaset", "Database", "FixedAscii", "DelimitedAscii"}},
+    {"ovdb", {"Dynaset", "Text", "Database", "FixedAscii", "DelimitedAscii"}},
 };
 
 // The name quoted after lead in text ("Declaration type 'Label' Not found"), or "".

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "database/dbdll.h"
+#include "database/ostext.h"
 #include "dynkit.h"
 #include "tool/idatabuffer.h"
 
@@ -37,9 +38,14 @@ TEST(OvdbServer, PopulatePublishesDataBufferFirstAndOnlyOnce) {
     EXPECT_LT(buffer->objectIndex(), dynaset->objectIndex());
   }
   EXPECT_LT(dynaset->objectIndex(), database->objectIndex());  // table order
-  // The rows not built are not published.
-  for (const char* name : {"Message", "ODBC", "Text"})
+  // The rows not built are not published; "Text" is, after "Dynaset" (table order).
+  for (const char* name : {"Message", "ODBC"})
     EXPECT_EQ(nullptr, ObjectStore::find(name)) << name;
+  InterObjRep* text = ObjectStore::find("Text");
+  ASSERT_NE(nullptr, text);
+  if (text->module() == dynaset->module()) {
+    EXPECT_LT(dynaset->objectIndex(), text->objectIndex());
+  }
 
   PopulateFn populate = Populate();
   ASSERT_NE(nullptr, populate);
@@ -77,7 +83,17 @@ TEST(OvdbServer, DynasetClassObject) {
   ASSERT_NE(nullptr, obj);
   EXPECT_NE(nullptr, iDynaset::Native(obj));
 
-  for (OvdbRow row : {kOvdbMessage, kOvdbOdbc, kOvdbText}) {
+  // "Text" (row 3) makes its own natives.
+  IClassFactory* textFactory = nullptr;
+  ASSERT_EQ(S_OK, DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(kOvdbText).clsid), IID_IClassFactory,
+                                                  reinterpret_cast<void**>(&textFactory)));
+  IPersistStream* textNative = nullptr;
+  ASSERT_EQ(S_OK, textFactory->CreateInstance(nullptr, IID_IPersistStream, reinterpret_cast<void**>(&textNative)));
+  EXPECT_NE(nullptr, dynamic_cast<IOSText*>(textNative));
+  textNative->Release();
+  textFactory->Release();
+
+  for (OvdbRow row : {kOvdbMessage, kOvdbOdbc}) {
     void* none = nullptr;
     EXPECT_EQ(E_FAIL,
               DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(row).clsid), IID_IClassFactory, &none))

@@ -3,6 +3,8 @@
 // printed lines answered, and the golden files' folder.
 #pragma once
 
+#include <windows.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -66,6 +68,35 @@ inline std::string Basic(const std::string& statements) {
   BasicOutcome out = BasicRunner::RunStatements(statements);
   if (!out.ok) return printed.text() + "error: " + out.error;
   return printed.text();
+}
+
+// The folder of the running test program (where ovrun.exe is built too).
+inline std::string ProgramFolder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string p = path;
+  return p.substr(0, p.find_last_of("\\/"));
+}
+
+// Copies the sample sampleFile and its data file from samples/ into dir and runs
+// "ovrun sampleFile -app app" there; answers the exit code (99 when it did not end).
+inline DWORD RunSample(const testkit::TestDataDir& dir, const std::string& sampleFile, const std::string& dataFile,
+                       const std::string& app) {
+  std::string samples = std::string(OVDB_TEST_DATA) + "\\..\\..\\samples\\";
+  for (const std::string& name : {sampleFile, dataFile})
+    if (!CopyFileA((samples + name).c_str(), dir.File(name).c_str(), FALSE)) return 98;
+  std::string line = "\"" + ProgramFolder() + "\\ovrun.exe\" " + sampleFile + " -app " + app;
+  STARTUPINFOA si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(), &si, &pi))
+    return 97;
+  DWORD waited = WaitForSingleObject(pi.hProcess, 60000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return waited == WAIT_OBJECT_0 ? code : 99;
 }
 
 }  // namespace textkit

@@ -26,4 +26,7 @@ class OVDB_API DbDll : public OCLServer<kOvdbRowCount> {
   // The library's server; made by the entry point on its first call.
   static DbDll* TheDll();
   static const POClassRow& Row(OvdbRow row);
+  // Tells the store the row's ProgID and class id, so that its objects can be made
+  // before POD_Populate reaches the row.
+  static void RegisterProgId(OvdbRow row);
 };
