@@ -65,6 +65,7 @@ IWOleCntr::~IWOleCntr() {
     StoreApplication::HandleException(e);
   } catch (...) {
   }
+  releaseAutomation();
   ClearVerbs();
   clientSite_->Orphan();
   clientSite_->Release();
@@ -502,7 +503,9 @@ void IWOleCntr::PO_Write(OCLStream& s) {
   s.write(hostName_.empty() ? nullptr : hostName_.c_str());
   s.write(class_.empty() ? nullptr : class_.c_str());
   s.write(sourceDoc_.empty() ? nullptr : sourceDoc_.c_str());
-  SaveObject();
+  // The held object goes into its storage with the block; a server that cannot save
+  // fails the write (an empty control's E_FAIL is no failure).
+  if (oleObject_) OleException::Check(SaveObject(), class_.c_str());
 }
 
 void IWOleCntr::PO_Read(OCLStream& s, unsigned) {
