@@ -105,6 +105,14 @@ HRESULT IWOleCntr::ClassIdOf(const char* name, CLSID* out) {
   return hr;
 }
 
+bool IWOleCntr::QueryLinkFromData(IDataObject* data) {
+  if (!data) return false;
+  if (OleQueryLinkFromData(data) == S_OK) return true;
+  FORMATETC link = {CLIPFORMAT(::RegisterClipboardFormatA("Link Source")), nullptr, DVASPECT_CONTENT, -1,
+                    TYMED_ISTREAM | TYMED_HGLOBAL};
+  return data->QueryGetData(&link) == S_OK;
+}
+
 // ---- creation ----------------------------------------------------------------------------
 
 HRESULT IWOleCntr::Create(CreateKind kind, IDataObject* data, IStorage* stg, IOleObject** out) {
@@ -167,7 +175,7 @@ void IWOleCntr::ReplaceObject(ole_types type, IDataObject* data) {
     case kLinked:
       if (!data)
         Create(kCreateLinkToFile, nullptr, stg.p, made.out());
-      else if (OleQueryLinkFromData(data) == S_OK)
+      else if (QueryLinkFromData(data))
         Create(kCreateLinkFromData, data, stg.p, made.out());
       else
         refused = true;
@@ -192,7 +200,7 @@ void IWOleCntr::ReplaceObject(ole_types type, IDataObject* data) {
         }
       } else if (OleQueryCreateFromData(data) == S_OK) {
         Create(kCreateFromData, data, stg.p, made.out());
-      } else if (OleQueryLinkFromData(data) == S_OK) {
+      } else if (QueryLinkFromData(data)) {
         Create(kCreateLinkFromData, data, stg.p, made.out());
       } else {
         refused = true;
@@ -527,6 +535,7 @@ void IWOleCntr::PO_Read(OCLStream& s, unsigned) {
   stgNum_ = long(int32_t(n));
   extent_ = SIZEL{LONG(int32_t(cx)), LONG(int32_t(cy))};
   drawAspect_ = aspect;
+  verb_ = 0;  // not stored
   sizeMode_ = mode <= kAutosize ? mode : kStretch;
   allowed_ = allowed <= kEither ? ole_types(allowed) : kEither;
   hostName_ = texts[0] ? texts[0] : "";

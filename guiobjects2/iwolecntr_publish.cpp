@@ -162,7 +162,7 @@ bool IWOleCntr::PasteOk() {
   data.p = ClipboardData();
   if (!data.p) return false;
   if ((allowed_ == kEmbedded || allowed_ == kEither) && OleQueryCreateFromData(data.p) == S_OK) return true;
-  return (allowed_ == kLinked || allowed_ == kEither) && OleQueryLinkFromData(data.p) == S_OK;
+  return (allowed_ == kLinked || allowed_ == kEither) && QueryLinkFromData(data.p);
 }
 
 InterObjRep* IWOleCntr::pdGetAutomate() {

@@ -69,6 +69,9 @@ std::wstring StorageOf(long n) {
 class OleBasic : public OleControl {
  protected:
   void SetUp() override {
+    // The OLE clipboard needs OLE itself on this thread, not only COM.
+    static HRESULT ole = OleInitialize(nullptr);
+    ASSERT_TRUE(SUCCEEDED(ole)) << std::hex << ole;
     OleControl::SetUp();
     EmptyTheClipboard();
   }

@@ -240,6 +240,9 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
   // The Insert Object dialog creating into stg (*out: the object made, or null); show
   // tells whether a new object was made (and is to be shown). A dialog failure throws.
   void CmInsertObject(IStorage* stg, IOleObject** out, int& show);
+  // Whether data can be linked to: the platform's OleQueryLinkFromData, or (where the
+  // platform only stubs it) an offer of "Link Source".
+  static bool QueryLinkFromData(IDataObject* data);
   // The class id of a programmatic identifier or a full user type name.
   static HRESULT ClassIdOf(const char* name, CLSID* out);
   // The result of the last creation attempt of any container.

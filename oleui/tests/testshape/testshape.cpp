@@ -215,7 +215,8 @@ class Shape : public IOleObject,
   // The registry's verbs, enumerated here: the platform's verb menu does not go to the
   // registry when told OLE_S_USEREG.
   STDMETHODIMP EnumVerbs(IEnumOLEVERB** out) override { return OleRegEnumVerbs(kClsid, out); }
-  STDMETHODIMP Update() override { return S_OK; }
+  // A link reads its source again.
+  STDMETHODIMP Update() override { return isLink() ? Update(static_cast<IBindCtx*>(nullptr)) : S_OK; }
   STDMETHODIMP IsUpToDate() override { return S_OK; }
   STDMETHODIMP GetUserClassID(CLSID* out) override {
     if (!out) return E_POINTER;
@@ -264,6 +265,8 @@ class Shape : public IOleObject,
     if (hr != S_OK) return hr;
     RECT r = {0, 0, 128, 64};
     med->pUnkForRelease = nullptr;
+    if (fmt->cfFormat == embedSource()) return DATA_E_FORMATETC;  // GetDataHere writes it
+    if (fmt->cfFormat == linkSource()) return linkSourceData(med);
     if (fmt->cfFormat == CF_TEXT) {
       std::string name = colorName(color_);
       HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, name.size() + 1);
@@ -342,7 +345,15 @@ class Shape : public IOleObject,
     med->hGlobal = mem;
     return S_OK;
   }
-  STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  // "Embed Source": the shape saved into the caller's storage.
+  STDMETHODIMP GetDataHere(FORMATETC* fmt, STGMEDIUM* med) override {
+    if (!fmt || !med) return E_POINTER;
+    if (fmt->cfFormat != embedSource() || isLink()) return E_NOTIMPL;
+    if (med->tymed != TYMED_ISTORAGE || !med->pstg) return DV_E_TYMED;
+    HRESULT hr = WriteClassStg(med->pstg, kClsid);
+    if (SUCCEEDED(hr)) hr = Save(med->pstg, FALSE);
+    return hr;
+  }
   STDMETHODIMP QueryGetData(FORMATETC* fmt) override {
     if (!fmt) return E_POINTER;
     if (fmt->dwAspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
@@ -350,6 +361,9 @@ class Shape : public IOleObject,
     if (fmt->cfFormat == CF_METAFILEPICT) return (fmt->tymed & TYMED_MFPICT) ? S_OK : DV_E_TYMED;
     if (fmt->cfFormat == CF_DIB || fmt->cfFormat == CF_TEXT)
       return (fmt->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
+    // A link offers its source, an embedding itself.
+    if (fmt->cfFormat == embedSource() && !isLink()) return (fmt->tymed & TYMED_ISTORAGE) ? S_OK : DV_E_TYMED;
+    if (fmt->cfFormat == linkSource() && isLink()) return (fmt->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
     return DV_E_FORMATETC;
   }
   STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
@@ -383,8 +397,12 @@ class Shape : public IOleObject,
     FORMATETC f[] = {{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT},
                      {CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF},
                      {CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
-                     {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}};
-    return SHCreateStdEnumFmtEtc(UINT(sizeof f / sizeof f[0]), f, out);
+                     {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+                     {embedSource(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE},
+                     {linkSource(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}};
+    UINT n = UINT(sizeof f / sizeof f[0]) - 1;
+    if (isLink()) f[n - 1] = f[n];  // the link source instead of the embedding
+    return SHCreateStdEnumFmtEtc(n, f, out);
   }
   STDMETHODIMP DAdvise(FORMATETC* fmt, DWORD advf, IAdviseSink* sink, DWORD* conn) override {
     if (!dataAdvise_ && FAILED(CreateDataAdviseHolder(&dataAdvise_))) return E_OUTOFMEMORY;
@@ -792,6 +810,37 @@ class Shape : public IOleObject,
   }
 
  private:
+  static CLIPFORMAT embedSource() { return CLIPFORMAT(RegisterClipboardFormatA("Embed Source")); }
+  static CLIPFORMAT linkSource() { return CLIPFORMAT(RegisterClipboardFormatA("Link Source")); }
+  // A link: the object of a file not kept in a storage, or one told its source.
+  bool isLink() const { return (file_ && !stg_) || source_; }
+  // "Link Source": the source moniker and the class, in global memory.
+  HRESULT linkSourceData(STGMEDIUM* med) {
+    IMoniker* mk = source_;
+    if (mk) {
+      mk->AddRef();
+    } else if (FAILED(CreateFileMoniker(file_, &mk)) || !mk) {
+      return E_FAIL;
+    }
+    IStream* stm = nullptr;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, FALSE, &stm);
+    IPersistStream* ps = nullptr;
+    if (SUCCEEDED(hr)) hr = mk->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&ps));
+    if (SUCCEEDED(hr)) hr = OleSaveToStream(ps, stm);
+    if (ps) ps->Release();
+    mk->Release();
+    if (SUCCEEDED(hr)) hr = WriteClassStm(stm, kClsid);
+    HGLOBAL mem = nullptr;
+    if (stm && SUCCEEDED(hr)) hr = GetHGlobalFromStream(stm, &mem);
+    if (stm) stm->Release();
+    if (FAILED(hr)) {
+      if (mem) GlobalFree(mem);
+      return hr;
+    }
+    med->tymed = TYMED_HGLOBAL;
+    med->hGlobal = mem;
+    return S_OK;
+  }
   static std::string colorName(COLORREF c) {
     for (const ColorName& n : kColorNames)
       if (n.color == c) return n.name;
