@@ -266,6 +266,12 @@ Value* IWAutomation::Create(IUnknown** p) {
   return Create(v);
 }
 
+void IWAutomation::BindTo(IUnknown** p) {
+  VariantClear(&binding_);
+  V_VT(&binding_) = VT_BYREF | VT_UNKNOWN;
+  V_UNKNOWNREF(&binding_) = p;
+}
+
 const VARIANT& IWAutomation::GetVariant(const InterObj& obj) {
   static VARIANT empty = {};
   IWAutomation* a = Native(obj.get());

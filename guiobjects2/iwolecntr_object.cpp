@@ -65,6 +65,7 @@ IWOleCntr::~IWOleCntr() {
     StoreApplication::HandleException(e);
   } catch (...) {
   }
+  releaseAutomation();
   ClearVerbs();
   clientSite_->Orphan();
   clientSite_->Release();
@@ -102,6 +103,14 @@ HRESULT IWOleCntr::ClassIdOf(const char* name, CLSID* out) {
   }
   RegCloseKey(classes);
   return hr;
+}
+
+bool IWOleCntr::QueryLinkFromData(IDataObject* data) {
+  if (!data) return false;
+  if (OleQueryLinkFromData(data) == S_OK) return true;
+  FORMATETC link = {CLIPFORMAT(::RegisterClipboardFormatA("Link Source")), nullptr, DVASPECT_CONTENT, -1,
+                    TYMED_ISTREAM | TYMED_HGLOBAL};
+  return data->QueryGetData(&link) == S_OK;
 }
 
 // ---- creation ----------------------------------------------------------------------------
@@ -166,7 +175,7 @@ void IWOleCntr::ReplaceObject(ole_types type, IDataObject* data) {
     case kLinked:
       if (!data)
         Create(kCreateLinkToFile, nullptr, stg.p, made.out());
-      else if (OleQueryLinkFromData(data) == S_OK)
+      else if (QueryLinkFromData(data))
         Create(kCreateLinkFromData, data, stg.p, made.out());
       else
         refused = true;
@@ -191,7 +200,7 @@ void IWOleCntr::ReplaceObject(ole_types type, IDataObject* data) {
         }
       } else if (OleQueryCreateFromData(data) == S_OK) {
         Create(kCreateFromData, data, stg.p, made.out());
-      } else if (OleQueryLinkFromData(data) == S_OK) {
+      } else if (QueryLinkFromData(data)) {
         Create(kCreateLinkFromData, data, stg.p, made.out());
       } else {
         refused = true;
@@ -502,7 +511,9 @@ void IWOleCntr::PO_Write(OCLStream& s) {
   s.write(hostName_.empty() ? nullptr : hostName_.c_str());
   s.write(class_.empty() ? nullptr : class_.c_str());
   s.write(sourceDoc_.empty() ? nullptr : sourceDoc_.c_str());
-  SaveObject();
+  // The held object goes into its storage with the block; a server that cannot save
+  // fails the write (an empty control's E_FAIL is no failure).
+  if (oleObject_) OleException::Check(SaveObject(), class_.c_str());
 }
 
 void IWOleCntr::PO_Read(OCLStream& s, unsigned) {
@@ -524,6 +535,7 @@ void IWOleCntr::PO_Read(OCLStream& s, unsigned) {
   stgNum_ = long(int32_t(n));
   extent_ = SIZEL{LONG(int32_t(cx)), LONG(int32_t(cy))};
   drawAspect_ = aspect;
+  verb_ = 0;  // not stored
   sizeMode_ = mode <= kAutosize ? mode : kStretch;
   allowed_ = allowed <= kEither ? ole_types(allowed) : kEither;
   hostName_ = texts[0] ? texts[0] : "";

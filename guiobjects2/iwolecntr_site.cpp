@@ -8,7 +8,6 @@
 
 #include "guiobjects1/iwform.h"
 #include "oleui/oleuistd.h"
-#include "store/podefine.h"
 #include "store/poevent.h"
 #include "utils/xexception.h"
 #include "winlib/dc.h"
@@ -21,16 +20,6 @@ const POClassRow& IWOleCntr::PO_Row() { return DllInstance::Row(kOviui2Ole); }
 // "LostFocus" through the window.
 DEFINE_RESPONSE_TABLE1(IWOleCntr, IWControl)
 EV_WM_RBUTTONDOWN, EV_WM_LBUTTONDBLCLK, EV_WM_SETFOCUS, EV_WM_KILLFOCUS, END_RESPONSE_TABLE;
-
-void IWOleCntr::PO_DeclareFields(SignatureRep& sig) {
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event DoInsertObject()");
-}
 
 void IWOleCntr::GetWindowClass(WNDCLASSA& wc) {
   IWControl::GetWindowClass(wc);

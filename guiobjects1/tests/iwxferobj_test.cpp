@@ -468,10 +468,13 @@ TEST_F(Shape, AnOleSourceIsEmbeddedInMemoryAndForwardedTo) {
   std::memcpy(&desc, bytes.data(), sizeof desc);
   EXPECT_TRUE(IsEqualCLSID(testshape::kClsid, desc.clsid));
   ReleaseStgMedium(&m);
-  // The source's text is forwarded to the in-memory object, which has none.
+  // The source's text is forwarded to the in-memory object, which answers its own: the
+  // shape's colour by name.
   FORMATETC text = Format(CF_TEXT, TYMED_HGLOBAL);
   EXPECT_EQ(S_OK, d->QueryGetData(&text));
-  EXPECT_NE(S_OK, d->GetData(&text, &m));
+  ASSERT_EQ(S_OK, d->GetData(&text, &m));
+  EXPECT_FALSE(ReadGlobal(m.hGlobal).empty());
+  ReleaseStgMedium(&m);
   // Enumerated: the made-up formats first.
   IEnumFORMATETC* e = nullptr;
   ASSERT_EQ(S_OK, d->EnumFormatEtc(DATADIR_GET, &e));

@@ -44,6 +44,9 @@ class OVIUI2_API IWAutomation : public POClass<IWAutomation> {
   static Value* Create(VARIANT& v);
   // A new temporary object bound by reference to *p.
   static Value* Create(IUnknown** p);
+  // Rebinds the object by reference to *p (the binding it had is cleared first): the
+  // holder of a referenced pointer moves it to one that outlives the object.
+  void BindTo(IUnknown** p);
   // The binding of obj when it is an "Automation" object, else an empty VARIANT.
   static const VARIANT& GetVariant(const InterObj& obj);
 

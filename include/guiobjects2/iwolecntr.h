@@ -44,6 +44,19 @@
 // width and height in HIMETRIC (LONG each), draw aspect, size mode (ULONG each),
 // allowed type (UCHAR), host name, class, source document (strings: ULONG length with
 // the terminator, 0 for none, then the bytes). The verb and the OLE type are not kept.
+// Writing ends by saving the held object into its storage: a server that cannot save
+// fails the write (OleException), so the module's save reports it.
+//
+// Basic sees (after the control's members) "Verb", "Action" (runs one of the OleAction
+// table; reads "No action"), "OleTypeAllowed", "HostName", "Class", "SourceDoc",
+// "lpOleObject", "OleType", "AppIsRunning", "PasteOk", "Automate", "Text", "SizeMode",
+// "ObjectVerbsIndex", "ObjectVerbsCount", "ObjectVerbs", "ObjectVerbFlags", and the
+// methods SetData, GetData, GetPicture and TextUnload. "lpOleObject" is a Long: in a
+// 64-bit build it carries only part of the pointer, but it reads non-zero whenever an
+// object is held and 0 when none is. "Automate" is an "Automation" object bound by
+// reference to the held object (it always sees the current one); a control going away
+// rebinds it to a null slot of the library, so a kept one then answers as an empty
+// control's does: every name found, no value. "Text" is the object's CF_TEXT data.
 #pragma once
 
 #include <windows.h>
@@ -58,6 +71,8 @@
 class InterObjRep;
 class OCLStorage;
 class IWForm;
+class ValString;
+class ValStringRep;
 
 class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleInPlaceSite {
  public:
@@ -225,6 +240,9 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
   // The Insert Object dialog creating into stg (*out: the object made, or null); show
   // tells whether a new object was made (and is to be shown). A dialog failure throws.
   void CmInsertObject(IStorage* stg, IOleObject** out, int& show);
+  // Whether data can be linked to: the platform's OleQueryLinkFromData, or (where the
+  // platform only stubs it) an offer of "Link Source".
+  static bool QueryLinkFromData(IDataObject* data);
   // The class id of a programmatic identifier or a full user type name.
   static HRESULT ClassIdOf(const char* name, CLSID* out);
   // The result of the last creation attempt of any container.
@@ -237,6 +255,62 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
   const OLEVERB* Verb(short& index);
   void FillVerbs(IEnumOLEVERB* verbs);
   void ClearVerbs();
+
+  // --- the published interface ---
+  // OleAction: what setting "Action" runs. 2, 8, 13 and 15 have no name and, like any
+  // value outside the table, run nothing.
+  enum ole_actions : long {
+    kCreateEmbed = 0,
+    kCreateLink = 1,
+    kWriteClass = 3,
+    kCopy = 4,
+    kPaste = 5,
+    kUpdate = 6,
+    kDoVerb = 7,
+    kClose = 9,
+    kDelete = 10,
+    kSave = 11,
+    kEmbedFromFile = 12,
+    kInsertObject = 14,
+    kNoAction = 16,
+  };
+  // Runs one action; OLE failures throw OleException naming the file or class.
+  void RunAction(long action);
+  // Whether the clipboard holds data the allowed type may paste.
+  bool PasteOk();
+
+  short pdGetVerb() { return verb_; }
+  void pdSetVerb(short verb);
+  long pdGetAction() { return kNoAction; }
+  void pdSetAction(long action) { RunAction(action); }
+  long pdGetOleTypeAllowed() { return allowed_; }
+  void pdSetOleTypeAllowed(long type);
+  ValStringRep* pdGetHostName();
+  void pdSetHostName(const char* name);
+  ValStringRep* pdGetClass();
+  void pdSetClass(const char* name);
+  ValStringRep* pdGetSourceDoc();
+  void pdSetSourceDoc(const char* doc);
+  long pdGetlpOleObject();
+  long pdGetOleType() { return oleType_; }
+  long pdGetAppIsRunning();
+  long pdGetPasteOk() { return PasteOk() ? -1 : 0; }
+  InterObjRep* pdGetAutomate();
+  ValStringRep* pdGetText() const override;
+  void pdSetText(const char* text) override;
+  long pdGetSizeMode() { return long(sizeMode_); }
+  void pdSetSizeMode(long mode) { sizeMode_ = (unsigned long)mode; }
+  short pdGetObjectVerbsIndex();
+  void pdSetObjectVerbsIndex(short index) { verbIndex_ = index; }
+  short pdGetObjectVerbsCount() { return verbCount_; }
+  void pdSetObjectVerbsCount(short) {}
+  ValStringRep* pdGetObjectVerbs();
+  ValStringRep* pdGetObjectVerbFlags();
+
+  void imSetData(InterObj* d);
+  InterObjRep* imGetData();
+  InterObjRep* imGetPicture();
+  short imTextUnload(const char* indent, ValString* cmds);
 
   // --- window ---
   const char* GetClassName() override { return kClassName; }
@@ -284,6 +358,12 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
   void install(IOleObject* object, IStorage* storage, long n, ole_types type);
   // Saves the held object into stg and loads a copy of it from there; null on failure.
   IOleObject* copyInto(IOleObject* object, IStorage* stg);
+  // The "Write Class" action: the class id of "Class" into the file "SourceDoc".
+  void writeClass();
+  // Keeps made as the last XferData answered to Basic and answers it.
+  InterObjRep* keep(const InterObj& made);
+  // Points a kept "Automate" object at the library's null slot (the control goes).
+  void releaseAutomation();
 
   InterObjRep* object_ = nullptr;  // the storage-only constructor's object
   ClientSite* clientSite_;
@@ -305,6 +385,8 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
   ole_types oleType_ = kEmpty;
   ole_types allowed_ = kEither;
   std::string hostName_, class_, sourceDoc_;
+  InterObj automation_;  // "Automate", made on first read
+  InterObj made_;        // the last XferData answered by GetData or GetPicture
 
   static ModuleEntry* moduleTable[MAX_MODULES];
 

@@ -135,8 +135,14 @@ TEST_F(Embedding, RenderingsOfItsDataObject) {
     EXPECT_EQ(RGB(255, 255, 255), c.at(22, 12));
     ReleaseStgMedium(&med);
   }
+  // Text is the colour's name.
   FORMATETC text = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-  EXPECT_EQ(DV_E_FORMATETC, data->QueryGetData(&text));
+  ASSERT_EQ(S_OK, data->QueryGetData(&text));
+  STGMEDIUM med = {};
+  ASSERT_EQ(S_OK, data->GetData(&text, &med));
+  EXPECT_STREQ("Red", static_cast<const char*>(GlobalLock(med.hGlobal)));
+  GlobalUnlock(med.hGlobal);
+  ReleaseStgMedium(&med);
   // Wine's registry enumeration of formats is a stub: a Wine that implements it shows
   // up here.
   IEnumFORMATETC* formats = nullptr;

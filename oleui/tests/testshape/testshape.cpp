@@ -9,6 +9,7 @@
 
 #include <ole2.h>
 #include <olectl.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <string>
@@ -88,7 +89,8 @@ class Shape : public IOleObject,
               public IPersistFile,
               public IOleLink,
               public IOleInPlaceObject,
-              public IOleInPlaceActiveObject {
+              public IOleInPlaceActiveObject,
+              public IDispatch {
  public:
   Shape() { InterlockedIncrement(&g_objects); }
   virtual ~Shape() {
@@ -131,6 +133,8 @@ class Shape : public IOleObject,
       *out = static_cast<IOleInPlaceObject*>(this);
     else if (iid == IID_IOleInPlaceActiveObject)
       *out = static_cast<IOleInPlaceActiveObject*>(this);
+    else if (iid == IID_IDispatch)
+      *out = static_cast<IDispatch*>(this);
     else
       return E_NOINTERFACE;
     AddRef();
@@ -211,7 +215,8 @@ class Shape : public IOleObject,
   // The registry's verbs, enumerated here: the platform's verb menu does not go to the
   // registry when told OLE_S_USEREG.
   STDMETHODIMP EnumVerbs(IEnumOLEVERB** out) override { return OleRegEnumVerbs(kClsid, out); }
-  STDMETHODIMP Update() override { return S_OK; }
+  // A link reads its source again.
+  STDMETHODIMP Update() override { return isLink() ? Update(static_cast<IBindCtx*>(nullptr)) : S_OK; }
   STDMETHODIMP IsUpToDate() override { return S_OK; }
   STDMETHODIMP GetUserClassID(CLSID* out) override {
     if (!out) return E_POINTER;
@@ -260,6 +265,18 @@ class Shape : public IOleObject,
     if (hr != S_OK) return hr;
     RECT r = {0, 0, 128, 64};
     med->pUnkForRelease = nullptr;
+    if (fmt->cfFormat == embedSource()) return DATA_E_FORMATETC;  // GetDataHere writes it
+    if (fmt->cfFormat == linkSource()) return linkSourceData(med);
+    if (fmt->cfFormat == CF_TEXT) {
+      std::string name = colorName(color_);
+      HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, name.size() + 1);
+      if (!mem) return E_OUTOFMEMORY;
+      memcpy(GlobalLock(mem), name.c_str(), name.size() + 1);
+      GlobalUnlock(mem);
+      med->tymed = TYMED_HGLOBAL;
+      med->hGlobal = mem;
+      return S_OK;
+    }
     if (fmt->cfFormat == CF_ENHMETAFILE) {
       RECT frame = {0, 0, extent_.cx, extent_.cy};
       HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
@@ -328,22 +345,65 @@ class Shape : public IOleObject,
     med->hGlobal = mem;
     return S_OK;
   }
-  STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  // "Embed Source": the shape saved into the caller's storage.
+  STDMETHODIMP GetDataHere(FORMATETC* fmt, STGMEDIUM* med) override {
+    if (!fmt || !med) return E_POINTER;
+    if (fmt->cfFormat != embedSource() || isLink()) return E_NOTIMPL;
+    if (med->tymed != TYMED_ISTORAGE || !med->pstg) return DV_E_TYMED;
+    HRESULT hr = WriteClassStg(med->pstg, kClsid);
+    if (SUCCEEDED(hr)) hr = Save(med->pstg, FALSE);
+    return hr;
+  }
   STDMETHODIMP QueryGetData(FORMATETC* fmt) override {
     if (!fmt) return E_POINTER;
     if (fmt->dwAspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     if (fmt->cfFormat == CF_ENHMETAFILE) return (fmt->tymed & TYMED_ENHMF) ? S_OK : DV_E_TYMED;
     if (fmt->cfFormat == CF_METAFILEPICT) return (fmt->tymed & TYMED_MFPICT) ? S_OK : DV_E_TYMED;
-    if (fmt->cfFormat == CF_DIB) return (fmt->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
+    if (fmt->cfFormat == CF_DIB || fmt->cfFormat == CF_TEXT)
+      return (fmt->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
+    // A link offers its source, an embedding itself.
+    if (fmt->cfFormat == embedSource() && !isLink()) return (fmt->tymed & TYMED_ISTORAGE) ? S_OK : DV_E_TYMED;
+    if (fmt->cfFormat == linkSource() && isLink()) return (fmt->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
     return DV_E_FORMATETC;
   }
   STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
     if (out) out->ptd = nullptr;
     return DATA_S_SAMEFORMATETC;
   }
-  // IDataObject's and IOleCache's: nothing is set from outside.
-  STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return OLE_S_USEREG; }
+  // IDataObject's and IOleCache's: only a colour's name as text is taken; the medium
+  // becomes the shape's (and is freed) only when the text was taken.
+  STDMETHODIMP SetData(FORMATETC* fmt, STGMEDIUM* med, BOOL release) override {
+    if (!fmt || !med) return E_POINTER;
+    if (fmt->cfFormat != CF_TEXT) return E_NOTIMPL;
+    if (med->tymed != TYMED_HGLOBAL || !med->hGlobal) return DV_E_TYMED;
+    const char* text = static_cast<const char*>(GlobalLock(med->hGlobal));
+    if (!text) return E_INVALIDARG;
+    SIZE_T size = GlobalSize(med->hGlobal);
+    std::string name(text, strnlen(text, size));
+    GlobalUnlock(med->hGlobal);
+    COLORREF color = 0;
+    if (!colorOfName(name, color)) return E_INVALIDARG;
+    color_ = color;
+    dirty_ = true;
+    changed();
+    if (release) ReleaseStgMedium(med);
+    return S_OK;
+  }
+  // The formats it gives (the registry's enumeration is a stub on the platform).
+  STDMETHODIMP EnumFormatEtc(DWORD dir, IEnumFORMATETC** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (dir != DATADIR_GET) return OLE_S_USEREG;
+    FORMATETC f[] = {{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT},
+                     {CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF},
+                     {CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+                     {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+                     {embedSource(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE},
+                     {linkSource(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}};
+    UINT n = UINT(sizeof f / sizeof f[0]) - 1;
+    if (isLink()) f[n - 1] = f[n];  // the link source instead of the embedding
+    return SHCreateStdEnumFmtEtc(n, f, out);
+  }
   STDMETHODIMP DAdvise(FORMATETC* fmt, DWORD advf, IAdviseSink* sink, DWORD* conn) override {
     if (!dataAdvise_ && FAILED(CreateDataAdviseHolder(&dataAdvise_))) return E_OUTOFMEMORY;
     return dataAdvise_->Advise(static_cast<IDataObject*>(this), fmt, advf, sink, conn);
@@ -438,6 +498,7 @@ class Shape : public IOleObject,
   }
   STDMETHODIMP Save(IStorage* stg, BOOL) override {
     if (!stg) return E_INVALIDARG;
+    if (GetEnvironmentVariableA(kFailSaveVariable, nullptr, 0) > 0) return STG_E_WRITEFAULT;
     IStream* stm = nullptr;
     HRESULT hr = stg->CreateStream(kStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stm);
     if (FAILED(hr)) return hr;
@@ -692,7 +753,109 @@ class Shape : public IOleObject,
     return DefWindowProcW(w, msg, wp, lp);
   }
 
+  // IDispatch: "Color" and "Recolour", without type information.
+  STDMETHODIMP GetTypeInfoCount(UINT* n) override {
+    if (!n) return E_POINTER;
+    *n = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+    if (out) *out = nullptr;
+    return DISP_E_BADINDEX;
+  }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    if (!names || !ids || count == 0) return E_INVALIDARG;
+    HRESULT hr = S_OK;
+    for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+    if (_wcsicmp(names[0], kColorName) == 0)
+      ids[0] = kColorId;
+    else if (_wcsicmp(names[0], kRecolourName) == 0)
+      ids[0] = kRecolourId;
+    else
+      hr = DISP_E_UNKNOWNNAME;
+    if (count > 1) hr = DISP_E_UNKNOWNNAME;  // no named arguments
+    return hr;
+  }
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                      UINT*) override {
+    if (!params) return E_INVALIDARG;
+    if (result) VariantInit(result);
+    if (id == kColorId && (flags & DISPATCH_PROPERTYPUT)) {
+      if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+      VARIANT v;
+      VariantInit(&v);
+      HRESULT hr = VariantChangeType(&v, &params->rgvarg[0], 0, VT_I4);
+      if (FAILED(hr)) return DISP_E_TYPEMISMATCH;
+      color_ = COLORREF(V_I4(&v));
+      dirty_ = true;
+      changed();
+      return S_OK;
+    }
+    if (id == kColorId && (flags & DISPATCH_PROPERTYGET)) {
+      if (params->cArgs != 0) return DISP_E_BADPARAMCOUNT;
+      if (result) {
+        V_VT(result) = VT_I4;
+        V_I4(result) = LONG(color_);
+      }
+      return S_OK;
+    }
+    if (id == kRecolourId && (flags & DISPATCH_METHOD)) {
+      if (params->cArgs != 0) return DISP_E_BADPARAMCOUNT;
+      color_ = kRecolour;
+      dirty_ = true;
+      changed();
+      return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
  private:
+  static CLIPFORMAT embedSource() { return CLIPFORMAT(RegisterClipboardFormatA("Embed Source")); }
+  static CLIPFORMAT linkSource() { return CLIPFORMAT(RegisterClipboardFormatA("Link Source")); }
+  // A link: the object of a file not kept in a storage, or one told its source.
+  bool isLink() const { return (file_ && !stg_) || source_; }
+  // "Link Source": the source moniker and the class, in global memory.
+  HRESULT linkSourceData(STGMEDIUM* med) {
+    IMoniker* mk = source_;
+    if (mk) {
+      mk->AddRef();
+    } else if (FAILED(CreateFileMoniker(file_, &mk)) || !mk) {
+      return E_FAIL;
+    }
+    IStream* stm = nullptr;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, FALSE, &stm);
+    IPersistStream* ps = nullptr;
+    if (SUCCEEDED(hr)) hr = mk->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&ps));
+    if (SUCCEEDED(hr)) hr = OleSaveToStream(ps, stm);
+    if (ps) ps->Release();
+    mk->Release();
+    if (SUCCEEDED(hr)) hr = WriteClassStm(stm, kClsid);
+    HGLOBAL mem = nullptr;
+    if (stm && SUCCEEDED(hr)) hr = GetHGlobalFromStream(stm, &mem);
+    if (stm) stm->Release();
+    if (FAILED(hr)) {
+      if (mem) GlobalFree(mem);
+      return hr;
+    }
+    med->tymed = TYMED_HGLOBAL;
+    med->hGlobal = mem;
+    return S_OK;
+  }
+  static std::string colorName(COLORREF c) {
+    for (const ColorName& n : kColorNames)
+      if (n.color == c) return n.name;
+    char hex[8];
+    wsprintfA(hex, "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return hex;
+  }
+  static bool colorOfName(const std::string& name, COLORREF& out) {
+    for (const ColorName& n : kColorNames)
+      if (lstrcmpiA(n.name, name.c_str()) == 0) {
+        out = n.color;
+        return true;
+      }
+    return false;
+  }
   Contents contents() const { return Contents{kMagic, DWORD(color_), extent_.cx, extent_.cy}; }
   void setContents(const Contents& c) {
     color_ = c.color;

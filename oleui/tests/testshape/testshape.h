@@ -46,4 +46,25 @@ constexpr COLORREF kRecolour = RGB(0, 0, 255);
 // The tool space it asks the container for along the frame's top edge, in pixels.
 constexpr LONG kToolSpace = 24;
 
+// Automation: the shape's IDispatch answers these names (any case). "Color" is the
+// colour as a Long (get and put); "Recolour" gives it kRecolour.
+constexpr const wchar_t* kColorName = L"Color";
+constexpr const wchar_t* kRecolourName = L"Recolour";
+constexpr LONG kColorId = 1, kRecolourId = 2;  // DISPIDs
+
+// Text (CF_TEXT in global memory) is the colour's name: one of these, else "#RRGGBB".
+// Setting a known name's text recolours the shape; any other text is refused
+// (E_INVALIDARG) and the medium stays the caller's.
+struct ColorName {
+  const char* name;
+  COLORREF color;
+};
+constexpr ColorName kColorNames[] = {{"Red", RGB(255, 0, 0)},     {"Green", RGB(0, 255, 0)},
+                                     {"Blue", RGB(0, 0, 255)},    {"Yellow", RGB(255, 255, 0)},
+                                     {"Black", RGB(0, 0, 0)},     {"White", RGB(255, 255, 255)}};
+
+// While this environment variable is set (to anything) in the process, saving into a
+// storage fails with STG_E_WRITEFAULT: a server that cannot save.
+constexpr const char* kFailSaveVariable = "OV_TESTSHAPE_FAIL_SAVE";
+
 }  // namespace testshape
