@@ -20,7 +20,7 @@ const char kQuestion[] = "\n\nOk to continue?";
 // The classes each library of the product publishes (those it builds).
 struct LibraryClasses {
   const char* library;
-  const char* classes[24];  // unused entries are null
+  const char* classes[32];  // unused entries are null
 };
 
 const LibraryClasses kLibraries[] = {
