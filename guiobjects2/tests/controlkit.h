@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "formkit.h"
@@ -65,6 +66,29 @@ inline void AppPump(DWORD ms = 60) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   } while (GetTickCount() - start < ms);
   TestApp().PumpWaitingMessages();
+}
+
+// A stream block as lower-case hexadecimal, two digits a byte.
+inline std::string Hex(const Bytes& b) {
+  std::string s;
+  char two[4];
+  for (uint8_t c : b) {
+    snprintf(two, sizeof two, "%02x", c);
+    s += two;
+  }
+  return s;
+}
+
+// What the Basic object at path writes with "TextUnload" (which must answer True), each
+// line after indent.
+inline std::string TextUnloadOf(const std::string& path, const char* indent = "    ") {
+  BasicOutcome out = BasicRunner::CompileAndRun("Function F() As String\n  Dim s As String\n  Dim r As Integer\n  r = " +
+                                                    path + ".TextUnload(\"" + indent +
+                                                    "\", s)\n  F = r & \"|\" & s\nEnd Function\n",
+                                                "F");
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(0u, out.result.find("-1|")) << out.result;
+  return out.result.size() > 3 ? out.result.substr(3) : "";
 }
 
 inline uint32_t StyleOf(TWindow* w) { return (uint32_t)GetWindowLongA(w->HWindow, GWL_STYLE); }

@@ -17,16 +17,6 @@ namespace {
 
 using namespace controlkit;
 
-std::string Hex(const Bytes& b) {
-  std::string s;
-  char two[4];
-  for (uint8_t c : b) {
-    snprintf(two, sizeof two, "%02x", c);
-    s += two;
-  }
-  return s;
-}
-
 // A label and a text box with every stored setting away from its default.
 void Dress(IWStatic* l, IWEdit* t) {
   l->pdSetCaption("Name:");
@@ -120,16 +110,6 @@ TEST(ControlBlocks, RoundTrips) {
   EXPECT_EQ(300, t2->pdGetMaxLength());
 }
 
-std::string Unload(const std::string& path) {
-  BasicOutcome out = BasicRunner::CompileAndRun(
-      "Function F() As String\n  Dim s As String\n  Dim r As Integer\n  r = " + path +
-          ".TextUnload(\"    \", s)\n  F = r & \"|\" & s\nEnd Function\n",
-      "F");
-  EXPECT_TRUE(out.ok) << out.error;
-  EXPECT_EQ(0u, out.result.find("-1|")) << out.result;
-  return out.result.size() > 3 ? out.result.substr(3) : "";
-}
-
 // The lines in the order given, each once.
 void ExpectInOrder(const std::string& text, std::initializer_list<const char*> lines) {
   size_t at = 0;
@@ -152,7 +132,7 @@ TEST(ControlText, UnloadReadsBackIntoEqualControls) {
   Dress(l, t);
   l->pdSetMousePointer(kPointerCrosshair);
   t->pdSetDragMode(9);
-  std::string lt = Unload("TextFrom.L"), tt = Unload("TextFrom.T");
+  std::string lt = TextUnloadOf("TextFrom.L"), tt = TextUnloadOf("TextFrom.T");
   ExpectInOrder(lt, {"    .MousePointer = \"Crosshair\""});
   ExpectInOrder(tt, {"    .DragMode = \"LeftMouse+Control\""});
   ExpectInOrder(lt, {"    .Caption = \"Name:\"", ".Visible", ".TabStop", ".TabGroup",
@@ -173,8 +153,8 @@ TEST(ControlText, UnloadReadsBackIntoEqualControls) {
   ASSERT_NE(nullptr, to);
   IWStatic* l2 = Embedded<IWStatic>(to, "L");
   IWEdit* t2 = Embedded<IWEdit>(to, "T");
-  EXPECT_EQ(lt, Unload("TextTo.L"));
-  EXPECT_EQ(tt, Unload("TextTo.T"));
+  EXPECT_EQ(lt, TextUnloadOf("TextTo.L"));
+  EXPECT_EQ(tt, TextUnloadOf("TextTo.T"));
   EXPECT_EQ(IWStatic::kAlignCenter, l2->pdGetAlignment());
   EXPECT_EQ(0, l2->pdGetCtrl3d());
   EXPECT_EQ(300, t2->pdGetMaxLength());
@@ -381,7 +361,7 @@ TEST(ButtonAndBarText, UnloadReadsBackIntoEqualControls) {
     // the reader gives. The bar's value is set inside its range.
     if (i == 0) w->pdSetCtrl3d(-1);
     if (i == 3) dynamic_cast<IWScrollBar*>(w)->pdSetValue(30);
-    text[i] = Unload(std::string("BarsFrom.") + names[i]);
+    text[i] = TextUnloadOf(std::string("BarsFrom.") + names[i]);
   }
   ExpectInOrder(text[3], {"    .SmallChange = 2", "    .LargeChange = 20", "    .Min = 5", "    .Max = 50",
                           "    .Orientation = \"Horizontal\"", "    .Move("});
@@ -400,7 +380,7 @@ TEST(ButtonAndBarText, UnloadReadsBackIntoEqualControls) {
     IWWindow* a = Embedded<IWWindow>(from, names[i]);
     IWWindow* b = Embedded<IWWindow>(to, names[i]);
     ASSERT_NE(nullptr, b);
-    EXPECT_EQ(text[i], Unload(std::string("BarsTo.") + names[i]));
+    EXPECT_EQ(text[i], TextUnloadOf(std::string("BarsTo.") + names[i]));
     EXPECT_EQ(Hex(AfterCaption(SaveBlock(*a))), Hex(AfterCaption(SaveBlock(*b))));
   }
 }

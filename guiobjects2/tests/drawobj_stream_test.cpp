@@ -19,16 +19,6 @@ namespace {
 
 using namespace controlkit;
 
-std::string Hex(const Bytes& b) {
-  std::string s;
-  char two[4];
-  for (uint8_t c : b) {
-    snprintf(two, sizeof two, "%02x", c);
-    s += two;
-  }
-  return s;
-}
-
 const char* const kWhitePen = "00000000" "01000000" "ffffff00";  // solid, 1, white
 
 TEST(DrawingObjectBlocks, GoldenBytes) {

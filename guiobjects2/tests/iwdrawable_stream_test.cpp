@@ -16,16 +16,6 @@ namespace {
 
 using namespace controlkit;
 
-std::string Hex(const Bytes& b) {
-  std::string s;
-  char two[4];
-  for (uint8_t c : b) {
-    snprintf(two, sizeof two, "%02x", c);
-    s += two;
-  }
-  return s;
-}
-
 // Every stored setting of a surface away from its default.
 void Dress(IWDrawable& d) {
   d.pdSetDrawColor(0xFF);
@@ -217,16 +207,6 @@ TEST(DrawableClone, CopiesTheSurfaceFromAnyDrawableOnly) {
   EXPECT_EQ(0x42, penCopy->pdGetColor());
 }
 
-std::string Unload(const std::string& path) {
-  BasicOutcome out = BasicRunner::CompileAndRun(
-      "Function F() As String\n  Dim s As String\n  Dim r As Integer\n  r = " + path +
-          ".TextUnload(\"    \", s)\n  F = r & \"|\" & s\nEnd Function\n",
-      "F");
-  EXPECT_TRUE(out.ok) << out.error;
-  EXPECT_EQ(0u, out.result.find("-1|")) << out.result;
-  return out.result.size() > 3 ? out.result.substr(3) : "";
-}
-
 TEST(DrawableText, UnloadWritesThePositionAndReadsBackIntoAnEqualDrawable) {
   Published();
   std::string error;
@@ -237,7 +217,7 @@ TEST(DrawableText, UnloadWritesThePositionAndReadsBackIntoAnEqualDrawable) {
   IWDrawable* d = Embedded<IWDrawable>(from, "D");
   ASSERT_NE(nullptr, d);
   Dress(*d);
-  const std::string text = Unload("DrawFrom.D");
+  const std::string text = TextUnloadOf("DrawFrom.D");
   for (const char* line : {".CurrentX = 100", ".CurrentY = 200", ".DrawMode = ", ".BevelOuter = ", ".Outlined = "})
     EXPECT_NE(std::string::npos, text.find(line)) << line << " in\n" << text;
   EXPECT_EQ(std::string::npos, text.find(".hDC")) << text;
@@ -256,7 +236,7 @@ TEST(DrawableText, UnloadWritesThePositionAndReadsBackIntoAnEqualDrawable) {
   RunBasic("With DrawTo.D\n" + text + "End With");
   IWDrawable* back = Embedded<IWDrawable>(IWForm::Native(ObjectStore::find("DrawTo")), "D");
   ASSERT_NE(nullptr, back);
-  EXPECT_EQ(text, Unload("DrawTo.D"));
+  EXPECT_EQ(text, TextUnloadOf("DrawTo.D"));
   EXPECT_EQ(100.0f, back->CurrentX);
   EXPECT_EQ(200.0f, back->CurrentY);
   EXPECT_EQ(Tail(SaveBlock(*d), TDrawable::kStreamBytes), Tail(SaveBlock(*back), TDrawable::kStreamBytes));

@@ -256,16 +256,6 @@ TEST(Image, FittedAndClippedPicturesByPixels) {
   s.form->imUnload();
 }
 
-std::string Hex(const Bytes& b) {
-  std::string s;
-  char two[4];
-  for (uint8_t c : b) {
-    snprintf(two, sizeof two, "%02x", c);
-    s += two;
-  }
-  return s;
-}
-
 // The bytes of a store reference to the static object name.
 std::string ReferenceHex(const std::string& name) {
   Bytes ref = {0x12, ObjectStore::find(name.c_str())->module(), uint8_t(name.size() + 1), 0, 0, 0};
@@ -362,16 +352,6 @@ TEST(ImageBlocks, GoldenBytesRoundTripsAndDamage) {
   EXPECT_EQ(Hex(freshBlock), Hex(SaveBlock(*untouched)));
 }
 
-std::string Unload(const std::string& path) {
-  BasicOutcome out = BasicRunner::CompileAndRun(
-      "Function F() As String\n  Dim s As String\n  Dim r As Integer\n  r = " + path +
-          ".TextUnload(\"    \", s)\n  F = r & \"|\" & s\nEnd Function\n",
-      "F");
-  EXPECT_TRUE(out.ok) << out.error;
-  EXPECT_EQ(0u, out.result.find("-1|")) << out.result;
-  return out.result.size() > 3 ? out.result.substr(3) : "";
-}
-
 // The text of an Image set up by the statements, read back into a new one through a
 // text object file, unloads the same.
 TEST(ImageText, UnloadReadsBackThroughATextObjectFile) {
@@ -400,14 +380,14 @@ TEST(ImageText, UnloadReadsBackThroughATextObjectFile) {
                                 from + ".D\n" + c.setup + "\n  End With\nEnd Code\n",
                             &error))
         << error;
-    const std::string text = Unload(from + ".D");
+    const std::string text = TextUnloadOf(from + ".D");
     for (const char* line : c.present) EXPECT_NE(std::string::npos, text.find(line)) << line << " in\n" << text;
     for (const char* line : c.absent) EXPECT_EQ(std::string::npos, text.find(line)) << line << " in\n" << text;
     ASSERT_TRUE(ReadObjects("Type " + to + " From Form\n  Type D From Image\n  End Type\nEnd Type\nBegin Code\n  With " +
                                 to + ".D\n" + text + "  End With\nEnd Code\n",
                             &error))
         << error;
-    EXPECT_EQ(text, Unload(to + ".D"));
+    EXPECT_EQ(text, TextUnloadOf(to + ".D"));
   }
 }
 

@@ -13,16 +13,6 @@ namespace {
 
 using namespace controlkit;
 
-std::string Hex(const Bytes& b) {
-  std::string s;
-  char two[4];
-  for (uint8_t c : b) {
-    snprintf(two, sizeof two, "%02x", c);
-    s += two;
-  }
-  return s;
-}
-
 std::string Tail(const Bytes& b, size_t n) { return b.size() < n ? "" : Hex(Bytes(b.end() - n, b.end())); }
 
 // Every stored field away from its default, and the unstored ones too.

@@ -546,21 +546,11 @@ TEST_F(OleBasic, AServerThatCannotSaveFailsTheWrite) {
   EXPECT_NO_THROW(windowkit::SaveBlock(*ole));
 }
 
-std::string Unload(const std::string& path) {
-  BasicOutcome out = BasicRunner::CompileAndRun(
-      "Function F() As String\n  Dim s As String\n  Dim r As Integer\n  r = " + path +
-          ".TextUnload(\"    \", s)\n  F = r & \"|\" & s\nEnd Function\n",
-      "F");
-  EXPECT_TRUE(out.ok) << out.error;
-  EXPECT_EQ(0u, out.result.find("-1|")) << out.result;
-  return out.result.size() > 3 ? out.result.substr(3) : "";
-}
-
 // The text unload's lines, in order, read back into another control give an equal one.
 TEST_F(OleBasic, TextUnloadReadsBackIntoAnEqualControl) {
   RunBasic(C() + ".Verb = 1\n" + C() + ".OleTypeAllowed = 0\n" + C() + ".HostName = \"Host\"\n" + C() +
            ".Class = \"Some.Class\"\n" + C() + ".SourceDoc = \"C:\\doc.ovshape\"\n" + C() + ".SizeMode = 2");
-  const std::string text = Unload(C());
+  const std::string text = TextUnloadOf(C());
   size_t last = 0;
   for (const char* line : {".Verb = 1", ".OleTypeAllowed = ", ".HostName = \"Host\"", ".Class = \"Some.Class\"",
                            ".SourceDoc = \"C:\\doc.ovshape\"", ".SizeMode = "}) {
@@ -571,7 +561,7 @@ TEST_F(OleBasic, TextUnloadReadsBackIntoAnEqualControl) {
   }
   std::string c2 = C2();
   RunBasic("With " + c2 + "\n" + text + "End With");
-  EXPECT_EQ(text, Unload(c2));
+  EXPECT_EQ(text, TextUnloadOf(c2));
   EXPECT_EQ(IWOleCntr::kLinked, second->AllowedType());
   EXPECT_EQ(IWOleCntr::kAutosize, second->SizeMode());
   EXPECT_EQ("Some.Class", second->ClassName());

@@ -107,15 +107,7 @@ TEST(ScrollBar, OrientationSwapsWidthAndHeight) {
   f->imUnload();
 }
 
-std::string Unload(const std::string& path) {
-  BasicOutcome out = BasicRunner::CompileAndRun(
-      "Function F() As String\n  Dim s As String\n  Dim r As Integer\n  r = " + path +
-          ".TextUnload(\"  \", s)\n  F = r & \"|\" & s\nEnd Function\n",
-      "F");
-  EXPECT_TRUE(out.ok) << out.error;
-  EXPECT_EQ(0u, out.result.find("-1|")) << out.result;
-  return out.result.size() > 3 ? out.result.substr(3) : "";
-}
+std::string Unload(const std::string& path) { return TextUnloadOf(path, "  "); }
 
 TEST(ScrollBar, TheTextUnloadOfAHorizontalBarEndsWithItsMove) {
   IWForm* f = FormWith("Lines", "ScrollBar", "S", {});
