@@ -167,6 +167,8 @@ JxStatus SqlEditStatement::prepare(SQLHSTMT* out) {
   return 0;
 }
 
+// Parameters go through SQLBindParameter with their buffer length: through SQLSetParam
+// the 32-bit driver stack cut or padded every text and byte value to 8 bytes.
 JxStatus SqlEditStatement::bind(SQLHSTMT h) {
   SqlLock lock(&q_->lock);
   for (uint16_t i = 0; i < count_; ++i) {
@@ -175,8 +177,9 @@ JxStatus SqlEditStatement::bind(SQLHSTMT h) {
     if (!f) {
       if (sqlCheckHstmt(
               con_, h,
-              SQLSetParam(h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_BINARY, p.binarySqlType,
-                          static_cast<SQLULEN>(p.length), 0, const_cast<uint8_t*>(p.data), &p.indicator)))
+              SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_BINARY, p.binarySqlType,
+                               static_cast<SQLULEN>(p.length), 0, const_cast<uint8_t*>(p.data),
+                               static_cast<SQLLEN>(p.length), &p.indicator)))
         return 1;
       continue;
     }
@@ -193,8 +196,9 @@ JxStatus SqlEditStatement::bind(SQLHSTMT h) {
       precision = static_cast<SQLULEN>(p.length);
     const SQLSMALLINT scale = isDecimal(f->odbcType) ? f->scale : 0;
     if (sqlCheckHstmt(con_, h,
-                      SQLSetParam(h, static_cast<SQLUSMALLINT>(i + 1), v.cType, v.sqlType, precision, scale,
-                                  const_cast<void*>(v.data), &p.indicator)))
+                      SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, v.cType, v.sqlType,
+                                       precision, scale, const_cast<void*>(v.data),
+                                       v.data ? static_cast<SQLLEN>(v.length) : 0, &p.indicator)))
       return 1;
   }
   return 0;
