@@ -8,7 +8,11 @@
 
 class TestServerRegistration {
  public:
-  explicit TestServerRegistration(const char* dll) : dll_(dll) { ok_ = run(""); }
+  // regsvr32 is another process: on a busy machine one start of it now and then fails, so
+  // the registration is tried three times.
+  explicit TestServerRegistration(const char* dll) : dll_(dll) {
+    for (int tries = 0; tries < 3 && !(ok_ = run("")); ++tries) Sleep(250);
+  }
   ~TestServerRegistration() { run("/u "); }
   TestServerRegistration(const TestServerRegistration&) = delete;
   TestServerRegistration& operator=(const TestServerRegistration&) = delete;
