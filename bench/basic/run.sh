@@ -18,7 +18,8 @@
 # hello.exe under the same Wine (best wall-clock time of the runs), and the same for an
 # empty application started by the launcher (ovrun.exe), which is also set against a bare
 # C program that initialises OLE and opens one window (what showing a window costs) and
-# against one that only loads the window library. Last the compile of a generated
+# against one that only loads the window library; a hidden window keeps the desktop up
+# meanwhile, as the shell does on Windows (below). Last the compile of a generated
 # 10,000-line file against Gambas's compiler.
 # Installs gambas3-scripter and lua5.4 with apt-get when missing (only here, never in tests).
 # The exit code is 1 when a program failed.
@@ -197,10 +198,33 @@ int main(void) {
 }
 EOF
 $cc -O2 -o "$tmp/user.exe" "$tmp/user.c" -luser32
+# The desktop: under Wine the first window of a session starts the desktop process
+# (explorer.exe), which takes longer than a whole small program, and it ends about a second
+# after the last window closes, so whether a run paid for it depended on how long ago the
+# previous windowed program had ended. On Windows the shell keeps the desktop for the whole
+# session: so does this program, which opens one hidden window and waits while the
+# start-up is measured; every windowed program then pays only for its own windows.
+cat >"$tmp/desktop.c" <<'EOF'
+#include <windows.h>
+#include <stdio.h>
+int main(void) {
+  HWND h = CreateWindowExA(0, "STATIC", "desktop", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+  puts(h ? "ready" : "no window");
+  fflush(stdout);
+  Sleep(INFINITE);
+  return 0;
+}
+EOF
+$cc -O2 -o "$tmp/desktop.exe" "$tmp/desktop.c" -luser32
 printf 'Function Main() As Long\n  Main = 0\nEnd Function\n' >"$tmp/empty.bas"
 printf 'Type Empty From Application\n  Sub Startup()\n  End Sub\nEnd Type\n' >"$tmp/empty.obo"
 launcher=$build/bin/ovrun.exe
 now() { date +%s%N; }
+"$OV_WINE" "$tmp/desktop.exe" >"$tmp/desktop.out" 2>&1 &
+desktop=$!
+for _ in $(seq 300); do grep -q . "$tmp/desktop.out" && break; sleep 0.1; done
+grep -q ready "$tmp/desktop.out" ||
+  echo "start-up   (the desktop holder opened no window: windowed runs may pay for the desktop)"
 se= sh= sl= sw= su=
 for ((run = 1; run <= runs * 2; run++)); do
   t=$(now); "$OV_WINE" "$runner" "$tmp/empty.bas" Main >/dev/null 2>&1; se="$se $((($(now) - t) / 1000000))"
@@ -215,6 +239,8 @@ for ((run = 1; run <= runs * 2; run++)); do
     fi
   fi
 done
+kill "$desktop" 2>/dev/null || true
+wait "$desktop" 2>/dev/null || true
 se=$(echo "$se" | best)
 sh=$(echo "$sh" | best)
 sw=$(echo "$sw" | best)

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Where the launcher's start-up goes: the libraries an empty application started by
+# ovrun.exe loads (Wine's +loaddll), and the time each of them takes to load and
+# initialise in a fresh process, in the order the launcher loads them, the system's
+# window, OLE and run-time libraries first (a C program that calls LoadLibrary on each and
+# times it). The desktop is kept up by a hidden window meanwhile, as run.sh does.
+# Prints the best of the runs for each library.
+# Usage: bash bench/basic/startup.sh [-n RUNS] [build dir]
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+runs=5
+if [ "${1:-}" = -n ]; then runs=$2; shift 2; fi
+source "$root/scripts/wine-env.sh"
+build=${1:-$OV_BUILD_DIR}
+[ -d "$build" ] && build=$(cd "$build" && pwd)
+launcher=$build/bin/ovrun.exe
+[ -f "$launcher" ] || { echo "no $launcher: build first (bash scripts/build.sh)"; exit 1; }
+bash "$root/scripts/setup-prefix.sh" >/dev/null
+source "$root/scripts/session.sh"
+ov_session_start >/dev/null || { echo "startup.sh: the Wine session did not start"; exit 1; }
+tmp=$(mktemp -d)
+desktop=
+trap '[ -n "$desktop" ] && kill "$desktop" 2>/dev/null; rm -rf "$tmp"; ov_session_stop' EXIT
+
+cc=x86_64-w64-mingw32-gcc
+[ "$OV_ARCH" = i686 ] && cc=i686-w64-mingw32-gcc
+cat >"$tmp/desktop.c" <<'EOF'
+#include <windows.h>
+#include <stdio.h>
+int main(void) {
+  HWND h = CreateWindowExA(0, "STATIC", "desktop", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+  puts(h ? "ready" : "no window");
+  fflush(stdout);
+  Sleep(INFINITE);
+  return 0;
+}
+EOF
+# Loads each library named on its command line and prints "NAME MS" for each.
+cat >"$tmp/loadeach.c" <<'EOF'
+#include <windows.h>
+#include <stdio.h>
+int main(int argc, char** argv) {
+  LARGE_INTEGER f, a, b;
+  QueryPerformanceFrequency(&f);
+  for (int i = 1; i < argc; i++) {
+    QueryPerformanceCounter(&a);
+    HMODULE h = LoadLibraryA(argv[i]);
+    QueryPerformanceCounter(&b);
+    printf("%s %.1f%s\n", argv[i], (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart, h ? "" : " failed");
+  }
+  return 0;
+}
+EOF
+$cc -O2 -o "$tmp/desktop.exe" "$tmp/desktop.c" -luser32
+$cc -O2 -o "$build/bin/ov_loadeach.exe" "$tmp/loadeach.c"
+printf 'Type Empty From Application\n  Sub Startup()\n  End Sub\nEnd Type\n' >"$tmp/empty.obo"
+
+"$OV_WINE" "$tmp/desktop.exe" >"$tmp/desktop.out" 2>&1 &
+desktop=$!
+for _ in $(seq 300); do grep -q . "$tmp/desktop.out" && break; sleep 0.1; done
+
+# The libraries the empty application loads, in load order (the program itself left out).
+(cd "$tmp" && WINEDEBUG=+loaddll "$OV_WINE" "$launcher" empty.obo -app Empty 2>&1 >/dev/null) |
+  sed -n 's/.*Loaded L"\(.*\)" at .*: \(.*\)/\1 \2/p' | tr -d '\r' | sed 's/.*\\\\//' |
+  grep -vi '^ovrun.exe ' >"$tmp/loaded"
+total=$(wc -l <"$tmp/loaded")
+ours=$(grep -c ' native$' "$tmp/loaded" || true)
+echo "ovrun empty.obo -app Empty loads $total libraries, $ours of them native (ours and the run-time's):"
+awk '{ printf "  %s%s", $1, NR % 6 ? "" : "\n" } END { if (NR % 6) print "" }' "$tmp/loaded"
+
+names=$(awk '{ print $1 }' "$tmp/loaded" | tr '\n' ' ')
+for ((r = 1; r <= runs; r++)); do
+  (cd "$build/bin" && "$OV_WINE" ov_loadeach.exe $names) | tr -d '\r' >"$tmp/load.$r"
+done
+echo "load and initialisation of each, in that order (best of $runs runs, ms):"
+cat "$tmp"/load.* | awk '{ if (!($1 in best) || $2 < best[$1]) best[$1] = $2; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
+  END { for (i = 1; i <= n; i++) { printf "  %-24s %7.1f\n", order[i], best[order[i]]; sum += best[order[i]] }
+        printf "  %-24s %7.1f\n", "all", sum }'
+rm -f "$build/bin/ov_loadeach.exe"
