@@ -45,6 +45,8 @@ set(OV_MAY_LINK_jxutl04 jxmds04)
 set(OV_MAY_LINK_jxsql04 jxutl04)
 set(OV_MAY_LINK_jxlib jxsql04 jxutl04)
 set(OV_MAY_LINK_ovdb ovutil ovole ovstore ovitool jxlib)
+# The Simple MAPI provider that ovdb's "Message" loads by name (not a link).
+set(OV_MAY_LINK_mapi32 "")
 # The developer tools sit on top of the published windows and the tool library; nothing
 # links them (the store loads them by name).
 set(OV_MAY_LINK_ovdev ovutil ovole ovstore ovparse ovgui1 ovgui2 oviui1 oviui2 ovitool)

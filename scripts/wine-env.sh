@@ -31,6 +31,11 @@ export WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+# Mail goes through our own Simple MAPI provider (database/mapi), not Wine's built-in one.
+case ";$WINEDLLOVERRIDES;" in
+  *";mapi32="*) ;;
+  *) WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mapi32=n" ;;
+esac
 # unixODBC (reached through Wine's odbc32) reads its driver and DSN lists from here.
 export ODBCSYSINI=$OV_BUILD_DIR/odbc
 if [ "${OV_LANE32:-0}" = 1 ]; then ODBCSYSINI=$OV_BUILD_DIR/odbc-lane32; fi

@@ -38,9 +38,15 @@ TEST(OvdbServer, PopulatePublishesDataBufferFirstAndOnlyOnce) {
     EXPECT_LT(buffer->objectIndex(), dynaset->objectIndex());
   }
   EXPECT_LT(dynaset->objectIndex(), database->objectIndex());  // table order
-  // The rows not built are not published; "Text" is, after "Dynaset" (table order).
-  for (const char* name : {"Message", "ODBC"})
+  // The rows not built are not published; "Text" is, after "Dynaset" (table order), and
+  // "Message", the first row, before both.
+  for (const char* name : {"ODBC"})
     EXPECT_EQ(nullptr, ObjectStore::find(name)) << name;
+  InterObjRep* message = ObjectStore::find("Message");
+  ASSERT_NE(nullptr, message);
+  if (message->module() == dynaset->module()) {
+    EXPECT_LT(message->objectIndex(), dynaset->objectIndex());
+  }
   InterObjRep* text = ObjectStore::find("Text");
   ASSERT_NE(nullptr, text);
   if (text->module() == dynaset->module()) {
@@ -93,7 +99,7 @@ TEST(OvdbServer, DynasetClassObject) {
   textNative->Release();
   textFactory->Release();
 
-  for (OvdbRow row : {kOvdbMessage, kOvdbOdbc}) {
+  for (OvdbRow row : {kOvdbOdbc}) {
     void* none = nullptr;
     EXPECT_EQ(E_FAIL,
               DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(row).clsid), IID_IClassFactory, &none))
