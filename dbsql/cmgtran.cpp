@@ -29,14 +29,6 @@ sql_qry* firstQuery(cmg_capabilities* con) {
   return static_cast<sql_qry*>(con->queries);
 }
 
-// The transaction runs on the primary connection: in single-statement mode it is no
-// spare for another statement while the transaction is open.
-void holdPrimary(cmg_capabilities* con) {
-  CmgLock envLock(con->owner->lock);
-  CmgLock conLock(con->lock);
-  if (con->spareHdbc == con->hdbc) con->spareHdbc = nullptr;
-}
-
 JxStatus autocommit(cmg_capabilities* con, SQLULEN on) {
   return cmgSetDriverError(con->owner, con->hdbc, nullptr, SQLSetConnectOption(con->hdbc, SQL_AUTOCOMMIT, on)) ? 1
                                                                                                              : 0;
@@ -157,10 +149,16 @@ JxStatus cmgStartTransaction(cmg_capabilities* con, uint16_t mode) {
     cmgJournalFree(con);
     return 1;
   }
+  // The transaction runs on the primary connection, in single-statement mode one that
+  // no open cursor holds; it is no spare for another statement until the end.
+  if (sqlTakeTransactionHdbc(con)) {
+    cmgJournalFree(con);
+    return 1;
+  }
   con->transactionMode = mode == CMGTX_WRITTEN_ASKED ? uint16_t(CMGTX_WRITTEN) : mode;
-  holdPrimary(con);
   if (autocommit(con, SQL_AUTOCOMMIT_OFF)) {
     con->transactionMode = CMGTX_NONE;
+    sqlReleaseTransactionHdbc(con);
     cmgJournalFree(con);
     return 1;
   }
@@ -202,6 +200,7 @@ JxStatus cmgCommit(cmg_capabilities* con) {
     return 1;
   }
   con->transactionMode = CMGTX_NONE;
+  if (sqlReleaseTransactionHdbc(con)) st = 1;
   return st;
 }
 
@@ -231,7 +230,7 @@ JxStatus cmgRollback(cmg_capabilities* con) {
     con->transactionMode = former;
     return 1;
   }
-  return 0;
+  return sqlReleaseTransactionHdbc(con);
 }
 
 JxStatus sqlCommitNotice(sql_qry* q) {

@@ -149,7 +149,9 @@ JxStatus SqlEditStatement::appendCurrentValue(const sql_qry_fld* f, bool nullAsM
 JxStatus SqlEditStatement::prepare(SQLHSTMT* out) {
   *out = nullptr;
   SQLHSTMT h = nullptr;
-  if (sqlAllocHstmt(con_, &h, SQL_HSTMT_ANY)) return 1;
+  // On the primary connection: the one a transaction runs on, and the one whose
+  // database sqlUseDatabase switches.
+  if (sqlAllocHstmt(con_, &h, SQL_HSTMT_PRIMARY)) return 1;
   JxStatus st = [&]() -> JxStatus {
     if (q_->databaseName && q_->databaseName[0] && sqlUseDatabase(con_, q_->databaseName)) return 1;
     if (q_->queryTimeout &&

@@ -181,6 +181,25 @@ JxStatus sqlAllocHstmt(cmg_capabilities* con, SQLHSTMT* out, uint16_t mode) {
   return status;
 }
 
+JxStatus sqlTakeTransactionHdbc(cmg_capabilities* con) {
+  if (!con) return cmgMissing("connection", "sqlTakeTransactionHdbc");
+  if (!sqlSingleStatementMode(con)) return 0;
+  CmgLock envLock(con->owner->lock);
+  CmgLock conLock(con->lock);
+  // Chosen as for a statement on the primary while no transaction is open: it is no
+  // spare afterwards, and the open transaction keeps it to itself.
+  SQLHDBC hdbc = nullptr;
+  return chooseHdbc(con, SQL_HSTMT_PRIMARY, &hdbc);
+}
+
+JxStatus sqlReleaseTransactionHdbc(cmg_capabilities* con) {
+  if (!con) return cmgMissing("connection", "sqlReleaseTransactionHdbc");
+  if (!sqlSingleStatementMode(con)) return 0;
+  CmgLock envLock(con->owner->lock);
+  CmgLock conLock(con->lock);
+  return releaseHdbc(con, con->hdbc);
+}
+
 JxStatus sqlLookupHdbc(cmg_capabilities* con, SQLHDBC* out, SQLHSTMT hstmt) {
   if (!con || !out) return cmgMissing("connection", "sqlLookupHdbc");
   CmgLock lock(con->lock);

@@ -4,6 +4,9 @@
 // commit at two isolation levels, and a commit the database refuses at its end.
 #include "dbsql/cmgtran.h"
 #include "dbsql/cmgdriveropt.h"
+#include "dbsql/cmgenv.h"
+#include "dbsql/sqlhstmt.h"
+#include "dbsql/sqllock.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlmessages.h"
@@ -16,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -132,6 +137,186 @@ TEST(TranDriver, DriverErrorsKeepTheFormerMode) {
   l.con->flagsB &= ~CMG_B_TRANSACTIONS;
 }
 
+// --- the journal, the queries and the connection as the scripted driver sees them
+
+namespace {
+
+// A table T of two rows with B as the driver's row identifier, and the writes each
+// touching one row unless the case scripts otherwise.
+const char* const kRowsOfT =
+    "result SELECT A, B FROM T\n"
+    "columns A:text B:int\n"
+    "row x | 1\n"
+    "row y | 2\n"
+    "result SPECIALCOLUMNS\n"
+    "columns SCOPE:short COLUMN_NAME:text DATA_TYPE:short\n"
+    "row 2 | B | 4\n";
+
+// The query's rows, "A|B" joined by ";".
+std::string viewOfT(sql_qry* q) {
+  uint32_t n = 0;
+  if (sqlFinishEdit(q) || sqlNumRowsRead(q, &n)) return "<count>";
+  std::string out;
+  for (uint32_t r = 1; r <= n; ++r) {
+    if (sqlXFetch(q, r)) return "<fetch>";
+    int32_t b = 0;
+    if (q->columns[1]->valueLength == 4) memcpy(&b, q->columns[1]->value, 4);
+    out += (out.empty() ? "" : ";") + columnText(q, 0) + "|" + std::to_string(b);
+  }
+  return out;
+}
+
+JxStatus updateA(sql_qry* q, uint32_t row, const std::string& a) {
+  uint32_t n = 0;
+  return sqlXFetch(q, row) || setColumn(q, 0, a) || sqlUpdateRecord(q, &n);
+}
+
+JxStatus insertRow(sql_qry* q, uint32_t row, const std::string& a, int32_t b) {
+  uint32_t n = 0;
+  return sqlOpenSlot(q, row) || setColumn(q, 0, a) || setColumn(q, 1, b) || sqlUpdateRecord(q, &n);
+}
+
+// "dbcN" of the log's last line that holds text.
+std::string connectionOf(const FakeDriver& fake, const std::string& text) {
+  const std::vector<std::string> lines = fake.logLines(text);
+  return lines.empty() ? "<none>" : lines.back().substr(0, lines.back().find(' '));
+}
+
+}  // namespace
+
+// The kept changes cannot all be written at commit (the database takes the update and
+// refuses the insert): the write's error and 2121 in the list, the database rolled
+// back, nothing committed, the transaction still open with its changes until the
+// rollback takes them back.
+TEST(TranDriver, JournalWriteFailureCommitsNothing) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  FakeDriver fake("tran_write_fails", std::string(kRowsOfT) + "rowcount UPDATE 1\nrowcount INSERT 0\n");
+  Logon l(fake.connect());
+  ASSERT_NE(l.con, nullptr) << errors.lastText();
+  sql_qry* q = executedQuery(l.con, "SELECT A, B FROM T", 3);
+  ASSERT_TRUE(q) << errors.lastText();
+  ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
+  for (uint16_t mode : {uint16_t(1), uint16_t(6)}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(cmgStartTransaction(l.con, mode), 0) << errors.lastText();
+    ASSERT_EQ(updateA(q, 1, "changed"), 0) << errors.lastText();
+    ASSERT_EQ(insertRow(q, 3, "z", 3), 0) << errors.lastText();
+    EXPECT_EQ(viewOfT(q), "changed|1;y|2;z|3");
+    const size_t from = fake.log().size();
+    errors.clear();
+    EXPECT_EQ(cmgCommit(l.con), 1);
+    const std::vector<unsigned short> got = errors.numbers();
+    ASSERT_GE(got.size(), 2u) << errors.lastText();
+    EXPECT_EQ(got.back(), SQLMSG_NOTHING_COMMITTED);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 4511), 1) << errors.lastText();  // the refused insert
+    EXPECT_EQ(transactionCalls(fake, from), std::vector<std::string>{"SQLTransact rollback"});
+    EXPECT_EQ(l.con->transactionMode, mode);
+    EXPECT_EQ(viewOfT(q), "changed|1;y|2;z|3");
+    ASSERT_EQ(cmgRollback(l.con), 0) << errors.lastText();
+    EXPECT_EQ(l.con->transactionMode, 0);
+    EXPECT_EQ(viewOfT(q), "x|1;y|2");
+    EXPECT_EQ(transactionCalls(fake, from), (std::vector<std::string>{"SQLTransact rollback", "SQLTransact rollback",
+                                                                      "SQLSetConnectOption 102 1"}));
+  }
+  EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+}
+
+// Every query of the connection is told of the end: the statements the driver closes at
+// commit (or at rollback) are dropped, the rows it locked are let go, and after a
+// rollback it has no current row.
+TEST(TranDriver, EveryQueryIsToldOfTheEnd) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  FakeDriver fake("tran_told", std::string(kRowsOfT) +
+                                   "result SELECT A,B\ncolumns A:text B:int\nrow x | 1\n"
+                                   "rowcount UPDATE 1\n");
+  Logon l(fake.connect());
+  ASSERT_NE(l.con, nullptr) << errors.lastText();
+  l.con->flagsB &= ~(CMG_B_SET_POS | CMG_B_LOCK_DURATION1 | CMG_B_LOCK_DURATION2 | CMG_B_HOLDLOCK);
+  l.con->flagsA &= ~CMG_A_RANDOM_FETCH;
+  cmgSetLockOptions(l.con, CMG_LOCK_COMPARE);
+  struct Case {
+    const char* name;
+    uint32_t closes;  // what the driver closes
+    bool commit;
+    bool dropped;
+  } cases[] = {
+      {"commit closes", CMG_A_COMMIT_CLOSES, true, true},
+      {"commit keeps", CMG_A_ROLLBACK_CLOSES, true, false},
+      {"rollback closes", CMG_A_ROLLBACK_CLOSES, false, true},
+      {"rollback keeps", CMG_A_COMMIT_CLOSES, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    l.con->flagsA = (l.con->flagsA & ~(CMG_A_COMMIT_CLOSES | CMG_A_ROLLBACK_CLOSES)) | c.closes;
+    sql_qry* a = executedQuery(l.con, "SELECT A, B FROM T", 3);
+    sql_qry* b = executedQuery(l.con, "SELECT A, B FROM T", 3);
+    ASSERT_TRUE(a && b) << errors.lastText();
+    // Both read their two rows into the log without reaching the end: the cursors stay.
+    for (sql_qry* q : {a, b}) {
+      ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+      ASSERT_NE(q->hstmt, nullptr);
+    }
+    ASSERT_EQ(cmgStartTransaction(l.con, c.commit ? 3 : 6), 0) << errors.lastText();
+    ASSERT_EQ(sqlXFetch(a, 1), 0) << errors.lastText();
+    uint16_t code = 0;
+    ASSERT_EQ(sqlLockRecord(a, &code), 0) << errors.lastText();
+    ASSERT_EQ(code, SQLLOCK_LOCKED);
+    ASSERT_EQ(sqlLockCount(a, 1), 1u);
+    ASSERT_EQ(updateA(b, 2, "deux"), 0) << errors.lastText();
+    ASSERT_EQ(c.commit ? cmgCommit(l.con) : cmgRollback(l.con), 0) << errors.lastText();
+    EXPECT_EQ(sqlLockCount(a, 1), 0u);
+    for (sql_qry* q : {a, b}) {
+      EXPECT_EQ(q->hstmt == nullptr, c.dropped);
+      if (!c.commit) {
+        EXPECT_EQ(q->currentRow, 0u);
+      }
+      // The rows read stay in the row log either way.
+      std::string rows;
+      for (uint32_t r = 1; r <= 2; ++r) {
+        EXPECT_EQ(sqlXFetch(q, r), 0) << errors.lastText();
+        rows += (r > 1 ? ";" : "") + columnText(q, 0);
+      }
+      EXPECT_EQ(rows, c.commit && q == b ? "x;deux" : "x;y");
+    }
+    EXPECT_EQ(sqlClose(a), 0) << errors.lastText();
+    EXPECT_EQ(sqlClose(b), 0) << errors.lastText();
+  }
+}
+
+// On a driver with one active statement per connection the transaction has a
+// connection of its own: the query's open cursor stays on the connection it had, the
+// edits run where autocommit was switched off, and the end gives the connection back
+// as the spare.
+TEST(TranDriver, OneStatementDriverGetsAConnectionForTheTransaction) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  FakeDriver fake("tran_one_statement",
+                  std::string("info 1 short 1\nonestatement\n") + kRowsOfT + "rowcount UPDATE 1\nrowcount INSERT 1\n");
+  Logon l(fake.connect());
+  ASSERT_NE(l.con, nullptr) << errors.lastText();
+  ASSERT_TRUE(sqlSingleStatementMode(l.con));
+  sql_qry* q = executedQuery(l.con, "SELECT A, B FROM T", 3);
+  ASSERT_TRUE(q) << errors.lastText();
+  ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();  // its cursor stays open
+  const std::string cursor = connectionOf(fake, "SQLExecute");
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    ASSERT_EQ(cmgStartTransaction(l.con, 3), 0) << errors.lastText();
+    const std::string tx = connectionOf(fake, "SQLSetConnectOption 102 0");
+    EXPECT_NE(tx, cursor);
+    ASSERT_EQ(updateA(q, 1, commit ? "un" : "one"), 0) << errors.lastText();
+    EXPECT_EQ(connectionOf(fake, "SQLPrepare"), tx) << fake.log();
+    ASSERT_EQ(commit ? cmgCommit(l.con) : cmgRollback(l.con), 0) << errors.lastText();
+    EXPECT_EQ(connectionOf(fake, "SQLTransact"), tx);
+    EXPECT_EQ(connectionOf(fake, "SQLSetConnectOption 102 1"), tx);
+    EXPECT_EQ(l.con->spareHdbc, l.con->hdbc);
+  }
+  EXPECT_EQ(fake.count("refused"), 0u) << fake.log();
+  EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+}
+
 // --- PostgreSQL
 
 namespace {
@@ -159,7 +344,7 @@ TEST(TranPostgres, InvisibleUntilCommit) {
   Peer peer(POSTGRES_DSN);
   ASSERT_TRUE(peer.ok);
   for (uint16_t level : {uint16_t(SQL_TXN_READ_COMMITTED), uint16_t(SQL_TXN_SERIALIZABLE)}) {
-    for (uint16_t mode : {uint16_t(2), uint16_t(6)}) {
+    for (uint16_t mode : {uint16_t(1), uint16_t(3), uint16_t(6)}) {
       SCOPED_TRACE(std::to_string(level) + " / mode " + std::to_string(mode));
       ASSERT_EQ(cmgSetIsolationLevel(l.con, level), 0) << errors.lastText();
       Table t(l.con, "tx_pg_seen", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300)", 3);
@@ -194,7 +379,7 @@ TEST(TranPostgres, DeferredConstraintFailsTheCommit) {
   ASSERT_NE(l.con, nullptr) << errors.lastText();
   Peer peer(POSTGRES_DSN);
   ASSERT_TRUE(peer.ok);
-  for (uint16_t mode : {uint16_t(2), uint16_t(1)}) {
+  for (uint16_t mode : {uint16_t(2), uint16_t(1), uint16_t(6)}) {
     SCOPED_TRACE(mode);
     Table t(l.con, "tx_pg_late",
             "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300), "

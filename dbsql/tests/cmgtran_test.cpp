@@ -228,6 +228,34 @@ TEST_F(TranTest, RollbackTakesBackWrittenChangesOfEveryQuery) {
   EXPECT_EQ(view(b), kFour);
 }
 
+// A row inserted and deleted again in the same transaction, in every mode: the rollback
+// leaves the view as it was before the transaction, the commit leaves the row out, and
+// the database never has it.
+TEST_F(TranTest, RowInsertedAndDeletedInTheTransaction) {
+  for (uint16_t mode : {uint16_t(3), uint16_t(1), uint16_t(6)}) {
+    for (bool commit : {false, true}) {
+      SCOPED_TRACE(std::to_string(mode) + (commit ? " commit" : " rollback"));
+      Table t(con, "tx_in_out", kColumns, 4);
+      ASSERT_TRUE(t.ok && peer.ok);
+      sql_qry* q = open("SELECT id, name, note FROM tx_in_out ORDER BY id");
+      ASSERT_TRUE(q);
+      ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
+      ASSERT_EQ(update(q, 3, "three"), 0) << errors.lastText();
+      ASSERT_EQ(insert(q, 2, 7, "seven"), 0) << errors.lastText();
+      EXPECT_EQ(view(q), "1|r1;7|seven;2|r2;3|three;4|r4");
+      ASSERT_EQ(remove(q, 2), 0) << errors.lastText();
+      EXPECT_EQ(view(q), "1|r1;2|r2;3|three;4|r4");
+      ASSERT_EQ(commit ? cmgCommit(con) : cmgRollback(con), 0) << errors.lastText();
+      EXPECT_EQ(con->transactionMode, 0);
+      const char* const after = commit ? "1|r1;2|r2;3|three;4|r4" : kFour;
+      EXPECT_EQ(view(q), after);
+      EXPECT_EQ(stored("tx_in_out"), after);
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+      queries.clear();
+    }
+  }
+}
+
 // --- modes 1 and 6: kept and written at commit
 
 TEST_F(TranTest, KeptChangesAreWrittenAtCommit) {
@@ -519,7 +547,8 @@ TEST_F(TranTest, FailedHoldLeavesTheTransactionsEarlierRows) {
 // A fixed-seed run of held-back edits, applies and undos, with transactions of every
 // mode started, committed and rolled back, against a model of the view, of what the
 // transaction has and of what is committed (a second connection reads it). Held-back
-// rows are written before half the starts; the others start with rows held back.
+// rows are written before half the starts; the others start with rows held back. A
+// second query reads the table at each start and shows the same rows at the end.
 TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
   ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
   Table t(con, "tx_random", kColumns, 10);
@@ -573,6 +602,13 @@ TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
       m.stId = m.id;
       m.stName = m.name;
     }
+  };
+  sql_qry* reader = nullptr;
+  std::string readerRows;
+  auto closeReader = [&]() {
+    EXPECT_EQ(sqlClose(reader), 0) << errors.lastText();
+    queries.erase(std::find(queries.begin(), queries.end(), reader));
+    reader = nullptr;
   };
   std::mt19937 rng(127);
   int nextId = 100;
@@ -640,9 +676,17 @@ TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
       ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
       ASSERT_EQ(con->transactionMode, mode == 3 ? 2 : mode);
       ++starts;
+      // A second query of the connection, reading the table as the transaction starts:
+      // it changes nothing and keeps its rows through the end.
+      reader = this->open("SELECT id, name, note FROM tx_random ORDER BY id");
+      ASSERT_TRUE(reader);
+      readerRows = view(reader);
+      ASSERT_EQ(readerRows, committed());
     } else if (op == 11 && open) {
       ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
       ++commits;
+      ASSERT_EQ(view(reader), readerRows);
+      closeReader();
       std::vector<Row> kept;
       for (Row& m : model) {
         m.stId = m.txId;
@@ -653,6 +697,8 @@ TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
     } else if (op == 12 && open) {
       ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
       ++rollbacks;
+      ASSERT_EQ(view(reader), readerRows);
+      closeReader();
       std::vector<Row> kept;
       for (Row& m : model) {
         if (!m.stId) continue;

@@ -171,6 +171,44 @@ TEST(Statements, ModesAndTransactions) {
   EXPECT_TRUE(errors.numbers().empty()) << errors.lastText();
 }
 
+// The connection of a transaction: the spare when there is one, a new connection while
+// the primary is busy; it is no spare while the transaction runs, and its release makes
+// it the spare again, closing a spare of another connection.
+TEST(Statements, TheTransactionsConnection) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  Env e;
+  FakeDriver fake("hstmt_transaction", kOneStatement);
+  cmg_capabilities* con = cmgLogon(e.env, nullptr, fake.connect().c_str(), 0);
+  ASSERT_NE(con, nullptr) << errors.lastText();
+  SQLHDBC first = con->hdbc;
+  ASSERT_EQ(con->spareHdbc, first);
+  // Idle primary: it is taken as it is.
+  ASSERT_EQ(sqlTakeTransactionHdbc(con), 0) << errors.lastText();
+  EXPECT_EQ(con->hdbc, first);
+  EXPECT_EQ(con->spareHdbc, nullptr);
+  ASSERT_EQ(sqlReleaseTransactionHdbc(con), 0) << errors.lastText();
+  EXPECT_EQ(con->spareHdbc, first);
+  // A cursor holds the primary: a new connection becomes the primary.
+  SQLHSTMT cursor = nullptr;
+  ASSERT_EQ(sqlAllocHstmt(con, &cursor, SQL_HSTMT_ANY), 0);
+  EXPECT_EQ(hdbcOf(con, cursor), first);
+  ASSERT_EQ(sqlTakeTransactionHdbc(con), 0) << errors.lastText();
+  SQLHDBC tx = con->hdbc;
+  EXPECT_NE(tx, first);
+  EXPECT_EQ(fake.count("SQLDriverConnect "), 2u);
+  // The cursor's statement freed meanwhile: its connection is the spare; at the end the
+  // transaction's connection takes that place and the other one closes.
+  ASSERT_EQ(sqlDropHstmt(con, cursor, SQL_DROP), 0);
+  EXPECT_EQ(con->spareHdbc, first);
+  ASSERT_EQ(sqlReleaseTransactionHdbc(con), 0) << errors.lastText();
+  EXPECT_EQ(con->spareHdbc, tx);
+  EXPECT_EQ(fake.count(" SQLDisconnect"), 1u);
+  EXPECT_EQ(cmgLogoff(con), 0);
+  EXPECT_EQ(fake.count(" SQLDisconnect"), fake.count("SQLDriverConnect "));
+  EXPECT_TRUE(errors.numbers().empty()) << errors.lastText();
+}
+
 // A driver that allows one connection never gets extra ones, even with one statement.
 TEST(Statements, OneConnectionDriverNeverGetsExtras) {
   REQUIRE_FAKE_DRIVER();

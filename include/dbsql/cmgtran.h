@@ -29,6 +29,9 @@ extern "C" {
 
 // Opens a transaction: autocommit off, the mode stored (3 as 2). 2104 for another mode,
 // 2120 while one is open (the open one stays), 2108 on a driver without transactions.
+// On a driver with one active statement per connection the transaction gets a free
+// connection as the primary one, on which the edits run; the end gives it back as the
+// spare.
 JXSQL04_API JxStatus cmgStartTransaction(cmg_capabilities* con, uint16_t mode);
 // Writes the kept changes, commits, tells every query, autocommit on again. A driver
 // without transactions has its changes in the database already: success with the

@@ -31,6 +31,13 @@ JXSQL04_API JxStatus sqlDropHstmt(cmg_capabilities* con, SQLHSTMT hstmt, SQLUSMA
 // object's own lock or the connection's statement lock); no map bookkeeping.
 JXSQL04_API JxStatus sqlFreeHstmtUnder(JxSemaphore* lock, cmg_capabilities* con, SQLHSTMT hstmt,
                                        SQLUSMALLINT option);
+// The connection a transaction runs on, taken before it starts: in single-statement
+// mode a free one becomes the primary (the spare, or a new connection while the primary
+// is busy); elsewhere the primary as it is. JxStatus.
+JXSQL04_API JxStatus sqlTakeTransactionHdbc(cmg_capabilities* con);
+// The transaction's connection given back at its end: in single-statement mode the
+// primary becomes the spare (a spare of another connection is closed). JxStatus.
+JXSQL04_API JxStatus sqlReleaseTransactionHdbc(cmg_capabilities* con);
 // Disconnects and frees every connection of the record (the primary one only when the
 // record opened it) and the statement map. JxStatus; the first failure ends it.
 JXSQL04_API JxStatus sqlCloseAllHdbc(cmg_capabilities* con);
