@@ -56,8 +56,11 @@ JXLIB_API int16_t jxRecClearConditions(int16_t hstmt);
 // that does not convert to the column's type is refused with the conversion's message
 // and the conditions stay as they were.
 //
-// text (not null: a NULL condition is jxRecSetConditionNull's) converted through mask (null or "": the general mask) when the column
-// is not character; caseFlag JxFindCase.
+// text: not null (a NULL condition is jxRecSetConditionNull's; an empty text is NULL,
+// as it is to the put functions), converted through mask (null or "": the general mask)
+// when the column is not character; caseFlag JxFindCase. The call line of
+// jxRecSetConditionBinary shows the bytes in hexadecimal (at most 40) and the length
+// as a 32-bit number.
 JXLIB_API int16_t jxRecSetConditionChar(int16_t hstmt, int16_t column, int16_t op, const char* text,
                                         const char* mask, int16_t caseFlag);
 JXLIB_API int16_t jxRecSetConditionBinary(int16_t hstmt, int16_t column, int16_t op, const void* bytes,
