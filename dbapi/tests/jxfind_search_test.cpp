@@ -204,6 +204,28 @@ TEST(Search, ASearchClosesBinding) {
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
+// A hit whose value does not go into its bound variable leaves no current row and
+// reports the conversion's message.
+TEST(Search, AFailedFillLeavesNoCurrentRow) {
+  Library lib;
+  Connection c;
+  int16_t h = loggedStatement(c.hdbc, kNumbered);
+  ASSERT_GT(h, 0) << jxErrMsg();
+  int32_t id = 0, idLength = 4, label = 0, labelLength = 4;
+  double amount = 0;
+  int32_t amountLength = 8;
+  ASSERT_EQ(jxBindColLong(h, 1, &id, &idLength), 0);
+  ASSERT_EQ(jxBindColLong(h, 2, &label, &labelLength), 0);
+  ASSERT_EQ(jxBindColDouble(h, 3, &amount, &amountLength), 0);
+  ASSERT_EQ(jxRecSetConditionLong(h, 1, JXOP_EQUAL, 7), 0);
+  EXPECT_EQ(jxRecFind(h, JXFIND_BEGIN, JXFIND_NEXT), 0);
+  EXPECT_EQ(jxErr(), 3525) << jxErrMsg();
+  EXPECT_EQ(id, 7);
+  EXPECT_TRUE(recordOf(h)->flags & LIB_S_NO_ROW);
+  EXPECT_EQ(jxRecState(h), JXR_NO_ROW);
+  EXPECT_EQ(jxEndSQL(h), 0);
+}
+
 // A changed current row is settled before the search: written at once where changes
 // are written as the statement moves on, held back under deferred auto update and
 // written when the changes are applied.
