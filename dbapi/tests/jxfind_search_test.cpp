@@ -262,6 +262,28 @@ TEST(Search, APendingChangeIsSettledFirst) {
   }
 }
 
+// In a transaction the change the search settled leaves the transaction with changes to
+// commit; the commit writes them.
+TEST(Search, APendingChangeInATransaction) {
+  Library lib;
+  Connection c;
+  Table t(c.engine(), "jxfind_rows", kRowColumns, 5);
+  ASSERT_TRUE(t.ok);
+  ASSERT_EQ(jxSetAutoUpdate(c.hdbc, JXA_MODE_3), 0) << jxErrMsg();
+  int16_t h = loggedStatement(c.hdbc, "SELECT id, label, extra FROM jxfind_rows ORDER BY id");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchRandom(h, 2), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutChar(h, 2, "", "two"), 0) << jxErrMsg();
+  ASSERT_EQ(jxRecSetConditionChar(h, 2, JXOP_EQUAL, "r4", "", 1), 0);
+  EXPECT_EQ(jxRecFind(h, JXFIND_BEGIN, JXFIND_NEXT), 4) << jxErrMsg();
+  EXPECT_TRUE(c.engine()->flagsA & LIB_A_UNCOMMITTED);
+  EXPECT_EQ(jxCommit(c.hdbc), 0) << jxErrMsg();
+  EXPECT_EQ(jxEndSQL(h), 0);
+  Peer peer;
+  EXPECT_EQ(peer.rows("SELECT label FROM jxfind_rows ORDER BY id"), "r1;two;r3;r4;r5");
+}
+
 // A search over 100,000 rows without a hit ends with 0 and no current row; the last row
 // is reached when it is the hit.
 TEST(Search, ALongSearchWithoutAHitEnds) {
