@@ -75,6 +75,16 @@ TEST(OdbcEdit, AddNewWritesOneRowWithItsValues) {
   EXPECT_EQ(2, e.ds()->pdGetRowsRead());
 }
 
+TEST(OdbcEdit, AddAtOpensASlotThatUpdateWrites) {
+  Editing e("ed_addat", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'", "2, 'two'"});
+  Trace trace("addat");
+  EXPECT_EQ("", e.Run("Dim r As Dynaset\ned_addatDs.AddAt 1\nSet r = ed_addatDs.CurrentRecord\n"
+                      "r.Column(0).Modify \"5\"\nr.Column(1).Modify \"five\"\ned_addatDs.Update"));
+  EXPECT_EQ(1u, Calls(trace.Stop(), "jxRecUpdate").size());
+  EXPECT_EQ(1, e.ds()->pdGetCurrentRecordNumber());
+  EXPECT_EQ("1|one;2|two;5|five", e.peer.Rows("SELECT * FROM ed_addat ORDER BY id"));
+}
+
 TEST(OdbcEdit, MovesOverUnchangedRowsWriteNothing) {
   Editing e("ed_moves", "id INTEGER PRIMARY KEY, v INTEGER", {"1, 1", "2, 2", "3, 3"});
   Trace trace("nowrite");
