@@ -61,7 +61,10 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   ValStringRep* pdGetRecordSource() override;
   void pdSetRecordSource(const char* text) override;
   long pdGetReadOnly() override;
-  //FINDDECL
+  void imFindNext(const char* target, const TextDataIndex& index) override;
+  void imFindFirst(const char* target, const TextDataIndex& index) override;
+  void imFindPrev(const char* target, const TextDataIndex& index) override;
+  void imFindLast(const char* target, const TextDataIndex& index) override;
   void imRefresh() override;
   void imMoveNext() override;
   void imMoveFirst() override;
