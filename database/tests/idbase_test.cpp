@@ -168,7 +168,7 @@ TEST(Database, CanBeTreatedAsDatabaseAndOthersCannot) {
 }
 
 // The library's class objects: the "Database" factory makes natives and refuses
-// aggregation; ids of classes it does not build, and unknown ids, answer E_FAIL.
+// aggregation; unknown ids answer E_FAIL.
 TEST(Database, ClassObjectsOfTheLibrary) {
   App();
   ASSERT_NE(nullptr, DbDll::TheDll());
@@ -186,12 +186,6 @@ TEST(Database, ClassObjectsOfTheLibrary) {
   EXPECT_TRUE(IsEqualCLSID(id, got));
   ps->Release();
   f->Release();
-  for (OvdbRow row : {kOvdbOdbc}) {
-    void* none = nullptr;
-    EXPECT_EQ(E_FAIL,
-              DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(row).clsid), IID_IClassFactory, &none))
-        << DbDll::Row(row).name;
-  }
   void* none = nullptr;
   EXPECT_EQ(E_FAIL, DbDll::TheDll()->GetClassObject(IID_IUnknown, IID_IClassFactory, &none));
   EXPECT_STREQ("{0c0f03c5-acda-11ce-a0f3-004090006ac3}", DbDll::Row(kOvdbDatabase).clsid);

@@ -1,9 +1,10 @@
 // ovdb's registration as the store reaches it: POD_Populate publishes "DataBuffer"
 // first and then the built classes, a second call creates nothing new, the class
-// objects make natives and refuse aggregation, and the rows not built answer E_FAIL.
+// objects make natives and refuse aggregation.
 #include <gtest/gtest.h>
 
 #include "database/dbdll.h"
+#include "database/iodbcdbase.h"
 #include "database/ostext.h"
 #include "dynkit.h"
 #include "tool/idatabuffer.h"
@@ -38,15 +39,17 @@ TEST(OvdbServer, PopulatePublishesDataBufferFirstAndOnlyOnce) {
     EXPECT_LT(buffer->objectIndex(), dynaset->objectIndex());
   }
   EXPECT_LT(dynaset->objectIndex(), database->objectIndex());  // table order
-  // The rows not built are not published; "Text" is, after "Dynaset" (table order), and
-  // "Message", the first row, before both.
-  for (const char* name : {"ODBC"})
-    EXPECT_EQ(nullptr, ObjectStore::find(name)) << name;
+  // Every row is published: "Message", the first row, before "Dynaset"; "Text" after it
+  // (table order).
   InterObjRep* message = ObjectStore::find("Message");
   ASSERT_NE(nullptr, message);
   if (message->module() == dynaset->module()) {
     EXPECT_LT(message->objectIndex(), dynaset->objectIndex());
   }
+  // "ODBC" is a kind of "Database".
+  InterObjRep* odbc = ObjectStore::find("ODBC");
+  ASSERT_NE(nullptr, odbc);
+  EXPECT_TRUE(odbc->canBeTreatedAs(database));
   InterObjRep* text = ObjectStore::find("Text");
   ASSERT_NE(nullptr, text);
   if (text->module() == dynaset->module()) {
@@ -99,12 +102,14 @@ TEST(OvdbServer, DynasetClassObject) {
   textNative->Release();
   textFactory->Release();
 
-  for (OvdbRow row : {kOvdbOdbc}) {
-    void* none = nullptr;
-    EXPECT_EQ(E_FAIL,
-              DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(row).clsid), IID_IClassFactory, &none))
-        << DbDll::Row(row).name;
-  }
+  IClassFactory* odbcFactory = nullptr;
+  ASSERT_EQ(S_OK, DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(kOvdbOdbc).clsid), IID_IClassFactory,
+                                                  reinterpret_cast<void**>(&odbcFactory)));
+  IPersistStream* odbcNative = nullptr;
+  ASSERT_EQ(S_OK, odbcFactory->CreateInstance(nullptr, IID_IPersistStream, reinterpret_cast<void**>(&odbcNative)));
+  EXPECT_NE(nullptr, dynamic_cast<iOdbcDBase*>(odbcNative));
+  odbcNative->Release();
+  odbcFactory->Release();
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+// Editing through the ODBC record source on tables the test makes and drops: Put through
+// the field's format, refused texts, new rows written once with their values, moves that
+// write nothing, Delete, DeleteAll, UpdateAll, locks and the read-only switch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "odbckit.h"
+
+namespace {
+
+using namespace odbckit;
+
+// "<name>" over the table of that name (made by the test), with AutoUpdate on.
+struct Editing {
+  Editing(const std::string& name, const std::string& columns, const std::vector<std::string>& rows)
+      : table(peer, name, columns, rows), bound(name + "Ds") {
+    EXPECT_TRUE(table.made);
+    EXPECT_EQ("", bound.opened);
+    EXPECT_EQ("", Basic(bound.db + ".AutoUpdate = True\n" + bound.ds + ".RecordSource = \"SELECT * FROM " + name +
+                        " ORDER BY 1\""));
+  }
+  ~Editing() { Basic(bound.db + ".Close"); }
+  std::string Run(const std::string& statements) { return Basic(statements); }
+  OdbcSource* source() { return bound.source(); }
+  iDynaset* ds() { return bound.dynaset; }
+  Peer peer;
+  Table table;
+  Bound bound;
+};
+
+TEST(OdbcEdit, PutsEveryTypeThroughTheFieldFormat) {
+  Editing e("ed_types", "id INTEGER PRIMARY KEY, n INTEGER, d NUMERIC(10,2), f DOUBLE, t VARCHAR(20), dt DATE",
+            {"1, 1, 1.5, 2.5, 'a', '2001-02-03'"});
+  // The date column read and written through a mask.
+  EXPECT_EQ("", e.Run("ed_typesDs.FieldIndex = 5\ned_typesDs.FieldFormat = \"Mmmm D, YYYY\""));
+  EXPECT_EQ("", e.Run("Dim r As Dynaset\nSet r = ed_typesDs.CurrentRecord\nr.Column(1).Modify \"42\"\nr.Column(2).Modify \"7.25\"\n"
+                      "r.Column(3).Modify \"0.5\"\nr.Column(4).Modify \"text\"\n"
+                      "r.Column(5).Modify \"March 4, 2005\"\ned_typesDs.Update"));
+  EXPECT_EQ("1|42|7.25|0.5|text|3/4/2005", e.peer.Rows("SELECT * FROM ed_types"));
+}
+
+TEST(OdbcEdit, ModifyWritesTheSelectedCellsWithTheFieldDelimiter) {
+  Editing e("ed_cells", "id INTEGER PRIMARY KEY, a VARCHAR(10), b VARCHAR(10)",
+            {"1, 'a1', 'b1'", "2, 'a2', 'b2'", "3, 'a3', 'b3'"});
+  EXPECT_EQ("", e.Run("ed_cellsDsDb.FieldDelimiter = \";\"\n"
+                      "ed_cellsDs.Rows(1, 2).Columns(1, 2).Modify \"x2;y2\" & Chr(13) & Chr(10) & \"x3\"\n"
+                      "ed_cellsDs.Update"));
+  EXPECT_EQ("1|a1|b1;2|x2|y2;3|x3|<null>", e.peer.Rows("SELECT * FROM ed_cells ORDER BY id"));
+  EXPECT_EQ("x2;y2\r\nx3;\r\n", e.Run("Print ed_cellsDs.Rows(1, 2).Columns(1, 2).Value()"));
+  EXPECT_EQ("a1\r\nx2\r\nx3\r\n", e.Run("Print ed_cellsDs.Column(1).Value()"));
+}
+
+TEST(OdbcEdit, ATextThatDoesNotConvertIsRefusedAndTheRowKept) {
+  Editing e("ed_refuse", "id INTEGER PRIMARY KEY, n INTEGER", {"1, 5"});
+  std::string out = e.Run("ed_refuseDs.CurrentRecord.Column(1).Modify \"12x\"");
+  EXPECT_EQ(0u, out.find("error: ")) << out;
+  EXPECT_EQ("", e.Run("ed_refuseDs.Update"));
+  EXPECT_EQ("1|5", e.peer.Rows("SELECT * FROM ed_refuse"));
+  // A text that converts with a cut shows the stored value, not the text put.
+  EXPECT_EQ("12\r\n", e.Run("Dim c As Dynaset\nSet c = ed_refuseDs.CurrentRecord.Column(1)\nc.Modify \"12.7\"\nPrint c.Value()"));
+  EXPECT_EQ("", e.Run("ed_refuseDs.Update"));
+  EXPECT_EQ("1|12", e.peer.Rows("SELECT * FROM ed_refuse"));
+}
+
+TEST(OdbcEdit, AddNewWritesOneRowWithItsValues) {
+  Editing e("ed_add", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'"});
+  Trace trace("addnew");
+  EXPECT_EQ("", e.Run("Dim r As Dynaset\ned_addDs.AddNew\nSet r = ed_addDs.CurrentRecord\nr.Column(0).Modify \"7\"\n"
+                      "r.Column(1).Modify \"seven\"\ned_addDs.Update"));
+  std::vector<std::string> lines = trace.Stop();
+  EXPECT_EQ(1u, Calls(lines, "jxRecUpdate").size());
+  EXPECT_EQ("1|one;7|seven", e.peer.Rows("SELECT * FROM ed_add ORDER BY id"));
+  EXPECT_EQ(2, e.ds()->pdGetRowsRead());
+}
+
+TEST(OdbcEdit, AddAtOpensASlotThatUpdateWrites) {
+  Editing e("ed_addat", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'", "2, 'two'"});
+  Trace trace("addat");
+  EXPECT_EQ("", e.Run("Dim r As Dynaset\ned_addatDs.AddAt 1\nSet r = ed_addatDs.CurrentRecord\n"
+                      "r.Column(0).Modify \"5\"\nr.Column(1).Modify \"five\"\ned_addatDs.Update"));
+  EXPECT_EQ(1u, Calls(trace.Stop(), "jxRecUpdate").size());
+  EXPECT_EQ(1, e.ds()->pdGetCurrentRecordNumber());
+  EXPECT_EQ("1|one;2|two;5|five", e.peer.Rows("SELECT * FROM ed_addat ORDER BY id"));
+}
+
+TEST(OdbcEdit, MovesOverUnchangedRowsWriteNothing) {
+  Editing e("ed_moves", "id INTEGER PRIMARY KEY, v INTEGER", {"1, 1", "2, 2", "3, 3"});
+  Trace trace("nowrite");
+  EXPECT_EQ("", e.Run("ed_movesDs.MoveNext\ned_movesDs.MoveNext\ned_movesDs.MovePrev\ned_movesDs.MoveFirst"));
+  EXPECT_TRUE(Calls(trace.Stop(), "jxRecUpdate").empty());
+  // A changed row is written by the move.
+  Trace changed("write");
+  EXPECT_EQ("", e.Run("ed_movesDs.CurrentRecord.Column(1).Modify \"10\"\ned_movesDs.MoveNext"));
+  EXPECT_EQ(1u, Calls(changed.Stop(), "jxRecUpdate").size());
+  EXPECT_EQ("1|10;2|2;3|3", e.peer.Rows("SELECT * FROM ed_moves ORDER BY id"));
+}
+
+TEST(OdbcEdit, DeleteThenUpdateAndTheNextMoveFetchesByNumber) {
+  Editing e("ed_delete", "id INTEGER PRIMARY KEY, v INTEGER", {"1, 1", "2, 2", "3, 3", "4, 4"});
+  EXPECT_EQ("", e.Run("ed_deleteDs.MoveNext\ned_deleteDs.Delete\ned_deleteDs.Update"));
+  EXPECT_EQ("1|1;3|3;4|4", e.peer.Rows("SELECT * FROM ed_delete ORDER BY id"));
+  EXPECT_EQ("3", Text(iDynaset::Native(InterObj(e.ds()->pdGetCurrentRecord()).get())->pdGetValue()).substr(0, 1));
+  e.Run("ed_deleteDs.Delete");
+  Trace trace("afterdelete");
+  EXPECT_EQ("", e.Run("ed_deleteDs.MoveNext"));
+  std::vector<std::string> lines = trace.Stop();
+  EXPECT_TRUE(Calls(lines, "jxFetchNext").empty());
+  EXPECT_EQ(1u, Calls(lines, "jxFetchRandom").size());
+  // Edit answers without the library.
+  Trace edit("edit");
+  e.ds()->imEdit();
+  EXPECT_EQ(0u, CallCount(edit.Stop()));
+  EXPECT_EQ(kEditModify, e.ds()->pdGetEditMode());
+}
+
+TEST(OdbcEdit, DeleteAllDeletesExactlyTheSelectedRows) {
+  Editing e("ed_delall", "id INTEGER PRIMARY KEY", {"1", "2", "3", "4", "5", "6", "7"});
+  EXPECT_EQ("", e.Run("ed_delallDs.Rows(2, 3).DeleteAll"));
+  EXPECT_EQ("1;2;6;7", e.peer.Rows("SELECT * FROM ed_delall ORDER BY id"));
+}
+
+TEST(OdbcEdit, UpdateAllWritesTheHeldBackChanges) {
+  Editing e("ed_all", "id INTEGER PRIMARY KEY, v INTEGER", {"1, 1", "2, 2"});
+  EXPECT_EQ("", e.Run("ed_allDsDb.AutoUpdate = False\ned_allDs.Refresh\n"
+                      "ed_allDs.CurrentRecord.Column(1).Modify \"5\"\ned_allDs.MoveNext\n"
+                      "ed_allDs.CurrentRecord.Column(1).Modify \"6\"\ned_allDs.UpdateAll"));
+  EXPECT_EQ("1|5;2|6", e.peer.Rows("SELECT * FROM ed_all ORDER BY id"));
+}
+
+TEST(OdbcEdit, LockRecordInsideATransaction) {
+  Editing e("ed_lock", "id INTEGER PRIMARY KEY, v INTEGER", {"1, 1"});
+  // Outside a transaction the library refuses the lock.
+  e.ds()->imLockRecord();
+  EXPECT_EQ(4145, e.source()->lastLock());
+  ASSERT_EQ(0, jxBeginTran(e.bound.odbc->hdbc()));
+  Trace trace("lock");
+  e.ds()->imLockRecord();
+  EXPECT_EQ(1u, Calls(trace.Stop(), "jxRecLock").size());
+  // SQLite has no row locks: the library says so instead of asking for a transaction.
+  EXPECT_NE(4145, e.source()->lastLock());
+  EXPECT_EQ(0, jxRollback(e.bound.odbc->hdbc()));
+}
+
+TEST(OdbcEdit, ReadOnlyRefusesAndFalseEditsAgain) {
+  Editing e("ed_ro", "id INTEGER PRIMARY KEY, v INTEGER", {"1, 1"});
+  EXPECT_EQ("-1|0\r\n", e.Run("ed_roDsDb.ReadOnly = True\nPrint ed_roDsDb.ReadOnly & \"|\" & ed_roDsDb.AutoUpdate"));
+  std::string out = e.Run("ed_roDs.CurrentRecord.Column(1).Modify \"2\"");
+  EXPECT_NE(std::string::npos, out.find("error: Database is ReadOnly.")) << out;
+  EXPECT_EQ("0\r\n", e.Run("ed_roDsDb.ReadOnly = False\nPrint ed_roDsDb.ReadOnly\ned_roDsDb.AutoUpdate = True\n"
+                           "ed_roDs.CurrentRecord.Column(1).Modify \"2\"\ned_roDs.Update"));
+  EXPECT_EQ("1|2", e.peer.Rows("SELECT * FROM ed_ro"));
+}
+
+}  // namespace
