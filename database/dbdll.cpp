@@ -6,6 +6,7 @@
 #include "database/idelimdb.h"
 #include "database/ifixeddb.h"
 #include "database/idynaset.h"
+#include "database/iodbcdbase.h"
 #include "database/ostext.h"
 #include <string>
 
@@ -25,6 +26,14 @@ InterObjRep* DatabaseParent() {
   return iDatabase::PO_GetObject();
 }
 
+// "ODBC" derives from "Database" too, and its Execute and OpenTable answer a "Dynaset",
+// which must be known when its members are declared.
+InterObjRep* OdbcParent() {
+  DbDll::RegisterProgId(kOvdbDynaset);
+  iDynaset::PO_GetObject();
+  return DatabaseParent();
+}
+
 // "Text" derives from ovitool's "BinaryFile".
 InterObjRep* FileParent() { return iFile::PO_GetObject(); }
 
@@ -32,7 +41,8 @@ InterObjRep* FileParent() { return iFile::PO_GetObject(); }
 // classes this library does not build yet: their ids answer E_FAIL.
 const POClassRow kClasses[kOvdbRowCount] = {
     {"{0c0f03c0-acda-11ce-a0f3-004090006ac3}", "Message", nullptr, nullptr, nullptr},
-    {"{0c0f03c1-acda-11ce-a0f3-004090006ac3}", "ODBC", nullptr, nullptr, nullptr},
+    {"{0c0f03c1-acda-11ce-a0f3-004090006ac3}", "ODBC", &OdbcParent, &OCLClassFactory<iOdbcDBase>::Make,
+     &iOdbcDBase::PO_InitObject},
     {"{0c0f03c2-acda-11ce-a0f3-004090006ac3}", "Dynaset", nullptr, &OCLClassFactory<iDynaset>::Make,
      &iDynaset::PO_InitObject},
     {"{0c0f03c3-acda-11ce-a0f3-004090006ac3}", "Text", &FileParent, &OCLClassFactory<IOSText>::Make,

@@ -1,0 +1,364 @@
+// iOdbcDBase: the published "ODBC": the error routine, Connect and Close, the options it
+// keeps on its connection, statements run for Basic, and its record sources.
+#include "database/iodbcdbase.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "database/dbdll.h"
+#include "database/idynaset.h"
+#include "database/odbcsrc.h"
+#include "dbapi/jxconnect.h"
+#include "dbapi/jxdriver.h"
+#include "dbapi/jxerrors.h"
+#include "dbapi/jxlibtrace.h"
+#include "dbapi/jxstatement.h"
+#include "dbapi/jxtransact.h"
+#include "store/objectstore.h"
+#include "store/podefine.h"
+#include "store/types.h"
+#include "store/storeexcept.h"
+#include "store/valstring.h"
+#include "utils/rwcregexp.h"
+#include "utils/rwcstring.h"
+
+Faultp<InterObjRep>* iOdbcDBase::PO_Object = nullptr;
+const POClassRow& iOdbcDBase::PO_Row() { return DbDll::Row(kOvdbOdbc); }
+
+namespace {
+
+const uint8_t kReadOnlyMark = 0xFF;
+// jxSetAutoUpdate's modes for AutoUpdate True and False.
+const int16_t kAutoUpdateOn = 3, kAutoUpdateDeferred = 2;
+// jxSetSelectOptions: random fetching, which the record source's moves need.
+const uint32_t kSelectRandom = 2;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+iOdbcDBase::iOdbcDBase(IUnknown* outer) : POClass(outer) { kind_ = kDatabaseOdbc; }
+
+iOdbcDBase::~iOdbcDBase() {
+  made_.clear();
+  if (hdbc_) jxDisconnect(hdbc_);
+  hdbc_ = 0;
+}
+
+void iOdbcDBase::markChanged() { changed(); }
+
+void iOdbcDBase::PO_DeclareFields(SignatureRep& sig) {
+  PO_EnsureEnum(*this, "Boolean", {{"False", 0}, {"True", -1}});
+  PO_EnsureEnum(*this, "IsolationLevel",
+                {{"None", 0},
+                 {"Read Uncommitted", 1},
+                 {"Read Committed", 2},
+                 {"Repeatable Read", 4},
+                 {"Serializable", 8},
+                 {"Versioning", 10}});
+  PO_EnsureEnum(*this, "FieldType",
+                {{"None", 0},
+                 {"Fixed length character string", 1},
+                 {"Variable length character string", 2},
+                 {"Decimal", 3},
+                 {"Long", 4},
+                 {"Integer", 5},
+                 {"Single", 6},
+                 {"Double", 7},
+                 {"Date/Time", 8}});
+  // The Part's order; the catalogue lists and data-source members are not built yet.
+  PO_Property(sig, "QueryTimeout", kTypeLong, &iOdbcDBase::pdSetQueryTimeout, &iOdbcDBase::pdGetQueryTimeout);
+  PO_Property(sig, "Connect", kTypeString, &iOdbcDBase::pdSetConnect, &iOdbcDBase::pdGetConnect);
+  PO_EnumProperty(sig, "Connected", "Boolean", nullptr, &iOdbcDBase::pdGetConnected);
+  PO_EnumProperty(sig, "ReadOnly", "Boolean", &iOdbcDBase::pdSetReadOnly, &iOdbcDBase::pdGetReadOnly);
+  PO_Property(sig, "FieldDelimiter", kTypeString, &iOdbcDBase::pdSetFieldDelimiter,
+              &iOdbcDBase::pdGetFieldDelimiter);
+  PO_Property(sig, "LogFile", kTypeString, &iOdbcDBase::pdSetLogFile, &iOdbcDBase::pdGetLogFile);
+  PO_EnumProperty(sig, "AutoUpdate", "Boolean", &iOdbcDBase::pdSetAutoUpdate, &iOdbcDBase::pdGetAutoUpdate);
+  PO_EnumProperty(sig, "IsolationLevel", "IsolationLevel", &iOdbcDBase::pdSetIsolationLevel,
+                  &iOdbcDBase::pdGetIsolationLevel);
+  PO_Method(sig, "Sub Close()", &iOdbcDBase::imDisconnect);
+  PO_Method(sig, "Sub BeginTrans()", &iOdbcDBase::imBeginTrans);
+  PO_Method(sig, "Sub Rollback()", &iOdbcDBase::imRollback);
+  PO_Method(sig, "Sub CommitTrans()", &iOdbcDBase::imCommitTrans);
+  PO_Method(sig, "Function ExecuteSQL(ByVal SqlStmt as String) as Long", &iOdbcDBase::imExecuteSQL);
+  PO_Method(sig, "Function Execute(ByVal SqlStmt as String) as Dynaset", &iOdbcDBase::imExecute);
+  PO_Method(sig, "Function OpenTable(ByVal Tablename as String) as Dynaset", &iOdbcDBase::imOpenTable);
+  PO_Method(sig, "Sub Refresh()", &iOdbcDBase::imRefresh);
+}
+
+// ---- the error routine ----
+
+std::string iOdbcDBase::CleanMessage(const char* text) {
+  std::string in = text ? text : "";
+  std::string out;
+  bool prefixOnly = !in.empty() && in[0] == '[';
+  int depth = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    if (c == '[') {
+      ++depth;
+      continue;
+    }
+    if (c == ']' && depth > 0) {
+      if (--depth == 0 && prefixOnly) return out + in.substr(i + 1);
+      continue;
+    }
+    if (depth == 0) out += c;
+  }
+  // An unclosed group is no group: the text stays as it was.
+  return depth > 0 ? in : out;
+}
+
+void iOdbcDBase::RaiseError(const char* text) { throw DatabaseError(CleanMessage(text).c_str()); }
+
+void iOdbcDBase::RaiseLibraryError() {
+  char buffer[JX_ERRMSG_SIZE] = "";
+  jxErrMsgBuf(buffer);
+  buffer[JX_ERRMSG_SIZE - 1] = '\0';
+  RaiseError(buffer);
+}
+
+// ---- Connect and Close ----
+
+std::string iOdbcDBase::NormaliseConnect(const char* text) {
+  const char* p = text ? text : "";
+  while (IsBlank(*p)) ++p;
+  if (!*p) return "";
+  std::string t = p;
+  bool dsnFirst = t.size() >= 3 && std::toupper((unsigned char)t[0]) == 'D' &&
+                  std::toupper((unsigned char)t[1]) == 'S' && std::toupper((unsigned char)t[2]) == 'N';
+  if (dsnFirst) {
+    // "DSN", blanks and "=" before the name become "DSN=".
+    size_t at = 3;
+    while (at < t.size() && (IsBlank(t[at]) || t[at] == '=')) ++at;
+    bool hadEquals = t.find('=', 3) != std::string::npos && t.find('=', 3) < at;
+    if (hadEquals) return "DSN=" + t.substr(at);
+  }
+  // A text with attributes of its own is passed as it stands; a bare name is a DSN.
+  if (t.find('=') != std::string::npos) return t;
+  return "DSN=" + t;
+}
+
+void iOdbcDBase::close() {
+  made_.clear();
+  if (hdbc_) jxDisconnect(hdbc_);
+  hdbc_ = 0;
+  ++serial_;
+}
+
+void iOdbcDBase::imDisconnect() {
+  close();
+  if (!connectText_.empty()) closedText_ = connectText_;
+  connectText_.clear();
+  markChanged();
+}
+
+void iOdbcDBase::connect(const char* text) {
+  imDisconnect();
+  std::string connect = NormaliseConnect(text);
+  closedText_.clear();
+  if (connect.empty()) return;
+  int16_t h = jxConnect(connect.c_str());
+  if (!h) RaiseLibraryError();
+  auto fail = [&]() {
+    char buffer[JX_ERRMSG_SIZE] = "";
+    jxErrMsgBuf(buffer);
+    jxDisconnect(h);
+    RaiseError(buffer);
+  };
+  if (jxSetSelectOptions(h, kSelectRandom)) fail();
+  if (jxSetAutoUpdate(h, autoUpdate_ ? kAutoUpdateOn : kAutoUpdateDeferred)) fail();
+  if (jxSetQueryTimeout(h, queryTimeout_)) fail();
+  hdbc_ = h;
+  connectText_ = text ? text : "";
+  markChanged();
+}
+
+ValStringRep* iOdbcDBase::pdGetConnect() { return new ValStringRep(connectText_); }
+void iOdbcDBase::pdSetConnect(const char* text) { connect(text); }
+
+long iOdbcDBase::pdGetConnected() {
+  return hdbc_ && jxGetODBCHdbc(hdbc_) ? -1 : 0;
+}
+
+void iOdbcDBase::imRefresh() {
+  if (pdGetConnected()) return;
+  std::string text = connectText_.empty() ? closedText_ : connectText_;
+  if (!text.empty()) connect(text.c_str());
+}
+
+// ---- options ----
+
+long iOdbcDBase::pdGetAutoUpdate() { return autoUpdate_ ? -1 : 0; }
+
+void iOdbcDBase::pdSetAutoUpdate(long on) {
+  if (readOnly()) return;
+  if (hdbc_ && jxSetAutoUpdate(hdbc_, on ? kAutoUpdateOn : kAutoUpdateDeferred)) RaiseLibraryError();
+  autoUpdate_ = on ? 1 : 0;
+  markChanged();
+}
+
+long iOdbcDBase::pdGetReadOnly() { return readOnly() ? -1 : 0; }
+
+void iOdbcDBase::pdSetReadOnly(long on) {
+  if (on) {
+    pdSetAutoUpdate(0);
+    flag_ = kReadOnlyMark;
+  } else {
+    flag_ = 0;
+  }
+  markChanged();
+}
+
+long iOdbcDBase::pdGetQueryTimeout() { return queryTimeout_; }
+
+void iOdbcDBase::pdSetQueryTimeout(long seconds) {
+  if (seconds < 0) return;
+  queryTimeout_ = (int16_t)(seconds > 32767 ? 32767 : seconds);
+  if (hdbc_ && jxSetQueryTimeout(hdbc_, queryTimeout_)) RaiseLibraryError();
+  markChanged();
+}
+
+long iOdbcDBase::pdGetIsolationLevel() { return hdbc_ ? jxGetIsolationLevel(hdbc_) : 0; }
+
+void iOdbcDBase::pdSetIsolationLevel(long level) {
+  if (!hdbc_) return;
+  if (!(jxGetSupportedIsolationLevels(hdbc_) & level)) return;  // not supported: ignored
+  if (jxSetIsolationLevel(hdbc_, (int16_t)level)) RaiseLibraryError();
+}
+
+ValStringRep* iOdbcDBase::pdGetLogFile() { return new ValStringRep(logFile_); }
+
+void iOdbcDBase::pdSetLogFile(const char* name) {
+  // Only a trace this object started is stopped: a program's own trace goes on.
+  if (!logFile_.empty()) jxTraceOff();
+  logFile_ = name ? name : "";
+  markChanged();
+  if (!logFile_.empty()) {
+    jxTraceOn(logFile_.c_str());
+    jxSetTraceOptions(23);
+  }
+}
+
+ValStringRep* iOdbcDBase::pdGetFieldDelimiter() { return new ValStringRep(hasDelimiter_ ? fieldDelimiter_ : ""); }
+
+void iOdbcDBase::pdSetFieldDelimiter(const char* text) {
+  hasDelimiter_ = true;
+  fieldDelimiter_ = text ? text : "";
+  markChanged();
+}
+
+// ---- transactions ----
+
+void iOdbcDBase::imBeginTrans() {
+  if (hdbc_ && jxBeginTran(hdbc_)) RaiseLibraryError();
+}
+
+void iOdbcDBase::imCommitTrans() {
+  if (hdbc_ && jxCommit(hdbc_)) RaiseLibraryError();
+}
+
+void iOdbcDBase::imRollback() {
+  if (hdbc_ && jxRollback(hdbc_)) RaiseLibraryError();
+}
+
+// ---- statements ----
+
+long iOdbcDBase::imExecuteSQL(const char* sql) {
+  if (!hdbc_ || !sql || !*sql) return 0;
+  int16_t h = jxExecSQL(hdbc_, sql);
+  if (!h) RaiseLibraryError();
+  long changed = jxNumModRecs(h);
+  jxEndSQL(h);
+  return changed;
+}
+
+InterObjRep* iOdbcDBase::imExecute(const char* sql) {
+  if (!hdbc_ || !sql || !*sql) return nullptr;
+  InterObjRep* proto = ObjectStore::find("Dynaset");
+  if (!proto || !proto->isPrototype()) throw StoreException("The class 'Dynaset' is not available.");
+  PrimInterObj made(proto, ObjectStore::kTempModule, (tInterObjType)1);
+  iDynaset* dynaset = iDynaset::Native(made.get());
+  if (!dynaset) throw StoreException("A Dynaset could not be made.");
+  made_ = made.get();
+  dynaset->pdSetDatabase(storeObj());
+  dynaset->pdSetRecordSource(sql);
+  return made_.get();
+}
+
+InterObjRep* iOdbcDBase::imOpenTable(const char* table) { return imExecute(table); }
+
+// ---- record sources ----
+
+RecordSourceRep* iOdbcDBase::recordSource() { return new OdbcSource(storeObj()); }
+
+size_t iOdbcDBase::splitField(const char* text, long* next) const {
+  size_t length = text ? std::strlen(text) : 0;
+  *next = -1;
+  if (!hasDelimiter_ || fieldDelimiter_.empty() || !text) return length;
+  RWCRegexp expr(fieldDelimiter_.c_str());
+  size_t matchLength = 0;
+  size_t at = RW_NPOS;
+  if (expr.status() == RWCRegexp::OK) {
+    at = expr.index(RWCString(text), &matchLength, 0);
+  } else {  // not an expression: the text itself
+    const char* found = std::strstr(text, fieldDelimiter_.c_str());
+    if (found) {
+      at = (size_t)(found - text);
+      matchLength = fieldDelimiter_.size();
+    }
+  }
+  if (at == RW_NPOS || matchLength == 0) return length;
+  *next = (long)(at + matchLength);
+  return at;
+}
+
+// ---- copy and stream ----
+
+void iOdbcDBase::clone(const IInterObj& source) {
+  iDatabase::clone(source);
+  const iOdbcDBase* other = dynamic_cast<const iOdbcDBase*>(&source);
+  if (!other || other == this) return;
+  connectText_ = other->connectText_;
+  logFile_ = other->logFile_;
+  autoUpdate_ = other->autoUpdate_;
+  queryTimeout_ = other->queryTimeout_;
+  hasDelimiter_ = other->hasDelimiter_;
+  fieldDelimiter_ = other->fieldDelimiter_;
+  imRefresh();
+}
+
+namespace {
+
+std::string ReadString(OCLStream& s, bool* present = nullptr) {
+  char* raw = nullptr;
+  s.read(&raw);
+  if (present) *present = raw != nullptr;
+  std::string text = raw ? raw : "";
+  delete[] raw;
+  return text;
+}
+
+}  // namespace
+
+void iOdbcDBase::PO_Write(OCLStream& s) {
+  s.write(connectText_.c_str());
+  s.write(logFile_.c_str());
+  s.write(hasDelimiter_ ? fieldDelimiter_.c_str() : nullptr);
+  s.write((UCHAR)autoUpdate_);
+  s.write((USHORT)(uint16_t)queryTimeout_);
+}
+
+void iOdbcDBase::PO_Read(OCLStream& s, unsigned) {
+  close();
+  connectText_ = ReadString(s);
+  logFile_ = ReadString(s);
+  fieldDelimiter_ = ReadString(s, &hasDelimiter_);
+  UCHAR on = 0;
+  s.read(&on);
+  autoUpdate_ = on ? 1 : 0;
+  USHORT timeout = 60;
+  s.read(&timeout);
+  queryTimeout_ = (int16_t)timeout;
+}

@@ -1,0 +1,335 @@
+// OdbcSource: the statement's life (execute, describe, close), positioning and the moves,
+// the field properties and the stream.
+#include "database/odbcsrc.h"
+
+#include <cctype>
+
+#include "database/iodbcdbase.h"
+#include "dbapi/jxcolumns.h"
+#include "dbapi/jxerrors.h"
+#include "dbapi/jxstatement.h"
+#include "olecls/oclstream.h"
+#include "store/storeexcept.h"
+#include "store/valstring.h"
+#include "utils/xexception.h"
+
+OdbcSource::OdbcSource(InterObjRep* owner) : RecordSourceRep(owner) { flags_ |= kReadComplete; }
+
+OdbcSource::~OdbcSource() {
+  dropStaleStatement();
+  if (hstmt_) jxEndSQL(hstmt_);
+  hstmt_ = 0;
+  dropNamesAndFormats();
+}
+
+iOdbcDBase* OdbcSource::db() const { return iOdbcDBase::Native(owner()); }
+
+void OdbcSource::dropStaleStatement() {
+  if (!hstmt_) return;
+  iOdbcDBase* d = db();
+  if (d && d->hdbc() && d->serial() == serial_) return;
+  hstmt_ = 0;
+  releaseColumns();
+  flags_ |= kReadComplete;
+}
+
+int16_t OdbcSource::connection() const {
+  iOdbcDBase* d = db();
+  return d ? d->hdbc() : 0;
+}
+
+// ---- the statement ----
+
+std::string OdbcSource::statementText() const {
+  std::string head = recordSource_.substr(0, 6);
+  for (char& c : head) c = (char)std::toupper((unsigned char)c);
+  if (head == "SELECT") return recordSource_;
+  return "SELECT * FROM " + recordSource_;
+}
+
+void OdbcSource::dropNamesAndFormats() {
+  names_.clear();
+  namePointers_.clear();
+  formats_.clear();
+  hasFormat_.clear();
+  fieldNames_ = nullptr;
+  fieldCount_ = 0;
+  fieldIndex_ = 0;
+}
+
+void OdbcSource::releaseColumns() { columns_.clear(); }
+
+void OdbcSource::setUpColumns() {
+  releaseColumns();
+  libraryColumn_ = 0;
+  if (!hstmt_) return;
+  int16_t count = jxNumCols(hstmt_);
+  columns_.resize(count > 0 ? (size_t)count : 0);
+  for (int16_t i = 0; i < count; ++i) {
+    Column& c = columns_[(size_t)i];
+    c.type = jxColType(hstmt_, (int16_t)(i + 1));
+    int32_t width = jxColWidth(hstmt_, (int16_t)(i + 1));
+    c.width = width <= 0 ? 1 : width > kMaxStartWidth ? kMaxStartWidth : width;
+    c.dataLength = c.width;
+    c.fetched = false;
+  }
+}
+
+void OdbcSource::describe() {
+  if (!connection() && hstmt_) return;
+  setUpColumns();
+  dropNamesAndFormats();
+  if (!hstmt_) return;
+  int16_t count = jxNumCols(hstmt_);
+  for (int16_t i = 0; i < count; ++i) {
+    const char* name = jxColName(hstmt_, (int16_t)(i + 1));
+    int16_t status = jxErr();
+    if (status && status != JXS_EOF) iOdbcDBase::RaiseLibraryError();
+    names_.push_back(name ? name : "");
+  }
+  for (std::string& n : names_) namePointers_.push_back(&n[0]);
+  fieldCount_ = (int32_t)names_.size();
+  fieldNames_ = namePointers_.empty() ? nullptr : namePointers_.data();
+}
+
+void OdbcSource::close(bool redescribe) {
+  dropStaleStatement();
+  if (hstmt_) jxEndSQL(hstmt_);
+  hstmt_ = 0;
+  dropNamesAndFormats();
+  releaseColumns();
+  rowsRead_ = -1;
+  flags_ |= kReadComplete;
+  flags_ &= (uint8_t)~kRefetch;
+  if (redescribe) describe();
+}
+
+void OdbcSource::execute() {
+  if (recordSource_.empty()) {
+    close(true);
+    return;
+  }
+  // Without a connection there is nothing to run the text on; the library would only
+  // name an invalid handle.
+  if (!connection()) throw DatabaseError("The ODBC database is not connected.");
+  int16_t h = jxExecSQL(connection(), statementText().c_str());
+  if (!h) iOdbcDBase::RaiseLibraryError();
+  hstmt_ = h;
+  serial_ = db()->serial();
+  flags_ &= (uint8_t)~kReadComplete;
+  rowsRead_ = 0;
+  describe();
+  formats_.assign((size_t)fieldCount_, std::string());
+  hasFormat_.assign((size_t)fieldCount_, false);
+  applyPendingFormats();
+  changed();
+}
+
+void OdbcSource::applyPendingFormats() {
+  if (pendingFormats_.empty()) return;
+  for (size_t i = 0; i < pendingFormats_.size() && i < formats_.size(); ++i) {
+    hasFormat_[i] = pendingFormats_[i].first;
+    formats_[i] = pendingFormats_[i].second;
+  }
+  pendingFormats_.clear();
+}
+
+void OdbcSource::imDisconnect() {
+  close(false);
+  releaseColumns();
+  describe();
+}
+
+// ---- positioning ----
+
+void OdbcSource::setCurrent(long n) {
+  moveCurrentRecord(n);
+  currentRecord_ = (int32_t)n;
+}
+
+void OdbcSource::forgetValues() {
+  for (Column& c : columns_) {
+    c.fetched = false;
+    c.putText.clear();
+  }
+  libraryColumn_ = 0;
+}
+
+bool OdbcSource::positionAt(long r) {
+  dropStaleStatement();
+  if (!hstmt_ || r == -1) {
+    setCurrent(hstmt_ ? r : -1);
+    return false;
+  }
+  bool complete = (flags_ & kReadComplete) != 0;
+  if (complete && r >= rowsRead_) {
+    setCurrent(r);
+    return false;
+  }
+  if (complete && rowsRead_ == 0) {
+    setCurrent(-1);
+    return false;
+  }
+  bool refetch = (flags_ & kRefetch) != 0;
+  if (!refetch && r == currentRecord_) return true;
+  if (!refetch && jxRecNum(hstmt_) == r + 1) {
+    setCurrent(r);
+    return true;
+  }
+  int16_t status;
+  if (refetch) {
+    flags_ &= (uint8_t)~kRefetch;
+    status = jxFetchRandom(hstmt_, r + 1);
+  } else if (r == currentRecord_ + 1) {
+    status = jxFetchNext(hstmt_);
+  } else if (r == currentRecord_ - 1) {
+    status = jxFetchPrev(hstmt_);
+  } else {
+    status = jxFetchRandom(hstmt_, r + 1);
+  }
+  if (status) {
+    if (status != JXS_EOF) iOdbcDBase::RaiseLibraryError();
+    flags_ |= kReadComplete;
+    rowsRead_ = jxRecNum(hstmt_);
+    // A move past the end leaves the statement after its last row.
+    if (rowsRead_ < 0) rowsRead_ = 0;
+    forgetValues();
+    setCurrent(rowsRead_ ? r : -1);
+    return false;
+  }
+  forgetValues();
+  setCurrent(r);
+  if (rowsRead_ < r + 1) rowsRead_ = (int32_t)(r + 1);
+  return true;
+}
+
+void OdbcSource::imRefresh() {
+  close(false);
+  execute();
+  setCurrent(-1);
+  positionAt(0);
+}
+
+void OdbcSource::imMoveNext() {
+  if (pdGetEOF()) return;
+  positionAt(currentRecord_ + 1);
+}
+
+void OdbcSource::imMovePrev() {
+  if (pdGetBOF()) return;
+  positionAt(currentRecord_ - 1);
+}
+
+void OdbcSource::imMoveFirst() {
+  if (currentRecord_ != 0 || (flags_ & kRefetch)) positionAt(0);
+}
+
+void OdbcSource::imMoveLast() {
+  if (!hstmt_) return;
+  if (!(flags_ & kReadComplete)) {
+    rowsRead_ = jxFetchNumRecs(hstmt_);
+    if (jxErr()) iOdbcDBase::RaiseLibraryError();
+    flags_ |= kReadComplete;
+  }
+  if (rowsRead_ - 1 != currentRecord_ || (flags_ & kRefetch)) positionAt(rowsRead_ - 1);
+}
+
+void OdbcSource::imMoveRandom(long row) { positionAt(row); }
+
+// ---- fields ----
+
+void OdbcSource::pdSetFieldIndex(long i) {
+  if (i >= 0 && i < fieldCount_) fieldIndex_ = (int32_t)i;
+}
+
+long OdbcSource::pdGetFieldIndex() { return fieldIndex_; }
+
+long OdbcSource::pdGetFieldType() {
+  if (fieldCount_ == 0 || fieldIndex_ >= dataCount()) return 0;
+  return columns_[(size_t)fieldIndex_].type;
+}
+
+long OdbcSource::pdGetFieldMaxLength() {
+  if (fieldCount_ == 0 || fieldIndex_ >= dataCount()) return 0;
+  return columns_[(size_t)fieldIndex_].width;
+}
+
+ValStringRep* OdbcSource::pdGetFieldFormat() {
+  size_t i = (size_t)fieldIndex_;
+  if (fieldCount_ == 0 || i >= formats_.size() || !hasFormat_[i]) return new ValStringRep("");
+  return new ValStringRep(formats_[i]);
+}
+
+void OdbcSource::pdSetFieldFormat(const char* format) {
+  if (fieldCount_ == 0) return;
+  UTILS_ASSERT(fieldIndex_ < fieldCount_);
+  size_t i = (size_t)fieldIndex_;
+  if (formats_.size() < (size_t)fieldCount_) {
+    formats_.resize((size_t)fieldCount_);
+    hasFormat_.resize((size_t)fieldCount_, false);
+  }
+  hasFormat_[i] = format != nullptr;
+  formats_[i] = format ? format : "";
+  changed();
+}
+
+ValStringRep* OdbcSource::pdGetRecordSource() { return new ValStringRep(recordSource_); }
+
+void OdbcSource::pdSetRecordSource(const char* text) {
+  const char* p = text ? text : "";
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
+  pendingFormats_.clear();
+  if (*p) {
+    close(false);
+    recordSource_ = p;
+    changed();
+  } else {
+    recordSource_.clear();
+    flags_ |= kReadComplete;
+  }
+}
+
+long OdbcSource::pdGetReadOnly() {
+  iOdbcDBase* d = db();
+  return d && d->readOnly() ? -1 : 0;
+}
+
+// ---- copy and stream ----
+
+void OdbcSource::clone(const RecordSourceRep& other) {
+  RecordSourceRep::clone(other);
+  const OdbcSource* o = dynamic_cast<const OdbcSource*>(&other);
+  if (!o || o == this) return;
+  recordSource_ = o->recordSource_;
+  pendingFormats_.clear();
+  for (size_t i = 0; i < o->formats_.size(); ++i) pendingFormats_.emplace_back(o->hasFormat_[i], o->formats_[i]);
+  imRefresh();
+}
+
+void OdbcSource::write(OCLStream& s) {
+  s.write((ULONG)(uint32_t)fieldCount_);
+  for (int32_t i = 0; i < fieldCount_; ++i) {
+    bool has = (size_t)i < formats_.size() && hasFormat_[(size_t)i];
+    s.write(has ? formats_[(size_t)i].c_str() : nullptr);
+  }
+  s.write(recordSource_.c_str());
+}
+
+void OdbcSource::read(OCLStream& s, unsigned char) {
+  ULONG count = 0;
+  s.read(&count);
+  std::vector<std::pair<bool, std::string>> formats;
+  for (ULONG i = 0; i < count; ++i) {
+    char* raw = nullptr;
+    s.read(&raw);
+    formats.emplace_back(raw != nullptr, raw ? raw : "");
+    delete[] raw;
+  }
+  char* raw = nullptr;
+  s.read(&raw);
+  std::string text = raw ? raw : "";
+  delete[] raw;
+  pdSetRecordSource(text.c_str());
+  // Applied once the statement is described again (the Dynaset refreshes the source).
+  pendingFormats_ = std::move(formats);
+}

@@ -1,0 +1,171 @@
+// The ODBC record source on the SQLite test data source through Basic and the Dynaset:
+// walking rows, positioning and its fetches (checked in the library's call trace), lazy
+// reads, selections, and editing tables of the test's own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "odbckit.h"
+#include "tool/idatabuffer.h"
+
+namespace {
+
+using namespace odbckit;
+
+std::string Cell(iDynaset* ds, long col) {
+  InterObj row(ds->pdGetCurrentRecord());
+  iDynaset* cur = iDynaset::Native(row.get());
+  iDynaset* cell = cur ? iDynaset::Native(cur->imColumn(col)) : nullptr;
+  return cell ? Text(cell->pdGetValue()) : "<none>";
+}
+
+TEST(OdbcSource, WalksTheRowsOfATableUntilEof) {
+  Bound b("Walk", "numbered");
+  ASSERT_EQ("", b.opened);
+  EXPECT_EQ("id, label, amount\r\n", Basic("Print Walk.FieldList"));
+  EXPECT_EQ("row 1\r\n", Basic("Print Walk.CurrentRecord.Fields(\"label\").Value()"));
+  EXPECT_EQ("300\r\n", Basic("n = 0\nDo Until Walk.EOF\n  n = n + 1\n  Walk.MoveNext\nLoop\nPrint n"));
+  EXPECT_EQ(300, b.dynaset->pdGetRowsRead());
+  EXPECT_EQ(-1, b.dynaset->pdGetReadComplete());
+  EXPECT_EQ("", Basic("WalkDb.Close"));
+}
+
+TEST(OdbcSource, SelectTextRunsAsItStands) {
+  Bound b("Select", "  select label FROM numbered WHERE id > 298 ORDER BY id");
+  ASSERT_EQ("", b.opened);
+  EXPECT_EQ("select label FROM numbered WHERE id > 298 ORDER BY id\r\nrow 299\r\nrow 300\r\n",
+            Basic("Print Select.RecordSource\nPrint Select.Value()"));
+  EXPECT_EQ("", Basic("SelectDb.Close"));
+}
+
+TEST(OdbcSource, ConnectOnAnUnboundDynasetMakesAnOdbcDatabase) {
+  iDynaset* ds = NewDynaset("Unbound");
+  EXPECT_EQ("1\r\n\r\n-1\r\n",
+            Basic("Unbound.Connect = \"OrvanelTest\"\nPrint Unbound.DatabaseType\nPrint Unbound.RecordSource\n"
+                  "Print Unbound.Database.Connected"));
+  EXPECT_EQ("OrvanelTest", Text(ds->pdGetConnect()));
+  EXPECT_EQ("row 2\r\n", Basic("Unbound.RecordSource = \"numbered\"\nPrint Unbound.Row(1).Column(1).Value()"));
+  EXPECT_EQ("", Basic("Unbound.Database.Close"));
+}
+
+TEST(OdbcSource, BadSqlRaisesTheDriversTextWithoutPrefix) {
+  Bound b("Bad");
+  ASSERT_EQ("", b.opened);
+  std::string out = Basic("On Error Goto caught\nBad.RecordSource = \"SELEC nothing FROM numbered\"\nPrint \"no error\"\n"
+                          "End\ncaught:\nPrint Err.Description\n");
+  EXPECT_EQ(std::string::npos, out.find("no error")) << out;
+  EXPECT_NE(std::string::npos, out.find("syntax error")) << out;
+  EXPECT_NE('[', out[0]) << out;
+  EXPECT_EQ(0, b.source()->hstmt());
+  // An unknown table, the same way; the source keeps no statement.
+  EXPECT_NE("", StoreErrorOf([&] { b.dynaset->pdSetRecordSource("no_such_table"); }));
+  EXPECT_EQ(0, b.source()->hstmt());
+  // A hundred failures leave no handle behind: the next statement gets the same handle.
+  b.dynaset->pdSetRecordSource("numbered");
+  int16_t first = b.source()->hstmt();
+  for (int i = 0; i < 100; ++i) EXPECT_NE("", StoreErrorOf([&] { b.dynaset->pdSetRecordSource("nope"); }));
+  b.dynaset->pdSetRecordSource("numbered");
+  EXPECT_EQ(first, b.source()->hstmt());
+  EXPECT_EQ("", Basic("BadDb.Close"));
+}
+
+TEST(OdbcSource, MovesFetchSequentiallyOrByNumber) {
+  Bound b("Moves", "numbered");
+  ASSERT_EQ("", b.opened);
+  OdbcSource* s = b.source();
+  Trace trace("moves");
+  b.dynaset->imMoveNext();
+  b.dynaset->imMoveNext();
+  b.dynaset->imMovePrev();
+  b.dynaset->pdSetCurrentRecordNumber(9);
+  b.dynaset->pdSetCurrentRecordNumber(9);
+  std::vector<std::string> lines = trace.Stop();
+  EXPECT_EQ(2u, Calls(lines, "jxFetchNext").size());
+  EXPECT_EQ(1u, Calls(lines, "jxFetchPrev").size());
+  EXPECT_EQ(std::vector<std::string>{"jxFetchRandom (" + std::to_string(s->hstmt()) + ", 10)"},
+            Calls(lines, "jxFetchRandom"));
+  EXPECT_EQ("row 10", Cell(b.dynaset, 1));
+  EXPECT_EQ(0, b.dynaset->pdGetBOF());
+  b.dynaset->pdSetCurrentRecordNumber(0);
+  b.dynaset->imMovePrev();
+  EXPECT_EQ(-1, b.dynaset->pdGetBOF());
+  // MoveLast counts the rows.
+  b.dynaset->imMoveLast();
+  EXPECT_EQ(300, b.dynaset->pdGetRowsRead());
+  EXPECT_EQ(299, b.dynaset->pdGetCurrentRecordNumber());
+  EXPECT_EQ("row 300", Cell(b.dynaset, 1));
+  EXPECT_EQ(0, b.dynaset->pdGetEOF());
+  b.dynaset->imMoveNext();
+  EXPECT_EQ(-1, b.dynaset->pdGetEOF());
+  // A row beyond the count fetches nothing once the count is known.
+  Trace after("moves_after");
+  b.dynaset->pdSetCurrentRecordNumber(400);
+  EXPECT_TRUE(Calls(after.Stop(), "jxFetch").empty());
+  EXPECT_EQ(-1, b.dynaset->pdGetEOF());
+  EXPECT_EQ("", Basic("MovesDb.Close"));
+}
+
+TEST(OdbcSource, AnEmptyResultIsBofAndEof) {
+  Bound b("Empty", "SELECT * FROM numbered WHERE id < 0");
+  ASSERT_EQ("", b.opened);
+  EXPECT_EQ("-1|-1|0|-1\r\n", Basic("Print Empty.BOF & \"|\" & Empty.EOF & \"|\" & Empty.RowsRead & \"|\" & "
+                                    "Empty.CurrentRecordNumber"));
+  EXPECT_EQ("", Basic("EmptyDb.Close"));
+}
+
+TEST(OdbcSource, ColumnsAreReadLazilyOncePerRow) {
+  Bound b("Lazy", "SELECT id, label, amount FROM numbered");
+  ASSERT_EQ("", b.opened);
+  OdbcSource* s = b.source();
+  s->imMoveRandom(4);
+  Trace trace("lazy");
+  EXPECT_EQ("6.25", s->columnValue(2));
+  std::vector<std::string> lines = trace.Stop();
+  std::vector<std::string> reads = Calls(lines, "jxValCharBuf");
+  ASSERT_EQ(3u, reads.size());
+  // Numbers are read with the library's default length (a non-zero one is refused).
+  EXPECT_NE(std::string::npos, reads[0].find(", 1, \"\", 0)")) << reads[0];
+  EXPECT_NE(std::string::npos, reads[2].find(", 3, \"\", 0)")) << reads[2];
+  EXPECT_EQ("5", s->columnValue(0));
+  EXPECT_EQ("row 5", s->columnValue(1));
+  Trace again("lazy_again");
+  EXPECT_EQ("6.25", s->columnValue(2));
+  EXPECT_EQ(0u, CallCount(again.Stop()));
+  EXPECT_EQ("", Basic("LazyDb.Close"));
+}
+
+TEST(OdbcSource, LongValuesAndDatesAreReadWhole) {
+  Bound b("Memo", "SELECT body FROM memos ORDER BY id");
+  ASSERT_EQ("", b.opened);
+  OdbcSource* s = b.source();
+  s->imMoveRandom(3);
+  std::string memo = s->columnValue(0);
+  ASSERT_EQ(70000u, memo.size());
+  EXPECT_EQ("abcdefghij", memo.substr(69990));
+  s->imMoveRandom(1);
+  EXPECT_EQ("", s->columnValue(0));  // NULL
+  b.dynaset->pdSetRecordSource("SELECT c_date, c_double FROM alltypes WHERE c_date IS NOT NULL");
+  EXPECT_NE("", s->columnValue(0));
+  EXPECT_NE("", s->columnValue(1));
+  EXPECT_EQ("", Basic("MemoDb.Close"));
+}
+
+TEST(OdbcSource, SelectionsOverRowsAndColumns) {
+  Bound b("Sel", "SELECT id, label FROM numbered WHERE id <= 5 ORDER BY id");
+  ASSERT_EQ("", b.opened);
+  EXPECT_EQ("", Basic("SelDb.FieldDelimiter = \";\""));
+  EXPECT_EQ("2;row 2\r\n", Basic("Print Sel.Row(1).Value()"));
+  EXPECT_EQ("2;row 2\r\n3;row 3\r\n4;row 4\r\n", Basic("Print Sel.Rows(1, 3).Value()"));
+  EXPECT_EQ("row 1\r\nrow 2\r\nrow 3\r\nrow 4\r\nrow 5\r\n", Basic("Print Sel.Column(1).Value()"));
+  EXPECT_EQ("4\r\n", Basic("Print Sel.Rows(1, 3).Row(2).Column(0).Value()"));
+  EXPECT_EQ("1;row 1\r\n", Basic("Print Sel.Row(0).Columns(0, 2).Value()"));
+  // ValueData: each cell with its terminating zero.
+  InterObj row(b.dynaset->imRow(2));
+  InterObj buffer(PrimInterObj(ObjectStore::find("DataBuffer"), ObjectStore::kTempModule, (tInterObjType)1).get());
+  long n = iDynaset::Native(row.get())->imValueData(&buffer);
+  EXPECT_EQ(std::string("3\0row 3\0", 8), std::string(iDataBuffer::Native(buffer.get())->Data(), (size_t)n));
+  EXPECT_EQ("", Basic("SelDb.Close"));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// iOdbcDBase: the published "ODBC", one connection of the database access library
+// (JXLIB) to an ODBC data source. It runs statements, manages transactions and gives the
+// Dynasets bound to it their record source, an OdbcSource over one statement.
+//
+// Connect normalises its text before it connects: a text without "=" is a data source
+// name and becomes "DSN=" and the name; "DSN", blanks and "=" before a name become
+// "DSN="; any other attribute string ("DRIVER={...};DATABASE=...") is passed as it
+// stands. An empty or blank text only closes. The Connect property reads the text as it
+// was given. Close empties it; Refresh after Close connects again with the text it had.
+//
+// Every failing library call raises the store's DatabaseError with the library's message
+// cleaned of its bracketed prefix (CleanMessage).
+//
+// ReadOnly True turns AutoUpdate off and marks the database read-only: its sources refuse
+// writes with "Database is ReadOnly.". ReadOnly False clears the mark; AutoUpdate stays.
+//
+// Stream block (revision 1), after the Database's own block: Connect, LogFile and
+// FieldDelimiter (strings; a FieldDelimiter never set is a null string), AutoUpdate (a
+// byte), QueryTimeout (16-bit). Loading does not connect; Refresh does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "database/idbase.h"
+#include "store/poclass.h"
+
+class OdbcSource;
+
+class OVDB_API iOdbcDBase : public POClass<iOdbcDBase, iDatabase> {
+ public:
+  explicit iOdbcDBase(IUnknown* outer);
+  ~iOdbcDBase() override;
+
+  static Faultp<InterObjRep>* PO_Object;
+  static const POClassRow& PO_Row();
+  void PO_DeclareFields(SignatureRep& sig);
+  void PO_Read(OCLStream& s, unsigned revision);
+  void PO_Write(OCLStream& s);
+  // Takes the other ODBC object's settings, then connects when not connected.
+  void clone(const IInterObj& source) override;
+
+  // ---- the error routine every ODBC part uses ----
+  // The message without its bracketed prefix: a text that begins with "[" loses its
+  // first bracketed group (with the groups inside it); any other text loses every
+  // bracketed group. Nothing else of the text changes.
+  static std::string CleanMessage(const char* text);
+  // Raises DatabaseError with the cleaned text of the library's last call.
+  [[noreturn]] static void RaiseLibraryError();
+  // Raises DatabaseError with the cleaned text.
+  [[noreturn]] static void RaiseError(const char* text);
+  // The connect string that Connect hands the library for text (see above); "" for a
+  // blank text.
+  static std::string NormaliseConnect(const char* text);
+
+  // ---- iDatabase ----
+  long pdGetAutoUpdate() override;
+  void pdSetAutoUpdate(long on) override;
+  ValStringRep* pdGetConnect() override;
+  void pdSetConnect(const char* text) override;
+  long pdGetConnected() override;
+  long pdGetReadOnly() override;
+  void pdSetReadOnly(long on) override;
+  long pdGetQueryTimeout() override;
+  void pdSetQueryTimeout(long seconds) override;
+  long pdGetIsolationLevel() override;
+  void pdSetIsolationLevel(long level) override;
+  void imBeginTrans() override;
+  void imCommitTrans() override;
+  void imRollback() override;
+  // Connects again when not connected: with the Connect text, or after Close with the
+  // text Close emptied.
+  void imRefresh() override;
+  // Sub Close().
+  void imDisconnect() override;
+  // A new OdbcSource of this object.
+  RecordSourceRep* recordSource() override;
+
+  // ---- Basic members of its own ----
+  ValStringRep* pdGetLogFile();
+  void pdSetLogFile(const char* name);
+  ValStringRep* pdGetFieldDelimiter();
+  void pdSetFieldDelimiter(const char* text);
+  // The number of rows the statement changed; 0 when not connected or for "".
+  long imExecuteSQL(const char* sql);
+  // A new Dynaset over this object with the statement (or table) as its record source;
+  // Nothing when not connected or for "". The result is kept by this object until the
+  // next one is made, so the caller takes its own reference in time.
+  InterObjRep* imExecute(const char* sql);
+  InterObjRep* imOpenTable(const char* table);
+
+  // ---- what its sources use ----
+  int16_t hdbc() const { return hdbc_; }
+  // Changes whenever the connection closes: a statement executed under another serial
+  // went with its connection (and its handle number may name another statement now).
+  uint32_t serial() const { return serial_; }
+  bool readOnly() const { return flag_ != 0; }
+  // The FieldDelimiter text; null when none was set.
+  const char* fieldDelimiter() const { return hasDelimiter_ ? fieldDelimiter_.c_str() : nullptr; }
+  // Field splitting for Modify: the length of the first cell of text. *next becomes the
+  // offset of the cell after it, or -1 when text holds no further delimiter (the whole
+  // text is then the cell).
+  size_t splitField(const char* text, long* next) const;
+
+ private:
+  void connect(const char* text);
+  void close();
+  void markChanged();
+
+  int16_t hdbc_ = 0;
+  uint32_t serial_ = 1;
+  std::string connectText_;
+  std::string closedText_;  // the Connect text Close emptied, for Refresh
+  std::string logFile_;
+  uint8_t autoUpdate_ = 0;
+  int16_t queryTimeout_ = 60;
+  bool hasDelimiter_ = false;
+  std::string fieldDelimiter_;
+  Faultp<InterObjRep> made_{nullptr, tIndirectReference};  // the last Dynaset answered to Basic
+};
