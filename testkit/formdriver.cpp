@@ -81,8 +81,8 @@ bool ClickCentre(HWND window) {
 std::string TextOf(HWND window) {
   char text[512] = "";
   DWORD_PTR n = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                           &n))
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                           2000, &n))
     return "";
   return text;
 }

@@ -48,8 +48,8 @@ class Contacts {
     SQLAllocConnect(env_, &dbc_);
     SQLCHAR out[512];
     SQLSMALLINT n = 0;
-    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)"DSN=OrvanelTest", SQL_NTS, out, sizeof out, &n,
-                                         SQL_DRIVER_NOPROMPT));
+    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)"DSN=OrvanelTest", SQL_NTS, out, sizeof out,
+                                         &n, SQL_DRIVER_NOPROMPT));
   }
   ~Contacts() {
     if (ok_) SQLDisconnect(dbc_);
@@ -75,7 +75,8 @@ class Contacts {
     std::vector<std::string> rows;
     SQLHSTMT h = nullptr;
     if (!ok_ || SQLAllocStmt(dbc_, &h) != SQL_SUCCESS) return {"<error>"};
-    if (!SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)"SELECT id, name, city FROM contacts ORDER BY id", SQL_NTS))) {
+    if (!SQL_SUCCEEDED(
+            SQLExecDirect(h, (SQLCHAR*)"SELECT id, name, city FROM contacts ORDER BY id", SQL_NTS))) {
       SQLFreeStmt(h, SQL_DROP);
       return {"<error>"};
     }
@@ -137,8 +138,8 @@ std::vector<HWND> ChildrenOfClass(HWND parent, const char* cls) {
 struct Browser {
   DWORD pid = 0;
   HWND form = nullptr;
-  HWND nameBox = nullptr;  // the "Edit" showing the first row's name
-  HWND cityBox = nullptr;  // the other one
+  HWND nameBox = nullptr;   // the "Edit" showing the first row's name
+  HWND cityBox = nullptr;   // the other one
   HWND position = nullptr;  // the label showing "Row ..."
 };
 
@@ -150,7 +151,9 @@ std::string FindBrowser(Browser& b) {
   std::vector<HWND> boxes = ChildrenOfClass(b.form, "Edit");
   if (boxes.size() != 2) return "the form has " + std::to_string(boxes.size()) + " edit boxes, not 2";
   int named = testkit::TextOf(boxes[0]) == "Avery" ? 0 : testkit::TextOf(boxes[1]) == "Avery" ? 1 : -1;
-  if (named < 0) return "no box shows \"Avery\": \"" + testkit::TextOf(boxes[0]) + "\", \"" + testkit::TextOf(boxes[1]) + "\"";
+  if (named < 0)
+    return "no box shows \"Avery\": \"" + testkit::TextOf(boxes[0]) + "\", \"" + testkit::TextOf(boxes[1]) +
+           "\"";
   b.nameBox = boxes[named];
   b.cityBox = boxes[1 - named];
   // The label is shown once Startup has moved to the first row.
@@ -162,10 +165,12 @@ std::string FindBrowser(Browser& b) {
 
 // Waits up to 10 s until the boxes and the label show name, city and row: "" then,
 // otherwise what they showed.
-std::string Shows(const Browser& b, const std::string& name, const std::string& city, const std::string& row) {
+std::string Shows(const Browser& b, const std::string& name, const std::string& city,
+                  const std::string& row) {
   std::string seen;
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
-    seen = "\"" + testkit::TextOf(b.nameBox) + "\", \"" + testkit::TextOf(b.cityBox) + "\", \"" + testkit::TextOf(b.position) + "\"";
+    seen = "\"" + testkit::TextOf(b.nameBox) + "\", \"" + testkit::TextOf(b.cityBox) + "\", \"" +
+           testkit::TextOf(b.position) + "\"";
     if (seen == "\"" + name + "\", \"" + city + "\", \"" + row + "\"") return "";
   }
   return seen;
@@ -205,7 +210,8 @@ void AwaitBox(DWORD pid) {
   BoxSearch s{pid, nullptr};
   for (DWORD start = GetTickCount(); !s.found && GetTickCount() - start < 5000; Sleep(10))
     EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
-  for (DWORD start = GetTickCount(); s.found && IsWindow(s.found) && GetTickCount() - start < 10000;) Sleep(20);
+  for (DWORD start = GetTickCount(); s.found && IsWindow(s.found) && GetTickCount() - start < 10000;)
+    Sleep(20);
 }
 
 // Runs the sample in a fresh folder, answering its boxes, while drive works its form from
@@ -213,8 +219,8 @@ void AwaitBox(DWORD pid) {
 // step leaves a screenshot and ends the program at once.
 testkit::ProcessOutcome RunBrowser(const std::function<std::string(Browser&)>& drive, std::string& seen) {
   testkit::TestDataDir dir("oviui2_recordbrowser");
-  if (!CopyFileA((WinePath(OV_SAMPLES_DIR) + "\\recordbrowser.obo").c_str(), dir.File("recordbrowser.obo").c_str(),
-                 FALSE)) {
+  if (!CopyFileA((WinePath(OV_SAMPLES_DIR) + "\\recordbrowser.obo").c_str(),
+                 dir.File("recordbrowser.obo").c_str(), FALSE)) {
     seen = "the sample could not be copied";
     return {};
   }
@@ -230,8 +236,9 @@ testkit::ProcessOutcome RunBrowser(const std::function<std::string(Browser&)>& d
       CloseHandle(p);
     }
   });
-  testkit::ProcessOutcome out = boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" recordbrowser.obo -app RecordBrowser",
-                                          120000, dir.Path().c_str());
+  testkit::ProcessOutcome out =
+      boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" recordbrowser.obo -app RecordBrowser", 120000,
+                dir.Path().c_str());
   driver.join();
   return out;
 }
@@ -246,83 +253,88 @@ std::string CloseAndWait(const Browser& b) {
 }
 
 // In a drive: a step that reports a fault ends the drive with what was being done.
-#define STEP(expr, what)                                      \
-  do {                                                        \
-    std::string e_ = (expr);                                  \
-    if (!e_.empty()) return std::string(what) + ": " + e_;    \
+#define STEP(expr, what)                                   \
+  do {                                                     \
+    std::string e_ = (expr);                               \
+    if (!e_.empty()) return std::string(what) + ": " + e_; \
   } while (0)
 
-TEST(RecordBrowser, ButtonsMoveEditAndAddRows) {
+// Each case starts from the fixture's three rows and drives one run of the sample.
+class RecordBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(table.Connected()) << "no ODBC connection to \"OrvanelTest\"";
+    ASSERT_TRUE(table.Reset()) << "the table \"contacts\" could not be reset";
+  }
+  // The run's outcome; the drive must report "ok".
+  testkit::ProcessOutcome Run(const std::function<std::string(Browser&)>& drive) {
+    std::string seen;
+    testkit::ProcessOutcome out = RunBrowser(drive, seen);
+    EXPECT_EQ("ok", seen);
+    return out;
+  }
+
   Contacts table;
-  ASSERT_TRUE(table.Connected()) << "no ODBC connection to \"OrvanelTest\"";
-  ASSERT_TRUE(table.Reset());
-  std::string seen;
-  testkit::ProcessOutcome out = RunBrowser(
-      [&](Browser& b) -> std::string {
-        STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
-        struct Move {
-          const char* button;
-          const char* name;
-          const char* city;
-          const char* row;
-        } moves[] = {{"Next", "Blake", "York", "Row 2"},
-                     {"Last", "Casey", "Bath", "Row 3"},
-                     {"Previous", "Blake", "York", "Row 2"},
-                     {"First", "Avery", "Leeds", "Row 1"}};
-        for (const Move& m : moves) {
-          STEP(Press(b, m.button), "moving");
-          STEP(Shows(b, m.name, m.city, m.row), std::string("after \"") + m.button + "\"");
-        }
-        // An edit, written when the record set moves on.
-        PostMessageA(b.cityBox, EM_SETSEL, 0, -1);
-        Type(b.cityBox, "Hull");
-        STEP(Shows(b, "Avery", "Hull", "Row 1"), "typing \"Hull\"");
-        STEP(Press(b, "Next"), "after the edit");
-        STEP(Shows(b, "Blake", "York", "Row 2"), "\"Next\" after the edit");
-        // A new row, written by "Save".
-        STEP(Press(b, "Add"), "adding");
-        STEP(Shows(b, "", "", "Row 4"), "after \"Add\"");
-        Type(b.nameBox, "Dana");
-        Type(b.cityBox, "Derby");
-        STEP(Shows(b, "Dana", "Derby", "Row 4"), "typing the new row");
-        STEP(Press(b, "Save"), "saving");
-        std::vector<std::string> rows;
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && rows.size() < 4; Sleep(50))
-          rows = table.Rows();
-        if (rows.size() != 4) return "\"Save\" wrote no fourth row: " + Joined(rows);
-        STEP(Shows(b, "Dana", "Derby", "Row 4"), "after \"Save\"");
-        testkit::Screenshot(Artefact("recordbrowser.png"), b.form);
-        return CloseAndWait(b);
-      },
-      seen);
-  EXPECT_EQ("ok", seen);
+};
+
+TEST_F(RecordBrowser, ButtonsMoveEditAndAddRows) {
+  testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+    STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+    struct Move {
+      const char* button;
+      const char* name;
+      const char* city;
+      const char* row;
+    } moves[] = {{"Next", "Blake", "York", "Row 2"},
+                 {"Last", "Casey", "Bath", "Row 3"},
+                 {"Previous", "Blake", "York", "Row 2"},
+                 {"First", "Avery", "Leeds", "Row 1"}};
+    for (const Move& m : moves) {
+      STEP(Press(b, m.button), "moving");
+      STEP(Shows(b, m.name, m.city, m.row), std::string("after \"") + m.button + "\"");
+    }
+    // An edit, written when the record set moves on.
+    PostMessageA(b.cityBox, EM_SETSEL, 0, -1);
+    Type(b.cityBox, "Hull");
+    STEP(Shows(b, "Avery", "Hull", "Row 1"), "typing \"Hull\"");
+    STEP(Press(b, "Next"), "after the edit");
+    STEP(Shows(b, "Blake", "York", "Row 2"), "\"Next\" after the edit");
+    // A new row, written by "Save".
+    STEP(Press(b, "Add"), "adding");
+    STEP(Shows(b, "", "", "Row 4"), "after \"Add\"");
+    Type(b.nameBox, "Dana");
+    Type(b.cityBox, "Derby");
+    STEP(Shows(b, "Dana", "Derby", "Row 4"), "typing the new row");
+    STEP(Press(b, "Save"), "saving");
+    std::vector<std::string> rows;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && rows.size() < 4; Sleep(50))
+      rows = table.Rows();
+    if (rows.size() != 4) return "\"Save\" wrote no fourth row: " + Joined(rows);
+    STEP(Shows(b, "Dana", "Derby", "Row 4"), "after \"Save\"");
+    testkit::Screenshot(Artefact("recordbrowser.png"), b.form);
+    return CloseAndWait(b);
+  });
   ASSERT_TRUE(out.finished);
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
   EXPECT_EQ(44u, out.exitCode);  // 40 plus the fourth row
   EXPECT_EQ("1|Avery|Hull; 2|Blake|York; 3|Casey|Bath; 4|Dana|Derby", Joined(table.Rows()));
 }
 
-TEST(RecordBrowser, ARefusedSaveKeepsTheText) {
-  Contacts table;
-  ASSERT_TRUE(table.Connected()) << "no ODBC connection to \"OrvanelTest\"";
-  ASSERT_TRUE(table.Reset());
-  std::string seen;
-  testkit::ProcessOutcome out = RunBrowser(
-      [&](Browser& b) -> std::string {
-        STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
-        STEP(Press(b, "Add"), "adding");
-        STEP(Shows(b, "", "", "Row 4"), "after \"Add\"");
-        Type(b.cityBox, "Nowhere");
-        STEP(Shows(b, "", "Nowhere", "Row 4"), "typing the city");
-        STEP(Press(b, "Save"), "saving");
-        AwaitBox(b.pid);  // the database's refusal, answered
-        STEP(Shows(b, "", "Nowhere", "Row 4"), "after the refused \"Save\"");
-        return CloseAndWait(b);
-      },
-      seen);
-  EXPECT_EQ("ok", seen);
+TEST_F(RecordBrowser, ARefusedSaveKeepsTheText) {
+  testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+    STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+    STEP(Press(b, "Add"), "adding");
+    STEP(Shows(b, "", "", "Row 4"), "after \"Add\"");
+    Type(b.cityBox, "Nowhere");
+    STEP(Shows(b, "", "Nowhere", "Row 4"), "typing the city");
+    STEP(Press(b, "Save"), "saving");
+    AwaitBox(b.pid);  // the database's refusal, answered
+    STEP(Shows(b, "", "Nowhere", "Row 4"), "after the refused \"Save\"");
+    return CloseAndWait(b);
+  });
   ASSERT_TRUE(out.finished);
   ASSERT_EQ(1u, out.boxes.size());
+  EXPECT_EQ("DatabaseError", out.boxes[0].caption);
   EXPECT_NE(std::string::npos, out.boxes[0].text.find("NOT NULL"))
       << out.boxes[0].caption << ": " << out.boxes[0].text;
   EXPECT_EQ("1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath", Joined(table.Rows()));
