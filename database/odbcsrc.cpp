@@ -114,6 +114,15 @@ void OdbcSource::execute() {
   if (!connection()) throw DatabaseError("The ODBC database is not connected.");
   int16_t h = jxExecSQL(connection(), statementText().c_str());
   if (!h) iOdbcDBase::RaiseLibraryError();
+  // Random fetching for the moves, and a row log: rows written, added and deleted are
+  // seen as the program left them, and AutoUpdate can write new rows and deletions at
+  // once (a scrollable cursor without a log can only hold them back).
+  if (jxFetchSetOptions(h, JXF_RANDOM | JXF_LOG)) {
+    char text[JX_ERRMSG_SIZE] = "";
+    jxErrMsgBuf(text);
+    jxEndSQL(h);
+    iOdbcDBase::RaiseError(text);
+  }
   hstmt_ = h;
   serial_ = db()->serial();
   flags_ &= (uint8_t)~kReadComplete;

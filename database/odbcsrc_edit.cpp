@@ -89,9 +89,9 @@ void OdbcSource::imUpdate() {
 
 void OdbcSource::imLockRecord() {
   dropStaleStatement();
+  // The answer is kept for the caller (the record set control), not raised: a driver
+  // that cannot lock, or a lock outside a transaction, is no failure of the edit.
   lastLock_ = jxRecLock(hstmt_);
-  // The lock's own answers (no row, several rows, changed) are negative.
-  if (lastLock_ > 0) iOdbcDBase::RaiseLibraryError();
 }
 
 void OdbcSource::imEdit() {}

@@ -29,11 +29,6 @@ void clearSlot(lib_handle* r) {
   libStateOf(libQueryOf(r))->slotRow = 0;
 }
 
-// A changed or new row that the engine writes when the statement moves on.
-bool changePending(const sql_qry* q) {
-  return (q->flags & SQLQ_AUTO_UPDATE) && (q->flags & (SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT));
-}
-
 // The after-commit pass that closes a move with a pending change outside a transaction:
 // false when the move ends here (the pass failed, or the statement was invalidated).
 bool afterCommitHolds(lib_task* task, lib_handle* r) {
@@ -77,7 +72,7 @@ void fetchQuery(lib_task* task, lib_handle* r, LibFetchDirection direction, int3
     r->flags &= static_cast<uint16_t>(~LIB_S_BINDING_OPEN);
   }
   libConvertPendingNewRow(r);
-  const bool pending = changePending(q);
+  const bool pending = libChangePending(q);
   const uint32_t remembered = libCurrentRow(q);
 
   const uint32_t current = libStatementRow(r);

@@ -11,6 +11,7 @@
 enum LibMessage {
   LIBMSG_TOO_MANY_HANDLES = 4100,
   LIBMSG_INVALID_HANDLE = 4101,
+  LIBMSG_NOT_CHARACTER = 4102,  // LIKE or NOT LIKE on a value that is not text
   LIBMSG_INVALID_COLUMN = 4103,
   LIBMSG_NOT_RELEVANT = 4104,  // column information that its type does not have
   LIBMSG_COLUMN_ORDER = 4106,

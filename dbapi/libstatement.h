@@ -84,6 +84,10 @@ inline uint32_t libStatementRow(const lib_handle* r) {
 // before the statement moves: the row leaves its slot (the engine drops it at its next
 // move) and the highest row fetched drops by one.
 void libConvertPendingNewRow(lib_handle* r);
+// A changed or new row that the engine writes when the statement moves on.
+inline bool libChangePending(const sql_qry* q) {
+  return (q->flags & SQLQ_AUTO_UPDATE) && (q->flags & (SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT));
+}
 inline bool libInTransaction(const cmg_capabilities* con) { return con && con->transactionMode != 0; }
 inline bool libOneStatement(const cmg_capabilities* con) {
   return con && (con->flagsA & CMG_A_ONE_STATEMENT);
@@ -167,19 +171,20 @@ int16_t libStatementOnlyCall(const char* name, int16_t hstmt, Work work) {
       [&](lib_task* task) { libTraceLine(task, "%s (%i)", name, static_cast<int>(hstmt)); }, work);
 }
 
-// A value function on a statement: the call line ("<name> (%i)"), the handle validated,
-// get(task, record, &value) answering 0 on success, the return line (returnFormat with
-// the value), the exit step. failure when the handle is invalid or get fails.
-template <class Get>
-int32_t libStatementValue(const char* name, const char* returnFormat, int16_t hstmt, int32_t failure,
-                          Get get) {
+// A value function on a statement: the call line written by traceCall(task), the handle
+// validated, get(task, record, &value) answering 0 on success, the return line
+// (returnFormat with the value), the exit step. failure when the handle is invalid or
+// get fails.
+template <class TraceCall, class Get>
+int32_t libStatementValueCall(const char* returnFormat, int16_t hstmt, int32_t failure, TraceCall traceCall,
+                              Get get) {
   lib_task* task = nullptr;
   lib_thread* thread = nullptr;
   if (libEnter(&task, &thread, LIB_NO_TASK) || !task || !thread) {
     libExit(task, thread);
     return failure;
   }
-  if (libTracingCalls(task)) libTraceFormat(task, "%s (%i)", name, static_cast<int>(hstmt));
+  if (libTracingCalls(task)) traceCall(task);
   int32_t value = failure;
   lib_handle* record = nullptr;
   if (libValidate(task, thread, hstmt, LIB_H_STATEMENT, &record) == 0) {
@@ -189,4 +194,13 @@ int32_t libStatementValue(const char* name, const char* returnFormat, int16_t hs
   if (libTracingCalls(task)) libTraceFormat(task, returnFormat, static_cast<long>(value));
   libExit(task, thread);
   return value;
+}
+
+// libStatementValueCall with the call line "<name> (%i)".
+template <class Get>
+int32_t libStatementValue(const char* name, const char* returnFormat, int16_t hstmt, int32_t failure,
+                          Get get) {
+  return libStatementValueCall(
+      returnFormat, hstmt, failure,
+      [&](lib_task* task) { libTraceFormat(task, "%s (%i)", name, static_cast<int>(hstmt)); }, get);
 }

@@ -186,7 +186,7 @@ TEST(Database, ClassObjectsOfTheLibrary) {
   EXPECT_TRUE(IsEqualCLSID(id, got));
   ps->Release();
   f->Release();
-  for (OvdbRow row : {kOvdbMessage, kOvdbOdbc}) {
+  for (OvdbRow row : {kOvdbMessage}) {
     void* none = nullptr;
     EXPECT_EQ(E_FAIL,
               DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(row).clsid), IID_IClassFactory, &none))

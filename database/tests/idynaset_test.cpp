@@ -488,16 +488,15 @@ TEST(Dynaset, BindingUnbindingAndTheSourcesLife) {
   TakeLog();
 }
 
-TEST(Dynaset, KindsThatAreNotBuiltAreNamed) {
+TEST(Dynaset, EveryKindIsBuilt) {
   iDynaset* d = NewDynaset("Kinds");
-  std::string error = StoreErrorOf([&] { d->pdSetDatabaseType(1); });
-  EXPECT_NE(std::string::npos, error.find("'ODBC'")) << error;
-  EXPECT_EQ(nullptr, d->pdGetDatabase());
-  error = StoreErrorOf([&] { d->pdSetConnect("DSN=x"); });
-  EXPECT_NE(std::string::npos, error.find("'ODBC'")) << error;
-  EXPECT_EQ(nullptr, d->pdGetDatabase());
-  // The text kinds are built: their databases are made and bound.
-  for (long kind : {kDatabaseDelimited, kDatabaseFixed}) {
+  // Connect on an unbound Dynaset makes an "ODBC" database; a data source that does not
+  // exist is the driver manager's error, and the database stays, not connected.
+  std::string error = StoreErrorOf([&] { d->pdSetConnect("DSN=OrvanelNoSuchSource"); });
+  EXPECT_NE(std::string::npos, error.find("Data source name not found")) << error;
+  EXPECT_EQ(kDatabaseOdbc, d->pdGetDatabaseType());
+  EXPECT_EQ("", Text(d->pdGetConnect()));
+  for (long kind : {kDatabaseDelimited, kDatabaseFixed, kDatabaseOdbc}) {
     EXPECT_EQ("", StoreErrorOf([&] { d->pdSetDatabaseType(kind); }));
     EXPECT_EQ(kind, d->pdGetDatabaseType());
   }

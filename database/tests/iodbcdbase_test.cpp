@@ -77,10 +77,11 @@ TEST(OdbcDatabase, ExecuteOpenTableAndExecuteSql) {
   Table t(peer, "db_exec", "id INTEGER PRIMARY KEY, v INTEGER", {"1, 1", "2, 2", "3, 3"});
   iOdbcDBase* db = NewOdbc("Exec");
   // Not connected: Nothing and 0.
-  EXPECT_EQ("True\r\n0\r\n",
-            Basic("Print Exec.Execute(\"SELECT 1\") Is Nothing\nPrint Exec.ExecuteSQL(\"DELETE FROM db_exec\")"));
+  EXPECT_EQ(nullptr, db->imExecute("SELECT 1"));
+  EXPECT_EQ(nullptr, db->imOpenTable("customers"));
+  EXPECT_EQ("0\r\n", Basic("Print Exec.ExecuteSQL(\"DELETE FROM db_exec\")"));
   EXPECT_EQ("", Basic("Exec.Connect = \"OrvanelTest\""));
-  EXPECT_EQ("row 3\r\nBlake\r\n", Basic("Set d = Exec.Execute(\"SELECT label FROM numbered WHERE id = 3\")\n"
+  EXPECT_EQ("row 3\r\nBlake\r\n", Basic("Dim d As Dynaset\nDim c As Dynaset\nSet d = Exec.Execute(\"SELECT label FROM numbered WHERE id = 3\")\n"
                                         "Print d.Value()\nSet c = Exec.OpenTable(\"customers\")\n"
                                         "Print c.Row(1).Fields(\"name\").Value()"));
   EXPECT_EQ("2\r\n", Basic("Print Exec.ExecuteSQL(\"UPDATE db_exec SET v = 9 WHERE id > 1\")"));

@@ -51,7 +51,7 @@ class Trace {
     jxTraceOff();
     DeleteFileA(path_.c_str());
     jxTraceOn(path_.c_str());
-    jxSetTraceOptions(JXT_CALLS);
+    jxSetTraceOptions(JXT_CALLS | JXT_VALUES);
   }
   ~Trace() {
     jxTraceOff();
@@ -65,7 +65,8 @@ class Trace {
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.rfind("jxTraceOff", 0) == 0) continue;
+      // The trace's own switching is not a call of the code under test.
+      if (line.rfind("jxTraceO", 0) == 0 || line.rfind("jxSetTraceOptions", 0) == 0) continue;
       lines.push_back(line);
     }
     return lines;
@@ -79,7 +80,7 @@ class Trace {
 inline std::vector<std::string> Calls(const std::vector<std::string>& lines, const std::string& name) {
   std::vector<std::string> found;
   for (const std::string& l : lines)
-    if (l.rfind(name + " ", 0) == 0) found.push_back(l);
+    if (l.rfind(name + " ", 0) == 0 && l.find(" returns ") == std::string::npos) found.push_back(l);
   return found;
 }
 

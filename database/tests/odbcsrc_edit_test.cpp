@@ -35,21 +35,31 @@ TEST(OdbcEdit, PutsEveryTypeThroughTheFieldFormat) {
             {"1, 1, 1.5, 2.5, 'a', '2001-02-03'"});
   // The date column read and written through a mask.
   EXPECT_EQ("", e.Run("ed_typesDs.FieldIndex = 5\ned_typesDs.FieldFormat = \"Mmmm D, YYYY\""));
-  EXPECT_EQ("", e.Run("Set r = ed_typesDs.CurrentRecord\nr.Column(1).Modify \"42\"\nr.Column(2).Modify \"7.25\"\n"
+  EXPECT_EQ("", e.Run("Dim r As Dynaset\nSet r = ed_typesDs.CurrentRecord\nr.Column(1).Modify \"42\"\nr.Column(2).Modify \"7.25\"\n"
                       "r.Column(3).Modify \"0.5\"\nr.Column(4).Modify \"text\"\n"
                       "r.Column(5).Modify \"March 4, 2005\"\ned_typesDs.Update"));
-  EXPECT_EQ("1|42|7.25|0.5|text|2005-03-04", e.peer.Rows("SELECT * FROM ed_types"));
+  EXPECT_EQ("1|42|7.25|0.5|text|3/4/2005", e.peer.Rows("SELECT * FROM ed_types"));
+}
+
+TEST(OdbcEdit, ModifyWritesTheSelectedCellsWithTheFieldDelimiter) {
+  Editing e("ed_cells", "id INTEGER PRIMARY KEY, a VARCHAR(10), b VARCHAR(10)",
+            {"1, 'a1', 'b1'", "2, 'a2', 'b2'", "3, 'a3', 'b3'"});
+  EXPECT_EQ("", e.Run("ed_cellsDsDb.FieldDelimiter = \";\"\n"
+                      "ed_cellsDs.Rows(1, 2).Columns(1, 2).Modify \"x2;y2\" & Chr(13) & Chr(10) & \"x3\"\n"
+                      "ed_cellsDs.Update"));
+  EXPECT_EQ("1|a1|b1;2|x2|y2;3|x3|<null>", e.peer.Rows("SELECT * FROM ed_cells ORDER BY id"));
+  EXPECT_EQ("x2;y2\r\nx3;\r\n", e.Run("Print ed_cellsDs.Rows(1, 2).Columns(1, 2).Value()"));
+  EXPECT_EQ("a1\r\nx2\r\nx3\r\n", e.Run("Print ed_cellsDs.Column(1).Value()"));
 }
 
 TEST(OdbcEdit, ATextThatDoesNotConvertIsRefusedAndTheRowKept) {
   Editing e("ed_refuse", "id INTEGER PRIMARY KEY, n INTEGER", {"1, 5"});
-  std::string out = e.Run("On Error Goto caught\ned_refuseDs.CurrentRecord.Column(1).Modify \"12x\"\nPrint \"none\"\n"
-                          "End\ncaught:\nPrint Err.Number <> 0\n");
-  EXPECT_EQ(std::string::npos, out.find("none")) << out;
+  std::string out = e.Run("ed_refuseDs.CurrentRecord.Column(1).Modify \"12x\"");
+  EXPECT_EQ(0u, out.find("error: ")) << out;
   EXPECT_EQ("", e.Run("ed_refuseDs.Update"));
   EXPECT_EQ("1|5", e.peer.Rows("SELECT * FROM ed_refuse"));
   // A text that converts with a cut shows the stored value, not the text put.
-  EXPECT_EQ("12\r\n", e.Run("Set c = ed_refuseDs.CurrentRecord.Column(1)\nc.Modify \"12.7\"\nPrint c.Value()"));
+  EXPECT_EQ("12\r\n", e.Run("Dim c As Dynaset\nSet c = ed_refuseDs.CurrentRecord.Column(1)\nc.Modify \"12.7\"\nPrint c.Value()"));
   EXPECT_EQ("", e.Run("ed_refuseDs.Update"));
   EXPECT_EQ("1|12", e.peer.Rows("SELECT * FROM ed_refuse"));
 }
@@ -57,12 +67,22 @@ TEST(OdbcEdit, ATextThatDoesNotConvertIsRefusedAndTheRowKept) {
 TEST(OdbcEdit, AddNewWritesOneRowWithItsValues) {
   Editing e("ed_add", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'"});
   Trace trace("addnew");
-  EXPECT_EQ("", e.Run("ed_addDs.AddNew\nSet r = ed_addDs.CurrentRecord\nr.Column(0).Modify \"7\"\n"
+  EXPECT_EQ("", e.Run("Dim r As Dynaset\ned_addDs.AddNew\nSet r = ed_addDs.CurrentRecord\nr.Column(0).Modify \"7\"\n"
                       "r.Column(1).Modify \"seven\"\ned_addDs.Update"));
   std::vector<std::string> lines = trace.Stop();
   EXPECT_EQ(1u, Calls(lines, "jxRecUpdate").size());
   EXPECT_EQ("1|one;7|seven", e.peer.Rows("SELECT * FROM ed_add ORDER BY id"));
   EXPECT_EQ(2, e.ds()->pdGetRowsRead());
+}
+
+TEST(OdbcEdit, AddAtOpensASlotThatUpdateWrites) {
+  Editing e("ed_addat", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'", "2, 'two'"});
+  Trace trace("addat");
+  EXPECT_EQ("", e.Run("Dim r As Dynaset\ned_addatDs.AddAt 1\nSet r = ed_addatDs.CurrentRecord\n"
+                      "r.Column(0).Modify \"5\"\nr.Column(1).Modify \"five\"\ned_addatDs.Update"));
+  EXPECT_EQ(1u, Calls(trace.Stop(), "jxRecUpdate").size());
+  EXPECT_EQ(1, e.ds()->pdGetCurrentRecordNumber());
+  EXPECT_EQ("1|one;2|two;5|five", e.peer.Rows("SELECT * FROM ed_addat ORDER BY id"));
 }
 
 TEST(OdbcEdit, MovesOverUnchangedRowsWriteNothing) {
@@ -111,20 +131,23 @@ TEST(OdbcEdit, UpdateAllWritesTheHeldBackChanges) {
 
 TEST(OdbcEdit, LockRecordInsideATransaction) {
   Editing e("ed_lock", "id INTEGER PRIMARY KEY, v INTEGER", {"1, 1"});
-  ASSERT_EQ(0, jxBeginTran(e.bound.odbc->hdbc()));
+  // Outside a transaction the library refuses the lock.
   e.ds()->imLockRecord();
-  EXPECT_EQ(0, e.source()->lastLock());
+  EXPECT_EQ(4145, e.source()->lastLock());
+  ASSERT_EQ(0, jxBeginTran(e.bound.odbc->hdbc()));
+  Trace trace("lock");
+  e.ds()->imLockRecord();
+  EXPECT_EQ(1u, Calls(trace.Stop(), "jxRecLock").size());
+  // SQLite has no row locks: the library says so instead of asking for a transaction.
+  EXPECT_NE(4145, e.source()->lastLock());
   EXPECT_EQ(0, jxRollback(e.bound.odbc->hdbc()));
-  // Outside a transaction the library refuses, and the refusal is an error.
-  EXPECT_NE("", StoreErrorOf([&] { e.ds()->imLockRecord(); }));
 }
 
 TEST(OdbcEdit, ReadOnlyRefusesAndFalseEditsAgain) {
   Editing e("ed_ro", "id INTEGER PRIMARY KEY, v INTEGER", {"1, 1"});
-  EXPECT_EQ("-1|0\r\nDatabase is ReadOnly.\r\n",
-            e.Run("ed_roDsDb.ReadOnly = True\nPrint ed_roDsDb.ReadOnly & \"|\" & ed_roDsDb.AutoUpdate\n"
-                  "On Error Goto caught\ned_roDs.CurrentRecord.Column(1).Modify \"2\"\nEnd\n"
-                  "caught:\nPrint Err.Description\n"));
+  EXPECT_EQ("-1|0\r\n", e.Run("ed_roDsDb.ReadOnly = True\nPrint ed_roDsDb.ReadOnly & \"|\" & ed_roDsDb.AutoUpdate"));
+  std::string out = e.Run("ed_roDs.CurrentRecord.Column(1).Modify \"2\"");
+  EXPECT_NE(std::string::npos, out.find("error: Database is ReadOnly.")) << out;
   EXPECT_EQ("0\r\n", e.Run("ed_roDsDb.ReadOnly = False\nPrint ed_roDsDb.ReadOnly\ned_roDsDb.AutoUpdate = True\n"
                            "ed_roDs.CurrentRecord.Column(1).Modify \"2\"\ned_roDs.Update"));
   EXPECT_EQ("1|2", e.peer.Rows("SELECT * FROM ed_ro"));

@@ -25,18 +25,18 @@ TEST(OdbcSource, WalksTheRowsOfATableUntilEof) {
   ASSERT_EQ("", b.opened);
   EXPECT_EQ("id, label, amount\r\n", Basic("Print Walk.FieldList"));
   EXPECT_EQ("row 1\r\n", Basic("Print Walk.CurrentRecord.Fields(\"label\").Value()"));
-  EXPECT_EQ("300\r\n", Basic("n = 0\nDo Until Walk.EOF\n  n = n + 1\n  Walk.MoveNext\nLoop\nPrint n"));
+  EXPECT_EQ("300\r\n", Basic("Dim n As Long\nn = 0\nDo Until Walk.EOF\n  n = n + 1\n  Walk.MoveNext\nLoop\nPrint n"));
   EXPECT_EQ(300, b.dynaset->pdGetRowsRead());
   EXPECT_EQ(-1, b.dynaset->pdGetReadComplete());
   EXPECT_EQ("", Basic("WalkDb.Close"));
 }
 
 TEST(OdbcSource, SelectTextRunsAsItStands) {
-  Bound b("Select", "  select label FROM numbered WHERE id > 298 ORDER BY id");
+  Bound b("Sel2", "  select label FROM numbered WHERE id > 298 ORDER BY id");
   ASSERT_EQ("", b.opened);
   EXPECT_EQ("select label FROM numbered WHERE id > 298 ORDER BY id\r\nrow 299\r\nrow 300\r\n",
-            Basic("Print Select.RecordSource\nPrint Select.Value()"));
-  EXPECT_EQ("", Basic("SelectDb.Close"));
+            Basic("Print Sel2.RecordSource\nPrint Sel2.Value()"));
+  EXPECT_EQ("", Basic("Sel2Db.Close"));
 }
 
 TEST(OdbcSource, ConnectOnAnUnboundDynasetMakesAnOdbcDatabase) {
@@ -52,14 +52,15 @@ TEST(OdbcSource, ConnectOnAnUnboundDynasetMakesAnOdbcDatabase) {
 TEST(OdbcSource, BadSqlRaisesTheDriversTextWithoutPrefix) {
   Bound b("Bad");
   ASSERT_EQ("", b.opened);
-  std::string out = Basic("On Error Goto caught\nBad.RecordSource = \"SELEC nothing FROM numbered\"\nPrint \"no error\"\n"
-                          "End\ncaught:\nPrint Err.Description\n");
-  EXPECT_EQ(std::string::npos, out.find("no error")) << out;
-  EXPECT_NE(std::string::npos, out.find("syntax error")) << out;
-  EXPECT_NE('[', out[0]) << out;
+  std::string out = Basic("Bad.RecordSource = \"SELEC nothing FROM numbered\"");
+  ASSERT_EQ(0u, out.find("error: ")) << out;
+  EXPECT_NE(std::string::npos, out.find("Unexpected text at end of SQL query: 'FROM'")) << out;
+  EXPECT_EQ(std::string::npos, out.find('[')) << out;
   EXPECT_EQ(0, b.source()->hstmt());
-  // An unknown table, the same way; the source keeps no statement.
-  EXPECT_NE("", StoreErrorOf([&] { b.dynaset->pdSetRecordSource("no_such_table"); }));
+  // An unknown table: the driver's own text; the source keeps no statement.
+  std::string unknown = StoreErrorOf([&] { b.dynaset->pdSetRecordSource("no_such_table"); });
+  EXPECT_NE(std::string::npos, unknown.find("no such table")) << unknown;
+  EXPECT_NE('[', unknown[0]) << unknown;
   EXPECT_EQ(0, b.source()->hstmt());
   // A hundred failures leave no handle behind: the next statement gets the same handle.
   b.dynaset->pdSetRecordSource("numbered");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "database/dbdll.h"
+#include "database/iodbcdbase.h"
 #include "database/ostext.h"
 #include "dynkit.h"
 #include "tool/idatabuffer.h"
@@ -39,8 +40,12 @@ TEST(OvdbServer, PopulatePublishesDataBufferFirstAndOnlyOnce) {
   }
   EXPECT_LT(dynaset->objectIndex(), database->objectIndex());  // table order
   // The rows not built are not published; "Text" is, after "Dynaset" (table order).
-  for (const char* name : {"Message", "ODBC"})
+  for (const char* name : {"Message"})
     EXPECT_EQ(nullptr, ObjectStore::find(name)) << name;
+  // "ODBC" is a kind of "Database".
+  InterObjRep* odbc = ObjectStore::find("ODBC");
+  ASSERT_NE(nullptr, odbc);
+  EXPECT_TRUE(odbc->canBeTreatedAs(database));
   InterObjRep* text = ObjectStore::find("Text");
   ASSERT_NE(nullptr, text);
   if (text->module() == dynaset->module()) {
@@ -93,7 +98,16 @@ TEST(OvdbServer, DynasetClassObject) {
   textNative->Release();
   textFactory->Release();
 
-  for (OvdbRow row : {kOvdbMessage, kOvdbOdbc}) {
+  IClassFactory* odbcFactory = nullptr;
+  ASSERT_EQ(S_OK, DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(kOvdbOdbc).clsid), IID_IClassFactory,
+                                                  reinterpret_cast<void**>(&odbcFactory)));
+  IPersistStream* odbcNative = nullptr;
+  ASSERT_EQ(S_OK, odbcFactory->CreateInstance(nullptr, IID_IPersistStream, reinterpret_cast<void**>(&odbcNative)));
+  EXPECT_NE(nullptr, dynamic_cast<iOdbcDBase*>(odbcNative));
+  odbcNative->Release();
+  odbcFactory->Release();
+
+  for (OvdbRow row : {kOvdbMessage}) {
     void* none = nullptr;
     EXPECT_EQ(E_FAIL,
               DbDll::TheDll()->GetClassObject(POClassId(DbDll::Row(row).clsid), IID_IClassFactory, &none))

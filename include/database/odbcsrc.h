@@ -61,7 +61,10 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   ValStringRep* pdGetRecordSource() override;
   void pdSetRecordSource(const char* text) override;
   long pdGetReadOnly() override;
-  //FINDDECL
+  void imFindNext(const char* target, const TextDataIndex& index) override;
+  void imFindFirst(const char* target, const TextDataIndex& index) override;
+  void imFindPrev(const char* target, const TextDataIndex& index) override;
+  void imFindLast(const char* target, const TextDataIndex& index) override;
   void imRefresh() override;
   void imMoveNext() override;
   void imMoveFirst() override;
@@ -92,7 +95,8 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   const std::string& columnValue(int32_t c);
   // Writes text into column c (from 0) of the current row through the field's format.
   void put(int32_t c, const char* text);
-  // LockRecord's answer: the library's lock status.
+  // LockRecord's answer: the library's lock status (JxLockResult, or the status of a
+  // refused lock: outside a transaction, or where the driver cannot lock).
   int16_t lastLock() const { return lastLock_; }
 
  private:

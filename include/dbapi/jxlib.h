@@ -8,6 +8,7 @@
 #include "dbapi/jxconvert.h"
 #include "dbapi/jxedit.h"
 #include "dbapi/jxerrors.h"
+#include "dbapi/jxfind.h"
 #include "dbapi/jxlibinit.h"
 #include "dbapi/jxlibtrace.h"
 #include "dbapi/jxparams.h"
