@@ -94,6 +94,22 @@ TEST(OdbcDatabase, ExecuteOpenTableAndExecuteSql) {
   EXPECT_EQ("0\r\n", Basic("Exec.Connect = \"\"\nExec.Refresh\nPrint Exec.Connected"));
 }
 
+TEST(OdbcDatabase, TransactionsFromBasic) {
+  Peer peer;
+  Table t(peer, "db_tran", "id INTEGER PRIMARY KEY, v INTEGER", {"1, 1"});
+  iOdbcDBase* db = NewOdbc("Tran");
+  EXPECT_EQ("", Basic("Dim x As Long\nTran.Connect = \"OrvanelTest\"\nTran.BeginTrans\n"
+                      "x = Tran.ExecuteSQL(\"UPDATE db_tran SET v = 2\")\nTran.Rollback"));
+  EXPECT_EQ("1|1", peer.Rows("SELECT * FROM db_tran"));
+  EXPECT_EQ("", Basic("Dim x As Long\nTran.BeginTrans\nx = Tran.ExecuteSQL(\"UPDATE db_tran SET v = 3\")\n"
+                      "Tran.CommitTrans"));
+  EXPECT_EQ("1|3", peer.Rows("SELECT * FROM db_tran"));
+  // A commit without a transaction is the library's error.
+  std::string out = Basic("Tran.CommitTrans");
+  EXPECT_NE(std::string::npos, out.find("error: ")) << out;
+  db->imDisconnect();
+}
+
 TEST(OdbcDatabase, RefreshConnectsWhenNotConnected) {
   iOdbcDBase* db = NewOdbc("Again");
   EXPECT_EQ("-1\r\n", Basic("Again.Connect = \"OrvanelTest\"\nPrint Again.Connected"));
