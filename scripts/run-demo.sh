@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs and builds everything, then runs the two demonstration applications with the
+# Installs and builds everything, then runs the demonstration applications with the
 # launcher under Wine:
-#   ovrun hello.obo -app Hello          prints the file it wrote and its exit code;
-#   ovrun formdemo.obo -app FormDemo    shows a form with a button;
-#   ovrun csvdemo.obo -app CsvDemo      edits people.csv through a delimited text source.
+#   ovrun hello.obo -app Hello                  prints the file it wrote and its exit code;
+#   ovrun formdemo.obo -app FormDemo            shows a form with a button;
+#   ovrun recordbrowser.obo -app RecordBrowser  shows the rows of the table "contacts" of
+#                                               the ODBC data source "OrvanelTest";
+#   ovrun csvdemo.obo -app CsvDemo              edits people.csv through a delimited text source.
 # With the user's own display (OV_KEEP_DISPLAY=1 and DISPLAY set) the person clicks the
-# button (the form's caption counts the clicks) and closes the form. Otherwise, on the
-# session's private Xvfb, the helper ovformdrive.exe clicks the button, a screenshot of
-# the form alone is kept (build-*/demo/formdemo.png) and the helper closes the form.
-# Either way the exit code is printed with what it means. Nothing waits for a person
-# without a display of the person's own.
+# buttons and closes the forms. Otherwise, on the session's private Xvfb, the helper
+# ovformdrive.exe clicks (the form demo's button once, the record browser's "Next" twice),
+# a screenshot of each form alone is kept (build-*/demo/formdemo.png and
+# build-*/demo/recordbrowser.png) and the helper closes the form. Either way the exit code
+# is printed with what it means. Nothing waits for a person without a display of the
+# person's own.
 # Both run in a folder of the build tree: hello.obo writes hello.txt where it runs (the
 # launcher itself never writes a text object file back).
 set -euo pipefail
@@ -22,8 +25,8 @@ ov_session_start
 demo=$OV_BUILD_DIR/demo
 rm -rf "$demo"
 mkdir -p "$demo"
-cp "$OV_ROOT/samples/hello.obo" "$OV_ROOT/samples/formdemo.obo" "$OV_ROOT/samples/csvdemo.obo" \
-  "$OV_ROOT/samples/people.csv" "$demo/"
+cp "$OV_ROOT/samples/hello.obo" "$OV_ROOT/samples/formdemo.obo" "$OV_ROOT/samples/recordbrowser.obo" \
+  "$OV_ROOT/samples/csvdemo.obo" "$OV_ROOT/samples/people.csv" "$demo/"
 cd "$demo"
 set +e
 "$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" hello.obo -app Hello
@@ -42,6 +45,16 @@ echo "--- exit code: $code $(explain_hello "$code")"
 
 echo "--- formdemo.obo"
 drive() { "$OV_WINE" "$OV_BUILD_DIR/bin/ovformdrive.exe" "$@"; }
+# Waits for the launcher $1 closed by the helper and ends with its exit code. Never left
+# waiting: a launcher still there after 30 s (a box of its own) is stopped.
+await_launcher() {
+  for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then
+    echo "the form did not close: stopping it"
+    "$WINESERVER" -k
+  fi
+  wait "$1"
+}
 set +e
 if [ "${OV_KEEP_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
   echo "Click the button, then close the form."
@@ -54,18 +67,39 @@ else
   # The form's own X window (its caption names it): the form alone, not the display.
   /usr/bin/import -window "Clicked 1" formdemo.png && echo "screenshot: $demo/formdemo.png"
   drive close "Clicked 1"
-  # Never left waiting: a launcher still there after 30 s (a box of its own) is stopped.
-  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "the form did not close: stopping it"
-    "$WINESERVER" -k
-  fi
-  wait "$pid"
+  await_launcher "$pid"
   code=$?
 fi
 set -e
 if [ "$code" -ge 40 ] && [ "$code" -lt 255 ]; then
   echo "--- exit code: $code (formdemo.obo's ExitCode: 40 plus the $((code - 40)) click(s) on the button)"
+else
+  echo "--- exit code: $code (the launcher failed: -1 is 255 here; a box said why)"
+fi
+
+echo "--- recordbrowser.obo"
+set +e
+if [ "${OV_KEEP_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+  echo "Move through the rows, edit, add and save a row, then close the form."
+  "$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" recordbrowser.obo -app RecordBrowser
+  code=$?
+else
+  "$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" recordbrowser.obo -app RecordBrowser &
+  pid=$!
+  drive wait "Orvanel record browser" "Row 1"
+  drive click "Orvanel record browser" "Next"
+  drive wait "Orvanel record browser" "Row 2"
+  drive click "Orvanel record browser" "Next"
+  drive wait "Orvanel record browser" "Row 3"
+  /usr/bin/import -window "Orvanel record browser" recordbrowser.png &&
+    echo "screenshot: $demo/recordbrowser.png"
+  drive close "Orvanel record browser"
+  await_launcher "$pid"
+  code=$?
+fi
+set -e
+if [ "$code" -ge 41 ] && [ "$code" -lt 255 ]; then
+  echo "--- exit code: $code (recordbrowser.obo's ExitCode: 40 plus the row shown last, $((code - 40)))"
 else
   echo "--- exit code: $code (the launcher failed: -1 is 255 here; a box said why)"
 fi

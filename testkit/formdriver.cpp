@@ -78,6 +78,41 @@ bool ClickCentre(HWND window) {
   return PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(window, WM_LBUTTONUP, 0, at);
 }
 
+std::string TextOf(HWND window) {
+  char text[512] = "";
+  DWORD_PTR n = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                           2000, &n))
+    return "";
+  return text;
+}
+
+namespace {
+
+struct FindText {
+  const std::string* text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchText(HWND h, LPARAM param) {
+  FindText& f = *reinterpret_cast<FindText*>(param);
+  if (TextOf(h) != *f.text) return TRUE;
+  f.found = h;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND WaitForChildText(HWND form, const std::string& text, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    FindText f{&text, nullptr};
+    if (IsWindow(form)) EnumChildWindows(form, MatchText, reinterpret_cast<LPARAM>(&f));
+    if (f.found || !IsWindow(form) || GetTickCount() - start > timeoutMs) return f.found;
+    Sleep(20);
+  }
+}
+
 bool WaitForCaption(HWND window, const std::string& caption, DWORD timeoutMs) {
   DWORD start = GetTickCount();
   for (;;) {

@@ -1,5 +1,6 @@
 // ovformdrive: the demo script's hands. Drives a running program's form from outside:
 //   ovformdrive click CAPTION BUTTON [NEWCAPTION]   press the button; wait for NEWCAPTION
+//   ovformdrive wait CAPTION TEXT                   wait until a window on the form shows TEXT
 //   ovformdrive close CAPTION                       close the form (system menu Close)
 // It prints what it saw and ends with 0 when everything happened, 1 otherwise, 2 for a
 // command line it does not understand. Every wait has a limit.
@@ -26,12 +27,22 @@ int main(int argc, char** argv) {
                 testkit::CaptionOf(form).c_str());
     return ok ? 0 : 1;
   }
+  if (argc == 4 && std::strcmp(argv[1], "wait") == 0) {
+    HWND form = testkit::WaitForForm(argv[2]);
+    if (!form) {
+      std::printf("no form captioned \"%s\"\n", argv[2]);
+      return 1;
+    }
+    bool ok = testkit::WaitForChildText(form, argv[3]) != nullptr;
+    std::printf(ok ? "the form shows \"%s\"\n" : "the form does not show \"%s\"\n", argv[3]);
+    return ok ? 0 : 1;
+  }
   if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
     HWND form = testkit::WaitForForm(argv[2]);
     bool ok = form && testkit::CloseForm(form);
     std::printf(ok ? "closing \"%s\"\n" : "no form captioned \"%s\"\n", argv[2]);
     return ok ? 0 : 1;
   }
-  std::printf("usage: ovformdrive click CAPTION BUTTON [NEWCAPTION] | close CAPTION\n");
+  std::printf("usage: ovformdrive click CAPTION BUTTON [NEWCAPTION] | wait CAPTION TEXT | close CAPTION\n");
   return 2;
 }

@@ -65,3 +65,8 @@ INSERT INTO thousand SELECT i, (i * 37) % 101 FROM n;
 CREATE TABLE A_B(id INTEGER);
 CREATE VIEW big_orders AS SELECT order_id, total FROM orders WHERE total > 40;
 CREATE TABLE "order lines"(id INTEGER);
+
+-- The record browser sample's table (samples/recordbrowser.obo and its test, which
+-- empties it and puts these rows back before each run).
+CREATE TABLE contacts(id INTEGER PRIMARY KEY, name VARCHAR(30) NOT NULL, city VARCHAR(30));
+INSERT INTO contacts VALUES(1, 'Avery', 'Leeds'), (2, 'Blake', 'York'), (3, 'Casey', 'Bath');

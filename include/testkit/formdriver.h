@@ -27,6 +27,14 @@ bool ClickCentre(HWND window);
 // The window's caption.
 std::string CaptionOf(HWND window);
 
+// The window's text asked of the window itself (WM_GETTEXT, at most 2 s): also the text
+// of another program's edit control, which CaptionOf does not reach.
+std::string TextOf(HWND window);
+
+// Waits up to timeoutMs for a child window of form (at any depth) whose text (TextOf) is
+// text; that window, or null.
+HWND WaitForChildText(HWND form, const std::string& text, DWORD timeoutMs = 10000);
+
 // Waits up to timeoutMs until the window's caption is caption (true) or the window goes.
 bool WaitForCaption(HWND window, const std::string& caption, DWORD timeoutMs = 10000);
 

@@ -1,0 +1,343 @@
+// The record browser sample end to end: ovrun.exe shows samples/recordbrowser.obo's form,
+// whose two text boxes are bound through a "RecordSet" to the table "contacts" of the
+// ODBC data source "OrvanelTest". The test presses the form's buttons and types into
+// its boxes as a person would, from this process, and reads and writes the table
+// through ODBC itself before and after the run.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testkit/formdriver.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+std::string ProgramFolder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string p = path;
+  return p.substr(0, p.find_last_of("\\/"));
+}
+
+// A host path as the Wine drive Z: shows it.
+std::string WinePath(std::string p) {
+  if (!p.empty() && p[0] == '/') p = "Z:" + p;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+std::string Artefact(const std::string& name) {
+  std::string dir = ProgramFolder() + "\\..\\test-artefacts";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir + "\\" + name;
+}
+
+// The table "contacts" through a connection of this process's own.
+class Contacts {
+ public:
+  Contacts() {
+    SQLAllocEnv(&env_);
+    SQLAllocConnect(env_, &dbc_);
+    SQLCHAR out[512];
+    SQLSMALLINT n = 0;
+    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)"DSN=OrvanelTest", SQL_NTS, out, sizeof out,
+                                         &n, SQL_DRIVER_NOPROMPT));
+  }
+  ~Contacts() {
+    if (ok_) SQLDisconnect(dbc_);
+    SQLFreeConnect(dbc_);
+    SQLFreeEnv(env_);
+  }
+  Contacts(const Contacts&) = delete;
+  Contacts& operator=(const Contacts&) = delete;
+
+  bool Connected() const { return ok_; }
+
+  // Empties the table and puts the fixture's three rows back.
+  bool Reset() {
+    if (!Exec("DELETE FROM contacts")) return false;
+    for (const char* row : {"1, 'Avery', 'Leeds'", "2, 'Blake', 'York'", "3, 'Casey', 'Bath'"})
+      if (!Exec(std::string("INSERT INTO contacts VALUES(") + row + ")")) return false;
+    return true;
+  }
+
+  // The rows in id order as "id|name|city" (NULL as "NULL"); one "<error>" entry when the
+  // statement fails. The statement is gone afterwards: no lock is left on the table.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    SQLHSTMT h = nullptr;
+    if (!ok_ || SQLAllocStmt(dbc_, &h) != SQL_SUCCESS) return {"<error>"};
+    if (!SQL_SUCCEEDED(
+            SQLExecDirect(h, (SQLCHAR*)"SELECT id, name, city FROM contacts ORDER BY id", SQL_NTS))) {
+      SQLFreeStmt(h, SQL_DROP);
+      return {"<error>"};
+    }
+    while (SQL_SUCCEEDED(SQLFetch(h))) {
+      std::string row;
+      for (SQLUSMALLINT c = 1; c <= 3; ++c) {
+        char buffer[64] = "";
+        SQLLEN length = 0;
+        SQLGetData(h, c, SQL_C_CHAR, buffer, sizeof buffer, &length);
+        if (c > 1) row += "|";
+        row += length == SQL_NULL_DATA ? std::string("NULL") : std::string(buffer);
+      }
+      rows.push_back(row);
+    }
+    SQLFreeStmt(h, SQL_DROP);
+    return rows;
+  }
+
+ private:
+  bool Exec(const std::string& text) {
+    SQLHSTMT h = nullptr;
+    if (!ok_ || SQLAllocStmt(dbc_, &h) != SQL_SUCCESS) return false;
+    bool done = SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)text.c_str(), SQL_NTS));
+    SQLFreeStmt(h, SQL_DROP);
+    return done;
+  }
+
+  SQLHENV env_ = nullptr;
+  SQLHDBC dbc_ = nullptr;
+  bool ok_ = false;
+};
+
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string out;
+  for (const std::string& r : rows) out += (out.empty() ? "" : "; ") + r;
+  return out;
+}
+
+struct ChildList {
+  const char* cls;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectChild(HWND w, LPARAM p) {
+  ChildList& list = *reinterpret_cast<ChildList*>(p);
+  char cls[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (lstrcmpiA(cls, list.cls) == 0) list.found.push_back(w);
+  return TRUE;
+}
+
+std::vector<HWND> ChildrenOfClass(HWND parent, const char* cls) {
+  ChildList list{cls, {}};
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&list));
+  return list.found;
+}
+
+// The running browser's windows, as a person sees them.
+struct Browser {
+  DWORD pid = 0;
+  HWND form = nullptr;
+  HWND nameBox = nullptr;   // the "Edit" showing the first row's name
+  HWND cityBox = nullptr;   // the other one
+  HWND position = nullptr;  // the label showing "Row ..."
+};
+
+// Waits for the form and finds its windows; an error text when something is missing.
+std::string FindBrowser(Browser& b) {
+  b.form = testkit::WaitForForm("Orvanel record browser", 60000);
+  if (!b.form) return "no form \"Orvanel record browser\" within 60 s";
+  GetWindowThreadProcessId(b.form, &b.pid);
+  std::vector<HWND> boxes = ChildrenOfClass(b.form, "Edit");
+  if (boxes.size() != 2) return "the form has " + std::to_string(boxes.size()) + " edit boxes, not 2";
+  int named = testkit::TextOf(boxes[0]) == "Avery" ? 0 : testkit::TextOf(boxes[1]) == "Avery" ? 1 : -1;
+  if (named < 0)
+    return "no box shows \"Avery\": \"" + testkit::TextOf(boxes[0]) + "\", \"" + testkit::TextOf(boxes[1]) +
+           "\"";
+  b.nameBox = boxes[named];
+  b.cityBox = boxes[1 - named];
+  // The label is shown once Startup has moved to the first row.
+  for (DWORD start = GetTickCount(); !b.position && GetTickCount() - start < 10000; Sleep(20))
+    for (HWND label : ChildrenOfClass(b.form, "OrvanelLabel"))
+      if (testkit::TextOf(label).compare(0, 4, "Row ") == 0) b.position = label;
+  return b.position ? "" : "no label showing \"Row ...\"";
+}
+
+// Waits up to 10 s until the boxes and the label show name, city and row: "" then,
+// otherwise what they showed.
+std::string Shows(const Browser& b, const std::string& name, const std::string& city,
+                  const std::string& row) {
+  std::string seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+    seen = "\"" + testkit::TextOf(b.nameBox) + "\", \"" + testkit::TextOf(b.cityBox) + "\", \"" +
+           testkit::TextOf(b.position) + "\"";
+    if (seen == "\"" + name + "\", \"" + city + "\", \"" + row + "\"") return "";
+  }
+  return seen;
+}
+
+// Presses the button captioned caption; "" when it was there.
+std::string Press(const Browser& b, const char* caption) {
+  HWND button = testkit::FindButton(b.form, caption);
+  if (!button || !testkit::ClickCentre(button)) return std::string("no button \"") + caption + "\"";
+  return "";
+}
+
+void Type(HWND box, const std::string& text) {
+  for (char c : text) PostMessageA(box, WM_CHAR, (WPARAM)(unsigned char)c, 1);
+}
+
+struct BoxSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK MatchBox(HWND w, LPARAM p) {
+  BoxSearch& s = *reinterpret_cast<BoxSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char cls[16] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (owner != s.pid || !IsWindowVisible(w) || lstrcmpA(cls, "#32770") != 0) return TRUE;
+  s.found = w;
+  return FALSE;
+}
+
+// Waits until the program shows a dialog box and the box has been answered (by the
+// ProcessBoxes of the run). A box answered between two looks is missed, but then the
+// first wait has outlasted it: only a wait, the boxes are read from the run's outcome.
+void AwaitBox(DWORD pid) {
+  BoxSearch s{pid, nullptr};
+  for (DWORD start = GetTickCount(); !s.found && GetTickCount() - start < 5000; Sleep(10))
+    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
+  for (DWORD start = GetTickCount(); s.found && IsWindow(s.found) && GetTickCount() - start < 10000;)
+    Sleep(20);
+}
+
+// Runs the sample in a fresh folder, answering its boxes, while drive works its form from
+// another thread; drive's report ("ok" or the step that failed) goes to seen. A failed
+// step leaves a screenshot and ends the program at once.
+testkit::ProcessOutcome RunBrowser(const std::function<std::string(Browser&)>& drive, std::string& seen) {
+  testkit::TestDataDir dir("oviui2_recordbrowser");
+  if (!CopyFileA((WinePath(OV_SAMPLES_DIR) + "\\recordbrowser.obo").c_str(),
+                 dir.File("recordbrowser.obo").c_str(), FALSE)) {
+    seen = "the sample could not be copied";
+    return {};
+  }
+  testkit::ProcessBoxes boxes;
+  std::thread driver([&] {
+    Browser b;
+    seen = FindBrowser(b);
+    if (seen.empty()) seen = drive(b);
+    if (seen == "ok") return;
+    testkit::Screenshot(Artefact("recordbrowser_failed.png"));
+    if (HANDLE p = b.pid ? OpenProcess(PROCESS_TERMINATE, FALSE, b.pid) : nullptr) {
+      TerminateProcess(p, 0xDEAD);
+      CloseHandle(p);
+    }
+  });
+  testkit::ProcessOutcome out =
+      boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" recordbrowser.obo -app RecordBrowser", 120000,
+                dir.Path().c_str());
+  driver.join();
+  return out;
+}
+
+// Closes the form and waits up to 60 s for the program to end.
+std::string CloseAndWait(const Browser& b) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, b.pid);
+  if (!testkit::CloseForm(b.form)) return "the form could not be closed";
+  bool ended = !process || WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
+  if (process) CloseHandle(process);
+  return ended ? "ok" : "the program did not end within 60 s of closing its form";
+}
+
+// In a drive: a step that reports a fault ends the drive with what was being done.
+#define STEP(expr, what)                                   \
+  do {                                                     \
+    std::string e_ = (expr);                               \
+    if (!e_.empty()) return std::string(what) + ": " + e_; \
+  } while (0)
+
+// Each case starts from the fixture's three rows and drives one run of the sample.
+class RecordBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(table.Connected()) << "no ODBC connection to \"OrvanelTest\"";
+    ASSERT_TRUE(table.Reset()) << "the table \"contacts\" could not be reset";
+  }
+  // The run's outcome; the drive must report "ok".
+  testkit::ProcessOutcome Run(const std::function<std::string(Browser&)>& drive) {
+    std::string seen;
+    testkit::ProcessOutcome out = RunBrowser(drive, seen);
+    EXPECT_EQ("ok", seen);
+    return out;
+  }
+
+  Contacts table;
+};
+
+TEST_F(RecordBrowser, ButtonsMoveEditAndAddRows) {
+  testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+    STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+    struct Move {
+      const char* button;
+      const char* name;
+      const char* city;
+      const char* row;
+    } moves[] = {{"Next", "Blake", "York", "Row 2"},
+                 {"Last", "Casey", "Bath", "Row 3"},
+                 {"Previous", "Blake", "York", "Row 2"},
+                 {"First", "Avery", "Leeds", "Row 1"}};
+    for (const Move& m : moves) {
+      STEP(Press(b, m.button), "moving");
+      STEP(Shows(b, m.name, m.city, m.row), std::string("after \"") + m.button + "\"");
+    }
+    // An edit, written when the record set moves on.
+    PostMessageA(b.cityBox, EM_SETSEL, 0, -1);
+    Type(b.cityBox, "Hull");
+    STEP(Shows(b, "Avery", "Hull", "Row 1"), "typing \"Hull\"");
+    STEP(Press(b, "Next"), "after the edit");
+    STEP(Shows(b, "Blake", "York", "Row 2"), "\"Next\" after the edit");
+    // A new row, written by "Save".
+    STEP(Press(b, "Add"), "adding");
+    STEP(Shows(b, "", "", "Row 4"), "after \"Add\"");
+    Type(b.nameBox, "Dana");
+    Type(b.cityBox, "Derby");
+    STEP(Shows(b, "Dana", "Derby", "Row 4"), "typing the new row");
+    STEP(Press(b, "Save"), "saving");
+    std::vector<std::string> rows;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && rows.size() < 4; Sleep(50))
+      rows = table.Rows();
+    if (rows.size() != 4) return "\"Save\" wrote no fourth row: " + Joined(rows);
+    STEP(Shows(b, "Dana", "Derby", "Row 4"), "after \"Save\"");
+    testkit::Screenshot(Artefact("recordbrowser.png"), b.form);
+    return CloseAndWait(b);
+  });
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  EXPECT_EQ(44u, out.exitCode);  // 40 plus the fourth row
+  EXPECT_EQ("1|Avery|Hull; 2|Blake|York; 3|Casey|Bath; 4|Dana|Derby", Joined(table.Rows()));
+}
+
+TEST_F(RecordBrowser, ARefusedSaveKeepsTheText) {
+  testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+    STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+    STEP(Press(b, "Add"), "adding");
+    STEP(Shows(b, "", "", "Row 4"), "after \"Add\"");
+    Type(b.cityBox, "Nowhere");
+    STEP(Shows(b, "", "Nowhere", "Row 4"), "typing the city");
+    STEP(Press(b, "Save"), "saving");
+    AwaitBox(b.pid);  // the database's refusal, answered
+    STEP(Shows(b, "", "Nowhere", "Row 4"), "after the refused \"Save\"");
+    return CloseAndWait(b);
+  });
+  ASSERT_TRUE(out.finished);
+  ASSERT_EQ(1u, out.boxes.size());
+  EXPECT_EQ("DatabaseError", out.boxes[0].caption);
+  EXPECT_NE(std::string::npos, out.boxes[0].text.find("NOT NULL"))
+      << out.boxes[0].caption << ": " << out.boxes[0].text;
+  EXPECT_EQ("1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath", Joined(table.Rows()));
+}
+
+}  // namespace
