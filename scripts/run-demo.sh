@@ -64,8 +64,7 @@ else
   "$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" formdemo.obo -app FormDemo &
   pid=$!
   drive click "Orvanel form demo" "Click me" "Clicked 1"
-  # The form's own X window (its caption names it): the form alone, not the display.
-  /usr/bin/import -window "Clicked 1" formdemo.png && echo "screenshot: $demo/formdemo.png"
+  drive shot "Clicked 1" formdemo.png && echo "screenshot: $demo/formdemo.png"
   drive close "Clicked 1"
   await_launcher "$pid"
   code=$?
@@ -91,8 +90,7 @@ else
   drive wait "Orvanel record browser" "Row 2"
   drive click "Orvanel record browser" "Next"
   drive wait "Orvanel record browser" "Row 3"
-  /usr/bin/import -window "Orvanel record browser" recordbrowser.png &&
-    echo "screenshot: $demo/recordbrowser.png"
+  drive shot "Orvanel record browser" recordbrowser.png && echo "screenshot: $demo/recordbrowser.png"
   drive close "Orvanel record browser"
   await_launcher "$pid"
   code=$?
