@@ -78,7 +78,9 @@ TEST_F(DamagedQueryFiles, RefusedWithTheReadersMessage) {
     std::string message;
     EXPECT_EQ(openAndFree(path, &message), 0) << c.what;
     EXPECT_EQ(jxErr(), c.status) << c.what;
-    if (c.message) EXPECT_EQ(message, c.message) << c.what;
+    if (c.message) {
+      EXPECT_EQ(message, c.message) << c.what;
+    }
     EXPECT_EQ(settled(), before) << c.what;
   }
   // Files that cannot be read: not there, a folder, no name.

@@ -41,10 +41,13 @@ std::string blockOf(int16_t hqry) {
 
 // The parameter's texts and type as one line.
 std::string paramOf(int16_t hqry, int16_t n) {
+  // Each text is copied before the next call replaces the result buffer.
   std::string s = std::to_string(jxQryGetParamType(hqry, n));
-  for (const char* t : {jxQryGetParamName(hqry, n), jxQryGetParamPrompt(hqry, n), jxQryGetParamDefault(hqry, n),
-                        jxQryGetParamFormat(hqry, n)})
+  for (const char* (*get)(int16_t, int16_t) :
+       {jxQryGetParamName, jxQryGetParamPrompt, jxQryGetParamDefault, jxQryGetParamFormat}) {
+    const char* t = get(hqry, n);
     s += std::string("|") + (t ? t : "<null>");
+  }
   return s;
 }
 
@@ -130,7 +133,10 @@ TEST(QueryObject, WholeLife) {
     ASSERT_EQ(jxSetParamLong(hstmt, 2, 5), 0) << jxErrMsg();
     ASSERT_EQ(jxSQLExecute(hstmt), 0) << jxErrMsg();
     std::string rows;
-    while (jxFetchNext(hstmt) == 0) rows += std::to_string(jxValLong(hstmt, 1)) + "," + jxValChar(hstmt, 2, "", 0) + ";";
+    while (jxFetchNext(hstmt) == 0) {
+      rows += std::to_string(jxValLong(hstmt, 1)) + ",";
+      rows += std::string(jxValChar(hstmt, 2, "", 0)) + ";";
+    }
     EXPECT_EQ(rows, "3,row 3;4,row 4;5,row 5;");
   }
   EXPECT_EQ(jxEndSQL(hstmt), 0);
@@ -156,7 +162,7 @@ TEST(QueryObject, ParameterBlockEncodesAndDecodes) {
          jxQrySetNumParams(h, 1);
          setParam(h, 1, "", "", "", "", 1);
        }},
-      {"two whole", std::string("\x03" "d\0Day?\0" "2026-01-01\0yyyy-mm-dd\0\x06" "n\0\0" "1\0\0\0", 35),
+      {"two whole", std::string("\x03" "d\0Day?\0" "2026-01-01\0yyyy-mm-dd\0\x06" "n\0\0" "1\0\0\0", 38),
        [](int16_t h) {
          jxQrySetNumParams(h, 2);
          setParam(h, 1, "d", "Day?", "2026-01-01", "yyyy-mm-dd", 3);
@@ -201,7 +207,7 @@ TEST(QueryObject, BlocksRefusedLeaveTheQueryAsItWas) {
       {std::string("\xFF" "a\0\0\0\0", 7), 4148, "Parameter type ('255') not in range of 1 to 6."},
       // A block that does not end within 65535 bytes.
       {std::string("\x01") + std::string(70000, 'x') + std::string(5, '\0'), 2109,
-       "parameter block: the text needs 65536 bytes, the buffer holds 65535."},
+       "parameter block: the text needs 65536 bytes but the buffer holds 65535."},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(jxQrySetParams(h, k.block.data()), k.status);
