@@ -303,6 +303,49 @@ TEST(QueryObject, CountNumbersAndTypes) {
   EXPECT_EQ(jxQryGetStmtBuf(h, buf), 4101);
 }
 
+TEST(QueryObject, TraceLines) {
+  Library lib;
+  Connection c;
+  const char* trace = "dbapi_query_trace.txt";
+  DeleteFileA(trace);
+  ASSERT_EQ(jxTraceOn(trace), 0);
+  const int16_t h = jxQryAllocate(c.hdbc, "SELECT 1");
+  jxQrySetNumParams(h, 1);
+  jxQrySetParamName(h, 1, "A");
+  jxQryGetParamName(h, 1);
+  jxQryGetSource(h);
+  char buf[JX_QRY_TEXT_SIZE];
+  jxQryGetParamPromptBuf(h, 1, buf);
+  jxQryGetParamType(h, 2);
+  jxQryGetFileOffset(h);
+  jxQryGetParams(h);
+  jxQrySaveQueryFile(h, nullptr);
+  const int16_t made = jxQryPrepare(h);  // with the warning 4159: A is no marker's
+  jxQryFree(h);
+  EXPECT_EQ(jxTraceOff(), 0);
+  EXPECT_GT(made, 0);
+  EXPECT_EQ(jxEndSQL(made), 0);
+  const std::string H = std::to_string(c.hdbc), Q = std::to_string(h);
+  const std::string want =
+      "jxQryAllocate (" + H + ", \"SELECT 1\")\r\njxQryAllocate returns (" + Q + ")\r\n" +
+      "jxQrySetNumParams (" + Q + ", 1)\r\njxQrySetNumParams returns (0)\r\n" +
+      "jxQrySetParamName (" + Q + ", 1, \"A\")\r\njxQrySetParamName returns (0)\r\n" +
+      "jxQryGetParamName (" + Q + ", 1)\r\njxQryGetParamName returns (\"A\")\r\n" +
+      "jxQryGetSource (" + Q + ")\r\njxQryGetSource returns (\"OrvanelTest\")\r\n" +
+      "jxQryGetParamPromptBuf (" + Q + ", 1, ";
+  const std::string written = readAll(trace);
+  EXPECT_NE(written.find(want), std::string::npos) << written;
+  const std::string rest = "jxQryGetParamPromptBuf returns (0)\r\n"
+                           "jxQryGetParamType (" + Q + ", 2)\r\njxQryGetParamType returns (-1)\r\n" +
+                           "jxQryGetFileOffset (" + Q + ")\r\njxQryGetFileOffset returns (-1)\r\n" +
+                           "jxQryGetParams\r\njxQryGetParams returns (\"\x01" "A\")\r\n" +
+                           "jxQrySaveQueryFile (" + Q + ", \"<NULL>\")\r\njxQrySaveQueryFile returns (4146)\r\n" +
+                           "jxQryPrepare (" + Q + ")\r\njxQryPrepare returns (" + std::to_string(made) + ")\r\n" +
+                           "jxQryFree (" + Q + ")\r\njxQryFree returns (0)\r\n";
+  EXPECT_NE(written.find(rest), std::string::npos) << written;
+  DeleteFileA(trace);
+}
+
 // The file a save writes and the sections it carries over.
 class QueryFileStates : public ::testing::Test {
  protected:
@@ -357,6 +400,21 @@ TEST_F(QueryFileStates, NewNameCarriesTheSectionsOfTheFileOpened) {
   DeleteFileA(a.c_str());
   ASSERT_EQ(jxQrySaveQueryFile(h, nullptr), 0) << jxErrMsg();
   EXPECT_EQ(readAll(b), original);
+  EXPECT_EQ(jxQryFree(h), 0);
+}
+
+// A file the sections lived in that has gone since is not needed by the next save.
+TEST_F(QueryFileStates, SaveAfterTheFileWentWritesEmptySections) {
+  const std::string a = dir.File("a.jxf");
+  putFile(a, golden("foreign_sections.jxf"));
+  int16_t h = jxQryOpenQueryFile(a.c_str());
+  ASSERT_GT(h, 0) << jxErrMsg();
+  ASSERT_TRUE(DeleteFileA(a.c_str()));
+  ASSERT_EQ(jxQrySaveQueryFile(h, nullptr), 0) << jxErrMsg();
+  const std::string written = readAll(a);
+  EXPECT_NE(written.find("[PAGE_LAYOUT]\r\n\r\n[PARAMETERS]\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\n[DEFINITION]\r\n\r\n[USER COMMANDS]\r\n"), std::string::npos) << written;
+  EXPECT_EQ(jxQryGetFileOffset(h), static_cast<int32_t>(written.find("[PAGE_LAYOUT]")));
   EXPECT_EQ(jxQryFree(h), 0);
 }
 
