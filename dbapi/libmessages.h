@@ -52,6 +52,13 @@ enum LibMessage {
   LIBMSG_KEY_NOT_EXACT = 4161,
   LIBMSG_LOCKING_UNSUPPORTED = 4162,
   LIBMSG_HANDLE_BUSY = 4165,
+  // Query objects.
+  LIBMSG_NO_SAVE_FILE = 4146,
+  LIBMSG_TYPE_OUT_OF_RANGE = 4148,  // "%n1": the parameter type
+  LIBMSG_QUERY_NO_HDBC = 4154,
+  LIBMSG_MARKER_UNNAMED = 4156,     // "%n1": the marker's number
+  LIBMSG_PARAMETER_UNNAMED = 4157,  // "%n1": the parameter's number
+  LIBMSG_NO_PARAMETER_FOR = 4158,   // "%s1": the marker's name
   LIBMSG_VALUES_AFTER_BIND = 4166,
   LIBMSG_TRUNCATED = 65535,   // -1
   LIBMSG_NULL_VALUE = 65534,  // -2

@@ -49,3 +49,13 @@ long jxdriverFromC(int16_t hdbc) {
   return jxGetODBCInfoLong(hdbc, 1) + jxGetODBCInfoCharBuf(hdbc, 17, info) + jxSetODBCHdbc(odbc) +
          (env != 0) + (stmt != 0) + (text != 0) + jxGetODBCInfoCharBounded(hdbc, 17, info, sizeof info);
 }
+
+/* Query objects from C: the Buf sizes are constant expressions. */
+int jxqueryFromC(int16_t hdbc) {
+  static char statement[JX_QRY_STMT_SIZE];
+  static char block[JX_QRY_PARAMS_SIZE];
+  int16_t hqry = jxQryAllocate(hdbc, "SELECT 1");
+  int16_t hstmt = jxQryPrepare(hqry);
+  int status = jxQryGetStmtBuf(hqry, statement) | jxQryGetParamsBuf(hqry, block) | jxQryFree(hqry);
+  return status + (jxQryGetParamType(hqry, 1) == JXQ_TYPE_DATE) + jxEndSQL(hstmt);
+}

@@ -1,10 +1,11 @@
 // Shared by the query-file tests: files as byte strings, the hand-written golden files,
-// parameter blocks built from entries, and one read of a query file with its outputs
+// parameter blocks built from entries, the seeded mutation of a file, and one read of a query file with its outputs
 // copied out and freed.
 #pragma once
 
 #include "dbsql/sqlqueryfile.h"
 #include "sql_test_support.h"
+#include "testkit/testkit.h"
 #include "dbutil/jxmemory.h"
 
 #include <windows.h>
@@ -87,3 +88,53 @@ inline int leftovers(const std::string& dir) {
   FindClose(h);
   return n;
 }
+
+// One mutant of a query file: bytes flipped, dropped, doubled and cut, line ends and the
+// layout's own marks put in at random places, long runs of one letter.
+// The layout's own marks that a mutation puts in.
+const char* const kQueryFileMarks[] = {"',",
+                              "(",
+                              ")",
+                              "\r\n",
+                              "\n",
+                              "\r\n\r\n",
+                              "[PARAMETERS]\r\n",
+                              "[PAGE_LAYOUT]\r\n",
+                              "[DEFINITION]\r\n",
+                              "J+X ",
+                              "J&X",
+                              " for ",
+                              ";",
+                              "'",
+                              ""};  // "": a zero byte
+
+inline std::string mutateQueryFile(std::string s, testkit::FuzzRandom* rnd) {
+  const unsigned edits = 1 + rnd->Below(6);
+  for (unsigned e = 0; e < edits; ++e) {
+    const size_t at = s.empty() ? 0 : rnd->Below(static_cast<unsigned>(s.size() + 1));
+    switch (rnd->Below(6)) {
+      case 0:
+        if (at < s.size()) s[at] = static_cast<char>(rnd->Below(256));
+        break;
+      case 1:
+        if (at < s.size()) s.erase(at, 1 + rnd->Below(8));
+        break;
+      case 2:
+        s.insert(at, s.substr(at, rnd->Below(40)));
+        break;
+      case 3:
+        s.resize(at);
+        break;
+      case 4: {
+        const char* m = kQueryFileMarks[rnd->Below(sizeof kQueryFileMarks / sizeof *kQueryFileMarks)];
+        s.insert(at, *m ? std::string(m) : std::string(1, '\0'));
+        break;
+      }
+      default:
+        s.insert(at, std::string(rnd->Below(2000), static_cast<char>('a' + rnd->Below(26))));
+        break;
+    }
+  }
+  return s;
+}
+

@@ -13,52 +13,6 @@
 
 namespace {
 
-const char* const kMarks[] = {"',",
-                              "(",
-                              ")",
-                              "\r\n",
-                              "\n",
-                              "\r\n\r\n",
-                              "[PARAMETERS]\r\n",
-                              "[PAGE_LAYOUT]\r\n",
-                              "[DEFINITION]\r\n",
-                              "J+X ",
-                              "J&X",
-                              " for ",
-                              ";",
-                              "'",
-                              ""};  // "": a zero byte
-
-std::string mutate(std::string s, testkit::FuzzRandom* rnd) {
-  const unsigned edits = 1 + rnd->Below(6);
-  for (unsigned e = 0; e < edits; ++e) {
-    const size_t at = s.empty() ? 0 : rnd->Below(static_cast<unsigned>(s.size() + 1));
-    switch (rnd->Below(6)) {
-      case 0:
-        if (at < s.size()) s[at] = static_cast<char>(rnd->Below(256));
-        break;
-      case 1:
-        if (at < s.size()) s.erase(at, 1 + rnd->Below(8));
-        break;
-      case 2:
-        s.insert(at, s.substr(at, rnd->Below(40)));
-        break;
-      case 3:
-        s.resize(at);
-        break;
-      case 4: {
-        const char* m = kMarks[rnd->Below(sizeof kMarks / sizeof *kMarks)];
-        s.insert(at, *m ? std::string(m) : std::string(1, '\0'));
-        break;
-      }
-      default:
-        s.insert(at, std::string(rnd->Below(2000), static_cast<char>('a' + rnd->Below(26))));
-        break;
-    }
-  }
-  return s;
-}
-
 TEST(QueryFileMutation, TheReaderNeverCrashesAndAlwaysExplains) {
   testkit::TestDataDir dir("qf-mutation");
   std::vector<std::string> seeds;
@@ -81,7 +35,7 @@ TEST(QueryFileMutation, TheReaderNeverCrashesAndAlwaysExplains) {
   const std::string path = dir.File("mutant.jxf");
   unsigned failures = 0;
   for (unsigned i = 0; i < 600; ++i) {
-    const std::string bytes = mutate(seeds[i % seeds.size()], &rnd);
+    const std::string bytes = mutateQueryFile(seeds[i % seeds.size()], &rnd);
     putFile(path, bytes);
     guard.Begin("mutant " + std::to_string(i) + " of seed " + std::to_string(i % seeds.size()));
     ThreadErrors errors;

@@ -12,6 +12,7 @@
 #include "dbapi/jxlibinit.h"
 #include "dbapi/jxlibtrace.h"
 #include "dbapi/jxparams.h"
+#include "dbapi/jxquery.h"
 #include "dbapi/jxstatement.h"
 #include "dbapi/jxtransact.h"
 #include "dbapi/jxvalues.h"
