@@ -45,11 +45,6 @@ void traceName(lib_task* task, const char* name) { libTraceLine(task, "%s", name
 
 }  // namespace
 
-void libHandleShort() {
-  JxErrorList* list = JxErrorKeeper::getErrorList();
-  if (!list || !list->hasMemoryError()) libErrorById(LIBMSG_TOO_MANY_HANDLES);
-}
-
 int16_t libNewQueryHandle(lib_task* task, int16_t parent, cmg_capabilities* engine, lib_query* q) {
   const int16_t handle = libAllocHandle(task, LIB_H_QUERY);
   if (!handle) {

@@ -8,9 +8,6 @@
 
 struct cmg_capabilities;
 
-// Why no handle could be had: -3 when memory ran short for the table's growth, else 4100
-// (the table is full).
-void libHandleShort();
 // A handle for the new query object q with its parent connection and engine record, not
 // in use; 0 when none can be had (libHandleShort), and q is then destroyed.
 int16_t libNewQueryHandle(lib_task* task, int16_t parent, cmg_capabilities* engine, lib_query* q);

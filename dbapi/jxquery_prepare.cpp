@@ -95,23 +95,11 @@ JxStatus giveAttributes(const lib_query* o, sql_qry* q) {
   return 0;
 }
 
-// A statement handle for the new query q: no current row, binding open, not in use. 0
-// when none can be had (libHandleShort); q is then closed.
-int16_t newStatement(lib_task* task, int16_t parent, cmg_capabilities* engine, sql_qry* q) {
-  const int16_t handle = libAllocHandle(task, LIB_H_STATEMENT);
-  if (!handle) {
-    libHandleShort();
-    sqlClose(q);
-    return 0;
-  }
-  LibTaskLock lock(task);
-  lib_handle* r = task->handles[handle];
-  r->statement = q;
-  r->engine = engine;
-  r->parent = parent;
-  r->flags |= LIB_S_NO_ROW | LIB_S_BINDING_OPEN;
-  r->useCount = 0;
-  libStateOf(q)->lastLength = -1;
+// The statement handle for q, prepared from the query object r; q is closed when none
+// can be had.
+int16_t statementFor(lib_task* task, const lib_handle* r, sql_qry* q) {
+  const int16_t handle = libNewStatement(task, r->parent, r->engine, q);
+  if (!handle) sqlClose(q);
   return handle;
 }
 
@@ -136,7 +124,7 @@ int16_t prepareQuery(lib_task* task, lib_handle* r) {
     sqlClose(q);
     return 0;
   }
-  return newStatement(task, r->parent, r->engine, q);
+  return statementFor(task, r, q);
 }
 
 int16_t prepareByExample(lib_task* task, lib_handle* r) {
@@ -147,7 +135,7 @@ int16_t prepareByExample(lib_task* task, lib_handle* r) {
   if (freeConnection(task, r->engine, r)) return 0;
   sql_qry* q = nullptr;
   if (sqlQBEPrepare(libQueryOf(r), &q) || !q) return 0;
-  return newStatement(task, r->parent, r->engine, q);
+  return statementFor(task, r, q);
 }
 
 template <class Make>

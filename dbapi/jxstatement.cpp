@@ -70,21 +70,6 @@ JxStatus executeNew(lib_task* task, sql_qry* q) {
   return executed;
 }
 
-// The statement's record made for a new query: no current row, binding open, not in use.
-int16_t newStatement(lib_task* task, int16_t hdbc, lib_handle* connection, sql_qry* q) {
-  int16_t handle = libAllocHandle(task, LIB_H_STATEMENT);
-  if (!handle) return 0;
-  LibTaskLock lock(task);
-  lib_handle* r = task->handles[handle];
-  r->statement = q;
-  r->engine = connection->engine;
-  r->parent = hdbc;
-  r->flags |= LIB_S_NO_ROW | LIB_S_BINDING_OPEN;
-  r->useCount = 0;
-  libStateOf(q)->lastLength = -1;
-  return handle;
-}
-
 // The text to open: the given one, else the connection's statement text; null when
 // neither has any. Under the task lock, so that the stored text is not replaced meanwhile.
 char* textToOpen(lib_task* task, lib_handle* connection, const char* text) {
@@ -121,7 +106,7 @@ int16_t openStatement(const char* name, int16_t hdbc, const char* given, bool ex
       if (task->workArounds & LIB_WA_BINARY_SPARE) options |= SQLOPEN_BINARY_SPARE;
       if (sqlOpen(con, nullptr, text, options, LIB_STMT_AREA, LIB_COLUMN_AREA, &q) == 0 &&
           (!execute || executeNew(task, q) == 0)) {
-        handle = newStatement(task, hdbc, connection, q);
+        handle = libNewStatement(task, hdbc, connection->engine, q);
       }
       if (!handle && q) sqlClose(q);
     }

@@ -71,6 +71,11 @@ int16_t libAllocHandle(lib_task* task, uint16_t kind) {
   }
 }
 
+void libHandleShort() {
+  JxErrorList* list = JxErrorKeeper::getErrorList();
+  if (!list || !list->hasMemoryError()) libErrorById(LIBMSG_TOO_MANY_HANDLES);
+}
+
 void libCommitConnection(lib_task* task, int16_t handle) {
   LibTaskLock lock(task);
   if (lib_handle* r = recordOf(task, handle)) r->flags &= static_cast<uint16_t>(~LIB_H_RESERVED);

@@ -45,6 +45,9 @@ struct lib_handle : public JxObject {
 // and no validation accepts it until libCommitConnection (or libFreeHandle) ends the
 // reservation; the task lock is not held meanwhile.
 int16_t libAllocHandle(lib_task* task, uint16_t kind);
+// Why no handle could be had: -3 when memory ran short for the table's growth, else 4100
+// (the table is full).
+void libHandleShort();
 // Ends a connection's reservation: the handle becomes valid.
 void libCommitConnection(lib_task* task, int16_t handle);
 // A reserved connection handle for a logon, or 0 with 4100 on the thread's list (a full

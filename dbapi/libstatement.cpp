@@ -191,6 +191,23 @@ JxStatus libEndTransactionPass(lib_task* task, cmg_capabilities* con, uint32_t m
   });
 }
 
+int16_t libNewStatement(lib_task* task, int16_t parent, cmg_capabilities* engine, sql_qry* q) {
+  const int16_t handle = libAllocHandle(task, LIB_H_STATEMENT);
+  if (!handle) {
+    libHandleShort();
+    return 0;
+  }
+  LibTaskLock lock(task);
+  lib_handle* r = task->handles[handle];
+  r->statement = q;
+  r->engine = engine;
+  r->parent = parent;
+  r->flags |= LIB_S_NO_ROW | LIB_S_BINDING_OPEN;
+  r->useCount = 0;
+  libStateOf(q)->lastLength = -1;
+  return handle;
+}
+
 JxStatus libFreeConnection(lib_task* task, cmg_capabilities* con, const lib_handle* self) {
   LibTaskLock lock(task);
   return forEachOther(task, con, self, [&](int16_t handle, lib_handle* r) -> JxStatus {

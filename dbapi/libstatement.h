@@ -84,6 +84,10 @@ inline uint32_t libStatementRow(const lib_handle* r) {
 // before the statement moves: the row leaves its slot (the engine drops it at its next
 // move) and the highest row fetched drops by one.
 void libConvertPendingNewRow(lib_handle* r);
+// The statement record made for a new query q of the connection parent: no current row,
+// binding open, not in use. 0 when no handle can be had (libHandleShort); q is then the
+// caller's to close.
+int16_t libNewStatement(lib_task* task, int16_t parent, cmg_capabilities* engine, sql_qry* q);
 // A changed or new row that the engine writes when the statement moves on.
 inline bool libChangePending(const sql_qry* q) {
   return (q->flags & SQLQ_AUTO_UPDATE) && (q->flags & (SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT));
