@@ -74,13 +74,7 @@ void IWObjectHierarchy::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Sub ExpandAll()", &C::imExpandAll);
   PO_Method(sig, "Sub CollapseAll()", &C::imCollapseAll);
   PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer", &C::imTextUnload);
-  PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareControlEvents(sig);
 }
 
 // ---- stream and copy ----
