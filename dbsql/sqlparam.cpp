@@ -208,6 +208,7 @@ JxStatus bindSlot(sql_qry* q, uint16_t i) {
   SQLULEN precision = static_cast<SQLULEN>(b.precision);
   SQLPOINTER data = nullptr;
   SQLLEN* length = &g_nullData;
+  SQLLEN bufferLength = 0;  // the bytes at data (0: no buffer, NULL or pieces)
   SqlParamNode* n = s.values;
   if (s.flags & SQLP_TEXT) {
     cType = SQL_C_CHAR;
@@ -216,6 +217,7 @@ JxStatus bindSlot(sql_qry* q, uint16_t i) {
     if (n) {
       data = n->data;
       length = &n->length;
+      bufferLength = n->length > 0 ? n->length : 0;
     }
   } else if (s.type == BCV_DECIMAL) {
     sqlType = SQL_NUMERIC;
@@ -249,6 +251,7 @@ JxStatus bindSlot(sql_qry* q, uint16_t i) {
       else
         data = const_cast<void*>(n->callerData ? n->callerData : n->data);
       length = n->length < 0 ? &g_nullData : &n->length;
+      bufferLength = n->length > 0 ? n->length : 0;
       if (isText(s.type) || s.type == BCV_BINARY) {
         const uint32_t l = n->length > 0 ? static_cast<uint32_t>(n->length) : 0;
         precision = l > limit ? l : limit;
@@ -258,10 +261,12 @@ JxStatus bindSlot(sql_qry* q, uint16_t i) {
   } else if (!n && isText(s.type) && s.size > limit) {
     sqlType = SQL_LONGVARCHAR;
   }
+  // Bound with the buffer's length: through SQLSetParam the 32-bit driver stack cut or
+  // padded text and byte values to 8 bytes (as it did the edit statements' values).
   SqlLock lock(&q->lock);
   return sqlCheckHstmt(con, q->hstmt,
-                       SQLSetParam(q->hstmt, static_cast<SQLUSMALLINT>(i + 1), cType, sqlType, precision,
-                                   scale, data, length))
+                       SQLBindParameter(q->hstmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType,
+                                        sqlType, precision, scale, data, bufferLength, length))
              ? 1
              : 0;
 }

@@ -21,11 +21,7 @@ IWButton::~IWButton() = default;
 void IWButton::PO_DeclareFields(SignatureRep& sig) {
   PO_EnumProperty(sig, "Ctrl3d", "Boolean", &IWWindow::pdSetCtrl3d, &IWWindow::pdGetCtrl3d);
   PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareFocusAndKeyEvents(sig);
 }
 
 void IWButton::PO_Load(IStream* stream) {

@@ -37,6 +37,20 @@ void IWControl::PO_DeclareFields(SignatureRep& sig) {
             &IWControl::imTextUnload);
 }
 
+void PO_DeclareFocusAndKeyEvents(SignatureRep& sig) {
+  PO_Event(sig, "Event GotFocus()");
+  PO_Event(sig, "Event LostFocus()");
+  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
+  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
+  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+}
+
+void PO_DeclareControlEvents(SignatureRep& sig) {
+  PO_Event(sig, "Event Click()");
+  PO_Event(sig, "Event DblClick()");
+  PO_DeclareFocusAndKeyEvents(sig);
+}
+
 void IWControl::PO_Load(IStream* stream) {
   try {
     POClass::PO_Load(stream);

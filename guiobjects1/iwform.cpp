@@ -8,6 +8,7 @@
 
 #include "drawsupport.h"
 #include "guiobjects1/controlgroup.h"
+#include "guiobjects1/iwcontrol.h"
 #include "guiobjects1/dllinstance.h"
 #include "guiobjects1/imenubar.h"
 #include "guiobjects1/formclient.h"
@@ -193,13 +194,7 @@ void IWForm::PO_DeclareFields(SignatureRep& sig) {
   PO_Event(sig,
            "Event InPlaceMenu(WhichMenuGroup as integer, MenuHandle as long, SubMenuIndex as long, "
            "NumberOfSubMenus as long)");
-  PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareControlEvents(sig);
 }
 
 void IWForm::PO_Load(IStream* stream) {

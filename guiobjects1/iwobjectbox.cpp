@@ -11,6 +11,7 @@
 
 #include "guiobjects1/dllinstance.h"
 #include "guiobjects1/ibuttongadget.h"
+#include "guiobjects1/iwcontrol.h"
 #include "guiobjects1/toolframewindow.h"
 #include "store/field.h"
 #include "store/podefine.h"
@@ -70,11 +71,7 @@ void IWObjectBox::PO_DeclareFields(SignatureRep& sig) {
   PO_Event(sig, "Event Load()");
   PO_Event(sig, "Event Resize()");
   PO_Event(sig, "Event Activate(g As ButtonGadget)");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareFocusAndKeyEvents(sig);
 }
 
 void IWObjectBox::markChanged() {

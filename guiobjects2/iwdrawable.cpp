@@ -46,13 +46,7 @@ void IWDrawable::PO_DeclareFields(SignatureRep& sig) {
   PO_DeclareDrawingProperties(sig);
   PO_DeclareDrawingMethods(sig, &IWDrawable::imPolylineArgs, &IWDrawable::imPolygonArgs,
                            &IWDrawable::imPolyBezierArgs);  // ends with "Paint"
-  PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareControlEvents(sig);
 }
 
 // The surface reads and checks its whole block before it changes anything.

@@ -47,13 +47,7 @@ void IWFileComboBox::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Function RemoveItem(ByVal index as Integer) as Integer", &IWListBox::imRemoveItem);
   PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer",
             &IWListBox::imTextUnload);
-  PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareControlEvents(sig);
   PO_Property(sig, "Path", 6, &IWFileListBox::pdSetPath, &IWFileListBox::pdGetPath);
   PO_Property(sig, "Filter", 6, &IWFileListBox::pdSetFilter, &IWFileListBox::pdGetFilter);
   PO_EnumProperty(sig, "ShowDrives", "Boolean", &IWFileListBox::pdSetShowDrives, &IWFileListBox::pdGetShowDrives);

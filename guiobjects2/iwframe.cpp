@@ -22,11 +22,7 @@ IWFrame::~IWFrame() = default;
 
 void IWFrame::PO_DeclareFields(SignatureRep& sig) {
   PO_EnumProperty(sig, "Ctrl3d", "Boolean", &IWWindow::pdSetCtrl3d, &IWWindow::pdGetCtrl3d);
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareFocusAndKeyEvents(sig);
 }
 
 void IWFrame::PO_Load(IStream* stream) {

@@ -35,13 +35,7 @@ void IWGauge::PO_DeclareFields(SignatureRep& sig) {
   PO_Property(sig, "BarColor", 2, &IWGauge::pdSetBarColor, &IWGauge::pdGetBarColor);
   PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer",
             &IWGauge::imTextUnload);
-  PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareControlEvents(sig);
 }
 
 // Everything is read before anything is kept, so a torn block changes nothing.

@@ -84,11 +84,7 @@ void IWGlControl::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Sub WglMakeCurrent()", &IWGlControl::imWglMakeCurrent);
   PO_Event(sig, "Event Resize()");
   PO_Event(sig, "Event Paint()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareFocusAndKeyEvents(sig);
 }
 
 void IWGlControl::PO_Load(IStream* stream) {

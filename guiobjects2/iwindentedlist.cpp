@@ -114,13 +114,7 @@ void IWIndentedList::PO_DeclareFields(SignatureRep& sig) {
 
   PO_Event(sig, "Event Expand(ByVal itemIndex as Integer, ByVal itemData as Long, itemObj as Object)");
   PO_Event(sig, "Event Collapsed(ByVal itemIndex as Integer, ByVal itemData as Long, itemObj as Object)");
-  PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareControlEvents(sig);
 }
 
 // ---- stream and copy ----

@@ -56,13 +56,7 @@ void IWListBox::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Function RemoveItem(ByVal index as Integer) as Integer", &IWListBox::imRemoveItem);
   PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer",
             &IWListBox::imTextUnload);
-  PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareControlEvents(sig);
   PO_EnumProperty(sig, "MultiSelect", "MultiSelectOptions", &IWListBox::pdSetMultiSelect,
                   &IWListBox::pdGetMultiSelect);
   PO_Property(sig, "Text", 6, nullptr, &IWControl::pdGetText);

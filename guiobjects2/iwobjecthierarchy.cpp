@@ -3,8 +3,6 @@
 // stream block and the copy.
 #include "guiobjects2/iwobjecthierarchy.h"
 
-#include <olectl.h>
-
 #include <string>
 
 #include "guiobjects1/iwfont.h"
@@ -19,13 +17,13 @@
 Faultp<InterObjRep>* IWObjectHierarchy::PO_Object = nullptr;
 const POClassRow& IWObjectHierarchy::PO_Row() { return DllInstance::Row(kOviui2ObjectHierarchy); }
 
-// The list's own presses (icon clicks) and painting come before the window base's; the
-// owner-draw messages come reflected from the parent.
+// The list's own presses (icon clicks) and painting come before the window base's. The
+// parent hands the owner-draw messages to the list box part (the window defaults'
+// ControlOf), whose DrawItem and DeleteItem the tree overrides.
 DEFINE_RESPONSE_TABLE2(IWObjectHierarchy, IWControl, TIconHier)
 EV_LBN_SELCHANGE(LbnSelChange), EV_LBN_DBLCLK(LbnDblClk), WL_MSG(WM_SETFOCUS, HandleW, EvSetFocus),
     WL_MSG(WM_KILLFOCUS, HandleW, EvKillFocus), WL_MSG(WM_LBUTTONDOWN, Mouse, THierList::EvLButtonDown),
-    WL_MSG(WM_PAINT, V, THierList::EvPaint), EV_WM_PALETTECHANGED, EV_MESSAGE(OCM_DRAWITEM, OcmDrawItem),
-    EV_MESSAGE(OCM_DELETEITEM, OcmDeleteItem), END_RESPONSE_TABLE;
+    WL_MSG(WM_PAINT, V, THierList::EvPaint), EV_WM_PALETTECHANGED, END_RESPONSE_TABLE;
 
 namespace {
 
@@ -76,13 +74,7 @@ void IWObjectHierarchy::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Sub ExpandAll()", &C::imExpandAll);
   PO_Method(sig, "Sub CollapseAll()", &C::imCollapseAll);
   PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer", &C::imTextUnload);
-  PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareControlEvents(sig);
 }
 
 // ---- stream and copy ----
@@ -144,16 +136,6 @@ void IWObjectHierarchy::SetupWindow() {
 void IWObjectHierarchy::CleanupWindow() {
   ForgetRows();
   IWControl::CleanupWindow();
-}
-
-LRESULT IWObjectHierarchy::OcmDrawItem(WPARAM, LPARAM draw) {
-  if (draw) THierList::DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(draw));
-  return TRUE;
-}
-
-LRESULT IWObjectHierarchy::OcmDeleteItem(WPARAM, LPARAM del) {
-  if (del) TObjectHierarchy::DeleteItem(*reinterpret_cast<DELETEITEMSTRUCT*>(del));
-  return TRUE;
 }
 
 void IWObjectHierarchy::LbnDblClk() {

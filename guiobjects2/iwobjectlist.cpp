@@ -60,13 +60,7 @@ void IWObjectList::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Function List(ByVal index as Integer) as Object", &IWObjectList::imList);
   PO_Method(sig, "Function RemoveItem(ByVal index as Integer) as Integer", &IWObjectList::imRemoveItem);
   PO_Method(sig, "Sub Reset()", &IWObjectList::imReset);
-  PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareControlEvents(sig);
 }
 
 // ---- stream and copy ----

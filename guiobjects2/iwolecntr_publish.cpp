@@ -104,11 +104,7 @@ void IWOleCntr::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer",
             &IWOleCntr::imTextUnload);
 
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareFocusAndKeyEvents(sig);
   PO_Event(sig, "Event DblClick()");
   PO_Event(sig, "Event DoInsertObject()");
 }

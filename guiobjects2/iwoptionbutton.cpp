@@ -31,13 +31,7 @@ IWOptionButton::~IWOptionButton() = default;
 void IWOptionButton::PO_DeclareFields(SignatureRep& sig) {
   PO_EnumProperty(sig, "Ctrl3d", "Boolean", &IWWindow::pdSetCtrl3d, &IWWindow::pdGetCtrl3d);
   PO_EnumProperty(sig, "Value", "Boolean", &IWOptionButton::pdSetValue, &IWOptionButton::pdGetValue);
-  PO_Event(sig, "Event Click()");
-  PO_Event(sig, "Event DblClick()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareControlEvents(sig);
 }
 
 void IWOptionButton::PO_Load(IStream* stream) {

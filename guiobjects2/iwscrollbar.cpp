@@ -42,11 +42,7 @@ void IWScrollBar::PO_DeclareFields(SignatureRep& sig) {
             &IWScrollBar::imTextUnload);
   PO_Event(sig, "Event Scroll()");
   PO_Event(sig, "Event Change()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareFocusAndKeyEvents(sig);
 }
 
 // Everything is read before anything is kept, so a torn block changes nothing.

@@ -44,11 +44,7 @@ void IWStatic::PO_DeclareFields(SignatureRep& sig) {
   PO_Event(sig, "Event Click()");
   PO_Event(sig, "Event DblClick()");
   PO_Event(sig, "Event Change()");
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareFocusAndKeyEvents(sig);
 }
 
 void IWStatic::PO_Load(IStream* stream) {

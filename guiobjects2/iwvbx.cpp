@@ -114,11 +114,7 @@ void IWVbx::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Function AddItem(ByVal index as integer, ByVal item as String) as Integer", &IWVbx::imAddItem);
   PO_Method(sig, "Function RemoveItem(ByVal index as Integer) as Integer", &IWVbx::imRemoveItem);
   PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer", &IWVbx::imTextUnload);
-  PO_Event(sig, "Event GotFocus()");
-  PO_Event(sig, "Event LostFocus()");
-  PO_Event(sig, "Event KeyDown(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyUp(keyCode As Integer, ByVal shift As Integer)");
-  PO_Event(sig, "Event KeyPress(keyAscii As Integer)");
+  PO_DeclareFocusAndKeyEvents(sig);
 }
 
 // Both names are read before either is kept, so a torn block changes nothing.

@@ -16,6 +16,7 @@
 #include "store/currency.h"
 #include "store/enum.h"
 #include "store/evalable.h"
+#include "store/execnode.h"
 #include "store/exprnode.h"
 #include "store/field_array.h"
 #include "store/field_data.h"
@@ -26,6 +27,7 @@
 #include "store/types.h"
 #include "store/valstring.h"
 #include "store/value.h"
+#include "store/valuecell.h"
 #include "utils/xexception.h"
 
 Value* EvalConstantExpr(ExprNode* e, ParserContext& ctx) {
@@ -248,12 +250,54 @@ const char* MemberDecl::name() const { return "Variable Declaration"; }
 SimpleVarDecl::SimpleVarDecl(int line, const char* text, VarGroupList* groups, int keyword)
     : MemberDecl(line, text), groups_(groups ? groups : new VarGroupList), keyword_(keyword) {}
 
+namespace {
+
+// "Dim x As New C" inside a procedure. A frame has no owner object to embed C in, so x
+// is an object variable of class C, and this statement, where the declaration stands,
+// gives it a new instance of C while it is Nothing: a fresh object each time the
+// procedure runs (a Static one is made once and kept).
+class NewLocalObject : public ExecNode {
+ public:
+  NewLocalObject(int line, Sid* variable, const std::string& className)
+      : ExecNode(line), variable_(variable), class_(className) {}
+  ~NewLocalObject() override { delete variable_; }
+
+  void link(LinkScope& scope) override { variable_->link(scope); }
+
+  int exec(StackFrame& frame) override {
+    ValueCellVar now;
+    variable_->eval(frame, now.c);
+    if (now.c.type == kTypeObject && now.c.obj.rep) return EXEC_NEXT;
+    InterObjRep* proto = ObjectStore::find(class_.c_str());
+    if (!proto) throw NotFound(class_.c_str());
+    PrimInterObj made(proto, ObjectStore::kTempModule, 1);
+    ValueCellVar cell;
+    cell.c.setObject(made.get());
+    variable_->assign(frame, cell.c, ASSIGN_SET);
+    return EXEC_NEXT;
+  }
+
+ private:
+  Sid* variable_;
+  std::string class_;
+};
+
+}  // namespace
+
 void SimpleVarDecl::addToBlock(BlockBuildRep* block, ParserContext& ctx) {
-  groups_->apply(ctx, line_, false, false, [&](Field* f, VarRecord&) {
+  groups_->apply(ctx, line_, false, false, [&](Field* f, VarRecord& v) {
+    std::unique_ptr<Field> embed;
+    if (f->isEmbedObjField()) {
+      embed.reset(f);
+      f = InterObjField::make(v.name.c_str(), embed->className(), DataMode(v));
+    }
     if (keyword_ == KEYWORD_STATIC)
       block->addStaticLocalVar(f, 0);
     else
       block->addLocalVar(f);
+    if (embed)
+      block->addExecNode(new NewLocalObject(line_, new Sid(ctx.ids().stringIndex(v.name.c_str()), v.suffix),
+                                            embed->className()));
   });
 }
 

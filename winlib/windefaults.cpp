@@ -1,8 +1,6 @@
 // TWindow's default message handlers and its response table. Handlers without their own
 // behaviour pass the message on (DefaultProcessing); messages a parent receives for a
 // child (owner draw, list-box keys, scroll bars) are forwarded to the child's object.
-#include <olectl.h>
-
 #include "winlib/applicat.h"
 #include "winlib/control.h"
 #include "winlib/dc.h"
@@ -23,18 +21,6 @@ TControl* ControlOf(TWindow* w) {
   return dynamic_cast<TListBox*>(w);
 }
 TControl* ControlOf(HWND h) { return ControlOf(TWindow::GetWindowPtr(h)); }
-
-// A child whose object joins two controls (a published control over a library control)
-// is no single TControl: it gets the message reflected to itself as OCM__BASE + message,
-// which its own response table answers. A child without such an entry is left to the
-// default.
-bool Reflected(HWND child, uint msg, WPARAM wp, LPARAM lp) {
-  TWindow* w = child ? TWindow::GetWindowPtr(child) : nullptr;
-  TEventInfo ev(OCM__BASE + msg);
-  if (!w || !w->Find(ev)) return false;
-  ::SendMessageA(child, OCM__BASE + msg, wp, lp);
-  return true;
-}
 }  // namespace
 
 int TWindow::EvCreate(CREATESTRUCTA&) { return int(DefaultProcessing()); }
@@ -88,7 +74,6 @@ void TWindow::EvDrawItem(uint, DRAWITEMSTRUCT& draw) {
       c->DrawItem(draw);
       return;
     }
-  if (draw.CtlType != ODT_MENU && Reflected(draw.hwndItem, WM_DRAWITEM, 0, LPARAM(&draw))) return;
   DefaultProcessing();
 }
 
@@ -109,7 +94,7 @@ int TWindow::EvCompareItem(uint, COMPAREITEMSTRUCT& compare) {
 void TWindow::EvDeleteItem(uint, DELETEITEMSTRUCT& del) {
   if (TControl* c = ControlOf(del.hwndItem))
     c->DeleteItem(del);
-  else if (!Reflected(del.hwndItem, WM_DELETEITEM, 0, LPARAM(&del)))
+  else
     DefaultProcessing();
 }
 

@@ -59,3 +59,10 @@ class OVIUI1_API IWControl : public POClass<IWControl, IWWindow>, public TContro
 
   DECLARE_RESPONSE_TABLE(IWControl);
 };
+
+// The standard events that published controls (and the form and object box) declare,
+// in the order every one of them publishes them: "GotFocus", "LostFocus", "KeyDown",
+// "KeyUp", "KeyPress". The order is the events' order in the class's signature.
+OVIUI1_API void PO_DeclareFocusAndKeyEvents(SignatureRep& sig);
+// "Click" and "DblClick", then the focus and key events.
+OVIUI1_API void PO_DeclareControlEvents(SignatureRep& sig);

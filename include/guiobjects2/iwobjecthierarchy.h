@@ -88,11 +88,9 @@ class OVIUI2_API IWObjectHierarchy : public POClass<IWObjectHierarchy, IWControl
   void imCollapseAll();
   short imTextUnload(const char* indent, ValString* cmds);
 
-  // ---- notifications and reflected owner-draw messages ----
+  // ---- notifications ----
   void LbnSelChange() { NotifyClick(); }
   void LbnDblClk();
-  LRESULT OcmDrawItem(WPARAM, LPARAM draw);
-  LRESULT OcmDeleteItem(WPARAM, LPARAM del);
 
   static IWObjectHierarchy* Native(InterObjRep* obj) {
     return POClass<IWObjectHierarchy, IWControl>::Native(obj);

@@ -279,4 +279,47 @@ TEST(ParserDeclarations, TypeBlocks) {
   EXPECT_EQ("Type statements are currently not allowed inside blocks.", out.error);
 }
 
+// "As New" of a class: a module's variable holds its embedded object; a procedure's
+// variable a new object each time the procedure runs (a Static one, one object kept), which
+// outlives the run when it is handed out.
+TEST(ParserDeclarations, NewObjectVariablesHoldObjectsOfTheirClass) {
+  StoreSession s;
+  PrimInterObj cls("DtPoint", nullptr, 0);
+  ASSERT_TRUE(cls.get());
+  for (const char* member : {"Dim x As Long", "Dim y As Long", "Dim s As String"})
+    cls->addField(ParserParseInterDataField(member), nullptr, 0);
+  struct Case {
+    const char* source;
+    const char* result;
+  } kCases[] = {
+      {"Dim p As New DtPoint\nFunction T()\n p.x = 3\n p.y = 4\n T = p.x * 10 + p.y\nEnd Function\n", "34"},
+      {"Function Bump() As Long\n Dim c As New DtPoint\n c.x = c.x + 1\n Bump = c.x\nEnd Function\n"
+       "Function T() As String\n T = Bump() & Bump() & Bump()\nEnd Function\n",
+       "111"},
+      {"Function T() As String\n Dim a As New DtPoint, b As New DtPoint\n a.x = 1\n b.x = 2\n"
+       " T = a.x & b.x\nEnd Function\n",
+       "12"},
+      {"Function Make(ByVal v As String) As Object\n Dim c As New DtPoint\n c.s = v\n Set Make = c\n"
+       "End Function\n"
+       "Function T() As String\n Dim a As Object, b As Object\n Set a = Make(\"a\")\n Set b = Make(\"b\")\n"
+       " T = a.s & b.s\nEnd Function\n",
+       "ab"},
+      {"Function Bump() As Long\n Static c As New DtPoint\n c.x = c.x + 1\n Bump = c.x\nEnd Function\n"
+       "Function T() As String\n T = Bump() & Bump() & Bump()\nEnd Function\n",
+       "123"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.source);
+    BasicOutcome out = BasicRunner::CompileAndRun(c.source, "T");
+    EXPECT_TRUE(out.ok) << out.error;
+    EXPECT_EQ(c.result, out.result);
+  }
+  BasicRunner r;
+  BasicOutcome out;
+  ASSERT_TRUE(r.compile("Dim p As New DtPoint\n", out)) << out.error;
+  Field* f = r.object()->findField("p");
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ("EmbedObjField", CLASS_OF(f));
+}
+
 }  // namespace

@@ -66,6 +66,47 @@ TEST(WinLibControls, OwnerDrawAndListKeysForwardedToTheControl) {
   EXPECT_EQ(parent.SendMessage(WM_VKEYTOITEM, MAKEWPARAM(VK_DOWN, 0), LPARAM(list->HWindow)), -2);
 }
 
+// A window object that joins a control base of its own with a list box (as a published
+// list control does) holds two TControl parts: the parent cannot take it for one control
+// and hands the owner-draw messages to its list box part.
+class TOwnControl : public TControl {};
+
+class TJoinedList : public TOwnControl, public TDrawnList {
+ public:
+  TJoinedList(TWindow* parent, int id) : TDrawnList(parent, id) {}
+  void DeleteItem(DELETEITEMSTRUCT& d) override { log.push_back("delete " + std::to_string(d.itemID)); }
+  DECLARE_RESPONSE_TABLE(TJoinedList);
+};
+DEFINE_RESPONSE_TABLE2(TJoinedList, TOwnControl, TDrawnList)
+END_RESPONSE_TABLE;
+
+TEST(WinLibControls, OwnerDrawReachesTheListPartOfAJoinedControl) {
+  TWindow parent(nullptr, "parent");
+  parent.Attr.Style = WS_OVERLAPPEDWINDOW;
+  auto* list = new TJoinedList(&parent, 301);
+  ASSERT_TRUE(parent.Create());
+  TWindow* w = TWindow::GetWindowPtr(list->HWindow);
+  ASSERT_EQ(w, static_cast<TWindow*>(static_cast<TListBox*>(list)));
+  EXPECT_EQ(dynamic_cast<TControl*>(w), nullptr);  // two controls: the plain cast fails
+  EXPECT_EQ(list->GetItemHeight(0), 17);
+  list->AddString("one");
+  list->AddString("two");
+  list->log.clear();
+  DRAWITEMSTRUCT dis = {};
+  dis.CtlType = ODT_LISTBOX;
+  dis.CtlID = 301;
+  dis.itemID = 1;
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.hwndItem = list->HWindow;
+  parent.SendMessage(WM_DRAWITEM, 301, LPARAM(&dis));
+  EXPECT_EQ(list->log, std::vector<std::string>{"entire 1"});
+  // The list's own deletion of a row tells the parent, which tells the list part.
+  list->log.clear();
+  list->DeleteString(0);
+  EXPECT_EQ(list->log, std::vector<std::string>{"delete 0"});
+  EXPECT_EQ(parent.SendMessage(WM_CHARTOITEM, MAKEWPARAM('b', 0), LPARAM(list->HWindow)), 1);
+}
+
 // Controls of a template, attached by id, with their data moved through a buffer.
 struct TTestBuffer {
   char prompt[40];
