@@ -12,20 +12,8 @@
 
 namespace {
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string p = path;
-  return p.substr(0, p.find_last_of("\\/"));
-}
-
-// A host path as the Wine drive Z: shows it.
-std::string WinePath(std::string p) {
-  if (!p.empty() && p[0] == '/') p = "Z:" + p;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
+using testkit::ProgramFolder;
+using testkit::WinePath;
 
 bool WaitForText(HWND window, const std::string& text, DWORD timeoutMs = 10000) {
   DWORD start = GetTickCount();

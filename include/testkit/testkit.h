@@ -117,6 +117,22 @@ inline bool Screenshot(const std::string& path, HWND window = nullptr) {
   return SavePng(Capture(window), path);
 }
 
+// The folder of the running test program (the build's bin folder).
+inline std::string ProgramFolder() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string p = path;
+  return p.substr(0, p.find_last_of("\\/"));
+}
+
+// A host path as the Wine programs see it (on drive Z:, backslashes).
+inline std::string WinePath(std::string p) {
+  if (!p.empty() && p[0] == '/') p = "Z:" + p;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
 class TestDataDir {
  public:
   explicit TestDataDir(const std::string& name);

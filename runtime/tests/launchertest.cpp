@@ -107,13 +107,6 @@ int NativeCallCount() {
   return fn ? fn() : 0;
 }
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string p = path;
-  return p.substr(0, p.find_last_of("\\/"));
-}
-
 void TestApp::InitMainWindow() {
   App::InitMainWindow();
   if (!GetMainWindow() && withFrame) SetMainWindow(new TFrameWindow(nullptr, "Launcher test"));
@@ -135,14 +128,6 @@ Launch::Launch(const std::vector<std::string>& mods, const std::string& appName,
 }
 
 Launch::~Launch() { delete[] modules; }
-
-std::string WinePath(const std::string& hostPath) {
-  std::string p = hostPath;
-  if (!p.empty() && p[0] == '/') p = "Z:" + p;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

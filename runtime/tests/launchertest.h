@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/app.h"
+#include "testkit/testkit.h"
 
 namespace launchertest {
 
@@ -31,11 +32,9 @@ void PostTask(std::function<void()> fn);
 // The counter of the test library's CountCall (0 before the library is loaded).
 int NativeCallCount();
 
-// The folder of the running test program (the build's bin folder).
-std::string ProgramFolder();
-
-// A host path as the Wine programs see it (on drive Z:, backslashes).
-std::string WinePath(const std::string& hostPath);
+// The test program's folder and host paths as Wine shows them.
+using testkit::ProgramFolder;
+using testkit::WinePath;
 
 // A file's whole content ("" when it cannot be read).
 std::string ReadWholeFile(const std::string& path);
