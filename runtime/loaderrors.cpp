@@ -34,7 +34,7 @@ const LibraryClasses kLibraries[] = {
       "MarkupLayer", "ObjectHierarchy", "Vbx"}},
     {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog", "ColorDialog", "FontDialog", "FindDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
-    {"ovdb", {"Dynaset", "Text", "Database", "FixedAscii", "DelimitedAscii"}},
+    {"ovdb", {"Message", "ODBC", "Dynaset", "Text", "Database", "FixedAscii", "DelimitedAscii"}},
 };
 
 // The name quoted after lead in text ("Declaration type 'Label' Not found"), or "".
