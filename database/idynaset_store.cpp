@@ -92,8 +92,8 @@ bool SavedByReference(const InterObjRep* p) {
 
 }  // namespace
 
-void iDynaset::PO_DeclareFields(SignatureRep& sig) {
-  PO_EnsureEnum(*this, "FieldType",
+void iDynaset::PO_EnsureFieldTypeEnum(const IInterObj& cls) {
+  PO_EnsureEnum(cls, "FieldType",
                 {{"None", 0},
                  {"Fixed length character string", 1},
                  {"Variable length character string", 2},
@@ -103,6 +103,10 @@ void iDynaset::PO_DeclareFields(SignatureRep& sig) {
                  {"Single", 6},
                  {"Double", 7},
                  {"Date/Time", 8}});
+}
+
+void iDynaset::PO_DeclareFields(SignatureRep& sig) {
+  PO_EnsureFieldTypeEnum(*this);
   PO_EnsureEnum(*this, "DatabaseType", {{"None", 0}, {"ODBC", 1}, {"DelimitedAscii", 2}, {"FixedAscii", 3}});
   PO_EnsureEnum(*this, "EditMode", {{"None", 0}, {"Modify", 1}, {"AddNew", 2}});
 

@@ -56,16 +56,7 @@ void iOdbcDBase::PO_DeclareFields(SignatureRep& sig) {
                  {"Repeatable Read", 4},
                  {"Serializable", 8},
                  {"Versioning", 10}});
-  PO_EnsureEnum(*this, "FieldType",
-                {{"None", 0},
-                 {"Fixed length character string", 1},
-                 {"Variable length character string", 2},
-                 {"Decimal", 3},
-                 {"Long", 4},
-                 {"Integer", 5},
-                 {"Single", 6},
-                 {"Double", 7},
-                 {"Date/Time", 8}});
+  iDynaset::PO_EnsureFieldTypeEnum(*this);
   // The Part's order; the catalogue lists and data-source members are not built yet.
   PO_Property(sig, "QueryTimeout", kTypeLong, &iOdbcDBase::pdSetQueryTimeout, &iOdbcDBase::pdGetQueryTimeout);
   PO_Property(sig, "Connect", kTypeString, &iOdbcDBase::pdSetConnect, &iOdbcDBase::pdGetConnect);

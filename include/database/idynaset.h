@@ -71,6 +71,8 @@ class OVDB_API iDynaset : public POClass<iDynaset>, public CurrentRowView {
   static Faultp<InterObjRep>* PO_Object;
   static const POClassRow& PO_Row();
   void PO_DeclareFields(SignatureRep& sig);
+  // "FieldType", declared by every class that describes fields (also "ODBC").
+  static void PO_EnsureFieldTypeEnum(const IInterObj& cls);
   void PO_Read(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   // A block that fails to load (a newer revision too) leaves the Dynaset unbound.
