@@ -1,10 +1,15 @@
 // iDynaset: its members on the prototype, its enumerations, the stream block, the text
 // unload and clone.
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "database/idbase.h"
 #include "database/idynaset.h"
+#include "database/iodbcdbase.h"
+#include "store/storeapp.h"
+#include "store/storeexcept.h"
 #include "store/podefine.h"
 #include "store/types.h"
 #include "store/value.h"
@@ -234,6 +239,19 @@ void iDynaset::PO_Write(OCLStream& s) {
 void iDynaset::readInlineDatabase(OCLStream& s, uint32_t kind) {
   pdSetDatabaseType((long)kind);  // makes the kind's database (kinds 1-3)
   InterObjRep* db = database_.get();
+  // An ODBC database whose data source cannot be reached now must not fail the module
+  // that holds it: its settings are kept, the first failure is reported once the block
+  // is read, and a later Refresh connects. Only the stream's own faults fail the load.
+  iOdbcDBase* odbc = kind == kDatabaseOdbc ? iOdbcDBase::Native(db) : nullptr;
+  std::exception_ptr failure;
+  auto apply = [&](const std::function<void()>& set) {
+    if (!odbc) return set();
+    try {
+      set();
+    } catch (const StoreException&) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
   for (const Setting& setting : KindSettings(kind)) {
     if (setting.form == kSettingReserved) {
       ULONG reserved = 0;
@@ -248,18 +266,43 @@ void iDynaset::readInlineDatabase(OCLStream& s, uint32_t kind) {
       if (!db) continue;
       if (IsSourceSetting(setting)) {
         if (setting.property[0] == 'C') {
-          if (iDatabase* native = databaseNative()) native->pdSetConnect(text.c_str());
+          apply([&] {
+            if (odbc)
+              odbc->connectKeepingText(text.c_str());
+            else if (iDatabase* native = databaseNative())
+              native->pdSetConnect(text.c_str());
+          });
         } else if (RecordSourceRep* source = bound()) {
           source->pdSetRecordSource(text.c_str());
         }
       } else {
-        SetProperty(db, setting.property, new DirectValue<ValString, kTypeString>(ValString(text.c_str())));
+        apply([&] {
+          SetProperty(db, setting.property, new DirectValue<ValString, kTypeString>(ValString(text.c_str())));
+        });
       }
       continue;
     }
     ULONG n = 0;
     s.read(&n);
-    if (db) SetProperty(db, setting.property, new DirectValue<long, kTypeLong>((long)(int32_t)n));
+    if (db) apply([&] { SetProperty(db, setting.property, new DirectValue<long, kTypeLong>((long)(int32_t)n)); });
+  }
+  if (!odbc) return;
+  // Connected: the rows are read, as setting RecordSource reads them; after the
+  // connection's options, which some drivers refuse to change under an open statement.
+  if (!failure && odbc->pdGetConnected()) {
+    apply([&] {
+      if (RecordSourceRep* source = bound()) {
+        source->imRefresh();
+        recordSourceReset();
+      }
+    });
+  }
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (StoreException& e) {
+      StoreApplication::HandleException(e);
+    }
   }
 }
 

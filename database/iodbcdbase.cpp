@@ -32,6 +32,8 @@ const uint8_t kReadOnlyMark = 0xFF;
 const int16_t kAutoUpdateOn = 3, kAutoUpdateDeferred = 2;
 // jxSetSelectOptions: random fetching, which the record source's moves need.
 const uint32_t kSelectRandom = 2;
+// LogFile's trace: calls, the program's lines, values and the driver manager's trace.
+const int16_t kTraceOptions = JXT_CALLS | JXT_USER | JXT_VALUES | JXT_DRIVER;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -50,12 +52,12 @@ void iOdbcDBase::markChanged() { changed(); }
 void iOdbcDBase::PO_DeclareFields(SignatureRep& sig) {
   PO_EnsureEnum(*this, "Boolean", {{"False", 0}, {"True", -1}});
   PO_EnsureEnum(*this, "IsolationLevel",
-                {{"None", 0},
-                 {"Read Uncommitted", 1},
-                 {"Read Committed", 2},
-                 {"Repeatable Read", 4},
-                 {"Serializable", 8},
-                 {"Versioning", 10}});
+                {{"None", kIsolationNone},
+                 {"Read Uncommitted", kIsolationReadUncommitted},
+                 {"Read Committed", kIsolationReadCommitted},
+                 {"Repeatable Read", kIsolationRepeatableRead},
+                 {"Serializable", kIsolationSerializable},
+                 {"Versioning", kIsolationVersioning}});
   iDynaset::PO_EnsureFieldTypeEnum(*this);
   // The Part's order; the catalogue lists and data-source members are not built yet.
   PO_Property(sig, "QueryTimeout", kTypeLong, &iOdbcDBase::pdSetQueryTimeout, &iOdbcDBase::pdGetQueryTimeout);
@@ -76,6 +78,7 @@ void iOdbcDBase::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Function Execute(ByVal SqlStmt as String) as Dynaset", &iOdbcDBase::imExecute);
   PO_Method(sig, "Function OpenTable(ByVal Tablename as String) as Dynaset", &iOdbcDBase::imOpenTable);
   PO_Method(sig, "Sub Refresh()", &iOdbcDBase::imRefresh);
+  PO_Method(sig, "Sub SetDatabase(Pathname as String)", &iOdbcDBase::imSetDatabase);
 }
 
 // ---- the error routine ----
@@ -222,13 +225,19 @@ void iOdbcDBase::pdSetIsolationLevel(long level) {
 ValStringRep* iOdbcDBase::pdGetLogFile() { return new ValStringRep(logFile_); }
 
 void iOdbcDBase::pdSetLogFile(const char* name) {
-  // Only a trace this object started is stopped: a program's own trace goes on.
-  if (!logFile_.empty()) jxTraceOff();
-  logFile_ = name ? name : "";
+  std::string next = name ? name : "";
+  // The library keeps one trace: a new file stops whatever trace runs; "" stops only
+  // the trace this object started, so a program's own trace goes on.
+  if (!logFile_.empty() || !next.empty()) jxTraceOff();
+  logFile_ = next;
   markChanged();
-  if (!logFile_.empty()) {
-    jxTraceOn(logFile_.c_str());
-    jxSetTraceOptions(23);
+  if (logFile_.empty()) return;
+  if (jxTraceOn(logFile_.c_str())) RaiseLibraryError();  // the file could not be made
+  if (jxSetTraceOptions(kTraceOptions)) {
+    char buffer[JX_ERRMSG_SIZE] = "";
+    jxErrMsgBuf(buffer);
+    jxTraceOff();
+    RaiseError(buffer);
   }
 }
 
@@ -311,7 +320,10 @@ void iOdbcDBase::clone(const IInterObj& source) {
   iDatabase::clone(source);
   const iOdbcDBase* other = dynamic_cast<const iOdbcDBase*>(&source);
   if (!other || other == this) return;
+  // A connection made with another text is not the copy's: Refresh makes the copy's.
+  if (hdbc_ && connectText_ != other->connectText_) close();
   connectText_ = other->connectText_;
+  closedText_.clear();
   logFile_ = other->logFile_;
   autoUpdate_ = other->autoUpdate_;
   queryTimeout_ = other->queryTimeout_;

@@ -109,6 +109,8 @@ void OdbcSource::execute() {
     close(true);
     return;
   }
+  // A database loaded with a Connect text it could not connect with then connects now.
+  if (!connection() && db()) db()->connectKept();
   // Without a connection there is nothing to run the text on; the library would only
   // name an invalid handle.
   if (!connection()) throw DatabaseError("The ODBC database is not connected.");

@@ -14,6 +14,10 @@
 // ReadOnly True turns AutoUpdate off and marks the database read-only: its sources refuse
 // writes with "Database is ReadOnly.". ReadOnly False clears the mark; AutoUpdate stays.
 //
+// LogFile names the library's trace file (calls, the program's lines, values and the
+// driver manager's trace); "" stops the trace. A file that cannot be made raises the
+// library's text with tracing off; the name is kept as set.
+//
 // Stream block (revision 1), after the Database's own block: Connect, LogFile and
 // FieldDelimiter (strings; a FieldDelimiter never set is a null string), AutoUpdate (a
 // byte), QueryTimeout (16-bit). Loading does not connect; Refresh does.
@@ -26,6 +30,17 @@
 #include "store/poclass.h"
 
 class OdbcSource;
+class ValString;
+
+// "IsolationLevel": the ODBC transaction isolation bits.
+enum OdbcIsolationLevel {
+  kIsolationNone = 0,
+  kIsolationReadUncommitted = 1,
+  kIsolationReadCommitted = 2,
+  kIsolationRepeatableRead = 4,
+  kIsolationSerializable = 8,
+  kIsolationVersioning = 16,
+};
 
 class OVDB_API iOdbcDBase : public POClass<iOdbcDBase, iDatabase> {
  public:
@@ -88,6 +103,17 @@ class OVDB_API iOdbcDBase : public POClass<iOdbcDBase, iDatabase> {
   // next one is made, so the caller takes its own reference in time.
   InterObjRep* imExecute(const char* sql);
   InterObjRep* imOpenTable(const char* table);
+  // Sub SetDatabase(Pathname as String): the connection's current database; nothing
+  // while not connected.
+  void imSetDatabase(ValString* path);
+
+  // ---- settings loaded with a Dynaset ----
+  // Connect as a loaded setting: text stays the Connect text even when connecting
+  // fails (the failure is thrown on), so that a later Refresh connects with it.
+  void connectKeepingText(const char* text);
+  // Connects with the Connect text when not connected and the text is not empty; what
+  // a source's Refresh asks before it runs its statement.
+  void connectKept();
 
   // ---- what its sources use ----
   int16_t hdbc() const { return hdbc_; }

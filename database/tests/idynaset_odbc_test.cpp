@@ -1,0 +1,214 @@
+// A Dynaset's inline "ODBC" database: the block's golden bytes (the reserved value 0),
+// loading it back connected with its rows read, cut blocks, a data source that cannot
+// be reached at load (the load completes, one report, a later Refresh connects), and
+// the text unload's lines read back through the text object file reader.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "odbckit.h"
+#include "parser/ovparse.h"
+
+namespace {
+
+using namespace odbckit;
+using storekit::Bytes;
+using storekit::LoadBytes;
+using storekit::SaveBytes;
+
+void PutText(Bytes& b, const std::string& text) {
+  uint32_t n = (uint32_t)text.size() + 1;
+  for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(n >> (8 * i)));
+  for (char c : text) b.push_back((uint8_t)c);
+  b.push_back(0);
+}
+
+void PutLong(Bytes& b, int32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back((uint8_t)((uint32_t)v >> (8 * i)));
+}
+
+struct Settings {
+  std::string connect, recordSource;
+  int32_t autoUpdate, isolation, timeout;
+  std::string logFile;
+};
+
+// Revision 1, a null database reference, kind 1 and the settings, flag 0, no parent.
+Bytes InlineBlock(const Settings& s) {
+  Bytes b = {1, 0};
+  PutLong(b, 1);
+  PutText(b, s.connect);
+  PutText(b, s.recordSource);
+  PutLong(b, s.autoUpdate);
+  PutLong(b, s.isolation);
+  PutLong(b, s.timeout);
+  PutLong(b, 0);  // reserved
+  PutText(b, s.logFile);
+  b.insert(b.end(), {0, 0, 0});
+  return b;
+}
+
+std::string LoadError(iDynaset* d, const Bytes& b) {
+  try {
+    LoadBytes(*d, b);
+  } catch (ObjectLoadFailed& e) {
+    return e.what();
+  }
+  return "";
+}
+
+const char kSource[] = "SELECT label FROM numbered WHERE id = 3";
+
+TEST(DynasetInlineOdbc, GoldenBlockAndLoadBack) {
+  iDynaset* d = NewDynaset("InlOdbc");
+  ASSERT_EQ("", Basic(std::string("InlOdbc.Connect = \"OrvanelTest\"\nInlOdbc.RecordSource = \"") + kSource +
+                      "\"\nInlOdbc.Database.AutoUpdate = True\nInlOdbc.Database.QueryTimeout = 15"));
+  iOdbcDBase* db = iOdbcDBase::Native(d->pdGetDatabase());
+  ASSERT_NE(nullptr, db);
+  int32_t level = (int32_t)db->pdGetIsolationLevel();
+  EXPECT_NE(0, level);
+  Bytes golden = InlineBlock({"OrvanelTest", kSource, -1, level, 15, ""});
+  EXPECT_EQ(golden, SaveBytes(*d));
+
+  // Loaded: connected once, the rows read once, the settings applied.
+  iDynaset* back = NewDynaset("InlOdbcBack");
+  size_t reports = dynkit::App().reports.size();
+  Trace trace("inline_load");
+  LoadBytes(*back, golden);
+  EXPECT_EQ(reports, dynkit::App().reports.size());
+  std::vector<std::string> lines = trace.Stop();
+  EXPECT_EQ(1u, Calls(lines, "jxConnect").size());
+  EXPECT_EQ(1u, Calls(lines, "jxExecSQL").size());
+  // The connection takes the timeout it had, then the stored one.
+  std::vector<std::string> timeouts = Calls(lines, "jxSetQueryTimeout");
+  ASSERT_EQ(2u, timeouts.size());
+  EXPECT_NE(std::string::npos, timeouts[1].find(", 15)")) << timeouts[1];
+  EXPECT_EQ("-1|row 3|-1|15\r\n",
+            Basic("Print InlOdbcBack.Database.Connected & \"|\" & InlOdbcBack.Value() & \"|\" & "
+                  "InlOdbcBack.Database.AutoUpdate & \"|\" & InlOdbcBack.Database.QueryTimeout"));
+  EXPECT_EQ(golden, SaveBytes(*back));
+  d->pdSetDatabase(nullptr);
+  back->pdSetDatabase(nullptr);
+}
+
+TEST(DynasetInlineOdbc, CutBlocksFailAndLeaveTheDynasetUnbound) {
+  Bytes whole = InlineBlock({"OrvanelTest", kSource, 0, 0, 60, ""});
+  const size_t connectEnd = 2 + 4 + 4 + sizeof("OrvanelTest");
+  struct Cut {
+    const char* where;
+    size_t length;
+  } cuts[] = {
+      {"in the kind", 4},
+      {"in the Connect text", connectEnd - 3},
+      {"after Connect (connected by then)", connectEnd},
+      {"in the numbers", whole.size() - 3 - 5 - 8},
+      {"before LogFile", whole.size() - 3 - 5},
+      {"before the flag", whole.size() - 3},
+  };
+  for (const Cut& c : cuts) {
+    iDynaset* d = NewDynaset(std::string("InlCut") + std::to_string(c.length));
+    size_t reports = dynkit::App().reports.size();
+    std::string error = LoadError(d, Bytes(whole.begin(), whole.begin() + (long)c.length));
+    EXPECT_NE(std::string::npos, error.find("'Dynaset'")) << c.where << ": " << error;
+    EXPECT_EQ(nullptr, d->pdGetDatabase()) << c.where;
+    EXPECT_EQ(reports, dynkit::App().reports.size()) << c.where;
+  }
+}
+
+// The unix folder of the ODBC settings (the drivers run on the host's side).
+std::string HostFolder() {
+  const char* d = getenv("ODBCSYSINI");
+  return d ? d : "";
+}
+
+TEST(DynasetInlineOdbc, ADataSourceMissingAtLoadIsReportedOnceAndRefreshConnects) {
+  std::string host = HostFolder();
+  if (host.empty()) GTEST_SKIP() << "no ODBC settings folder";
+  std::string folder = host + "/ovdb_inline_missing";
+  std::string winFolder = "Z:" + folder;
+  DeleteFileA((winFolder + "/x.db").c_str());
+  RemoveDirectoryA(winFolder.c_str());
+  // The data source's database lies in a folder that is not there yet.
+  std::string connect = "DRIVER=SQLite3;Database=" + folder + "/x.db";
+  Bytes block = InlineBlock({connect, "SELECT 7 AS n", -1, 0, 33, ""});
+
+  iDynaset* d = NewDynaset("InlMissing");
+  size_t reports = dynkit::App().reports.size();
+  EXPECT_EQ("", LoadError(d, block));
+  ASSERT_EQ(reports + 1, dynkit::App().reports.size());
+  EXPECT_NE("", dynkit::App().reports.back());
+  EXPECT_EQ(connect + "|0|SELECT 7 AS n|-1|33\r\n",
+            Basic("Print InlMissing.Connect & \"|\" & InlMissing.Database.Connected & \"|\" & "
+                  "InlMissing.RecordSource & \"|\" & InlMissing.Database.AutoUpdate & \"|\" & "
+                  "InlMissing.Database.QueryTimeout"));
+  // Saved again as it was loaded.
+  EXPECT_EQ(block, SaveBytes(*d));
+  // Still missing: Refresh fails with the library's text and keeps the settings.
+  std::string out = Basic("InlMissing.Refresh");
+  EXPECT_EQ(0u, out.rfind("error: ", 0)) << out;
+  EXPECT_EQ(connect + "\r\n", Basic("Print InlMissing.Connect"));
+  // Back: Refresh connects and reads the rows.
+  ASSERT_TRUE(CreateDirectoryA(winFolder.c_str(), nullptr));
+  EXPECT_EQ("-1|7|33\r\n", Basic("InlMissing.Refresh\nPrint InlMissing.Database.Connected & \"|\" & "
+                                 "InlMissing.Value() & \"|\" & InlMissing.Database.QueryTimeout"));
+  EXPECT_EQ(reports + 1, dynkit::App().reports.size());
+  d->pdSetDatabase(nullptr);
+  DeleteFileA((winFolder + "/x.db").c_str());
+  RemoveDirectoryA(winFolder.c_str());
+}
+
+TEST(DynasetInlineOdbc, TextUnloadLinesReadBack) {
+  jxTraceOff();
+  iDynaset* d = NewDynaset("InlUnload");
+  // A name with a double quote cannot be made: the setter says so and keeps the name.
+  const std::string logFile = "Q:\\no \"such\" folder\\t.txt";
+  ASSERT_EQ("", Basic(std::string("InlUnload.DatabaseType = 1\nInlUnload.Connect = \"OrvanelTest\"\n"
+                                  "InlUnload.RecordSource = \"") +
+                      kSource + "\"\nInlUnload.Database.QueryTimeout = 25\nInlUnload.Database.AutoUpdate = True"));
+  std::string out = Basic("InlUnload.Database.LogFile = \"Q:\\no \"\"such\"\" folder\\t.txt\"");
+  EXPECT_EQ(0u, out.rfind("error: ", 0)) << out;
+  long level = iOdbcDBase::Native(d->pdGetDatabase())->pdGetIsolationLevel();
+  ValString cmds("");
+  EXPECT_EQ(-1, d->imTextUnload(" ", &cmds));
+  EXPECT_EQ(std::string(" .DatabaseType = \"ODBC\"\n"
+                        " .Connect = \"OrvanelTest\"\n"
+                        " .RecordSource = \"") +
+                kSource +
+                "\"\n"
+                " .Database.AutoUpdate := True\n"
+                " .Database.IsolationLevel := " +
+                std::to_string(level) +
+                "\n"
+                " .Database.QueryTimeout := 25\n"
+                " .Database.LogFile := \"Q:\\no \"\"such\"\" folder\\t.txt\"\n",
+            cmds.str());
+
+  // Read back onto another Dynaset: everything but the last line is taken, and the
+  // last one names the file exactly as it was.
+  std::string path = "dynaset_odbc_unload.txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "Begin Code\n With InlUnloadBack\n" << cmds.str() << " End With\nEnd Code\n";
+  }
+  iDynaset* back = NewDynaset("InlUnloadBack");
+  InterObj none;
+  OpenModuleResource open(dynkit::TestModule());
+  size_t reports = dynkit::App().reports.size();
+  std::string error = StoreErrorOf([&] { ParserReadTextObjectFile(path.c_str(), none, 1); });
+  std::remove(path.c_str());
+  std::string reported = dynkit::App().reports.size() > reports ? dynkit::App().reports.back() : error;
+  EXPECT_NE(std::string::npos, reported.find("such\" folder")) << reported;
+  EXPECT_EQ(kDatabaseOdbc, back->pdGetDatabaseType());
+  EXPECT_EQ("OrvanelTest|row 3|-1|25|" + logFile + "\r\n",
+            Basic("Print InlUnloadBack.Connect & \"|\" & InlUnloadBack.Value() & \"|\" & "
+                  "InlUnloadBack.Database.AutoUpdate & \"|\" & InlUnloadBack.Database.QueryTimeout & \"|\" & "
+                  "InlUnloadBack.Database.LogFile"));
+  d->pdSetDatabase(nullptr);
+  back->pdSetDatabase(nullptr);
+}
+
+}  // namespace
