@@ -80,6 +80,25 @@ inline std::vector<std::string> TakeLog() {
   return log;
 }
 
+// A string as the stream writes it: its 32-bit length with the terminating zero, the
+// characters and the zero.
+inline void PutText(Bytes& b, const std::string& text) {
+  uint32_t n = (uint32_t)text.size() + 1;
+  for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(n >> (8 * i)));
+  for (char c : text) b.push_back((uint8_t)c);
+  b.push_back(0);
+}
+
+// The ObjectLoadFailed text of loading b into d, or "" when it loads.
+inline std::string LoadError(iDynaset* d, const Bytes& b) {
+  try {
+    LoadBytes(*d, b);
+  } catch (ObjectLoadFailed& e) {
+    return e.what();
+  }
+  return "";
+}
+
 // The store error a call raises, or "" when it raises none.
 template <class F>
 std::string StoreErrorOf(F call) {

@@ -19,13 +19,8 @@ using namespace odbckit;
 using storekit::Bytes;
 using storekit::LoadBytes;
 using storekit::SaveBytes;
-
-void PutText(Bytes& b, const std::string& text) {
-  uint32_t n = (uint32_t)text.size() + 1;
-  for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(n >> (8 * i)));
-  for (char c : text) b.push_back((uint8_t)c);
-  b.push_back(0);
-}
+using dynkit::LoadError;
+using dynkit::PutText;
 
 void PutLong(Bytes& b, int32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back((uint8_t)((uint32_t)v >> (8 * i)));
@@ -50,15 +45,6 @@ Bytes InlineBlock(const Settings& s) {
   PutText(b, s.logFile);
   b.insert(b.end(), {0, 0, 0});
   return b;
-}
-
-std::string LoadError(iDynaset* d, const Bytes& b) {
-  try {
-    LoadBytes(*d, b);
-  } catch (ObjectLoadFailed& e) {
-    return e.what();
-  }
-  return "";
 }
 
 const char kSource[] = "SELECT label FROM numbered WHERE id = 3";

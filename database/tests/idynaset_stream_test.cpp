@@ -16,18 +16,11 @@ namespace {
 
 using namespace dynkit;
 
-void Put(Bytes& b, const std::string& text) {
-  uint32_t n = (uint32_t)text.size() + 1;
-  for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(n >> (8 * i)));
-  for (char c : text) b.push_back((uint8_t)c);
-  b.push_back(0);
-}
-
 // The block of a Dynaset bound to the named database of the test module: revision 1,
 // the reference by name, flag 1 and the source's state, no parent.
 Bytes ByReference(const std::string& dbName, uint8_t state) {
   Bytes b = {1, 0x12, TestModule()};
-  Put(b, dbName);
+  PutText(b, dbName);
   b.insert(b.end(), {1, 0, state, 0});
   return b;
 }
@@ -36,15 +29,6 @@ Bytes ByReference(const std::string& dbName, uint8_t state) {
 const Bytes kUnbound = {1, 0, 0, 0, 0, 0, 0, 0, 0};
 
 bool Dirty(iDynaset* d) { return (d->storeObj()->flags() & InterObjRep::kFlagDirty) != 0; }
-
-std::string LoadError(iDynaset* d, const Bytes& b) {
-  try {
-    LoadBytes(*d, b);
-  } catch (ObjectLoadFailed& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(DynasetStream, GoldenBlocks) {
   iDynaset* d = NewDynaset("GoldRef");
@@ -119,11 +103,11 @@ TEST(DynasetStream, DamagedBlocksLeaveTheDynasetUnbound) {
   flag2[flag2.size() - 3] = 2;
   cases.push_back({"flag 2", flag2});
   Bytes notDb = {1, 0x12, TestModule()};
-  Put(notDb, "Damaged");  // a Dynaset where a Database belongs
+  PutText(notDb, "Damaged");  // a Dynaset where a Database belongs
   notDb.insert(notDb.end(), {0, 0, 0});
   cases.push_back({"database no Database", notDb});
   Bytes badParent = {1, 0, 0, 0, 0, 0, 0, 0, 0x12, TestModule()};
-  Put(badParent, "DamageDb");  // a Database where the parent Dynaset belongs
+  PutText(badParent, "DamageDb");  // a Database where the parent Dynaset belongs
   cases.push_back({"parent no Dynaset", badParent});
   Bytes badTag = kUnbound;
   badTag[1] = 0x07;

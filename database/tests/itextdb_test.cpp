@@ -17,12 +17,7 @@ using storekit::Bytes;
 using storekit::LoadBytes;
 using storekit::SaveBytes;
 
-void Put(Bytes& b, const std::string& text) {
-  uint32_t n = (uint32_t)text.size() + 1;
-  for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(n >> (8 * i)));
-  for (char c : text) b.push_back((uint8_t)c);
-  b.push_back(0);
-}
+using dynkit::PutText;
 
 void PutShort(Bytes& b, uint16_t v) {
   b.push_back((uint8_t)v);
@@ -138,7 +133,7 @@ TEST(TextDatabase, StreamBlocks) {
   d->pdSetFieldDelimiter(",");
   d->pdSetFirstLineAsFieldNames(0);
   Bytes want = {1, 1};
-  for (const char* t : {"C:\\data\\a.csv", "\r\n", "\r\n", ",", ","}) Put(want, t);
+  for (const char* t : {"C:\\data\\a.csv", "\r\n", "\r\n", ",", ","}) PutText(want, t);
   PutShort(want, 0);
   EXPECT_EQ(want, SaveBytes(*d));
   // The switch False survives a save and load (a database saved by reference).
@@ -151,7 +146,7 @@ TEST(TextDatabase, StreamBlocks) {
   iFixedDBase* f = NewFixed("StreamFixed");
   f->pdSetFieldWidthList("5,10,3");
   Bytes fixedWant = {1, 1};
-  for (const char* t : {"", "\r\n", "\r\n"}) Put(fixedWant, t);
+  for (const char* t : {"", "\r\n", "\r\n"}) PutText(fixedWant, t);
   for (uint16_t v : {3, 5, 10, 3, 0xFFFF}) PutShort(fixedWant, v);
   EXPECT_EQ(fixedWant, SaveBytes(*f));
   iFixedDBase* fixedBack = NewFixed("StreamFixedBack");
@@ -203,7 +198,7 @@ TEST(TextDatabase, DynasetInlineBlocksAndTextUnload) {
   ASSERT_EQ("", Basic("InlineDelim.Database.FieldDelimiter = "
                       "Chr$(34)\nInlineDelim.Database.FirstLineAsFieldNames = False"));
   Bytes want = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0};
-  for (const char* t : {"\"", "\"", "\r\n", "\r\n", "", ""}) Put(want, t);
+  for (const char* t : {"\"", "\"", "\r\n", "\r\n", "", ""}) PutText(want, t);
   want.insert(want.end(), {0, 0, 0});
   EXPECT_EQ(want, SaveBytes(*ds));
   iDynaset* loaded = NewDynaset("InlineDelimBack");
@@ -215,7 +210,7 @@ TEST(TextDatabase, DynasetInlineBlocksAndTextUnload) {
   fx->pdSetDatabaseType(kDatabaseFixed);
   ASSERT_EQ("", Basic("InlineFixed.Database.FieldWidthList = \"5,10,3\""));
   Bytes fixedWant = {1, 0, 3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-  for (const char* t : {"5, 10, 3", "", ""}) Put(fixedWant, t);
+  for (const char* t : {"5, 10, 3", "", ""}) PutText(fixedWant, t);
   fixedWant.insert(fixedWant.end(), {0, 0, 0});
   EXPECT_EQ(fixedWant, SaveBytes(*fx));
 
