@@ -147,6 +147,21 @@ TEST(DynasetInlineOdbc, ADataSourceMissingAtLoadIsReportedOnceAndRefreshConnects
   RemoveDirectoryA(winFolder.c_str());
 }
 
+// A data source name nobody registered: the same, with the library's text reported.
+TEST(DynasetInlineOdbc, AnUnknownDataSourceNameIsReportedOnce) {
+  Bytes block = InlineBlock({"OrvanelNoSuchSource", kSource, 0, 0, 60, ""});
+  iDynaset* d = NewDynaset("InlUnknown");
+  size_t reports = dynkit::App().reports.size();
+  EXPECT_EQ("", LoadError(d, block));
+  ASSERT_EQ(reports + 1, dynkit::App().reports.size());
+  EXPECT_EQ(std::string::npos, dynkit::App().reports.back().find("[JXLIB]")) << dynkit::App().reports.back();
+  EXPECT_EQ(std::string("OrvanelNoSuchSource|0|") + kSource + "\r\n",
+            Basic("Print InlUnknown.Connect & \"|\" & InlUnknown.Database.Connected & \"|\" & "
+                  "InlUnknown.RecordSource"));
+  EXPECT_EQ(block, SaveBytes(*d));
+  d->pdSetDatabase(nullptr);
+}
+
 TEST(DynasetInlineOdbc, TextUnloadLinesReadBack) {
   jxTraceOff();
   iDynaset* d = NewDynaset("InlUnload");
