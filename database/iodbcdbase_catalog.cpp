@@ -83,6 +83,12 @@ CatalogueScratch::CatalogueScratch(int16_t hstmt) {
     int16_t column = (int16_t)(i + 1);
     c.type = jxColType(hstmt, column);
     c.length = BoundWidth(jxColWidth(hstmt, column));
+    // A number into a buffer of its own size (the pointer only names the type).
+    auto bindNumber = [&](auto bind, auto* typed) {
+      c.buffer.assign(sizeof *typed, '\0');
+      c.length = (int32_t)c.buffer.size();
+      return bind(hstmt, column, (decltype(typed))c.buffer.data(), &c.length);
+    };
     int16_t status = 0;
     switch (c.type) {
       case kFieldChar:
@@ -100,24 +106,16 @@ CatalogueScratch::CatalogueScratch(int16_t hstmt) {
         break;
       }
       case kFieldLong:
-        c.buffer.assign(sizeof(int32_t), '\0');
-        c.length = (int32_t)c.buffer.size();
-        status = jxBindColLong(hstmt, column, (int32_t*)c.buffer.data(), &c.length);
+        status = bindNumber(jxBindColLong, (int32_t*)nullptr);
         break;
       case kFieldInteger:
-        c.buffer.assign(sizeof(int16_t), '\0');
-        c.length = (int32_t)c.buffer.size();
-        status = jxBindColInt(hstmt, column, (int16_t*)c.buffer.data(), &c.length);
+        status = bindNumber(jxBindColInt, (int16_t*)nullptr);
         break;
       case kFieldSingle:
-        c.buffer.assign(sizeof(float), '\0');
-        c.length = (int32_t)c.buffer.size();
-        status = jxBindColFloat(hstmt, column, (float*)c.buffer.data(), &c.length);
+        status = bindNumber(jxBindColFloat, (float*)nullptr);
         break;
       case kFieldDouble:
-        c.buffer.assign(sizeof(double), '\0');
-        c.length = (int32_t)c.buffer.size();
-        status = jxBindColDouble(hstmt, column, (double*)c.buffer.data(), &c.length);
+        status = bindNumber(jxBindColDouble, (double*)nullptr);
         break;
       default:
         columns_.clear();
@@ -181,7 +179,7 @@ void iOdbcDBase::readTables() {
 
 void iOdbcDBase::readFields() {
   fields_.clear();
-  if (tableIndex_ < 0 || (size_t)tableIndex_ >= tableNames_.size()) tableIndex_ = 0;
+  CatalogueKeepIndex(tableNames_.size(), &tableIndex_);
   if (tableNames_.empty() || !hdbc_) {
     fieldIndex_ = 0;
     return;
@@ -209,7 +207,7 @@ void iOdbcDBase::readFields() {
   }
   jxEndSQL(h);
   fields_.swap(fields);
-  if (fieldIndex_ < 0 || (size_t)fieldIndex_ >= fields_.size()) fieldIndex_ = 0;
+  CatalogueKeepIndex(fields_.size(), &fieldIndex_);
 }
 
 long iOdbcDBase::pdGetTableCount() { return (long)tableNames_.size(); }
@@ -222,9 +220,7 @@ ValStringRep* iOdbcDBase::pdGetTableName() {
 long iOdbcDBase::pdGetTableIndex() { return tableIndex_; }
 
 void iOdbcDBase::pdSetTableIndex(long index) {
-  if (index < 0 || (size_t)index >= tableNames_.size()) return;
-  tableIndex_ = (int32_t)index;
-  readFields();
+  if (CatalogueSelect(tableNames_.size(), index, &tableIndex_)) readFields();
 }
 
 long iOdbcDBase::pdGetFieldCount() { return (long)fields_.size(); }
@@ -245,8 +241,7 @@ ValStringRep* iOdbcDBase::pdGetFieldName() {
 long iOdbcDBase::pdGetFieldIndex() { return fieldIndex_; }
 
 void iOdbcDBase::pdSetFieldIndex(long index) {
-  if (index < 0 || (size_t)index >= fields_.size()) return;
-  fieldIndex_ = (int32_t)index;
+  CatalogueSelect(fields_.size(), index, &fieldIndex_);
 }
 
 long iOdbcDBase::pdGetFieldType() { return fields_.empty() ? 0 : fields_[(size_t)fieldIndex_].type; }
@@ -267,4 +262,14 @@ ValStringRep* CatalogueEntry(const std::vector<std::string>& list, int32_t index
   if (list.empty()) return new ValStringRep("");
   if (index < 0 || (size_t)index >= list.size()) utilsAssert(assertion, __FILE__, __LINE__);
   return new ValStringRep(list[(size_t)index]);
+}
+
+bool CatalogueSelect(size_t count, long index, int32_t* current) {
+  if (index < 0 || (size_t)index >= count) return false;
+  *current = (int32_t)index;
+  return true;
+}
+
+void CatalogueKeepIndex(size_t count, int32_t* current) {
+  if (*current < 0 || (size_t)*current >= count) *current = 0;
 }

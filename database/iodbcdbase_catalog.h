@@ -39,3 +39,8 @@ std::string CatalogueJoined(const std::vector<std::string>& names);
 // A new string of the name at index; "" for an empty list; an index outside a list
 // that has entries is a program error (assertion).
 ValStringRep* CatalogueEntry(const std::vector<std::string>& list, int32_t index, const char* assertion);
+// An index setter's rule: index becomes current when it is inside a list of count
+// entries (true); otherwise nothing changes.
+bool CatalogueSelect(size_t count, long index, int32_t* current);
+// A list read again: its current index goes back to 0 when it is no longer inside.
+void CatalogueKeepIndex(size_t count, int32_t* current);

@@ -62,7 +62,7 @@ void iOdbcDBase::imUpdateDataSources() {
   });
   sourceNames_.swap(names);
   sourceExtensions_.swap(extensions);
-  if (dataSourceIndex_ < 0 || (size_t)dataSourceIndex_ >= sourceNames_.size()) dataSourceIndex_ = 0;
+  CatalogueKeepIndex(sourceNames_.size(), &dataSourceIndex_);
 }
 
 long iOdbcDBase::pdGetDataSourceCount() { return (long)sourceNames_.size(); }
@@ -79,15 +79,14 @@ ValStringRep* iOdbcDBase::pdGetDataSourceExtension() {
 long iOdbcDBase::pdGetDataSourceIndex() { return dataSourceIndex_; }
 
 void iOdbcDBase::pdSetDataSourceIndex(long index) {
-  if (index < 0 || (size_t)index >= sourceNames_.size()) return;
-  dataSourceIndex_ = (int32_t)index;
+  CatalogueSelect(sourceNames_.size(), index, &dataSourceIndex_);
 }
 
 // ---- drivers ----
 
 void iOdbcDBase::imUpdateDrivers() {
   driverNames_ = InstalledDrivers();
-  if (driverIndex_ < 0 || (size_t)driverIndex_ >= driverNames_.size()) driverIndex_ = 0;
+  CatalogueKeepIndex(driverNames_.size(), &driverIndex_);
 }
 
 long iOdbcDBase::pdGetDriverCount() { return (long)driverNames_.size(); }
@@ -99,8 +98,7 @@ ValStringRep* iOdbcDBase::pdGetDriverName() {
 long iOdbcDBase::pdGetDriverIndex() { return driverIndex_; }
 
 void iOdbcDBase::pdSetDriverIndex(long index) {
-  if (index < 0 || (size_t)index >= driverNames_.size()) return;
-  driverIndex_ = (int32_t)index;
+  CatalogueSelect(driverNames_.size(), index, &driverIndex_);
 }
 
 // ---- the installer ----

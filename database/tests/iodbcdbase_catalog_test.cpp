@@ -4,6 +4,8 @@
 // installer's adding and managing of data sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -206,8 +208,8 @@ TEST(OdbcCatalogue, CreateDataSourceRefusalRaisesItsText) {
     const char* dsn;
   } cases[] = {
       {"Orvanel No Such Driver", "OrvanelMade"},
-      // The driver manager's drivers are Unix shared objects: the installer cannot load
-      // their setup to add a data source.
+      // The driver manager's drivers are Unix shared objects with no setup library the
+      // installer could load to add a data source.
       {"SQLite3", "OrvanelMade"},
       {"", ""},
   };
@@ -220,9 +222,14 @@ TEST(OdbcCatalogue, CreateDataSourceRefusalRaisesItsText) {
   EXPECT_FALSE(Has(Names(Basic("Print Make.DataSourceList")), "OrvanelMade"));
 }
 
+// Wine's installer shows no data source dialog (its SQLManageDataSources does nothing
+// and answers FALSE): the call comes back without an error, whatever the owner.
 TEST(OdbcCatalogue, ManageDataSourcesReturns) {
   NewOdbc("Manage");
+  HWND owner = CreateWindowExA(0, "STATIC", "owner", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  EXPECT_EQ("", Basic("Manage.ManageDataSources " + std::to_string((long)(intptr_t)owner)));
   EXPECT_EQ("", Basic("Manage.ManageDataSources 0"));
+  if (owner) DestroyWindow(owner);
 }
 
 }  // namespace
