@@ -59,17 +59,35 @@ void iOdbcDBase::PO_DeclareFields(SignatureRep& sig) {
                  {"Serializable", kIsolationSerializable},
                  {"Versioning", kIsolationVersioning}});
   iDynaset::PO_EnsureFieldTypeEnum(*this);
-  // The Part's order; the catalogue lists and data-source members are not built yet.
   PO_Property(sig, "QueryTimeout", kTypeLong, &iOdbcDBase::pdSetQueryTimeout, &iOdbcDBase::pdGetQueryTimeout);
   PO_Property(sig, "Connect", kTypeString, &iOdbcDBase::pdSetConnect, &iOdbcDBase::pdGetConnect);
   PO_EnumProperty(sig, "Connected", "Boolean", nullptr, &iOdbcDBase::pdGetConnected);
   PO_EnumProperty(sig, "ReadOnly", "Boolean", &iOdbcDBase::pdSetReadOnly, &iOdbcDBase::pdGetReadOnly);
+  PO_Property(sig, "DataSourceCount", kTypeLong, nullptr, &iOdbcDBase::pdGetDataSourceCount);
+  PO_Property(sig, "DataSourceIndex", kTypeLong, &iOdbcDBase::pdSetDataSourceIndex,
+              &iOdbcDBase::pdGetDataSourceIndex);
+  PO_Property(sig, "DataSourceList", kTypeString, nullptr, &iOdbcDBase::pdGetDataSourceList);
+  PO_Property(sig, "DataSourceName", kTypeString, nullptr, &iOdbcDBase::pdGetDataSourceName);
+  PO_Property(sig, "DataSourceExtension", kTypeString, nullptr, &iOdbcDBase::pdGetDataSourceExtension);
+  PO_Property(sig, "DriverCount", kTypeLong, nullptr, &iOdbcDBase::pdGetDriverCount);
+  PO_Property(sig, "DriverIndex", kTypeLong, &iOdbcDBase::pdSetDriverIndex, &iOdbcDBase::pdGetDriverIndex);
+  PO_Property(sig, "DriverName", kTypeString, nullptr, &iOdbcDBase::pdGetDriverName);
+  PO_Property(sig, "FieldCount", kTypeLong, nullptr, &iOdbcDBase::pdGetFieldCount);
+  PO_Property(sig, "FieldList", kTypeString, nullptr, &iOdbcDBase::pdGetFieldList);
+  PO_Property(sig, "FieldName", kTypeString, nullptr, &iOdbcDBase::pdGetFieldName);
   PO_Property(sig, "FieldDelimiter", kTypeString, &iOdbcDBase::pdSetFieldDelimiter,
               &iOdbcDBase::pdGetFieldDelimiter);
+  PO_Property(sig, "FieldMaxLength", kTypeLong, nullptr, &iOdbcDBase::pdGetFieldMaxLength);
+  PO_Property(sig, "FieldIndex", kTypeLong, &iOdbcDBase::pdSetFieldIndex, &iOdbcDBase::pdGetFieldIndex);
+  PO_Property(sig, "TableCount", kTypeLong, nullptr, &iOdbcDBase::pdGetTableCount);
+  PO_Property(sig, "TableList", kTypeString, nullptr, &iOdbcDBase::pdGetTableList);
+  PO_Property(sig, "TableName", kTypeString, nullptr, &iOdbcDBase::pdGetTableName);
+  PO_Property(sig, "TableIndex", kTypeLong, &iOdbcDBase::pdSetTableIndex, &iOdbcDBase::pdGetTableIndex);
   PO_Property(sig, "LogFile", kTypeString, &iOdbcDBase::pdSetLogFile, &iOdbcDBase::pdGetLogFile);
   PO_EnumProperty(sig, "AutoUpdate", "Boolean", &iOdbcDBase::pdSetAutoUpdate, &iOdbcDBase::pdGetAutoUpdate);
   PO_EnumProperty(sig, "IsolationLevel", "IsolationLevel", &iOdbcDBase::pdSetIsolationLevel,
                   &iOdbcDBase::pdGetIsolationLevel);
+  PO_EnumProperty(sig, "FieldType", "FieldType", nullptr, &iOdbcDBase::pdGetFieldType);
   PO_Method(sig, "Sub Close()", &iOdbcDBase::imDisconnect);
   PO_Method(sig, "Sub BeginTrans()", &iOdbcDBase::imBeginTrans);
   PO_Method(sig, "Sub Rollback()", &iOdbcDBase::imRollback);
@@ -77,8 +95,13 @@ void iOdbcDBase::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Function ExecuteSQL(ByVal SqlStmt as String) as Long", &iOdbcDBase::imExecuteSQL);
   PO_Method(sig, "Function Execute(ByVal SqlStmt as String) as Dynaset", &iOdbcDBase::imExecute);
   PO_Method(sig, "Function OpenTable(ByVal Tablename as String) as Dynaset", &iOdbcDBase::imOpenTable);
+  PO_Method(sig, "Sub UpdateDataSources()", &iOdbcDBase::imUpdateDataSources);
+  PO_Method(sig, "Sub UpdateDrivers()", &iOdbcDBase::imUpdateDrivers);
   PO_Method(sig, "Sub Refresh()", &iOdbcDBase::imRefresh);
   PO_Method(sig, "Sub SetDatabase(Pathname as String)", &iOdbcDBase::imSetDatabase);
+  PO_Method(sig, "Sub ManageDataSources(ByVal Owner as Long)", &iOdbcDBase::imManageDataSources);
+  PO_Method(sig, "Sub CreateDataSource(ByVal Owner as Long, ByVal Driver as String, ByVal DSN as String)",
+            &iOdbcDBase::imCreateDataSource);
 }
 
 // ---- the error routine ----
@@ -143,6 +166,7 @@ void iOdbcDBase::close() {
 
 void iOdbcDBase::imDisconnect() {
   close();
+  clearCatalogue();  // no tables, no fields
   if (!connectText_.empty()) closedText_ = connectText_;
   connectText_.clear();
   markChanged();
@@ -165,6 +189,7 @@ void iOdbcDBase::connect(const char* text) {
   if (jxSetAutoUpdate(h, autoUpdate_ ? kAutoUpdateOn : kAutoUpdateDeferred)) fail();
   if (jxSetQueryTimeout(h, queryTimeout_)) fail();
   hdbc_ = h;
+  readCatalogue();  // the tables and the fields of the first
   connectText_ = text ? text : "";
   markChanged();
 }

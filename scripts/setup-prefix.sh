@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Creates the project's Wine prefix once, applies its settings, and the ODBC driver entry and the test
+# Creates the project's Wine prefix once, applies its settings, and the ODBC driver entries (in
+# unixODBC's odbcinst.ini and in the list of Wine's ODBC installer) and the test
 # DSNs "OrvanelTest" and "OrvanelFiles" over SQLite databases in the build tree, and
 # "OrvanelFake" over the scripted test driver (dbsql/tests/fakedriver), built here with the
 # host's C compiler when its headers are there. Idempotent.
@@ -100,6 +101,23 @@ Description=PostgreSQL ODBC driver (Unicode)
 Driver=$pg_driver
 UsageCount=1
 EOT
+# Wine's ODBC installer lists the drivers (SQLGetInstalledDrivers) from the registry,
+# the value names of HKLM\Software\ODBC\ODBCINST.INI\ODBC Drivers, not from the
+# driver manager's odbcinst.ini: the same names go there, in the 64-bit and the 32-bit
+# view, applied again whenever the list changes.
+mapfile -t drivers < <(sed -n 's/^\[\(.*\)\]$/\1/p' "$ODBCSYSINI/odbcinst.ini")
+stamp_drivers="$WINEPREFIX/.orvanel-drivers-$(printf '%s\n' "${drivers[@]}" | md5sum | cut -c1-12)"
+if [ ! -f "$stamp_drivers" ]; then
+  regfile=$(mktemp --suffix=.reg)
+  {
+    printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\ODBC\\ODBCINST.INI\\ODBC Drivers]\r\n'
+    for d in "${drivers[@]}"; do printf '"%s"="Installed"\r\n' "$d"; done
+  } > "$regfile"
+  for view in 64 32; do "$OV_WINE" reg import "Z:$regfile" /reg:$view >/dev/null 2>&1 || true; done
+  "$WINESERVER" -w
+  rm -f "$regfile" "$WINEPREFIX"/.orvanel-drivers-*
+  touch "$stamp_drivers"
+fi
 cat > "$ODBCSYSINI/odbc.ini" <<EOT
 [OrvanelTest]
 Description=Orvanel test database

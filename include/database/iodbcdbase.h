@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "database/idbase.h"
 #include "store/poclass.h"
@@ -128,6 +129,43 @@ class OVDB_API iOdbcDBase : public POClass<iOdbcDBase, iDatabase> {
   // text is then the cell).
   size_t splitField(const char* text, long* next) const;
 
+  // ---- catalogue lists: tables, fields, data sources, drivers ----
+  // (iodbcdbase_catalog.cpp and iodbcdbase_sources.cpp.) Lists join their names with
+  // ", "; a name getter answers "" when its list is empty; an index setter outside its
+  // list is ignored. The table list is read at Connect, the fields of the selected
+  // table whenever the table changes; the data sources and drivers only when asked.
+  long pdGetTableCount();
+  ValStringRep* pdGetTableList();
+  ValStringRep* pdGetTableName();
+  long pdGetTableIndex();
+  void pdSetTableIndex(long index);
+  long pdGetFieldCount();
+  ValStringRep* pdGetFieldList();
+  ValStringRep* pdGetFieldName();
+  long pdGetFieldIndex();
+  void pdSetFieldIndex(long index);
+  // The field's value type (FieldType enumeration); 0 for a type it does not name.
+  long pdGetFieldType();
+  // The field's width as the library gives it (terminator included), 1 to 1024.
+  long pdGetFieldMaxLength();
+  long pdGetDataSourceCount();
+  ValStringRep* pdGetDataSourceList();
+  ValStringRep* pdGetDataSourceName();
+  ValStringRep* pdGetDataSourceExtension();
+  long pdGetDataSourceIndex();
+  void pdSetDataSourceIndex(long index);
+  long pdGetDriverCount();
+  ValStringRep* pdGetDriverName();
+  long pdGetDriverIndex();
+  void pdSetDriverIndex(long index);
+  void imUpdateDataSources();
+  void imUpdateDrivers();
+  // The ODBC installer's data source dialog, owned by the window owner.
+  void imManageDataSources(long owner);
+  // Adds the data source dsn of driver through the driver's setup; "Cannot create
+  // DataSource." when the installer refuses.
+  void imCreateDataSource(long owner, const char* driver, const char* dsn);
+
  private:
   void connect(const char* text);
   void close();
@@ -143,4 +181,21 @@ class OVDB_API iOdbcDBase : public POClass<iOdbcDBase, iDatabase> {
   bool hasDelimiter_ = false;
   std::string fieldDelimiter_;
   Faultp<InterObjRep> made_{nullptr, tIndirectReference};  // the last Dynaset answered to Basic
+
+  // The catalogue lists.
+  struct CatalogueField {
+    std::string name;
+    int16_t type = 0;
+    int32_t width = 1;
+  };
+  // Connect's last step: the table list read anew (and with it the fields).
+  void readCatalogue();
+  void readTables();
+  void readFields();
+  void clearCatalogue();
+  std::vector<std::string> tableNames_;
+  std::vector<CatalogueField> fields_;
+  std::vector<std::string> sourceNames_, sourceExtensions_;
+  std::vector<std::string> driverNames_;
+  int32_t tableIndex_ = 0, fieldIndex_ = 0, dataSourceIndex_ = 0, driverIndex_ = 0;
 };
