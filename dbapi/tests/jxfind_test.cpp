@@ -324,19 +324,12 @@ TEST(Conditions, PostgresComparesWholeValuesAndIgnoresCase) {
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
-// Binary values of the test's own, some alike up to a zero byte and differing after it;
-// in their order: NULL, 01, 0100AA, 0100AA00, 0100BB, FF.
-struct Bytes {
-  explicit Bytes(cmg_capabilities* con) : con(con) {
-    exec(con, "DROP TABLE IF EXISTS jxfind_bytes");
-    ok = exec(con, "CREATE TABLE jxfind_bytes(id INTEGER PRIMARY KEY, b BLOB)") &&
-         exec(con,
-              "INSERT INTO jxfind_bytes VALUES(1, X'0100AA'), (2, X'0100BB'), (3, X'01'), (4, X'0100AA00'), "
-              "(5, X'FF'), (6, NULL)");
-  }
-  ~Bytes() { exec(con, "DROP TABLE IF EXISTS jxfind_bytes"); }
-  cmg_capabilities* con;
-  bool ok = false;
+// Binary values, some alike up to a zero byte and differing after it; in their order:
+// NULL, 01, 0100AA, 0100AA00, 0100BB, FF.
+struct Bytes : OwnTable {
+  explicit Bytes(cmg_capabilities* con)
+      : OwnTable(con, "jxfind_bytes", "id INTEGER PRIMARY KEY, b BLOB",
+                 "(1, X'0100AA'), (2, X'0100BB'), (3, X'01'), (4, X'0100AA00'), (5, X'FF'), (6, NULL)") {}
 };
 
 // A binary condition holds the row's bytes against its own with both lengths: a value
