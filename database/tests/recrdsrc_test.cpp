@@ -553,8 +553,8 @@ class ExtentSource : public RecordSourceRep {
  public:
   ExtentSource() : RecordSourceRep(nullptr) {}
   using RecordSourceRep::Extent;
-  using RecordSourceRep::ExtentRules;
   using RecordSourceRep::extentOf;
+  using RecordSourceRep::ExtentRules;
 };
 
 // What a chain of selections covers, read as a text source reads it (columns unbounded,
@@ -589,7 +589,9 @@ TEST(RecordSource, ExtentsOfSelectionChains) {
       {"a negative column", {{tdColumn, -1, 1}}, {0, -1, 0, 0}, {0, -1, 0, 0}},
       {"a negative number of columns", {{tdColumns, 1, -1}}, {0, -1, 0, 0}, {0, -1, 0, 0}},
       {"a row within negative rows", {{tdRows, -1, 3}, {tdParagraphs, 2, 1}}, {2, 0, 0, -1}, {2, 0, 0, 2}},
-      {"a range of text stands for its row", {{tdParagraphs, 1, 1}, {tdCharacters, 2, 3}}, {1, 1, 0, -1},
+      {"a range of text stands for its row",
+       {{tdParagraphs, 1, 1}, {tdCharacters, 2, 3}},
+       {1, 1, 0, -1},
        {1, 1, 0, 2}},
       {"the whole text within rows",
        {{tdRows, 2, 3}, {tdColumn, 1, 1}, {tdAll, 0, 0}, {tdParagraphs, 1, 1}},

@@ -24,7 +24,8 @@ inline std::vector<int32_t> rowOneIds() {
 
 // A table of the test's own: dropped first, made and filled, dropped at the end.
 struct OwnTable {
-  OwnTable(cmg_capabilities* con, const std::string& name, const std::string& columns, const std::string& rows)
+  OwnTable(cmg_capabilities* con, const std::string& name, const std::string& columns,
+           const std::string& rows)
       : con(con), drop("DROP TABLE IF EXISTS " + name) {
     exec(con, drop.c_str());
     ok = exec(con, ("CREATE TABLE " + name + "(" + columns + ")").c_str()) &&
@@ -42,7 +43,8 @@ struct OwnTable {
 // a number or in capitals.
 struct Words : OwnTable {
   explicit Words(cmg_capabilities* con)
-      : OwnTable(con, "jxfind_words", "id INTEGER PRIMARY KEY, word VARCHAR(5), code CHAR(5), note VARCHAR(20)",
+      : OwnTable(con, "jxfind_words",
+                 "id INTEGER PRIMARY KEY, word VARCHAR(5), code CHAR(5), note VARCHAR(20)",
                  "(1, 'apple', 'apple', '150'), (2, 'apply', 'apply', 'ROW 1'), (3, 'plum', 'plum', NULL)") {}
 };
 const char kWords[] = "SELECT id, word, code, note FROM jxfind_words ORDER BY id";
