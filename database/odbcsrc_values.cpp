@@ -99,52 +99,6 @@ void OdbcSource::readOneColumn(int32_t c) {
 
 // ---- selections ----
 
-OdbcSource::Extent OdbcSource::extentOf(const TextDataIndex& index) const {
-  std::vector<STextDataRep> chain;
-  TextDataArray& views = const_cast<TextDataArray&>(views_);
-  for (STextDataRep* item = index.item(); item && chain.size() < 1000;
-       item = item->link >= 0 ? views.at(item->link) : nullptr)
-    chain.push_back(*item);
-  Extent e;
-  e.colCount = dataCount();
-  bool rowsNarrowed = false, colsNarrowed = false;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    switch (it->kind) {
-      case tdAll:
-        e.firstRow = 0;
-        e.rowCount = -1;
-        e.firstCol = 0;
-        e.colCount = dataCount();
-        rowsNarrowed = colsNarrowed = false;
-        break;
-      case tdParagraphs:
-      case tdRows: {
-        long within = rowsNarrowed ? e.rowCount : -1;
-        e.firstRow += it->first;
-        long count = it->second < 0 ? 0 : it->second;
-        e.rowCount = within < 0 ? count : std::max(0L, std::min(count, within - (long)it->first));
-        rowsNarrowed = true;
-        break;
-      }
-      case tdColumn:
-      case tdColumnAlike:
-      case tdColumns: {
-        long within = colsNarrowed ? e.colCount : dataCount();
-        e.firstCol += it->first;
-        if (e.firstCol > dataCount()) e.firstCol = dataCount();
-        long count = it->second < 0 ? 0 : it->second;
-        e.colCount = std::max(0L, std::min(count, within - (long)it->first));
-        if (e.firstCol + e.colCount > dataCount()) e.colCount = dataCount() - e.firstCol;
-        colsNarrowed = true;
-        break;
-      }
-      default:
-        break;  // ranges of text are taken as their enclosing rows and columns
-    }
-  }
-  return e;
-}
-
 ValStringRep* OdbcSource::pdGetValue(const TextDataIndex& index) {
   Extent e = extentOf(index);
   const char* delimiter = db() ? db()->fieldDelimiter() : nullptr;

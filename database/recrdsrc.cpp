@@ -3,10 +3,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "olecls/oclstream.h"
 #include "store/objectstore.h"
@@ -39,6 +41,9 @@ bool EqualNoCase(const char* a, const char* b) {
     if (std::toupper((unsigned char)*a) != std::toupper((unsigned char)*b)) return false;
   return *a == *b;
 }
+
+// The longest chain of selections read; a longer one is taken as cut there.
+const size_t kMaxChain = 1000;
 
 }  // namespace
 
@@ -312,4 +317,50 @@ int RecordSourceRep::getFindCondition(char** pos) {
     return kFindOr;
   }
   return kFindEnd;
+}
+
+RecordSourceRep::Extent RecordSourceRep::extentOf(const TextDataIndex& index,
+                                                  const ExtentRules& rules) const {
+  std::vector<STextDataRep> chain;
+  TextDataArray& views = const_cast<TextDataArray&>(views_);
+  for (STextDataRep* item = index.item(); item && chain.size() < kMaxChain;
+       item = item->link >= 0 ? views.at(item->link) : nullptr)
+    chain.push_back(*item);
+  const bool bounded = rules.fieldCount >= 0;
+  Extent whole;
+  whole.colCount = rules.fieldCount;
+  Extent e = whole;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    long *first = nullptr, *count = nullptr;
+    switch (it->kind) {
+      case tdAll:
+        if (rules.wholeTextResets) e = whole;
+        continue;
+      case tdParagraphs:
+      case tdRows:
+        first = &e.firstRow;
+        count = &e.rowCount;
+        break;
+      case tdColumn:
+      case tdColumnAlike:
+      case tdColumns:
+        first = &e.firstCol;
+        count = &e.colCount;
+        break;
+      default:  // ranges of text are taken as their enclosing selection
+        continue;
+    }
+    if (it->first < 0 || it->second < 0) {
+      *count = 0;
+      continue;
+    }
+    const long within = *count;
+    *first += it->first;
+    *count = within < 0 ? it->second : std::max(0L, std::min((long)it->second, within - (long)it->first));
+    if (bounded && count == &e.colCount) {
+      e.firstCol = std::min(e.firstCol, rules.fieldCount);
+      e.colCount = std::min(e.colCount, rules.fieldCount - e.firstCol);
+    }
+  }
+  return e;
 }

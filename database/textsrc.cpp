@@ -266,41 +266,6 @@ bool TextSource::nextRow(Span& row) {
   return rowFrom(row.end + row.delimLen, row);
 }
 
-TextSource::Extent TextSource::extentOf(const TextDataIndex& index) const {
-  std::vector<STextDataRep> chain;
-  TextDataArray& views = const_cast<TextDataArray&>(views_);
-  for (STextDataRep* item = index.item(); item && chain.size() < 1000;
-       item = item->link >= 0 ? views.at(item->link) : nullptr)
-    chain.push_back(*item);
-  Extent e;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    long *first = nullptr, *count = nullptr;
-    switch (it->kind) {
-      case tdParagraphs:
-      case tdRows:
-        first = &e.firstRow;
-        count = &e.rowCount;
-        break;
-      case tdColumn:
-      case tdColumnAlike:
-      case tdColumns:
-        first = &e.firstCol;
-        count = &e.colCount;
-        break;
-      default:  // the whole text, and ranges taken as their enclosing one
-        continue;
-    }
-    if (it->first < 0 || it->second < 0) {
-      *count = 0;
-      continue;
-    }
-    long within = *count;
-    *first += it->first;
-    *count = within < 0 ? it->second : std::max(0L, std::min((long)it->second, within - (long)it->first));
-  }
-  return e;
-}
-
 std::vector<std::pair<long, TextSource::Span>> TextSource::rowsOf(const Extent& e) {
   std::vector<std::pair<long, Span>> rows;
   Span row;

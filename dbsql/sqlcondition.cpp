@@ -122,6 +122,10 @@ JxStatus sqlConditionInvalid(const char* what, unsigned long value) {
   return 1;
 }
 
+uint16_t sqlConditionType(const sql_qry_fld* f) {
+  return (f->flags & SQLC_BINARY) ? static_cast<uint16_t>(API_BINARY) : f->layerType;
+}
+
 const uint8_t* sqlConditionRowValue(const sql_qry_fld* f, int32_t* length) {
   *length = f->valueLength < 0 ? -1 : f->valueLength;
   if (*length < 0) return nullptr;
@@ -172,11 +176,12 @@ JxStatus sqlSetCondition(sql_qry* q, uint16_t column, uint16_t op, const void* v
     sqlErrorById(4523);
     return 1;
   }
-  // The value's own copy, a fixed-width character value padded to the column's width.
+  // The value's own copy, a fixed-width character value padded to the column's width
+  // (binary values are fetched unpadded, so their conditions stay as given).
   uint8_t* copy = nullptr;
   if (value && length > 0) {
     int32_t size = length;
-    if (f->layerType == API_CHAR && f->length > length) size = f->length;
+    if (f->layerType == API_CHAR && !(f->flags & SQLC_BINARY) && f->length > length) size = f->length;
     copy = static_cast<uint8_t*>(ramAlloc(static_cast<uint32_t>(size) + 1));
     if (!copy) return 1;
     memcpy(copy, value, static_cast<size_t>(length));
@@ -227,12 +232,20 @@ int16_t sqlCompareValues(uint16_t type, const void* a, int32_t la, const void* b
       if (result == 0) result = n - m;
       return orderOf(result);
     }
+    case API_BINARY: {
+      // Every byte counts, a zero too; of two values equal as far as the shorter goes
+      // the shorter is lower.
+      const int32_t n = la < lb ? la : lb;
+      int result = n > 0 ? memcmp(a, b, static_cast<size_t>(n)) : 0;
+      if (result == 0) result = la < lb ? -1 : la > lb ? 1 : 0;
+      return orderOf(result);
+    }
   }
   return SQLORD_NONE;
 }
 
 int16_t sqlConditionHolds(uint16_t type, const void* value, int32_t length, const SqlCondition* c) {
-  if (type < API_CHAR || type > API_DATETIME) return 0;
+  if ((type < API_CHAR || type > API_DATETIME) && type != API_BINARY) return 0;
   // A case-insensitive condition sees the row's value upper-cased, as its own value is.
   char stack[kStackCopy];
   char* upper = nullptr;
@@ -273,7 +286,7 @@ int16_t sqlRowMatches(sql_qry* q) {
       const bool member = c.op == SQLCOND_IN_SET;
       // Once one set member matched, the others are not looked at.
       if (member && setMatched) continue;
-      const int16_t holds = sqlConditionHolds(f->layerType, value, length, &c);
+      const int16_t holds = sqlConditionHolds(sqlConditionType(f), value, length, &c);
       if (holds < 0) return -1;
       if (member) {
         inSet = true;

@@ -191,7 +191,8 @@ uint8_t actionOf(const sql_qry* q, const SeekKeys& keys, bool backwards) {
     const sql_qry_fld* f = q->columns[k.column];
     int32_t length = 0;
     const uint8_t* value = sqlConditionRowValue(f, &length);
-    int16_t order = sqlCompareValues(f->layerType, value, length, k.value, k.length > 0 ? k.length : -1);
+    // A binary column's keys compare as bytes, in the order the data source sorts them.
+    int16_t order = sqlCompareValues(sqlConditionType(f), value, length, k.value, k.length > 0 ? k.length : -1);
     if (order == SQLORD_NONE) return ACT_HIGH_TO_MIDDLE;  // no order: nothing to narrow
     if (order == SQLORD_EQUAL && i + 1 < keys.count) continue;
     const int way = (k.descending ? 2 : 0) + (backwards ? 1 : 0);

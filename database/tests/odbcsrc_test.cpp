@@ -169,4 +169,44 @@ TEST(OdbcSource, SelectionsOverRowsAndColumns) {
   EXPECT_EQ("", Basic("SelDb.Close"));
 }
 
+// One table of selections read over a text source and an ODBC source holding the same
+// rows: both narrow a selection's chain alike, the ODBC source bounding the columns by
+// the result's. (The Dynaset refuses a negative start or number before a source sees it.)
+TEST(OdbcSource, SelectionsReadAsTheTextSourceReadsThem) {
+  testkit::TestDataDir dir("ovdb_same_selections");
+  const std::string path = dir.File("same.txt");
+  textkit::WriteFile(path, "id;label\r\n1;row 1\r\n2;row 2\r\n3;row 3\r\n4;row 4\r\n5;row 5");
+  ASSERT_NE(nullptr, NewObject("DelimitedAscii", "SameTxtDb"));
+  ASSERT_NE(nullptr, NewDynaset("SameTxt"));
+  ASSERT_EQ("", Basic("SameTxtDb.Connect = \"" + path + "\"\nSet SameTxt.Database = SameTxtDb\n"));
+  Bound b("SameOdbc", "SELECT id, label FROM numbered WHERE id <= 5 ORDER BY id");
+  ASSERT_EQ("", b.opened);
+  ASSERT_EQ("", Basic("SameOdbcDb.FieldDelimiter = \";\""));
+  const std::string fiveEmpty = "\r\n\r\n\r\n\r\n";
+  struct Case {
+    const char* selection;
+    std::string value;
+  } const cases[] = {
+      {"Row(1)", "2;row 2"},
+      {"Rows(1, 3)", "2;row 2\r\n3;row 3\r\n4;row 4"},
+      {"Rows(3, 5)", "4;row 4\r\n5;row 5"},  // as far as the rows go
+      {"Rows(1, 3).Rows(1, 5)", "3;row 3\r\n4;row 4"},
+      {"Rows(1, 3).Row(2).Column(0)", "4"},
+      {"Rows(1, 3).Row(3)", ""},
+      {"Column(1)", "row 1\r\nrow 2\r\nrow 3\r\nrow 4\r\nrow 5"},
+      {"Row(0).Columns(0, 2)", "1;row 1"},
+      {"Row(4).Columns(1, 5)", "row 5"},
+      {"Row(1).Column(1)", "row 2"},
+      {"Row(1).Columns(0, 2).Column(1)", "row 2"},
+      {"Row(1).Columns(1, 1).Columns(1, 1)", ""},
+      {"Column(2)", fiveEmpty},  // past the last field
+      {"Rows(1, 3).Columns(3, 2)", "\r\n\r\n"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.value + "\r\n", Basic(std::string("Print SameTxt.") + k.selection + ".Value()")) << k.selection;
+    EXPECT_EQ(k.value + "\r\n", Basic(std::string("Print SameOdbc.") + k.selection + ".Value()")) << k.selection;
+  }
+  EXPECT_EQ("", Basic("SameOdbcDb.Close"));
+}
+
 }  // namespace

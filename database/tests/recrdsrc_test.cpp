@@ -9,6 +9,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/recrdsrc.h"
 #include "dbkit.h"
@@ -544,6 +546,71 @@ TEST(RecordSource, FindFieldRestoresTheText) {
   EXPECT_EQ(2, s.getFindField(&pos));
   EXPECT_STREQ("City=Oslo", text);
   EXPECT_EQ(text + 4, pos);
+}
+
+// The extent routine exposed as the kinds of source call it.
+class ExtentSource : public RecordSourceRep {
+ public:
+  ExtentSource() : RecordSourceRep(nullptr) {}
+  using RecordSourceRep::Extent;
+  using RecordSourceRep::extentOf;
+  using RecordSourceRep::ExtentRules;
+};
+
+// What a chain of selections covers, read as a text source reads it (columns unbounded,
+// a whole-text item within the chain passed over) and as an ODBC source of two columns
+// does (columns bounded by them, a whole-text item starting over).
+TEST(RecordSource, ExtentsOfSelectionChains) {
+  App();
+  Held h(new ExtentSource);
+  ExtentSource& s = *static_cast<ExtentSource*>(h.src);
+  struct Item {
+    int32_t kind, first, second;
+  };
+  struct Want {
+    long firstRow, rowCount, firstCol, colCount;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Item> chain;  // outermost first, each narrowing the one before
+    Want text, odbc;
+  } const cases[] = {
+      {"the whole text", {}, {0, -1, 0, -1}, {0, -1, 0, 2}},
+      {"rows", {{tdRows, 1, 3}}, {1, 3, 0, -1}, {1, 3, 0, 2}},
+      {"rows within rows", {{tdRows, 1, 3}, {tdRows, 1, 5}}, {2, 2, 0, -1}, {2, 2, 0, 2}},
+      {"a row past its rows", {{tdRows, 1, 3}, {tdParagraphs, 3, 1}}, {4, 0, 0, -1}, {4, 0, 0, 2}},
+      {"columns past the fields", {{tdColumns, 1, 5}}, {0, -1, 1, 5}, {0, -1, 1, 1}},
+      {"a column past the fields", {{tdColumn, 3, 1}}, {0, -1, 3, 1}, {0, -1, 2, 0}},
+      {"columns within columns",
+       {{tdColumns, 0, 2}, {tdColumnAlike, 1, 1}, {tdColumns, 0, 3}},
+       {0, -1, 1, 1},
+       {0, -1, 1, 1}},
+      {"a row's column", {{tdParagraphs, 2, 1}, {tdColumn, 1, 1}}, {2, 1, 1, 1}, {2, 1, 1, 1}},
+      {"a negative column", {{tdColumn, -1, 1}}, {0, -1, 0, 0}, {0, -1, 0, 0}},
+      {"a negative number of columns", {{tdColumns, 1, -1}}, {0, -1, 0, 0}, {0, -1, 0, 0}},
+      {"a row within negative rows", {{tdRows, -1, 3}, {tdParagraphs, 2, 1}}, {2, 0, 0, -1}, {2, 0, 0, 2}},
+      {"a range of text stands for its row",
+       {{tdParagraphs, 1, 1}, {tdCharacters, 2, 3}},
+       {1, 1, 0, -1},
+       {1, 1, 0, 2}},
+      {"the whole text within rows",
+       {{tdRows, 2, 3}, {tdColumn, 1, 1}, {tdAll, 0, 0}, {tdParagraphs, 1, 1}},
+       {3, 1, 1, 1},
+       {1, 1, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    TextDataIndex index = s.rootView();
+    for (const Item& i : c.chain) index = TextDataIndex(s.views(), i.kind, i.first, i.second, index);
+    const ExtentSource::ExtentRules text{-1, false}, odbc{2, true};
+    for (const auto& rules : {std::make_pair(&text, &c.text), std::make_pair(&odbc, &c.odbc)}) {
+      const ExtentSource::Extent e = s.extentOf(index, *rules.first);
+      const Want& w = *rules.second;
+      EXPECT_EQ(w.firstRow, e.firstRow) << c.what;
+      EXPECT_EQ(w.rowCount, e.rowCount) << c.what;
+      EXPECT_EQ(w.firstCol, e.firstCol) << c.what;
+      EXPECT_EQ(w.colCount, e.colCount) << c.what << (rules.first == &text ? " (text)" : " (ODBC)");
+    }
+  }
 }
 
 }  // namespace

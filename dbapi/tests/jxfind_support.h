@@ -22,21 +22,30 @@ inline std::vector<int32_t> rowOneIds() {
   return ids;
 }
 
-// Words of the test's own: word VARCHAR(5) and code CHAR(5) hold the same word, note a
-// text that reads as a number or in capitals.
-struct Words {
-  explicit Words(cmg_capabilities* con) : con(con) {
-    exec(con, "DROP TABLE IF EXISTS jxfind_words");
-    ok = exec(con,
-              "CREATE TABLE jxfind_words(id INTEGER PRIMARY KEY, word VARCHAR(5), code CHAR(5), "
-              "note VARCHAR(20))") &&
-         exec(con,
-              "INSERT INTO jxfind_words VALUES(1, 'apple', 'apple', '150'), (2, 'apply', 'apply', 'ROW 1'), "
-              "(3, 'plum', 'plum', NULL)");
+// A table of the test's own: dropped first, made and filled, dropped at the end.
+struct OwnTable {
+  OwnTable(cmg_capabilities* con, const std::string& name, const std::string& columns,
+           const std::string& rows)
+      : con(con), drop("DROP TABLE IF EXISTS " + name) {
+    exec(con, drop.c_str());
+    ok = exec(con, ("CREATE TABLE " + name + "(" + columns + ")").c_str()) &&
+         exec(con, ("INSERT INTO " + name + " VALUES" + rows).c_str());
   }
-  ~Words() { exec(con, "DROP TABLE IF EXISTS jxfind_words"); }
+  ~OwnTable() { exec(con, drop.c_str()); }
+  OwnTable(const OwnTable&) = delete;
+  OwnTable& operator=(const OwnTable&) = delete;
   cmg_capabilities* con;
+  std::string drop;
   bool ok = false;
+};
+
+// Words: word VARCHAR(5) and code CHAR(5) hold the same word, note a text that reads as
+// a number or in capitals.
+struct Words : OwnTable {
+  explicit Words(cmg_capabilities* con)
+      : OwnTable(con, "jxfind_words",
+                 "id INTEGER PRIMARY KEY, word VARCHAR(5), code CHAR(5), note VARCHAR(20)",
+                 "(1, 'apple', 'apple', '150'), (2, 'apply', 'apply', 'ROW 1'), (3, 'plum', 'plum', NULL)") {}
 };
 const char kWords[] = "SELECT id, word, code, note FROM jxfind_words ORDER BY id";
 

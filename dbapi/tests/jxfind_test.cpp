@@ -324,6 +324,72 @@ TEST(Conditions, PostgresComparesWholeValuesAndIgnoresCase) {
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
+// Binary values, some alike up to a zero byte and differing after it; in their order:
+// NULL, 01, 0100AA, 0100AA00, 0100BB, FF.
+struct Bytes : OwnTable {
+  explicit Bytes(cmg_capabilities* con)
+      : OwnTable(con, "jxfind_bytes", "id INTEGER PRIMARY KEY, b BLOB",
+                 "(1, X'0100AA'), (2, X'0100BB'), (3, X'01'), (4, X'0100AA00'), (5, X'FF'), (6, NULL)") {}
+};
+
+// A binary condition holds the row's bytes against its own with both lengths: a value
+// that differs only after a zero byte is another value, and the order is the bytes'
+// (NULL below them all), also when the rows are in the binary column's order.
+TEST(Conditions, BinaryConditionsCompareEveryByte) {
+  Library lib;
+  Connection c;
+  Bytes t(c.engine());
+  ASSERT_TRUE(t.ok);
+  int16_t h = loggedStatement(c.hdbc, "SELECT id, b FROM jxfind_bytes ORDER BY id");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  ASSERT_NE(queryOf(h)->columns[1]->flags & SQLC_BINARY, 0u);
+  const std::string aa("\x01\0\xAA", 3), bb("\x01\0\xBB", 3), aa0("\x01\0\xAA\0", 4), one("\x01", 1);
+  struct Case {
+    int16_t op;
+    std::string value;
+    std::vector<int32_t> rows;
+  } const cases[] = {
+      {JXOP_EQUAL, bb, {2}},
+      {JXOP_EQUAL, aa, {1}},
+      {JXOP_EQUAL, aa0, {4}},
+      {JXOP_EQUAL, one, {3}},
+      {JXOP_NOT_EQUAL, aa, {2, 3, 4, 5, 6}},
+      {JXOP_LESS, aa0, {1, 3, 6}},
+      {JXOP_GREATER, aa, {2, 4, 5}},
+      {JXOP_GREATER_EQUAL, std::string("\xFF", 1), {5}},
+  };
+  for (const Case& k : cases) {
+    ASSERT_EQ(jxRecClearConditions(h), 0);
+    ASSERT_EQ(jxRecSetConditionBinary(h, 2, k.op, k.value.data(), static_cast<int32_t>(k.value.size())), 0)
+        << jxErrMsg();
+    EXPECT_EQ(walk(h, JXFIND_BEGIN, JXFIND_NEXT, JXFIND_SKIP), k.rows) << k.op << " " << k.value.size();
+  }
+  // Set members on one column: a row equal to either.
+  ASSERT_EQ(jxRecClearConditions(h), 0);
+  ASSERT_EQ(jxRecSetConditionBinary(h, 2, JXOP_IN_SET, one.data(), 1), 0);
+  ASSERT_EQ(jxRecSetConditionBinary(h, 2, JXOP_IN_SET, bb.data(), 3), 0);
+  EXPECT_EQ(walk(h, JXFIND_BEGIN, JXFIND_NEXT, JXFIND_SKIP), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(jxEndSQL(h), 0);
+
+  // In the column's own order the search narrows by the ordering column and must land
+  // on the same rows.
+  h = loggedStatement(c.hdbc, "SELECT id, b FROM jxfind_bytes ORDER BY b");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  const std::string ff("\xFF", 1);
+  struct Found {
+    const std::string* value;
+    int32_t row, id;
+  } const found[] = {{&one, 2, 3}, {&aa, 3, 1}, {&aa0, 4, 4}, {&bb, 5, 2}, {&ff, 6, 5}};
+  for (const Found& k : found) {
+    ASSERT_EQ(jxRecClearConditions(h), 0);
+    ASSERT_EQ(
+        jxRecSetConditionBinary(h, 2, JXOP_EQUAL, k.value->data(), static_cast<int32_t>(k.value->size())), 0);
+    EXPECT_EQ(jxRecFind(h, JXFIND_BEGIN, JXFIND_NEXT), k.row) << k.id << jxErrMsg();
+    EXPECT_EQ(jxValLong(h, 1), k.id) << jxErrMsg();
+  }
+  EXPECT_EQ(jxEndSQL(h), 0);
+}
+
 // Conditions set on a statement go with it; clause 1 stays the statement's own WHERE.
 TEST(Conditions, TheClauseIsTheStatementsOwn) {
   Library lib;

@@ -1,8 +1,8 @@
 // Find conditions: the order of two values of every layer type as a table (NULLs, packed
 // decimals of both signs, integers, floats widened, date/time texts, the international
-// collation), LIKE and NOT LIKE with a NULL side, the set member, and sqlSetCondition on
-// a query of the SQLite DSN (its refusals keep what was set, case-insensitive values
-// upper-cased) and of PostgreSQL (fixed-width values padded).
+// collation, binary bytes through zero bytes), LIKE and NOT LIKE with a NULL side, the
+// set member, and sqlSetCondition on a query of the SQLite DSN (its refusals keep what was
+// set, case-insensitive values upper-cased) and of PostgreSQL (fixed-width values padded).
 #include "dbsql/sqlcondition.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlmessages.h"
@@ -65,7 +65,15 @@ TEST(Condition, TheOrderOfTwoValuesByType) {
       {"text by collation, not bytes", API_VARCHAR, "b", "C", SQLORD_LOWER},
       {"text prefix", API_CHAR, "AB", "ABC", SQLORD_LOWER},
       {"text equal", API_VARCHAR, "same", "same", SQLORD_EQUAL},
-      {"no order for binary", API_BINARY, "a", "b", SQLORD_NONE},
+      // Binary values: bytes in order, unsigned, a zero byte and what follows it too.
+      {"binary after a zero byte", API_BINARY, std::string("\x01\0\xAA", 3), std::string("\x01\0\xBB", 3),
+       SQLORD_LOWER},
+      {"binary equal through a zero", API_BINARY, std::string("\0\0\x7F", 3), std::string("\0\0\x7F", 3),
+       SQLORD_EQUAL},
+      {"binary shorter is lower", API_BINARY, std::string("\x01\0", 2), std::string("\x01\0\0", 3), SQLORD_LOWER},
+      {"binary bytes unsigned", API_BINARY, "\xFF", "\x7F", SQLORD_HIGHER},
+      {"binary not by collation", API_BINARY, "b", "C", SQLORD_HIGHER},
+      {"no order for another type", API_BIGINT, "a", "b", SQLORD_NONE},
   };
   for (const OrderCase& c : cases) {
     EXPECT_EQ(sqlCompareValues(c.type, c.a.data(), lengthOf(c.a), c.b.data(), lengthOf(c.b)), c.order) << c.what;
@@ -105,7 +113,11 @@ TEST(Condition, OperatorsLikeAndCase) {
       {"NOT LIKE NULL pattern", API_VARCHAR, "abc", SQLCOND_NOT_LIKE, kNull, SQLCOND_EXACT, 1},
       {"= any case", API_VARCHAR, "Abc", SQLCOND_EQ, "ABC", SQLCOND_ANY_CASE, 1},
       {"= exact case", API_VARCHAR, "Abc", SQLCOND_EQ, "ABC", SQLCOND_EXACT, 0},
-      {"a type outside 1 to 8", API_BINARY, "a", SQLCOND_NE, "b", SQLCOND_EXACT, 0},
+      {"a type outside 1 to 8", API_BIGINT, "a", SQLCOND_NE, "b", SQLCOND_EXACT, 0},
+      {"binary = differs after a zero", API_BINARY, std::string("ab\0c", 4), SQLCOND_EQ, std::string("ab\0d", 4),
+       SQLCOND_EXACT, 0},
+      {"binary <> differs after a zero", API_BINARY, std::string("ab\0c", 4), SQLCOND_NE, std::string("ab\0d", 4),
+       SQLCOND_EXACT, 1},
   };
   for (const HoldsCase& c : cases) {
     SqlCondition cond{};

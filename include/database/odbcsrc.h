@@ -108,12 +108,6 @@ class OVDB_API OdbcSource : public RecordSourceRep {
     bool fetched = false;
     std::string putText;  // the text of the last put since the row was fetched
   };
-  // What a selection covers: rows [firstRow, firstRow + rowCount) (rowCount -1: to the
-  // end) and columns [firstCol, firstCol + colCount).
-  struct Extent {
-    long firstRow = 0, rowCount = -1, firstCol = 0, colCount = 0;
-  };
-
   iOdbcDBase* db() const;
   // Forgets a statement whose connection has closed since it was executed.
   void dropStaleStatement();
@@ -139,7 +133,10 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   void refuseWhenReadOnly() const;
   // Opens the slot of a new row at row (from 0) and makes it current.
   void openNewRow(long row);
-  Extent extentOf(const TextDataIndex& index) const;
+  // Columns are bounded by the result's columns.
+  Extent extentOf(const TextDataIndex& index) const {
+    return RecordSourceRep::extentOf(index, {dataCount(), true});
+  }
   // The formats read from a stream, applied once the statement is described.
   void applyPendingFormats();
   void find(const char* target, int16_t start, int16_t direction);

@@ -175,6 +175,24 @@ class OVDB_API RecordSourceRep : public CountedObject {
   int getFindCondition(char** pos);
 
  protected:
+  // What a selection covers: rows [firstRow, firstRow + rowCount) (rowCount -1: to the
+  // end), columns [firstCol, firstCol + colCount) (colCount -1: all).
+  struct Extent {
+    long firstRow = 0, rowCount = -1, firstCol = 0, colCount = -1;
+    bool wholeRows() const { return colCount < 0; }
+  };
+  // How a kind of source reads a selection: fieldCount (-1: none) bounds the columns by
+  // the fields, which are all of them before any narrowing; with wholeTextResets a
+  // whole-text item within the chain starts over from every row and column.
+  struct ExtentRules {
+    long fieldCount;
+    bool wholeTextResets;
+  };
+  // What index covers, its chain narrowed from the outermost item in: a rows or columns
+  // item counts from the start of the one it narrows and stays within it, a negative
+  // start or number selects none; ranges of text stand for their enclosing selection.
+  Extent extentOf(const TextDataIndex& index, const ExtentRules& rules) const;
+
   // Opens path truncated (a read-only file or an empty name raises "Cannot write file
   // <path>"), lets write fill it, and raises the same when the bytes did not reach it.
   static void WriteTextFile(const std::string& path, const std::function<void(std::ostream&)>& write);

@@ -128,13 +128,6 @@ class OVDB_API TextSource : public RecordSourceRep {
   struct Span {
     size_t start = 0, end = 0, delimLen = 0;
   };
-  // What a selection covers: rows [firstRow, firstRow + rowCount) (rowCount -1: to the
-  // end), columns [firstCol, firstCol + colCount) (colCount -1: all).
-  struct Extent {
-    long firstRow = 0, rowCount = -1, firstCol = 0, colCount = -1;
-    bool wholeRows() const { return colCount < 0; }
-  };
-
   iTextDBase* db() const;
   iDelimitedDBase* delimited() const;
   iFixedDBase* fixed() const;
@@ -171,7 +164,10 @@ class OVDB_API TextSource : public RecordSourceRep {
   bool rowFrom(size_t pos, Span& row);
   bool endsWithDelimiter() const;
   void setCurrent(long n);
-  Extent extentOf(const TextDataIndex& index) const;
+  // Columns are not bounded by the fields: a row's text may hold more.
+  Extent extentOf(const TextDataIndex& index) const {
+    return RecordSourceRep::extentOf(index, {-1, false});
+  }
   // The rows the extent covers, in order (reads as far as they go).
   std::vector<std::pair<long, Span>> rowsOf(const Extent& e);
   // The part of row that columns [first, first + count) take (count -1: all).

@@ -27,7 +27,7 @@ enum SqlConditionOp : uint16_t {
 enum SqlConditionCase : uint16_t { SQLCOND_ANY_CASE = 0, SQLCOND_EXACT = 1 };
 
 // A row value against a condition value: first lower, equal, first higher; or no order
-// for a value type outside 1 to 8 (every condition on it fails).
+// for a value type outside 1 to 8 and API_BINARY (every condition on it fails).
 enum SqlValueOrder : int16_t { SQLORD_NONE = -1, SQLORD_LOWER = 0, SQLORD_EQUAL = 1, SQLORD_HIGHER = 2 };
 
 // One condition: 14 bytes on the 32-bit build. A length of 0 or less is NULL (no value).
@@ -71,8 +71,9 @@ JXSQL04_API JxStatus sqlClearCondition(sql_qry* query);
 // The same without the entry and leave hooks, for the closes; 1 only for a null query.
 JXSQL04_API JxStatus sqlFreeConditions(sql_qry* query);
 
-// A value of layer type (1 to 8) against another; a negative length is NULL, which is
-// lower than every value and equal to NULL. SqlValueOrder.
+// A value of layer type (1 to 8, or API_BINARY: bytes in order, a zero byte too) against
+// another; a negative length is NULL, which is lower than every value and equal to NULL.
+// SqlValueOrder.
 JXSQL04_API int16_t sqlCompareValues(uint16_t type, const void* a, int32_t aLength, const void* b,
                                      int32_t bLength);
 // Whether a row value (a negative length is NULL) satisfies the condition, the set
