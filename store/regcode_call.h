@@ -78,7 +78,8 @@ struct HeldRegs {
 // caller's OP_CALL when the body ends. A Basic call then takes no C++ stack, and none of
 // the entry and exit work of a C++ call of the dispatch loop. The record, the callee's
 // registers and its cells are taken together off the value stack. A lean callee's frame
-// (RegCode::lean_) is made only when the callee calls, runs a tree or fails.
+// (RegCode::lean_) is made only when the callee calls one that is not lean (or reads its
+// own cells for a call), runs a tree or fails (RegCallMake).
 struct InLoopCall {
   // The caller: its code, frame and registers (filled in by RegCallEnter), and where it goes
   // on (by RegCode::exec).
