@@ -944,8 +944,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             // call that cannot be made directly leaves the registers as they were and the
             // unit runs as a tree.
             if (p->w) goto fail;  // the detached twin: it would read a held member's register
-            if (kCalls && act && !act->made) {
-              RegCallMakeFrame(*act);  // a lean callee calls: now it needs its frame
+            if (kCalls && act && !act->made && CallReadsCells(p)) {
+              RegCallMake(*act);  // a lean callee reads its cells for the call: it needs its frame
               vars = fp->vars;
             }
             InterObjRep* callMe;
@@ -986,7 +986,18 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             // (Entering reads no held local's cell: the callee takes a held variable's value
             // from its register. The held locals the call can reach go to their cells after.)
             if (InLoopCall* call = kCalls ? RegCallEnter(*self, *fp, p, r, fn, callMe) : nullptr) {
-              self->flush(*fp, r, members, call->aliasesKept ? self->staticHeld_ : self->callHeld_);
+              const std::vector<Held>& around = call->aliasesKept ? self->staticHeld_ : self->callHeld_;
+              // A lean caller calling a lean callee with nothing to write back keeps its frame
+              // waiting (RegCallMake); any other call is made on the caller's frame.
+              if (act && !act->made && (!call->callee->lean_ || !around.empty())) {
+                RegCallMake(*act);
+                vars = fp->vars;
+              }
+              if (!call->callee->lean_) {
+                RegCallMakeFrame(*call);
+                PassArguments(*fp, call->frame(), call->cells(), p + 2, p->a, r);
+              }
+              self->flush(*fp, r, members, around);
               // The callee's code runs here, from its start (as a frame made from the
               // template runs it: the fast form, no held members).
               call->prev = act;
@@ -1006,6 +1017,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               base = forms[0];
               p = base - 1;
               break;
+            }
+            if (kCalls && act && !act->made) {
+              RegCallMake(*act);  // the call is made in full on the caller's frame
+              vars = fp->vars;
             }
             self->flush(*fp, r, members, self->callHeld_);
             switch (RegCallRun(*self, *fp, p, r, fn, callMe, callResult)) {
@@ -1051,6 +1066,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
               InLoopCall* call = act;
               OV_RESUME_CALLER(call);
               ValueStack::release(call->mark);
+              --g_frameDepth;  // (counted when it entered)
               r[p->d] = result;
               p += p->a + 1;  // its data
               break;

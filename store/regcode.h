@@ -192,7 +192,8 @@ class RegCode {
   bool storesLast_ = false;
   // Lean: a block whose parameters are all held and whose code reads no cells and has no
   // backward jumps (it may call, and run trees). A call of it makes its frame only when it
-  // calls, runs a tree or fails; until then nothing can see the frame, so none is needed.
+  // calls a callee that is not lean, runs a tree or fails; until then nothing can see the
+  // frame, so none is needed.
   // A Sub's block may be lean too (it has no result), and lean code may read and write the
   // current object's plain members (OP_LDM, OP_STM: the frame's object is set without it).
   bool lean_ = false;

@@ -368,7 +368,28 @@ void RegCallResult(InLoopCall& call, Reg& result) {
   TakeResult(*f.vars[f.code->resultSlot()], call.p->b, result);
 }
 
-void RegCallMake(InLoopCall& call) { RegCallMakeFrame(call); }
+void RegCallMake(InLoopCall& newest) {
+  // Newest first: each waiting caller's frame and record are already where they will be, so
+  // every frame can be linked to its caller's before that one is made.
+  StackFrame* const below = g_frameTop;
+  HeldRegs* const heldBelow = g_heldRegs;
+  for (InLoopCall* c = &newest; c;) {
+    InLoopCall* prev = c->prev;
+    const bool waits = prev && !prev->made;
+    StackFrame& f = c->frame();
+    const int line = f.line;
+    StartCallFrame(f, c->me, c->fn, c->fn->procCode());
+    f.line = line;
+    if (c->callee->sub_) f.kind = FRM_PROCEDURE;
+    f.vars = CopyFrameTemplate(c->cells(), c->callee->frameTemplate_, c->callee->frameSlots_);
+    c->held = HeldRegs{waits ? &prev->held : heldBelow, c->caller, c->code, c->r, c->aliasesKept};
+    f.caller = waits ? &prev->frame() : below;
+    c->made = true;
+    c = waits ? prev : nullptr;
+  }
+  g_heldRegs = &newest.held;
+  g_frameTop = &newest.frame();
+}
 
 void RegCallUnwind(InLoopCall* call) {
   // As the error would leave each frame through RunAnnotated, the frame's end and
@@ -379,6 +400,8 @@ void RegCallUnwind(InLoopCall* call) {
     if (c->made) {
       LeaveCallFrame(c->frame(), c->cells(), c->callee->frameSlots_, !c->callee->frameNumeric_);
       LeaveHeldOnError(c->held);
+    } else {
+      --g_frameDepth;  // (counted when it entered)
     }
     ValueStack::release(c->mark);
     return prev;

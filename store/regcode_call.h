@@ -78,7 +78,8 @@ struct HeldRegs {
 // caller's OP_CALL when the body ends. A Basic call then takes no C++ stack, and none of
 // the entry and exit work of a C++ call of the dispatch loop. The record, the callee's
 // registers and its cells are taken together off the value stack. A lean callee's frame
-// (RegCode::lean_) is made only when the callee calls, runs a tree or fails.
+// (RegCode::lean_) is made only when the callee calls one that is not lean (or reads its
+// own cells for a call), runs a tree or fails (RegCallMake).
 struct InLoopCall {
   // The caller: its code, frame and registers (filled in by RegCallEnter), and where it goes
   // on (by RegCode::exec).
@@ -263,7 +264,7 @@ __attribute__((always_inline)) inline void RegCallRegisters(const RegCode& calle
 }
 
 // The callee's frame (see RegCallEnter) made now: from the template, on the execution stack,
-// the caller's registers recorded as waiting.
+// the caller's registers recorded as waiting. (Its depth was counted when the call entered.)
 __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
   const RegCode* callee = call.callee;
   StackFrame& f = call.frame();
@@ -274,16 +275,30 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
   g_heldRegs = &call.held;
   f.caller = g_frameTop;
   g_frameTop = &f;
-  ++g_frameDepth;
   call.made = true;
 }
-// The same out of the dispatch loop, for a lean callee that needs its frame after all.
+// The frames of a lean callee that needs its frame after all (out of the dispatch loop), and
+// of the lean callers it runs in whose frames wait too: a lean callee calling another lean
+// one leaves its own frame unmade (nothing reads it while only registers are computed), so
+// the calls without frames are always the newest of the chain. They are made as the calls
+// would have made them one by one: each on its caller's frame, its line the one its call
+// set, the registers of its caller recorded as waiting.
 void RegCallMake(InLoopCall& call);
+// Whether the call at p reads the cells of the frame it is made from: the object variable it
+// is made through, or a variable passed by reference that the caller does not hold.
+__attribute__((always_inline)) inline bool CallReadsCells(const RegCode::Instr* p) {
+  if (p[1].w >> 1) return true;
+  if (!p[1].b) return false;
+  for (int i = 0; i < p->a; ++i)
+    if (p[2 + i].d == CARG_ALIAS && !p[2 + i].w) return true;
+  return false;
+}
 
 // The record of the call at p (an OP_CALL of code, run on caller with the registers r) of fn,
-// with the callee's registers (RegCallRegisters); a lean callee's frame waits (RegCallMake),
-// any other is made, the arguments in its cells. Null when the call cannot run in the
-// caller's loop (then RegCallRun makes it). The caller fills in where it goes on.
+// with the callee's registers (RegCallRegisters), counted in the depth; its frame is not made
+// yet (RegCallMakeFrame, or RegCallMake for a lean callee, which may end without one). Null
+// when the call cannot run in the caller's loop (then RegCallRun makes it). The caller fills
+// in where it goes on.
 __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, StackFrame& caller,
                                                                const RegCode::Instr* p, Reg* r,
                                                                InterProcField* fn, InterObjRep* me) {
@@ -309,12 +324,11 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, St
   // (The code that leaves the variables in their cells holds none of them: refMask_ 0.)
   call->aliasesKept = !(p[1].b & ~callee->refMask_);
   RegCallRegisters(*callee, caller, p, r, call->regs);
-  if (!callee->lean_) {
-    RegCallMakeFrame(*call);
-    PassArguments(caller, call->frame(), call->cells(), p + 2, p->a, r);
-  } else {
-    call->frame().me = me;  // what lean code reads of its frame before it is made (members)
-  }
+  // What lean code reads and writes of its frame before it is made: the object (members),
+  // and the line its calls set.
+  call->frame().me = me;
+  call->frame().line = 0;
+  ++g_frameDepth;
   return call;
 }
 
