@@ -1,6 +1,9 @@
 // The launcher's main and the run of an application.
 #include "runtime/launch.h"
 
+#include <windows.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "runtime/app.h"
@@ -60,4 +63,16 @@ int LauncherMain(int argc, char** argv) {
   }
   StopWatchdog();
   return code;
+}
+
+// Everything the run must leave behind is done when main returns: the application's
+// "Shutdown", the modules unloaded (and saved where the closing asked it), the splash
+// and the watchdog gone, OLE and the fault handlers left. What remains are the
+// libraries' detach notifications and the run-time's exit handlers, which free memory
+// the process gives back anyway; only the C streams' buffers may still hold output.
+int EndLauncherProcess(int code) {
+  if (LOBYTE(LOWORD(GetVersion())) <= 3) return code;
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), UINT(code));
+  return code;  // not reached
 }

@@ -13,3 +13,10 @@ int RunApplication(const LaunchArgs& args);
 // The launcher's main: process guard, watchdog, command line (the usage box and -1 when
 // it does not fit), then RunApplication.
 int LauncherMain(int argc, char** argv);
+
+// How a launcher program's entry point ends once main has returned code: on Windows 95
+// and NT 4 or later (major version above 3) the process is terminated at once, which
+// skips the libraries' detach work and the run-time's exit handlers; before that the C
+// run-time's streams are flushed, so that nothing written through them is lost. On
+// older systems the code is returned for the entry point to return.
+int EndLauncherProcess(int code);
