@@ -46,7 +46,8 @@ int RunApplication(const LaunchArgs& args) {
     LauncherMessageBox(nullptr, "Unknown error.", "Error", kErrorStyle);
   }
   Destroy(app);
-  DestroySplash();
+  // The splash stays: it is the super window for the whole process, and the process's
+  // end takes it with the rest (a later run in the same process keeps this window).
   return code;
 }
 
@@ -66,10 +67,11 @@ int LauncherMain(int argc, char** argv) {
 }
 
 // Everything the run must leave behind is done when main returns: the application's
-// "Shutdown", the modules unloaded (and saved where the closing asked it), the splash
-// and the watchdog gone, OLE and the fault handlers left. What remains are the
-// libraries' detach notifications and the run-time's exit handlers, which free memory
-// the process gives back anyway; only the C streams' buffers may still hold output.
+// "Shutdown", the modules unloaded (and saved where the closing asked it), the watchdog
+// gone, OLE and the fault handlers left. What remains are the splash window, the
+// libraries' detach notifications and the run-time's exit handlers, which the system
+// takes or frees with the process anyway; only the C streams' buffers may still hold
+// output.
 int EndLauncherProcess(int code) {
   if (LOBYTE(LOWORD(GetVersion())) <= 3) return code;
   std::fflush(nullptr);

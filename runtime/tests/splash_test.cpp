@@ -54,6 +54,7 @@ void Pump() {
 }
 
 TEST(LauncherSplash, WithoutAFileTheWindowExistsEmpty) {
+  DestroySplash();  // one left by an earlier run in this process
   ShowSplash(nullptr, 0);
   HWND splash = SplashHandle();
   ASSERT_NE(nullptr, splash);
@@ -81,6 +82,7 @@ TEST(LauncherSplash, ABitmapSizesTheWindowAndTheStatusLineDrawsOnIt) {
   testkit::TestDataDir dir("ovrun_splash");
   std::string bmp = dir.File("splash.bmp");
   WriteBitmap(bmp, 120, 80, RGB(200, 30, 30));
+  DestroySplash();
   ShowSplash(bmp.c_str(), 1);
   HWND splash = SplashHandle();
   ASSERT_NE(nullptr, splash);
