@@ -61,6 +61,11 @@ TEST(LauncherSplash, WithoutAFileTheWindowExistsEmpty) {
   char cls[32];
   GetClassNameA(splash, cls, sizeof cls);
   EXPECT_STREQ("OrvanelMain", cls);
+  // The class: the program's icon 101 for both sizes (ovrun.exe has one; this test
+  // program none), the wait cursor, its own DC.
+  EXPECT_EQ(GetClassLongPtrA(splash, GCLP_HICON), GetClassLongPtrA(splash, GCLP_HICONSM));
+  EXPECT_EQ(LoadCursorA(nullptr, IDC_WAIT), reinterpret_cast<HCURSOR>(GetClassLongPtrA(splash, GCLP_HCURSOR)));
+  EXPECT_EQ(DWORD(CS_OWNDC | CS_BYTEALIGNCLIENT), DWORD(GetClassLongPtrA(splash, GCL_STYLE)));
   EXPECT_FALSE(SplashHasBitmap());
   SIZE s = WindowSize(splash);
   EXPECT_EQ(0, s.cx);
