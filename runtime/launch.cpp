@@ -1,6 +1,9 @@
 // The launcher's main and the run of an application.
 #include "runtime/launch.h"
 
+#include <windows.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "runtime/app.h"
@@ -43,7 +46,8 @@ int RunApplication(const LaunchArgs& args) {
     LauncherMessageBox(nullptr, "Unknown error.", "Error", kErrorStyle);
   }
   Destroy(app);
-  DestroySplash();
+  // The splash stays: it is the super window for the whole process, and the process's
+  // end takes it with the rest (a later run in the same process keeps this window).
   return code;
 }
 
@@ -60,4 +64,17 @@ int LauncherMain(int argc, char** argv) {
   }
   StopWatchdog();
   return code;
+}
+
+// Everything the run must leave behind is done when main returns: the application's
+// "Shutdown", the modules unloaded (and saved where the closing asked it), the watchdog
+// gone, OLE and the fault handlers left. What remains are the splash window, the
+// libraries' detach notifications and the run-time's exit handlers, which the system
+// takes or frees with the process anyway; only the C streams' buffers may still hold
+// output.
+int EndLauncherProcess(int code) {
+  if (LOBYTE(LOWORD(GetVersion())) <= 3) return code;
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), UINT(code));
+  return code;  // not reached
 }

@@ -3,10 +3,11 @@
 // arguments reach the application unchanged.
 #include <windows.h>
 
+#include "runtime/launch.h"
 #include "runtime/stubrecord.h"
 #include "winlib/applicat.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int cmdShow) {
   TApplication::SetWinMainParams(instance, prev, cmdLine, cmdShow);
-  return StubMain(__argc, __argv);
+  return EndLauncherProcess(StubMain(__argc, __argv));
 }

@@ -7,9 +7,9 @@
 #include "runtime/launch.h"
 #include "winlib/applicat.h"
 
-// The run-time library parsed the command line into __argc/__argv. The program returns
-// normally so that libraries detach, buffers are flushed and OLE shuts down.
+// The run-time library parsed the command line into __argc/__argv. The process ends as
+// EndLauncherProcess decides, once main has shut the application down.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR cmdLine, int cmdShow) {
   TApplication::SetWinMainParams(instance, prev, cmdLine, cmdShow);
-  return LauncherMain(__argc, __argv);
+  return EndLauncherProcess(LauncherMain(__argc, __argv));
 }

@@ -41,17 +41,22 @@ SplashWin* g_splash = nullptr;
 int g_statusLines = 0;
 int g_lastCommand = 0;
 
+// The small icon is the class icon itself: the icon holds one 32 x 32 image, so a small
+// one would be that image scaled anyway, and a class registered without one has it
+// copied and scaled at once (under Wine), at the cost of the first window.
 void RegisterSplashClass(HINSTANCE instance) {
-  WNDCLASSA wc = {};
-  if (GetClassInfoA(instance, kClassName, &wc)) return;
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  if (GetClassInfoExA(instance, kClassName, &wc)) return;
   wc.style = CS_OWNDC | CS_BYTEALIGNCLIENT;
   wc.lpfnWndProc = SplashWndProc;
   wc.hInstance = instance;
   wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconId));
+  wc.hIconSm = wc.hIcon;
   wc.hCursor = LoadCursorA(nullptr, IDC_WAIT);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kClassName;
-  if (!RegisterClassA(&wc)) ThrowSystemError(0, nullptr);
+  if (!RegisterClassExA(&wc)) ThrowSystemError(0, nullptr);
 }
 
 SplashWin::SplashWin(const char* file) {

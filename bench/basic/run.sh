@@ -21,10 +21,12 @@
 # against one that only loads the window library; a hidden window keeps the desktop up
 # meanwhile, as the shell does on Windows (below). Last the compile of a generated
 # 10,000-line file against Gambas's compiler.
-# Installs gambas3-scripter and lua5.4 with apt-get when missing (only here, never in tests).
+# Installs gambas3-scripter and lua5.4 with apt-get when missing and the programs are run
+# (only here, never in tests).
 # The exit code is 1 when a program failed.
 # Usage: bash bench/basic/run.sh [-n RUNS] [-startup] [build dir] [program...]
-# -startup measures the start-up alone.
+# -startup measures the start-up alone; OV_OTHER_LAUNCHER=PROGRAM times a second launcher
+# beside ovrun.exe.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -41,7 +43,8 @@ runner=$build/bin/basicrun.exe
 missing=()
 command -v gbs3 >/dev/null || missing+=(gambas3-scripter)
 command -v lua5.4 >/dev/null || missing+=(lua5.4)
-if [ ${#missing[@]} -gt 0 ]; then
+# The start-up alone needs neither.
+if [ ${#missing[@]} -gt 0 ] && [ $startup_only = 0 ]; then
   apt-get update -qq >/dev/null && apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 bash "$root/scripts/setup-prefix.sh" >/dev/null
@@ -225,7 +228,12 @@ desktop=$!
 for _ in $(seq 300); do grep -q . "$tmp/desktop.out" && break; sleep 0.1; done
 grep -q ready "$tmp/desktop.out" ||
   echo "start-up   (the desktop holder opened no window: windowed runs may pay for the desktop)"
-se= sh= sl= sw= su=
+se= sh= sl= sw= su= so=
+# OV_OTHER_LAUNCHER: another build of the launcher (a copy beside ovrun.exe made from
+# another commit, say), timed in the same runs for a comparison that the machine's load
+# disturbs less than two runs of this script would.
+other=${OV_OTHER_LAUNCHER:-}
+[ -z "$other" ] || [ -f "$other" ] || { echo "no $other"; exit 1; }
 for ((run = 1; run <= runs * 2; run++)); do
   t=$(now); "$OV_WINE" "$runner" "$tmp/empty.bas" Main >/dev/null 2>&1; se="$se $((($(now) - t) / 1000000))"
   t=$(now); "$OV_WINE" "$tmp/hello.exe" >/dev/null 2>&1; sh="$sh $((($(now) - t) / 1000000))"
@@ -236,6 +244,12 @@ for ((run = 1; run <= runs * 2; run++)); do
     t=$(now)
     if (cd "$tmp" && "$OV_WINE" "$launcher" empty.obo -app Empty >/dev/null 2>&1); then
       sl="$sl $((($(now) - t) / 1000000))"
+    fi
+  fi
+  if [ -n "$other" ]; then
+    t=$(now)
+    if (cd "$tmp" && "$OV_WINE" "$other" empty.obo -app Empty >/dev/null 2>&1); then
+      so="$so $((($(now) - t) / 1000000))"
     fi
   fi
 done
@@ -253,6 +267,14 @@ if [ -z "${sl// /}" ] && [ -f "$launcher" ]; then
 elif [ -n "$sl" ]; then
   sl=$(echo "$sl" | best)
   awk -v e="$sl" -v h="$sh" -v w="$sw" 'BEGIN { printf "start-up   empty application (ovrun) %d ms, hello.exe %d ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", e, h, e / h, e / w }'
+fi
+if [ -n "$other" ]; then
+  if [ -z "${so// /}" ]; then
+    echo "start-up   empty application ($(basename "$other")): no start succeeded"
+  else
+    so=$(echo "$so" | best)
+    awk -v e="$so" -v h="$sh" -v w="$sw" -v n="$(basename "$other")" 'BEGIN { printf "start-up   empty application (%s) %d ms, hello.exe %d ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", n, e, h, e / h, e / w }'
+  fi
 fi
 [ $startup_only = 0 ] || exit $failed
 

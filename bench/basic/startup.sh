@@ -3,8 +3,10 @@
 # ovrun.exe loads (Wine's +loaddll), and the time each of them takes to load and
 # initialise in a fresh process, in the order the launcher loads them, the system's
 # window, OLE and run-time libraries first (a C program that calls LoadLibrary on each and
-# times it). The desktop is kept up by a hidden window meanwhile, as run.sh does.
-# Prints the best of the runs for each library.
+# times it). Then the launcher's own run by phase, from Wine's trace of it: images
+# mapped, each library's initialisation, the program itself and the detach at the end.
+# The desktop is kept up by a hidden window meanwhile, as run.sh does.
+# Prints the best of the runs for each item.
 # Usage: bash bench/basic/startup.sh [-n RUNS] [build dir]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -78,3 +80,40 @@ cat "$tmp"/load.* | awk '{ if (!($1 in best) || $2 < best[$1]) best[$1] = $2; if
   END { for (i = 1; i <= n; i++) { printf "  %-24s %7.1f\n", order[i], best[order[i]]; sum += best[order[i]] }
         printf "  %-24s %7.1f\n", "all", sum }'
 rm -f "$build/bin/ov_loadeach.exe"
+
+# Where the launcher's own run goes, from Wine's trace of it (timestamps in ms; the
+# tracing itself costs some): the images mapped before any code runs, the libraries'
+# initialisation (each one's process attach, which includes the libraries that it
+# loads meanwhile), and the program itself: the launcher's static initialisers, main,
+# its windows and its shutdown, with the libraries loaded while it runs (the display
+# driver for the first window among them). Then the libraries' detach at the end (none
+# when the process is ended at once). Best of the runs for each item.
+for ((r = 1; r <= runs; r++)); do
+  (cd "$tmp" && WINEDEBUG=+timestamp,+module,+loaddll "$OV_WINE" "$launcher" empty.obo -app Empty 2>&1 >/dev/null) |
+    tr -d '\r' | awk '
+    { split($1, f, ":"); t = f[1] * 1000 }
+    NR == 1 { t0 = t }
+    / Loaded L"/ { n = $0; sub(/.*Loaded L"/, "", n); sub(/".*/, "", n); sub(/.*\\/, "", n)
+      if (!attaching) early[n] = 1; else late[n] = 1 }
+    /process_attach \(L"[^"]*",.*- START$/ { n = $0; sub(/.*\(L"/, "", n); sub(/".*/, "", n)
+      if (!attaching) first = t; attaching = 1; start[n] = t }
+    /process_attach \(L"[^"]*",.*- END$/ { n = $0; sub(/.*\(L"/, "", n); sub(/".*/, "", n)
+      if (n in start) { d[n] = t - start[n]; order[++k] = n; if (n in early) initEnd = t } }
+    /PROCESS_DETACH.*- CALL$/ { if (!detach) detach = t }
+    END {
+      printf "images %.0f\n", first - t0
+      for (i = 1; i <= k; i++) if (order[i] in early) printf "init %s %.0f\n", order[i], d[order[i]]
+      printf "program %.0f\n", t - initEnd
+      for (i = 1; i <= k; i++) if (order[i] in late) printf "late %s %.0f\n", order[i], d[order[i]]
+      printf "detach %.0f\n", detach ? t - detach : 0
+    }' >"$tmp/phase.$r"
+done
+echo "the launcher's run by phase, from Wine's trace (best of $runs runs, ms; tracing slows it):"
+cat "$tmp"/phase.* | awk '{ key = $1 " " ($3 == "" ? "" : $2); v = $NF
+    if (!(key in best) || v < best[key]) best[key] = v; if (!(key in seen)) { seen[key] = 1; order[++n] = key } }
+  END { for (i = 1; i <= n; i++) { split(order[i], p, " ")
+          label = p[1] == "images" ? "images mapped" : p[1] == "init" ? "  initialise " p[2] : \
+                  p[1] == "program" ? "the program (static data, main, windows, shutdown)" : \
+                  p[1] == "late" ? "  of which loading " p[2] : "detach at the end"
+          if (p[1] == "init" && !shown) { print "  libraries initialised (1 ms or more):"; shown = 1 }
+          if (p[1] != "init" && p[1] != "late" || best[order[i]] >= 1) printf "  %-52s %5d\n", label, best[order[i]] } }'

@@ -9,6 +9,7 @@
 #include "runtime/app.h"
 #include "runtime/launch.h"
 #include "runtime/mainguard.h"
+#include "runtime/splash.h"
 #include "store/groups.h"
 #include "store/objectstore.h"
 #include "testkit/testkit.h"
@@ -116,6 +117,9 @@ TEST(LauncherApp, StartupSeesTheCommandLineAndSetsTheExitCode) {
   // No main form: the run ends after "Startup", without a box, with the exit code.
   testkit::BoxAnswerer boxes;
   EXPECT_EQ(43, RunApplication(args));
+  // The run keeps the splash for the process's end; this process goes on.
+  EXPECT_NE(nullptr, SplashHandle());
+  DestroySplash();
   EXPECT_EQ(1, NativeCallCount() - callsBefore);
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(0, ObjectStore::ModuleCount());
@@ -147,6 +151,7 @@ TEST(LauncherApp, RunFailuresShowTheErrorBoxAndEndWithMinusOne) {
     args.app = &launch.app[0];
     testkit::BoxAnswerer boxes;
     EXPECT_EQ(-1, RunApplication(args));
+    DestroySplash();
     // A damaged file is read as a text object file too, whose reader may ask first;
     // the run's own box comes last.
     ASSERT_FALSE(boxes.Boxes().empty());

@@ -229,6 +229,47 @@ TEST(Ovrun, ADivisionByZeroInNativeCodeIsAnFPExceptionBasicCanCatch) {
   EXPECT_TRUE(text == "Integer division by zero." || text == "Invalid floating-point operation.") << text;
 }
 
+// Once the application has shut down, the launcher ends its process at once: the
+// libraries get no detach notification, yet what the run wrote is complete (a C stream
+// left open included) and the exit code is the application's, for every way out.
+TEST(Ovrun, TheProcessEndsAtOnceWithItsWorkFlushedAndItsExitCode) {
+  testkit::TestDataDir dir("ovrun_end_proc");
+  const char* declares[] = {
+      "Declare Function OpenStream Lib \"ovrun_testnative\" (ByVal path As String) As Long",
+      "Declare Sub WriteStream Lib \"ovrun_testnative\" (ByVal text As String)",
+      "Declare Sub NoteProcessDetach Lib \"ovrun_testnative\" (ByVal path As String)", kDeclareDivide};
+  std::string expected;
+  for (int i = 1; i <= 200; ++i) expected += "line " + std::to_string(i) + "\n";
+  struct Case {
+    const char* ending;  // the end of "Startup"
+    DWORD code;
+    size_t boxes;
+  } cases[] = {
+      {" ExitCode = 42\n", 42, 0},
+      {" ExitCode = 0\n", 0, 0},
+      {" ExitCode = DivideBy(7, 0)\n", kMinusOne, 1},  // an error box, then -1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    std::vector<std::string> members(std::begin(declares), std::end(declares));
+    members.push_back(std::string("Sub Startup()\n Dim i As Integer\n NoteProcessDetach \"detach.txt\"\n") +
+                      " If OpenStream(\"stream.txt\") = 0 Then Exit Sub\n" +
+                      " For i = 1 To 200\n  WriteStream \"line \" & i & Chr(10)\n Next i\n" + c.ending +
+                      "End Sub\n");
+    WriteAppModule(dir.File("main.obo"), "main", "Main", members);
+    DeleteFileA(dir.File("stream.txt").c_str());
+    DeleteFileA(dir.File("detach.txt").c_str());
+    testkit::ProcessBoxes boxes;
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " main.obo -app Main", 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(c.code, out.exitCode);
+    EXPECT_EQ(c.boxes, out.boxes.size());
+    EXPECT_EQ(expected, ReadWholeFile(dir.File("stream.txt")));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("detach.txt").c_str()))
+        << "the process exited instead of ending at once";
+  }
+}
+
 // The sample application, a text object file, end to end.
 TEST(Ovrun, TheHelloSampleWritesItsFileAndEndsWithItsCode) {
   std::string samples = WinePath(OV_SAMPLES_DIR);

@@ -54,12 +54,18 @@ void Pump() {
 }
 
 TEST(LauncherSplash, WithoutAFileTheWindowExistsEmpty) {
+  DestroySplash();  // one left by an earlier run in this process
   ShowSplash(nullptr, 0);
   HWND splash = SplashHandle();
   ASSERT_NE(nullptr, splash);
   char cls[32];
   GetClassNameA(splash, cls, sizeof cls);
   EXPECT_STREQ("OrvanelMain", cls);
+  // The class: the program's icon 101 for both sizes (ovrun.exe has one; this test
+  // program none), the wait cursor, its own DC.
+  EXPECT_EQ(GetClassLongPtrA(splash, GCLP_HICON), GetClassLongPtrA(splash, GCLP_HICONSM));
+  EXPECT_EQ(LoadCursorA(nullptr, IDC_WAIT), reinterpret_cast<HCURSOR>(GetClassLongPtrA(splash, GCLP_HCURSOR)));
+  EXPECT_EQ(DWORD(CS_OWNDC | CS_BYTEALIGNCLIENT), DWORD(GetClassLongPtrA(splash, GCL_STYLE)));
   EXPECT_FALSE(SplashHasBitmap());
   SIZE s = WindowSize(splash);
   EXPECT_EQ(0, s.cx);
@@ -81,6 +87,7 @@ TEST(LauncherSplash, ABitmapSizesTheWindowAndTheStatusLineDrawsOnIt) {
   testkit::TestDataDir dir("ovrun_splash");
   std::string bmp = dir.File("splash.bmp");
   WriteBitmap(bmp, 120, 80, RGB(200, 30, 30));
+  DestroySplash();
   ShowSplash(bmp.c_str(), 1);
   HWND splash = SplashHandle();
   ASSERT_NE(nullptr, splash);

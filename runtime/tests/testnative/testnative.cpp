@@ -1,6 +1,8 @@
 // Native functions for the launcher's tests, called from Basic through Declare.
 #include <windows.h>
 
+#include <cstdio>
+
 namespace {
 LONG g_calls = 0;
 }
@@ -14,3 +16,41 @@ extern "C" __declspec(dllexport) int __stdcall DivideBy(int a, int b) {
 // Counts the calls (a Basic handler's way of saying it ran).
 extern "C" __declspec(dllexport) void __stdcall CountCall() { InterlockedIncrement(&g_calls); }
 extern "C" __declspec(dllexport) int __stdcall CallCount() { return int(g_calls); }
+
+// A C stream left open, as a library that logs through the C run-time might keep one:
+// its buffer holds everything written until the stream is flushed.
+namespace {
+FILE* g_stream = nullptr;
+char g_detachNote[MAX_PATH] = "";
+}  // namespace
+
+extern "C" __declspec(dllexport) int __stdcall OpenStream(const char* path) {
+  g_stream = fopen(path, "wb");
+  if (g_stream) setvbuf(g_stream, nullptr, _IOFBF, 1 << 16);
+  return g_stream != nullptr;
+}
+extern "C" __declspec(dllexport) void __stdcall WriteStream(const char* text) {
+  if (g_stream) fputs(text, g_stream);
+}
+
+// Names a file that the library writes when the process ends normally (the detach
+// notification of a process that exits rather than being terminated). The library is
+// pinned, so that freeing it with its module does not detach it before that.
+extern "C" __declspec(dllexport) void __stdcall NoteProcessDetach(const char* path) {
+  lstrcpynA(g_detachNote, path, MAX_PATH);
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     reinterpret_cast<const char*>(&NoteProcessDetach), &self);
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH && reserved && g_detachNote[0]) {
+    HANDLE h = CreateFileA(g_detachNote, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      DWORD n = 0;
+      WriteFile(h, "detached", 8, &n, nullptr);
+      CloseHandle(h);
+    }
+  }
+  return TRUE;
+}
