@@ -8,6 +8,7 @@
 
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqllogindex.h"
+#include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "cmgpending_internal.h"
 
@@ -100,17 +101,34 @@ CmgTree* copyTree(CmgTree* from) {
   return nullptr;
 }
 
-// The copy of query's tree unlinked from the journal's list (null when none).
-CmgTree* unlinkStartTree(CmgJournal* j, const sql_qry* q) {
+// The copy of query's tree unlinked from the journal's list (null when none, or when
+// the query had no tree then; *kept tells the two apart).
+CmgTree* unlinkStartTree(CmgJournal* j, const sql_qry* q, bool* kept = nullptr) {
+  if (kept) *kept = false;
   for (CmgStartTree** at = j ? &j->startTrees : nullptr; at && *at; at = &(*at)->next) {
     if ((*at)->query != q) continue;
     CmgStartTree* found = *at;
     *at = found->next;
     CmgTree* tree = found->tree;
     ramFree(found);
+    if (kept) *kept = true;
     return tree;
   }
   return nullptr;
+}
+
+bool hasStartTree(const CmgJournal* j, const sql_qry* q) {
+  for (const CmgStartTree* s = j ? j->startTrees : nullptr; s; s = s->next)
+    if (s->query == q) return true;
+  return false;
+}
+
+// A view row count turned into the cursor's count through the query's tree (toCursor)
+// or back; an unknown count stays unknown.
+void mapCount(sql_qry* q, uint16_t toCursor) {
+  if (!(q->flags & SQLQ_COUNT_KNOWN) || q->rowCount == 0xFFFFFFFFu) return;
+  uint32_t n = q->rowCount;
+  if (!cmgMapNumRecs(q, toCursor, &n)) q->rowCount = n;
 }
 
 }  // namespace
@@ -135,6 +153,50 @@ CmgChange* cmgCopyChange(const CmgChange* c) {
 CmgJournal* cmgJournalMake(cmg_capabilities* con) {
   if (!con->journal) con->journal = ramAllocZ(sizeof(CmgJournal));
   return journalOf(con);
+}
+
+JxStatus cmgJournalKeepViewStart(sql_qry* q) {
+  cmg_capabilities* con = q->connection;
+  if (!con || !cmgViewWithoutLog(q) || !cmgTransactionMode(con) || con->transactionMode == SQLLOG_APPLYING)
+    return 0;
+  CmgJournal* j = cmgJournalMake(con);
+  if (!j) return 1;
+  if (hasStartTree(j, q)) return 0;
+  CmgStartTree* kept = static_cast<CmgStartTree*>(ramAllocZ(sizeof(CmgStartTree)));
+  if (!kept) return 1;
+  // No tree yet: the view was the cursor's rows as they are, which the copy's absence
+  // says.
+  if (CmgTree* tree = cmgTreeOf(q)) {
+    kept->tree = copyTree(tree);
+    if (!kept->tree) {
+      ramFree(kept);
+      return 1;
+    }
+  }
+  kept->query = q;
+  kept->next = j->startTrees;
+  j->startTrees = kept;
+  return 0;
+}
+
+CmgTree* cmgJournalTakeViewStart(sql_qry* q, bool* kept) {
+  *kept = false;
+  if (!q->connection || !cmgViewWithoutLog(q)) return nullptr;
+  return unlinkStartTree(journalOf(q->connection), q, kept);
+}
+
+JxStatus cmgRestoreViewStart(sql_qry* q, CmgTree* start) {
+  // The cursor did not move: its rows and the tree of before the first change are the
+  // view as it was, with every row deleted since back in its place. The counts go with
+  // the trees: the view's count through the tree now to the cursor's, and back through
+  // the tree of then.
+  mapCount(q, 1);
+  cmgFreePending(q);
+  q->pendingTree = start;
+  mapCount(q, 0);
+  q->currentRow = 0;
+  // Rows held back then are undone, as the rollback undid those held back since.
+  return cmgUndoAll(q);
 }
 
 JxStatus cmgJournalKeepStartTrees(cmg_capabilities* con) {
