@@ -4,6 +4,14 @@
 // went with the changes made to those rows inside the transaction (written, undone,
 // deleted). A private copy of each tree, taken at the start, lets the rollback undo
 // the rows held back then on the log as it was then.
+//
+// A query without a row log over a static scrollable cursor has no log to take back:
+// its view is the cursor's rows, which the transaction does not move, and its tree.
+// The tree as it was before the query's first change in the transaction is copied
+// then, and a rollback puts the copy in the tree's place: rows inserted since leave,
+// rows deleted since come back in their places with the entries and values they had,
+// and rows written since show their old values again. The commit frees the copy with
+// the journal.
 #include "cmgtran_internal.h"
 
 #include "dbsql/sqlfetch.h"
@@ -117,6 +125,23 @@ CmgTree* unlinkStartTree(CmgJournal* j, const sql_qry* q, bool* kept = nullptr) 
   return nullptr;
 }
 
+// A copy of tree (none for null) kept in the journal's list for q.
+JxStatus keepCopy(CmgJournal* j, sql_qry* q, CmgTree* tree) {
+  CmgStartTree* kept = static_cast<CmgStartTree*>(ramAllocZ(sizeof(CmgStartTree)));
+  if (!kept) return 1;
+  if (tree) {
+    kept->tree = copyTree(tree);
+    if (!kept->tree) {
+      ramFree(kept);
+      return 1;
+    }
+  }
+  kept->query = q;
+  kept->next = j->startTrees;
+  j->startTrees = kept;
+  return 0;
+}
+
 bool hasStartTree(const CmgJournal* j, const sql_qry* q) {
   for (const CmgStartTree* s = j ? j->startTrees : nullptr; s; s = s->next)
     if (s->query == q) return true;
@@ -162,21 +187,9 @@ JxStatus cmgJournalKeepViewStart(sql_qry* q) {
   CmgJournal* j = cmgJournalMake(con);
   if (!j) return 1;
   if (hasStartTree(j, q)) return 0;
-  CmgStartTree* kept = static_cast<CmgStartTree*>(ramAllocZ(sizeof(CmgStartTree)));
-  if (!kept) return 1;
-  // No tree yet: the view was the cursor's rows as they are, which the copy's absence
-  // says.
-  if (CmgTree* tree = cmgTreeOf(q)) {
-    kept->tree = copyTree(tree);
-    if (!kept->tree) {
-      ramFree(kept);
-      return 1;
-    }
-  }
-  kept->query = q;
-  kept->next = j->startTrees;
-  j->startTrees = kept;
-  return 0;
+  // No tree yet: the view was the cursor's rows as they are, which a copy without a
+  // tree says.
+  return keepCopy(j, q, cmgTreeOf(q));
 }
 
 CmgTree* cmgJournalTakeViewStart(sql_qry* q, bool* kept) {
@@ -204,15 +217,7 @@ JxStatus cmgJournalKeepStartTrees(cmg_capabilities* con) {
     CmgTree* tree = cmgTreeOf(q);
     if (!tree || !(q->flags & SQLQ_LOGGING) || (q->flags & SQLQ_CLOSE_DEFERRED)) continue;
     CmgJournal* j = cmgJournalMake(con);
-    CmgStartTree* kept = j ? static_cast<CmgStartTree*>(ramAllocZ(sizeof(CmgStartTree))) : nullptr;
-    if (kept) kept->tree = copyTree(tree);
-    if (!kept || !kept->tree) {
-      ramFree(kept);
-      return 1;
-    }
-    kept->query = q;
-    kept->next = j->startTrees;
-    j->startTrees = kept;
+    if (!j || keepCopy(j, q, tree)) return 1;
   }
   return 0;
 }
