@@ -240,11 +240,29 @@ JxStatus cmgRecordHeld(sql_qry* q, uint16_t operation, uint32_t row) {
   return st;
 }
 
+JxStatus cmgRemoveViewRow(CmgTree* tree, uint32_t row) {
+  // The row after it keeps its base row when it moves into the place.
+  uint32_t nextBase = 0;
+  CmgEntry next{};
+  unsigned int hasNext = 0;
+  if (tree->baseRowOf(row + 1, &nextBase) || tree->getData(row + 1, &next, &hasNext)) return 1;
+  unsigned int gone = 0;
+  if (tree->deleteKeyAtPos(row, &gone)) return 1;
+  if (hasNext) return 0;
+  CmgEntry marker{nextBase, nullptr, CMGROW_BY_DELETE};
+  bool drop = false;
+  if (redundant(tree, row, marker, &drop)) return 1;
+  return drop ? 0 : tree->add(row, marker);
+}
+
 JxStatus cmgFollowWritten(sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
   if (row == 0 || row > CMG_MAX_BASE_ROW) return 0;
   // Without a row log the tree is the only place of the view: a deferred query's
   // written changes are followed from the first one on and keep their values.
   const bool keep = cmgViewWithoutLog(q) && (q->flags & SQLQ_DEFERRED_UPDATE);
+  // A rollback gives such a view back its tree from before the transaction's first
+  // change: rows deleted in it come back with their entries as they were.
+  if (cmgViewWithoutLog(q) && (keep || cmgTreeOf(q)) && cmgJournalKeepViewStart(q)) return 1;
   CmgTree* tree = keep ? treeFor(q) : cmgTreeOf(q);
   if (!tree) return 0;
   CmgEntry e{};
@@ -276,13 +294,7 @@ JxStatus cmgFollowWritten(sql_qry* q, uint16_t operation, uint32_t row, uint16_t
       return st || !keep ? st : keepWritten(q, tree, operation, row);
     }
     case CMGOP_DELETE: {
-      // The row after it keeps its base row when it moves into the place.
-      uint32_t nextBase = 0;
-      CmgEntry next{};
-      unsigned int hasNext = 0;
-      if (tree->baseRowOf(row + 1, &nextBase) || tree->getData(row + 1, &next, &hasNext)) return 1;
-      unsigned int gone = 0;
-      if (tree->deleteKeyAtPos(row, &gone)) return 1;
+      if (cmgRemoveViewRow(tree, row)) return 1;
       if (found) {
         for (CmgChange* c = e.chain; c;) {
           CmgChange* older = c->older;
@@ -290,11 +302,7 @@ JxStatus cmgFollowWritten(sql_qry* q, uint16_t operation, uint32_t row, uint16_t
           c = older;
         }
       }
-      if (hasNext) return 0;
-      CmgEntry marker{nextBase, nullptr, CMGROW_BY_DELETE};
-      bool drop = false;
-      if (redundant(tree, row, marker, &drop)) return 1;
-      return drop ? 0 : tree->add(row, marker);
+      return 0;
     }
     default:
       return 0;

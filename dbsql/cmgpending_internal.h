@@ -36,6 +36,11 @@ JxStatus cmgRecordHeld(sql_qry* query, uint16_t operation, uint32_t row);
 // an insertion or a deletion. Nothing to do while the query holds no tree.
 JxStatus cmgFollowWritten(sql_qry* query, uint16_t operation, uint32_t row, uint16_t kind);
 
+// View row `row` taken out of the tree: later rows move up by one, and the row behind
+// it keeps its base row (an entry is added for it when it had none). The removed
+// entry's chain is the caller's.
+JxStatus cmgRemoveViewRow(CmgTree* tree, uint32_t row);
+
 // The current row's edit held back (the flush under deferred auto update): its new
 // version logged, then recorded; a failure takes the log's change back and leaves the
 // edit waiting.

@@ -73,11 +73,20 @@ JxStatus commitWalk(cmg_capabilities* con) {
 JxStatus rollbackWalk(cmg_capabilities* con) {
   JxStatus st = 0;
   for (sql_qry* q = firstQuery(con); q; q = q->next) {
-    // Taken before the tree goes: the log is brought back to the start below.
-    CmgTree* start = cmgJournalTakeStartTree(q);
+    // Taken before the tree goes: the log is brought back to the start below; a view
+    // without a log gets back its tree of before its first change.
+    bool viewKept = false;
+    CmgTree* viewStart = cmgJournalTakeViewStart(q, &viewKept);
+    CmgTree* start = viewKept ? nullptr : cmgJournalTakeStartTree(q);
     // A query whose close waited for the end loses its held-back changes with its
     // close; without a log it has no cursor to read its rows back from.
-    if (q->columns && !(q->flags & SQLQ_CLOSE_DEFERRED) && cmgUndoAll(q)) st = 1;
+    const bool open = q->columns && !(q->flags & SQLQ_CLOSE_DEFERRED);
+    if (open && cmgUndoAll(q)) st = 1;
+    if (viewKept && open) {
+      if (cmgRestoreViewStart(q, viewStart)) st = 1;
+      continue;
+    }
+    cmgFreeTree(viewStart);
     // A view without a log loses its rows inserted in the transaction here, before the
     // journal's records leave the chains.
     if (cmgSettleWritten(q, false)) st = 1;
@@ -235,11 +244,13 @@ JxStatus cmgRollback(cmg_capabilities* con) {
 
 JxStatus sqlCommitNotice(sql_qry* q) {
   if (!q || !q->connection) return sqlMissing("query", "sqlCommitNotice");
+  q->flags &= ~SQLQ_CHANGES_PENDING;
   return endNotice(q, CMG_A_COMMIT_CLOSES);
 }
 
 JxStatus sqlRollbackNotice(sql_qry* q) {
   if (!q || !q->connection) return sqlMissing("query", "sqlRollbackNotice");
+  q->flags &= ~SQLQ_CHANGES_PENDING;
   if (q->flags & SQLQ_CLOSE_DEFERRED) return closeDeferred(q);
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   q->currentRow = 0;

@@ -72,10 +72,30 @@ bool inJournal(const CmgChange* c) { return (c->flags & CMGCHG_JOURNAL) != 0; }
 // records of the chain stay linked, newest first.
 CmgChange* keepJournalOnly(CmgChange* c) { return relinkChain(c, inJournal, cmgFreeChange); }
 
+bool notHeld(const CmgChange* c) {
+  return !(c->flags & CMGCHG_PENDING) || (c->flags & (CMGCHG_DEFERRED | CMGCHG_WRITTEN));
+}
+
+// The chain a kept change goes on top of. The row log shows the row's values, so only
+// the journal's records need stay; without a log the values of the written records are
+// the view's (an inserted row has no others), and only the held-back records, which the
+// kept change stands for, go.
+CmgChange* olderOf(const sql_qry* q, CmgChange* c) {
+  return cmgViewWithoutLog(q) ? relinkChain(c, notHeld, cmgFreeChange) : keepJournalOnly(c);
+}
+
 // Without a row log the tree shows the kept change over the cursor: a new row takes its
 // place (behind the view's last row at most) and counts; an update's values are in its
-// record. A deletion is refused before it gets here.
+// record; a deleted row leaves the count and the aggregates (chain() takes it out of the
+// tree).
 JxStatus showWithoutLog(sql_qry* q, uint16_t operation, uint32_t* row) {
+  if (operation == CMGOP_DELETE) {
+    if (sqlAggRemoveRow(q)) return 1;
+    if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->rowCount != kNoRow) --q->rowCount;
+    q->rowsFetched = *row - 1;
+    q->currentRow = 0;
+    return 0;
+  }
   if (operation != CMGOP_INSERT) return 0;
   if (cmgViewEnd(q, row)) return 1;
   q->currentRow = *row;
@@ -133,12 +153,15 @@ JxStatus chain(sql_qry* q, CmgChange* c, bool inPlace) {
   }
   if (tree->getData(c->row, &e, &found)) return 1;
   if (!found && tree->baseRowOf(c->row, &e.baseRow)) return 1;
-  CmgChange* older = found ? keepJournalOnly(e.chain) : nullptr;
+  // A deleted row's records that are not the journal's go with it.
+  CmgChange* older = !found ? nullptr : c->operation == CMGOP_DELETE ? keepJournalOnly(e.chain) : olderOf(q, e.chain);
   c->older = older;
   if (older) older->newer = c;
   e.chain = c;
   if (c->operation == CMGOP_DELETE) {
-    // The row leaves the view; its chain stays reachable through the journal.
+    // The row leaves the view; its chain stays reachable through the journal. Without a
+    // row log the rows behind it must go on mapping to their cursor rows.
+    if (cmgViewWithoutLog(q)) return cmgRemoveViewRow(tree, c->row);
     unsigned int gone = 0;
     return tree->deleteKeyAtPos(c->row, &gone);
   }
@@ -309,6 +332,8 @@ JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row, bool fr
     freeValues(made.keyValues, made.keyValueCount);
     return 0;
   }
+  // Without a row log a rollback gives the view back its tree of before this change.
+  if (!st) st = cmgJournalKeepViewStart(q);
   CmgChange* c = st ? nullptr : cmgJournalTake(con);
   if (!c) {
     freeValues(made.values, made.valueCount);
@@ -330,6 +355,9 @@ JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row, bool fr
   // The view has the change; a tree that cannot follow it (memory) leaves the record
   // unchained, written at commit by itself.
   const JxStatus linked = chain(q, c, inPlace);
+  // The journal holds a change of the query until the transaction ends: a close waits
+  // for the end (the commit writes through the query), which clears the flag.
+  q->flags |= SQLQ_CHANGES_PENDING;
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   q->rowsModified = 1;
   sqlEditClearColumns(q);

@@ -4,10 +4,19 @@
 // went with the changes made to those rows inside the transaction (written, undone,
 // deleted). A private copy of each tree, taken at the start, lets the rollback undo
 // the rows held back then on the log as it was then.
+//
+// A query without a row log over a static scrollable cursor has no log to take back:
+// its view is the cursor's rows, which the transaction does not move, and its tree.
+// The tree as it was before the query's first change in the transaction is copied
+// then, and a rollback puts the copy in the tree's place: rows inserted since leave,
+// rows deleted since come back in their places with the entries and values they had,
+// and rows written since show their old values again. The commit frees the copy with
+// the journal.
 #include "cmgtran_internal.h"
 
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqllogindex.h"
+#include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "cmgpending_internal.h"
 
@@ -100,17 +109,51 @@ CmgTree* copyTree(CmgTree* from) {
   return nullptr;
 }
 
-// The copy of query's tree unlinked from the journal's list (null when none).
-CmgTree* unlinkStartTree(CmgJournal* j, const sql_qry* q) {
+// The copy of query's tree unlinked from the journal's list (null when none, or when
+// the query had no tree then; *kept tells the two apart).
+CmgTree* unlinkStartTree(CmgJournal* j, const sql_qry* q, bool* kept = nullptr) {
+  if (kept) *kept = false;
   for (CmgStartTree** at = j ? &j->startTrees : nullptr; at && *at; at = &(*at)->next) {
     if ((*at)->query != q) continue;
     CmgStartTree* found = *at;
     *at = found->next;
     CmgTree* tree = found->tree;
     ramFree(found);
+    if (kept) *kept = true;
     return tree;
   }
   return nullptr;
+}
+
+// A copy of tree (none for null) kept in the journal's list for q.
+JxStatus keepCopy(CmgJournal* j, sql_qry* q, CmgTree* tree) {
+  CmgStartTree* kept = static_cast<CmgStartTree*>(ramAllocZ(sizeof(CmgStartTree)));
+  if (!kept) return 1;
+  if (tree) {
+    kept->tree = copyTree(tree);
+    if (!kept->tree) {
+      ramFree(kept);
+      return 1;
+    }
+  }
+  kept->query = q;
+  kept->next = j->startTrees;
+  j->startTrees = kept;
+  return 0;
+}
+
+bool hasStartTree(const CmgJournal* j, const sql_qry* q) {
+  for (const CmgStartTree* s = j ? j->startTrees : nullptr; s; s = s->next)
+    if (s->query == q) return true;
+  return false;
+}
+
+// A view row count turned into the cursor's count through the query's tree (toCursor)
+// or back; an unknown count stays unknown.
+void mapCount(sql_qry* q, uint16_t toCursor) {
+  if (!(q->flags & SQLQ_COUNT_KNOWN) || q->rowCount == 0xFFFFFFFFu) return;
+  uint32_t n = q->rowCount;
+  if (!cmgMapNumRecs(q, toCursor, &n)) q->rowCount = n;
 }
 
 }  // namespace
@@ -137,20 +180,44 @@ CmgJournal* cmgJournalMake(cmg_capabilities* con) {
   return journalOf(con);
 }
 
+JxStatus cmgJournalKeepViewStart(sql_qry* q) {
+  cmg_capabilities* con = q->connection;
+  if (!con || !cmgViewWithoutLog(q) || !cmgTransactionMode(con) || con->transactionMode == SQLLOG_APPLYING)
+    return 0;
+  CmgJournal* j = cmgJournalMake(con);
+  if (!j) return 1;
+  if (hasStartTree(j, q)) return 0;
+  // No tree yet: the view was the cursor's rows as they are, which a copy without a
+  // tree says.
+  return keepCopy(j, q, cmgTreeOf(q));
+}
+
+CmgTree* cmgJournalTakeViewStart(sql_qry* q, bool* kept) {
+  *kept = false;
+  if (!q->connection || !cmgViewWithoutLog(q)) return nullptr;
+  return unlinkStartTree(journalOf(q->connection), q, kept);
+}
+
+JxStatus cmgRestoreViewStart(sql_qry* q, CmgTree* start) {
+  // The cursor did not move: its rows and the tree of before the first change are the
+  // view as it was, with every row deleted since back in its place. The counts go with
+  // the trees: the view's count through the tree now to the cursor's, and back through
+  // the tree of then.
+  mapCount(q, 1);
+  cmgFreePending(q);
+  q->pendingTree = start;
+  mapCount(q, 0);
+  q->currentRow = 0;
+  // Rows held back then are undone, as the rollback undid those held back since.
+  return cmgUndoAll(q);
+}
+
 JxStatus cmgJournalKeepStartTrees(cmg_capabilities* con) {
   for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) {
     CmgTree* tree = cmgTreeOf(q);
     if (!tree || !(q->flags & SQLQ_LOGGING) || (q->flags & SQLQ_CLOSE_DEFERRED)) continue;
     CmgJournal* j = cmgJournalMake(con);
-    CmgStartTree* kept = j ? static_cast<CmgStartTree*>(ramAllocZ(sizeof(CmgStartTree))) : nullptr;
-    if (kept) kept->tree = copyTree(tree);
-    if (!kept || !kept->tree) {
-      ramFree(kept);
-      return 1;
-    }
-    kept->query = q;
-    kept->next = j->startTrees;
-    j->startTrees = kept;
+    if (!j || keepCopy(j, q, tree)) return 1;
   }
   return 0;
 }

@@ -25,7 +25,8 @@ bool applying(const sql_qry* q) { return q->connection && q->connection->transac
 bool stillDeferred(const sql_qry* q) { return (q->flags & SQLQ_CLOSE_DEFERRED) && !applying(q); }
 
 // Changes of this query wait for the end of a transaction: it has a tree in a
-// transaction that keeps its changes, or it keeps its changes pending itself.
+// transaction that keeps its changes, or the transaction's journal keeps a change of
+// it (its tree may be gone with an execution since) and the commit writes through it.
 bool changesPending(const sql_qry* q) {
   // The bit cmgApplyAll adds while it writes a held-back row does not change the mode.
   const uint16_t mode = q->connection ? cmgTransactionMode(q->connection) : 0;

@@ -142,9 +142,6 @@ JxStatus cmgCheckChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, u
   else if ((kind & SQLCHG_WAITING) && !(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE)))
     // Held-back rows are shown through the row log or the tree over a scrollable cursor.
     needs = "the deferred update of a row without a row log";
-  else if (operation == SQLCHG_DELETED_ROW && cmgViewWithoutLog(q) && cmgTransactionMode(con))
-    // A rollback could not bring the row back into a view over a static cursor.
-    needs = "a deletion under a scrollable cursor without a row log, inside a transaction,";
   else if (operation != SQLCHG_CHANGED_ROW && cmgViewWithoutLog(q) && !(q->flags & SQLQ_DEFERRED_UPDATE))
     // Rows inserted or deleted under a scrollable cursor move the cursor's row numbers,
     // which only the tree of a deferred query maps.

@@ -3,153 +3,13 @@
 // connection that sees them only after the commit, rollbacks that take back what every
 // query shows, the close deferred to the end of the transaction, and a commit whose
 // kept changes cannot be written. Each case makes and drops a table of its own.
-#include "dbsql/cmgtran.h"
-#include "dbsql/cmgpending.h"
-#include "dbsql/cmgdriver.h"
-#include "dbsql/sqledit.h"
-#include "dbsql/sqlfetch.h"
 #include "dbsql/sqlmessages.h"
-#include "pending_support.h"
 #include "ram_internal.h"
-#include "sql_query_support.h"
-#include "sql_test_support.h"
-
-#include <gtest/gtest.h>
-#include <windows.h>
-
-#include <string.h>
+#include "tran_support.h"
 
 #include <algorithm>
 #include <iostream>
-#include <memory>
 #include <random>
-#include <string>
-#include <vector>
-
-namespace {
-
-// The DSN's driver over a database file of this process's own: a commit needs every
-// other connection's reading to end first, and the suite's other tests read the DSN's
-// shared file at the same time, for as long as they like.
-class PrivateDatabase {
- public:
-  PrivateDatabase() {
-    const char* dir = getenv("ODBCSYSINI");  // where the DSNs' files are, a host path
-    if (!dir || !*dir) return;
-    path_ = std::string(dir) + "/tran-" + std::to_string(GetCurrentProcessId()) + ".db";
-    DeleteFileA(hostFile().c_str());
-    text_ = "DSN=OrvanelTest;Database=" + path_;
-  }
-  ~PrivateDatabase() {
-    if (!path_.empty()) DeleteFileA(hostFile().c_str());
-  }
-  const char* connection() const { return text_.c_str(); }
-
- private:
-  std::string hostFile() const { return "Z:" + path_; }
-  std::string path_, text_ = "DSN=OrvanelTest";
-} g_database;
-
-const char* const kSqlite = g_database.connection();
-const char* const kColumns = "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300)";
-
-bool linked(const cmg_capabilities* con, const sql_qry* q) {
-  for (const sql_qry* p = static_cast<const sql_qry*>(con->queries); p; p = p->next)
-    if (p == q) return true;
-  return false;
-}
-
-class TranTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    logon.reset(new Logon(kSqlite));
-    con = logon->con;
-    ASSERT_TRUE(con) << errors.lastText();
-    if (inLane()) con->flagsA &= ~CMG_A_SET_PARAM;
-  }
-  void TearDown() override {
-    if (con && con->transactionMode) cmgRollback(con);
-    for (sql_qry* q : queries) {
-      if (linked(con, q)) {
-        EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
-      }
-    }
-  }
-  // A query over the table with a row log, read to its end, on row 1.
-  sql_qry* open(const std::string& text) {
-    sql_qry* q = executedQuery(con, text.c_str(), 3);
-    EXPECT_TRUE(q) << errors.lastText();
-    if (!q) return nullptr;
-    EXPECT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
-    EXPECT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
-    queries.push_back(q);
-    return q;
-  }
-  // The view of a query, "id|name" rows joined by ";", read both ways.
-  std::string view(sql_qry* q) {
-    uint32_t n = 0;
-    if (sqlFinishEdit(q) || sqlNumRowsRead(q, &n)) return "<count " + errors.lastText() + ">";
-    return readBothWays(n, [&](uint32_t r) {
-      if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";
-      int32_t id = 0;
-      if (q->columns[0]->valueLength == 4) memcpy(&id, q->columns[0]->value, 4);
-      return std::to_string(id) + "|" + columnText(q, 1);
-    });
-  }
-  // A query without a row log over a static scrollable cursor, executed.
-  sql_qry* openWithoutLog(const std::string& text) {
-    const uint16_t options = con->cursorOptions;
-    const uint32_t flagsA = con->flagsA;
-    con->flagsA |= CMG_A_RANDOM_FETCH;
-    con->cursorOptions = SQLCUR_RANDOM | 0x60;
-    sql_qry* q = nullptr;
-    const JxStatus st = sqlOpen(con, nullptr, text.c_str(), SQLOPEN_PARSE, 0, 0, &q);
-    con->cursorOptions = options;
-    con->flagsA = flagsA;
-    EXPECT_EQ(st, 0) << errors.lastText();
-    if (st) return nullptr;
-    queries.push_back(q);
-    uint32_t rows = 0;
-    EXPECT_EQ(sqlXExecute(q, &rows), 0) << errors.lastText();
-    EXPECT_FALSE(q->flags & SQLQ_LOGGING);
-    EXPECT_TRUE(q->flags & SQLQ_SCROLLABLE);
-    return q;
-  }
-  // The view of such a query read to its end by fetching past it, then by number both
-  // ways.
-  std::string viewWithoutLog(sql_qry* q) {
-    if (sqlXFetch(q, 2147483647u)) return "<end " + errors.lastText() + ">";
-    return readBothWays(q->currentRow, [&](uint32_t r) {
-      if (sqlXFetch(q, r)) return "<" + errors.lastText() + ">";
-      int32_t id = 0;
-      if (q->columns[0]->valueLength == 4) memcpy(&id, q->columns[0]->value, 4);
-      return std::to_string(id) + "|" + columnText(q, 1);
-    });
-  }
-  JxStatus update(sql_qry* q, uint32_t row, const std::string& name) {
-    uint32_t n = 0;
-    return sqlXFetch(q, row) || setColumn(q, 1, name) || sqlUpdateRecord(q, &n);
-  }
-  JxStatus insert(sql_qry* q, uint32_t row, int32_t id, const std::string& name) {
-    uint32_t n = 0;
-    return sqlOpenSlot(q, row) || setColumn(q, 0, id) || setColumn(q, 1, name) || sqlUpdateRecord(q, &n);
-  }
-  JxStatus remove(sql_qry* q, uint32_t row) {
-    uint32_t n = 0;
-    return sqlXFetch(q, row) || sqlDeleteRecord(q, &n);
-  }
-  std::string stored(const std::string& table) { return peer.rows("SELECT id, name FROM " + table + " ORDER BY id"); }
-
-  ThreadErrors errors;
-  std::unique_ptr<Logon> logon;
-  cmg_capabilities* con = nullptr;
-  std::vector<sql_qry*> queries;
-  Peer peer{kSqlite};
-};
-
-const char* const kFour = "1|r1;2|r2;3|r3;4|r4";
-
-}  // namespace
 
 // --- starting and the refusals
 
@@ -548,13 +408,38 @@ TEST_F(TranTest, FailedHoldLeavesTheTransactionsEarlierRows) {
 // mode started, committed and rolled back, against a model of the view, of what the
 // transaction has and of what is committed (a second connection reads it). Held-back
 // rows are written before half the starts; the others start with rows held back. A
-// second query reads the table at each start and shows the same rows at the end.
-TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
+// second query reads the table at each start and shows the same rows at the end. The
+// run is made on a query with a row log and on one without, over a static scrollable
+// cursor, whose rows deleted in a transaction come back at its rollback.
+class TranRandomTest : public TranTest {
+ protected:
+  void run(bool withLog);
+};
+
+TEST_F(TranRandomTest, RandomRunWithTransactionsAgreesWithTheModel) {
+  const struct {
+    const char* name;
+    bool withLog;
+  } cases[] = {{"with a row log", true}, {"without a row log", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.withLog && (con->flagsA & (CMG_A_COMMIT_CLOSES | CMG_A_ROLLBACK_CLOSES))) {
+      std::cout << "the driver closes cursors at the end of a transaction\n";
+      continue;
+    }
+    run(c.withLog);
+    if (HasFatalFailure()) return;
+  }
+}
+
+void TranRandomTest::run(bool withLog) {
   ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
   Table t(con, "tx_random", kColumns, 10);
   ASSERT_TRUE(t.ok && peer.ok);
-  sql_qry* q = open("SELECT id, name, note FROM tx_random ORDER BY id");
+  const char* const text = "SELECT id, name, note FROM tx_random ORDER BY id";
+  sql_qry* q = withLog ? open(text) : openWithoutLog(text);
   ASSERT_TRUE(q);
+  auto viewOfQ = [&]() { return withLog ? view(q) : viewWithoutLog(q); };
   // A row of the model: as the view shows it (or deleted in the open transaction), as
   // the transaction has it (id 0: not there) and as committed (id 0: not there).
   struct Row {
@@ -706,7 +591,7 @@ TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
       }
       model = kept;
     }
-    ASSERT_EQ(view(q), expectedView());
+    ASSERT_EQ(viewOfQ(), expectedView());
     ASSERT_EQ(stored("tx_random"), committed());
   }
   if (con->transactionMode) {
@@ -721,6 +606,8 @@ TEST_F(TranTest, RandomRunWithTransactionsAgreesWithTheModel) {
   EXPECT_GE(commits, 3);
   EXPECT_GE(rollbacks, 3);
   EXPECT_EQ(starts, commits + rollbacks);
+  EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+  queries.erase(std::find(queries.begin(), queries.end(), q));
 }
 
 // In mode 6 a row's kept changes are written at commit as one; a change held back on
@@ -811,18 +698,14 @@ TEST_F(TranTest, ViewWithoutALogFollowsTheEndOfTheTransaction) {
     ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
     const char* const written = "1|un;2|r2;9|nine;3|trois;4|r4";
     EXPECT_EQ(cursorView(), written);
-    // A deleted row could not come back into the view at a rollback: refused.
-    ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
-    uint32_t n = 0;
-    errors.clear();
-    EXPECT_EQ(sqlDeleteRecord(q, &n), 1);
-    ASSERT_FALSE(errors.numbers().empty());
-    EXPECT_EQ(errors.numbers().back(), SQLMSG_NOT_PENDING) << errors.lastText();
-    EXPECT_EQ(cursorView(), written);
+    // A deleted row leaves the view; a rollback brings it back.
+    ASSERT_EQ(remove(q, 2), 0) << errors.lastText();
+    const char* const deleted = "1|un;9|nine;3|trois;4|r4";
+    EXPECT_EQ(cursorView(), deleted);
     ASSERT_EQ(commit ? cmgCommit(con) : cmgRollback(con), 0) << errors.lastText();
-    EXPECT_EQ(stored("tx_nolog"), commit ? "1|un;2|r2;3|trois;4|r4;9|nine" : "1|one;2|r2;3|r3;4|r4");
+    EXPECT_EQ(stored("tx_nolog"), commit ? "1|un;3|trois;4|r4;9|nine" : "1|one;2|r2;3|r3;4|r4");
     if (!(con->flagsA & (commit ? CMG_A_COMMIT_CLOSES : CMG_A_ROLLBACK_CLOSES))) {
-      EXPECT_EQ(cursorView(), commit ? written : "1|one;2|r2;3|r3;4|r4");
+      EXPECT_EQ(cursorView(), commit ? deleted : "1|one;2|r2;3|r3;4|r4");
     } else {
       std::cout << "the driver closes cursors at the end of a transaction\n";
     }

@@ -17,7 +17,10 @@
 #include "dbsql/sqlquery.h"
 
 // Query flags of the edit code besides those of sqlquery.h.
-const uint32_t SQLQ_CHANGES_PENDING = 0x80000;    // changes are recorded, written later
+// Changes are recorded and written later: set when the transaction's journal keeps a
+// change of the query (its close then waits for the end of the transaction) and cleared
+// by the end's notices; a query given it keeps its changes in any open transaction.
+const uint32_t SQLQ_CHANGES_PENDING = 0x80000;
 const uint32_t SQLQ_DRIVER_DELETED = 0x10000000;  // a row was deleted through the driver
 
 // Modes of sqlInsertRecord.
