@@ -434,7 +434,8 @@ void bytesWithZeros(const BinarySource& s) {
     SCOPED_TRACE(select);
     Connection c(s.dsn, select);
     run(c.hdbc, "DROP TABLE IF EXISTS jxvalues_bytes");
-    ASSERT_TRUE(run(c.hdbc, std::string("CREATE TABLE jxvalues_bytes(id INTEGER PRIMARY KEY, b ") + s.type + ")"))
+    ASSERT_TRUE(
+        run(c.hdbc, std::string("CREATE TABLE jxvalues_bytes(id INTEGER PRIMARY KEY, b ") + s.type + ")"))
         << jxErrMsg();
     for (size_t i = 0; i < rows.size(); ++i) {
       ASSERT_TRUE(run(c.hdbc, "INSERT INTO jxvalues_bytes VALUES(" + std::to_string(i + 1) + ", " +
