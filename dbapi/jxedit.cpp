@@ -52,6 +52,8 @@ bool updatable(const sql_qry* q, const sql_qry_fld* f) {
 // The most bytes the column keeps of a value of its own type.
 int32_t storedLength(const sql_qry_fld* f) {
   if (f->transferLength > 0) return f->transferLength;
+  // Text or bytes of a length the driver did not know: nothing to cut to.
+  if (f->flags & (SQLC_CHARACTER | SQLC_BINARY)) return 0;
   return f->valueSize;
 }
 

@@ -29,9 +29,10 @@ const uint32_t kTraceText = 80;
 bool isText(uint16_t type) { return type == BCV_CHAR; }
 bool terminated(uint16_t type) { return type == BCV_CHAR || type == BCV_DATETIME; }
 
-// A long text or binary value: the engine keeps it outside the column's buffer.
+// A long text or binary value: the engine keeps it outside the column's buffer. A length
+// the driver did not know (0 or less, as for a long type) may be long too.
 bool isLong(const sql_qry_fld* f, uint16_t type) {
-  return (type == BCV_CHAR || type == BCV_BINARY) && (f->length > kLongValue || f->length < 0);
+  return (type == BCV_CHAR || type == BCV_BINARY) && (f->length > kLongValue || f->length <= 0);
 }
 
 // The bytes of the current value as the column record keeps them; *n gets their count.

@@ -63,14 +63,16 @@ TypeShape shapeOf(sql_qry_fld* f, int32_t precision, int16_t scale, uint16_t opt
     case SQL_CHAR:
     case SQL_VARCHAR:
     case SQL_LONGVARCHAR: {
-      int32_t n = f->transferLength > 255 || f->transferLength < 0 ? 255 : f->transferLength;
+      // A driver that knows no length (a long type may report 0) gets the whole buffer:
+      // a value cut to nothing would pass for the value.
+      int32_t n = f->transferLength > 255 || f->transferLength <= 0 ? 255 : f->transferLength;
       s = {SQLC_CHARACTER, n, n + 1, true};
       break;
     }
     case SQL_BINARY:
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY: {
-      int32_t n = f->transferLength > 255 || f->transferLength < 0 ? 255 : f->transferLength;
+      int32_t n = f->transferLength > 255 || f->transferLength <= 0 ? 255 : f->transferLength;
       s = {SQLC_BINARY, n, n + ((options & SQLOPEN_BINARY_SPARE) ? 1 : 0), true};
       break;
     }

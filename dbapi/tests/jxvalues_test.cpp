@@ -347,3 +347,139 @@ TEST_F(Values, DecimalsOnPostgres) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes with zeros in every place, through the value functions by both cursors, and
+// written back through a put: on SQLite a BLOB the driver calls SQL_BINARY, on PostgreSQL
+// a bytea the driver calls SQL_LONGVARBINARY without a length.
+struct BinarySource {
+  const char* dsn;
+  const char* type;
+  const char* open;  // around the hexadecimal digits of a literal
+  const char* close;
+  bool unbounded;  // the driver gives the column no length: values past its buffer fit
+};
+// SQLite's driver gives a BLOB a length of 255, which a longer value does not fit.
+const BinarySource kSqliteBinary{"DSN=OrvanelTest", "BLOB", "X'", "'", false};
+const BinarySource kPostgresBinary{POSTGRES_DSN, "BYTEA", "decode('", "', 'hex')", true};
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
+// Longer than a column's buffer, with zeros at its start, across the buffer's end and last.
+std::string longBytes() {
+  std::string out(300, '\0');
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(i % 7 == 0 ? 0 : i);
+  return out;
+}
+
+struct BinaryRow {
+  const char* what;
+  bool null;
+  std::string value;
+};
+std::vector<BinaryRow> binaryRows(const BinarySource& s) {
+  std::vector<BinaryRow> rows = {
+      {"a zero in the middle", false, bytes({1, 0, 0xAA})},
+      {"another", false, bytes({1, 0, 0xBB})},
+      {"a leading zero", false, bytes({0, 0xFF, 0x10})},
+      {"trailing zeros", false, bytes({0xAB, 0, 0})},
+      {"all zeros", false, bytes({0, 0, 0})},
+      {"one zero", false, bytes({0})},
+      {"no bytes", false, ""},
+      {"NULL", true, ""},
+  };
+  if (s.unbounded) rows.push_back({"past the buffer", false, longBytes()});
+  return rows;
+}
+
+bool run(int16_t hdbc, const std::string& text) {
+  int16_t h = jxExecSQL(hdbc, text.c_str());
+  return h > 0 && jxEndSQL(h) == 0;
+}
+
+std::string literal(const BinarySource& s, const BinaryRow& r) {
+  if (r.null) return "NULL";
+  return s.open + hex(reinterpret_cast<const unsigned char*>(r.value.data()), r.value.size()) + s.close;
+}
+
+// The rows of the table in id order, each as it reads back: its bytes, or "NULL".
+std::vector<std::string> readBack(int16_t hdbc) {
+  std::vector<std::string> out;
+  int16_t h = jxExecSQL(hdbc, "SELECT id, b FROM jxvalues_bytes ORDER BY id");
+  EXPECT_GT(h, 0) << jxErrMsg();
+  while (h > 0 && jxFetchNext(h) == 0) {
+    std::vector<char> buffer(JX_VALUE_DEFAULT_LENGTH + 1, 'x');
+    EXPECT_EQ(jxValCharBuf(h, buffer.data(), 2, "", 0), 0) << jxErrMsg();
+    const int32_t length = jxDataLen(h);
+    out.push_back(length == -2 ? "NULL" : std::string(buffer.data(), length > 0 ? length : 0));
+  }
+  if (h > 0) {
+    EXPECT_EQ(jxEndSQL(h), 0);
+  }
+  return out;
+}
+
+std::string shown(const std::string& value) {
+  return value == "NULL" ? value : hex(reinterpret_cast<const unsigned char*>(value.data()), value.size());
+}
+
+void bytesWithZeros(const BinarySource& s) {
+  Library lib;
+  const std::vector<BinaryRow> rows = binaryRows(s);
+  for (uint32_t select : {kRandomSelect, kForwardSelect}) {
+    SCOPED_TRACE(select);
+    Connection c(s.dsn, select);
+    run(c.hdbc, "DROP TABLE IF EXISTS jxvalues_bytes");
+    ASSERT_TRUE(
+        run(c.hdbc, std::string("CREATE TABLE jxvalues_bytes(id INTEGER PRIMARY KEY, b ") + s.type + ")"))
+        << jxErrMsg();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      ASSERT_TRUE(run(c.hdbc, "INSERT INTO jxvalues_bytes VALUES(" + std::to_string(i + 1) + ", " +
+                                  literal(s, rows[i]) + ")"))
+          << jxErrMsg();
+    }
+    std::vector<std::string> got = readBack(c.hdbc);
+    ASSERT_EQ(got.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(shown(got[i]), shown(rows[i].null ? "NULL" : rows[i].value)) << rows[i].what;
+    }
+
+    // Each row's bytes put back reversed (the long one past the buffer) and read again.
+    int16_t h = jxExecSQL(c.hdbc, "SELECT id, b FROM jxvalues_bytes ORDER BY id");
+    ASSERT_GT(h, 0) << jxErrMsg();
+    if (select == kForwardSelect) {
+      ASSERT_EQ(jxFetchSetOptions(h, JXF_RANDOM | JXF_LOG), 0) << jxErrMsg();
+    }
+    std::vector<std::string> written;
+    for (const BinaryRow& r : rows) {
+      SCOPED_TRACE(r.what);
+      ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+      const std::string value(r.value.rbegin(), r.value.rend());
+      written.push_back(r.null || value.empty() ? "NULL" : value);
+      if (r.null) continue;
+      EXPECT_EQ(jxPutBinary(h, 2, value.data(), static_cast<int32_t>(value.size())), 0) << jxErrMsg();
+      EXPECT_EQ(jxWarning(), 0) << jxErrMsg();
+      EXPECT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+    }
+    EXPECT_EQ(jxEndSQL(h), 0);
+    got = readBack(c.hdbc);
+    ASSERT_EQ(got.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(shown(got[i]), shown(written[i])) << rows[i].what;
+    }
+    run(c.hdbc, "DROP TABLE jxvalues_bytes");
+  }
+}
+
+TEST_F(Values, BytesWithZerosOnSqlite) { bytesWithZeros(kSqliteBinary); }
+
+TEST_F(Values, BytesWithZerosOnPostgres) {
+  REQUIRE_POSTGRES();
+  bytesWithZeros(kPostgresBinary);
+}
+
+}  // namespace
