@@ -166,6 +166,15 @@ void iOdbcDBase::readCatalogue() {
   clearCatalogue();
   if (jxSetTableCaching(hdbc_, kTableCachingOn)) RaiseLibraryError();
   readTables();
+  // The first table listed may be one the connection cannot select from as named (a
+  // system view of another schema, say): the connection stands, with no fields listed,
+  // and selecting a table later reads its fields or raises what went wrong.
+  try {
+    readFields();
+  } catch (const StoreException&) {
+    fields_.clear();
+    fieldIndex_ = 0;
+  }
 }
 
 void iOdbcDBase::readTables() {
@@ -174,7 +183,6 @@ void iOdbcDBase::readTables() {
   std::vector<std::string> names;
   CatalogueScratch::ReadAll(h, [&](const CatalogueScratch& row) { names.push_back(row.text(kTableNameColumn)); });
   tableNames_.swap(names);
-  readFields();
 }
 
 void iOdbcDBase::readFields() {

@@ -68,7 +68,11 @@ TEST(DynasetInlineOdbc, GoldenBlockAndLoadBack) {
   EXPECT_EQ(reports, dynkit::App().reports.size());
   std::vector<std::string> lines = trace.Stop();
   EXPECT_EQ(1u, Calls(lines, "jxConnect").size());
-  EXPECT_EQ(1u, Calls(lines, "jxExecSQL").size());
+  // Connect runs one statement of its own (the first table's fields); the rows' one once.
+  size_t rowStatements = 0;
+  for (const std::string& call : Calls(lines, "jxExecSQL"))
+    if (call.find(kSource) != std::string::npos) ++rowStatements;
+  EXPECT_EQ(1u, rowStatements);
   // The connection takes the timeout it had, then the stored one.
   std::vector<std::string> timeouts = Calls(lines, "jxSetQueryTimeout");
   ASSERT_EQ(2u, timeouts.size());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "odbckit.h"
+#include "pg_support.h"
 
 namespace {
 
@@ -123,6 +124,20 @@ TEST(OdbcCatalogue, TablesAndTheFieldsOfTheSelectedTable) {
   EXPECT_EQ("0\r\n0\r\n\r\n0\r\n\r\n\r\n0\r\n0\r\n",
             Basic("Cat.Close\nPrint Cat.Connected\nPrint Cat.TableCount\nPrint Cat.TableList\nPrint Cat.FieldCount\n"
                   "Print Cat.FieldList\nPrint Cat.FieldName\nPrint Cat.FieldType\nPrint Cat.FieldMaxLength"));
+}
+
+// PostgreSQL lists its system views first, named without their schema, so the first
+// table cannot be selected from as listed: the connection must stand all the same.
+TEST(OdbcCatalogue, AFirstTableThatCannotBeReadLeavesTheConnectionStanding) {
+  REQUIRE_POSTGRES();
+  NewOdbc("CatPg");
+  ASSERT_EQ("-1\r\n", Basic("CatPg.Connect = \"OrvanelPostgres\"\nPrint CatPg.Connected"));
+  std::vector<std::string> tables = Names(Basic("Print CatPg.TableList"));
+  ASSERT_TRUE(Has(tables, "numbered"));
+  long numbered = IndexOf(tables, "numbered");
+  EXPECT_EQ("id, label, amount\r\n",
+            Basic("CatPg.TableIndex = " + std::to_string(numbered) + "\nPrint CatPg.FieldList"));
+  Basic("CatPg.Close");
 }
 
 TEST(OdbcCatalogue, IndexSettersOutsideTheirListAreIgnored) {

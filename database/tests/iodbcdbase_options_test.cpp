@@ -56,7 +56,7 @@ TEST(OdbcOptions, SettingsReachTheLibraryOnlyWhenConnected) {
   // Connect applies the stored values.
   std::vector<std::string> connect = CallsOf("jxSet", "Opt.Connect = \"OrvanelTest\"", db);
   EXPECT_EQ((std::vector<std::string>{"jxSetSelectOptions (H, 2)", "jxSetAutoUpdate (H, 3)",
-                                      "jxSetQueryTimeout (H, 20)"}),
+                                      "jxSetQueryTimeout (H, 20)", "jxSetTableCaching (H, 2)"}),
             connect);
 
   struct Case {
