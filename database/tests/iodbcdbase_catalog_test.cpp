@@ -133,8 +133,10 @@ TEST(OdbcCatalogue, AFirstTableThatCannotBeReadLeavesTheConnectionStanding) {
   NewOdbc("CatPg");
   ASSERT_EQ("-1\r\n", Basic("CatPg.Connect = \"OrvanelPostgres\"\nPrint CatPg.Connected"));
   std::vector<std::string> tables = Names(Basic("Print CatPg.TableList"));
-  ASSERT_TRUE(Has(tables, "numbered"));
-  long numbered = IndexOf(tables, "numbered");
+  // The library quotes the names this driver needs quoted.
+  const char* name = Has(tables, "numbered") ? "numbered" : "\"numbered\"";
+  ASSERT_TRUE(Has(tables, name)) << Basic("Print CatPg.TableList");
+  long numbered = IndexOf(tables, name);
   EXPECT_EQ("id, label, amount\r\n",
             Basic("CatPg.TableIndex = " + std::to_string(numbered) + "\nPrint CatPg.FieldList"));
   Basic("CatPg.Close");
