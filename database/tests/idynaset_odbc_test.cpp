@@ -116,6 +116,7 @@ std::string HostFolder() {
 }
 
 TEST(DynasetInlineOdbc, ADataSourceMissingAtLoadIsReportedOnceAndRefreshConnects) {
+  SKIP_IN_LANE_WITHOUT_DSNLESS_CONNECT();
   std::string host = HostFolder();
   if (host.empty()) GTEST_SKIP() << "no ODBC settings folder";
   std::string folder = host + "/ovdb_inline_missing";

@@ -194,6 +194,7 @@ TEST(OdbcCatalogue, DataSourcesAndDriversWhenAsked) {
 }
 
 TEST(OdbcCatalogue, LongNamesAndLongListsAreListedWhole) {
+  SKIP_IN_LANE_WITHOUT_DSNLESS_CONNECT();
   OwnDatabase own("catalogue");
   const std::string longName = "a_table_name_of_exactly_forty_characters";
   ASSERT_EQ(40u, longName.size());

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,3 +147,12 @@ class Table {
 };
 
 }  // namespace odbckit
+
+// The 32-bit lane's driver manager refuses a connection that names its driver instead of
+// a data source ("DRIVER=SQLite3;DATABASE=..."): cases that make their own database file
+// run on the 64-bit build only.
+#define SKIP_IN_LANE_WITHOUT_DSNLESS_CONNECT()                                              \
+  do {                                                                                      \
+    const char* lane = getenv("OV_LANE32");                                                 \
+    if (lane && lane[0] == '1') GTEST_SKIP() << "the lane cannot connect without a data source"; \
+  } while (0)
