@@ -15,6 +15,7 @@
 #include "database/odbcsrc.h"
 #include "dbapi/jxlib.h"
 #include "textkit.h"
+#include "testkit/testkit.h"
 
 namespace odbckit {
 
@@ -131,11 +132,13 @@ class Peer {
 // A table of the test's own: made by the statement given, dropped at the end.
 class Table {
  public:
-  Table(Peer& peer, const std::string& name, const std::string& columns, const std::vector<std::string>& rows = {})
+  Table(Peer& peer, const std::string& name, const std::string& columns,
+        const std::vector<std::string>& rows = {})
       : peer_(peer), name_(name) {
     peer_.Run("DROP TABLE IF EXISTS " + name_);
     made = peer_.Run("CREATE TABLE " + name_ + "(" + columns + ")") == 0;
-    for (const std::string& r : rows) made = made && peer_.Run("INSERT INTO " + name_ + " VALUES(" + r + ")") == 0;
+    for (const std::string& r : rows)
+      made = made && peer_.Run("INSERT INTO " + name_ + " VALUES(" + r + ")") == 0;
   }
   ~Table() { peer_.Run("DROP TABLE IF EXISTS " + name_); }
   const std::string& name() const { return name_; }
@@ -151,8 +154,7 @@ class Table {
 // The 32-bit lane's driver manager refuses a connection that names its driver instead of
 // a data source ("DRIVER=SQLite3;DATABASE=..."): cases that make their own database file
 // run on the 64-bit build only.
-#define SKIP_IN_LANE_WITHOUT_DSNLESS_CONNECT()                                              \
-  do {                                                                                      \
-    const char* lane = getenv("OV_LANE32");                                                 \
-    if (lane && lane[0] == '1') GTEST_SKIP() << "the lane cannot connect without a data source"; \
+#define SKIP_IN_LANE_WITHOUT_DSNLESS_CONNECT()                                                \
+  do {                                                                                        \
+    if (testkit::InLane32()) GTEST_SKIP() << "the lane cannot connect without a data source"; \
   } while (0)

@@ -15,6 +15,7 @@
 #include "dbsql/bcvconvert.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqltypemap.h"
+#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +89,7 @@ TEST(Catalogue, TheLayoutOfEachListing) {
     std::function<int16_t()> open;
     const char* layout;
   } cases[] = {
-      {"sources", [] { return jxSources(1); },
-       "4: Source/1/33 Extension/1/33 HDBC/5/2 Remarks/1/258"},
+      {"sources", [] { return jxSources(1); }, "4: Source/1/33 Extension/1/33 HDBC/5/2 Remarks/1/258"},
       {"databases", [&] { return jxDatabases(c.hdbc); }, "2: Database/1/129 Remarks/1/257"},
       {"tables", [&] { return jxTables(c.hdbc, nullptr, nullptr, nullptr, 1); },
        "5: Table_Qualifier/1/129 Table_Owner/1/129 Table/1/129 Type/5/2 Remarks/1/257"},
@@ -135,11 +135,11 @@ TEST(Catalogue, ProcedureColumnsLayoutAndColumnTypesOnTheScriptedDriver) {
     const char* column;
     int columnType, dataType, width;
     const char *attr1, *attr2, *nullable;
-  } rows[] = {{"@count", 2, sqlODBCtoSQLdatatype(SQL_INTEGER), bcvmaxlen(sqlODBCtoSQLdatatype(SQL_INTEGER), 4, 1),
-               "<null>", "<null>", "1"},
+  } rows[] = {{"@count", 2, sqlODBCtoSQLdatatype(SQL_INTEGER),
+               bcvmaxlen(sqlODBCtoSQLdatatype(SQL_INTEGER), 4, 1), "<null>", "<null>", "1"},
               {"@total", 4, BCV_DECIMAL, bcvmaxlen(BCV_DECIMAL, 10 + 2 * 65536, 1), "10", "2", "100"},
-              {"RETURN", 1, sqlODBCtoSQLdatatype(SQL_VARCHAR), bcvmaxlen(sqlODBCtoSQLdatatype(SQL_VARCHAR), 30, 1),
-               "<null>", "<null>", "0"}};
+              {"RETURN", 1, sqlODBCtoSQLdatatype(SQL_VARCHAR),
+               bcvmaxlen(sqlODBCtoSQLdatatype(SQL_VARCHAR), 30, 1), "<null>", "<null>", "0"}};
   for (const Row& row : rows) {
     ASSERT_EQ(jxFetchNext(h), 0) << row.column << " " << jxErrMsg();
     EXPECT_EQ(value(h, 4), row.column);
@@ -315,7 +315,8 @@ TEST(Catalogue, OwnersTypesAndDecimalsOnPostgres) {
     const int dataType = jxValInt(h, 6);
     parameters.push_back(column + ":" + std::to_string(columnType) + ":" + std::to_string(dataType));
   }
-  EXPECT_NE(std::find(parameters.begin(), parameters.end(), "amount:2:" + std::to_string(BCV_LONG)), parameters.end())
+  EXPECT_NE(std::find(parameters.begin(), parameters.end(), "amount:2:" + std::to_string(BCV_LONG)),
+            parameters.end())
       << ::testing::PrintToString(parameters);
   EXPECT_NE(std::find(parameters.begin(), parameters.end(), "factor:2:" + std::to_string(BCV_DECIMAL)),
             parameters.end())
@@ -450,7 +451,8 @@ struct SourceRow {
   bool bind(int16_t h) {
     return jxBindColChar(h, 1, source, &sourceLength, nullptr) == 0 &&
            jxBindColChar(h, 2, extension, &extensionLength, nullptr) == 0 &&
-           jxBindColInt(h, 3, &hdbc, &hdbcLength) == 0 && jxBindColChar(h, 4, remarks, &remarksLength, nullptr) == 0;
+           jxBindColInt(h, 3, &hdbc, &hdbcLength) == 0 &&
+           jxBindColChar(h, 4, remarks, &remarksLength, nullptr) == 0;
   }
   char source[33], extension[33], remarks[258];
   int16_t hdbc = 0;
@@ -499,7 +501,8 @@ TEST(Catalogue, BindingRows) {
 // A data source of the driver manager for the scope of a case (its "odbc.ini" is
 // restored at the end).
 struct ExtraSource {
-  explicit ExtraSource(const std::string& name) : path(FakeDriver::winPath(getenv("ODBCINI") ? getenv("ODBCINI") : "")) {
+  explicit ExtraSource(const std::string& name)
+      : path(FakeDriver::winPath(getenv("ODBCINI") ? getenv("ODBCINI") : "")) {
     saved = readAll(path);
     std::ofstream(path, std::ios::binary | std::ios::app) << "\n[" << name << "]\nDriver=SQLite3\n";
   }
@@ -512,8 +515,7 @@ TEST(Catalogue, AThirtyTwoCharacterNameComesBackWhole) {
   ASSERT_EQ(name.size(), 32u);
   // The 32-bit lane's driver manager (another build of it, which sorts the listing) does
   // not list a data source added to its file while the program runs.
-  const char* lane = getenv("OV_LANE32");
-  if (lane && *lane == '1') {
+  if (testkit::InLane32()) {
     GTEST_SKIP() << "the lane's driver manager does not see a data source added now";
   }
   ExtraSource extra(name);
@@ -595,7 +597,7 @@ TEST(Catalogue, EndingEveryKindLeavesNothing) {
   cmg_capabilities* con = engineOf(c.hdbc);
   const uint32_t statements = sqlHstmtCount(con);
   auto round = [&] {
-    int16_t hs[] = {jxSources(1),       jxDatabases(c.hdbc), jxTables(c.hdbc, nullptr, nullptr, nullptr, 31),
+    int16_t hs[] = {jxSources(1), jxDatabases(c.hdbc), jxTables(c.hdbc, nullptr, nullptr, nullptr, 31),
                     jxColumns(c.hdbc, "alltypes"), jxTypeInfo(c.hdbc)};
     for (int16_t h : hs) {
       ASSERT_GT(h, 0) << jxErrMsg();

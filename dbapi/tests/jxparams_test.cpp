@@ -13,6 +13,7 @@
 
 #include "fake_driver.h"
 #include "pg_support.h"
+#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,9 @@ namespace {
 
 // The 32-bit lane's odbc32 loses SQLSetParam's lengths (see the SQL layer's execution
 // test): cases that execute with parameters skip there until that is mended.
-#define SKIP_WHERE_SETPARAM_LOSES_LENGTHS()                                                    \
-  do {                                                                                         \
-    const char* lane = getenv("OV_LANE32");                                                    \
-    if (lane && lane[0] == '1') GTEST_SKIP() << "the lane's odbc32 loses SQLSetParam lengths"; \
+#define SKIP_WHERE_SETPARAM_LOSES_LENGTHS()                                                 \
+  do {                                                                                      \
+    if (testkit::InLane32()) GTEST_SKIP() << "the lane's odbc32 loses SQLSetParam lengths"; \
   } while (0)
 
 const char kTable[] = "jxparams_values";
@@ -39,9 +39,10 @@ void makeTable(int16_t hdbc) {
   int16_t h = jxExecSQL(hdbc, "DROP TABLE IF EXISTS jxparams_values");
   ASSERT_GT(h, 0) << jxErrMsg();
   jxEndSQL(h);
-  h = jxExecSQL(hdbc,
-                "CREATE TABLE jxparams_values(k INTEGER, c VARCHAR(40), b BLOB, dt DATE, tm TIME, ts TIMESTAMP, "
-                "n NUMERIC(15,2), dbl DOUBLE, f REAL, i SMALLINT, l INTEGER)");
+  h = jxExecSQL(
+      hdbc,
+      "CREATE TABLE jxparams_values(k INTEGER, c VARCHAR(40), b BLOB, dt DATE, tm TIME, ts TIMESTAMP, "
+      "n NUMERIC(15,2), dbl DOUBLE, f REAL, i SMALLINT, l INTEGER)");
   ASSERT_GT(h, 0) << jxErrMsg();
   jxEndSQL(h);
 }
@@ -61,8 +62,8 @@ std::string readBack(int16_t hdbc, const std::string& sql) {
 }
 
 std::string readBack(int16_t hdbc, const char* expression, int key) {
-  return readBack(hdbc, std::string("SELECT ") + expression + " FROM " + kTable +
-                            " WHERE k = " + std::to_string(key));
+  return readBack(
+      hdbc, std::string("SELECT ") + expression + " FROM " + kTable + " WHERE k = " + std::to_string(key));
 }
 
 // One type: the column it goes to, how it is set and bound, what the engine declares and
@@ -104,7 +105,8 @@ TEST(Params, EveryTypeCopiedAndBound) {
       {"c", [&](int16_t h) { return jxSetParamChar(h, 2, text, 20); },
        [&](int16_t h) { return jxBindParamChar(h, 2, text, &seven); }, BCV_CHAR, ~0u, "c", "O'Brien"},
       {"dt", [&](int16_t h) { return jxSetParamDate(h, 2, date); },
-       [&](int16_t h) { return jxBindParamDate(h, 2, date, &ten); }, BCV_DATE, 9, "CAST(dt AS TEXT)", "2026-12-11"},
+       [&](int16_t h) { return jxBindParamDate(h, 2, date, &ten); }, BCV_DATE, 9, "CAST(dt AS TEXT)",
+       "2026-12-11"},
       // The set form declares 19 characters ("0000-00-00 HH:MM:SS"); a bound time its own.
       {"tm", [&](int16_t h) { return jxSetParamTime(h, 2, time); },
        [&](int16_t h) { return jxBindParamTime(h, 2, time, &eight); }, BCV_TIME, timeSize, "CAST(tm AS TEXT)",
@@ -119,9 +121,11 @@ TEST(Params, EveryTypeCopiedAndBound) {
        [&](int16_t h) { return jxBindParamDouble(h, 2, &dbl, &eight); }, BCV_DOUBLE, 0, "CAST(dbl AS TEXT)",
        "-2.25"},
       {"f", [&](int16_t h) { return jxSetParamFloat(h, 2, flt); },
-       [&](int16_t h) { return jxBindParamFloat(h, 2, &flt, &fourB); }, BCV_FLOAT, 0, "CAST(f AS TEXT)", "0.5"},
+       [&](int16_t h) { return jxBindParamFloat(h, 2, &flt, &fourB); }, BCV_FLOAT, 0, "CAST(f AS TEXT)",
+       "0.5"},
       {"i", [&](int16_t h) { return jxSetParamInt(h, 2, small); },
-       [&](int16_t h) { return jxBindParamInt(h, 2, &small, &two); }, BCV_SHORT, 0, "CAST(i AS TEXT)", "-321"},
+       [&](int16_t h) { return jxBindParamInt(h, 2, &small, &two); }, BCV_SHORT, 0, "CAST(i AS TEXT)",
+       "-321"},
       {"l", [&](int16_t h) { return jxSetParamLong(h, 2, large); },
        [&](int16_t h) { return jxBindParamLong(h, 2, &large, &fourC); }, BCV_LONG, 0, "CAST(l AS TEXT)",
        "-123456"},
@@ -153,9 +157,10 @@ TEST(Params, EveryTypeCopiedAndBound) {
     }
   }
   // Numbers read back by the typed value functions too (rows 13, 15, 17, 19: copied).
-  int16_t h = jxExecSQL(c.hdbc,
-                        "SELECT a.dbl, b.f, d.i, e.l FROM jxparams_values a, jxparams_values b, jxparams_values d, "
-                        "jxparams_values e WHERE a.k = 13 AND b.k = 15 AND d.k = 17 AND e.k = 19");
+  int16_t h =
+      jxExecSQL(c.hdbc,
+                "SELECT a.dbl, b.f, d.i, e.l FROM jxparams_values a, jxparams_values b, jxparams_values d, "
+                "jxparams_values e WHERE a.k = 13 AND b.k = 15 AND d.k = 17 AND e.k = 19");
   ASSERT_GT(h, 0) << jxErrMsg();
   ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
   EXPECT_EQ(jxValDouble(h, 1), -2.25);
@@ -312,7 +317,8 @@ TEST(Params, NamedValuesAreShared) {
   SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   Library lib;
   Connection c;
-  int16_t h = jxSQLPrepare(c.hdbc, "SELECT COUNT(*) FROM numbered WHERE id = ?low OR id = ?high OR id + 1 = ?low");
+  int16_t h =
+      jxSQLPrepare(c.hdbc, "SELECT COUNT(*) FROM numbered WHERE id = ?low OR id = ?high OR id + 1 = ?low");
   ASSERT_GT(h, 0) << jxErrMsg();
   ASSERT_EQ(jxSetParamLong(h, jxParamNum(h, "low"), 5), 0) << jxErrMsg();
   ASSERT_EQ(jxSetParamLong(h, jxParamNum(h, "high"), 9), 0) << jxErrMsg();

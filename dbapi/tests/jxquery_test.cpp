@@ -12,6 +12,7 @@
 #include "dbsql/sqlcondition.h"
 #include "dbsql/sqlparam.h"
 #include "queryfile_support.h"
+#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@
 
 namespace {
 
-const char kLifeStatement[] = "SELECT id, label FROM numbered\r\nWHERE id >= ?low AND id <= ?high ORDER BY id";
+const char kLifeStatement[] =
+    "SELECT id, label FROM numbered\r\nWHERE id >= ?low AND id <= ?high ORDER BY id";
 
 std::string lifeGolden() { return readAll(std::string(DBAPI_TEST_DATA) + "/golden/jxquery_life.jxf"); }
 
@@ -51,8 +53,8 @@ std::string paramOf(int16_t hqry, int16_t n) {
   return s;
 }
 
-void setParam(int16_t hqry, int16_t n, const char* name, const char* prompt, const char* value, const char* format,
-              int16_t type) {
+void setParam(int16_t hqry, int16_t n, const char* name, const char* prompt, const char* value,
+              const char* format, int16_t type) {
   EXPECT_EQ(jxQrySetParamName(hqry, n, name), 0);
   EXPECT_EQ(jxQrySetParamPrompt(hqry, n, prompt), 0);
   EXPECT_EQ(jxQrySetParamDefault(hqry, n, value), 0);
@@ -69,10 +71,7 @@ int16_t lifeQuery(int16_t hdbc) {
   return h;
 }
 
-bool executionLosesLengths() {
-  const char* lane = getenv("OV_LANE32");
-  return lane && lane[0] == '1';
-}
+bool executionLosesLengths() { return testkit::InLane32(); }
 
 TEST(QueryObject, WholeLife) {
   Library lib;
@@ -151,7 +150,10 @@ TEST(QueryObject, ParameterBlockEncodesAndDecodes) {
     void (*fill)(int16_t);
   } cases[] = {
       {"none", std::string(1, '\0'), [](int16_t) {}},
-      {"type 2 named A", std::string("\x02" "A\0\0\0\0\0", 7),
+      {"type 2 named A",
+       std::string("\x02"
+                   "A\0\0\0\0\0",
+                   7),
        [](int16_t h) {
          jxQrySetNumParams(h, 1);
          jxQrySetParamType(h, 1, 2);
@@ -162,7 +164,13 @@ TEST(QueryObject, ParameterBlockEncodesAndDecodes) {
          jxQrySetNumParams(h, 1);
          setParam(h, 1, "", "", "", "", 1);
        }},
-      {"two whole", std::string("\x03" "d\0Day?\0" "2026-01-01\0yyyy-mm-dd\0\x06" "n\0\0" "1\0\0\0", 38),
+      {"two whole",
+       std::string("\x03"
+                   "d\0Day?\0"
+                   "2026-01-01\0yyyy-mm-dd\0\x06"
+                   "n\0\0"
+                   "1\0\0\0",
+                   38),
        [](int16_t h) {
          jxQrySetNumParams(h, 2);
          setParam(h, 1, "d", "Day?", "2026-01-01", "yyyy-mm-dd", 3);
@@ -203,8 +211,15 @@ TEST(QueryObject, BlocksRefusedLeaveTheQueryAsItWas) {
     int16_t status;
     const char* message;
   } cases[] = {
-      {std::string("\x02" "a\0\0\0\0\x07" "b\0\0\0\0", 13), 4148, "Parameter type ('7') not in range of 1 to 6."},
-      {std::string("\xFF" "a\0\0\0\0", 7), 4148, "Parameter type ('255') not in range of 1 to 6."},
+      {std::string("\x02"
+                   "a\0\0\0\0\x07"
+                   "b\0\0\0\0",
+                   13),
+       4148, "Parameter type ('7') not in range of 1 to 6."},
+      {std::string("\xFF"
+                   "a\0\0\0\0",
+                   7),
+       4148, "Parameter type ('255') not in range of 1 to 6."},
       // A block that does not end within 65535 bytes.
       {std::string("\x01") + std::string(70000, 'x') + std::string(5, '\0'), 2109,
        "parameter block: the text needs 65536 bytes but the buffer holds 65535."},
@@ -280,13 +295,19 @@ TEST(QueryObject, CountNumbersAndTypes) {
     EXPECT_EQ(jxErrMsg(), "Parameter type ('" + std::to_string(type) + "') not in range of 1 to 6.");
     EXPECT_EQ(jxQryGetParamType(h, 1), 4);
   }
-  const std::string seven("\x07" "x\0\0\0\0", 7);
+  const std::string seven(
+      "\x07"
+      "x\0\0\0\0",
+      7);
   EXPECT_EQ(jxQrySetParams(h, seven.data()), 4148);
   EXPECT_EQ(jxQryGetNumParams(h), 3);
   // A block whose first byte is 0 is the empty list: a type 0 cannot be told from its end.
   EXPECT_EQ(jxQrySetParamType(h, 1, 6), 0);
   EXPECT_EQ(jxQryGetParamType(h, 1), 6);
-  EXPECT_EQ(jxQrySetParams(h, "\0\x01" "x"), 0);
+  EXPECT_EQ(jxQrySetParams(h,
+                           "\0\x01"
+                           "x"),
+            0);
   EXPECT_EQ(jxQryGetNumParams(h), 0);
 
   // The statement's texts: the empty text stands for none; the Buf form is bounded.
@@ -326,22 +347,24 @@ TEST(QueryObject, TraceLines) {
   EXPECT_GT(made, 0);
   EXPECT_EQ(jxEndSQL(made), 0);
   const std::string H = std::to_string(c.hdbc), Q = std::to_string(h);
-  const std::string want =
-      "jxQryAllocate (" + H + ", \"SELECT 1\")\r\njxQryAllocate returns (" + Q + ")\r\n" +
-      "jxQrySetNumParams (" + Q + ", 1)\r\njxQrySetNumParams returns (0)\r\n" +
-      "jxQrySetParamName (" + Q + ", 1, \"A\")\r\njxQrySetParamName returns (0)\r\n" +
-      "jxQryGetParamName (" + Q + ", 1)\r\njxQryGetParamName returns (\"A\")\r\n" +
-      "jxQryGetSource (" + Q + ")\r\njxQryGetSource returns (\"OrvanelTest\")\r\n" +
-      "jxQryGetParamPromptBuf (" + Q + ", 1, ";
+  const std::string want = "jxQryAllocate (" + H + ", \"SELECT 1\")\r\njxQryAllocate returns (" + Q +
+                           ")\r\n" + "jxQrySetNumParams (" + Q + ", 1)\r\njxQrySetNumParams returns (0)\r\n" +
+                           "jxQrySetParamName (" + Q + ", 1, \"A\")\r\njxQrySetParamName returns (0)\r\n" +
+                           "jxQryGetParamName (" + Q + ", 1)\r\njxQryGetParamName returns (\"A\")\r\n" +
+                           "jxQryGetSource (" + Q + ")\r\njxQryGetSource returns (\"OrvanelTest\")\r\n" +
+                           "jxQryGetParamPromptBuf (" + Q + ", 1, ";
   const std::string written = readAll(trace);
   EXPECT_NE(written.find(want), std::string::npos) << written;
-  const std::string rest = "jxQryGetParamPromptBuf returns (0)\r\n"
-                           "jxQryGetParamType (" + Q + ", 2)\r\njxQryGetParamType returns (-1)\r\n" +
-                           "jxQryGetFileOffset (" + Q + ")\r\njxQryGetFileOffset returns (-1)\r\n" +
-                           "jxQryGetParams\r\njxQryGetParams returns (\"\x01" "A\")\r\n" +
-                           "jxQrySaveQueryFile (" + Q + ", \"<NULL>\")\r\njxQrySaveQueryFile returns (4146)\r\n" +
-                           "jxQryPrepare (" + Q + ")\r\njxQryPrepare returns (" + std::to_string(made) + ")\r\n" +
-                           "jxQryFree (" + Q + ")\r\njxQryFree returns (0)\r\n";
+  const std::string rest =
+      "jxQryGetParamPromptBuf returns (0)\r\n"
+      "jxQryGetParamType (" +
+      Q + ", 2)\r\njxQryGetParamType returns (-1)\r\n" + "jxQryGetFileOffset (" + Q +
+      ")\r\njxQryGetFileOffset returns (-1)\r\n" +
+      "jxQryGetParams\r\njxQryGetParams returns (\"\x01"
+      "A\")\r\n" +
+      "jxQrySaveQueryFile (" + Q + ", \"<NULL>\")\r\njxQrySaveQueryFile returns (4146)\r\n" +
+      "jxQryPrepare (" + Q + ")\r\njxQryPrepare returns (" + std::to_string(made) + ")\r\n" + "jxQryFree (" +
+      Q + ")\r\njxQryFree returns (0)\r\n";
   EXPECT_NE(written.find(rest), std::string::npos) << written;
   DeleteFileA(trace);
 }
@@ -474,9 +497,14 @@ TEST(QueryPrepare, NamesAreChecked) {
     int16_t status;
     const char* message;
   } cases[] = {
-      {"SELECT id FROM numbered WHERE id = ?low OR id = ?", {"low"}, 4156,
+      {"SELECT id FROM numbered WHERE id = ?low OR id = ?",
+       {"low"},
+       4156,
        "Parameter '2' in the SQL statement is un-named."},
-      {"SELECT id FROM numbered WHERE id = ?low", {"low", nullptr}, 4157, "JXLIB parameter '2' doesn't have a name."},
+      {"SELECT id FROM numbered WHERE id = ?low",
+       {"low", nullptr},
+       4157,
+       "JXLIB parameter '2' doesn't have a name."},
       {"SELECT id FROM numbered WHERE label = ?city", {}, 4158, "No JXLIB parameter for 'city'."},
       {"SELECT id FROM numbered WHERE label = ?city", {"City"}, 4158, "No JXLIB parameter for 'city'."},
   };

@@ -7,6 +7,7 @@
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlquery.h"
 #include "sql_test_support.h"
+#include "testkit/testkit.h"
 
 #include <stdlib.h>
 
@@ -15,10 +16,7 @@
 #include <vector>
 
 // The 32-bit lane's odbc32 loses SQLSetParam's lengths: values go as literals there.
-inline bool inLane() {
-  const char* lane = getenv("OV_LANE32");
-  return lane && lane[0] == '1';
-}
+inline bool inLane() { return testkit::InLane32(); }
 
 // A connection of its own to the same database, to see what was written.
 struct Peer {

@@ -10,6 +10,7 @@
 #include "dbutil/jxmemory.h"
 #include "sql_query_support.h"
 #include "sql_test_support.h"
+#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,7 @@ enum Values { MARKERS, LITERALS };
 
 // The 32-bit lane's odbc32 hands SQLSetParam's length indicator to the driver as a copy
 // on its own stack, read again at execution: the marker cases skip there.
-bool inLane() {
-  const char* lane = getenv("OV_LANE32");
-  return lane && lane[0] == '1';
-}
+bool inLane() { return testkit::InLane32(); }
 
 // A table of the test's own, dropped before and after.
 struct Table {

@@ -15,6 +15,7 @@
 #include "fake_driver.h"
 #include "sql_test_support.h"
 #include "sqlexec_support.h"
+#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,9 @@ namespace {
 // a copy on its own stack, read again at execution, and with data at execution a stack
 // address as the precision (an ODBC trace of the lane shows both; the calls made here
 // carry the right values). Cases that execute with such parameters skip there.
-#define SKIP_WHERE_SETPARAM_LOSES_LENGTHS()                                                    \
-  do {                                                                                         \
-    const char* lane = getenv("OV_LANE32");                                                    \
-    if (lane && lane[0] == '1') GTEST_SKIP() << "the lane's odbc32 loses SQLSetParam lengths"; \
+#define SKIP_WHERE_SETPARAM_LOSES_LENGTHS()                                                 \
+  do {                                                                                      \
+    if (testkit::InLane32()) GTEST_SKIP() << "the lane's odbc32 loses SQLSetParam lengths"; \
   } while (0)
 
 // --- literals

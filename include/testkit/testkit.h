@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
@@ -123,6 +124,14 @@ inline std::string ProgramFolder() {
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string p = path;
   return p.substr(0, p.find_last_of("\\/"));
+}
+
+// Whether the test runs in the 32-bit lane (OV_LANE32=1): the i686 build under the
+// lane's Wine and driver manager, which differ from the 64-bit build's in a few ways the
+// tests that meet them name.
+inline bool InLane32() {
+  const char* lane = getenv("OV_LANE32");
+  return lane && lane[0] == '1';
 }
 
 // A host path as the Wine programs see it (on drive Z:, backslashes).
