@@ -34,84 +34,6 @@ void RegCode::reset(RegCode*& code) {
   code = nullptr;
 }
 
-bool RegCode::memberTarget(StackFrame& frame, ExprNode* e, MemberRef& out, InterObjRep** objOut,
-                           Field** fieldOut) {
-  InterObjRep* me = frame.me;
-  if (!me) return false;
-  Sid* name = nullptr;
-  Sid* embed = nullptr;
-  InterObjRep* obj = me;
-  if (e->type() == EXPR_SID) {
-    name = static_cast<Sid*>(e);
-    if (name->bind != BIND_NAME || name->isDotted()) return false;
-  } else if (e->type() == EXPR_MID) {
-    Mid* m = static_cast<Mid*>(e);
-    if (m->member()->type() != EXPR_SID) return false;
-    name = static_cast<Sid*>(m->member());
-    ExprNode* o = m->object();
-    if (o->type() == EXPR_ME && !o->isDotted()) {
-      // Me.name
-    } else if (o->type() == EXPR_SID) {
-      embed = static_cast<Sid*>(o);
-      if (embed->bind != BIND_NAME || embed->isDotted()) return false;
-      obj = EmbeddedForPlainAccess(me, *embed, *name);
-      if (!obj) return false;
-    } else {
-      return false;
-    }
-  } else {
-    return false;
-  }
-  Field* f = CachedField(*name, obj);
-  if (!f || name->memberKind != MEMBER_PLAIN) return false;
-  unsigned char t = (unsigned char)(f->typeCode() & 0x1F);
-  if (!IsRegType(t)) return false;
-  out.name = name;
-  out.embed = embed;
-  out.type = t;
-  if (objOut) *objOut = obj;
-  if (fieldOut) *fieldOut = f;
-  return true;
-}
-
-ValueCell* PlainMemberCell(StackFrame& frame, MemberRef& m, bool write, InterObjRep** owner) {
-  InterObjRep* o = frame.me;
-  if (!o) return nullptr;
-  if (m.cell && m.me == o && m.generation == g_generation && m.layout == g_cellLayout) {
-    ValueCell* c = m.cell;
-    if (write) {
-      if (c->type != m.type && c->type != kTypeNone) return nullptr;
-      *owner = m.owner;
-    } else if (c->type != m.type) {
-      return nullptr;
-    }
-    return c;
-  }
-  if (m.embed) {
-    o = EmbeddedForPlainAccess(o, *m.embed, *m.name);
-    if (!o) return nullptr;
-  }
-  Field* f = CachedField(*m.name, o);
-  if (m.name->memberKind != MEMBER_PLAIN) return nullptr;
-  DataField* df = static_cast<DataField*>(f);
-  ValueCell* c;
-  if (write) {
-    if ((df->typeCode() & 0x1F) != m.type) return nullptr;
-    c = &o->makeOwnCellAt(df, m.name->memberHint);
-    if (c->type != m.type && c->type != kTypeNone) return nullptr;
-    *owner = o;
-  } else {
-    c = o->ownCellAt(df, m.name->memberHint);
-    if (!c || c->type != m.type) return nullptr;
-  }
-  m.me = frame.me;
-  m.owner = o;
-  m.cell = c;
-  m.generation = g_generation;
-  m.layout = g_cellLayout;
-  return c;
-}
-
 RegCode* RegCode::compile(StackFrame& frame, ExprNode* e) {
   if (!e) return none();
   RegCode* code = new RegCode;
@@ -215,58 +137,6 @@ enum { kRaiseOverflow, kRaiseMismatch };
 
 }  // namespace
 
-namespace {
-
-inline bool SameValue(const ValueCell& c, unsigned char t, const Reg& v) {
-  if (t == kTypeDouble) return std::memcmp(&c.d, &v.d, sizeof(double)) == 0;
-  if (t == kTypeLong) return c.l == v.l;
-  return c.s == (int16_t)v.l;
-}
-
-// The value a held member has now into v, and the object and field it names (false: it
-// cannot be held: not a plain data member of its type any more, or no value of the type).
-// A member without an own cell has the value the general read gives (a prototype's or
-// the type's default); its cell is made only when the code writes it.
-bool HeldMemberValue(StackFrame& frame, MemberRef& m, Reg& v, InterObjRep*& obj, Field*& field) {
-  if (ValueCell* c = PlainMemberCell(frame, m, false, nullptr)) {
-    CellToReg(*c, m.type, v);
-    obj = m.owner;
-    field = CachedField(*m.name, m.owner);
-    return true;
-  }
-  InterObjRep* o = frame.me;
-  if (!o) return false;
-  if (m.embed) {
-    o = EmbeddedForPlainAccess(o, *m.embed, *m.name);
-    if (!o) return false;
-  }
-  Field* f = CachedField(*m.name, o);
-  if (m.name->memberKind != MEMBER_PLAIN || (f->typeCode() & 0x1F) != m.type) return false;
-  DataField* df = static_cast<DataField*>(f);
-  if (o->ownCellAt(df, m.name->memberHint)) return false;  // an own cell of another type
-  ValueCellVar c;
-  df->getCell(*o, c.c);
-  if (c.c.type != m.type) return false;
-  CellToReg(c.c, m.type, v);
-  obj = o;
-  field = f;
-  return true;
-}
-
-}  // namespace
-
-bool RegCode::findMembers(StackFrame& frame, Reg* values) {
-  const size_t n = heldMembers_.size();
-  InterObjRep* objs[kMaxRegs];
-  Field* fields[kMaxRegs];
-  for (size_t i = 0; i < n; ++i) {
-    if (!HeldMemberValue(frame, heldMembers_[i].m, values[i], objs[i], fields[i])) return false;
-    for (size_t j = 0; j < i; ++j)
-      if (objs[j] == objs[i] && fields[j] == fields[i]) return false;  // two names of one member
-  }
-  return true;
-}
-
 // (Inlined where they are used: calls enter and leave them on every call.)
 __attribute__((always_inline)) inline void RegCode::loadLocals(const std::vector<Held>& list,
                                                                StackFrame& frame, Reg* r) {
@@ -284,28 +154,6 @@ __attribute__((always_inline)) inline void RegCode::storeLocals(const std::vecto
   }
 }
 
-void RegCode::loadArrays(StackFrame& frame, Reg* r) {
-  for (const Held& h : arrays_) {
-    ArrayData* a = CellArray(*frame.vars[h.slot]);
-    Reg& elements = r[h.reg];
-    Reg& bounds = r[h.reg + 1];
-    if (a && a->elementType() == (h.type & 0x1F) && a->bounds().size() == h.dims && a->rawElements()) {
-      elements.p = a->rawElements();
-      bounds.bounds.lower = h.dims == 1 ? a->bounds()[0].lower : 0;
-      bounds.bounds.count = (uint32_t)a->total();
-      for (unsigned k = 0; h.dims == 2 && k < 2; ++k) {
-        r[h.reg + 2 + k].bounds.lower = a->bounds()[k].lower;
-        r[h.reg + 2 + k].bounds.count = (uint32_t)a->bounds()[k].count();
-      }
-    } else {
-      elements.p = nullptr;
-      bounds.bounds.lower = 0;
-      bounds.bounds.count = 0;
-      for (unsigned k = 0; h.dims == 2 && k < 2; ++k) r[h.reg + 2 + k].bounds.count = 0;
-    }
-  }
-}
-
 void RegCode::writeBack(StackFrame& frame, const Reg* r, bool aliases) const {
   storeLocals(keptHeld_, frame, r);
   if (aliases) storeLocals(aliasHeld_, frame, r);
@@ -319,64 +167,10 @@ __attribute__((always_inline)) inline bool RegCode::load(StackFrame& frame, Reg*
   return !members || heldMembers_.empty() || loadMembers(frame, r);
 }
 
-bool RegCode::loadMembers(StackFrame& frame, Reg* r) {
-  Reg values[kMaxRegs];
-  if (!findMembers(frame, values)) return false;
-  for (size_t i = 0; i < heldMembers_.size(); ++i) r[heldMembers_[i].reg] = values[i];
-  return true;
-}
-
 __attribute__((always_inline)) inline void RegCode::flush(StackFrame& frame, const Reg* r, bool members,
                                                           const std::vector<Held>& locals) {
   storeLocals(locals, frame, r);
   if (members && !heldMembers_.empty()) flushMembers(frame, r);
-}
-
-void RegCode::flushMembers(StackFrame& frame, const Reg* r) {
-  // A member's cell is written (and its object marked changed, once) only when the
-  // register differs from the member's value: only the code changes it while it is held.
-  InterObjRep* marked = nullptr;
-  for (HeldMember& h : heldMembers_) {
-    const Reg& v = r[h.reg];
-    ValueCell* c = PlainMemberCell(frame, h.m, false, nullptr);
-    if (!c) {
-      // No own cell yet: made when the value differs from the general read's.
-      Reg now;
-      InterObjRep* obj;
-      Field* field;
-      if (!HeldMemberValue(frame, h.m, now, obj, field)) continue;  // never written elsewhere
-      if (h.m.type == kTypeDouble ? std::memcmp(&now.d, &v.d, sizeof(double)) == 0
-                                  : (h.m.type == kTypeLong ? now.l == v.l : (int16_t)now.l == (int16_t)v.l))
-        continue;
-      InterObjRep* owner = nullptr;
-      c = PlainMemberCell(frame, h.m, true, &owner);
-      if (!c) continue;
-      c->type = h.m.type;
-    } else if (SameValue(*c, h.m.type, v)) {
-      continue;
-    }
-    if (h.m.type == kTypeDouble)
-      c->d = v.d;
-    else if (h.m.type == kTypeLong)
-      c->l = v.l;
-    else
-      c->s = (int16_t)v.l;
-    if (h.m.owner != marked) {
-      marked = h.m.owner;
-      marked->changed();
-    }
-  }
-}
-
-bool RegCode::canHold(StackFrame& frame) {
-  for (const Held& h : held_)
-    if (frame.vars[h.slot]->type != h.type) return false;
-  return heldMembers_.empty() || canHoldMembers(frame);
-}
-
-bool RegCode::canHoldMembers(StackFrame& frame) {
-  Reg values[kMaxRegs];
-  return findMembers(frame, values);
 }
 
 void RegCode::raise(StackFrame& frame, const Reg* r, bool members, int mode, size_t pc, int what) {
@@ -436,6 +230,13 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       p = base + at;                        \
     }                                       \
   } while (0)
+  // The registers the instruction at p names (destination, operands).
+#define RD r[p->d]
+#define RA r[p->a]
+#define RB r[p->b]
+  // On to the next instruction: each operation's code dispatches by itself, so that the jump
+  // is predicted from where it is made.
+#define OV_NEXT() goto* kOps[(++p)->op]
   // Back in the code that made the call run in this loop (call), at its OP_CALL.
 #define OV_RESUME_CALLER(call)                                            \
   do {                                                                    \
@@ -461,633 +262,657 @@ int RegCode::run(StackFrame& frame, Reg* out) {
   try {
     for (const Instr* p = base;; ++p) {
       {
-        Reg& d = r[p->d];
-        const Reg& a = r[p->a];
-        const Reg& b = r[p->b];
-        // Only the compiler makes instructions: no operation past the last (the dispatch
-        // then needs no range check).
-        if (p->op > OP_LASTOP) __builtin_unreachable();
-        switch (p->op) {
-          case OP_END:
-            *out = a;
-            return 0;
-          case OP_LDS: {
-            const ValueCell* c = vars[p->slot];
-            if (c->type != kTypeShort) goto fail;
-            d.l = c->s;
-            break;
+        // Threaded dispatch: each operation's code, in the order of the operations (the
+        // compiler checks it: the designators must come in order and leave none out); those
+        // never run go to the fallback. Only the compiler makes instructions, so no operation
+        // lies past the last.
+        // clang-format off
+        static const void* const kOps[] = {
+            [OP_END] = &&l_OP_END, [OP_LDS] = &&l_OP_LDS, [OP_LDL] = &&l_OP_LDL, [OP_LDD] = &&l_OP_LDD,
+            [OP_LDM] = &&l_OP_LDM, [OP_LDA] = &&l_OP_LDA, [OP_K] = &&l_OP_K, [OP_CVD] = &&l_OP_CVD,
+            [OP_ADDS] = &&l_OP_ADDS, [OP_SUBS] = &&l_OP_SUBS, [OP_MULS] = &&l_OP_MULS,
+            [OP_ADDL] = &&l_OP_ADDL, [OP_SUBL] = &&l_OP_SUBL, [OP_MULL] = &&l_OP_MULL,
+            [OP_LINL] = &&l_OP_LINL, [OP_IDIV] = &&l_OP_IDIV, [OP_MOD] = &&l_OP_MOD, [OP_ADDD] = &&l_OP_ADDD,
+            [OP_SUBD] = &&l_OP_SUBD, [OP_MULD] = &&l_OP_MULD, [OP_DIVD] = &&l_OP_DIVD, [OP_EQL] = &&l_OP_EQL,
+            [OP_NEL] = &&l_OP_NEL, [OP_GTL] = &&l_OP_GTL, [OP_LTL] = &&l_OP_LTL, [OP_GEL] = &&l_OP_GEL,
+            [OP_LEL] = &&l_OP_LEL, [OP_EQD] = &&l_OP_EQD, [OP_NED] = &&l_OP_NED, [OP_GTD] = &&l_OP_GTD,
+            [OP_LTD] = &&l_OP_LTD, [OP_GED] = &&l_OP_GED, [OP_LED] = &&l_OP_LED, [OP_AND] = &&l_OP_AND,
+            [OP_OR] = &&l_OP_OR, [OP_XOR] = &&l_OP_XOR, [OP_NOT] = &&l_OP_NOT, [OP_NEGS] = &&l_OP_NEGS,
+            [OP_NEGL] = &&l_OP_NEGL, [OP_NEGD] = &&l_OP_NEGD, [OP_CVL] = &&l_OP_CVL, [OP_INTD] = &&l_OP_INTD,
+            [OP_FIXD] = &&l_OP_FIXD, [OP_ABSS] = &&l_OP_ABSS, [OP_ABSL] = &&l_OP_ABSL,
+            [OP_ABSD] = &&l_OP_ABSD, [OP_SQRD] = &&l_OP_SQRD, [OP_SGNL] = &&l_OP_SGNL,
+            [OP_SGND] = &&l_OP_SGND, [OP_LINKL] = &&l_OP_LINKL, [OP_STMT] = &&l_OP_STMT,
+            [OP_UNIT] = &&l_default, [OP_EXEC] = &&l_OP_EXEC, [OP_FAIL] = &&l_OP_FAIL, [OP_STS] = &&l_OP_STS,
+            [OP_STL] = &&l_OP_STL, [OP_STD] = &&l_OP_STD, [OP_STM] = &&l_OP_STM, [OP_MOV] = &&l_OP_MOV,
+            [OP_JMP] = &&l_OP_JMP, [OP_JF] = &&l_OP_JF, [OP_JT] = &&l_OP_JT, [OP_JFD] = &&l_OP_JFD,
+            [OP_JTD] = &&l_OP_JTD, [OP_FORINIT] = &&l_OP_FORINIT, [OP_FORTEST] = &&l_OP_FORTEST,
+            [OP_FORNEXT] = &&l_OP_FORNEXT, [OP_LINE] = &&l_default, [OP_POLL] = &&l_default,
+            [OP_RET] = &&l_OP_RET, [OP_MOVS] = &&l_OP_MOVS, [OP_LDAS] = &&l_OP_LDAS, [OP_LDAL] = &&l_OP_LDAL,
+            [OP_LDAD] = &&l_OP_LDAD, [OP_STAS] = &&l_OP_STAS, [OP_STAL] = &&l_OP_STAL,
+            [OP_STAD] = &&l_OP_STAD, [OP_FORTESTR] = &&l_OP_FORTESTR, [OP_FORNEXTR] = &&l_OP_FORNEXTR,
+            [OP_JMPB] = &&l_OP_JMPB, [OP_JEQL] = &&l_OP_JEQL, [OP_JNEL] = &&l_OP_JNEL,
+            [OP_JGTL] = &&l_OP_JGTL, [OP_JLTL] = &&l_OP_JLTL, [OP_JGEL] = &&l_OP_JGEL,
+            [OP_JLEL] = &&l_OP_JLEL, [OP_CALL] = &&l_OP_CALL, [OP_CARG] = &&l_default,
+            [OP_STRFN] = &&l_OP_STRFN, [OP_SSTORE] = &&l_OP_SSTORE, [OP_STXT] = &&l_default,
+            [OP_SREG] = &&l_default, [OP_MULADDD] = &&l_OP_MULADDD, [OP_IDX2] = &&l_OP_IDX2,
+            [OP_CSITE] = &&l_default
+        };
+        // clang-format on
+        static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
+        goto* kOps[p->op];
+      l_OP_END:
+        *out = RA;
+        return 0;
+      l_OP_LDS : {
+        const ValueCell* c = vars[p->slot];
+        if (c->type != kTypeShort) goto fail;
+        RD.l = c->s;
+        OV_NEXT();
+      }
+      l_OP_LDL : {
+        const ValueCell* c = vars[p->slot];
+        if (c->type != kTypeLong) goto fail;
+        RD.l = c->l;
+        OV_NEXT();
+      }
+      l_OP_LDD : {
+        const ValueCell* c = vars[p->slot];
+        if (c->type != kTypeDouble) goto fail;
+        RD.d = c->d;
+        OV_NEXT();
+      }
+      l_OP_LDM : {
+        MemberRef& m = self->members_[(size_t)p->slot];
+        const ValueCell* c = m.cell;
+        if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
+            c->type != m.type) {
+          if (kCalls && act && !act->made) {
+            RegCallMake(*act);  // a lean callee: its frame before anything else runs
+            vars = fp->vars;
           }
-          case OP_LDL: {
-            const ValueCell* c = vars[p->slot];
-            if (c->type != kTypeLong) goto fail;
-            d.l = c->l;
-            break;
-          }
-          case OP_LDD: {
-            const ValueCell* c = vars[p->slot];
-            if (c->type != kTypeDouble) goto fail;
-            d.d = c->d;
-            break;
-          }
-          case OP_LDM: {
-            MemberRef& m = self->members_[(size_t)p->slot];
-            const ValueCell* c = m.cell;
-            if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
-                c->type != m.type) {
-              if (kCalls && act && !act->made) {
-                RegCallMake(*act);  // a lean callee: its frame before anything else runs
-                vars = fp->vars;
-              }
-              c = PlainMemberCell(*fp, m, false, nullptr);
-              if (!c) goto fail;
-            }
-            CellToReg(*c, m.type, d);
-            break;
-          }
-          case OP_LDA: {
-            const ArrayData* arr = CellArray(*vars[p->slot]);
-            if (!arr || arr->elementType() != p->b || arr->bounds().size() != 1) goto fail;
-            const ArrayBound& bd = arr->bounds()[0];
-            if (a.l < bd.lower || a.l > bd.upper) goto fail;
-            ValueCell c;
-            c.init();
-            arr->getCell(a.l - bd.lower, c);
-            CellToReg(c, c.type, d);
-            break;
-          }
-          case OP_K:
-            d = p->k;
-            break;
-          case OP_CVD:
-            d.d = a.l;
-            break;
-          case OP_ADDS: {
-            const int32_t x = a.l + b.l;
-            if (!FitsShort(x)) goto fail;
-            d.l = x;
-            break;
-          }
-          case OP_SUBS: {
-            const int32_t x = a.l - b.l;
-            if (!FitsShort(x)) goto fail;
-            d.l = x;
-            break;
-          }
-          case OP_MULS: {
-            const int32_t x = a.l * b.l;  // two 16-bit factors fit 32 bits
-            if (!FitsShort(x)) goto fail;
-            d.l = x;
-            break;
-          }
-          case OP_ADDL: {
-            int32_t x;
-            if (__builtin_add_overflow(a.l, b.l, &x)) goto fail;
-            d.l = x;
-            break;
-          }
-          case OP_SUBL: {
-            int32_t x;
-            if (__builtin_sub_overflow(a.l, b.l, &x)) goto fail;
-            d.l = x;
-            break;
-          }
-          case OP_MULL: {
-            int32_t x;
-            if (__builtin_mul_overflow(a.l, b.l, &x)) goto fail;
-            d.l = x;
-            break;
-          }
-          case OP_LINL: {
-            int32_t x;
-            if (__builtin_add_overflow(a.l, p->k.lin.add, &x) || __builtin_mul_overflow(x, p->k.lin.mul, &x) ||
-                __builtin_add_overflow(x, b.l, &x) || __builtin_add_overflow(x, p->slot, &x))
-              goto fail;
-            d.l = x;
-            break;
-          }
-          case OP_LINKL: {
-            int32_t x;
-            if (__builtin_add_overflow(a.l, p->k.lin.add, &x) || __builtin_mul_overflow(x, p->k.lin.mul, &x) ||
-                __builtin_add_overflow(x, p->slot, &x))
-              goto fail;
-            d.l = x;
-            break;
-          }
-          case OP_IDIV:
-            if (b.l == 0 || b.l == -1) goto fail;
-            d.l = a.l / b.l;
-            break;
-          case OP_MOD:
-            if (b.l == 0 || b.l == -1) goto fail;
-            d.l = a.l % b.l;
-            break;
-          case OP_ADDD: {
-            const double x = a.d + b.d;
-            if (!std::isfinite(x)) goto fail;
-            d.d = x;
-            break;
-          }
-          case OP_SUBD: {
-            const double x = a.d - b.d;
-            if (!std::isfinite(x)) goto fail;
-            d.d = x;
-            break;
-          }
-          case OP_MULD: {
-            const double x = a.d * b.d;
-            if (!std::isfinite(x)) goto fail;
-            d.d = x;
-            break;
-          }
-          case OP_MULADDD: {
-            const double x = a.d * b.d;
-            if (!std::isfinite(x)) goto fail;
-            const double y = x + r[p->slot].d;
-            if (!std::isfinite(y)) goto fail;
-            d.d = y;
-            break;
-          }
-          case OP_DIVD: {
-            if (b.d == 0) goto fail;
-            const double x = a.d / b.d;
-            if (!std::isfinite(x)) goto fail;
-            d.d = x;
-            break;
-          }
-          case OP_EQL:
-            d.l = a.l == b.l ? -1 : 0;
-            break;
-          case OP_NEL:
-            d.l = a.l != b.l ? -1 : 0;
-            break;
-          case OP_GTL:
-            d.l = a.l > b.l ? -1 : 0;
-            break;
-          case OP_LTL:
-            d.l = a.l < b.l ? -1 : 0;
-            break;
-          case OP_GEL:
-            d.l = a.l >= b.l ? -1 : 0;
-            break;
-          case OP_LEL:
-            d.l = a.l <= b.l ? -1 : 0;
-            break;
-          case OP_EQD:
-            d.l = a.d == b.d ? -1 : 0;
-            break;
-          case OP_NED:
-            d.l = a.d != b.d ? -1 : 0;
-            break;
-          case OP_GTD:
-            d.l = a.d > b.d ? -1 : 0;
-            break;
-          case OP_LTD:
-            d.l = a.d < b.d ? -1 : 0;
-            break;
-          case OP_GED:
-            d.l = a.d >= b.d ? -1 : 0;
-            break;
-          case OP_LED:
-            d.l = a.d <= b.d ? -1 : 0;
-            break;
-          case OP_AND:
-            d.l = a.l & b.l;
-            break;
-          case OP_OR:
-            d.l = a.l | b.l;
-            break;
-          case OP_XOR:
-            d.l = a.l ^ b.l;
-            break;
-          case OP_NOT:
-            d.l = ~a.l;
-            break;
-          case OP_NEGS:
-            if (a.l == -32768) goto fail;
-            d.l = -a.l;
-            break;
-          case OP_NEGL:
-            if (a.l == INT32_MIN) goto fail;
-            d.l = -a.l;
-            break;
-          case OP_NEGD:
-            d.d = -a.d;
-            break;
-          case OP_CVL: {
-            const double x = RoundHalfEven(a.d);
-            if (!(x >= -2147483648.0 && x <= 2147483647.0)) goto fail;
-            d.l = (int32_t)x;
-            break;
-          }
-          case OP_INTD:
-            d.d = std::floor(a.d);
-            break;
-          case OP_FIXD:
-            d.d = std::trunc(a.d);
-            break;
-          case OP_ABSS:
-            if (a.l == -32768) goto fail;
-            d.l = a.l < 0 ? -a.l : a.l;
-            break;
-          case OP_ABSL:
-            if (a.l == INT32_MIN) goto fail;
-            d.l = a.l < 0 ? -a.l : a.l;
-            break;
-          case OP_ABSD:
-            d.d = std::fabs(a.d);
-            break;
-          case OP_SQRD:
-            if (!(a.d >= 0)) goto fail;
-            d.d = std::sqrt(a.d);
-            break;
-          case OP_SGNL:
-            d.l = a.l > 0 ? 1 : a.l < 0 ? -1 : 0;
-            break;
-          case OP_SGND:
-            d.l = a.d > 0 ? 1 : a.d < 0 ? -1 : 0;
-            break;
-          // --- loop code ---
-          case OP_STMT: {
-            // The stepping form only: the statement's line, the poll and the hook.
-            const Unit& u = self->units_[(size_t)p->slot];
-            fp->line = u.line;
-            if (--g_pollCountdown <= 0) {
-              self->flush(*fp, r, members, self->held_);
-              marked = nullptr;
-              ExecPollNow();
-              OV_RELOAD();
-            }
-            if (g_execHookFlags) {
-              self->flush(*fp, r, members, self->held_);
-              marked = nullptr;
-              ExecHookStatement(*fp, u.line);
-              OV_RELOAD();
-            }
-            if (!g_execHookFlags) {
-              // The hook is gone: the fast form from this statement on.
-              const size_t pc = (size_t)(p - base);
-              mode = 0;
-              base = forms[0];
-              p = base + self->alt_[1][pc] - 1;
-            }
-            break;
-          }
-          case OP_EXEC:
-          case OP_FAIL:
-            goto fail;
-          case OP_STS: {
-            ValueCell* c = vars[p->slot];
-            if (c->type != kTypeShort || !FitsShort(a.l)) goto fail;
-            c->s = (int16_t)a.l;
-            break;
-          }
-          case OP_STL: {
-            ValueCell* c = vars[p->slot];
-            if (c->type != kTypeLong) goto fail;
-            c->l = a.l;
-            break;
-          }
-          case OP_STD: {
-            ValueCell* c = vars[p->slot];
-            if (c->type != kTypeDouble) goto fail;
-            c->d = a.d;
-            break;
-          }
-          case OP_STM: {
-            MemberRef& m = self->members_[(size_t)p->slot];
-            if (m.type == kTypeShort && !FitsShort(a.l)) goto fail;
-            ValueCell* c = m.cell;
-            InterObjRep* owner = m.owner;
-            if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
-                (c->type != m.type && c->type != kTypeNone)) {
-              // (A callee run as pure code: making the cell could throw with no frame of
-              // its own to tell; the general path makes the call, and finds the cell.)
-              if (kCalls && pureAt) goto fail;
-              if (kCalls && act && !act->made) {
-                RegCallMake(*act);  // a lean callee: its frame before anything else runs
-                vars = fp->vars;
-              }
-              c = PlainMemberCell(*fp, m, true, &owner);
-              if (!c) goto fail;
-            }
-            c->type = m.type;
-            if (m.type == kTypeDouble)
-              c->d = p->b == kTypeDouble ? a.d : (double)a.l;
-            else if (m.type == kTypeLong)
-              c->l = a.l;
-            else
-              c->s = (int16_t)a.l;
-            // Nothing but this code runs until marked is cleared: one mark is enough.
-            if (owner != marked) {
-              owner->changed();
-              marked = owner;
-            }
-            break;
-          }
-          case OP_MOV:
-            d = a;
-            break;
-          case OP_MOVS:
-            if (!FitsShort(a.l)) goto fail;
-            d.l = a.l;
-            break;
-          case OP_JMP:
-            p = base + p->slot - 1;
-            break;
-          case OP_JF:
-            if (!a.l) p = base + p->slot - 1;
-            break;
-          case OP_JT:
-            if (a.l) p = base + p->slot - 1;
-            break;
-          case OP_JFD:
-            if (a.d == 0) p = base + p->slot - 1;
-            break;
-          case OP_JTD:
-            if (a.d != 0) p = base + p->slot - 1;
-            break;
-          case OP_JEQL:
-            if (a.l == b.l) p = base + p->slot - 1;
-            break;
-          case OP_JNEL:
-            if (a.l != b.l) p = base + p->slot - 1;
-            break;
-          case OP_JGTL:
-            if (a.l > b.l) p = base + p->slot - 1;
-            break;
-          case OP_JLTL:
-            if (a.l < b.l) p = base + p->slot - 1;
-            break;
-          case OP_JGEL:
-            if (a.l >= b.l) p = base + p->slot - 1;
-            break;
-          case OP_JLEL:
-            if (a.l <= b.l) p = base + p->slot - 1;
-            break;
-          case OP_JMPB:
-            if ((g_pollCountdown -= p->w) <= 0) goto poll;
-            p = base + p->slot - 1;
-            break;
-          case OP_LDAS: {
-            const Reg& bd = r[p->slot + 1];
-            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-            if (i >= bd.bounds.count) goto fail;
-            d.l = static_cast<const int16_t*>(r[p->slot].p)[i];
-            break;
-          }
-          case OP_LDAL: {
-            const Reg& bd = r[p->slot + 1];
-            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-            if (i >= bd.bounds.count) goto fail;
-            d.l = static_cast<const int32_t*>(r[p->slot].p)[i];
-            break;
-          }
-          case OP_LDAD: {
-            const Reg& bd = r[p->slot + 1];
-            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-            if (i >= bd.bounds.count) goto fail;
-            d.d = static_cast<const double*>(r[p->slot].p)[i];
-            break;
-          }
-          case OP_IDX2: {
-            // The row-major index of [a, b] in the two-dimensional array cached at slot.
-            const Reg& b1 = r[p->slot + 2];
-            const Reg& b2 = r[p->slot + 3];
-            const uint32_t i = (uint32_t)a.l - (uint32_t)b1.bounds.lower;
-            const uint32_t j = (uint32_t)b.l - (uint32_t)b2.bounds.lower;
-            if (i >= b1.bounds.count || j >= b2.bounds.count) goto fail;
-            d.l = (int32_t)(i * b2.bounds.count + j);
-            break;
-          }
-          case OP_STAS: {
-            const Reg& bd = r[p->slot + 1];
-            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-            if (i >= bd.bounds.count || !FitsShort(b.l)) goto fail;
-            static_cast<int16_t*>(r[p->slot].p)[i] = (int16_t)b.l;
-            break;
-          }
-          case OP_STAL: {
-            const Reg& bd = r[p->slot + 1];
-            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-            if (i >= bd.bounds.count) goto fail;
-            static_cast<int32_t*>(r[p->slot].p)[i] = b.l;
-            break;
-          }
-          case OP_STAD: {
-            const Reg& bd = r[p->slot + 1];
-            const uint32_t i = (uint32_t)a.l - (uint32_t)bd.bounds.lower;
-            if (i >= bd.bounds.count) goto fail;
-            static_cast<double*>(r[p->slot].p)[i] = b.d;
-            break;
-          }
-          case OP_FORINIT: {
-            ValueCell* c = vars[p->k.l];
-            if (c->type != p->b) goto fail;
-            if (p->b == kTypeLong)
-              c->l = a.l;
-            else
-              c->s = (int16_t)a.l;
-            break;
-          }
-          case OP_FORTEST: {
-            const ValueCell* c = vars[p->k.l];
-            if (c->type != p->b) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseMismatch);
-            const int32_t x = c->type == kTypeLong ? c->l : c->s;
-            const int32_t step = r[p->a + 1].l;
-            if (step < 0 ? x < a.l : x > a.l) p = base + p->slot - 1;
-            break;
-          }
-          case OP_FORNEXT: {
-            ValueCell* c = vars[p->k.l];
-            if (c->type != p->b) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseMismatch);
-            const int32_t step = r[p->a + 1].l;
-            int32_t x;
-            if (c->type == kTypeLong) {
-              if (__builtin_add_overflow(c->l, step, &x))
-                self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
-              c->l = x;
-            } else {
-              x = c->s + step;
-              if (!FitsShort(x)) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
-              c->s = (int16_t)x;
-            }
-            if (step < 0 ? x < a.l : x > a.l) break;
-            if ((g_pollCountdown -= p->w) <= 0) goto poll;
-            p = base + p->slot - 1;
-            break;
-          }
-          case OP_FORTESTR: {
-            const int32_t step = r[p->a + 1].l;
-            if (step < 0 ? d.l < a.l : d.l > a.l) p = base + p->slot - 1;
-            break;
-          }
-          case OP_FORNEXTR: {
-            const int32_t step = r[p->a + 1].l;
-            int32_t x;
-            if (p->b == kTypeLong) {
-              if (__builtin_add_overflow(d.l, step, &x))
-                self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
-            } else {
-              x = d.l + step;
-              if (!FitsShort(x)) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
-            }
-            d.l = x;
-            if (step < 0 ? x < a.l : x > a.l) break;
-            if ((g_pollCountdown -= p->w) <= 0) goto poll;
-            p = base + p->slot - 1;
-            break;
-          }
-          case OP_CALL: {
-            // The callee can reach the Statics, the locals passed by reference and the
-            // members: those go to their cells around the call; the other held locals stay
-            // in registers unless the frames are looked at during the call (HeldRegs). A
-            // call that cannot be made directly leaves the registers as they were and the
-            // unit runs as a tree.
-            if (p->w) goto fail;  // the detached twin: it would read a held member's register
-            if (kCalls && act && !act->made && CallReadsCells(p)) {
-              RegCallMake(*act);  // a lean callee reads its cells for the call: it needs its frame
-              vars = fp->vars;
-            }
-            InterObjRep* callMe;
-            InterProcField* fn = RegCallBind(*fp, p, callMe);
-            if (!fn) goto fail;    // the call does not fit any more
-            if (kCalls) {
-              // A pure callee (a Function), or one that stores a member of the caller's own
-              // object last (the caller then holding no members: its registers would miss the
-              // store; and not where only a pure one may be called): no frame, and nothing to
-              // write back or read again. The callee's code runs here on the spare registers
-              // until its OP_RET (or a failure, see fail).
-              const RegCode* callee = fn->procCode()->typed();
-              if (callee && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth &&
-                  ((callee->pure_ && p->b) ||
-                   (callee->storesLast_ && !(p[1].w & 1) && callMe == fp->me &&
-                    !(members && !self->heldMembers_.empty())))) {
-                RegCallRegisters(*callee, *fp, p, r, s_pureRegs);
-                pureAt = p;
-                pureCode = self;
-                pureR = r;
-                pureBase = base;
-                self = const_cast<RegCode*>(callee);
-                r = s_pureRegs;
-                base = self->code_.data();
-                p = base - 1;
-                break;
-              }
-            }
-            if (p[1].w & 1) goto fail;  // a call made only when the callee is pure
-            if (p[1].d) {
-              // Locals read before the call and passed by reference: their parameters must
-              // be ones the callee's code never writes.
-              const RegCode* callee = fn->procCode()->typed();
-              if (!callee || callee == RegCode::none() || (callee->writtenRefs_ & p[1].d)) goto fail;
-            }
-            marked = nullptr;
-            fp->line = p[1].slot;  // the unit's line, kept in the call's site
-            // (Entering reads no held local's cell: the callee takes a held variable's value
-            // from its register. The held locals the call can reach go to their cells after.)
-            if (InLoopCall* call = kCalls ? RegCallEnter(*self, *fp, p, r, fn, callMe) : nullptr) {
-              const std::vector<Held>& around = call->aliasesKept ? self->staticHeld_ : self->callHeld_;
-              // A lean caller calling a lean callee with nothing to write back keeps its frame
-              // waiting (RegCallMake); any other call is made on the caller's frame.
-              if (act && !act->made && (!call->callee->lean_ || !around.empty())) {
-                RegCallMake(*act);
-                vars = fp->vars;
-              }
-              if (!call->callee->lean_) {
-                RegCallMakeFrame(*call);
-                PassArguments(*fp, call->frame(), call->cells(), p + 2, p->a, r);
-              }
-              self->flush(*fp, r, members, around);
-              // The callee's code runs here, from its start (as a frame made from the
-              // template runs it: the fast form, no held members).
-              call->prev = act;
-              call->p = p;
-              call->base = base;
-              call->mode = mode;
-              call->members = members;
-              act = call;
-              self = call->callee;
-              fp = &call->frame();
-              vars = call->made ? fp->vars : nullptr;
-              r = call->regs;
-              mode = 0;
-              members = 0;
-              forms[0] = self->code_.data();
-              forms[1] = self->step_.data();
-              base = forms[0];
-              p = base - 1;
-              break;
-            }
-            if (kCalls && act && !act->made) {
-              RegCallMake(*act);  // the call is made in full on the caller's frame
-              vars = fp->vars;
-            }
-            self->flush(*fp, r, members, self->callHeld_);
-            switch (RegCallRun(*self, *fp, p, r, fn, callMe, callResult)) {
-              case CALL_MADE:
-                OV_RELOAD_BY(self->load(*fp, r, members, self->callHeld_));
-                break;
-              default:  // something looked at the frames: every held local was written back
-                OV_RELOAD();
-                break;
-            }
-            r[p->d] = callResult;  // (after the reload: the result may be a held local's)
-            p += p->a + 1;         // its data
-            break;
-          }
-          case OP_STRFN:
-            if (!RegStringFunction(*fp, p, r)) goto fail;
-            p += p->a;  // its data
-            break;
-          case OP_SSTORE:
-            if (!RegStringStore(*fp, p, r)) goto fail;
-            p += p->a;
-            break;
-          case OP_RET:
-            if (kCalls && pureAt) {
-              const Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
-              self = pureCode;
-              r = pureR;
-              base = pureBase;
-              p = pureAt;
-              pureAt = nullptr;
-              r[p->d] = result;
-              p += p->a + 1;  // its data
-              break;
-            }
-            if (!act) {
-              self->flush(*fp, r, members, self->held_);
-              return EXEC_NEXT;
-            }
-            if (!act->made && self->resultType_ == act->p->b) {
-              // A lean callee that never made its frame: it changed nothing the caller
-              // holds, and nothing saw it.
-              const Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
-              InLoopCall* call = act;
-              OV_RESUME_CALLER(call);
-              ValueStack::release(call->mark);
-              --g_frameDepth;  // (counted when it entered)
-              r[p->d] = result;
-              p += p->a + 1;  // its data
-              break;
-            }
-            if (!act->made) {
-              RegCallMake(*act);
-              vars = fp->vars;
-            }
-            // The callee's frame goes: its result is taken from its register (the held
-            // locals are the callee's own or, in pure code, copies never written).
-            if (self->resultReg_ >= 0 && self->resultType_ == act->p->b) {
-              callResult = r[self->resultReg_];
-            } else {
-              self->flush(*fp, r, members, self->held_);
-              RegCallResult(*act, callResult);
-            }
-            goto leave;
-          default:
-            goto fail;
+          c = PlainMemberCell(*fp, m, false, nullptr);
+          if (!c) goto fail;
         }
-        continue;
+        CellToReg(*c, m.type, RD);
+        OV_NEXT();
+      }
+      l_OP_LDA : {
+        const ArrayData* arr = CellArray(*vars[p->slot]);
+        if (!arr || arr->elementType() != p->b || arr->bounds().size() != 1) goto fail;
+        const ArrayBound& bd = arr->bounds()[0];
+        if (RA.l < bd.lower || RA.l > bd.upper) goto fail;
+        ValueCell c;
+        c.init();
+        arr->getCell(RA.l - bd.lower, c);
+        CellToReg(c, c.type, RD);
+        OV_NEXT();
+      }
+      l_OP_K:
+        RD = p->k;
+        OV_NEXT();
+      l_OP_CVD:
+        RD.d = RA.l;
+        OV_NEXT();
+      l_OP_ADDS : {
+        const int32_t x = RA.l + RB.l;
+        if (!FitsShort(x)) goto fail;
+        RD.l = x;
+        OV_NEXT();
+      }
+      l_OP_SUBS : {
+        const int32_t x = RA.l - RB.l;
+        if (!FitsShort(x)) goto fail;
+        RD.l = x;
+        OV_NEXT();
+      }
+      l_OP_MULS : {
+        const int32_t x = RA.l * RB.l;  // two 16-bit factors fit 32 bits
+        if (!FitsShort(x)) goto fail;
+        RD.l = x;
+        OV_NEXT();
+      }
+      l_OP_ADDL : {
+        int32_t x;
+        if (__builtin_add_overflow(RA.l, RB.l, &x)) goto fail;
+        RD.l = x;
+        OV_NEXT();
+      }
+      l_OP_SUBL : {
+        int32_t x;
+        if (__builtin_sub_overflow(RA.l, RB.l, &x)) goto fail;
+        RD.l = x;
+        OV_NEXT();
+      }
+      l_OP_MULL : {
+        int32_t x;
+        if (__builtin_mul_overflow(RA.l, RB.l, &x)) goto fail;
+        RD.l = x;
+        OV_NEXT();
+      }
+      l_OP_LINL : {
+        int32_t x;
+        if (__builtin_add_overflow(RA.l, p->k.lin.add, &x) || __builtin_mul_overflow(x, p->k.lin.mul, &x) ||
+            __builtin_add_overflow(x, RB.l, &x) || __builtin_add_overflow(x, p->slot, &x))
+          goto fail;
+        RD.l = x;
+        OV_NEXT();
+      }
+      l_OP_LINKL : {
+        int32_t x;
+        if (__builtin_add_overflow(RA.l, p->k.lin.add, &x) || __builtin_mul_overflow(x, p->k.lin.mul, &x) ||
+            __builtin_add_overflow(x, p->slot, &x))
+          goto fail;
+        RD.l = x;
+        OV_NEXT();
+      }
+      l_OP_IDIV:
+        if (RB.l == 0 || RB.l == -1) goto fail;
+        RD.l = RA.l / RB.l;
+        OV_NEXT();
+      l_OP_MOD:
+        if (RB.l == 0 || RB.l == -1) goto fail;
+        RD.l = RA.l % RB.l;
+        OV_NEXT();
+      l_OP_ADDD : {
+        const double x = RA.d + RB.d;
+        if (!std::isfinite(x)) goto fail;
+        RD.d = x;
+        OV_NEXT();
+      }
+      l_OP_SUBD : {
+        const double x = RA.d - RB.d;
+        if (!std::isfinite(x)) goto fail;
+        RD.d = x;
+        OV_NEXT();
+      }
+      l_OP_MULD : {
+        const double x = RA.d * RB.d;
+        if (!std::isfinite(x)) goto fail;
+        RD.d = x;
+        OV_NEXT();
+      }
+      l_OP_MULADDD : {
+        const double x = RA.d * RB.d;
+        if (!std::isfinite(x)) goto fail;
+        const double y = x + r[p->slot].d;
+        if (!std::isfinite(y)) goto fail;
+        RD.d = y;
+        OV_NEXT();
+      }
+      l_OP_DIVD : {
+        if (RB.d == 0) goto fail;
+        const double x = RA.d / RB.d;
+        if (!std::isfinite(x)) goto fail;
+        RD.d = x;
+        OV_NEXT();
+      }
+      l_OP_EQL:
+        RD.l = RA.l == RB.l ? -1 : 0;
+        OV_NEXT();
+      l_OP_NEL:
+        RD.l = RA.l != RB.l ? -1 : 0;
+        OV_NEXT();
+      l_OP_GTL:
+        RD.l = RA.l > RB.l ? -1 : 0;
+        OV_NEXT();
+      l_OP_LTL:
+        RD.l = RA.l < RB.l ? -1 : 0;
+        OV_NEXT();
+      l_OP_GEL:
+        RD.l = RA.l >= RB.l ? -1 : 0;
+        OV_NEXT();
+      l_OP_LEL:
+        RD.l = RA.l <= RB.l ? -1 : 0;
+        OV_NEXT();
+      l_OP_EQD:
+        RD.l = RA.d == RB.d ? -1 : 0;
+        OV_NEXT();
+      l_OP_NED:
+        RD.l = RA.d != RB.d ? -1 : 0;
+        OV_NEXT();
+      l_OP_GTD:
+        RD.l = RA.d > RB.d ? -1 : 0;
+        OV_NEXT();
+      l_OP_LTD:
+        RD.l = RA.d < RB.d ? -1 : 0;
+        OV_NEXT();
+      l_OP_GED:
+        RD.l = RA.d >= RB.d ? -1 : 0;
+        OV_NEXT();
+      l_OP_LED:
+        RD.l = RA.d <= RB.d ? -1 : 0;
+        OV_NEXT();
+      l_OP_AND:
+        RD.l = RA.l & RB.l;
+        OV_NEXT();
+      l_OP_OR:
+        RD.l = RA.l | RB.l;
+        OV_NEXT();
+      l_OP_XOR:
+        RD.l = RA.l ^ RB.l;
+        OV_NEXT();
+      l_OP_NOT:
+        RD.l = ~RA.l;
+        OV_NEXT();
+      l_OP_NEGS:
+        if (RA.l == -32768) goto fail;
+        RD.l = -RA.l;
+        OV_NEXT();
+      l_OP_NEGL:
+        if (RA.l == INT32_MIN) goto fail;
+        RD.l = -RA.l;
+        OV_NEXT();
+      l_OP_NEGD:
+        RD.d = -RA.d;
+        OV_NEXT();
+      l_OP_CVL : {
+        const double x = RoundHalfEven(RA.d);
+        if (!(x >= -2147483648.0 && x <= 2147483647.0)) goto fail;
+        RD.l = (int32_t)x;
+        OV_NEXT();
+      }
+      l_OP_INTD:
+        RD.d = std::floor(RA.d);
+        OV_NEXT();
+      l_OP_FIXD:
+        RD.d = std::trunc(RA.d);
+        OV_NEXT();
+      l_OP_ABSS:
+        if (RA.l == -32768) goto fail;
+        RD.l = RA.l < 0 ? -RA.l : RA.l;
+        OV_NEXT();
+      l_OP_ABSL:
+        if (RA.l == INT32_MIN) goto fail;
+        RD.l = RA.l < 0 ? -RA.l : RA.l;
+        OV_NEXT();
+      l_OP_ABSD:
+        RD.d = std::fabs(RA.d);
+        OV_NEXT();
+      l_OP_SQRD:
+        if (!(RA.d >= 0)) goto fail;
+        RD.d = std::sqrt(RA.d);
+        OV_NEXT();
+      l_OP_SGNL:
+        RD.l = RA.l > 0 ? 1 : RA.l < 0 ? -1 : 0;
+        OV_NEXT();
+      l_OP_SGND:
+        RD.l = RA.d > 0 ? 1 : RA.d < 0 ? -1 : 0;
+        OV_NEXT();
+      // --- loop code ---
+      l_OP_STMT : {
+        // The stepping form only: the statement's line, the poll and the hook.
+        const Unit& u = self->units_[(size_t)p->slot];
+        fp->line = u.line;
+        if (--g_pollCountdown <= 0) {
+          self->flush(*fp, r, members, self->held_);
+          marked = nullptr;
+          ExecPollNow();
+          OV_RELOAD();
+        }
+        if (g_execHookFlags) {
+          self->flush(*fp, r, members, self->held_);
+          marked = nullptr;
+          ExecHookStatement(*fp, u.line);
+          OV_RELOAD();
+        }
+        if (!g_execHookFlags) {
+          // The hook is gone: the fast form from this statement on.
+          const size_t pc = (size_t)(p - base);
+          mode = 0;
+          base = forms[0];
+          p = base + self->alt_[1][pc] - 1;
+        }
+        OV_NEXT();
+      }
+      l_OP_EXEC:
+      l_OP_FAIL:
+        goto fail;
+      l_OP_STS : {
+        ValueCell* c = vars[p->slot];
+        if (c->type != kTypeShort || !FitsShort(RA.l)) goto fail;
+        c->s = (int16_t)RA.l;
+        OV_NEXT();
+      }
+      l_OP_STL : {
+        ValueCell* c = vars[p->slot];
+        if (c->type != kTypeLong) goto fail;
+        c->l = RA.l;
+        OV_NEXT();
+      }
+      l_OP_STD : {
+        ValueCell* c = vars[p->slot];
+        if (c->type != kTypeDouble) goto fail;
+        c->d = RA.d;
+        OV_NEXT();
+      }
+      l_OP_STM : {
+        MemberRef& m = self->members_[(size_t)p->slot];
+        if (m.type == kTypeShort && !FitsShort(RA.l)) goto fail;
+        ValueCell* c = m.cell;
+        InterObjRep* owner = m.owner;
+        if (!c || m.me != fp->me || m.generation != g_generation || m.layout != g_cellLayout ||
+            (c->type != m.type && c->type != kTypeNone)) {
+          // (A callee run as pure code: making the cell could throw with no frame of
+          // its own to tell; the general path makes the call, and finds the cell.)
+          if (kCalls && pureAt) goto fail;
+          if (kCalls && act && !act->made) {
+            RegCallMake(*act);  // a lean callee: its frame before anything else runs
+            vars = fp->vars;
+          }
+          c = PlainMemberCell(*fp, m, true, &owner);
+          if (!c) goto fail;
+        }
+        c->type = m.type;
+        if (m.type == kTypeDouble)
+          c->d = p->b == kTypeDouble ? RA.d : (double)RA.l;
+        else if (m.type == kTypeLong)
+          c->l = RA.l;
+        else
+          c->s = (int16_t)RA.l;
+        // Nothing but this code runs until marked is cleared: one mark is enough.
+        if (owner != marked) {
+          owner->changed();
+          marked = owner;
+        }
+        OV_NEXT();
+      }
+      l_OP_MOV:
+        RD = RA;
+        OV_NEXT();
+      l_OP_MOVS:
+        if (!FitsShort(RA.l)) goto fail;
+        RD.l = RA.l;
+        OV_NEXT();
+      l_OP_JMP:
+        p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JF:
+        if (!RA.l) p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JT:
+        if (RA.l) p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JFD:
+        if (RA.d == 0) p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JTD:
+        if (RA.d != 0) p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JEQL:
+        if (RA.l == RB.l) p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JNEL:
+        if (RA.l != RB.l) p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JGTL:
+        if (RA.l > RB.l) p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JLTL:
+        if (RA.l < RB.l) p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JGEL:
+        if (RA.l >= RB.l) p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JLEL:
+        if (RA.l <= RB.l) p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_JMPB:
+        if ((g_pollCountdown -= p->w) <= 0) goto poll;
+        p = base + p->slot - 1;
+        OV_NEXT();
+      l_OP_LDAS : {
+        const Reg& bd = r[p->slot + 1];
+        const uint32_t i = (uint32_t)RA.l - (uint32_t)bd.bounds.lower;
+        if (i >= bd.bounds.count) goto fail;
+        RD.l = static_cast<const int16_t*>(r[p->slot].p)[i];
+        OV_NEXT();
+      }
+      l_OP_LDAL : {
+        const Reg& bd = r[p->slot + 1];
+        const uint32_t i = (uint32_t)RA.l - (uint32_t)bd.bounds.lower;
+        if (i >= bd.bounds.count) goto fail;
+        RD.l = static_cast<const int32_t*>(r[p->slot].p)[i];
+        OV_NEXT();
+      }
+      l_OP_LDAD : {
+        const Reg& bd = r[p->slot + 1];
+        const uint32_t i = (uint32_t)RA.l - (uint32_t)bd.bounds.lower;
+        if (i >= bd.bounds.count) goto fail;
+        RD.d = static_cast<const double*>(r[p->slot].p)[i];
+        OV_NEXT();
+      }
+      l_OP_IDX2 : {
+        // The row-major index of [a, b] in the two-dimensional array cached at slot.
+        const Reg& b1 = r[p->slot + 2];
+        const Reg& b2 = r[p->slot + 3];
+        const uint32_t i = (uint32_t)RA.l - (uint32_t)b1.bounds.lower;
+        const uint32_t j = (uint32_t)RB.l - (uint32_t)b2.bounds.lower;
+        if (i >= b1.bounds.count || j >= b2.bounds.count) goto fail;
+        RD.l = (int32_t)(i * b2.bounds.count + j);
+        OV_NEXT();
+      }
+      l_OP_STAS : {
+        const Reg& bd = r[p->slot + 1];
+        const uint32_t i = (uint32_t)RA.l - (uint32_t)bd.bounds.lower;
+        if (i >= bd.bounds.count || !FitsShort(RB.l)) goto fail;
+        static_cast<int16_t*>(r[p->slot].p)[i] = (int16_t)RB.l;
+        OV_NEXT();
+      }
+      l_OP_STAL : {
+        const Reg& bd = r[p->slot + 1];
+        const uint32_t i = (uint32_t)RA.l - (uint32_t)bd.bounds.lower;
+        if (i >= bd.bounds.count) goto fail;
+        static_cast<int32_t*>(r[p->slot].p)[i] = RB.l;
+        OV_NEXT();
+      }
+      l_OP_STAD : {
+        const Reg& bd = r[p->slot + 1];
+        const uint32_t i = (uint32_t)RA.l - (uint32_t)bd.bounds.lower;
+        if (i >= bd.bounds.count) goto fail;
+        static_cast<double*>(r[p->slot].p)[i] = RB.d;
+        OV_NEXT();
+      }
+      l_OP_FORINIT : {
+        ValueCell* c = vars[p->k.l];
+        if (c->type != p->b) goto fail;
+        if (p->b == kTypeLong)
+          c->l = RA.l;
+        else
+          c->s = (int16_t)RA.l;
+        OV_NEXT();
+      }
+      l_OP_FORTEST : {
+        const ValueCell* c = vars[p->k.l];
+        if (c->type != p->b) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseMismatch);
+        const int32_t x = c->type == kTypeLong ? c->l : c->s;
+        const int32_t step = r[p->a + 1].l;
+        if (step < 0 ? x < RA.l : x > RA.l) p = base + p->slot - 1;
+        OV_NEXT();
+      }
+      l_OP_FORNEXT : {
+        ValueCell* c = vars[p->k.l];
+        if (c->type != p->b) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseMismatch);
+        const int32_t step = r[p->a + 1].l;
+        int32_t x;
+        if (c->type == kTypeLong) {
+          if (__builtin_add_overflow(c->l, step, &x))
+            self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+          c->l = x;
+        } else {
+          x = c->s + step;
+          if (!FitsShort(x)) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+          c->s = (int16_t)x;
+        }
+        if (step < 0 ? x < RA.l : x > RA.l) OV_NEXT();
+        if ((g_pollCountdown -= p->w) <= 0) goto poll;
+        p = base + p->slot - 1;
+        OV_NEXT();
+      }
+      l_OP_FORTESTR : {
+        const int32_t step = r[p->a + 1].l;
+        if (step < 0 ? RD.l < RA.l : RD.l > RA.l) p = base + p->slot - 1;
+        OV_NEXT();
+      }
+      l_OP_FORNEXTR : {
+        const int32_t step = r[p->a + 1].l;
+        int32_t x;
+        if (p->b == kTypeLong) {
+          if (__builtin_add_overflow(RD.l, step, &x))
+            self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+        } else {
+          x = RD.l + step;
+          if (!FitsShort(x)) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+        }
+        RD.l = x;
+        if (step < 0 ? x < RA.l : x > RA.l) OV_NEXT();
+        if ((g_pollCountdown -= p->w) <= 0) goto poll;
+        p = base + p->slot - 1;
+        OV_NEXT();
+      }
+      l_OP_CALL : {
+        // The callee can reach the Statics, the locals passed by reference and the
+        // members: those go to their cells around the call; the other held locals stay
+        // in registers unless the frames are looked at during the call (HeldRegs). A
+        // call that cannot be made directly leaves the registers as they were and the
+        // unit runs as a tree.
+        if (p->w) goto fail;  // the detached twin: it would read a held member's register
+        if (kCalls && act && !act->made && CallReadsCells(p)) {
+          RegCallMake(*act);  // a lean callee reads its cells for the call: it needs its frame
+          vars = fp->vars;
+        }
+        InterObjRep* callMe;
+        InterProcField* fn = RegCallBind(*fp, p, callMe);
+        if (!fn) goto fail;  // the call does not fit any more
+        const RegCode* const typed = fn->procCode()->typed();
+        if (kCalls) {
+          // A pure callee (a Function), or one that stores a member of the caller's own
+          // object last (the caller then holding no members: its registers would miss the
+          // store; and not where only a pure one may be called): no frame, and nothing to
+          // write back or read again. The callee's code runs here on the spare registers
+          // until its OP_RET (or a failure, see fail).
+          const RegCode* callee = typed;
+          if (callee && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth &&
+              ((callee->pure_ && p->b) || (callee->storesLast_ && !(p[1].w & 1) && callMe == fp->me &&
+                                           !(members && !self->heldMembers_.empty())))) {
+            RegCallRegisters(*callee, *fp, p, r, s_pureRegs);
+            pureAt = p;
+            pureCode = self;
+            pureR = r;
+            pureBase = base;
+            self = const_cast<RegCode*>(callee);
+            r = s_pureRegs;
+            base = self->code_.data();
+            p = base - 1;
+            OV_NEXT();
+          }
+        }
+        if (p[1].w & 1) goto fail;  // a call made only when the callee is pure
+        if (p[1].d) {
+          // Locals read before the call and passed by reference: their parameters must
+          // be ones the callee's code never writes.
+          if (!typed || typed == RegCode::none() || (typed->writtenRefs_ & p[1].d)) goto fail;
+        }
+        marked = nullptr;
+        fp->line = p[1].slot;  // the unit's line, kept in the call's site
+        // (Entering reads no held local's cell: the callee takes a held variable's value
+        // from its register. The held locals the call can reach go to their cells after.)
+        if (InLoopCall* call = kCalls ? RegCallEnter(*self, *fp, p, r, fn, callMe, typed) : nullptr) {
+          const std::vector<Held>& around = call->aliasesKept ? self->staticHeld_ : self->callHeld_;
+          // A lean caller calling a lean callee with nothing to write back keeps its frame
+          // waiting (RegCallMake); any other call is made on the caller's frame.
+          if (act && !act->made && (!call->callee->lean_ || !around.empty())) {
+            RegCallMake(*act);
+            vars = fp->vars;
+          }
+          if (!call->callee->lean_) {
+            RegCallMakeFrame(*call);
+            PassArguments(*fp, call->frame(), call->cells(), p + 2, p->a, r);
+          }
+          self->flush(*fp, r, members, around);
+          // The callee's code runs here, from its start (as a frame made from the
+          // template runs it: the fast form, no held members).
+          call->prev = act;
+          call->p = p;
+          call->base = base;
+          call->mode = mode;
+          call->members = members;
+          act = call;
+          self = call->callee;
+          fp = &call->frame();
+          vars = call->made ? fp->vars : nullptr;
+          r = call->regs;
+          mode = 0;
+          members = 0;
+          forms[0] = self->code_.data();
+          forms[1] = self->step_.data();
+          base = forms[0];
+          p = base - 1;
+          OV_NEXT();
+        }
+        if (kCalls && act && !act->made) {
+          RegCallMake(*act);  // the call is made in full on the caller's frame
+          vars = fp->vars;
+        }
+        self->flush(*fp, r, members, self->callHeld_);
+        if (RegCallRun(*self, *fp, p, r, fn, callMe, callResult) == CALL_MADE)
+          OV_RELOAD_BY(self->load(*fp, r, members, self->callHeld_));
+        else  // something looked at the frames: every held local was written back
+          OV_RELOAD();
+        r[p->d] = callResult;  // (after the reload: the result may be a held local's)
+        p += p->a + 1;         // its data
+        OV_NEXT();
+      }
+      l_OP_STRFN:
+        if (!RegStringFunction(*fp, p, r)) goto fail;
+        p += p->a;  // its data
+        OV_NEXT();
+      l_OP_SSTORE:
+        if (!RegStringStore(*fp, p, r)) goto fail;
+        p += p->a;
+        OV_NEXT();
+      l_OP_RET:
+        if (kCalls && pureAt) {
+          const Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
+          self = pureCode;
+          r = pureR;
+          base = pureBase;
+          p = pureAt;
+          pureAt = nullptr;
+          r[p->d] = result;
+          p += p->a + 1;  // its data
+          OV_NEXT();
+        }
+        if (!act) {
+          self->flush(*fp, r, members, self->held_);
+          return EXEC_NEXT;
+        }
+        if (!act->made && self->resultType_ == act->p->b) {
+          // A lean callee that never made its frame: it changed nothing the caller
+          // holds, and nothing saw it.
+          const Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
+          InLoopCall* call = act;
+          OV_RESUME_CALLER(call);
+          ValueStack::release(call->mark);
+          --g_frameDepth;  // (counted when it entered)
+          r[p->d] = result;
+          p += p->a + 1;  // its data
+          OV_NEXT();
+        }
+        if (!act->made) {
+          RegCallMake(*act);
+          vars = fp->vars;
+        }
+        // The callee's frame goes: its result is taken from its register (the held
+        // locals are the callee's own or, in pure code, copies never written).
+        if (self->resultReg_ >= 0 && self->resultType_ == act->p->b) {
+          callResult = r[self->resultReg_];
+        } else {
+          self->flush(*fp, r, members, self->held_);
+          RegCallResult(*act, callResult);
+        }
+        goto leave;
+      l_default:
+        goto fail;
       }
     poll : {
       // A backward jump whose turn it is to poll (with the cells up to date: the poll may
@@ -1174,6 +999,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
 #undef OV_RELOAD
 #undef OV_RELOAD_BY
 #undef OV_RESUME_CALLER
+#undef OV_NEXT
+#undef RD
+#undef RA
+#undef RB
 }
 
 int32_t RegCode::fallbackReplaying(StackFrame& frame, const Unit& u, const Instr* from, const Instr* to,

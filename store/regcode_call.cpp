@@ -210,10 +210,13 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   RegCode::Instr head = MakeInstr(OP_CALL, reg, n, rt, (int32_t)checked);
   SetInstrPtr(head, fn);
   code.push_back(head);
-  unsigned char aliases = 0;
+  unsigned char aliases = 0, inCells = 0;
   for (int i = 0; i < n; ++i)
-    if (args[i].d == CARG_ALIAS) aliases |= (unsigned char)(1u << i);
-  RegCode::Instr site = MakeInstr(OP_CARG, 0, 0, aliases, -1);
+    if (args[i].d == CARG_ALIAS) {
+      aliases |= (unsigned char)(1u << i);
+      if (!args[i].w) inCells |= (unsigned char)(1u << i);
+    }
+  RegCode::Instr site = MakeInstr(OP_CSITE, 0, inCells, aliases, -1);
   site.w = (unsigned char)((needsPure ? 1 : 0) | (target + 1) << 1);
   site.d = readAliases;
   SetInstrPtr(site, c);

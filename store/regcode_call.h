@@ -10,14 +10,16 @@
 // the unit back to the tree, which takes the general path.
 //
 // Instructions: OP_CALL (d result register, a argument count, b result type, slot the
-// signature generation it was checked for, k the function field), then one OP_CARG with the
+// signature generation it was checked for, k the function field), then one OP_CSITE with the
 // call node in k, its unit's line in slot, in b the arguments passed as aliases (bit i:
-// argument i), in w bit 0 when the call may be made only to a pure callee and above it the
-// local holding the object called (its slot + 1; 0: the current object), and in d the aliases
-// whose locals the unit read before the call (see below), then one OP_CARG per argument (d its mode, a its
-// register, b the register's type, slot the aliased local, k.l the parameter's type; for an aliased local the
-// caller holds, w 1 and a the local's register). The OP_CARGs are data: OP_CALL steps over them. The result
-// register may be a held local the result is assigned to: it is written after the locals passed by reference
+// argument i), in a those of them whose locals the caller does not hold (their cells are
+// read), in w bit 0 when the call may be made only to a pure callee and above it the local
+// holding the object called (its slot + 1; 0: the current object), and in d the aliases
+// whose locals the unit read before the call (see below), then one OP_CARG per argument (d
+// its mode, a its register, b the register's type, slot the aliased local, k.l the
+// parameter's type; for an aliased local the caller holds, w 1 and a the local's register).
+// The OP_CSITE and OP_CARGs are data: OP_CALL steps over them. The result register may be a
+// held local the result is assigned to: it is written after the locals passed by reference
 // are read back.
 //
 // A callee whose code is pure (RegCode::pure_: it only computes in registers) gets no frame:
@@ -194,11 +196,9 @@ __attribute__((always_inline)) inline InterProcField* RegCallBind(StackFrame& ca
   const RegCode::Instr* args = p + 2;
   // (A variable the caller holds is of its type: the caller's code checked its cell when it
   // started, and nothing gives a typed local's cell another type.)
-  if (p[1].b)
+  if (p[1].a)
     for (int i = 0; i < p->a; ++i)
-      if (args[i].d == CARG_ALIAS && !args[i].w &&
-          caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l)
-        return nullptr;
+      if ((p[1].a >> i & 1) && caller.vars[args[i].slot]->type != (unsigned char)args[i].k.l) return nullptr;
   return fn;
 }
 
@@ -287,22 +287,18 @@ void RegCallMake(InLoopCall& call);
 // Whether the call at p reads the cells of the frame it is made from: the object variable it
 // is made through, or a variable passed by reference that the caller does not hold.
 __attribute__((always_inline)) inline bool CallReadsCells(const RegCode::Instr* p) {
-  if (p[1].w >> 1) return true;
-  if (!p[1].b) return false;
-  for (int i = 0; i < p->a; ++i)
-    if (p[2 + i].d == CARG_ALIAS && !p[2 + i].w) return true;
-  return false;
+  return (p[1].w >> 1) || p[1].a;
 }
 
-// The record of the call at p (an OP_CALL of code, run on caller with the registers r) of fn,
-// with the callee's registers (RegCallRegisters), counted in the depth; its frame is not made
-// yet (RegCallMakeFrame, or RegCallMake for a lean callee, which may end without one). Null
-// when the call cannot run in the caller's loop (then RegCallRun makes it). The caller fills
-// in where it goes on.
+// The record of the call at p (an OP_CALL of code, run on caller with the registers r) of fn
+// (callee: fn's typed code, or null), with the callee's registers (RegCallRegisters), counted in the depth;
+// its frame is not made yet (RegCallMakeFrame, or RegCallMake for a lean callee, which may end without one).
+// Null when the call cannot run in the caller's loop (then RegCallRun makes it). The caller fills in where it
+// goes on.
 __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, StackFrame& caller,
                                                                const RegCode::Instr* p, Reg* r,
-                                                               InterProcField* fn, InterObjRep* me) {
-  const RegCode* callee = fn->procCode()->typed();
+                                                               InterProcField* fn, InterObjRep* me,
+                                                               const RegCode* callee) {
   // A variable given to a held by-reference parameter: the code that leaves it in its cell
   // (made by the general path the first time).
   // (A parameter the callee never writes holds a copy.)

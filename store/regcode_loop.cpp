@@ -182,11 +182,12 @@ class LoopCompiler {
           code[n - 2].d == code[n - 1].a && WritesD(code[n - 2].op) && isTemp(code[n - 1].a)) {
         code[n - 2].d = (unsigned char)held;
         code.pop_back();
-      } else if (slot >= 0 && code[n - 1].op == OP_MOV && n >= from + 3 && code[n - 2].op == OP_CARG) {
+      } else if (slot >= 0 && code[n - 1].op == OP_MOV && n >= from + 3 &&
+                 (code[n - 2].op == OP_CARG || code[n - 2].op == OP_CSITE)) {
         // A call's result: the call writes the local (after the locals it passed by reference
         // are read back).
         size_t c = n - 2;
-        while (c > from && code[c].op == OP_CARG) --c;
+        while (c > from && (code[c].op == OP_CARG || code[c].op == OP_CSITE)) --c;
         if (code[c].op == OP_CALL && c + 2 + code[c].a == n - 1 && code[c].d == code[n - 1].a &&
             code[n - 1].a != held && isTemp(code[n - 1].a)) {
           code[c].d = (unsigned char)held;
@@ -549,8 +550,8 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         code->makeImage(*frame.code);
         bool allHeld = args <= kMaxCallArgs;
         for (int i = 0; i < args && allHeld; ++i) allHeld = code->paramReg_[i] >= 0;
-        code->lean_ =
-            code->inLoop_ && (code->resultReg_ >= 0 || code->sub_) && allHeld && code->onlyRegisters(REGS_CALLS);
+        code->lean_ = code->inLoop_ && (code->resultReg_ >= 0 || code->sub_) && allHeld &&
+                      code->onlyRegisters(REGS_CALLS);
       }
       code->findWrittenRefs(frame);
       return code;

@@ -58,9 +58,9 @@ enum RegOp : unsigned char {
   OP_ABSS,  // d.l := Abs(a.l) of an Integer
   OP_ABSL,  // the same, Long
   OP_ABSD,
-  OP_SQRD,  // d.d := Sqr(a.d)
-  OP_SGNL,  // d.l := Sgn(a.l) (an Integer)
-  OP_SGND,  // d.l := Sgn(a.d)
+  OP_SQRD,   // d.d := Sqr(a.d)
+  OP_SGNL,   // d.l := Sgn(a.l) (an Integer)
+  OP_SGND,   // d.l := Sgn(a.d)
   OP_LINKL,  // d := (a + k.lin.add) * k.lin.mul + slot, Longs (OP_LINL without b)
   OP_LASTUNARY = OP_LINKL,
   // Loop code (RegCode::compileLoop). Jump targets are in slot; a failing instruction
@@ -113,8 +113,9 @@ enum RegOp : unsigned char {
   // Fused operations (made by the compiler from two).
   OP_MULADDD,  // d := a * b + register slot (Doubles; fails where the product or the sum would)
   // Two-dimensional arrays (their cache: see RegCode::Held).
-  OP_IDX2,  // d := the index of element [a, b] of the array cached at slot (out of range: fails)
-  OP_LASTOP = OP_IDX2
+  OP_IDX2,   // d := the index of element [a, b] of the array cached at slot (out of range: fails)
+  OP_CSITE,  // the first data of an OP_CALL: the call's site (never run; reads no register)
+  OP_LASTOP = OP_CSITE
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -143,6 +144,7 @@ inline bool ReadsA(unsigned char op) {
     case OP_STRFN:
     case OP_SSTORE:
     case OP_STXT:
+    case OP_CSITE:
       return false;
     default:
       return true;
@@ -640,7 +642,8 @@ class RegCompiler {
       default:
         return false;
     }
-    if ((op == BinaryOp::ADD || op == BinaryOp::SUB || op == BinaryOp::MUL) && linear(e, reg, type)) return true;
+    if ((op == BinaryOp::ADD || op == BinaryOp::SUB || op == BinaryOp::MUL) && linear(e, reg, type))
+      return true;
     int a, b;
     unsigned char ta, tb;
     if (!expr(e->left(), a, ta)) return false;
