@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "casebyte.h"
 #include "interp.h"
 #include "linkscope.h"
 #include "regcode_string.h"
@@ -482,8 +483,7 @@ void IntrString::eval(StackFrame& frame, ValueCell& out) {
     case STR_UCASE: {  // LCase, UCase
       ValStringRep* r = ValStringRep::makeBuffer(s.n);
       for (size_t i = 0; i < s.n; ++i)
-        r->buffer()[i] =
-            (char)(fn_ == STR_LCASE ? tolower((unsigned char)s.p[i]) : toupper((unsigned char)s.p[i]));
+        r->buffer()[i] = fn_ == STR_LCASE ? LowerByte(s.p[i]) : UpperByte(s.p[i]);
       out.setString(r);
       return;
     }

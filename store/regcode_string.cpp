@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "casebyte.h"
 #include "copybytes.h"
 #include "regcompiler.h"
 #include "store/intrinsics.h"
@@ -28,6 +29,15 @@ int StringSlot(StackFrame& frame, ExprNode* e) {
   return s->slot;
 }
 
+// Every byte value, for Chr.
+const struct ByteTable {
+  char b[256];
+  ByteTable() {
+    for (int i = 0; i < 256; ++i) b[i] = (char)i;
+  }
+  const char& operator[](int i) const { return b[i]; }
+} kBytes;
+
 // A text read in place. whole: the bytes are all of rep (a local's rep may be null: "").
 struct Piece {
   const char* p;
@@ -43,8 +53,10 @@ void CopyCased(char* to, const char* from, size_t n, unsigned char letters) {
     CopyBytes(to, from, n);
     return;
   }
-  for (size_t i = 0; i < n; ++i)
-    to[i] = (char)(letters == CASE_UPPER ? toupper((unsigned char)from[i]) : tolower((unsigned char)from[i]));
+  if (letters == CASE_UPPER)
+    for (size_t i = 0; i < n; ++i) to[i] = UpperByte(from[i]);
+  else
+    for (size_t i = 0; i < n; ++i) to[i] = LowerByte(from[i]);
 }
 
 // Reads the text whose data starts at q and moves q past it; false: not the plain case.
@@ -65,14 +77,13 @@ inline bool ReadText(ValueCell* const* vars, const Reg* r, const RegCode::Instr*
       t.p = t.rep->c_str();
       t.n = t.rep->length();
       break;
-    default: {  // Chr: the shared one-byte text
+    default: {  // Chr: its byte from the table (a text of it alone is the shared one)
       const int32_t v = r[q++->a].l;
       if (v < 0 || v > 255) return false;
-      const char ch = (char)v;
-      t.rep = ValStringRep::Shared(&ch, 1);
-      t.p = t.rep->c_str();
+      t.rep = nullptr;
+      t.p = &kBytes[v];
       t.n = 1;
-      t.whole = true;
+      t.whole = false;
       return true;
     }
   }
@@ -273,7 +284,7 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   const int count = p->d;
   const RegCode::Instr* q = p + 1;
   size_t need = 0;
-  bool cased = false;  // a text is copied in another case: never shared nor appended in place
+  bool cased = false;  // a text is copied in another case: the target never shares it
   for (int i = 0; i < count; ++i) {
     if (!ReadText(frame.vars, r, q, texts[i])) return false;
     need += texts[i].n;
@@ -286,10 +297,15 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   }
   ValStringRep* h = dst->str;
   const bool append = p->b != 0;
-  if (append && !cased && h && h->count() == 1 && need <= h->capacity()) {
-    // Nobody else holds the target's text: onto its end. A text that is (part of) the
-    // target itself is read from bytes before the old end, which appending leaves alone.
-    for (int i = 1; i < count; ++i) h->appendInPlace(texts[i].p, texts[i].n);
+  const bool own = h && h->count() == 1 && need <= h->capacity();  // nobody else sees it
+  if (append && own && texts[0].whole) {
+    // Onto the end of the target's text. A text that is (part of) the target itself is
+    // read from bytes before the old end, which appending leaves alone.
+    char* w = h->extendInPlace(need - texts[0].n);
+    for (int i = 1; i < count; ++i) {
+      CopyCased(w, texts[i].p, texts[i].n, texts[i].letters);
+      w += texts[i].n;
+    }
     return true;
   }
   if (need <= 1 && !append) {
@@ -298,6 +314,19 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
       if (texts[i].n) CopyCased(&c, texts[i].p, 1, texts[i].letters);
     dst->setString(ValStringRep::Shared(&c, need));
     return true;
+  }
+  if (own && !append) {
+    // The target's text is written over from the start when no text is read from it.
+    bool reads = false;
+    for (int i = 0; i < count; ++i) reads = reads || texts[i].rep == h;
+    if (!reads) {
+      char* w = h->refillInPlace(need);
+      for (int i = 0; i < count; ++i) {
+        CopyCased(w, texts[i].p, texts[i].n, texts[i].letters);
+        w += texts[i].n;
+      }
+      return true;
+    }
   }
   ValStringRep* made;
   try {

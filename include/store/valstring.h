@@ -54,6 +54,20 @@ class OVSTORE_API ValStringRep : public CountedObject {
   // Appends within the capacity; only for a string nobody else can see yet or any more
   // (the interpreter's "s = s & x" when s holds the only other count).
   void appendInPlace(const char* bytes, size_t n);
+  // The same for n bytes the caller writes at once at the answer (the old end).
+  char* extendInPlace(size_t n) {
+    char* at = data_ + length_;
+    length_ += n;
+    data_[length_] = 0;
+    return at;
+  }
+  // Makes the string length bytes long (within the capacity) for the caller to fill at
+  // once from the start; only for a string nobody else can see (its old bytes are lost).
+  char* refillInPlace(size_t length) {
+    length_ = length;
+    data_[length] = 0;
+    return data_;
+  }
 
  private:
   struct Uninitialized {};

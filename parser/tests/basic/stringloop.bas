@@ -212,3 +212,41 @@ Function T() As String
  T = w
 End Function
 ' error: @5
+
+' A target written over in place (nobody else holds its text): from a slice of itself, from
+' its own text in another case, after another local took a share of it (that one keeps
+' its text), and with a Chr alone.
+Function T() As String
+ Dim w As String, v As String, s As String, i As Long
+ w = "abcdefgh"
+ For i = 1 To 3
+  w = "x" & Mid$(w, 2)
+  s = s & w & ","
+  v = w
+  w = UCase$(w)
+  s = s & v & "/" & w & ","
+  w = Left$("pqrstuvwxyz", i + 2)
+  s = s & w & ","
+ Next i
+ For i = 1 To 2
+  w = Chr(64 + i)
+  s = s & w
+ Next i
+ T = s
+End Function
+' expect: xbcdefgh,xbcdefgh/XBCDEFGH,pqr,xqr,xqr/XQR,pqrs,xqrs,xqrs/XQRS,pqrst,AB
+
+' Appending cased copies of the target to itself, and a word longer than the target's room,
+' which gets a new text.
+Function T() As String
+ Dim x As String, w As String, i As Long
+ x = "ab"
+ For i = 1 To 3
+  x = x & UCase$(x) & LCase$("Z")
+ Next i
+ For i = 1 To 2
+  w = UCase$(Mid$(x, 1, 10 * i))
+ Next i
+ T = x & "|" & w
+End Function
+' expect: abABzABABZzABABZABABZZz|ABABZABABZZABABZABAB
