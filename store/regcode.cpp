@@ -211,24 +211,26 @@ int RegCode::run(StackFrame& frame, Reg* out) {
   // form (1).
   int mode = 0;
   const Instr* base = self->code_.data();
-  // The forms being run: the code's own, or (held members given up) the detached twin.
-  const Instr* forms[2] = {self->code_.data(), self->step_.data()};
+// The form of self's code to run in mode m: its own, or (held members given up) the
+// detached twin.
+#define OV_FORM(m)                                                     \
+  (!members && !self->heldMembers_.empty() ? self->detached_[m].data() \
+   : (m)                                   ? self->step_.data()        \
+                                           : self->code_.data())
   // (An int: a bool kept in memory here was stored as a byte and read back as a word.)
   int members = self->heldMembers_.empty() ? 0 : 1;
   // The object the unheld member stores last marked changed (none after anything else ran).
   InterObjRep* marked = nullptr;
 // Held members that cannot be loaded again: the same place in the detached twin.
 #define OV_RELOAD() OV_RELOAD_BY(self->load(*fp, r, members, self->held_))
-#define OV_RELOAD_BY(loaded)                \
-  do {                                      \
-    if (!(loaded)) {                        \
-      const ptrdiff_t at = p - base;        \
-      members = 0;                          \
-      forms[0] = self->detached_[0].data(); \
-      forms[1] = self->detached_[1].data(); \
-      base = forms[mode];                   \
-      p = base + at;                        \
-    }                                       \
+#define OV_RELOAD_BY(loaded)         \
+  do {                               \
+    if (!(loaded)) {                 \
+      const ptrdiff_t at = p - base; \
+      members = 0;                   \
+      base = OV_FORM(mode);          \
+      p = base + at;                 \
+    }                                \
   } while (0)
   // The registers the instruction at p names (destination, operands).
 #define RD r[p->d]
@@ -238,24 +240,21 @@ int RegCode::run(StackFrame& frame, Reg* out) {
   // is predicted from where it is made.
 #define OV_NEXT() goto* kOps[(++p)->op]
   // Back in the code that made the call run in this loop (call), at its OP_CALL.
-#define OV_RESUME_CALLER(call)                                            \
-  do {                                                                    \
-    act = (call)->prev;                                                   \
-    self = (call)->code;                                                  \
-    fp = (call)->caller;                                                  \
-    vars = fp->vars;                                                      \
-    r = (call)->r;                                                        \
-    p = (call)->p;                                                        \
-    base = (call)->base;                                                  \
-    mode = (call)->mode;                                                  \
-    members = (call)->members;                                            \
-    const bool detached = !members && !self->heldMembers_.empty();        \
-    forms[0] = detached ? self->detached_[0].data() : self->code_.data(); \
-    forms[1] = detached ? self->detached_[1].data() : self->step_.data(); \
+#define OV_RESUME_CALLER(call) \
+  do {                         \
+    act = (call)->prev;        \
+    self = (call)->code;       \
+    fp = (call)->caller;       \
+    vars = fp->vars;           \
+    r = (call)->r;             \
+    p = (call)->p;             \
+    base = (call)->base;       \
+    mode = (call)->mode;       \
+    members = (call)->members; \
   } while (0)
   if (!out) {
     if (g_execHookFlags) mode = 1;
-    const Instr* p = base = forms[mode];
+    const Instr* p = base = OV_FORM(mode);
     OV_RELOAD();
     base = p;
   }
@@ -559,7 +558,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           // The hook is gone: the fast form from this statement on.
           const size_t pc = (size_t)(p - base);
           mode = 0;
-          base = forms[0];
+          base = OV_FORM(0);
           p = base + self->alt_[1][pc] - 1;
         }
         OV_NEXT();
@@ -843,9 +842,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           r = call->regs;
           mode = 0;
           members = 0;
-          forms[0] = self->code_.data();
-          forms[1] = self->step_.data();
-          base = forms[0];
+          base = self->code_.data();  // (a callee run here holds no members)
           p = base - 1;
           OV_NEXT();
         }
@@ -931,7 +928,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       if (want != mode) {
         const int32_t to = self->alt_[mode][pc];
         mode = want;
-        base = forms[mode];
+        base = OV_FORM(mode);
         p = base + to - 1;
       } else {
         p = base + p->slot - 1;
@@ -970,7 +967,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         goto leave;
       }
       mode = g_execHookFlags ? 1 : 0;
-      base = forms[mode];
+      base = OV_FORM(mode);
       p = base + self->rawTo_[mode][(size_t)to] - 1;
       OV_RELOAD();
       continue;
@@ -999,6 +996,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
 #undef OV_RELOAD
 #undef OV_RELOAD_BY
 #undef OV_RESUME_CALLER
+#undef OV_FORM
 #undef OV_NEXT
 #undef RD
 #undef RA
