@@ -8,13 +8,11 @@ CountedObject::~CountedObject() {}
 
 void CountedObject::drop() {}
 
-void CountedObject::ref() {
-  if (count_ >= kMaxCount)
-    throw StoreException("Too many references to one object: at most 32767 may hold it.");
-  ++count_;
+void CountedObject::tooManyReferences() {
+  throw StoreException("Too many references to one object: at most 32767 may hold it.");
 }
 
-void CountedObject::unref() {
+void CountedObject::lastUnref() {
   if (!(count_ > 0)) utilsAssert("count>0", __FILE__, __LINE__);
   if (--count_ == 0) finish();
 }

@@ -12,7 +12,8 @@
 // allocator like the rep itself (the pools serve up to a couple of hundred bytes without
 // the heap).
 void ValStringRep::allocate(size_t capacity) {
-  data_ = capacity <= kInlineCapacity ? inline_ : static_cast<char*>(PoolAllocator::operator new(capacity + 1));
+  data_ =
+      capacity <= kInlineCapacity ? inline_ : static_cast<char*>(PoolAllocator::operator new(capacity + 1));
   capacity_ = capacity;
 }
 
@@ -60,7 +61,8 @@ struct SharedInit {
   SharedInit() {
     for (int i = 0; i <= 256; ++i) {
       char b = (char)i;
-      ValStringRep* r = i == 256 ? new (sharedStore[i]) ValStringRep("", 0) : new (sharedStore[i]) ValStringRep(&b, 1);
+      ValStringRep* r =
+          i == 256 ? new (sharedStore[i]) ValStringRep("", 0) : new (sharedStore[i]) ValStringRep(&b, 1);
       r->ref();
       sharedReps[i] = r;
     }
@@ -112,10 +114,10 @@ ValStringRep* ValStringRep::readFile(const char* path) {
   return r;
 }
 
-ValStringRep* ValStringRep::Share(ValStringRep* rep) {
-  if (rep->countFull()) rep = new ValStringRep(rep->c_str(), rep->length());
-  rep->ref();
-  return rep;
+ValStringRep* ValStringRep::ShareCopy(ValStringRep* rep) {
+  ValStringRep* copy = new ValStringRep(rep->c_str(), rep->length());
+  copy->ref();
+  return copy;
 }
 
 // ValString

@@ -28,8 +28,17 @@ class OVSTORE_API CountedObject : public Allocator {
   CountedObject& operator=(const CountedObject&) { return *this; }
   virtual ~CountedObject();
 
-  void ref();
-  void unref();
+  // (Inline: every string and object assignment takes and gives counts.)
+  void ref() {
+    if (count_ >= kMaxCount) tooManyReferences();
+    ++count_;
+  }
+  void unref() {
+    if (count_ > 1)
+      --count_;
+    else
+      lastUnref();
+  }
   void addRef() { ref(); }
   void release() { unref(); }
   int16_t count() const { return count_; }
@@ -50,6 +59,8 @@ class OVSTORE_API CountedObject : public Allocator {
   void markDropped() { dropped_ = 1; }
 
  private:
+  [[noreturn]] static void tooManyReferences();
+  void lastUnref();  // the count is 1 (the object finishes) or, wrongly, 0 or less
   void finish();
 
   int16_t count_;

@@ -28,7 +28,11 @@ class OVSTORE_API ValStringRep : public CountedObject {
 
   // rep with one more count or, when its count is full, a copy of it with one count
   // (strings never change, so a copy serves as well).
-  static ValStringRep* Share(ValStringRep* rep);
+  static ValStringRep* Share(ValStringRep* rep) {
+    if (rep->countFull()) return ShareCopy(rep);
+    rep->ref();
+    return rep;
+  }
 
   const char* c_str() const { return data_; }
   size_t length() const { return length_; }
@@ -70,6 +74,7 @@ class OVSTORE_API ValStringRep : public CountedObject {
   }
 
  private:
+  static ValStringRep* ShareCopy(ValStringRep* rep);  // a counted copy of a full one
   struct Uninitialized {};
   ValStringRep(size_t length, size_t capacity, Uninitialized);
   void assign(const char* bytes, size_t length);
