@@ -35,10 +35,10 @@ fi
 # Settings for the first window of every program, applied once per version of this list
 # (each is one a real installation can have). No X input method: Wine then reads keys
 # through Xlib alone instead of opening the method, which parses the locale's whole
-# compose table at the first window of each process (about 8 ms); programs still get
+# compose table at the first window of each process (about 7 ms); programs still get
 # every key, and input in tests comes through SendInput anyway. The classic look: with a
-# visual style active, each process maps and reads the style file when it makes its
-# first window.
+# visual style active, each process maps and reads the style file when it first uses
+# the display (about 8 ms).
 stamp_startup="$WINEPREFIX/.orvanel-settings-startup-1"
 if [ ! -f "$stamp_startup" ]; then
   "$OV_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXIM /d N /f >/dev/null 2>&1 || true
