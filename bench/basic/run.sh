@@ -234,6 +234,8 @@ se= sh= sl= sw= su= so=
 # disturbs less than two runs of this script would.
 other=${OV_OTHER_LAUNCHER:-}
 [ -z "$other" ] || [ -f "$other" ] || { echo "no $other"; exit 1; }
+# The runs start in the temporary folder: a relative name would find nothing there.
+[ -z "$other" ] || other=$(cd "$(dirname "$other")" && pwd)/$(basename "$other")
 for ((run = 1; run <= runs * 2; run++)); do
   t=$(now); "$OV_WINE" "$runner" "$tmp/empty.bas" Main >/dev/null 2>&1; se="$se $((($(now) - t) / 1000000))"
   t=$(now); "$OV_WINE" "$tmp/hello.exe" >/dev/null 2>&1; sh="$sh $((($(now) - t) / 1000000))"
