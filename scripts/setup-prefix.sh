@@ -32,16 +32,12 @@ if [ ! -f "$stamp" ]; then
   touch "$stamp"
 fi
 
-# Settings for the first window of every program, applied once per version of this list
-# (each is one a real installation can have). No X input method: Wine then reads keys
-# through Xlib alone instead of opening the method, which parses the locale's whole
-# compose table at the first window of each process (about 7 ms); programs still get
-# every key, and input in tests comes through SendInput anyway. The classic look: with a
-# visual style active, each process maps and reads the style file when it first uses
-# the display (about 8 ms).
+# The classic look, for the first window of every program (applied once per version of
+# this block): with a visual style active, each process maps and reads the 7.5 MB style
+# file when it first uses the display (about 8 ms of every windowed start). (The X input
+# method stays on: it costs about 7 ms more, but composed and dead keys need it.)
 stamp_startup="$WINEPREFIX/.orvanel-settings-startup-1"
 if [ ! -f "$stamp_startup" ]; then
-  "$OV_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXIM /d N /f >/dev/null 2>&1 || true
   "$OV_WINE" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' \
     /v ThemeActive /d 0 /f >/dev/null 2>&1 || true
   "$WINESERVER" -w
