@@ -8,6 +8,7 @@
 #include "casebyte.h"
 #include "copybytes.h"
 #include "regcompiler.h"
+#include "valstring_shared.h"
 #include "store/intrinsics.h"
 
 namespace {
@@ -280,6 +281,18 @@ bool RegStringFunction(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
 bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   ValueCell* const dst = frame.vars[p->slot];
   if (dst->type != kTypeString) return false;
+  ValStringRep* h = dst->str;
+  if (p->b && p->d == 2 && h && h->count() == 1) {
+    // "s = s & text" (the loop's usual way to build a text) onto the end of a text nobody
+    // else holds, when it has room: the one text read, then copied.
+    const RegCode::Instr* q = p + 2;
+    Piece t;
+    if (!ReadText(frame.vars, r, q, t)) return false;
+    if (h->length() + t.n <= h->capacity()) {
+      CopyCased(h->extendInPlace(t.n), t.p, t.n, t.letters);
+      return true;
+    }
+  }
   Piece texts[kMaxTexts];
   const int count = p->d;
   const RegCode::Instr* q = p + 1;
@@ -295,7 +308,6 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
     dst->setString(texts[0].rep);  // shared, as the tree's assignment shares it
     return true;
   }
-  ValStringRep* h = dst->str;
   const bool append = p->b != 0;
   const bool own = h && h->count() == 1 && need <= h->capacity();  // nobody else sees it
   if (append && own && texts[0].whole) {
@@ -309,10 +321,15 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
     return true;
   }
   if (need <= 1 && !append) {
+    // The shared text of that byte (or the empty one), with no call on the way.
     char c = 0;
     for (int i = 0; i < count; ++i)
       if (texts[i].n) CopyCased(&c, texts[i].p, 1, texts[i].letters);
-    dst->setString(ValStringRep::Shared(&c, need));
+    ValStringRep* s = SharedText(&c, need);
+    if (s != h) {
+      dst->str = ValStringRep::Share(s);
+      if (h) h->unref();
+    }
     return true;
   }
   if (own && !append) {

@@ -7,6 +7,7 @@
 
 #include "utils/xexception.h"
 #include "copybytes.h"
+#include "valstring_shared.h"
 
 // Short texts live in the rep's own block; a longer buffer comes from the pooled
 // allocator like the rep itself (the pools serve up to a couple of hundred bytes without
@@ -49,13 +50,14 @@ ValStringRep::ValStringRep(size_t length, size_t capacity, Uninitialized) {
   length_ = length;
 }
 
+ValStringRep* g_sharedTexts[257];
+
 namespace {
 
 // The shared reps of the empty text and of each byte: built in place in static storage
 // when the library loads (no pooled block, so nothing of theirs is ever counted as in
 // use) and never destroyed; each holds one count of its own.
 alignas(ValStringRep) unsigned char sharedStore[257][sizeof(ValStringRep)];
-ValStringRep* sharedReps[257];
 
 struct SharedInit {
   SharedInit() {
@@ -64,17 +66,14 @@ struct SharedInit {
       ValStringRep* r =
           i == 256 ? new (sharedStore[i]) ValStringRep("", 0) : new (sharedStore[i]) ValStringRep(&b, 1);
       r->ref();
-      sharedReps[i] = r;
+      g_sharedTexts[i] = r;
     }
   }
 } sharedInit;
 
 }  // namespace
 
-ValStringRep* ValStringRep::Shared(const char* bytes, size_t length) {
-  if (!bytes || length == 0) return sharedReps[256];
-  return sharedReps[(unsigned char)bytes[0]];
-}
+ValStringRep* ValStringRep::Shared(const char* bytes, size_t length) { return SharedText(bytes, length); }
 
 ValStringRep* ValStringRep::makeUninitialized(size_t length, size_t capacity) {
   return new ValStringRep(length, capacity, Uninitialized());
