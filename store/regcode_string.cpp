@@ -8,7 +8,6 @@
 #include "casebyte.h"
 #include "copybytes.h"
 #include "regcompiler.h"
-#include "valstring_shared.h"
 #include "store/intrinsics.h"
 
 namespace {
@@ -321,15 +320,10 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
     return true;
   }
   if (need <= 1 && !append) {
-    // The shared text of that byte (or the empty one), with no call on the way.
     char c = 0;
     for (int i = 0; i < count; ++i)
       if (texts[i].n) CopyCased(&c, texts[i].p, 1, texts[i].letters);
-    ValStringRep* s = SharedText(&c, need);
-    if (s != h) {
-      dst->str = ValStringRep::Share(s);
-      if (h) h->unref();
-    }
+    dst->setString(ValStringRep::Shared(&c, need));
     return true;
   }
   if (own && !append) {

@@ -7,7 +7,6 @@
 
 #include "utils/xexception.h"
 #include "copybytes.h"
-#include "valstring_shared.h"
 
 // Short texts live in the rep's own block; a longer buffer comes from the pooled
 // allocator like the rep itself (the pools serve up to a couple of hundred bytes without
@@ -50,14 +49,13 @@ ValStringRep::ValStringRep(size_t length, size_t capacity, Uninitialized) {
   length_ = length;
 }
 
-ValStringRep* g_sharedTexts[257];
-
 namespace {
 
 // The shared reps of the empty text and of each byte: built in place in static storage
 // when the library loads (no pooled block, so nothing of theirs is ever counted as in
 // use) and never destroyed; each holds one count of its own.
 alignas(ValStringRep) unsigned char sharedStore[257][sizeof(ValStringRep)];
+ValStringRep* sharedReps[257];
 
 struct SharedInit {
   SharedInit() {
@@ -66,14 +64,17 @@ struct SharedInit {
       ValStringRep* r =
           i == 256 ? new (sharedStore[i]) ValStringRep("", 0) : new (sharedStore[i]) ValStringRep(&b, 1);
       r->ref();
-      g_sharedTexts[i] = r;
+      sharedReps[i] = r;
     }
   }
 } sharedInit;
 
 }  // namespace
 
-ValStringRep* ValStringRep::Shared(const char* bytes, size_t length) { return SharedText(bytes, length); }
+ValStringRep* ValStringRep::Shared(const char* bytes, size_t length) {
+  if (!bytes || length == 0) return sharedReps[256];
+  return sharedReps[(unsigned char)bytes[0]];
+}
 
 ValStringRep* ValStringRep::makeUninitialized(size_t length, size_t capacity) {
   return new ValStringRep(length, capacity, Uninitialized());
@@ -81,9 +82,7 @@ ValStringRep* ValStringRep::makeUninitialized(size_t length, size_t capacity) {
 
 void ValStringRep::appendInPlace(const char* bytes, size_t n) {
   UTILS_ASSERT(length_ + n <= capacity_);
-  CopyBytes(data_ + length_, bytes, n);
-  length_ += n;
-  data_[length_] = 0;
+  CopyBytes(extendInPlace(n), bytes, n);
 }
 
 // Callers fill the bytes at once (concatenation) or read a file into them; the zero fill
