@@ -294,7 +294,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_JLEL] = &&l_OP_JLEL, [OP_CALL] = &&l_OP_CALL, [OP_CARG] = &&l_default,
             [OP_STRFN] = &&l_OP_STRFN, [OP_SSTORE] = &&l_OP_SSTORE, [OP_STXT] = &&l_default,
             [OP_SREG] = &&l_default, [OP_MULADDD] = &&l_OP_MULADDD, [OP_IDX2] = &&l_OP_IDX2,
-            [OP_CSITE] = &&l_default
+            [OP_CSITE] = &&l_default, [OP_SCHR] = &&l_OP_SCHR
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -864,8 +864,12 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         p += p->a;  // its data
         OV_NEXT();
       l_OP_SSTORE:
-        if (!RegStringStore(*fp, p, r)) goto fail;
+        if (!(p->b == SSTORE_APPEND_LOCAL && RegAppendLocal(vars, p)) && !RegStringStore(*fp, p, r))
+          goto fail;
         p += p->a;
+        OV_NEXT();
+      l_OP_SCHR:
+        if (!RegChrStore(vars[p->slot], RA.l)) goto fail;
         OV_NEXT();
       l_OP_RET:
         if (kCalls && pureAt) {

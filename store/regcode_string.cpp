@@ -244,8 +244,18 @@ bool RegCompiler::stringAssign(Assignment* a) {
   for (int i = 0; i < count; ++i)
     if (!textOperand(texts[i], true, data)) return false;
   const bool append = count >= 2 && StringSlot(frame_, texts[0]) == target;
-  emit(OP_SSTORE, count, (int)data.size(), append ? 1 : 0, target);
-  code_.code_.insert(code_.code_.end(), data.begin(), data.end());
+  if (count == 1 && data.size() == 2 && data[0].d == STXT_CHR && data[0].w == CASE_KEEP) {
+    emit(OP_SCHR, 0, data[1].a, 0, target);
+  } else {
+    const bool locals = append && count == 2 && data.size() == 2 && data[1].d == STXT_LOCAL &&
+                        data[1].b == SLICE_NONE && data[1].w == CASE_KEEP;
+    emit(OP_SSTORE, count, (int)data.size(),
+         locals   ? SSTORE_APPEND_LOCAL
+         : append ? SSTORE_APPEND
+                  : 0,
+         target);
+    code_.code_.insert(code_.code_.end(), data.begin(), data.end());
+  }
   fold(from, -1);
   return true;
 }
@@ -277,6 +287,13 @@ bool RegStringFunction(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   }
 }
 
+bool RegChrStore(ValueCell* dst, int32_t v) {
+  if (dst->type != kTypeString || v < 0 || v > 255) return false;
+  ValStringRep* rep = ValStringRep::Shared(&kBytes[v], 1);
+  if (dst->str != rep) dst->setString(rep);
+  return true;
+}
+
 bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   ValueCell* const dst = frame.vars[p->slot];
   if (dst->type != kTypeString) return false;
@@ -287,7 +304,7 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
     const RegCode::Instr* q = p + 2;
     Piece t;
     if (!ReadText(frame.vars, r, q, t)) return false;
-    if (h->length() + t.n <= h->capacity()) {
+    if (h->length() + t.n <= h->capacity() || h->growInPlace(h->length() + t.n)) {
       CopyCased(h->extendInPlace(t.n), t.p, t.n, t.letters);
       return true;
     }
@@ -308,7 +325,9 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
     return true;
   }
   const bool append = p->b != 0;
-  const bool own = h && h->count() == 1 && need <= h->capacity();  // nobody else sees it
+  // Nobody else sees the target's text and it has room (appending grows it in place when
+  // it can).
+  const bool own = h && h->count() == 1 && (need <= h->capacity() || (append && h->growInPlace(need)));
   if (append && own && texts[0].whole) {
     // Onto the end of the target's text. A text that is (part of) the target itself is
     // read from bytes before the old end, which appending leaves alone.

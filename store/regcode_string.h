@@ -12,20 +12,23 @@
 // tree then gives the general rules and raises the error with its usual text.
 //
 // Layout: the instruction (OP_STRFN: d result register, b the function; OP_SSTORE: slot
-// the target's frame slot, d the number of texts, b 1 when the first text is the target
-// itself) with a counting the data instructions after it: per text one OP_STXT (d its
-// kind, b its slice, slot the local's frame slot, k the literal's rep) followed by one
-// OP_SREG per integer argument (a its register). OP_STRFN's data may start with the
-// OP_SREG of InStr's start.
+// the target's frame slot, d the number of texts, b SSTORE_APPEND when the first text is
+// the target itself, SSTORE_APPEND_LOCAL when the other is a String local) with a counting the data
+// instructions after it: per text one OP_STXT (d its kind, b its slice, slot the local's frame slot, k the
+// literal's rep) followed by one OP_SREG per integer argument (a its register). OP_STRFN's data may start
+// with the OP_SREG of InStr's start. "s = Chr(n)" alone is OP_SCHR (slot the target, a the register of n),
+// with no data: the shared one-byte text is stored.
 //
 // An assignment whose first text is the target appends to the target's own text in place
 // when nothing else holds it and it has room; a text made for such an assignment gets
-// room to grow, so a loop building a string does not copy it at every step.
+// room to grow (a long one grows where it is), so a loop building a string does not copy
+// it at every step.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "copybytes.h"
 #include "regcode.h"
 
 enum StringTextKind : unsigned char { STXT_LOCAL, STXT_LITERAL, STXT_CHR };
@@ -38,6 +41,23 @@ enum StringCaseKind : unsigned char { CASE_KEEP, CASE_UPPER, CASE_LOWER };
 // unit must run as a tree.
 bool RegStringFunction(StackFrame& frame, const RegCode::Instr* p, Reg* r);
 bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r);
+// OP_SSTORE's b when the assignment is "s = s & t" of two String locals.
+enum { SSTORE_APPEND = 1, SSTORE_APPEND_LOCAL = 2 };
+// That assignment when s's text is its own and has room: t's bytes go onto its end
+// (t may be s: its old bytes stay where they are). false: the general way.
+inline bool RegAppendLocal(ValueCell* const* vars, const RegCode::Instr* p) {
+  ValueCell* dst = vars[p->slot];
+  const ValueCell* src = vars[p[2].slot];
+  ValStringRep* h = dst->str;
+  if (dst->type != kTypeString || src->type != kTypeString || !h || h->count() != 1) return false;
+  const size_t n = src->textLength();
+  if (h->length() + n > h->capacity()) return false;
+  CopyBytes(h->extendInPlace(n), src->text(), n);
+  return true;
+}
+// OP_SCHR: the String local dst := Chr(v); false as above (v is not a byte, or dst no
+// longer holds a String).
+bool RegChrStore(ValueCell* dst, int32_t v);
 
 // The position (1-based) of the bytes f in the bytes s at or after start (1-based), 0 when
 // absent or start is past the end of s plus one; an empty f is found at start.

@@ -115,7 +115,8 @@ enum RegOp : unsigned char {
   // Two-dimensional arrays (their cache: see RegCode::Held).
   OP_IDX2,   // d := the index of element [a, b] of the array cached at slot (out of range: fails)
   OP_CSITE,  // the first data of an OP_CALL: the call's site (never run; reads no register)
-  OP_LASTOP = OP_CSITE
+  OP_SCHR,   // String local slot := Chr(a) (a loop's usual way to make a one-byte text)
+  OP_LASTOP = OP_SCHR
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and

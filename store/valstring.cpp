@@ -5,20 +5,160 @@
 #include <cstdio>
 #include <cstring>
 
+#include <windows.h>
+
 #include "utils/xexception.h"
 #include "copybytes.h"
 
+namespace {
+
+// No string passes 2 GB: its length stays a valid count on every target.
+const size_t kMaxLength = 0x7FFFFFF0;
+
+// A long text's bytes get address space of their own: reserved beyond the text when it is
+// made to grow (a loop appending to it), committed as it grows. Appending then never
+// moves it within the reservation, so its bytes are neither copied again nor written into
+// fresh pages again at each step; every new page costs the system a fault, and faults
+// dominate building a long text when the whole text moves each time it outgrows its block.
+const size_t kLongText = 64 * 1024;         // capacities from this many bytes
+const size_t kLongReserve = 3;              // a growing text reserves this many times its room
+const size_t kLongReserveMost = 64u << 20;  // ... and at most this much beyond it
+const size_t kPage = 4096;
+const size_t kGranule = 64 * 1024;  // the system's unit of reservation
+
+// A long text's block: its reserved and committed sizes. The record itself is a pooled
+// block (so a long text is counted, and its allocation can be made to fail, like any
+// other); the region's lead points to it.
+struct LongBlock {
+  size_t reserved;
+  size_t committed;
+};
+const size_t kLongLead = 16;  // keeps the bytes aligned as the heap's blocks are
+static_assert(sizeof(LongBlock*) <= kLongLead, "the record's address fits the lead");
+
+size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+char* LongBaseOf(char* data) { return data - kLongLead; }
+LongBlock* LongBlockOf(char* data) { return *reinterpret_cast<LongBlock**>(LongBaseOf(data)); }
+
+// Released blocks kept for the next long texts, as the heap keeps freed blocks: a fresh
+// block's pages each cost a fault when first written, a kept one's were paid for. A few
+// blocks of moderate size are kept, the most recently released first.
+struct KeptBlock {
+  char* base;
+  size_t reserved;
+  size_t committed;
+};
+const int kKeptMost = 4;
+const size_t kKeptLargest = 16u << 20;  // committed bytes of a block worth keeping
+KeptBlock kept[kKeptMost];
+int keptCount;
+
+// The smallest kept block that reserves at least want bytes; false: none.
+bool TakeKept(size_t want, KeptBlock& out) {
+  int best = -1;
+  for (int i = 0; i < keptCount; ++i)
+    if (kept[i].reserved >= want && (best < 0 || kept[i].reserved < kept[best].reserved)) best = i;
+  if (best < 0) return false;
+  out = kept[best];
+  kept[best] = kept[--keptCount];
+  return true;
+}
+
+void Keep(char* base, size_t reserved, size_t committed) {
+  if (committed > kKeptLargest) {
+    VirtualFree(base, 0, MEM_RELEASE);
+    return;
+  }
+  if (keptCount == kKeptMost) {  // the oldest goes
+    VirtualFree(kept[0].base, 0, MEM_RELEASE);
+    for (int i = 1; i < kKeptMost; ++i) kept[i - 1] = kept[i];
+    --keptCount;
+  }
+  kept[keptCount++] = KeptBlock{base, reserved, committed};
+}
+
+// Bytes for capacity (plus the terminating zero) with room reserved to grow to about
+// grow bytes; throws bad_alloc.
+char* LongAllocate(size_t capacity, size_t grow) {
+  LongBlock* b = static_cast<LongBlock*>(PoolAllocator::operator new(sizeof(LongBlock)));
+  const size_t need = kLongLead + capacity + 1;
+  const size_t want = RoundUp(need > kLongLead + grow + 1 ? need : kLongLead + grow + 1, kGranule);
+  KeptBlock k{};
+  if (!TakeKept(want, k)) {
+    k.reserved = want;
+    k.base = static_cast<char*>(VirtualAlloc(nullptr, want, MEM_RESERVE, PAGE_NOACCESS));
+    if (!k.base && want > RoundUp(need, kGranule)) {  // no room for the growth: the text alone
+      k.reserved = RoundUp(need, kGranule);
+      k.base = static_cast<char*>(VirtualAlloc(nullptr, k.reserved, MEM_RESERVE, PAGE_NOACCESS));
+    }
+  }
+  const size_t commit = RoundUp(need, kPage);
+  if (k.base && commit > k.committed) {
+    if (VirtualAlloc(k.base, commit, MEM_COMMIT, PAGE_READWRITE)) {
+      k.committed = commit;
+    } else {
+      VirtualFree(k.base, 0, MEM_RELEASE);
+      k.base = nullptr;
+    }
+  }
+  if (!k.base) {
+    PoolAllocator::operator delete(b);
+    throw std::bad_alloc();
+  }
+  b->reserved = k.reserved;
+  b->committed = k.committed;
+  *reinterpret_cast<LongBlock**>(k.base) = b;
+  return k.base + kLongLead;
+}
+
+void LongFree(char* data) {
+  LongBlock* b = LongBlockOf(data);
+  Keep(LongBaseOf(data), b->reserved, b->committed);
+  PoolAllocator::operator delete(b);
+}
+
+}  // namespace
+
 // Short texts live in the rep's own block; a longer buffer comes from the pooled
 // allocator like the rep itself (the pools serve up to a couple of hundred bytes without
-// the heap).
-void ValStringRep::allocate(size_t capacity) {
-  data_ =
-      capacity <= kInlineCapacity ? inline_ : static_cast<char*>(PoolAllocator::operator new(capacity + 1));
+// the heap); a long one has a block of its own (LongAllocate). grows: the text is made
+// to be appended to.
+void ValStringRep::allocate(size_t capacity, bool grows) {
+  if (capacity <= kInlineCapacity) {
+    data_ = inline_;
+  } else if (capacity < kLongText) {
+    data_ = static_cast<char*>(PoolAllocator::operator new(capacity + 1));
+  } else {
+    size_t grow = 0;
+    if (grows) {
+      const size_t most = capacity > kMaxLength - kLongReserveMost ? kMaxLength : capacity + kLongReserveMost;
+      grow = capacity < most / kLongReserve ? capacity * kLongReserve : most;
+    }
+    data_ = LongAllocate(capacity, grow);
+  }
   capacity_ = capacity;
 }
 
+bool ValStringRep::growInPlace(size_t need) {
+  if (need <= capacity_) return true;
+  if (capacity_ < kLongText || need > kMaxLength) return false;
+  LongBlock* b = LongBlockOf(data_);
+  const size_t room = b->reserved - kLongLead - 1;  // the most the block can hold
+  if (need > room) return false;
+  // Commit half as much again as asked, so that appending commits now and then.
+  size_t capacity = need + need / 2;
+  if (capacity > room || capacity < need) capacity = room;
+  const size_t commit = RoundUp(kLongLead + capacity + 1, kPage);
+  if (commit > b->committed) {
+    if (!VirtualAlloc(LongBaseOf(data_), commit, MEM_COMMIT, PAGE_READWRITE)) return false;
+    b->committed = commit;
+  }
+  capacity_ = capacity;
+  return true;
+}
+
 void ValStringRep::assign(const char* bytes, size_t length) {
-  allocate(length);
+  allocate(length, false);
   CopyBytes(data_, bytes, length);
   data_[length] = 0;
   length_ = length;
@@ -35,16 +175,18 @@ ValStringRep::ValStringRep(const char* bytes, size_t length) {
 }
 ValStringRep::ValStringRep(const std::string& text) { assign(text.data(), text.size()); }
 ValStringRep::~ValStringRep() {
-  if (data_ != inline_) PoolAllocator::operator delete(data_);
+  if (data_ == inline_) return;
+  if (capacity_ >= kLongText)
+    LongFree(data_);
+  else
+    PoolAllocator::operator delete(data_);
 }
 
 ValStringRep::ValStringRep(size_t length, size_t capacity, Uninitialized) {
-  // No string passes 2 GB: its length stays a valid count on every target.
-  const size_t kMaxLength = 0x7FFFFFF0;
   if (length > kMaxLength) throw std::bad_alloc();
   if (capacity > kMaxLength) capacity = kMaxLength;
   if (capacity < length) capacity = length;
-  allocate(capacity);
+  allocate(capacity, capacity > length);
   data_[length] = 0;
   length_ = length;
 }

@@ -65,6 +65,10 @@ class OVSTORE_API ValStringRep : public CountedObject {
     data_[length_] = 0;
     return at;
   }
+  // Makes room for need bytes (or more) where the bytes are, when their block can grow in
+  // place (a long text made to grow reserves room); false: it cannot, nothing changed.
+  // Only for a string nobody else can see.
+  bool growInPlace(size_t need);
   // Makes the string length bytes long (within the capacity) for the caller to fill at
   // once from the start; only for a string nobody else can see (its old bytes are lost).
   char* refillInPlace(size_t length) {
@@ -78,7 +82,7 @@ class OVSTORE_API ValStringRep : public CountedObject {
   struct Uninitialized {};
   ValStringRep(size_t length, size_t capacity, Uninitialized);
   void assign(const char* bytes, size_t length);
-  void allocate(size_t capacity);
+  void allocate(size_t capacity, bool grows);
   char* data_;  // inline_ or a block of its own
   size_t length_;
   size_t capacity_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "store/valstring.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // Lengths on both sides of the inline capacity and of the largest pooled block.
-const size_t kLengths[] = {0, 1, 2, 22, 23, 24, 25, 195, 196, 197, 1000};
+const size_t kLengths[] = {0, 1, 2, 22, 23, 24, 25, 195, 196, 197, 1000, 65535, 65536, 200000};
 
 std::string Pattern(size_t n) {
   std::string s;
@@ -54,6 +55,64 @@ TEST(ValStringRep, AppendInPlaceGrowsWithinItsCapacity) {
     }
     EXPECT_EQ(want, held.str()) << cap;
     EXPECT_EQ(0, held.c_str()[cap]);
+  }
+}
+
+// A long text made to grow grows where it is, up to the room it reserved, and keeps every
+// byte; a short one cannot grow in place, nor a long one past its block.
+TEST(ValStringRep, LongTextsGrowInPlaceWithinTheirReservation) {
+  const int32_t blocks = PoolAllocator::InUse();
+  {
+    ValString held(ValStringRep::makeUninitialized(0, 100000));
+    ValStringRep* r = held.rep();
+    const char* at = r->c_str();
+    std::string want;
+    size_t grown = 0;
+    for (size_t i = 0; i < 1000000; ++i) {
+      if (r->length() == r->capacity()) {
+        if (!r->growInPlace(r->length() + 1)) break;
+        ++grown;
+        ASSERT_GT(r->capacity(), r->length());
+      }
+      char ch = (char)('a' + i % 26);
+      r->appendInPlace(&ch, 1);
+      want += ch;
+    }
+    EXPECT_EQ(at, r->c_str()) << "the bytes never moved";
+    EXPECT_GE(grown, 1u);
+    EXPECT_GE(r->length(), 300000u);  // three times the first room, at least
+    EXPECT_LT(r->length(), 1000000u);
+    EXPECT_FALSE(r->growInPlace(r->capacity() + 1));
+    EXPECT_EQ(want, held.str());
+    EXPECT_EQ(0, held.c_str()[want.size()]);
+    EXPECT_GT(PoolAllocator::InUse(), blocks) << "a long text is counted as in use";
+  }
+  EXPECT_EQ(blocks, PoolAllocator::InUse());
+  const std::string text = Pattern(300000);
+  ValString exact(text);
+  EXPECT_FALSE(exact.rep()->growInPlace(100u << 20)) << "beyond any reservation";
+  EXPECT_EQ(text, exact.str());
+  ValString small(ValStringRep::makeUninitialized(0, 100));
+  EXPECT_FALSE(small.rep()->growInPlace(200));
+  EXPECT_TRUE(small.rep()->growInPlace(50)) << "within its room already";
+}
+
+// Every allocation a long text makes can fail, and failing leaks nothing.
+TEST(ValStringRep, LongTextAllocationFailuresAreClean) {
+  const int32_t blocks = PoolAllocator::InUse();
+  for (int32_t n = 0; n < 4; ++n) {
+    PoolAllocator::FailAfter(n);
+    bool threw = false;
+    try {
+      ValString s(ValStringRep::makeUninitialized(100000, 150000));
+      EXPECT_EQ(100000u, s.length());
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const bool armed = PoolAllocator::Armed();
+    PoolAllocator::FailAfter(-1);
+    EXPECT_EQ(threw, !armed) << n;
+    EXPECT_EQ(blocks, PoolAllocator::InUse()) << n;
   }
 }
 

@@ -250,3 +250,48 @@ Function T() As String
  T = x & "|" & w
 End Function
 ' expect: abABzABABZzABABZABABZZz|ABABZABABZZABABZABAB
+
+' A Chr alone stored into a local that shares its text, and one out of range (the
+' statement then runs as a tree, which raises the error).
+Function T() As String
+ Dim a As String, b As String, i As Long
+ For i = 1 To 3
+  a = Chr(64 + i)
+  If i = 2 Then b = a
+ Next i
+ T = a & b & Len(a)
+End Function
+' expect: CB1
+
+Function T() As String
+ Dim x As String, i As Long
+ For i = 250 To 260
+  x = Chr(i)
+ Next i
+ T = x
+End Function
+' error: out of range @4
+
+' Long texts (beyond the pooled sizes) grown by appending a local, by doubling, and while
+' another local holds a share taken on the way; bytes all along them are checked.
+Function T() As String
+ Dim w As String, u As String, x As String, d As String, i As Long, n As Long, bad As Long
+ For i = 1 To 120000
+  x = Chr(65 + i Mod 26)
+  w = w & x
+  If i = 50000 Then u = w
+ Next i
+ For i = 1 To Len(w) Step 997
+  If Asc(Mid(w, i, 1)) <> 65 + i Mod 26 Then bad = bad + 1
+ Next i
+ For i = 1 To Len(u) Step 991
+  If Asc(Mid(u, i, 1)) <> 65 + i Mod 26 Then bad = bad + 1
+ Next i
+ d = "xy"
+ For i = 1 To 18
+  d = d & d
+ Next i
+ n = InStr(d, "yy") + InStr(d, "xx")
+ T = Len(w) & "|" & Len(u) & "|" & Len(d) & "|" & Right(w, 3) & "|" & Right(u, 2) & "|" & bad & "|" & n
+End Function
+' expect: 120000|50000|524288|IJK|BC|0|0
