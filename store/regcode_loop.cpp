@@ -121,6 +121,8 @@ class LoopCompiler {
       done = simpleIf(static_cast<SimpleIfThen*>(n));
     else if (t == typeid(ComplexIfThen))
       done = complexIf(static_cast<ComplexIfThen*>(n));
+    else if (t == typeid(SelectCase))
+      done = selectCase(static_cast<SelectCase*>(n));
     else if (t == typeid(ForNext) || t == typeid(DoLoop)) {
       // A loop calling through an object variable set later (as a block is compiled at its
       // start) runs as its tree, which compiles it on its own when it first runs.
@@ -341,6 +343,103 @@ class LoopCompiler {
     }
     block(n->elseRep());
     bind(end);
+    return true;
+  }
+
+  // Select Case over a typed number whose Case items are typed numbers, none of it calling
+  // a procedure: a failing test runs the whole statement as a tree again, which must not
+  // repeat a call. The tests run in order to the first that holds, comparing as the tree
+  // does (as Doubles when either side is one).
+  bool selectCase(SelectCase* n) {
+    const size_t from = code_.code_.size();
+    int sel;
+    unsigned char st;
+    if (!value(n->selector(), sel, st)) return false;
+    // Folding removes constant loads: each part is folded before any label in it is bound.
+    rc_.fold(from, sel);
+    int seld = st == kTypeDouble ? sel : -1;  // the selector as a Double, once needed
+    auto item = [&](ExprNode* e, int& reg, bool& dbl) {
+      unsigned char t;
+      if (!e || !value(e, reg, t, false)) return false;
+      dbl = t == kTypeDouble || st == kTypeDouble;
+      if (dbl && t != kTypeDouble) {
+        const int d = rc_.newReg();
+        if (d < 0) return false;
+        emit(OP_CVD, d, reg, 0);
+        reg = d;
+      }
+      if (dbl && seld < 0) {
+        if ((seld = rc_.newReg()) < 0) return false;
+        emit(OP_CVD, seld, sel, 0);
+      }
+      return true;
+    };
+    enum { EQ, NE, GT, LT, GE, LE };  // the order of the comparison operations
+    auto jump = [&](int cc, int reg, bool dbl, int target) {
+      if (!dbl) {
+        emit((unsigned char)(OP_JEQL + cc), 0, sel, reg, target);
+        return true;
+      }
+      const int d = rc_.newReg();
+      if (d < 0) return false;
+      emit((unsigned char)(OP_EQD + cc), d, seld, reg);
+      emit(OP_JT, 0, d, 0, target);
+      return true;
+    };
+    const int other = newLabel(), end = newLabel();
+    std::vector<int> bodies(n->clauseCount());
+    for (size_t i = 0; i < n->clauseCount(); ++i) {
+      ECaseClauseBase* c = n->clause(i);
+      bodies[i] = i && c->successive() ? bodies[i - 1] : newLabel();
+      const size_t test = code_.code_.size();
+      int a, b;
+      bool da, db;
+      if (!item(c->expr1(), a, da)) return false;
+      switch (c->test()) {
+        case ECC_EQUAL:
+        case ECC_IS_EQ:
+          if (!jump(EQ, a, da, bodies[i])) return false;
+          break;
+        case ECC_RANGE: {
+          const int past = newLabel();
+          if (!item(c->expr2(), b, db) || !jump(LT, a, da, past) || !jump(LE, b, db, bodies[i])) return false;
+          rc_.fold(test, -1);
+          bind(past);
+          break;
+        }
+        case ECC_IS_GT:
+          if (!jump(GT, a, da, bodies[i])) return false;
+          break;
+        case ECC_IS_LT:
+          if (!jump(LT, a, da, bodies[i])) return false;
+          break;
+        case ECC_IS_LE:
+          if (!jump(LE, a, da, bodies[i])) return false;
+          break;
+        case ECC_IS_GE:
+          if (!jump(GE, a, da, bodies[i])) return false;
+          break;
+        case ECC_IS_NE:
+          if (!jump(NE, a, da, bodies[i])) return false;
+          break;
+        default:
+          return false;
+      }
+      rc_.fold(test, -1);
+    }
+    emit(OP_JMP, 0, 0, 0, other);
+    for (size_t i = from; i < code_.code_.size(); ++i)
+      if (code_.code_[i].op == OP_CALL) return false;
+    for (size_t i = 0; i < n->clauseCount(); ++i) {
+      if (i && n->clause(i)->successive()) continue;
+      bind(bodies[i]);
+      block(n->clauseRep(i));
+      emit(OP_JMP, 0, 0, 0, end);
+    }
+    bind(other);
+    block(n->elseRep());
+    bind(end);
+    ++typed_;
     return true;
   }
 

@@ -59,8 +59,40 @@ void CopyCased(char* to, const char* from, size_t n, unsigned char letters) {
     for (size_t i = 0; i < n; ++i) to[i] = LowerByte(from[i]);
 }
 
+// The byte a text's letters give for b (UCase or LCase copies).
+inline char CasedByte(char b, unsigned char letters) {
+  return letters == CASE_KEEP ? b : letters == CASE_UPPER ? UpperByte(b) : LowerByte(b);
+}
+
+// -1, 0 or 1 as the bytes of a (as its letters give them) sort before, with or after b's,
+// unsigned, a shorter text first when one starts the other.
+int ComparePieces(const Piece& a, const Piece& b) {
+  const size_t n = a.n < b.n ? a.n : b.n;
+  if (a.letters == CASE_KEEP && b.letters == CASE_KEEP) {
+    // The C library's memcmp is a call away (and slow to reach under Wine): most texts
+    // compared in loops are short.
+    if (n > 16) {
+      const int c = std::memcmp(a.p, b.p, n);
+      if (c) return c < 0 ? -1 : 1;
+    } else {
+      for (size_t i = 0; i < n; ++i)
+        if (a.p[i] != b.p[i]) return (unsigned char)a.p[i] < (unsigned char)b.p[i] ? -1 : 1;
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char x = (unsigned char)CasedByte(a.p[i], a.letters);
+      const unsigned char y = (unsigned char)CasedByte(b.p[i], b.letters);
+      if (x != y) return x < y ? -1 : 1;
+    }
+  }
+  return a.n < b.n ? -1 : a.n > b.n ? 1 : 0;
+}
+
 // Reads the text whose data starts at q and moves q past it; false: not the plain case.
-inline bool ReadText(ValueCell* const* vars, const Reg* r, const RegCode::Instr*& q, Piece& t) {
+// Always inlined: its switches then fold into each caller's (a call per text cost as much
+// as the rest of a comparison).
+__attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, const Reg* r,
+                                                    const RegCode::Instr*& q, Piece& t) {
   const RegCode::Instr& in = *q++;
   t.letters = in.w;
   switch (in.d) {
@@ -219,6 +251,40 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
   return true;
 }
 
+bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
+  // A side that is plainly a text: a literal, a String local, or a function giving text.
+  auto text = [&](ExprNode* x) {
+    if (x->type() == EXPR_STRING || StringSlot(frame_, x) >= 0) return true;
+    IntrString* f = x->type() == EXPR_INTRINSIC ? dynamic_cast<IntrString*>(x) : nullptr;
+    if (!f) return false;
+    switch (f->function()) {
+      case STR_LEFT:
+      case STR_RIGHT:
+      case STR_MID:
+      case STR_UCASE:
+      case STR_LCASE:
+      case STR_CHR:
+        return true;
+      default:
+        return false;
+    }
+  };
+  if (!text(e->left()) && !text(e->right())) return false;
+  const size_t from = code_.code_.size(), members = code_.members_.size();
+  std::vector<RegCode::Instr> data;
+  if (!textOperand(e->left(), true, data) || !textOperand(e->right(), true, data)) {
+    code_.code_.resize(from);
+    code_.members_.resize(members);
+    return false;
+  }
+  reg = newReg();
+  if (reg < 0) return false;
+  type = kTypeShort;
+  emit(OP_STRFN, reg, (int)data.size(), SFN_COMPARE, e->op() - BinaryOp::EQ);
+  code_.code_.insert(code_.code_.end(), data.begin(), data.end());
+  return true;
+}
+
 bool RegCompiler::stringAssign(Assignment* a) {
   if (a->kind() > ASSIGN_LET) return false;
   const int target = StringSlot(frame_, a->target());
@@ -274,6 +340,15 @@ bool RegStringFunction(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
       if (!ReadText(frame.vars, r, q, s) || s.n == 0) return false;
       r[p->d].l = (unsigned char)s.p[0];
       return true;
+    case SFN_COMPARE: {
+      if (!ReadText(frame.vars, r, q, s) || !ReadText(frame.vars, r, q, f)) return false;
+      const int c = ComparePieces(s, f);
+      static const bool kHolds[6][3] = {// less, equal, greater
+                                        {false, true, false}, {true, false, true}, {false, false, true},
+                                        {true, false, false}, {false, true, true}, {true, true, false}};
+      r[p->d].l = kHolds[p->slot][c < 0 ? 0 : c == 0 ? 1 : 2] ? -1 : 0;
+      return true;
+    }
     default: {
       int32_t start = 1;
       if (p->b == SFN_INSTR_START) {

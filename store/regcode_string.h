@@ -1,8 +1,8 @@
 // Strings in typed loop code.
 //
-// Len, InStr (without a compare argument) and Asc of texts compile to one OP_STRFN
-// instruction, and an assignment "s = text & text ..." to a String local to one OP_SSTORE,
-// when each text is a String local, a literal, Left/Right/Mid of one of those with integer
+// Len, InStr (without a compare argument) and Asc of texts, and comparisons of two texts,
+// compile to one OP_STRFN instruction, and an assignment "s = text & text ..." to a String local to one
+// OP_SSTORE, when each text is a String local, a literal, Left/Right/Mid of one of those with integer
 // arguments, or (in a concatenation) Chr of an integer or UCase or LCase of a text. The integer arguments are
 // evaluated into registers first; the instruction then reads the texts in place, so
 // nothing is copied to search or measure a slice. A String local is read from its cell
@@ -33,7 +33,8 @@
 
 enum StringTextKind : unsigned char { STXT_LOCAL, STXT_LITERAL, STXT_CHR };
 enum StringSliceKind : unsigned char { SLICE_NONE, SLICE_LEFT, SLICE_RIGHT, SLICE_MID, SLICE_MID_LENGTH };
-enum StringFnKind : unsigned char { SFN_LEN = 1, SFN_ASC, SFN_INSTR, SFN_INSTR_START };
+// SFN_COMPARE: the instruction's slot is the comparison (0 =, 1 <>, 2 >, 3 <, 4 >=, 5 <=).
+enum StringFnKind : unsigned char { SFN_LEN = 1, SFN_ASC, SFN_INSTR, SFN_INSTR_START, SFN_COMPARE };
 // How a text of a concatenation is copied (its OP_STXT's w): UCase and LCase of a text.
 enum StringCaseKind : unsigned char { CASE_KEEP, CASE_UPPER, CASE_LOWER };
 

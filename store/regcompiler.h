@@ -472,6 +472,9 @@ class RegCompiler {
   // Len, InStr or Asc of String locals, literals and slices of them (regcode_string.cpp).
   bool stringFunction(ExprNode* e, int& reg, unsigned char& type);
   bool textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>& data);
+  // A comparison with a text on one side: both sides such texts, compared as the tree
+  // compares strings; false: not typed (nothing emitted).
+  bool textComparison(BinaryOp* e, int& reg, unsigned char& type);
   bool constant(int& reg, unsigned char& type, unsigned char t, double v) {
     reg = newReg();
     if (reg < 0) return false;
@@ -645,6 +648,7 @@ class RegCompiler {
     }
     if ((op == BinaryOp::ADD || op == BinaryOp::SUB || op == BinaryOp::MUL) && linear(e, reg, type))
       return true;
+    if (op >= BinaryOp::EQ && op <= BinaryOp::LE && textComparison(e, reg, type)) return true;
     int a, b;
     unsigned char ta, tb;
     if (!expr(e->left(), a, ta)) return false;

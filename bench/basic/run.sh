@@ -54,13 +54,14 @@ ov_session_start >/dev/null || { echo "run.sh: the Wine session did not start"; 
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(fib30 calls formod dblloop append midinstr sort3000
   sieve mefield ptfield plainfield field50 plainvar intloop floatloop strings fib sort
-  tak takval subme subobj subdotme funcme mat2d mat1d dblint strscan nbody)
+  tak takval subme subobj subdotme funcme mat2d mat1d dblint strscan nbody selcase ifchain strcmp)
 # Shape pairs: "slower faster what" (the first is the shape expected to be slower).
 pairs=("tak takval by-reference/ByVal parameters"
   "subme funcme Sub statement/Function expression"
   "subobj subme object variable/Me"
   "subdotme subme Me./by name"
-  "mat2d mat1d two/one dimensions")
+  "mat2d mat1d two/one dimensions"
+  "selcase ifchain Select Case/If chain")
 
 field() { sed -n "s/^$1[: ]*//p" | tr -d '\r' | head -1; }
 best() { tr ' ' '\n' | grep . | sort -n | head -1; }

@@ -98,6 +98,11 @@ class OVSTORE_API SelectCase : public ExecNode {
   int exec(StackFrame& frame) override;
   void link(LinkScope& scope) override;
   int lineAtOrAfter(int line) const override;
+  ExprNode* selector() const { return selector_; }
+  size_t clauseCount() const { return clauses_.entries(); }
+  ECaseClauseBase* clause(size_t i) const { return clauses_.at(i); }
+  BlockRep* clauseRep(size_t i) const { return blocks_[i]; }  // its Case line's block (linked)
+  BlockRep* elseRep() const { return else_; }
 
  private:
   int endLine_;

@@ -295,3 +295,28 @@ Function T() As String
  T = Len(w) & "|" & Len(u) & "|" & Len(d) & "|" & Right(w, 3) & "|" & Right(u, 2) & "|" & bad & "|" & n
 End Function
 ' expect: 120000|50000|524288|IJK|BC|0|0
+
+' Comparisons of texts: every operator, slices, a cased copy on either side, a Chr, the
+' empty text and an unset local, bytes above 127 (unsigned), a text that starts another.
+Function T() As String
+ Dim w As String, e As String, u As String, s As String, i As Long, n As Long
+ u = "ab" & Chr(200)
+ For i = 1 To 6
+  w = Mid("abcabd", i, 3)
+  n = 0
+  If w = "abc" Then n = n + 1
+  If w <> "abc" Then n = n + 2
+  If w > "b" Then n = n + 4
+  If w < "b" Then n = n + 8
+  If w >= "ca" Then n = n + 16
+  If Left(w, 2) <= "ab" Then n = n + 32
+  If UCase(w) = "BCA" Then n = n + 64
+  If "CAB" = UCase$(w) Then n = n + 128
+  s = s & n & ","
+ Next i
+ If e = "" And e < "a" And Not e > u Then s = s & "empty,"
+ If u > "abz" And Left(u, 2) < u And Chr(200) > "z" Then s = s & "high,"
+ If Mid(u, 3) = Chr(200) And LCase("AB") = Left(u, 2) Then s = s & "chr"
+ T = s
+End Function
+' expect: 41,70,150,42,6,22,empty,high,chr
