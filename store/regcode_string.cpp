@@ -7,7 +7,9 @@
 
 #include "casebyte.h"
 #include "copybytes.h"
+#include "interp.h"
 #include "regcompiler.h"
+#include "store/field_array.h"
 #include "store/intrinsics.h"
 
 namespace {
@@ -37,6 +39,30 @@ const struct ByteTable {
   }
   const char& operator[](int i) const { return b[i]; }
 } kBytes;
+
+// The element i of the one-dimensional String array in cell c (null: an empty element);
+// false when c holds no such array or i is out of its bounds.
+bool StringElement(const ValueCell& c, int32_t i, ValStringRep**& at) {
+  const ArrayData* arr = CellArray(c);
+  if (!arr || arr->elementType() != kTypeString || arr->bounds().size() != 1) return false;
+  const ArrayBound& bd = arr->bounds()[0];
+  if (i < bd.lower || i > bd.upper) return false;
+  at = static_cast<ValStringRep**>(arr->rawElements()) + (i - bd.lower);
+  return true;
+}
+
+// The frame slot of a one-dimensional String array local whose element e is (its index
+// in index), or -1.
+int StringArraySlot(StackFrame& frame, ExprNode* e, ExprNode*& index) {
+  if (!e || e->type() != EXPR_CID || !frame.code) return -1;
+  Cid* c = static_cast<Cid*>(e);
+  if (c->meFirst() || !c->head() || c->head()->type() != EXPR_SID || c->argCount() != 1) return -1;
+  const Sid* s = static_cast<const Sid*>(c->head());
+  if (s->bind != BIND_SLOT || s->slot < 0 || s->slot >= frame.code->slotCount()) return -1;
+  if (frame.code->slot(s->slot).type != (kTypeArrayFlag | kTypeString)) return -1;
+  index = c->arg(0);
+  return s->slot;
+}
 
 // A text read in place. whole: the bytes are all of rep (a local's rep may be null: "").
 struct Piece {
@@ -102,6 +128,14 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
       t.rep = c->str;
       t.p = c->text();
       t.n = c->textLength();
+      break;
+    }
+    case STXT_ELEMENT: {
+      ValStringRep** at;
+      if (!StringElement(*vars[in.slot], r[q++->a].l, at)) return false;
+      t.rep = *at;
+      t.p = t.rep ? t.rep->c_str() : "";
+      t.n = t.rep ? t.rep->length() : 0;
       break;
     }
     case STXT_LITERAL:
@@ -199,14 +233,17 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
     }
     source = f->arg(0);
   }
+  ExprNode* element = nullptr;  // an array element's index
   if (source->type() == EXPR_STRING) {
     head.d = STXT_LITERAL;
     SetInstrPtr(head, static_cast<StringConstant*>(source)->rep());
-  } else {
-    head.slot = StringSlot(frame_, source);
+  } else if ((head.slot = StringSlot(frame_, source)) < 0) {
+    head.slot = StringArraySlot(frame_, source, element);
     if (head.slot < 0) return false;
+    head.d = STXT_ELEMENT;
   }
   data.push_back(head);
+  if (element && !integer(element)) return false;
   for (int i = 1; i <= ints; ++i)
     if (!integer(f->arg(i))) return false;
   return true;
@@ -287,8 +324,9 @@ bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
 
 bool RegCompiler::stringAssign(Assignment* a) {
   if (a->kind() > ASSIGN_LET) return false;
-  const int target = StringSlot(frame_, a->target());
-  if (target < 0) return false;
+  int target = StringSlot(frame_, a->target());
+  ExprNode* element = nullptr;
+  if (target < 0 && (target = StringArraySlot(frame_, a->target(), element)) < 0) return false;
   // The texts of the concatenation, in their order.
   ExprNode* texts[kMaxTexts];
   int count = 0;
@@ -307,8 +345,20 @@ bool RegCompiler::stringAssign(Assignment* a) {
   if (!ok) return false;
   const size_t from = code_.code_.size();
   std::vector<RegCode::Instr> data;
+  if (element) {  // the index first, as the tree evaluates it
+    int reg;
+    unsigned char t;
+    if (!expr(element, reg, t) || (t != kTypeShort && t != kTypeLong)) return false;
+    data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
+  }
   for (int i = 0; i < count; ++i)
     if (!textOperand(texts[i], true, data)) return false;
+  if (element) {
+    emit(OP_SSTORE, count, (int)data.size(), SSTORE_ELEMENT, target);
+    code_.code_.insert(code_.code_.end(), data.begin(), data.end());
+    fold(from, -1);
+    return true;
+  }
   const bool append = count >= 2 && StringSlot(frame_, texts[0]) == target;
   if (count == 1 && data.size() == 2 && data[0].d == STXT_CHR && data[0].w == CASE_KEEP) {
     emit(OP_SCHR, 0, data[1].a, 0, target);
@@ -369,11 +419,59 @@ bool RegChrStore(ValueCell* dst, int32_t v) {
   return true;
 }
 
+namespace {
+
+// OP_SSTORE into an element of a String array: a new text (or a share of the one text
+// assigned), the old one let go only after the texts, which may be in it, were read.
+bool ElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
+  const RegCode::Instr* q = p + 1;
+  ValStringRep** at;
+  if (!StringElement(*frame.vars[p->slot], r[q++->a].l, at)) return false;
+  Piece texts[kMaxTexts];
+  const int count = p->d;
+  size_t need = 0;
+  bool cased = false;
+  for (int i = 0; i < count; ++i) {
+    if (!ReadText(frame.vars, r, q, texts[i])) return false;
+    need += texts[i].n;
+    cased = cased || texts[i].letters != CASE_KEEP;
+    if (need > kMaxLength) return false;
+  }
+  ValStringRep* made;
+  if (count == 1 && texts[0].whole && !cased) {
+    made = texts[0].rep ? ValStringRep::Share(texts[0].rep) : nullptr;
+  } else if (need <= 1) {
+    char c = 0;
+    for (int i = 0; i < count; ++i)
+      if (texts[i].n) CopyCased(&c, texts[i].p, 1, texts[i].letters);
+    made = ValStringRep::Share(ValStringRep::Shared(&c, need));
+  } else {
+    try {
+      made = ValStringRep::makeUninitialized(need, need);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    char* w = made->buffer();
+    for (int i = 0; i < count; ++i) {
+      CopyCased(w, texts[i].p, texts[i].n, texts[i].letters);
+      w += texts[i].n;
+    }
+    made->ref();
+  }
+  ValStringRep* old = *at;
+  *at = made;
+  if (old) old->unref();
+  return true;
+}
+
+}  // namespace
+
 bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
+  if (p->b == SSTORE_ELEMENT) return ElementStore(frame, p, r);
   ValueCell* const dst = frame.vars[p->slot];
   if (dst->type != kTypeString) return false;
   ValStringRep* h = dst->str;
-  if (p->b && p->d == 2 && h && h->count() == 1) {
+  if ((p->b == SSTORE_APPEND || p->b == SSTORE_APPEND_LOCAL) && p->d == 2 && h && h->count() == 1) {
     // "s = s & text" (the loop's usual way to build a text) onto the end of a text nobody
     // else holds, when it has room: the one text read, then copied.
     const RegCode::Instr* q = p + 2;
@@ -399,7 +497,7 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
     dst->setString(texts[0].rep);  // shared, as the tree's assignment shares it
     return true;
   }
-  const bool append = p->b != 0;
+  const bool append = p->b == SSTORE_APPEND || p->b == SSTORE_APPEND_LOCAL;
   // Nobody else sees the target's text and it has room (appending grows it in place when
   // it can).
   const bool own = h && h->count() == 1 && (need <= h->capacity() || (append && h->growInPlace(need)));

@@ -1,23 +1,26 @@
 // Strings in typed loop code.
 //
 // Len, InStr (without a compare argument) and Asc of texts, and comparisons of two texts,
-// compile to one OP_STRFN instruction, and an assignment "s = text & text ..." to a String local to one
-// OP_SSTORE, when each text is a String local, a literal, Left/Right/Mid of one of those with integer
-// arguments, or (in a concatenation) Chr of an integer or UCase or LCase of a text. The integer arguments are
+// compile to one OP_STRFN instruction, and an assignment "s = text & text ..." to a
+// String local or to an element of a one-dimensional String array local to one OP_SSTORE,
+// when each text is a String local, an element of such an array, a literal,
+// Left/Right/Mid of one of those with integer arguments, or (in a concatenation or a
+// comparison) Chr of an integer or UCase or LCase of a text. The integer arguments are
 // evaluated into registers first; the instruction then reads the texts in place, so
-// nothing is copied to search or measure a slice. A String local is read from its cell
-// (such locals are never held in registers), and only when it holds a string; anything
-// the plain run cannot do (another type in the cell, an argument out of range, a length
-// past the limit, no memory) abandons the unit before it has changed anything, and the
-// tree then gives the general rules and raises the error with its usual text.
+// nothing is copied to search, compare or measure a slice. A String local is read from
+// its cell (such locals are never held in registers), and only when it holds a string;
+// anything the plain run cannot do (another type in the cell, an argument or index out
+// of range, a length past the limit, no memory) abandons the unit before it has changed
+// anything, and the tree then gives the general rules and raises the error with its
+// usual text.
 //
 // Layout: the instruction (OP_STRFN: d result register, b the function; OP_SSTORE: slot
-// the target's frame slot, d the number of texts, b SSTORE_APPEND when the first text is
-// the target itself, SSTORE_APPEND_LOCAL when the other is a String local) with a counting the data
-// instructions after it: per text one OP_STXT (d its kind, b its slice, slot the local's frame slot, k the
-// literal's rep) followed by one OP_SREG per integer argument (a its register). OP_STRFN's data may start
-// with the OP_SREG of InStr's start. "s = Chr(n)" alone is OP_SCHR (slot the target, a the register of n),
-// with no data: the shared one-byte text is stored.
+// the target's frame slot, d the number of texts, b an SSTORE_ kind) with a counting the
+// data instructions after it: per text one OP_STXT (d its kind, b its slice, slot the
+// local's frame slot, k the literal's rep) followed by one OP_SREG per integer argument
+// (a its register; an element's index first). OP_STRFN's data may start with the OP_SREG
+// of InStr's start. "s = Chr(n)" alone is OP_SCHR (slot the target, a the register of
+// n), with no data: the shared one-byte text is stored.
 //
 // An assignment whose first text is the target appends to the target's own text in place
 // when nothing else holds it and it has room; a text made for such an assignment gets
@@ -31,7 +34,7 @@
 #include "copybytes.h"
 #include "regcode.h"
 
-enum StringTextKind : unsigned char { STXT_LOCAL, STXT_LITERAL, STXT_CHR };
+enum StringTextKind : unsigned char { STXT_LOCAL, STXT_LITERAL, STXT_CHR, STXT_ELEMENT };
 enum StringSliceKind : unsigned char { SLICE_NONE, SLICE_LEFT, SLICE_RIGHT, SLICE_MID, SLICE_MID_LENGTH };
 // SFN_COMPARE: the instruction's slot is the comparison (0 =, 1 <>, 2 >, 3 <, 4 >=, 5 <=).
 enum StringFnKind : unsigned char { SFN_LEN = 1, SFN_ASC, SFN_INSTR, SFN_INSTR_START, SFN_COMPARE };
@@ -42,9 +45,12 @@ enum StringCaseKind : unsigned char { CASE_KEEP, CASE_UPPER, CASE_LOWER };
 // unit must run as a tree.
 bool RegStringFunction(StackFrame& frame, const RegCode::Instr* p, Reg* r);
 bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r);
-// OP_SSTORE's b when the assignment is "s = s & t" of two String locals.
-enum { SSTORE_APPEND = 1, SSTORE_APPEND_LOCAL = 2 };
-// That assignment when s's text is its own and has room: t's bytes go onto its end
+// OP_SSTORE's b: 0 a String local's plain assignment; SSTORE_APPEND when the first text
+// is the target itself, SSTORE_APPEND_LOCAL when that assignment is "s = s & t" of two
+// String locals; SSTORE_ELEMENT when the target is element i of the one-dimensional
+// String array local slot (i's register the first data, an OP_SREG before the texts).
+enum { SSTORE_APPEND = 1, SSTORE_APPEND_LOCAL = 2, SSTORE_ELEMENT = 3 };
+// "s = s & t" when s's text is its own and has room: t's bytes go onto its end
 // (t may be s: its old bytes stay where they are). false: the general way.
 inline bool RegAppendLocal(ValueCell* const* vars, const RegCode::Instr* p) {
   ValueCell* dst = vars[p->slot];

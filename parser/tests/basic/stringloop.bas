@@ -320,3 +320,43 @@ Function T() As String
  T = s
 End Function
 ' expect: 41,70,150,42,6,22,empty,high,chr
+
+' Elements of String arrays: assigned from concatenations, slices, a Chr, the one text of
+' another element (shared), an element empty still; read in comparisons, Len and slices;
+' an element built from itself; an index out of range raises the error on its line.
+Function T() As String
+ Dim a(1 To 6) As String, b(0 To 2) As String, i As Long, n As Long, s As String
+ For i = 1 To 5
+  a(i) = Chr(64 + i) & LCase("XY") & i
+ Next i
+ For i = 1 To 3
+  a(i) = a(i) & Mid(a(i + 1), 2)
+  b(i - 1) = a(i)
+  If Left(b(i - 1), 1) >= "B" Then n = n + Len(b(i - 1))
+ Next i
+ a(4) = Chr(33)
+ For i = 1 To 6
+  s = s & a(i) & "," & Len(a(i)) & ";"
+ Next i
+ If a(6) = "" And b(2) > b(1) Then s = s & "ok"
+ T = s & n
+End Function
+' expect: Axy1xy2,7;Bxy2xy3,7;Cxy3xy4,7;!,1;Exy5,4;,0;ok14
+
+Function T() As Long
+ Dim a(1 To 3) As String, i As Long, n As Long
+ For i = 1 To 4
+  a(i) = "w" & i
+ Next i
+ T = n
+End Function
+' error: out of range @4
+
+Function T() As Long
+ Dim a(1 To 3) As String, i As Long, n As Long
+ For i = 3 To 0 Step -1
+  n = n + Len(a(i) & "x")
+ Next i
+ T = n
+End Function
+' error: out of range @4
