@@ -11,6 +11,7 @@
 #include "regcompiler.h"
 #include "store/field_array.h"
 #include "store/intrinsics.h"
+#include "store/numeric.h"
 
 namespace {
 
@@ -71,7 +72,24 @@ struct Piece {
   ValStringRep* rep;
   bool whole;
   unsigned char letters;  // a StringCaseKind: copied as it is, or in upper or lower case
+  char digits[32];        // a number's text (p points here)
 };
+
+// The decimal text of v into buf (at least 12 bytes); its length.
+size_t LongText(int32_t v, char* buf) {
+  char tmp[12];
+  size_t n = 0;
+  uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
+  do {
+    tmp[n++] = (char)('0' + u % 10);
+    u /= 10;
+  } while (u);
+  size_t k = 0;
+  if (v < 0) buf[k++] = '-';
+  while (n) buf[k++] = tmp[--n];
+  buf[k] = 0;
+  return k;
+}
 
 // Copies n bytes as UCase or LCase gives them (letters a StringCaseKind).
 void CopyCased(char* to, const char* from, size_t n, unsigned char letters) {
@@ -143,6 +161,14 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
       t.p = t.rep->c_str();
       t.n = t.rep->length();
       break;
+    case STXT_NUMBER: {
+      const Reg& v = r[q++->a];
+      t.rep = nullptr;
+      t.p = t.digits;
+      t.n = in.slot == kTypeDouble ? std::strlen(DoubleToText(v.d, t.digits)) : LongText(v.l, t.digits);
+      t.whole = false;
+      return true;
+    }
     default: {  // Chr: its byte from the table (a text of it alone is the shared one)
       const int32_t v = r[q++->a].l;
       if (v < 0 || v > 255) return false;
@@ -351,8 +377,19 @@ bool RegCompiler::stringAssign(Assignment* a) {
     if (!expr(element, reg, t) || (t != kTypeShort && t != kTypeLong)) return false;
     data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
   }
-  for (int i = 0; i < count; ++i)
-    if (!textOperand(texts[i], true, data)) return false;
+  for (int i = 0; i < count; ++i) {
+    const size_t d0 = data.size(), c0 = code_.code_.size(), m0 = code_.members_.size();
+    if (textOperand(texts[i], true, data)) continue;
+    // A typed number: its text.
+    data.resize(d0);
+    code_.code_.resize(c0);
+    code_.members_.resize(m0);
+    int reg;
+    unsigned char t;
+    if (!expr(texts[i], reg, t)) return false;
+    data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 0, SLICE_NONE, t));
+    data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
+  }
   if (element) {
     emit(OP_SSTORE, count, (int)data.size(), SSTORE_ELEMENT, target);
     code_.code_.insert(code_.code_.end(), data.begin(), data.end());

@@ -5,7 +5,8 @@
 // String local or to an element of a one-dimensional String array local to one OP_SSTORE,
 // when each text is a String local, an element of such an array, a literal,
 // Left/Right/Mid of one of those with integer arguments, or (in a concatenation or a
-// comparison) Chr of an integer or UCase or LCase of a text. The integer arguments are
+// comparison) Chr of an integer or UCase or LCase of a text, or (in a concatenation) a
+// typed number, whose text is made as the tree makes it. The integer arguments are
 // evaluated into registers first; the instruction then reads the texts in place, so
 // nothing is copied to search, compare or measure a slice. A String local is read from
 // its cell (such locals are never held in registers), and only when it holds a string;
@@ -34,7 +35,8 @@
 #include "copybytes.h"
 #include "regcode.h"
 
-enum StringTextKind : unsigned char { STXT_LOCAL, STXT_LITERAL, STXT_CHR, STXT_ELEMENT };
+// STXT_NUMBER: a number's text in a concatenation (slot its type, its register the data).
+enum StringTextKind : unsigned char { STXT_LOCAL, STXT_LITERAL, STXT_CHR, STXT_ELEMENT, STXT_NUMBER };
 enum StringSliceKind : unsigned char { SLICE_NONE, SLICE_LEFT, SLICE_RIGHT, SLICE_MID, SLICE_MID_LENGTH };
 // SFN_COMPARE: the instruction's slot is the comparison (0 =, 1 <>, 2 >, 3 <, 4 >=, 5 <=).
 enum StringFnKind : unsigned char { SFN_LEN = 1, SFN_ASC, SFN_INSTR, SFN_INSTR_START, SFN_COMPARE };

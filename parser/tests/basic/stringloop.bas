@@ -360,3 +360,21 @@ Function T() As Long
  T = n
 End Function
 ' error: out of range @4
+
+' Numbers in concatenations and assigned to texts: Integers, Longs at their limits, and
+' Doubles as the general conversion writes them.
+Function T() As String
+ Dim s As String, w As String, i As Long, k As Integer, x As Double, lo As Long
+ lo = -2147483647 - 1
+ For i = 1 To 3
+  k = -i * 1000
+  x = i / 3
+  s = s & i & "," & k & "," & x & "," & (x * 1E+20) & "," & (0.5 - i) & ";"
+ Next i
+ For i = 1 To 2
+  w = lo + i - 1
+  s = s & w & "|" & 2147483647 & "|" & 0 & "|" & 0.1 + 0.2
+ Next i
+ T = s
+End Function
+' expect: 1,-1000,0.333333333333333,3.33333333333333E+19,-0.5;2,-2000,0.666666666666667,6.66666666666667E+19,-1.5;3,-3000,1,1E+20,-2.5;-2147483648|2147483647|0|0.3-2147483647|2147483647|0|0.3
