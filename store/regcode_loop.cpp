@@ -391,41 +391,23 @@ class LoopCompiler {
     for (size_t i = 0; i < n->clauseCount(); ++i) {
       ECaseClauseBase* c = n->clause(i);
       bodies[i] = i && c->successive() ? bodies[i - 1] : newLabel();
-      const size_t test = code_.code_.size();
+      const size_t at = code_.code_.size();
       int a, b;
       bool da, db;
       if (!item(c->expr1(), a, da)) return false;
-      switch (c->test()) {
-        case ECC_EQUAL:
-        case ECC_IS_EQ:
-          if (!jump(EQ, a, da, bodies[i])) return false;
-          break;
-        case ECC_RANGE: {
-          const int past = newLabel();
-          if (!item(c->expr2(), b, db) || !jump(LT, a, da, past) || !jump(LE, b, db, bodies[i])) return false;
-          rc_.fold(test, -1);
-          bind(past);
-          break;
-        }
-        case ECC_IS_GT:
-          if (!jump(GT, a, da, bodies[i])) return false;
-          break;
-        case ECC_IS_LT:
-          if (!jump(LT, a, da, bodies[i])) return false;
-          break;
-        case ECC_IS_LE:
-          if (!jump(LE, a, da, bodies[i])) return false;
-          break;
-        case ECC_IS_GE:
-          if (!jump(GE, a, da, bodies[i])) return false;
-          break;
-        case ECC_IS_NE:
-          if (!jump(NE, a, da, bodies[i])) return false;
-          break;
-        default:
-          return false;
+      // The comparison of each Case test but a range (ECC_ order: =, To, Is =, >, <, <=,
+      // >=, <>).
+      static const int kTest[] = {EQ, -1, EQ, GT, LT, LE, GE, NE};
+      const int test = c->test();
+      if (test == ECC_RANGE) {
+        const int past = newLabel();
+        if (!item(c->expr2(), b, db) || !jump(LT, a, da, past) || !jump(LE, b, db, bodies[i])) return false;
+        rc_.fold(at, -1);
+        bind(past);
+      } else if (test < 0 || test > ECC_IS_NE || !jump(kTest[test], a, da, bodies[i])) {
+        return false;
       }
-      rc_.fold(test, -1);
+      rc_.fold(at, -1);
     }
     emit(OP_JMP, 0, 0, 0, other);
     for (size_t i = from; i < code_.code_.size(); ++i)

@@ -458,6 +458,52 @@ bool RegChrStore(ValueCell* dst, int32_t v) {
 
 namespace {
 
+// Reads the count texts of an OP_SSTORE from q: their bytes in all (need) and whether
+// one is copied in another case (the target then never shares it); false as ReadText,
+// or past the longest text.
+bool ReadTexts(ValueCell* const* vars, const Reg* r, const RegCode::Instr* q, Piece* texts, int count,
+               size_t& need, bool& cased) {
+  need = 0;
+  cased = false;
+  for (int i = 0; i < count; ++i) {
+    if (!ReadText(vars, r, q, texts[i])) return false;
+    need += texts[i].n;
+    cased = cased || texts[i].letters != CASE_KEEP;
+    if (need > kMaxLength) return false;
+  }
+  return true;
+}
+
+// Copies the texts one after another from w.
+void CopyTexts(char* w, const Piece* texts, int count) {
+  for (int i = 0; i < count; ++i) {
+    CopyCased(w, texts[i].p, texts[i].n, texts[i].letters);
+    w += texts[i].n;
+  }
+}
+
+// The shared text of the texts' one byte (or none).
+ValStringRep* SharedText(const Piece* texts, int count, size_t need) {
+  char c = 0;
+  for (int i = 0; i < count; ++i)
+    if (texts[i].n) CopyCased(&c, texts[i].p, 1, texts[i].letters);
+  return ValStringRep::Shared(&c, need);
+}
+
+// A new text of the texts with room for capacity bytes, its count taken; null when there
+// is no memory for it.
+ValStringRep* MakeText(const Piece* texts, int count, size_t need, size_t capacity) {
+  ValStringRep* made;
+  try {
+    made = ValStringRep::makeUninitialized(need, capacity);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  CopyTexts(made->buffer(), texts, count);
+  made->ref();
+  return made;
+}
+
 // OP_SSTORE into an element of a String array: a new text (or a share of the one text
 // assigned), the old one let go only after the texts, which may be in it, were read.
 bool ElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
@@ -466,34 +512,16 @@ bool ElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   if (!StringElement(*frame.vars[p->slot], r[q++->a].l, at)) return false;
   Piece texts[kMaxTexts];
   const int count = p->d;
-  size_t need = 0;
-  bool cased = false;
-  for (int i = 0; i < count; ++i) {
-    if (!ReadText(frame.vars, r, q, texts[i])) return false;
-    need += texts[i].n;
-    cased = cased || texts[i].letters != CASE_KEEP;
-    if (need > kMaxLength) return false;
-  }
+  size_t need;
+  bool cased;
+  if (!ReadTexts(frame.vars, r, q, texts, count, need, cased)) return false;
   ValStringRep* made;
   if (count == 1 && texts[0].whole && !cased) {
     made = texts[0].rep ? ValStringRep::Share(texts[0].rep) : nullptr;
   } else if (need <= 1) {
-    char c = 0;
-    for (int i = 0; i < count; ++i)
-      if (texts[i].n) CopyCased(&c, texts[i].p, 1, texts[i].letters);
-    made = ValStringRep::Share(ValStringRep::Shared(&c, need));
-  } else {
-    try {
-      made = ValStringRep::makeUninitialized(need, need);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    char* w = made->buffer();
-    for (int i = 0; i < count; ++i) {
-      CopyCased(w, texts[i].p, texts[i].n, texts[i].letters);
-      w += texts[i].n;
-    }
-    made->ref();
+    made = ValStringRep::Share(SharedText(texts, count, need));
+  } else if (!(made = MakeText(texts, count, need, need))) {
+    return false;
   }
   ValStringRep* old = *at;
   *at = made;
@@ -521,15 +549,9 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   }
   Piece texts[kMaxTexts];
   const int count = p->d;
-  const RegCode::Instr* q = p + 1;
-  size_t need = 0;
-  bool cased = false;  // a text is copied in another case: the target never shares it
-  for (int i = 0; i < count; ++i) {
-    if (!ReadText(frame.vars, r, q, texts[i])) return false;
-    need += texts[i].n;
-    cased = cased || texts[i].letters != CASE_KEEP;
-    if (need > kMaxLength) return false;
-  }
+  size_t need;
+  bool cased;
+  if (!ReadTexts(frame.vars, r, p + 1, texts, count, need, cased)) return false;
   if (count == 1 && texts[0].whole && !cased) {
     dst->setString(texts[0].rep);  // shared, as the tree's assignment shares it
     return true;
@@ -541,18 +563,11 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   if (append && own && texts[0].whole) {
     // Onto the end of the target's text. A text that is (part of) the target itself is
     // read from bytes before the old end, which appending leaves alone.
-    char* w = h->extendInPlace(need - texts[0].n);
-    for (int i = 1; i < count; ++i) {
-      CopyCased(w, texts[i].p, texts[i].n, texts[i].letters);
-      w += texts[i].n;
-    }
+    CopyTexts(h->extendInPlace(need - texts[0].n), texts + 1, count - 1);
     return true;
   }
   if (need <= 1 && !append) {
-    char c = 0;
-    for (int i = 0; i < count; ++i)
-      if (texts[i].n) CopyCased(&c, texts[i].p, 1, texts[i].letters);
-    dst->setString(ValStringRep::Shared(&c, need));
+    dst->setString(SharedText(texts, count, need));
     return true;
   }
   if (own && !append) {
@@ -560,26 +575,12 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
     bool reads = false;
     for (int i = 0; i < count; ++i) reads = reads || texts[i].rep == h;
     if (!reads) {
-      char* w = h->refillInPlace(need);
-      for (int i = 0; i < count; ++i) {
-        CopyCased(w, texts[i].p, texts[i].n, texts[i].letters);
-        w += texts[i].n;
-      }
+      CopyTexts(h->refillInPlace(need), texts, count);
       return true;
     }
   }
-  ValStringRep* made;
-  try {
-    made = ValStringRep::makeUninitialized(need, append ? need + need / 2 + 16 : need);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  char* w = made->buffer();
-  for (int i = 0; i < count; ++i) {
-    CopyCased(w, texts[i].p, texts[i].n, texts[i].letters);
-    w += texts[i].n;
-  }
-  made->ref();
+  ValStringRep* made = MakeText(texts, count, need, append ? need + need / 2 + 16 : need);
+  if (!made) return false;
   dst->adoptString(made);  // the old text goes only now: the texts may have been in it
   return true;
 }

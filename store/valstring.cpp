@@ -49,7 +49,7 @@ struct KeptBlock {
   size_t committed;
 };
 const int kKeptMost = 4;
-const size_t kKeptLargest = 16u << 20;  // committed bytes of a block worth keeping
+const size_t kKeptLargest = 4u << 20;  // committed bytes of a block worth keeping
 KeptBlock kept[kKeptMost];
 int keptCount;
 
