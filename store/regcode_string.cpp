@@ -515,15 +515,25 @@ bool ElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   size_t need;
   bool cased;
   if (!ReadTexts(frame.vars, r, q, texts, count, need, cased)) return false;
+  ValStringRep* old = *at;
+  const bool share = count == 1 && texts[0].whole && !cased;  // as the tree shares it
+  if (!share && need > 1 && old && old->count() == 1 && need <= old->capacity()) {
+    // The element's own text, written over when no text is read from it.
+    bool reads = false;
+    for (int i = 0; i < count; ++i) reads = reads || texts[i].rep == old;
+    if (!reads) {
+      CopyTexts(old->refillInPlace(need), texts, count);
+      return true;
+    }
+  }
   ValStringRep* made;
-  if (count == 1 && texts[0].whole && !cased) {
+  if (share) {
     made = texts[0].rep ? ValStringRep::Share(texts[0].rep) : nullptr;
   } else if (need <= 1) {
     made = ValStringRep::Share(SharedText(texts, count, need));
   } else if (!(made = MakeText(texts, count, need, need))) {
     return false;
   }
-  ValStringRep* old = *at;
   *at = made;
   if (old) old->unref();
   return true;

@@ -126,6 +126,7 @@ void LongFree(char* data) {
 void ValStringRep::allocate(size_t capacity, bool grows) {
   if (capacity <= kInlineCapacity) {
     data_ = inline_;
+    capacity = kInlineCapacity;  // all of it: a short text can be written over in place
   } else if (capacity < kLongText) {
     data_ = static_cast<char*>(PoolAllocator::operator new(capacity + 1));
   } else {

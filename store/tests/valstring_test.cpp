@@ -2,6 +2,7 @@
 // shared one-byte texts, growth in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -46,7 +47,8 @@ TEST(ValStringRep, AppendInPlaceGrowsWithinItsCapacity) {
   for (size_t cap : kLengths) {
     ValStringRep* r = ValStringRep::makeUninitialized(0, cap);
     ValString held(r);
-    EXPECT_EQ(cap, r->capacity());
+    EXPECT_LE(cap, r->capacity());
+    EXPECT_GE(std::max(cap, (size_t)ValStringRep::kInlineCapacity), r->capacity());
     std::string want;
     for (size_t i = 0; i < cap; ++i) {
       char ch = (char)('A' + i % 26);
