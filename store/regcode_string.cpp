@@ -315,9 +315,12 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
 }
 
 bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
-  // A side that is plainly a text: a literal, a String local, or a function giving text.
+  // A side that is plainly a text: a literal, a String local or array element, or a
+  // function giving text.
   auto text = [&](ExprNode* x) {
-    if (x->type() == EXPR_STRING || StringSlot(frame_, x) >= 0) return true;
+    ExprNode* index;
+    if (x->type() == EXPR_STRING || StringSlot(frame_, x) >= 0 || StringArraySlot(frame_, x, index) >= 0)
+      return true;
     IntrString* f = x->type() == EXPR_INTRINSIC ? dynamic_cast<IntrString*>(x) : nullptr;
     if (!f) return false;
     switch (f->function()) {

@@ -378,3 +378,20 @@ Function T() As String
  T = s
 End Function
 ' expect: 1,-1000,0.333333333333333,3.33333333333333E+19,-0.5;2,-2000,0.666666666666667,6.66666666666667E+19,-1.5;3,-3000,1,1E+20,-2.5;-2147483648|2147483647|0|0.3-2147483647|2147483647|0|0.3
+
+' Two elements compared, and an element with a local.
+Function T() As String
+ Dim a(0 To 3) As String, b(0 To 3) As String, w As String, i As Long, s As String
+ For i = 0 To 3
+  a(i) = Chr(97 + i)
+  b(i) = Chr(100 - i)
+ Next i
+ w = "b"
+ For i = 0 To 3
+  If a(i) < b(i) Then s = s & "<"
+  If a(i) = b(3 - i) Then s = s & "="
+  If a(i) >= w Then s = s & i
+ Next i
+ T = s
+End Function
+' expect: <=<=1=2=3
