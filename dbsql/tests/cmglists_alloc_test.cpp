@@ -1,7 +1,7 @@
 // Catalogue lists under allocation failures, on the objects of the library against the
-// SQLite DSN: every allocation of a picker listing (from the driver, writing the cache,
-// and served from it) and of the function list fails in turn. A failure ends the listing
-// with failure, frees its state and leaves the heap's chunk count where it was.
+// SQLite DSN (the tables listed in a database file of the test's own): every allocation of a picker listing
+// (from the driver, writing the cache, and served from it) and of the function list fails in turn. A failure
+// ends the listing with failure, frees its state and leaves the heap's chunk count where it was.
 #include "dbsql/cmglists.h"
 #include "dbsql/cmgenv.h"
 #include "cmglists_support.h"
@@ -41,11 +41,19 @@ void eachAllocationFails(ThreadErrors& errors, F listing) {
 
 TEST(ListsAllocation, PickerListings) {
   ThreadErrors errors;
-  Logon logon(kSqlite);
+  // Listings are compared whole: tables of the test's own, in a file of its own, which the
+  // suite's other tests (making and dropping tables in the DSN's file) cannot change.
+  PrivateDatabase database("lists");
+  Logon logon(database.connection());
   ASSERT_TRUE(logon.con) << errors.lastText();
+  for (const char* table : {"alpha", "beta", "gamma"})
+    ASSERT_TRUE(
+        exec(logon.con, ("CREATE TABLE " + std::string(table) + " (id INTEGER, name VARCHAR(20))").c_str()))
+        << errors.lastText();
   JxStatus st = 1;
   const std::vector<PickerEntry> whole = pickAll(logon.env, logon.con, "", "", "*", CMG_KIND_TABLE, &st);
   ASSERT_EQ(st, 0);
+  ASSERT_EQ(whole.size(), 3u);
   auto listing = [&] {
     JxStatus s = 1;
     std::vector<PickerEntry> got = pickAll(logon.env, logon.con, "", "", "*", CMG_KIND_TABLE, &s);

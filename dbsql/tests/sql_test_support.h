@@ -1,5 +1,6 @@
 // Shared by the engine's tests: an error list installed on the calling thread for one
-// scope, and the texts of its entries; a logon to a data source for one scope.
+// scope, and the texts of its entries; a database file of a test's own; a logon to a data
+// source for one scope.
 #pragma once
 
 #include "dbsql/cmgenv.h"
@@ -7,7 +8,9 @@
 #include "dbutil/jxpertask.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,30 @@ struct ThreadErrors {
   void clear() { list.deleteNodes(); }
 
   JxErrorList list;
+};
+
+// The DSN's driver over a database file of this process's own (prefix-pid.db beside the
+// DSNs' files), deleted when it goes: what the suite's other tests do to the DSN's shared
+// file at the same time cannot reach it.
+class PrivateDatabase {
+ public:
+  explicit PrivateDatabase(const char* prefix) {
+    const char* dir = getenv("ODBCSYSINI");  // where the DSNs' files are, a host path
+    if (!dir || !*dir) return;
+    path_ = std::string(dir) + "/" + prefix + "-" + std::to_string(GetCurrentProcessId()) + ".db";
+    DeleteFileA(hostFile().c_str());
+    text_ = "DSN=OrvanelTest;Database=" + path_;
+  }
+  ~PrivateDatabase() {
+    if (!path_.empty()) DeleteFileA(hostFile().c_str());
+  }
+  PrivateDatabase(const PrivateDatabase&) = delete;
+  PrivateDatabase& operator=(const PrivateDatabase&) = delete;
+  const char* connection() const { return text_.c_str(); }
+
+ private:
+  std::string hostFile() const { return "Z:" + path_; }
+  std::string path_, text_ = "DSN=OrvanelTest";
 };
 
 // An environment and one connection for one scope (con is null when the logon failed);

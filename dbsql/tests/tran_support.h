@@ -22,31 +22,11 @@
 #include <string>
 #include <vector>
 
-// The DSN's driver over a database file of this process's own: a commit needs every
-// other connection's reading to end first, and the suite's other tests read the DSN's
-// shared file at the same time, for as long as they like.
-class PrivateDatabase {
- public:
-  PrivateDatabase() {
-    const char* dir = getenv("ODBCSYSINI");  // where the DSNs' files are, a host path
-    if (!dir || !*dir) return;
-    path_ = std::string(dir) + "/tran-" + std::to_string(GetCurrentProcessId()) + ".db";
-    DeleteFileA(hostFile().c_str());
-    text_ = "DSN=OrvanelTest;Database=" + path_;
-  }
-  ~PrivateDatabase() {
-    if (!path_.empty()) DeleteFileA(hostFile().c_str());
-  }
-  const char* connection() const { return text_.c_str(); }
-
- private:
-  std::string hostFile() const { return "Z:" + path_; }
-  std::string path_, text_ = "DSN=OrvanelTest";
-};
-
 // One per process, shared by the test files of the executable.
 inline const char* tranDsn() {
-  static PrivateDatabase database;
+  // A commit needs every other connection's reading to end first, and the suite's other
+  // tests read the DSN's shared file at the same time, for as long as they like.
+  static PrivateDatabase database("tran");
   return database.connection();
 }
 
@@ -137,7 +117,9 @@ class TranTest : public ::testing::Test {
     uint32_t n = 0;
     return sqlXFetch(q, row) || sqlDeleteRecord(q, &n);
   }
-  std::string stored(const std::string& table) { return peer.rows("SELECT id, name FROM " + table + " ORDER BY id"); }
+  std::string stored(const std::string& table) {
+    return peer.rows("SELECT id, name FROM " + table + " ORDER BY id");
+  }
 
   ThreadErrors errors;
   std::unique_ptr<Logon> logon;
