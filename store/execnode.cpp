@@ -112,8 +112,7 @@ int Assignment::execAppend(StackFrame& frame, ValueCell* dst) {
   }
   ValStringRep* h = head.c.str;
   const size_t la = head.c.textLength();
-  if (h && dst->type == kTypeString && dst->str == h && h->count() == 2 &&
-      (la + extra <= h->capacity() || h->growInPlace(la + extra))) {
+  if (h && dst->type == kTypeString && dst->str == h && h->count() == 2 && h->growInPlace(la + extra)) {
     for (int i = 0; i < appendCount_; ++i) h->appendInPlace(parts[i].c.text(), parts[i].c.textLength());
     return EXEC_NEXT;
   }

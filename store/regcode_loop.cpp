@@ -399,15 +399,15 @@ class LoopCompiler {
       // >=, <>).
       static const int kTest[] = {EQ, -1, EQ, GT, LT, LE, GE, NE};
       const int test = c->test();
+      int past = -1;  // a range's label past its test
       if (test == ECC_RANGE) {
-        const int past = newLabel();
+        past = newLabel();
         if (!item(c->expr2(), b, db) || !jump(LT, a, da, past) || !jump(LE, b, db, bodies[i])) return false;
-        rc_.fold(at, -1);
-        bind(past);
       } else if (test < 0 || test > ECC_IS_NE || !jump(kTest[test], a, da, bodies[i])) {
         return false;
       }
       rc_.fold(at, -1);
+      if (past >= 0) bind(past);
     }
     emit(OP_JMP, 0, 0, 0, other);
     for (size_t i = from; i < code_.code_.size(); ++i)

@@ -315,27 +315,7 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
 }
 
 bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
-  // A side that is plainly a text: a literal, a String local or array element, or a
-  // function giving text.
-  auto text = [&](ExprNode* x) {
-    ExprNode* index;
-    if (x->type() == EXPR_STRING || StringSlot(frame_, x) >= 0 || StringArraySlot(frame_, x, index) >= 0)
-      return true;
-    IntrString* f = x->type() == EXPR_INTRINSIC ? dynamic_cast<IntrString*>(x) : nullptr;
-    if (!f) return false;
-    switch (f->function()) {
-      case STR_LEFT:
-      case STR_RIGHT:
-      case STR_MID:
-      case STR_UCASE:
-      case STR_LCASE:
-      case STR_CHR:
-        return true;
-      default:
-        return false;
-    }
-  };
-  if (!text(e->left()) && !text(e->right())) return false;
+  // Both sides texts (a number on either side compares as the general rules say).
   const size_t from = code_.code_.size(), members = code_.members_.size();
   std::vector<RegCode::Instr> data;
   if (!textOperand(e->left(), true, data) || !textOperand(e->right(), true, data)) {
@@ -555,7 +535,7 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
     const RegCode::Instr* q = p + 2;
     Piece t;
     if (!ReadText(frame.vars, r, q, t)) return false;
-    if (h->length() + t.n <= h->capacity() || h->growInPlace(h->length() + t.n)) {
+    if (h->growInPlace(h->length() + t.n)) {
       CopyCased(h->extendInPlace(t.n), t.p, t.n, t.letters);
       return true;
     }
@@ -572,7 +552,7 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   const bool append = p->b == SSTORE_APPEND || p->b == SSTORE_APPEND_LOCAL;
   // Nobody else sees the target's text and it has room (appending grows it in place when
   // it can).
-  const bool own = h && h->count() == 1 && (need <= h->capacity() || (append && h->growInPlace(need)));
+  const bool own = h && h->count() == 1 && (append ? h->growInPlace(need) : need <= h->capacity());
   if (append && own && texts[0].whole) {
     // Onto the end of the target's text. A text that is (part of) the target itself is
     // read from bytes before the old end, which appending leaves alone.

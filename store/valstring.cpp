@@ -140,8 +140,7 @@ void ValStringRep::allocate(size_t capacity, bool grows) {
   capacity_ = capacity;
 }
 
-bool ValStringRep::growInPlace(size_t need) {
-  if (need <= capacity_) return true;
+bool ValStringRep::growLong(size_t need) {
   if (capacity_ < kLongText || need > kMaxLength) return false;
   LongBlock* b = LongBlockOf(data_);
   const size_t room = b->reserved - kLongLead - 1;  // the most the block can hold

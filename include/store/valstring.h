@@ -7,9 +7,11 @@
 // as "" (c_str() never answers null) but isNull() tells it apart.
 //
 // A text of up to kInlineCapacity bytes is kept inside the rep itself (one pooled block,
-// no second allocation); a longer one in a buffer of its own. The empty text and the 256
-// one-byte texts exist once each for the whole process (Shared), held by a count of
-// their own that never goes, so Chr and one-byte slices allocate nothing.
+// no second allocation); a longer one in a buffer of its own, and one of 64 KB or more
+// in address space of its own, which a text made to be appended to grows into. The
+// empty text and the 256 one-byte texts exist once each for the whole process (Shared),
+// held by a count of their own that never goes, so Chr and one-byte slices allocate
+// nothing.
 #pragma once
 
 #include <cstddef>
@@ -65,10 +67,10 @@ class OVSTORE_API ValStringRep : public CountedObject {
     data_[length_] = 0;
     return at;
   }
-  // Makes room for need bytes (or more) where the bytes are, when their block can grow in
-  // place (a long text made to grow reserves room); false: it cannot, nothing changed.
-  // Only for a string nobody else can see.
-  bool growInPlace(size_t need);
+  // Room for need bytes where the bytes are: true when the capacity holds them or the
+  // block can grow in place (a long text made to grow reserves room); false: it cannot,
+  // nothing changed. Only for a string nobody else can see.
+  bool growInPlace(size_t need) { return need <= capacity_ || growLong(need); }
   // Makes the string length bytes long (within the capacity) for the caller to fill at
   // once from the start; only for a string nobody else can see (its old bytes are lost).
   char* refillInPlace(size_t length) {
@@ -79,6 +81,7 @@ class OVSTORE_API ValStringRep : public CountedObject {
 
  private:
   static ValStringRep* ShareCopy(ValStringRep* rep);  // a counted copy of a full one
+  bool growLong(size_t need);                         // growInPlace past the capacity
   struct Uninitialized {};
   ValStringRep(size_t length, size_t capacity, Uninitialized);
   void assign(const char* bytes, size_t length);
