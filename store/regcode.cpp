@@ -864,7 +864,9 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         p += p->a;  // its data
         OV_NEXT();
       l_OP_SSTORE:
-        if (!(p->b == SSTORE_APPEND_LOCAL && RegAppendLocal(vars, p)) && !RegStringStore(*fp, p, r))
+        if (p->b >= SSTORE_ELEMENT
+                ? !RegElementStore(*fp, p, r)
+                : !(p->b == SSTORE_APPEND_LOCAL && RegAppendLocal(vars, p)) && !RegStringStore(*fp, p, r))
           goto fail;
         p += p->a;
         OV_NEXT();

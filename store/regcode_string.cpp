@@ -52,6 +52,16 @@ bool StringElement(const ValueCell& c, int32_t i, ValStringRep**& at) {
   return true;
 }
 
+// The element i of the String array whose cache starts at register cache (as
+// RegCode::loadArrays makes it: no usable array has no elements).
+inline bool CachedElement(const Reg* r, int cache, int32_t i, ValStringRep**& at) {
+  const Reg& bd = r[cache + 1];
+  const uint32_t k = (uint32_t)i - (uint32_t)bd.bounds.lower;
+  if (k >= bd.bounds.count) return false;
+  at = static_cast<ValStringRep**>(r[cache].p) + k;
+  return true;
+}
+
 // The frame slot of a one-dimensional String array local whose element e is (its index
 // in index), or -1.
 int StringArraySlot(StackFrame& frame, ExprNode* e, ExprNode*& index) {
@@ -148,9 +158,12 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
       t.n = c->textLength();
       break;
     }
-    case STXT_ELEMENT: {
+    case STXT_ELEMENT:
+    case STXT_CACHED: {
       ValStringRep** at;
-      if (!StringElement(*vars[in.slot], r[q++->a].l, at)) return false;
+      const int32_t i = r[q++->a].l;
+      if (!(in.d == STXT_CACHED ? CachedElement(r, in.slot, i, at) : StringElement(*vars[in.slot], i, at)))
+        return false;
       t.rep = *at;
       t.p = t.rep ? t.rep->c_str() : "";
       t.n = t.rep ? t.rep->length() : 0;
@@ -266,7 +279,9 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
   } else if ((head.slot = StringSlot(frame_, source)) < 0) {
     head.slot = StringArraySlot(frame_, source, element);
     if (head.slot < 0) return false;
-    head.d = STXT_ELEMENT;
+    const int cache = held(head.slot);
+    head.d = cache >= 0 ? STXT_CACHED : STXT_ELEMENT;
+    if (cache >= 0) head.slot = cache;
   }
   data.push_back(head);
   if (element && !integer(element)) return false;
@@ -374,7 +389,9 @@ bool RegCompiler::stringAssign(Assignment* a) {
     data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
   }
   if (element) {
-    emit(OP_SSTORE, count, (int)data.size(), SSTORE_ELEMENT, target);
+    const int cache = held(target);
+    emit(OP_SSTORE, count, (int)data.size(), cache >= 0 ? SSTORE_CACHED : SSTORE_ELEMENT,
+         cache >= 0 ? cache : target);
     code_.code_.insert(code_.code_.end(), data.begin(), data.end());
     fold(from, -1);
     return true;
@@ -487,12 +504,15 @@ ValStringRep* MakeText(const Piece* texts, int count, size_t need, size_t capaci
   return made;
 }
 
-// OP_SSTORE into an element of a String array: a new text (or a share of the one text
-// assigned), the old one let go only after the texts, which may be in it, were read.
-bool ElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
+}  // namespace
+
+bool RegElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   const RegCode::Instr* q = p + 1;
   ValStringRep** at;
-  if (!StringElement(*frame.vars[p->slot], r[q++->a].l, at)) return false;
+  const int32_t i = r[q++->a].l;
+  if (!(p->b == SSTORE_CACHED ? CachedElement(r, p->slot, i, at)
+                              : StringElement(*frame.vars[p->slot], i, at)))
+    return false;
   Piece texts[kMaxTexts];
   const int count = p->d;
   size_t need;
@@ -522,10 +542,7 @@ bool ElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   return true;
 }
 
-}  // namespace
-
 bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
-  if (p->b == SSTORE_ELEMENT) return ElementStore(frame, p, r);
   ValueCell* const dst = frame.vars[p->slot];
   if (dst->type != kTypeString) return false;
   ValStringRep* h = dst->str;

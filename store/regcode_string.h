@@ -36,7 +36,16 @@
 #include "regcode.h"
 
 // STXT_NUMBER: a number's text in a concatenation (slot its type, its register the data).
-enum StringTextKind : unsigned char { STXT_LOCAL, STXT_LITERAL, STXT_CHR, STXT_ELEMENT, STXT_NUMBER };
+// STXT_CACHED: an element as STXT_ELEMENT, of an array loop code holds a cache of (slot the
+// cache's first register).
+enum StringTextKind : unsigned char {
+  STXT_LOCAL,
+  STXT_LITERAL,
+  STXT_CHR,
+  STXT_ELEMENT,
+  STXT_NUMBER,
+  STXT_CACHED
+};
 enum StringSliceKind : unsigned char { SLICE_NONE, SLICE_LEFT, SLICE_RIGHT, SLICE_MID, SLICE_MID_LENGTH };
 // SFN_COMPARE: the instruction's slot is the comparison (0 =, 1 <>, 2 >, 3 <, 4 >=, 5 <=).
 enum StringFnKind : unsigned char { SFN_LEN = 1, SFN_ASC, SFN_INSTR, SFN_INSTR_START, SFN_COMPARE };
@@ -47,11 +56,16 @@ enum StringCaseKind : unsigned char { CASE_KEEP, CASE_UPPER, CASE_LOWER };
 // unit must run as a tree.
 bool RegStringFunction(StackFrame& frame, const RegCode::Instr* p, Reg* r);
 bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r);
+// OP_SSTORE into an element (SSTORE_ELEMENT, SSTORE_CACHED): a new text (or a share of the
+// one text assigned), the old one let go only after the texts, which may be in it, were
+// read; an element whose text is its own is written over when no text is read from it.
+bool RegElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r);
 // OP_SSTORE's b: 0 a String local's plain assignment; SSTORE_APPEND when the first text
 // is the target itself, SSTORE_APPEND_LOCAL when that assignment is "s = s & t" of two
 // String locals; SSTORE_ELEMENT when the target is element i of the one-dimensional
-// String array local slot (i's register the first data, an OP_SREG before the texts).
-enum { SSTORE_APPEND = 1, SSTORE_APPEND_LOCAL = 2, SSTORE_ELEMENT = 3 };
+// String array local slot (i's register the first data, an OP_SREG before the texts);
+// SSTORE_CACHED the same of an array reached through its cache (slot its first register).
+enum { SSTORE_APPEND = 1, SSTORE_APPEND_LOCAL = 2, SSTORE_ELEMENT = 3, SSTORE_CACHED = 4 };
 // "s = s & t" when s's text is its own and has room: t's bytes go onto its end
 // (t may be s: its old bytes stay where they are). false: the general way.
 inline bool RegAppendLocal(ValueCell* const* vars, const RegCode::Instr* p) {

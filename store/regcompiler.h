@@ -318,7 +318,9 @@ class RegCompiler {
     if (!hold_ || slot < 0 || (size_t)slot >= heldReg_.size()) return -1;
     int& h = heldReg_[(size_t)slot];
     const unsigned char t = frame_.code->slot(slot).type;
-    const bool array = (t & kTypeArrayFlag) && IsRegType(t & 0x1F);
+    // (String arrays are held by the string code only, one-dimensional.)
+    const bool array =
+        (t & kTypeArrayFlag) && (IsRegType(t & 0x1F) || ((t & 0x1F) == kTypeString && dims == 1));
     if (h != -1) {
       if (h >= 0 && array)
         for (RegCode::Held& a : code_.arrays_)

@@ -395,3 +395,27 @@ Function T() As String
  T = s
 End Function
 ' expect: <=<=1=2=3
+
+' A String array whose storage changes inside the loop: ReDim Preserve as a statement of
+' the loop, a Sub given the array that makes it larger, ReDim without Preserve; each element read after it
+' is the array's of now.
+Sub Widen(a() As String, n As Long)
+ ReDim Preserve a(1 To n)
+ a(n) = "w" & n
+End Sub
+
+Function T() As String
+ Dim a() As String, i As Long, s As String
+ ReDim a(1 To 1)
+ For i = 1 To 6
+  If i Mod 2 = 0 Then ReDim Preserve a(1 To i) Else Widen a, i
+  a(i) = a(i) & Chr(96 + i)
+  s = s & a(i) & Len(a(i - (i > 1) * -1)) & ","
+ Next i
+ For i = 0 To 1
+  If i = 0 Then ReDim a(0 To 1)
+  s = s & "[" & a(i) & "]"
+ Next i
+ T = s
+End Function
+' expect: w1a3,b3,w3c1,d3,w5e1,f3,[][]
