@@ -92,12 +92,7 @@ bool RegCode::assign(StackFrame& frame, ExprNode* target, int kind) {
   if (targetSlot_ >= 0) {
     ValueCell* dst = frame.vars[targetSlot_];
     if (dst->type == type_) {
-      if (type_ == kTypeDouble)
-        dst->d = r.d;
-      else if (type_ == kTypeLong)
-        dst->l = r.l;
-      else
-        dst->s = (int16_t)r.l;
+      RegToCell(r, type_, *dst);
       return true;
     }
     ValueCellVar v;
@@ -110,7 +105,8 @@ bool RegCode::assign(StackFrame& frame, ExprNode* target, int kind) {
   if (target_.type == type_ || target_.type == kTypeDouble) {
     InterObjRep* owner = nullptr;
     if (ValueCell* c = PlainMemberCell(frame, target_, true, &owner)) {
-      if (target_.type == kTypeDouble && type_ != kTypeDouble) v.c.setDouble((double)r.l);
+      if (target_.type == kTypeDouble && type_ != kTypeDouble)
+        v.c.setDouble(IsFloating(type_) ? r.d : (double)r.l);
       c->copyFrom(v.c);
       owner->changed();
       return true;
@@ -123,6 +119,8 @@ bool RegCode::assign(StackFrame& frame, ExprNode* target, int kind) {
 void RegCode::toCell(const Reg& r, ValueCell& out) const {
   if (type_ == kTypeDouble)
     out.setDouble(r.d);
+  else if (type_ == kTypeFloat)
+    out.setFloat((float)r.d);
   else if (type_ == kTypeShort)
     out.setShort((int16_t)r.l);
   else
@@ -132,6 +130,7 @@ void RegCode::toCell(const Reg& r, ValueCell& out) const {
 namespace {
 
 inline bool FitsShort(int32_t v) { return v >= -32768 && v <= 32767; }
+const double kSingleMax = 3.4028234663852886e38;  // the largest finite Single
 
 enum { kRaiseOverflow, kRaiseMismatch };
 
@@ -294,7 +293,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_JLEL] = &&l_OP_JLEL, [OP_CALL] = &&l_OP_CALL, [OP_CARG] = &&l_default,
             [OP_STRFN] = &&l_OP_STRFN, [OP_SSTORE] = &&l_OP_SSTORE, [OP_STXT] = &&l_default,
             [OP_SREG] = &&l_default, [OP_MULADDD] = &&l_OP_MULADDD, [OP_IDX2] = &&l_OP_IDX2,
-            [OP_CSITE] = &&l_default, [OP_SCHR] = &&l_OP_SCHR
+            [OP_CSITE] = &&l_default, [OP_SCHR] = &&l_OP_SCHR, [OP_LDF] = &&l_OP_LDF,
+            [OP_STF] = &&l_OP_STF, [OP_RNDF] = &&l_OP_RNDF, [OP_LDAF] = &&l_OP_LDAF,
+            [OP_STAF] = &&l_OP_STAF, [OP_ADDF] = &&l_OP_ADDF, [OP_SUBF] = &&l_OP_SUBF,
+            [OP_MULF] = &&l_OP_MULF, [OP_DIVF] = &&l_OP_DIVF
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -318,6 +320,19 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         const ValueCell* c = vars[p->slot];
         if (c->type != kTypeDouble) goto fail;
         RD.d = c->d;
+        OV_NEXT();
+      }
+      l_OP_LDF : {
+        const ValueCell* c = vars[p->slot];
+        if (c->type != kTypeFloat) goto fail;
+        RD.d = c->f;
+        OV_NEXT();
+      }
+      l_OP_RNDF : {
+        // As the general conversion to a Single: a finite value beyond its range overflows.
+        const double x = RA.d;
+        if (std::fabs(x) > kSingleMax && std::isfinite(x)) goto fail;
+        RD.d = (float)x;
         OV_NEXT();
       }
       l_OP_LDM : {
@@ -430,6 +445,25 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         RD.d = x;
         OV_NEXT();
       }
+      // Singles: the Double result rounded to a Single; one not finite, or past the Single
+      // range, fails.
+#define OV_SINGLE(x)                              \
+  do {                                            \
+    const double v = (x);                         \
+    if (!(std::fabs(v) <= kSingleMax)) goto fail; \
+    RD.d = (float)v;                              \
+    OV_NEXT();                                    \
+  } while (0)
+      l_OP_ADDF:
+        OV_SINGLE(RA.d + RB.d);
+      l_OP_SUBF:
+        OV_SINGLE(RA.d - RB.d);
+      l_OP_MULF:
+        OV_SINGLE(RA.d * RB.d);
+      l_OP_DIVF:
+        if (RB.d == 0) goto fail;
+        OV_SINGLE(RA.d / RB.d);
+#undef OV_SINGLE
       l_OP_MULADDD : {
         const double x = RA.d * RB.d;
         if (!std::isfinite(x)) goto fail;
@@ -584,6 +618,12 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         c->d = RA.d;
         OV_NEXT();
       }
+      l_OP_STF : {
+        ValueCell* c = vars[p->slot];
+        if (c->type != kTypeFloat) goto fail;
+        c->f = (float)RA.d;
+        OV_NEXT();
+      }
       l_OP_STM : {
         MemberRef& m = self->members_[(size_t)p->slot];
         if (m.type == kTypeShort && !FitsShort(RA.l)) goto fail;
@@ -603,7 +643,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         }
         c->type = m.type;
         if (m.type == kTypeDouble)
-          c->d = p->b == kTypeDouble ? RA.d : (double)RA.l;
+          c->d = IsFloating(p->b) ? RA.d : (double)RA.l;
         else if (m.type == kTypeLong)
           c->l = RA.l;
         else
@@ -680,6 +720,13 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         RD.d = static_cast<const double*>(r[p->slot].p)[i];
         OV_NEXT();
       }
+      l_OP_LDAF : {
+        const Reg& bd = r[p->slot + 1];
+        const uint32_t i = (uint32_t)RA.l - (uint32_t)bd.bounds.lower;
+        if (i >= bd.bounds.count) goto fail;
+        RD.d = static_cast<const float*>(r[p->slot].p)[i];
+        OV_NEXT();
+      }
       l_OP_IDX2 : {
         // The row-major index of [a, b] in the two-dimensional array cached at slot.
         const Reg& b1 = r[p->slot + 2];
@@ -709,6 +756,13 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         const uint32_t i = (uint32_t)RA.l - (uint32_t)bd.bounds.lower;
         if (i >= bd.bounds.count) goto fail;
         static_cast<double*>(r[p->slot].p)[i] = RB.d;
+        OV_NEXT();
+      }
+      l_OP_STAF : {
+        const Reg& bd = r[p->slot + 1];
+        const uint32_t i = (uint32_t)RA.l - (uint32_t)bd.bounds.lower;
+        if (i >= bd.bounds.count) goto fail;
+        static_cast<float*>(r[p->slot].p)[i] = (float)RB.d;
         OV_NEXT();
       }
       l_OP_FORINIT : {
@@ -1097,8 +1151,7 @@ bool TypedTest(StackFrame& frame, ExprNode* cond, RegCode*& code) {
       if (code != RegCode::none() && !code->pays()) RegCode::reset(code), code = RegCode::none();
     }
     Reg r;
-    if (code != RegCode::none() && code->run(frame, r))
-      return code->type() == kTypeDouble ? r.d != 0 : r.l != 0;
+    if (code != RegCode::none() && code->run(frame, r)) return IsFloating(code->type()) ? r.d != 0 : r.l != 0;
   }
   ValueCellVar c;
   cond->eval(frame, c.c);

@@ -1,7 +1,7 @@
 // RegCode: a typed register code for the expressions whose types are known.
 //
 // The trees stay what the parser builds; a statement that evaluates an expression made
-// only of Integer, Long and Double locals, constants and plain data members (its own,
+// only of Integer, Long, Single and Double locals, constants and plain data members (its own,
 // "Me." ones and those of an embedded object) compiles it, the first time it runs, into
 // a short sequence of type-specialised instructions on untagged registers, run by one
 // dispatch loop. Nothing in such code has side effects, and every instruction that could
@@ -10,7 +10,7 @@
 // is not finite) abandons the run: the caller then evaluates the tree, which gives the
 // general rules and raises the errors with their usual texts and lines.
 //
-// Loop code (a whole loop or procedure block) goes further: the Integer, Long and Double
+// Loop code (a whole loop or procedure block) goes further: the Integer, Long, Single and Double
 // locals it uses live in registers from its start to its end (held locals), and the
 // one-dimensional arrays it indexes are reached through a cache of their elements and
 // bounds kept in registers. The plain data members it uses are held the same way (held
@@ -88,7 +88,8 @@ class RegCode {
   static void reset(RegCode*& code);
 
   // The code of "target = value" (kind ASSIGN_PLAIN or ASSIGN_LET) when the target is a
-  // Integer, Long or Double local or plain data member and value compiles; else none().
+  // Integer, Long, Single or Double local, or an Integer, Long or Double plain data member,
+  // and value compiles; else none().
   static RegCode* compileAssign(StackFrame& frame, ExprNode* target, ExprNode* value, int kind);
 
   // The typed code of a whole numeric For loop or Do loop (its body included, nested
@@ -154,7 +155,7 @@ class RegCode {
     // STMT: where the exits a statement answers land (-1: out of the code with it).
     int32_t exitFor = -1, exitDo = -1, exitLoop = -1;
   };
-  // A local held in a register for the whole loop code: an Integer, Long or Double
+  // A local held in a register for the whole loop code: an Integer, Long, Single or Double
   // (type), or a one- or two-dimensional array (type: kTypeArrayFlag | element) whose
   // cache takes reg and reg + 1.
   // A two-dimensional array's cache takes reg + 2 and reg + 3 besides: the bounds of its
@@ -291,7 +292,7 @@ class RegCode {
   // in the other form of every jump's target, and the pc of every compiled position.
   std::vector<Instr> step_;
   std::vector<int32_t> unitAt_[2], alt_[2], rawTo_[2];
-  std::vector<Held> held_;  // Integer, Long and Double locals
+  std::vector<Held> held_;  // Integer, Long, Single and Double locals
   // The held locals a direct call can reach (Statics, and locals that a call of this code
   // passes by reference), and the others, which stay in registers during a call.
   std::vector<Held> callHeld_, keptHeld_;

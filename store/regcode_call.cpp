@@ -28,8 +28,10 @@ namespace {
 enum { kMaxCallArgs = RegCode::kMaxCallArgs };
 
 // A register of type from given to a parameter of type to as the general path would
-// convert it, without any check: the same type or a widening.
+// convert it, without any check: the same type or a widening (a Single's register holds
+// a Double already; an integer made a Single is rounded: not a widening).
 bool Widens(unsigned char from, unsigned char to) {
+  if (from == kTypeFloat || to == kTypeFloat) return from == to || to == kTypeDouble;
   return from == to || (from == kTypeShort && to == kTypeLong) || (from != kTypeDouble && to == kTypeDouble);
 }
 
@@ -179,11 +181,13 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
       case OP_LDAS:
       case OP_LDAL:
       case OP_LDAD:
+      case OP_LDAF:
         needsPure = true;
         break;
       case OP_LDS:
       case OP_LDL:
       case OP_LDD:
+      case OP_LDF:
         if (frame_.code->slot(in.slot).statik >= 0) needsPure = true;
         for (int k = 0; k < n; ++k)
           if (args[k].d == CARG_ALIAS && args[k].slot == in.slot) readAliases |= (unsigned char)(1u << k);
@@ -464,6 +468,8 @@ bool CallReplay::take(StackFrame& frame, const Cid* site, ValueCell& out) {
     m.taken = true;
     if (m.type == kTypeDouble)
       out.setDouble(m.value.d);
+    else if (m.type == kTypeFloat)
+      out.setFloat((float)m.value.d);
     else if (m.type == kTypeLong)
       out.setLong(m.value.l);
     else

@@ -232,7 +232,7 @@ __attribute__((always_inline)) inline void PassArguments(StackFrame& caller, Sta
     }
     const unsigned char t = (unsigned char)a.k.l;
     Reg v = r[a.a];
-    if (t == kTypeDouble && a.b != kTypeDouble) v.d = (double)v.l;
+    if (t == kTypeDouble && !IsFloating(a.b)) v.d = (double)v.l;
     cells[i].type = t;
     RegToCell(v, t, cells[i]);
   }
@@ -253,7 +253,7 @@ __attribute__((always_inline)) inline void RegCallRegisters(const RegCode& calle
     Reg v;
     if (a.d != CARG_ALIAS) {
       v = r[a.a];
-      if (t == kTypeDouble && a.b != kTypeDouble) v.d = (double)v.l;
+      if (t == kTypeDouble && !IsFloating(a.b)) v.d = (double)v.l;
     } else if (a.w) {
       v = r[a.a];  // the caller holds the variable in this register
     } else {

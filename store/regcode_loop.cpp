@@ -93,7 +93,8 @@ class LoopCompiler {
 
   static bool WritesD(unsigned char op) {
     return (op >= OP_LDS && op <= OP_LASTUNARY) || op == OP_MOV || op == OP_MOVS ||
-           (op >= OP_LDAS && op <= OP_LDAD) || op == OP_MULADDD;
+           (op >= OP_LDAS && op <= OP_LDAD) || op == OP_MULADDD || op == OP_LDF || op == OP_RNDF ||
+           op == OP_LDAF || (op >= OP_ADDF && op <= OP_DIVF);
   }
 
   void block(BlockRep* b) {
@@ -162,7 +163,7 @@ class LoopCompiler {
     int reg;
     unsigned char t;
     if (!value(a->value(), reg, t, cache < 0)) return false;
-    if (tt != kTypeDouble && t == kTypeDouble) {
+    if (!IsFloating(tt) && IsFloating(t)) {
       // Rounded half to even as the tree rounds (an Integer target then checks its range).
       const int d = rc_.newReg();
       if (d < 0) return false;
@@ -170,8 +171,10 @@ class LoopCompiler {
       reg = d;
       t = kTypeLong;
     }
+    // Into a Single: rounded to one (a new register).
+    if (tt == kTypeFloat && !rc_.toSingle(reg, t)) return false;
     if (held >= 0) {
-      if (tt == kTypeDouble && t != kTypeDouble)
+      if (tt == kTypeDouble && !IsFloating(t))
         emit(OP_CVD, held, reg);
       else
         emit(tt == kTypeShort && t == kTypeLong ? OP_MOVS : OP_MOV, held, reg);
@@ -197,7 +200,7 @@ class LoopCompiler {
         }
       }
     } else {
-      if (tt == kTypeDouble && t != kTypeDouble) {
+      if (tt == kTypeDouble && !IsFloating(t)) {
         const int d = rc_.newReg();
         if (d < 0) return false;
         emit(OP_CVD, d, reg);
@@ -205,9 +208,17 @@ class LoopCompiler {
         t = kTypeDouble;
       }
       if (cache >= 0)
-        emit(tt == kTypeShort ? OP_STAS : tt == kTypeLong ? OP_STAL : OP_STAD, 0, index, reg, cache);
+        emit(tt == kTypeShort   ? OP_STAS
+             : tt == kTypeLong  ? OP_STAL
+             : tt == kTypeFloat ? OP_STAF
+                                : OP_STAD,
+             0, index, reg, cache);
       else if (slot >= 0)
-        emit(tt == kTypeShort ? OP_STS : tt == kTypeLong ? OP_STL : OP_STD, 0, reg, 0, slot);
+        emit(tt == kTypeShort   ? OP_STS
+             : tt == kTypeLong  ? OP_STL
+             : tt == kTypeFloat ? OP_STF
+                                : OP_STD,
+             0, reg, 0, slot);
       else {
         code_.members_.push_back(m);
         emit(OP_STM, 0, reg, t, (int32_t)code_.members_.size() - 1);
@@ -294,7 +305,7 @@ class LoopCompiler {
     int reg;
     unsigned char t;
     if (value(e, reg, t)) {
-      if (t == kTypeDouble)
+      if (IsFloating(t))
         emit(jumpWhen ? OP_JTD : OP_JFD, 0, reg, 0, jump);
       else
         emit(jumpWhen ? OP_JT : OP_JF, 0, reg, 0, jump);
@@ -357,12 +368,12 @@ class LoopCompiler {
     if (!value(n->selector(), sel, st)) return false;
     // Folding removes constant loads: each part is folded before any label in it is bound.
     rc_.fold(from, sel);
-    int seld = st == kTypeDouble ? sel : -1;  // the selector as a Double, once needed
+    int seld = IsFloating(st) ? sel : -1;  // the selector as a Double, once needed
     auto item = [&](ExprNode* e, int& reg, bool& dbl) {
       unsigned char t;
       if (!e || !value(e, reg, t, false)) return false;
-      dbl = t == kTypeDouble || st == kTypeDouble;
-      if (dbl && t != kTypeDouble) {
+      dbl = IsFloating(t) || IsFloating(st);
+      if (dbl && !IsFloating(t)) {
         const int d = rc_.newReg();
         if (d < 0) return false;
         emit(OP_CVD, d, reg, 0);
@@ -692,6 +703,11 @@ bool RegCode::onlyRegisters(RegisterScope scope) const {
       case OP_MOV:
       case OP_MOVS:
       case OP_MULADDD:
+      case OP_RNDF:
+      case OP_ADDF:
+      case OP_SUBF:
+      case OP_MULF:
+      case OP_DIVF:
       case OP_RET:
         break;
       case OP_JMP:
@@ -766,6 +782,7 @@ void RegCode::findWrittenRefs(const StackFrame& frame) {
       case OP_STS:
       case OP_STL:
       case OP_STD:
+      case OP_STF:
         written |= refBit(in.slot);
         break;
       case OP_FORINIT:

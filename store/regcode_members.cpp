@@ -41,7 +41,7 @@ bool RegCode::memberTarget(StackFrame& frame, ExprNode* e, MemberRef& out, Inter
   Field* f = CachedField(*name, obj);
   if (!f || name->memberKind != MEMBER_PLAIN) return false;
   unsigned char t = (unsigned char)(f->typeCode() & 0x1F);
-  if (!IsRegType(t)) return false;
+  if (!IsRegType(t) || t == kTypeFloat) return false;  // (Single members stay on the general path)
   out.name = name;
   out.embed = embed;
   out.type = t;

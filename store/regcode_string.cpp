@@ -178,7 +178,9 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
       const Reg& v = r[q++->a];
       t.rep = nullptr;
       t.p = t.digits;
-      t.n = in.slot == kTypeDouble ? std::strlen(DoubleToText(v.d, t.digits)) : LongText(v.l, t.digits);
+      t.n = in.slot == kTypeDouble  ? std::strlen(DoubleToText(v.d, t.digits))
+            : in.slot == kTypeFloat ? std::strlen(FloatToText((float)v.d, t.digits))
+                                    : LongText(v.l, t.digits);
       t.whole = false;
       return true;
     }

@@ -116,7 +116,18 @@ enum RegOp : unsigned char {
   OP_IDX2,   // d := the index of element [a, b] of the array cached at slot (out of range: fails)
   OP_CSITE,  // the first data of an OP_CALL: the call's site (never run; reads no register)
   OP_SCHR,   // String local slot := Chr(a) (a loop's usual way to make a one-byte text)
-  OP_LASTOP = OP_SCHR
+  // Singles: a register holds a Single's value as a Double (exactly), and every result of
+  // Single type is rounded to a Single by OP_RNDF, as the general path rounds it.
+  OP_LDF,   // d.d := Single local slot
+  OP_STF,   // Single local slot := a.d (a Single's value already)
+  OP_RNDF,  // d.d := a.d rounded to a Single (finite and past the Single range: fails)
+  OP_LDAF,  // d := element a of the Single array cached in registers slot, slot + 1
+  OP_STAF,  // element a of the Single array cached in registers slot, slot + 1 := b.d
+  OP_ADDF,  // d.d := a.d + b.d rounded to a Single (fails as OP_ADDD then OP_RNDF would)
+  OP_SUBF,
+  OP_MULF,
+  OP_DIVF,
+  OP_LASTOP = OP_DIVF
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -126,6 +137,7 @@ inline bool ReadsA(unsigned char op) {
     case OP_LDS:
     case OP_LDL:
     case OP_LDD:
+    case OP_LDF:
     case OP_LDM:
     case OP_K:
     case OP_STMT:
@@ -153,7 +165,8 @@ inline bool ReadsA(unsigned char op) {
 }
 inline bool ReadsB(unsigned char op) {
   return (op >= OP_ADDS && op <= OP_XOR) || (op >= OP_STAS && op <= OP_STAD) ||
-         (op >= OP_JEQL && op <= OP_JLEL) || op == OP_MULADDD || op == OP_IDX2;
+         (op >= OP_JEQL && op <= OP_JLEL) || op == OP_MULADDD || op == OP_IDX2 || op == OP_STAF ||
+         (op >= OP_ADDF && op <= OP_DIVF);
 }
 // An instruction that reads a third register, in slot.
 inline bool ReadsSlotReg(unsigned char op) { return op == OP_MULADDD; }
@@ -189,12 +202,19 @@ inline RegCode::Instr MakeInstr(unsigned char op, int d, int a, int b, int32_t s
   return in;
 }
 
-inline bool IsRegType(unsigned char t) { return t == kTypeShort || t == kTypeLong || t == kTypeDouble; }
+inline bool IsRegType(unsigned char t) {
+  return t == kTypeShort || t == kTypeLong || t == kTypeDouble || t == kTypeFloat;
+}
+// A type whose registers hold Doubles (a Single's value is one).
+inline bool IsFloating(unsigned char t) { return t == kTypeDouble || t == kTypeFloat; }
 
-// A number cell of type t (kTypeShort, kTypeLong or kTypeDouble) into register out.
+// A number cell of type t (kTypeShort, kTypeLong, kTypeFloat or kTypeDouble) into
+// register out.
 inline void CellToReg(const ValueCell& c, unsigned char t, Reg& out) {
   if (t == kTypeDouble)
     out.d = c.d;
+  else if (t == kTypeFloat)
+    out.d = c.f;
   else if (t == kTypeLong)
     out.l = c.l;
   else
@@ -205,6 +225,8 @@ inline void CellToReg(const ValueCell& c, unsigned char t, Reg& out) {
 inline void RegToCell(const Reg& v, unsigned char t, ValueCell& c) {
   if (t == kTypeDouble)
     c.d = v.d;
+  else if (t == kTypeFloat)
+    c.f = (float)v.d;
   else if (t == kTypeLong)
     c.l = v.l;
   else
@@ -295,6 +317,18 @@ class RegCompiler {
   // Calls through object variables that held no object when compiled (their statements run
   // as trees) so far: a loop with one is better compiled on its own when it first runs.
   int lateTargets() const { return lateTargets_; }
+  // Register a (a Double's value, or an integer's) rounded to a Single, as the general
+  // path rounds a result or a value stored (a new register unless it was a Single).
+  bool toSingle(int& a, unsigned char& t) {
+    if (t == kTypeFloat) return true;
+    const int d = newReg();
+    if (d < 0) return false;
+    if (t != kTypeDouble) emit(OP_CVD, d, a, 0);
+    emit(OP_RNDF, d, t != kTypeDouble ? d : a, 0);
+    a = d;
+    t = kTypeFloat;
+    return true;
+  }
   // Members stay in their cells (read and written by OP_LDM and OP_STM).
   void leaveMembers() { holdMembers_ = false; }
   // Expressions of loop code take their registers from base on.
@@ -439,7 +473,7 @@ class RegCompiler {
     unsigned char t;
     if (!expr(f->arg(0), a, t)) return false;
     if (fn == MATH_SQR && !toDouble(a, t)) return false;
-    if ((fn == MATH_FIX || fn == MATH_INT) && t != kTypeDouble) {
+    if ((fn == MATH_FIX || fn == MATH_INT) && !IsFloating(t)) {
       reg = a;  // an integer is its own Int and Fix
       type = t;
       return true;
@@ -455,7 +489,7 @@ class RegCompiler {
       case MATH_INT:
         return emit(OP_INTD, reg, a, 0);
       case MATH_SGN:
-        return emit(t == kTypeDouble ? OP_SGND : OP_SGNL, reg, a, 0);
+        return emit(IsFloating(t) ? OP_SGND : OP_SGNL, reg, a, 0);
       default:
         return emit(OP_SQRD, reg, a, 0);
     }
@@ -463,7 +497,7 @@ class RegCompiler {
   // Register a (of type t) as a Long, rounded as the general path rounds a Double (a new
   // register when it held a Double).
   bool toLong(int& a, unsigned char& t) {
-    if (t != kTypeDouble) return true;
+    if (!IsFloating(t)) return true;
     int d = newReg();
     if (d < 0) return false;
     emit(OP_CVL, d, a, 0);
@@ -483,7 +517,7 @@ class RegCompiler {
     RegCode::Instr in{};
     in.op = OP_K;
     in.d = (unsigned char)reg;
-    if (t == kTypeDouble)
+    if (IsFloating(t))
       in.k.d = v;
     else
       in.k.l = (int32_t)v;
@@ -508,14 +542,14 @@ class RegCompiler {
   // index OP_IDX2 makes) and its array cache register (-1: none, a one-dimensional array).
   bool index(Cid* c, Sid* s, int& i, int& cache) {
     unsigned char ti;
-    if (!expr(c->arg(0), i, ti) || ti == kTypeDouble) return false;
+    if (!expr(c->arg(0), i, ti) || IsFloating(ti)) return false;
     if (c->argCount() == 1) {
       cache = held(s->slot);
       return true;
     }
     int j;
     unsigned char tj;
-    if (!expr(c->arg(1), j, tj) || tj == kTypeDouble) return false;
+    if (!expr(c->arg(1), j, tj) || IsFloating(tj)) return false;
     cache = held(s->slot, 2);
     const int k = newReg();
     if (cache < 0 || k < 0) return false;
@@ -535,7 +569,11 @@ class RegCompiler {
     if (reg < 0) return false;
     type = (unsigned char)(t & 0x1F);
     if (cache >= 0)
-      return emit(type == kTypeShort ? OP_LDAS : type == kTypeLong ? OP_LDAL : OP_LDAD, reg, i, 0, cache);
+      return emit(type == kTypeShort   ? OP_LDAS
+                  : type == kTypeLong  ? OP_LDAL
+                  : type == kTypeFloat ? OP_LDAF
+                                       : OP_LDAD,
+                  reg, i, 0, cache);
     return emit(OP_LDA, reg, i, type, s->slot);
   }
 
@@ -559,6 +597,7 @@ class RegCompiler {
     if (c.type == kTypeShort) return constant(reg, type, kTypeShort, c.s);
     if (c.type == kTypeLong) return constant(reg, type, kTypeLong, c.l);
     if (c.type == kTypeDouble) return constant(reg, type, kTypeDouble, c.d);
+    if (c.type == kTypeFloat) return constant(reg, type, kTypeFloat, c.f);
     return false;
   }
 
@@ -579,7 +618,11 @@ class RegCompiler {
         reg = newReg();
         if (reg < 0) return false;
         type = t;
-        return emit(t == kTypeShort ? OP_LDS : t == kTypeLong ? OP_LDL : OP_LDD, reg, 0, 0, s->slot);
+        return emit(t == kTypeShort   ? OP_LDS
+                    : t == kTypeLong  ? OP_LDL
+                    : t == kTypeFloat ? OP_LDF
+                                      : OP_LDD,
+                    reg, 0, 0, s->slot);
       }
       case BIND_CONST:
         return cellConstant(*static_cast<const ValueCell*>(s->cache), reg, type);
@@ -615,9 +658,12 @@ class RegCompiler {
     return emit(OP_LDM, reg, 0, 0, (int32_t)code_.members_.size() - 1);
   }
 
-  // Register a as a Double (a new register when it held an integer).
+  // Register a as a Double (a new register when it held an integer; a Single's is one).
   bool toDouble(int& a, unsigned char& t) {
-    if (t == kTypeDouble) return true;
+    if (IsFloating(t)) {
+      t = kTypeDouble;
+      return true;
+    }
     int d = newReg();
     if (d < 0) return false;
     emit(OP_CVD, d, a, 0);
@@ -656,8 +702,10 @@ class RegCompiler {
     if (!expr(e->left(), a, ta)) return false;
     const size_t leftEnd = code_.code_.size();
     if (!expr(e->right(), b, tb)) return false;
-    const bool ints = ta != kTypeDouble && tb != kTypeDouble;
+    const bool ints = !IsFloating(ta) && !IsFloating(tb);
     const bool shorts = ta == kTypeShort && tb == kTypeShort;
+    // A Single with an integer or a Single: the Double result rounded to a Single.
+    const bool single = !ints && ta != kTypeDouble && tb != kTypeDouble;
     reg = newReg();
     if (reg < 0) return false;
     switch (op) {
@@ -671,13 +719,15 @@ class RegCompiler {
         }
         if (!toDouble(a, ta) || !toDouble(b, tb)) return false;
         type = kTypeDouble;
+        if (single) return type = kTypeFloat, emit((unsigned char)(OP_ADDF + k), reg, a, b);
         if (k == 0 && fuseMulAdd(leftEnd, a, b, reg)) return true;
         return emit((unsigned char)(OP_ADDD + k), reg, a, b);
       }
       case BinaryOp::DIV:
         if (!toDouble(a, ta) || !toDouble(b, tb)) return false;
         type = kTypeDouble;
-        return emit(OP_DIVD, reg, a, b);
+        if (single) type = kTypeFloat;
+        return emit(single ? OP_DIVF : OP_DIVD, reg, a, b);
       case BinaryOp::IDIV:
       case BinaryOp::MOD:
       case BinaryOp::AND:
@@ -839,7 +889,7 @@ class RegCompiler {
     int a;
     unsigned char t;
     if (!expr(e->operand(), a, t)) return false;
-    if (e->op() == UNARY_NOT && t == kTypeDouble) return false;
+    if (e->op() == UNARY_NOT && IsFloating(t)) return false;
     reg = newReg();
     if (reg < 0) return false;
     type = t;
