@@ -644,6 +644,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         c->type = m.type;
         if (m.type == kTypeDouble)
           c->d = IsFloating(p->b) ? RA.d : (double)RA.l;
+        else if (m.type == kTypeFloat)
+          c->f = (float)RA.d;  // a Single's value (the code rounds what it stores)
         else if (m.type == kTypeLong)
           c->l = RA.l;
         else

@@ -63,7 +63,7 @@ union Reg {
 struct MemberRef {
   Sid* name;
   Sid* embed;
-  unsigned char type;  // the member's type when compiled (kTypeShort, kTypeLong, kTypeDouble)
+  unsigned char type;  // the member's type when compiled (kTypeShort, kTypeLong, kTypeFloat, kTypeDouble)
   InterObjRep* me = nullptr;
   InterObjRep* owner = nullptr;
   ValueCell* cell = nullptr;
@@ -88,8 +88,8 @@ class RegCode {
   static void reset(RegCode*& code);
 
   // The code of "target = value" (kind ASSIGN_PLAIN or ASSIGN_LET) when the target is a
-  // Integer, Long, Single or Double local, or an Integer, Long or Double plain data member,
-  // and value compiles; else none().
+  // Integer, Long, Single or Double local or plain data member and value compiles; else
+  // none().
   static RegCode* compileAssign(StackFrame& frame, ExprNode* target, ExprNode* value, int kind);
 
   // The typed code of a whole numeric For loop or Do loop (its body included, nested

@@ -41,7 +41,7 @@ bool RegCode::memberTarget(StackFrame& frame, ExprNode* e, MemberRef& out, Inter
   Field* f = CachedField(*name, obj);
   if (!f || name->memberKind != MEMBER_PLAIN) return false;
   unsigned char t = (unsigned char)(f->typeCode() & 0x1F);
-  if (!IsRegType(t) || t == kTypeFloat) return false;  // (Single members stay on the general path)
+  if (!IsRegType(t)) return false;
   out.name = name;
   out.embed = embed;
   out.type = t;
@@ -92,6 +92,10 @@ namespace {
 
 inline bool SameValue(const ValueCell& c, unsigned char t, const Reg& v) {
   if (t == kTypeDouble) return std::memcmp(&c.d, &v.d, sizeof(double)) == 0;
+  if (t == kTypeFloat) {
+    const float f = (float)v.d;
+    return std::memcmp(&c.f, &f, sizeof f) == 0;
+  }
   if (t == kTypeLong) return c.l == v.l;
   return c.s == (int16_t)v.l;
 }
@@ -182,8 +186,8 @@ void RegCode::flushMembers(StackFrame& frame, const Reg* r) {
       InterObjRep* obj;
       Field* field;
       if (!HeldMemberValue(frame, h.m, now, obj, field)) continue;  // never written elsewhere
-      if (h.m.type == kTypeDouble ? std::memcmp(&now.d, &v.d, sizeof(double)) == 0
-                                  : (h.m.type == kTypeLong ? now.l == v.l : (int16_t)now.l == (int16_t)v.l))
+      if (IsFloating(h.m.type) ? std::memcmp(&now.d, &v.d, sizeof(double)) == 0
+                               : (h.m.type == kTypeLong ? now.l == v.l : (int16_t)now.l == (int16_t)v.l))
         continue;
       InterObjRep* owner = nullptr;
       c = PlainMemberCell(frame, h.m, true, &owner);
@@ -192,12 +196,7 @@ void RegCode::flushMembers(StackFrame& frame, const Reg* r) {
     } else if (SameValue(*c, h.m.type, v)) {
       continue;
     }
-    if (h.m.type == kTypeDouble)
-      c->d = v.d;
-    else if (h.m.type == kTypeLong)
-      c->l = v.l;
-    else
-      c->s = (int16_t)v.l;
+    RegToCell(v, h.m.type, *c);
     if (h.m.owner != marked) {
       marked = h.m.owner;
       marked->changed();

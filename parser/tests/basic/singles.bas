@@ -240,3 +240,40 @@ Function T() As String
  T = r & n & "|" & s & "|" & (s - 2) & "|" & -s
 End Function
 ' expect: 010;122a;214c;224c;306;420b;7|2.1|0.0999999|-2.1
+
+' Single data members: held in a loop, stored by a Sub called from one, read through an
+' object variable; a Double stored into one is rounded, and one past the range overflows.
+Dim px As Single, py As Single
+Sub Move(ByVal dx As Single)
+ px = px + dx
+ py = py * 1.0001 + px / 3
+End Sub
+Function T() As String
+ Dim i As Long, o As Object, d As Double, e As Double
+ Set o = Me
+ px = 0
+ py = 1
+ For i = 1 To 200
+  Move 0.1
+  o.Move 0.2
+  d = d + px
+ Next i
+ For i = 1 To 3
+  px = px + 0.7
+ Next i
+ e = py
+ T = px & "|" & e & "|" & d & "|" & o.px
+End Function
+' expect: 62.09999|4061.51196289062|6030.0042860508|62.09999
+
+Dim pz As Single
+Function T() As String
+ Dim i As Long, d As Double
+ d = 1E+37
+ For i = 1 To 5
+  d = d * 10
+  pz = d
+ Next i
+ T = pz
+End Function
+' error: Floating-point overflow. @7
