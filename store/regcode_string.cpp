@@ -75,6 +75,45 @@ int StringArraySlot(StackFrame& frame, ExprNode* e, ExprNode*& index) {
   return s->slot;
 }
 
+// Whether e always gives a text when the code runs it (its locals and elements holding
+// Strings, as the code checks): a literal, a String local or element, a String function
+// of the kinds the code reads, or a concatenation of such. "a + b" of two of them
+// concatenates as "&" does (a number on either side would add).
+bool Textual(StackFrame& frame, ExprNode* e) {
+  switch (e->type()) {
+    case EXPR_STRING:
+      return true;
+    case EXPR_SID:
+      return StringSlot(frame, e) >= 0;
+    case EXPR_CID: {
+      ExprNode* index;
+      return StringArraySlot(frame, e, index) >= 0;
+    }
+    case EXPR_INTRINSIC: {
+      const IntrString* f = dynamic_cast<const IntrString*>(e);
+      if (!f) return false;
+      switch (f->function()) {
+        case STR_UCASE:
+        case STR_LCASE:
+        case STR_CHR:
+        case STR_LEFT:
+        case STR_RIGHT:
+        case STR_MID:
+          return true;
+        default:
+          return false;
+      }
+    }
+    case EXPR_BINARY: {
+      BinaryOp* b = static_cast<BinaryOp*>(e);
+      return b->op() == BinaryOp::CAT ||
+             (b->op() == BinaryOp::ADD && Textual(frame, b->left()) && Textual(frame, b->right()));
+    }
+    default:
+      return false;
+  }
+}
+
 // A text read in place. whole: the bytes are all of rep (a local's rep may be null: "").
 struct Piece {
   const char* p;
@@ -358,7 +397,8 @@ bool RegCompiler::stringAssign(Assignment* a) {
   int count = 0;
   bool ok = true;
   auto flatten = [&](auto& self, ExprNode* e) -> void {
-    if (e->type() == EXPR_BINARY && static_cast<BinaryOp*>(e)->op() == BinaryOp::CAT) {
+    const int op = e->type() == EXPR_BINARY ? static_cast<BinaryOp*>(e)->op() : -1;
+    if (op == BinaryOp::CAT || (op == BinaryOp::ADD && Textual(frame_, e))) {
       self(self, static_cast<BinaryOp*>(e)->left());
       self(self, static_cast<BinaryOp*>(e)->right());
     } else if (count < kMaxTexts) {

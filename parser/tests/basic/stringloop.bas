@@ -419,3 +419,30 @@ Function T() As String
  T = s
 End Function
 ' expect: w1a3,b3,w3c1,d3,w5e1,f3,[][]
+
+' "+" of two texts concatenates as "&" does; with a number on one side it adds (the text
+' read as a number), and a text that is no number is a type mismatch.
+Function T() As String
+ Dim s As String, w As String, a(1 To 3) As String, i As Long, n As String
+ For i = 1 To 3
+  s = s + "x"
+  a(i) = Chr(64 + i) + LCase("Q") + Mid("abc", i, 1)
+  w = w + a(i) + "," + s + ";"
+ Next i
+ n = "12"
+ For i = 1 To 3
+  n = n + i
+ Next i
+ T = w + n
+End Function
+' expect: Aqa,x;Bqb,xx;Cqc,xxx;18
+
+Function T() As String
+ Dim s As String, i As Long
+ s = "a"
+ For i = 1 To 3
+  s = s + i
+ Next i
+ T = s
+End Function
+' error: Type mismatch: 'a' is not a number @5
