@@ -296,7 +296,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_CSITE] = &&l_default, [OP_SCHR] = &&l_OP_SCHR, [OP_LDF] = &&l_OP_LDF,
             [OP_STF] = &&l_OP_STF, [OP_RNDF] = &&l_OP_RNDF, [OP_LDAF] = &&l_OP_LDAF,
             [OP_STAF] = &&l_OP_STAF, [OP_ADDF] = &&l_OP_ADDF, [OP_SUBF] = &&l_OP_SUBF,
-            [OP_MULF] = &&l_OP_MULF, [OP_DIVF] = &&l_OP_DIVF
+            [OP_MULF] = &&l_OP_MULF, [OP_DIVF] = &&l_OP_DIVF,
+            [OP_MATHD] = &&l_OP_MATHD
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -565,6 +566,36 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         if (!(RA.d >= 0)) goto fail;
         RD.d = std::sqrt(RA.d);
         OV_NEXT();
+      l_OP_MATHD : {
+        // As the general path computes them; a result that is not finite, or the Log of a
+        // number not above 0, fails (the general path then gives its error or its value).
+        const double x = RA.d;
+        double y;
+        switch (p->b) {
+          case MATH_ATN:
+            y = std::atan(x);
+            break;
+          case MATH_COS:
+            y = std::cos(x);
+            break;
+          case MATH_EXP:
+            y = std::exp(x);
+            break;
+          case MATH_LOG:
+            if (!(x > 0)) goto fail;
+            y = std::log(x);
+            break;
+          case MATH_SIN:
+            y = std::sin(x);
+            break;
+          default:
+            y = std::tan(x);
+            break;
+        }
+        if (!std::isfinite(y)) goto fail;
+        RD.d = y;
+        OV_NEXT();
+      }
       l_OP_SGNL:
         RD.l = RA.l > 0 ? 1 : RA.l < 0 ? -1 : 0;
         OV_NEXT();

@@ -127,7 +127,8 @@ enum RegOp : unsigned char {
   OP_SUBF,
   OP_MULF,
   OP_DIVF,
-  OP_LASTOP = OP_DIVF
+  OP_MATHD,  // d.d := Atn, Cos, Exp, Log, Sin or Tan (the MATH_ code in b) of a.d (not finite: fails)
+  OP_LASTOP = OP_MATHD
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -463,16 +464,24 @@ class RegCompiler {
   // statement: a Sub may be called (its result type 0); target: the local holding the
   // object called (-1: the current object).
   bool call(Cid* c, int& reg, unsigned char& type, bool statement = false, int target = -1);
-  // Abs, Fix, Int, Sgn or Sqr of a number.
+  // Abs, Fix, Int, Sgn, Sqr, Atn, Cos, Exp, Log, Sin or Tan of a number.
   bool mathFunction(ExprNode* e, int& reg, unsigned char& type) {
     IntrMath* f = dynamic_cast<IntrMath*>(e);
     if (!f || f->argCount() != 1) return false;
     const int fn = f->function();
-    if (fn != MATH_ABS && fn != MATH_FIX && fn != MATH_INT && fn != MATH_SGN && fn != MATH_SQR) return false;
+    const bool other = fn == MATH_ATN || fn == MATH_COS || fn == MATH_EXP || fn == MATH_LOG ||
+                       fn == MATH_SIN || fn == MATH_TAN;
+    if (fn != MATH_ABS && fn != MATH_FIX && fn != MATH_INT && fn != MATH_SGN && fn != MATH_SQR && !other)
+      return false;
     int a;
     unsigned char t;
     if (!expr(f->arg(0), a, t)) return false;
-    if (fn == MATH_SQR && !toDouble(a, t)) return false;
+    if ((fn == MATH_SQR || other) && !toDouble(a, t)) return false;
+    if (other) {
+      reg = newReg();
+      type = kTypeDouble;
+      return reg >= 0 && emit(OP_MATHD, reg, a, fn);
+    }
     if ((fn == MATH_FIX || fn == MATH_INT) && !IsFloating(t)) {
       reg = a;  // an integer is its own Int and Fix
       type = t;

@@ -193,3 +193,36 @@ Function T() As String
  T = i & " " & n & " " & x & " " & k
 End Function
 ' expect: 301 662200 827.75 276
+
+' Atn, Cos, Exp, Log, Sin and Tan of Integers, Longs, Singles and Doubles (their results
+' Doubles), and their errors.
+Function T() As String
+ Dim i As Long, x As Double, s As Single, k As Integer, a As Double, b As Double
+ For i = 1 To 50
+  x = i / 7
+  s = x
+  k = i
+  a = a + Sin(x) * Cos(s) + Atn(k) - Tan(x / 10)
+  b = b + Log(i) + Exp(-x) + Sin(i)
+ Next i
+ T = a & "|" & b
+End Function
+' expect: 56.503685381692|154.885397272398
+
+Function T() As Double
+ Dim i As Long, x As Double
+ For i = 3 To 0 Step -1
+  x = x + Log(i)
+ Next i
+ T = x
+End Function
+' error: Invalid floating-point operation. @4
+
+Function T() As Double
+ Dim i As Long, x As Double
+ For i = 1 To 1000 Step 100
+  x = x + Exp(i)
+ Next i
+ T = x
+End Function
+' error: Floating-point overflow. @4
