@@ -297,7 +297,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_STF] = &&l_OP_STF, [OP_RNDF] = &&l_OP_RNDF, [OP_LDAF] = &&l_OP_LDAF,
             [OP_STAF] = &&l_OP_STAF, [OP_ADDF] = &&l_OP_ADDF, [OP_SUBF] = &&l_OP_SUBF,
             [OP_MULF] = &&l_OP_MULF, [OP_DIVF] = &&l_OP_DIVF,
-            [OP_MATHD] = &&l_OP_MATHD
+            [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -956,6 +956,11 @@ int RegCode::run(StackFrame& frame, Reg* out) {
                 : !(p->b == SSTORE_APPEND_LOCAL && RegAppendLocal(vars, p)) && !RegStringStore(*fp, p, r))
           goto fail;
         p += p->a;
+        OV_NEXT();
+      l_OP_SMOVE:
+        // (Never fails: the count in the register must not be lost. The local is a
+        // String's: its cell never holds another type.)
+        vars[p->slot]->adoptString(static_cast<ValStringRep*>(RA.p));
         OV_NEXT();
       l_OP_SCHR:
         if (!RegChrStore(vars[p->slot], RA.l)) goto fail;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "regcode_string.h"
 #include "regcompiler.h"
 #include "store/block.h"
 #include "store/interobj.h"
@@ -109,10 +110,14 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   }
   InterProcField* fn = CachedProcedure(CachedField(*s, on), *s);
   if (!fn || !fn->procCode()) return false;
-  // A Sub only as a statement (no result: type 0).
+  // A Sub only as a statement (no result: type 0); a String result only where asked for
+  // (not for the calls in this one's arguments).
   const unsigned char rt = ResultType(fn);
+  const bool stringResult = stringResult_;
+  stringResult_ = false;
   const int n = (int)c->argCount();
-  if (!(IsRegType(rt) || (statement && rt == 0 && !dynamic_cast<InterFuncField*>(fn))) ||
+  if (!(IsRegType(rt) || (rt == kTypeString && stringResult) ||
+        (statement && rt == 0 && !dynamic_cast<InterFuncField*>(fn))) ||
       n != fn->parmCount() || n > kMaxCallArgs)
     return false;
   RegCode::Instr args[kMaxCallArgs];
@@ -123,9 +128,13 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   for (int i = 0; i < n; ++i) {
     Field* param = fn->argument(i);
     const unsigned char pt = FieldCellType(param);
-    if (!IsRegType(pt)) return false;
     const bool byRef = !FieldByValue(param);
     ExprNode* e = c->arg((size_t)i);
+    if (pt == kTypeString) {
+      if (!stringArgument(e, byRef, args[i])) return false;
+      continue;
+    }
+    if (!IsRegType(pt)) return false;
     unsigned char mode = CARG_RVALUE;
     int inner;  // (a call's own object)
     if (!e->isParenthesised()) {
@@ -196,6 +205,23 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
         break;
     }
   }
+  // A String variable given by reference and read before the call in the unit (as a text):
+  // the callee's writes to its parameter are not followed (String parameters are never
+  // held), so the general path makes such a call. A by-reference argument of this
+  // procedure read so is another frame's variable, which a call could change as it could a
+  // Static.
+  const int params = frame_.proc ? frame_.proc->parmCount() : 0;
+  for (size_t i = from; i < code.size(); ++i) {
+    const RegCode::Instr& in = code[i];
+    if (in.op == OP_CALL) {
+      i += (size_t)in.a + 1;
+      continue;
+    }
+    if (in.op != OP_STXT || in.d != STXT_LOCAL) continue;
+    for (int k = 0; k < n; ++k)
+      if (args[k].d == CARG_ALIAS && args[k].b == kTypeString && args[k].slot == in.slot) return false;
+    if (in.slot < params && !frame_.code->slot(in.slot).byValue) needsPure = true;
+  }
   // Held locals are read without an instruction: the same rules from the reads recorded
   // for this unit (a held local read before the call would otherwise give the value the
   // call left, not the one the tree reads).
@@ -215,11 +241,12 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   SetInstrPtr(head, fn);
   code.push_back(head);
   unsigned char aliases = 0, inCells = 0;
-  for (int i = 0; i < n; ++i)
-    if (args[i].d == CARG_ALIAS) {
-      aliases |= (unsigned char)(1u << i);
-      if (!args[i].w) inCells |= (unsigned char)(1u << i);
-    }
+  for (int i = 0; i < n; ++i) {
+    if (args[i].d == CARG_ALIAS) aliases |= (unsigned char)(1u << i);
+    // (A String variable's cell is read for its text too: of its type, checked.)
+    if ((args[i].d == CARG_ALIAS || args[i].b == kTypeString) && args[i].slot >= 0 && !args[i].w)
+      inCells |= (unsigned char)(1u << i);
+  }
   RegCode::Instr site = MakeInstr(OP_CSITE, 0, inCells, aliases, -1);
   site.w = (unsigned char)((needsPure ? 1 : 0) | (target + 1) << 1);
   site.d = readAliases;
@@ -227,6 +254,30 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   code.push_back(site);
   for (int i = 0; i < n; ++i) code.push_back(args[i]);
   type = rt;
+  return true;
+}
+
+bool RegCompiler::stringArgument(ExprNode* e, bool byRef, RegCode::Instr& arg) {
+  if (e->type() == EXPR_STRING) {
+    // The literal's text from a constant register (never written: read by no other
+    // instruction).
+    const int k = highRegs(1);
+    if (k < 0) return false;
+    RegCode::PoolEntry c{(unsigned char)k, Reg{}};
+    c.k.p = static_cast<StringConstant*>(e)->rep();
+    code_.pool_.push_back(c);
+    arg = MakeInstr(OP_CARG, CARG_RVALUE, k, kTypeString, -1, kTypeString);
+    return true;
+  }
+  if (e->type() != EXPR_SID) return false;
+  const Sid* v = static_cast<const Sid*>(e);
+  if (v->bind != BIND_SLOT || v->slot < 0 || v->slot >= frame_.code->slotCount() ||
+      frame_.code->slot(v->slot).type != kTypeString)
+    return false;
+  // "(s)" given by reference is a copy, as a value is.
+  const unsigned char mode = !byRef ? CARG_VARIABLE : e->isParenthesised() ? CARG_RVALUE : CARG_ALIAS;
+  if (mode == CARG_ALIAS && inText_) return false;
+  arg = MakeInstr(OP_CARG, mode, 0, kTypeString, v->slot, kTypeString);
   return true;
 }
 
@@ -242,10 +293,19 @@ void ConvertResult(const ValueCell& res, unsigned char t, Reg& out) {
   CellToReg(c.c, t, out);
 }
 
+// A String result: its text's count moves to out.p (the cell, about to go, keeps "").
+__attribute__((noinline)) void TakeText(ValueCell& res, Reg& out) {
+  if (res.type != kTypeString) CellConvert(res, kTypeString);
+  out.p = res.str;
+  res.str = nullptr;
+}
+
 // The function's result cell into register out, as type t.
-inline void TakeResult(const ValueCell& res, unsigned char t, Reg& out) {
-  if (res.type == t)
+inline void TakeResult(ValueCell& res, unsigned char t, Reg& out) {
+  if (res.type == t && t != kTypeString)
     CellToReg(res, t, out);
+  else if (t == kTypeString)
+    TakeText(res, out);
   else
     ConvertResult(res, t, out);
 }
@@ -440,7 +500,9 @@ CallReplay::CallReplay(StackFrame& frame, const RegCode::Instr* from, const RegC
     : frame_(&frame) {
   for (const RegCode::Instr* p = from; p < to; ++p) {
     if (p->op != OP_CALL) continue;
-    if (n_ < kMaxCalls) {
+    // (A String result goes to its local at once, by the instruction after the call: no
+    // unit goes on past it to fail.)
+    if (n_ < kMaxCalls && p->b != kTypeString) {
       Memo& m = memo_[n_++];
       m.site = InstrPtr<Cid>(p[1]);
       m.value = r[p->d];

@@ -231,6 +231,13 @@ __attribute__((always_inline)) inline void PassArguments(StackFrame& caller, Sta
       continue;
     }
     const unsigned char t = (unsigned char)a.k.l;
+    if (t == kTypeString) {
+      // A share of the variable's text (checked a String when bound) or the literal's.
+      ValStringRep* s = a.slot >= 0 ? caller.vars[a.slot]->str : static_cast<ValStringRep*>(r[a.a].p);
+      cells[i].type = kTypeString;
+      cells[i].str = s ? ValStringRep::Share(s) : nullptr;
+      continue;
+    }
     Reg v = r[a.a];
     if (t == kTypeDouble && !IsFloating(a.b)) v.d = (double)v.l;
     cells[i].type = t;

@@ -19,16 +19,16 @@ enum { kMaxTexts = 8 };
 const size_t kMaxLength = 0x7FFFFFF0;  // as ValStringRep allows
 
 // The frame slot of a String local the code may read and write in its cell (-1: none):
-// not a Static (another call could change it between a unit's reads) nor a by-reference
-// argument (another frame's cell).
-int StringSlot(StackFrame& frame, ExprNode* e) {
+// not a Static (another call could change it between a unit's reads) nor, unless only
+// read (reads), a by-reference argument (another frame's cell: see InText).
+int StringSlot(StackFrame& frame, ExprNode* e, bool reads = false) {
   if (!e || e->type() != EXPR_SID || !frame.code) return -1;
   const Sid* s = static_cast<const Sid*>(e);
   if (s->bind != BIND_SLOT || s->slot < 0 || s->slot >= frame.code->slotCount()) return -1;
   const SlotInfo& info = frame.code->slot(s->slot);
   if (info.type != kTypeString || info.statik >= 0) return -1;
   const int args = frame.proc ? frame.proc->parmCount() : 0;
-  if (s->slot < args && !info.byValue) return -1;
+  if (s->slot < args && !info.byValue && !reads) return -1;
   return s->slot;
 }
 
@@ -113,6 +113,34 @@ bool Textual(StackFrame& frame, ExprNode* e) {
       return false;
   }
 }
+
+// While it lives, the compiler is compiling the texts of a string instruction, from the
+// code's position from on. A by-reference argument is read as a text only by an
+// instruction whose integer arguments call nothing: such a call runs before the
+// instruction reads the texts, where the tree reads them first, and could change the
+// variable (ok() answers whether the texts may be read so).
+struct InText {
+  int& depth;
+  bool& refs;
+  const bool outerRefs;
+  const std::vector<RegCode::Instr>& code;
+  const size_t from;
+  InText(int& d, bool& r, const std::vector<RegCode::Instr>& c)
+      : depth(d), refs(r), outerRefs(r), code(c), from(c.size()) {
+    ++depth;
+    refs = false;
+  }
+  ~InText() {
+    --depth;
+    refs = outerRefs;
+  }
+  bool ok() const {
+    if (refs)
+      for (size_t i = from; i < code.size(); ++i)
+        if (code[i].op == OP_CALL) return false;
+    return true;
+  }
+};
 
 // A text read in place. whole: the bytes are all of rep (a local's rep may be null: "").
 struct Piece {
@@ -317,7 +345,10 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
   if (source->type() == EXPR_STRING) {
     head.d = STXT_LITERAL;
     SetInstrPtr(head, static_cast<StringConstant*>(source)->rep());
-  } else if ((head.slot = StringSlot(frame_, source)) < 0) {
+  } else if ((head.slot = StringSlot(frame_, source, true)) >= 0) {
+    const int args = frame_.proc ? frame_.proc->parmCount() : 0;
+    if (head.slot < args && !frame_.code->slot(head.slot).byValue) refText_ = true;
+  } else {
     head.slot = StringArraySlot(frame_, source, element);
     if (head.slot < 0) return false;
     const int cache = held(head.slot);
@@ -334,6 +365,7 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
 bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
   IntrString* f = dynamic_cast<IntrString*>(e);
   if (!f) return false;
+  InText in(inText_, refText_, code_.code_);
   std::vector<RegCode::Instr> data;
   unsigned char fn;
   const int n = f->argCount();
@@ -364,17 +396,18 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
       return false;
   }
   reg = newReg();
-  if (reg < 0) return false;
+  if (reg < 0 || !in.ok()) return false;
   emit(OP_STRFN, reg, (int)data.size(), fn);
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   return true;
 }
 
 bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
+  InText in(inText_, refText_, code_.code_);
   // Both sides texts (a number on either side compares as the general rules say).
   const size_t from = code_.code_.size(), members = code_.members_.size();
   std::vector<RegCode::Instr> data;
-  if (!textOperand(e->left(), true, data) || !textOperand(e->right(), true, data)) {
+  if (!textOperand(e->left(), true, data) || !textOperand(e->right(), true, data) || !in.ok()) {
     code_.code_.resize(from);
     code_.members_.resize(members);
     return false;
@@ -384,6 +417,26 @@ bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
   type = kTypeShort;
   emit(OP_STRFN, reg, (int)data.size(), SFN_COMPARE, e->op() - BinaryOp::EQ);
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
+  return true;
+}
+
+bool RegCompiler::stringCall(ExprNode* e, int target) {
+  int object = -1;
+  Cid* c = e->type() == EXPR_CID ? static_cast<Cid*>(e) : memberCall(e, object);
+  if (!c || !isCall(c)) return false;
+  const size_t from = code_.code_.size(), members = code_.members_.size();
+  int reg;
+  unsigned char t;
+  stringResult_ = true;
+  const bool made = call(c, reg, t, false, object);
+  stringResult_ = false;
+  if (!made || t != kTypeString) {
+    code_.code_.resize(from);
+    code_.members_.resize(members);
+    return false;
+  }
+  emit(OP_SMOVE, 0, reg, 0, target);
+  fold(from, -1);
   return true;
 }
 
@@ -410,6 +463,8 @@ bool RegCompiler::stringAssign(Assignment* a) {
   flatten(flatten, a->value());
   if (!ok) return false;
   const size_t from = code_.code_.size();
+  if (count == 1 && !element && stringCall(texts[0], target)) return true;
+  InText in(inText_, refText_, code_.code_);
   std::vector<RegCode::Instr> data;
   if (element) {  // the index first, as the tree evaluates it
     int reg;
@@ -430,6 +485,7 @@ bool RegCompiler::stringAssign(Assignment* a) {
     data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 0, SLICE_NONE, t));
     data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
   }
+  if (!in.ok()) return false;
   if (element) {
     const int cache = held(target);
     emit(OP_SSTORE, count, (int)data.size(), cache >= 0 ? SSTORE_CACHED : SSTORE_ELEMENT,

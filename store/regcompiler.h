@@ -128,7 +128,8 @@ enum RegOp : unsigned char {
   OP_MULF,
   OP_DIVF,
   OP_MATHD,  // d.d := Atn, Cos, Exp, Log, Sin or Tan (the MATH_ code in b) of a.d (not finite: fails)
-  OP_LASTOP = OP_MATHD
+  OP_SMOVE,  // String local slot := the text whose count register a holds (a call's String result)
+  OP_LASTOP = OP_SMOVE
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -464,6 +465,12 @@ class RegCompiler {
   // statement: a Sub may be called (its result type 0); target: the local holding the
   // object called (-1: the current object).
   bool call(Cid* c, int& reg, unsigned char& type, bool statement = false, int target = -1);
+  // A String argument of a call (regcode_call.cpp): a local variable's cell (by reference),
+  // a share of a local's or a literal's text; false: not one of those.
+  bool stringArgument(ExprNode* e, bool byRef, RegCode::Instr& arg);
+  // "s = F(args)" of a Function giving a String into the String local target: the call,
+  // then OP_SMOVE (regcode_string.cpp); false: nothing emitted.
+  bool stringCall(ExprNode* e, int target);
   // Abs, Fix, Int, Sgn, Sqr, Atn, Cos, Exp, Log, Sin or Tan of a number.
   bool mathFunction(ExprNode* e, int& reg, unsigned char& type) {
     IntrMath* f = dynamic_cast<IntrMath*>(e);
@@ -919,6 +926,16 @@ class RegCompiler {
   int high_ = RegCode::kMaxRegs, maxTemp_ = -1;
   bool hold_ = false, holdMembers_ = true;
   int lateTargets_ = 0;
+  // Compiling the texts of a string instruction (their integer arguments run before the
+  // instruction reads the texts, where the tree reads them first): no call there may be
+  // given a String variable by reference, which it could change.
+  int inText_ = 0;
+  // A call may give a String result (its register then owns a count of the text, which
+  // the OP_SMOVE right after it takes): the whole value of an assignment to a String local.
+  bool stringResult_ = false;
+  // A text read is a by-reference argument's (see InText in regcode_string.cpp).
+  bool refText_ = false;
+
   std::vector<int> heldReg_;  // per slot: its register, -1 not yet, -2 never
   // The held locals read so far, with the number of units made when they were read (a
   // unit's reads carry its number + 1); slot -1: a held member.

@@ -1,0 +1,153 @@
+' Calls given Strings and giving them back, from loops (where the typed code makes them):
+' by value and by reference, literals, copies in parentheses, aliasing, reads of a
+' variable before a call that changes it, calls through Me and an object variable,
+' recursion, and errors in the callee with their lines.
+
+Function Wrap(ByVal s As String, ByVal k As Long) As String
+ s = "<" & s & ">"
+ Wrap = s & k
+End Function
+
+Sub Grow(s As String, ByVal c As String)
+ s = s & c
+End Sub
+
+Function T() As String
+ Dim w As String, v As String, i As Long
+ w = "a"
+ For i = 1 To 3
+  v = Wrap(w, i)
+  Grow w, "b"
+  Grow "lit", "x"
+  Call Grow((w), "z")
+ Next i
+ T = v & "|" & w
+End Function
+' expect: <abb>3|abbb
+
+' Two parameters given one variable, a swap, and a Function writing the variable it is
+' given before its result is stored into that same variable.
+Sub Swap(a As String, b As String)
+ Dim t2 As String
+ t2 = a
+ a = b
+ b = t2
+End Sub
+
+Function Twice(s As String) As String
+ s = s & "!"
+ Twice = s & s
+End Function
+
+Function T() As String
+ Dim x As String, y As String, z As String, i As Long
+ x = "x"
+ y = "y"
+ For i = 1 To 3
+  Swap x, y
+  Swap x, x
+  z = Twice(x)
+  x = Twice(x)
+ Next i
+ T = x & "|" & y & "|" & z
+End Function
+' expect: y!!y!!!!y!!y!!!!|x!!x!!|y!!y!!!y!!y!!!
+
+' Numbers from Strings: a count added up, a Function called in a condition, through Me
+' and through an object variable.
+Function Count(s As String, c As String) As Long
+ Dim i As Long, n As Long
+ For i = 1 To Len(s)
+  If Mid(s, i, 1) = c Then n = n + 1
+ Next i
+ Count = n
+End Function
+
+Function IsLong(ByVal s As String) As Integer
+ IsLong = Len(s) > 3
+End Function
+
+Function T() As String
+ Dim line As String, n As Long, m As Long, i As Long, o As Object
+ Set o = Me
+ line = "banana"
+ For i = 1 To 4
+  n = n + Count(line, "a") + Me.Count(line, "n")
+  If IsLong(line) Then m = m + o.Count("aaa", "a")
+  line = Left(line, Len(line) - 1)
+ Next i
+ T = n & "|" & m & "|" & line
+End Function
+' expect: 14|9|ba
+
+' A variable read before a call that changes it, in one statement: the read sees the
+' value before the call, as the tree reads it.
+Function Cut(s As String) As Long
+ s = Mid(s, 2)
+ Cut = Len(s)
+End Function
+
+Function T() As String
+ Dim s As String, r As String, n As Long, i As Long
+ s = "abcdefgh"
+ For i = 1 To 2
+  n = n + Len(s) * 100 + Cut(s)
+  r = r & Left(s, Cut(s)) & ","
+ Next i
+ T = n & "|" & r & "|" & s
+End Function
+' expect: 1412|bcdefg,defg,|efgh
+
+' Recursion through a String local, a Function never given its result, and an error in
+' the callee with its line.
+Function Rep(ByVal s As String, ByVal n As Long) As String
+ Dim t2 As String
+ If n <= 0 Then
+  Rep = s
+ Else
+  t2 = s & n
+  Rep = Rep(t2, n - 1)
+ End If
+End Function
+
+Function Nothing1(ByVal s As String) As String
+End Function
+
+Function T() As String
+ Dim w As String, e As String, i As Long
+ For i = 1 To 2
+  w = Rep(w, 3)
+  e = Nothing1(w)
+ Next i
+ T = w & "|" & e & "|" & Len(e)
+End Function
+' expect: 321321||0
+
+Function Bad(ByVal s As String) As String
+ Bad = Mid(s, 0, 1)
+End Function
+
+Function T() As String
+ Dim w As String, i As Long
+ w = "abc"
+ For i = 1 To 2
+  w = Bad(w)
+ Next i
+ T = w
+End Function
+' error: Invalid value for 'start'. @2
+
+Function Deep(ByVal s As String) As String
+ Dim t2 As String
+ t2 = s & "."
+ Deep = Deep(t2)
+End Function
+
+Function T() As String
+ Dim w As String, i As Long
+ For i = 1 To 2
+  w = Deep(w)
+ Next i
+ T = w
+End Function
+' error: Out of stack space @4
