@@ -173,6 +173,10 @@ class LocalArray;
 ArrayData* CellArray(const ValueCell& c);                              // null when c is no array
 void CellSetArray(ValueCell& c, ArrayData* data, unsigned char elem);  // takes data over
 
+// Atn, Cos, Exp, Log, Sin or Tan (a MATH_ code) of x as the C library gives it: no checks
+// (the callers raise or refuse what is not finite, and the Log of a number not above 0).
+double ElementaryFunction(int fn, double x);
+
 // Fields as frame cells: the cell type of a declared field (arrays: element | 0x20) and
 // whether an argument field is passed by value.
 unsigned char FieldCellType(Field* f);

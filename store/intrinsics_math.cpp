@@ -177,32 +177,43 @@ void IntrMath::eval(StackFrame& frame, ValueCell& out) {
   double d = CellToDouble(a.c);
   switch (fn_) {
     case MATH_ATN:
-      d = std::atan(d);
-      break;
     case MATH_COS:
-      d = std::cos(d);
+    case MATH_SIN:
+      d = ElementaryFunction(fn_, d);
       break;
     case MATH_EXP:
-      d = Checked(std::exp(d), "Exp");
+    case MATH_TAN:
+      d = Checked(ElementaryFunction(fn_, d), fn_ == MATH_EXP ? "Exp" : "Tan");
       break;
     case MATH_LOG:
       if (d <= 0) throw FPException(kMsgFPInvalid);
-      d = std::log(d);
-      break;
-    case MATH_SIN:
-      d = std::sin(d);
+      d = ElementaryFunction(fn_, d);
       break;
     case MATH_SQR:
       if (d < 0) throw FPException(kMsgFPInvalid);
       d = std::sqrt(d);
       break;
-    case MATH_TAN:
-      d = Checked(std::tan(d), "Tan");
-      break;
     default:
       throw StoreException("Unknown mathematical function.");
   }
   out.setDouble(d);
+}
+
+double ElementaryFunction(int fn, double x) {
+  switch (fn) {
+    case MATH_ATN:
+      return std::atan(x);
+    case MATH_COS:
+      return std::cos(x);
+    case MATH_EXP:
+      return std::exp(x);
+    case MATH_LOG:
+      return std::log(x);
+    case MATH_SIN:
+      return std::sin(x);
+    default:
+      return std::tan(x);
+  }
 }
 
 void IntrMath::print(std::ostream& os, const ProcCode* names) const {

@@ -570,28 +570,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         // As the general path computes them; a result that is not finite, or the Log of a
         // number not above 0, fails (the general path then gives its error or its value).
         const double x = RA.d;
-        double y;
-        switch (p->b) {
-          case MATH_ATN:
-            y = std::atan(x);
-            break;
-          case MATH_COS:
-            y = std::cos(x);
-            break;
-          case MATH_EXP:
-            y = std::exp(x);
-            break;
-          case MATH_LOG:
-            if (!(x > 0)) goto fail;
-            y = std::log(x);
-            break;
-          case MATH_SIN:
-            y = std::sin(x);
-            break;
-          default:
-            y = std::tan(x);
-            break;
-        }
+        if (p->b == MATH_LOG && !(x > 0)) goto fail;
+        const double y = ElementaryFunction(p->b, x);
         if (!std::isfinite(y)) goto fail;
         RD.d = y;
         OV_NEXT();
