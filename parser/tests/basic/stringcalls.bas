@@ -137,10 +137,9 @@ Function T() As String
 End Function
 ' error: Invalid value for 'start'. @2
 
-Function Deep(ByVal s As String) As String
- Dim t2 As String
- t2 = s & "."
- Deep = Deep(t2)
+Function Deep(s As String) As String
+ s = "."
+ Deep = Deep(s)
 End Function
 
 Function T() As String
@@ -150,4 +149,4 @@ Function T() As String
  Next i
  T = w
 End Function
-' error: Out of stack space @4
+' error: Out of stack space @3
