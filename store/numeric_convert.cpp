@@ -70,7 +70,7 @@ int32_t DoubleToLong(double v) {
 }
 
 float DoubleToFloat(double v) {
-  if (std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38) throw FPException(kMsgFPOverflow);
+  if (std::isfinite(v) && std::fabs(v) > kSingleMax) throw FPException(kMsgFPOverflow);
   return (float)v;
 }
 

@@ -130,7 +130,6 @@ void RegCode::toCell(const Reg& r, ValueCell& out) const {
 namespace {
 
 inline bool FitsShort(int32_t v) { return v >= -32768 && v <= 32767; }
-const double kSingleMax = 3.4028234663852886e38;  // the largest finite Single
 
 enum { kRaiseOverflow, kRaiseMismatch };
 

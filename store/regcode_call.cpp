@@ -193,6 +193,16 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
       case OP_LDAF:
         needsPure = true;
         break;
+      case OP_STXT:
+        // A String variable given by reference and read as a text: the callee's writes to
+        // its parameter are not followed (String parameters are never held), so the general
+        // path makes the call. A by-reference argument of this procedure read so is another
+        // frame's variable, which a call could change as it could a Static.
+        if (in.d != STXT_LOCAL) break;
+        for (int k = 0; k < n; ++k)
+          if (args[k].d == CARG_ALIAS && args[k].b == kTypeString && args[k].slot == in.slot) return false;
+        if (ByRefArgument(frame_, in.slot)) needsPure = true;
+        break;
       case OP_LDS:
       case OP_LDL:
       case OP_LDD:
@@ -204,23 +214,6 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
       default:
         break;
     }
-  }
-  // A String variable given by reference and read before the call in the unit (as a text):
-  // the callee's writes to its parameter are not followed (String parameters are never
-  // held), so the general path makes such a call. A by-reference argument of this
-  // procedure read so is another frame's variable, which a call could change as it could a
-  // Static.
-  const int params = frame_.proc ? frame_.proc->parmCount() : 0;
-  for (size_t i = from; i < code.size(); ++i) {
-    const RegCode::Instr& in = code[i];
-    if (in.op == OP_CALL) {
-      i += (size_t)in.a + 1;
-      continue;
-    }
-    if (in.op != OP_STXT || in.d != STXT_LOCAL) continue;
-    for (int k = 0; k < n; ++k)
-      if (args[k].d == CARG_ALIAS && args[k].b == kTypeString && args[k].slot == in.slot) return false;
-    if (in.slot < params && !frame_.code->slot(in.slot).byValue) needsPure = true;
   }
   // Held locals are read without an instruction: the same rules from the reads recorded
   // for this unit (a held local read before the call would otherwise give the value the

@@ -1,10 +1,13 @@
 // Direct calls of Basic Functions from typed loop code.
 //
 // A call "Name(args)" of a Function of the current object whose parameters and result are
-// Integer, Long or Double compiles to an OP_CALL instruction: the arguments are evaluated
-// into registers, go straight into the callee's frame cells (a by-reference parameter given
-// a local variable of its own type gets the variable's cell), the callee's body runs (typed
-// when it compiles), and the result comes back in a register. The callee is bound when the
+// Integer, Long, Single or Double compiles to an OP_CALL instruction: the arguments are
+// evaluated into registers, go straight into the callee's frame cells (a by-reference
+// parameter given a local variable of its own type gets the variable's cell), the callee's
+// body runs (typed when it compiles), and the result comes back in a register. A String
+// parameter takes a String local's cell (by reference) or a share of a local's or a
+// literal's text; a String result comes back as a count of its text held in the register,
+// which the OP_SMOVE after the call moves into the String local assigned. The callee is bound when the
 // code is compiled and checked again whenever a signature changed; a call that does not fit
 // any more (another field, other parameters, a text not compiled, the debugger hook on) hands
 // the unit back to the tree, which takes the general path.

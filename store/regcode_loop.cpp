@@ -632,14 +632,14 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
       code->rootNode_ = node;
       code->rootBlock_ = block;
       for (const Instr& in : code->code_) code->hasCalls_ = code->hasCalls_ || in.op == OP_CALL;
-      const int args = frame.proc ? frame.proc->parmCount() : 0;
       for (const Held& h : code->held_)
-        if (h.slot < args && !frame.code->slot(h.slot).byValue) {
+        if (ByRefArgument(frame, h.slot)) {
           code->refHeld_.push_back(h);
           code->refMask_ |= (unsigned char)(1u << h.slot);  // (arguments past 8 are never held)
         }
       if (block && hold && code->heldMembers_.empty() && code->arrays_.empty()) {
         code->makeImage(*frame.code);
+        const int args = frame.proc ? frame.proc->parmCount() : 0;
         bool allHeld = args <= kMaxCallArgs;
         for (int i = 0; i < args && allHeld; ++i) allHeld = code->paramReg_[i] >= 0;
         code->lean_ = code->inLoop_ && (code->resultReg_ >= 0 || code->sub_) && allHeld &&

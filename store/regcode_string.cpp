@@ -27,8 +27,7 @@ int StringSlot(StackFrame& frame, ExprNode* e, bool reads = false) {
   if (s->bind != BIND_SLOT || s->slot < 0 || s->slot >= frame.code->slotCount()) return -1;
   const SlotInfo& info = frame.code->slot(s->slot);
   if (info.type != kTypeString || info.statik >= 0) return -1;
-  const int args = frame.proc ? frame.proc->parmCount() : 0;
-  if (s->slot < args && !info.byValue && !reads) return -1;
+  if (!reads && ByRefArgument(frame, s->slot)) return -1;
   return s->slot;
 }
 
@@ -73,45 +72,6 @@ int StringArraySlot(StackFrame& frame, ExprNode* e, ExprNode*& index) {
   if (frame.code->slot(s->slot).type != (kTypeArrayFlag | kTypeString)) return -1;
   index = c->arg(0);
   return s->slot;
-}
-
-// Whether e always gives a text when the code runs it (its locals and elements holding
-// Strings, as the code checks): a literal, a String local or element, a String function
-// of the kinds the code reads, or a concatenation of such. "a + b" of two of them
-// concatenates as "&" does (a number on either side would add).
-bool Textual(StackFrame& frame, ExprNode* e) {
-  switch (e->type()) {
-    case EXPR_STRING:
-      return true;
-    case EXPR_SID:
-      return StringSlot(frame, e) >= 0;
-    case EXPR_CID: {
-      ExprNode* index;
-      return StringArraySlot(frame, e, index) >= 0;
-    }
-    case EXPR_INTRINSIC: {
-      const IntrString* f = dynamic_cast<const IntrString*>(e);
-      if (!f) return false;
-      switch (f->function()) {
-        case STR_UCASE:
-        case STR_LCASE:
-        case STR_CHR:
-        case STR_LEFT:
-        case STR_RIGHT:
-        case STR_MID:
-          return true;
-        default:
-          return false;
-      }
-    }
-    case EXPR_BINARY: {
-      BinaryOp* b = static_cast<BinaryOp*>(e);
-      return b->op() == BinaryOp::CAT ||
-             (b->op() == BinaryOp::ADD && Textual(frame, b->left()) && Textual(frame, b->right()));
-    }
-    default:
-      return false;
-  }
 }
 
 // While it lives, the compiler is compiling the texts of a string instruction, from the
@@ -346,8 +306,7 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
     head.d = STXT_LITERAL;
     SetInstrPtr(head, static_cast<StringConstant*>(source)->rep());
   } else if ((head.slot = StringSlot(frame_, source, true)) >= 0) {
-    const int args = frame_.proc ? frame_.proc->parmCount() : 0;
-    if (head.slot < args && !frame_.code->slot(head.slot).byValue) refText_ = true;
+    if (ByRefArgument(frame_, head.slot)) refText_ = true;
   } else {
     head.slot = StringArraySlot(frame_, source, element);
     if (head.slot < 0) return false;
@@ -420,6 +379,25 @@ bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
   return true;
 }
 
+bool RegCompiler::textual(ExprNode* e) {
+  if (e->type() == EXPR_BINARY) {
+    BinaryOp* b = static_cast<BinaryOp*>(e);
+    return b->op() == BinaryOp::CAT ||
+           (b->op() == BinaryOp::ADD && textual(b->left()) && textual(b->right()));
+  }
+  // A text operand: tried, and nothing it compiled kept.
+  const size_t from = code_.code_.size(), members = code_.members_.size();
+  const int next = next_;
+  const bool refs = refText_;
+  std::vector<RegCode::Instr> data;
+  const bool text = textOperand(e, true, data);
+  code_.code_.resize(from);
+  code_.members_.resize(members);
+  next_ = next;
+  refText_ = refs;
+  return text;
+}
+
 bool RegCompiler::stringCall(ExprNode* e, int target) {
   int object = -1;
   Cid* c = e->type() == EXPR_CID ? static_cast<Cid*>(e) : memberCall(e, object);
@@ -451,7 +429,7 @@ bool RegCompiler::stringAssign(Assignment* a) {
   bool ok = true;
   auto flatten = [&](auto& self, ExprNode* e) -> void {
     const int op = e->type() == EXPR_BINARY ? static_cast<BinaryOp*>(e)->op() : -1;
-    if (op == BinaryOp::CAT || (op == BinaryOp::ADD && Textual(frame_, e))) {
+    if (op == BinaryOp::CAT || (op == BinaryOp::ADD && textual(e))) {
       self(self, static_cast<BinaryOp*>(e)->left());
       self(self, static_cast<BinaryOp*>(e)->right());
     } else if (count < kMaxTexts) {

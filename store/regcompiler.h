@@ -207,6 +207,11 @@ inline RegCode::Instr MakeInstr(unsigned char op, int d, int a, int b, int32_t s
 inline bool IsRegType(unsigned char t) {
   return t == kTypeShort || t == kTypeLong || t == kTypeDouble || t == kTypeFloat;
 }
+// Whether frame slot is one of its procedure's by-reference parameters (its cell then
+// another frame's variable).
+inline bool ByRefArgument(const StackFrame& frame, int slot) {
+  return frame.proc && slot < frame.proc->parmCount() && !frame.code->slot(slot).byValue;
+}
 // A type whose registers hold Doubles (a Single's value is one).
 inline bool IsFloating(unsigned char t) { return t == kTypeDouble || t == kTypeFloat; }
 
@@ -344,9 +349,8 @@ class RegCompiler {
     hold_ = true;
     const int n = frame_.code ? frame_.code->slotCount() : 0;
     heldReg_.assign((size_t)n, -1);
-    const int args = frame_.proc ? frame_.proc->parmCount() : 0;
-    for (int i = 0; i < n && i < args; ++i)
-      if (!frame_.code->slot(i).byValue && (!refs || i >= RegCode::kMaxCallArgs)) heldReg_[(size_t)i] = -2;
+    for (int i = 0; i < n; ++i)
+      if (ByRefArgument(frame_, i) && (!refs || i >= RegCode::kMaxCallArgs)) heldReg_[(size_t)i] = -2;
   }
   // The register holding local slot (typed scalar or array), made on first use; -1: none.
   // dims: an array's, as indexed (an array indexed both ways is not held).
@@ -471,6 +475,10 @@ class RegCompiler {
   // "s = F(args)" of a Function giving a String into the String local target: the call,
   // then OP_SMOVE (regcode_string.cpp); false: nothing emitted.
   bool stringCall(ExprNode* e, int target);
+  // Whether e always gives a text when the code runs it: a text operand (textOperand's
+  // kinds), or a concatenation of such; "a + b" of two of them concatenates as "&" does
+  // (a number on either side would add).
+  bool textual(ExprNode* e);
   // Abs, Fix, Int, Sgn, Sqr, Atn, Cos, Exp, Log, Sin or Tan of a number.
   bool mathFunction(ExprNode* e, int& reg, unsigned char& type) {
     IntrMath* f = dynamic_cast<IntrMath*>(e);

@@ -97,9 +97,10 @@ OVSTORE_API void CellConvert(ValueCell& c, unsigned char t);
 
 // Scalar helpers behind the conversions.
 OVSTORE_API double RoundHalfEven(double v);
-OVSTORE_API int16_t DoubleToShort(double v);  // rounds, overflow error
-OVSTORE_API int32_t DoubleToLong(double v);   // rounds, overflow error
-OVSTORE_API float DoubleToFloat(double v);    // overflow error beyond Single's range
+OVSTORE_API int16_t DoubleToShort(double v);          // rounds, overflow error
+OVSTORE_API int32_t DoubleToLong(double v);           // rounds, overflow error
+constexpr double kSingleMax = 3.4028234663852886e38;  // the largest finite Single
+OVSTORE_API float DoubleToFloat(double v);            // overflow error beyond Single's range
 // Text of numbers; buf must hold 32 bytes; returns buf.
 OVSTORE_API char* DoubleToText(double v, char* buf);
 OVSTORE_API char* FloatToText(float v, char* buf);
