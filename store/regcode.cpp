@@ -822,11 +822,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         const int32_t step = r[p->a + 1].l;
         int32_t x;
         if (p->b == kTypeLong) {
-          if (__builtin_add_overflow(RD.l, step, &x))
-            self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+          if (__builtin_add_overflow(RD.l, step, &x)) goto overflow;
         } else {
           x = RD.l + step;
-          if (!FitsShort(x)) self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+          if (!FitsShort(x)) goto overflow;
         }
         RD.l = x;
         if (step < 0 ? x < RA.l : x > RA.l) OV_NEXT();
@@ -892,6 +891,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           if (!call->callee->lean_) {
             RegCallMakeFrame(*call);
             PassArguments(*fp, call->frame(), call->cells(), p + 2, p->a, r);
+          } else if (call->callee->textSlots_ && !LeanTexts(*call, *fp, p, r)) {
+            ValueStack::release(call->mark);  // no memory: the tree makes the call and says so
+            --g_frameDepth;
+            goto fail;
           }
           self->flush(*fp, r, members, around);
           // The callee's code runs here, from its start (as a frame made from the
@@ -904,7 +907,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           act = call;
           self = call->callee;
           fp = &call->frame();
-          vars = call->made ? fp->vars : nullptr;
+          vars = call->made || self->textSlots_ ? fp->vars : nullptr;
           r = call->regs;
           mode = 0;
           members = 0;
@@ -960,11 +963,12 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           self->flush(*fp, r, members, self->held_);
           return EXEC_NEXT;
         }
-        if (!act->made && self->resultType_ == act->p->b) {
+        if (!act->made && (self->textResult_ >= 0 || self->resultType_ == act->p->b)) {
           // A lean callee that never made its frame: it changed nothing the caller
           // holds, and nothing saw it.
-          const Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
+          Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
           InLoopCall* call = act;
+          if (self->textSlots_) LeaveLeanTexts(*call, result);
           OV_RESUME_CALLER(call);
           ValueStack::release(call->mark);
           --g_frameDepth;  // (counted when it entered)
@@ -1012,6 +1016,14 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       }
       continue;
     }
+    overflow:
+      // A held For counter stepped past its type (in a lean callee too: its frame is made
+      // first, to take the counters and tell the line).
+      if (kCalls && act && !act->made) {
+        RegCallMake(*act);
+        vars = fp->vars;
+      }
+      self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
     fail : {
       // The unit runs as a tree (on the cells), then the code goes on where it lands; the
       // calls the unit already made give their results again instead of being made twice.

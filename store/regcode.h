@@ -198,6 +198,12 @@ class RegCode {
   // A Sub's block may be lean too (it has no result), and lean code may read and write the
   // current object's plain members (OP_LDM, OP_STM: the frame's object is set without it).
   bool lean_ = false;
+  // Of a lean block, the String parameters it only reads and its String result, which a
+  // call gives cells without making the frame (bit s: frame slot s; see LeanTexts): a
+  // parameter by reference the caller's cell, by value one of its own holding a share of
+  // the text, the result an empty String. The code writes no other text cell (textsOnly).
+  uint32_t textSlots_ = 0;
+  int textResult_ = -1;  // the result's slot among them (-1: none)
   // A Sub's block (its frames are FRM_PROCEDURE).
   bool sub_ = false;
   // The held by-reference arguments by position (bit i: argument i), and the code to run when
@@ -243,6 +249,12 @@ class RegCode {
   // followed by the end).
   enum RegisterScope { REGS_PURE, REGS_CALLS, REGS_STORES_LAST };
   bool onlyRegisters(RegisterScope scope) const;
+  // Whether the text instruction at i reads no cells but textSlots_ and writes none but
+  // textResult_'s.
+  bool textsOnly(size_t i) const;
+  // Sets textSlots_ and textResult_ (frame: of the procedure the code is the block of);
+  // false when a parameter is neither held nor a String (no call of it can be lean).
+  bool findTextSlots(const StackFrame& frame);
   // Sets writtenRefs_ (frame: of the procedure the code is the block of). A held argument is
   // written by an instruction that writes its register, or by this procedure's own call given
   // it by reference where that parameter is written. Every one of them counts as written when

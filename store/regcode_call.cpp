@@ -428,6 +428,36 @@ void RegCallResult(InLoopCall& call, Reg& result) {
   TakeResult(*f.vars[f.code->resultSlot()], call.p->b, result);
 }
 
+bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, const Reg* r) {
+  const RegCode& callee = *call.callee;
+  ValueCell* cells = call.cells();
+  ValueCell** vars = reinterpret_cast<ValueCell**>(cells + callee.frameSlots_);
+  const RegCode::Instr* args = p + 2;
+  for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
+    const int s = __builtin_ctz(m);
+    cells[s] = callee.frameTemplate_[s];  // an empty String
+    vars[s] = &cells[s];
+    if (s >= p->a) continue;  // the result
+    const RegCode::Instr& a = args[s];
+    if (a.d == CARG_ALIAS) {
+      vars[s] = caller.vars[a.slot];
+      continue;
+    }
+    // A share of the variable's text (checked a String when bound) or of the literal's.
+    ValStringRep* t = a.slot >= 0 ? caller.vars[a.slot]->str : static_cast<ValStringRep*>(r[a.a].p);
+    if (!t) continue;
+    try {
+      cells[s].str = ValStringRep::Share(t);
+    } catch (const std::bad_alloc&) {
+      for (uint32_t done = callee.textSlots_ & ((1u << s) - 1); done; done &= done - 1)
+        cells[__builtin_ctz(done)].clear();
+      return false;
+    }
+  }
+  call.frame().vars = vars;
+  return true;
+}
+
 void RegCallMake(InLoopCall& newest) {
   // Newest first: each waiting caller's frame and record are already where they will be, so
   // every frame can be linked to its caller's before that one is made.
@@ -441,7 +471,8 @@ void RegCallMake(InLoopCall& newest) {
     StartCallFrame(f, c->me, c->fn, c->fn->procCode());
     f.line = line;
     if (c->callee->sub_) f.kind = FRM_PROCEDURE;
-    f.vars = CopyFrameTemplate(c->cells(), c->callee->frameTemplate_, c->callee->frameSlots_);
+    f.vars = CopyFrameTemplate(c->cells(), c->callee->frameTemplate_, c->callee->frameSlots_,
+                               c->callee->textSlots_);
     c->held = HeldRegs{waits ? &prev->held : heldBelow, c->caller, c->code, c->r, c->aliasesKept};
     f.caller = waits ? &prev->frame() : below;
     c->made = true;
@@ -461,6 +492,10 @@ void RegCallUnwind(InLoopCall* call) {
       LeaveCallFrame(c->frame(), c->cells(), c->callee->frameSlots_, !c->callee->frameNumeric_);
       LeaveHeldOnError(c->held);
     } else {
+      Reg unused;
+      unused.p = nullptr;
+      LeaveLeanTexts(*c, unused);
+      if (unused.p) static_cast<ValStringRep*>(unused.p)->unref();
       --g_frameDepth;  // (counted when it entered)
     }
     ValueStack::release(c->mark);

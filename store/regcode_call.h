@@ -84,7 +84,8 @@ struct HeldRegs {
 // the entry and exit work of a C++ call of the dispatch loop. The record, the callee's
 // registers and its cells are taken together off the value stack. A lean callee's frame
 // (RegCode::lean_) is made only when the callee calls one that is not lean (or reads its
-// own cells for a call), runs a tree or fails (RegCallMake).
+// own cells for a call), runs a tree, fails or polls (RegCallMake); until then only its
+// String parameters and result have cells (LeanTexts).
 struct InLoopCall {
   // The caller: its code, frame and registers (filled in by RegCallEnter), and where it goes
   // on (by RegCode::exec).
@@ -147,11 +148,13 @@ __attribute__((always_inline)) inline void StartCallFrame(StackFrame& f, InterOb
 }
 
 // The ns cells of a frame made from its template (plain empty values: copies of the bytes),
-// and its slots pointing at them (vars just after the cells); answers vars.
+// and its slots pointing at them (vars just after the cells); answers vars. The slots in
+// kept (a lean callee's text slots, bit s: slot s) are left as they are.
 __attribute__((always_inline)) inline ValueCell** CopyFrameTemplate(ValueCell* cells, const ValueCell* tmpl,
-                                                                    int ns) {
+                                                                    int ns, uint32_t kept = 0) {
   ValueCell** vars = reinterpret_cast<ValueCell**>(cells + ns);
   for (int i = 0; i < ns; ++i) {
+    if (i < 32 && (kept >> i & 1)) continue;
     cells[i] = tmpl[i];
     vars[i] = &cells[i];
   }
@@ -286,6 +289,24 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
   f.caller = g_frameTop;
   g_frameTop = &f;
   call.made = true;
+}
+// A lean callee's text slots (RegCode::textSlots_) set up without its frame: the frame's
+// slots point at them, the others are made with the frame if it is (RegCallMake). A String
+// parameter given a local by reference gets the local's cell, any other a cell of its own
+// holding a share of the text; the result gets an empty String. false when a share had no
+// memory (a text shared by the most counts is copied): nothing is held then.
+bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, const Reg* r);
+// The cells of a lean callee's text slots let go, when its frame was never made; its String
+// result, if it has one, goes to result first as a count.
+__attribute__((always_inline)) inline void LeaveLeanTexts(InLoopCall& call, Reg& result) {
+  const RegCode& callee = *call.callee;
+  ValueCell* cells = call.cells();
+  if (callee.textResult_ >= 0) {
+    ValueCell& c = cells[callee.textResult_];
+    result.p = c.str;  // (text code writes only Strings there)
+    c.str = nullptr;
+  }
+  for (uint32_t m = callee.textSlots_; m; m &= m - 1) cells[__builtin_ctz(m)].clear();
 }
 // The frames of a lean callee that needs its frame after all (out of the dispatch loop), and
 // of the lean callers it runs in whose frames wait too: a lean callee calling another lean

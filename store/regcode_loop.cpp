@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "regcode_call.h"
+#include "regcode_string.h"
 #include "regcompiler.h"
 #include "store/block.h"
 #include "store/execctrl.h"
@@ -639,11 +640,13 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
         }
       if (block && hold && code->heldMembers_.empty() && code->arrays_.empty()) {
         code->makeImage(*frame.code);
-        const int args = frame.proc ? frame.proc->parmCount() : 0;
-        bool allHeld = args <= kMaxCallArgs;
-        for (int i = 0; i < args && allHeld; ++i) allHeld = code->paramReg_[i] >= 0;
-        code->lean_ = code->inLoop_ && (code->resultReg_ >= 0 || code->sub_) && allHeld &&
-                      code->onlyRegisters(REGS_CALLS);
+        const bool params = code->findTextSlots(frame);
+        code->lean_ = code->inLoop_ && (code->resultReg_ >= 0 || code->sub_ || code->textResult_ >= 0) &&
+                      params && code->onlyRegisters(REGS_CALLS);
+        if (!code->lean_) {
+          code->textSlots_ = 0;
+          code->textResult_ = -1;
+        }
       }
       code->findWrittenRefs(frame);
       return code;
@@ -681,6 +684,48 @@ void RegCode::makeImage(const ProcCode& proc) {
   storesLast_ = !pure_ && (resultReg_ >= 0 || sub_) && onlyRegisters(REGS_STORES_LAST);
 }
 
+bool RegCode::findTextSlots(const StackFrame& frame) {
+  const ProcCode& proc = *frame.code;
+  const int args = frame.proc ? frame.proc->parmCount() : 0;
+  textSlots_ = 0;
+  textResult_ = -1;
+  const int rs = proc.resultSlot();
+  if (resultReg_ < 0 && rs >= 0 && rs < 32 && proc.slot(rs).type == kTypeString) {
+    textSlots_ |= 1u << rs;
+    textResult_ = rs;
+  }
+  if (args > kMaxCallArgs) return false;
+  for (int i = 0; i < args; ++i) {
+    if (paramReg_[i] >= 0) continue;
+    if (proc.slot(i).type != kTypeString) return false;  // in a cell, and no text
+    textSlots_ |= 1u << i;
+  }
+  return true;
+}
+
+bool RegCode::textsOnly(size_t i) const {
+  const Instr& in = code_[i];
+  switch (in.op) {
+    case OP_SCHR:
+    case OP_SMOVE:
+      return in.slot == textResult_;
+    case OP_SSTORE:
+      if (in.b >= SSTORE_ELEMENT || in.slot != textResult_) return false;
+      break;
+    case OP_STRFN:
+      break;
+    default:
+      return false;
+  }
+  for (size_t k = i + 1; k <= i + in.a && k < code_.size(); ++k) {
+    const Instr& t = code_[k];
+    if (t.op != OP_STXT) continue;  // an integer argument's register
+    if (t.d == STXT_ELEMENT || t.d == STXT_CACHED) return false;
+    if (t.d == STXT_LOCAL && !(t.slot >= 0 && t.slot < 32 && (textSlots_ >> t.slot & 1))) return false;
+  }
+  return true;
+}
+
 bool RegCode::holdingMembersPays() const {
   bool loops = false;
   for (size_t i = 0; i < code_.size(); ++i) {
@@ -693,11 +738,24 @@ bool RegCode::holdingMembersPays() const {
 bool RegCode::onlyRegisters(RegisterScope scope) const {
   const bool calls = scope == REGS_CALLS;
   int stores = 0;
-  // Forward jumps only (no poll), no cells: every instruction either goes on, calls, or
-  // fails (the tree then runs the unit).
+  // No cells but the text slots, and forward jumps only in pure code (no poll): every
+  // instruction either goes on, calls, or fails (the tree then runs the unit). Lean code
+  // may loop: the poll makes its frame first.
   for (size_t i = 0; i < code_.size(); ++i) {
     const Instr& in = code_[i];
     switch (in.op) {
+      case OP_JMPB:
+      case OP_FORTESTR:
+      case OP_FORNEXTR:
+        if (!calls) return false;
+        continue;
+      case OP_STRFN:
+      case OP_SSTORE:
+      case OP_SCHR:
+      case OP_SMOVE:
+        if (!calls || !textsOnly(i)) return false;
+        if (in.op == OP_STRFN || in.op == OP_SSTORE) i += in.a;  // its data
+        continue;
       case OP_K:
       case OP_CVD:
       case OP_MOV:
@@ -722,7 +780,7 @@ bool RegCode::onlyRegisters(RegisterScope scope) const {
       case OP_JLTL:
       case OP_JGEL:
       case OP_JLEL:
-        if ((size_t)in.slot <= i) return false;
+        if (!calls && (size_t)in.slot <= i) return false;
         break;
       case OP_CALL:
         if (!calls) return false;

@@ -150,3 +150,74 @@ Function T() As String
  T = w
 End Function
 ' error: Out of stack space @3
+
+' Functions that only read their String parameters and give a String or a number run
+' without a frame until they need one: given along by reference and by value, calling one
+' another, and looping long enough to poll.
+Function Inner(s As String) As String
+ Inner = "[" & s & "]"
+End Function
+
+Function Outer(s As String) As String
+ Outer = Inner(s)
+End Function
+
+Function Outer2(ByVal s As String) As String
+ Outer2 = Inner(s)
+End Function
+
+Function Scan(s As String, ByVal c As String) As Long
+ Dim i As Long, k As Long, n As Long
+ For k = 1 To 20000
+  For i = 1 To Len(s)
+   If Mid(s, i, 1) = c Then n = n + 1
+  Next i
+ Next k
+ Scan = n
+End Function
+
+Function T() As String
+ Dim w As String, v As String, i As Long, n As Long
+ w = "a"
+ For i = 1 To 3
+  v = Outer(w)
+  w = Outer2(v)
+  n = n + Scan(w, "[")
+ Next i
+ T = w & "|" & v & "|" & n
+End Function
+' expect: [[[[[[a]]]]]]|[[[[[a]]]]]|240000
+
+' A held Integer counter stepping past its range in such a Function, and a recursion of
+' one that never makes its frame until the stack is out.
+Function Steps(s As String, ByVal b As Long) As Long
+ Dim k As Long, n As Long
+ For k = b To b + 7
+  n = n + Len(s)
+ Next k
+ Steps = n
+End Function
+
+Function T() As String
+ Dim w As String, i As Long, n As Long
+ w = "ab"
+ For i = 1 To 20
+  n = n + Steps(w, 2147483630 + i)
+ Next i
+ T = n
+End Function
+' error: Overflow @3
+
+Function Down(ByVal s As String) As String
+ Down = Down(s)
+End Function
+
+Function T() As String
+ Dim w As String, i As Long
+ w = "x"
+ For i = 1 To 2
+  w = Down(w)
+ Next i
+ T = w
+End Function
+' error: Out of stack space @2
