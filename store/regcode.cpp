@@ -890,7 +890,11 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           }
           if (!call->callee->lean_) {
             RegCallMakeFrame(*call);
-            PassArguments(*fp, call->frame(), call->cells(), p + 2, p->a, r);
+            if (!PassArguments(*fp, call->frame(), call->cells(), p + 2, p->a, r)) {
+              RegCallLeave(*call);              // no memory for a text: the frame goes as it came, and the
+              ValueStack::release(call->mark);  // tree makes the call and says so
+              goto fail;
+            }
           } else if (call->callee->textSlots_ && !LeanTexts(*call, *fp, p, r)) {
             ValueStack::release(call->mark);  // no memory: the tree makes the call and says so
             --g_frameDepth;

@@ -340,7 +340,7 @@ __attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, 
                                              const RegCode::Instr* p, Reg* r, Reg& result) {
   const RegCode::Instr& in = p[0];
   FrameScope scope(f, *code, FrameScope::kEnterLater);
-  PassArguments(caller, f, scope.cells(), p + 2, in.a, r);
+  if (!PassArguments(caller, f, scope.cells(), p + 2, in.a, r)) throw std::bad_alloc();  // (the scope clears)
   scope.enter();
   RunProcBody(code, f);
   if (in.b) TakeResult(*f.vars[code->resultSlot()], in.b, result);
@@ -370,7 +370,11 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterObj
       static_cast<ValueCell*>(ValueStack::take((size_t)ns * (sizeof(ValueCell) + sizeof(ValueCell*))));
   ValueCell** vars = CopyFrameTemplate(cells, tmpl, ns);
   f.vars = vars;
-  PassArguments(caller, f, cells, p + 2, in.a, r);
+  if (!PassArguments(caller, f, cells, p + 2, in.a, r)) {
+    for (int i = 0; i < ns; ++i) cells[i].clear();
+    ValueStack::release(mark);
+    throw std::bad_alloc();
+  }
   f.caller = g_frameTop;
   g_frameTop = &f;
   ++g_frameDepth;
@@ -428,6 +432,14 @@ void RegCallResult(InLoopCall& call, Reg& result) {
   TakeResult(*f.vars[f.code->resultSlot()], call.p->b, result);
 }
 
+ValStringRep* ShareArgumentCopy(ValStringRep* s) {
+  try {
+    return ValStringRep::Share(s);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, const Reg* r) {
   const RegCode& callee = *call.callee;
   ValueCell* cells = call.cells();
@@ -445,10 +457,7 @@ bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, co
     }
     // A share of the variable's text (checked a String when bound) or of the literal's.
     ValStringRep* t = a.slot >= 0 ? caller.vars[a.slot]->str : static_cast<ValStringRep*>(r[a.a].p);
-    if (!t) continue;
-    try {
-      cells[s].str = ValStringRep::Share(t);
-    } catch (const std::bad_alloc&) {
+    if (t && !(cells[s].str = ShareArgument(t))) {
       for (uint32_t done = callee.textSlots_ & ((1u << s) - 1); done; done &= done - 1)
         cells[__builtin_ctz(done)].clear();
       return false;

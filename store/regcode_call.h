@@ -58,6 +58,9 @@ enum CallOutcome : unsigned char {
   CALL_MADE_FLUSHED  // something looked at the frames: every held local was written back
 };
 
+// A copy of the text s with one count (s's count is full); null when there is no memory.
+ValStringRep* ShareArgumentCopy(ValStringRep* s);
+
 // Runs the call at p (an OP_CALL) of code, run on frame with the registers r. The held
 // locals outside code's call set stay in r during the call, and are written back if
 // anything looks at the frames meanwhile or an error leaves the call.
@@ -226,9 +229,21 @@ __attribute__((always_inline)) inline CallOutcome LeaveHeld(HeldRegs& held) {
   return CALL_MADE;
 }
 
+// A share of text s (null: no memory for the copy that a text shared by the
+// most counts needs).
+__attribute__((always_inline)) inline ValStringRep* ShareArgument(ValStringRep* s) {
+  if (!s->countFull()) {
+    s->ref();
+    return s;
+  }
+  return ShareArgumentCopy(s);
+}
+
 // Puts the argument registers into the new frame's cells (its own cells: a parameter is
-// never Static) or, for aliases, gives it the caller's cells.
-__attribute__((always_inline)) inline void PassArguments(StackFrame& caller, StackFrame& f, ValueCell* cells,
+// never Static) or, for aliases, gives it the caller's cells. false when a text had no
+// memory for its copy (ShareArgument): every cell then holds a value of its own for the
+// caller to let go, and nothing else has changed.
+__attribute__((always_inline)) inline bool PassArguments(StackFrame& caller, StackFrame& f, ValueCell* cells,
                                                          const RegCode::Instr* args, int n, const Reg* r) {
   for (int i = 0; i < n; ++i) {
     const RegCode::Instr& a = args[i];
@@ -241,7 +256,8 @@ __attribute__((always_inline)) inline void PassArguments(StackFrame& caller, Sta
       // A share of the variable's text (checked a String when bound) or the literal's.
       ValStringRep* s = a.slot >= 0 ? caller.vars[a.slot]->str : static_cast<ValStringRep*>(r[a.a].p);
       cells[i].type = kTypeString;
-      cells[i].str = s ? ValStringRep::Share(s) : nullptr;
+      cells[i].str = nullptr;
+      if (s && !(cells[i].str = ShareArgument(s))) return false;
       continue;
     }
     Reg v = r[a.a];
@@ -249,6 +265,7 @@ __attribute__((always_inline)) inline void PassArguments(StackFrame& caller, Sta
     cells[i].type = t;
     RegToCell(v, t, cells[i]);
   }
+  return true;
 }
 
 // The registers nr of callee for the call at p run on caller with the registers r: its

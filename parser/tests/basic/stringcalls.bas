@@ -221,3 +221,29 @@ Function T() As String
  T = w
 End Function
 ' error: Out of stack space @2
+
+' A text shared by the most counts a string can have is copied when it is passed by value
+' (to a callee with a frame, and to one without); allocation failures of that copy leave
+' the call cleanly.
+Function Bang(ByVal s As String) As Long
+ Dim v As String
+ v = s & "!"
+ Bang = Len(v)
+End Function
+
+Function Size(ByVal s As String) As Long
+ Size = Len(s)
+End Function
+
+Function T() As String
+ Dim a(1 To 33000) As String, w As String, i As Long, n As Long
+ w = "abc" & "def"
+ For i = 1 To 33000
+  a(i) = w
+ Next i
+ For i = 1 To 3
+  n = n + Bang(w) * 10 + Size(w)
+ Next i
+ T = n
+End Function
+' expect: 228
