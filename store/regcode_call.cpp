@@ -455,8 +455,7 @@ bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, co
       vars[s] = caller.vars[a.slot];
       continue;
     }
-    // A share of the variable's text (checked a String when bound) or of the literal's.
-    ValStringRep* t = a.slot >= 0 ? caller.vars[a.slot]->str : static_cast<ValStringRep*>(r[a.a].p);
+    ValStringRep* t = ArgumentText(caller, a, r);
     if (t && !(cells[s].str = ShareArgument(t))) {
       for (uint32_t done = callee.textSlots_ & ((1u << s) - 1); done; done &= done - 1)
         cells[__builtin_ctz(done)].clear();

@@ -239,6 +239,13 @@ __attribute__((always_inline)) inline ValStringRep* ShareArgument(ValStringRep* 
   return ShareArgumentCopy(s);
 }
 
+// The text a String argument a (not an alias) gives: its variable's (checked a String
+// when bound) or its literal's, from the constant register.
+__attribute__((always_inline)) inline ValStringRep* ArgumentText(const StackFrame& caller,
+                                                                 const RegCode::Instr& a, const Reg* r) {
+  return a.slot >= 0 ? caller.vars[a.slot]->str : static_cast<ValStringRep*>(r[a.a].p);
+}
+
 // Puts the argument registers into the new frame's cells (its own cells: a parameter is
 // never Static) or, for aliases, gives it the caller's cells. false when a text had no
 // memory for its copy (ShareArgument): every cell then holds a value of its own for the
@@ -253,8 +260,7 @@ __attribute__((always_inline)) inline bool PassArguments(StackFrame& caller, Sta
     }
     const unsigned char t = (unsigned char)a.k.l;
     if (t == kTypeString) {
-      // A share of the variable's text (checked a String when bound) or the literal's.
-      ValStringRep* s = a.slot >= 0 ? caller.vars[a.slot]->str : static_cast<ValStringRep*>(r[a.a].p);
+      ValStringRep* s = ArgumentText(caller, a, r);
       cells[i].type = kTypeString;
       cells[i].str = nullptr;
       if (s && !(cells[i].str = ShareArgument(s))) return false;
