@@ -890,13 +890,15 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           }
           if (!call->callee->lean_) {
             RegCallMakeFrame(*call);
-            if (!PassArguments(*fp, call->frame(), call->cells(), p + 2, p->a, r)) {
-              RegCallLeave(*call);              // no memory for a text: the frame goes as it came, and the
-              ValueStack::release(call->mark);  // tree makes the call and says so
+            if (!PassArguments(*fp, call->frame(), call->cells(), p + 2, p->a, r, self->argTexts())) {
+              // A text not given: the frame goes as it came, and the tree makes the call (and
+              // raises any error).
+              RegCallLeave(*call);
+              ValueStack::release(call->mark);
               goto fail;
             }
           } else if (call->callee->textSlots_ && !LeanTexts(*call, *fp, p, r)) {
-            ValueStack::release(call->mark);  // no memory: the tree makes the call and says so
+            ValueStack::release(call->mark);  // a text not given: the tree makes the call
             --g_frameDepth;
             goto fail;
           }
@@ -924,7 +926,9 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           vars = fp->vars;
         }
         self->flush(*fp, r, members, self->callHeld_);
-        if (RegCallRun(*self, *fp, p, r, fn, callMe, callResult) == CALL_MADE)
+        const CallOutcome made = RegCallRun(*self, *fp, p, r, fn, callMe, callResult);
+        if (made == CALL_NOT_MADE) goto fail;  // (the held locals are in their registers still)
+        if (made == CALL_MADE)
           OV_RELOAD_BY(self->load(*fp, r, members, self->callHeld_));
         else  // something looked at the frames: every held local was written back
           OV_RELOAD();

@@ -204,6 +204,8 @@ class RegCode {
   // the text, the result an empty String. The code writes no other text cell (textsOnly).
   uint32_t textSlots_ = 0;
   int textResult_ = -1;  // the result's slot among them (-1: none)
+  // The data of the calls' text arguments (argTexts_).
+  const Instr* argTexts() const { return argTexts_.data(); }
   // A Sub's block (its frames are FRM_PROCEDURE).
   bool sub_ = false;
   // The held by-reference arguments by position (bit i: argument i), and the code to run when
@@ -252,6 +254,8 @@ class RegCode {
   // Whether the text instruction at i reads no cells but textSlots_ and writes none but
   // textResult_'s.
   bool textsOnly(size_t i) const;
+  // Whether the n instructions of text data at data read no cells but textSlots_.
+  bool textSlotsOnly(const Instr* data, size_t n) const;
   // Sets textSlots_ and textResult_ (frame: of the procedure the code is the block of);
   // false when a parameter is neither held nor a String (no call of it can be lean).
   bool findTextSlots(const StackFrame& frame);
@@ -328,7 +332,11 @@ class RegCode {
     Reg k;
   };
   std::vector<PoolEntry> pool_;  // constants, loaded into their registers at the start
-  bool hasCalls_ = false;        // an OP_CALL in the code
+  // The texts of the calls' String arguments given as text expressions (OP_CARG CARG_TEXT:
+  // slot where its data starts, w the number of texts): OP_STXT and OP_SREG as a string
+  // instruction's data, read when the call is made.
+  std::vector<Instr> argTexts_;
+  bool hasCalls_ = false;  // an OP_CALL in the code
 
   // Loop code: what was compiled, and the same code without held locals (made when the
   // frame's cells cannot be held).

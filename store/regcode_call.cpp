@@ -125,13 +125,42 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   // never writes the parameters given the locals of readAliases (read before it).
   bool needsPure = false;
   unsigned char readAliases = 0;
+  // The texts of CARG_TEXT arguments are read when the call is made, after the code of the
+  // arguments that follow them and of their own integer arguments: no call there may be
+  // given a String variable by reference, nor any call made at all when a text reads a
+  // by-reference argument (as InText rules for a string instruction).
+  const bool nested = inText_ > 0;  // this call is in the integer arguments of texts
+  size_t textsFrom = code_.code_.size();
+  bool texts = false, textRefs = false;
+  struct Depth {
+    int& n;
+    int by = 0;
+    ~Depth() { n -= by; }
+  } depth{inText_};
   for (int i = 0; i < n; ++i) {
     Field* param = fn->argument(i);
     const unsigned char pt = FieldCellType(param);
     const bool byRef = !FieldByValue(param);
     ExprNode* e = c->arg((size_t)i);
     if (pt == kTypeString) {
-      if (!stringArgument(e, byRef, args[i])) return false;
+      const size_t at = code_.code_.size();
+      const bool refs = refText_;
+      refText_ = false;
+      ++inText_;
+      const bool given = stringArgument(e, byRef, nested, args[i]);
+      --inText_;
+      const bool readsRef = refText_;
+      refText_ = refs;
+      if (!given) return false;
+      if (args[i].d == CARG_TEXT) {
+        textRefs = textRefs || readsRef;
+        if (!texts) {
+          texts = true;
+          textsFrom = at;
+          ++inText_;  // for the arguments after it
+          depth.by = 1;
+        }
+      }
       continue;
     }
     if (!IsRegType(pt)) return false;
@@ -171,6 +200,9 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
     if (!expr(e, r, t) || !Widens(t, pt)) return false;
     args[i] = MakeInstr(OP_CARG, mode, r, t, -1, pt);
   }
+  if (textRefs)
+    for (size_t i = textsFrom; i < code_.code_.size(); ++i)
+      if (code_.code_[i].op == OP_CALL) return false;
   // What the unit reads before this call must read the same when the unit is run again as
   // a tree after it: no members, elements or Statics (a call may change them), and none of
   // the locals this call passes by reference.
@@ -237,7 +269,8 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   for (int i = 0; i < n; ++i) {
     if (args[i].d == CARG_ALIAS) aliases |= (unsigned char)(1u << i);
     // (A String variable's cell is read for its text too: of its type, checked.)
-    if ((args[i].d == CARG_ALIAS || args[i].b == kTypeString) && args[i].slot >= 0 && !args[i].w)
+    if ((args[i].d == CARG_ALIAS || (args[i].b == kTypeString && args[i].d != CARG_TEXT)) &&
+        args[i].slot >= 0 && !args[i].w)
       inCells |= (unsigned char)(1u << i);
   }
   RegCode::Instr site = MakeInstr(OP_CSITE, 0, inCells, aliases, -1);
@@ -250,7 +283,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   return true;
 }
 
-bool RegCompiler::stringArgument(ExprNode* e, bool byRef, RegCode::Instr& arg) {
+bool RegCompiler::stringArgument(ExprNode* e, bool byRef, bool nested, RegCode::Instr& arg) {
   if (e->type() == EXPR_STRING) {
     // The literal's text from a constant register (never written: read by no other
     // instruction).
@@ -262,14 +295,13 @@ bool RegCompiler::stringArgument(ExprNode* e, bool byRef, RegCode::Instr& arg) {
     arg = MakeInstr(OP_CARG, CARG_RVALUE, k, kTypeString, -1, kTypeString);
     return true;
   }
-  if (e->type() != EXPR_SID) return false;
-  const Sid* v = static_cast<const Sid*>(e);
-  if (v->bind != BIND_SLOT || v->slot < 0 || v->slot >= frame_.code->slotCount() ||
+  const Sid* v = e->type() == EXPR_SID ? static_cast<const Sid*>(e) : nullptr;
+  if (!v || v->bind != BIND_SLOT || v->slot < 0 || v->slot >= frame_.code->slotCount() ||
       frame_.code->slot(v->slot).type != kTypeString)
-    return false;
+    return textArgument(e, byRef, arg);
   // "(s)" given by reference is a copy, as a value is.
   const unsigned char mode = !byRef ? CARG_VARIABLE : e->isParenthesised() ? CARG_RVALUE : CARG_ALIAS;
-  if (mode == CARG_ALIAS && inText_) return false;
+  if (mode == CARG_ALIAS && nested) return false;
   arg = MakeInstr(OP_CARG, mode, 0, kTypeString, v->slot, kTypeString);
   return true;
 }
@@ -336,21 +368,24 @@ __attribute__((noinline)) void LeaveHeldOnError(HeldRegs& held) {
 }
 
 // A callee whose frame needs more than copies of its template (arrays, statics, strings).
-__attribute__((noinline)) void CallWithScope(StackFrame& caller, StackFrame& f, ProcCode* code,
-                                             const RegCode::Instr* p, Reg* r, Reg& result) {
+__attribute__((noinline)) bool CallWithScope(StackFrame& caller, StackFrame& f, ProcCode* code,
+                                             const RegCode::Instr* p, Reg* r, const RegCode::Instr* texts,
+                                             Reg& result) {
   const RegCode::Instr& in = p[0];
   FrameScope scope(f, *code, FrameScope::kEnterLater);
-  if (!PassArguments(caller, f, scope.cells(), p + 2, in.a, r)) throw std::bad_alloc();  // (the scope clears)
+  if (!PassArguments(caller, f, scope.cells(), p + 2, in.a, r, texts)) return false;  // (the scope clears)
   scope.enter();
   RunProcBody(code, f);
   if (in.b) TakeResult(*f.vars[code->resultSlot()], in.b, result);
+  return true;
 }
 
 // Makes the call at p of fn (its code) from caller: a frame made from the template (or a
-// full frame scope when there is none), the arguments, the body, the result into r.
-__attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterObjRep* me, InterProcField* fn,
+// full frame scope when there is none), the arguments, the body, the result into r. false:
+// an argument could not be given (PassArguments), and nothing was done.
+__attribute__((always_inline)) inline bool MakeCall(StackFrame& caller, InterObjRep* me, InterProcField* fn,
                                                     ProcCode* code, const RegCode::Instr* p, Reg* r,
-                                                    Reg& result) {
+                                                    const RegCode::Instr* texts, Reg& result) {
   const RegCode::Instr& in = p[0];
   alignas(StackFrame) unsigned char raw[sizeof(StackFrame)];
   StackFrame& f = *reinterpret_cast<StackFrame*>(raw);
@@ -360,8 +395,7 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterObj
   if (!tmpl) {
     f.caller = nullptr;
     f.vars = nullptr;
-    CallWithScope(caller, f, code, p, r, result);
-    return;
+    return CallWithScope(caller, f, code, p, r, texts, result);
   }
   if (g_frameDepth >= kMaxCallDepth || StackLow()) ThrowCallsTooDeep();
   const int ns = code->slotCount();
@@ -370,10 +404,10 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterObj
       static_cast<ValueCell*>(ValueStack::take((size_t)ns * (sizeof(ValueCell) + sizeof(ValueCell*))));
   ValueCell** vars = CopyFrameTemplate(cells, tmpl, ns);
   f.vars = vars;
-  if (!PassArguments(caller, f, cells, p + 2, in.a, r)) {
+  if (!PassArguments(caller, f, cells, p + 2, in.a, r, texts)) {
     for (int i = 0; i < ns; ++i) cells[i].clear();
     ValueStack::release(mark);
-    throw std::bad_alloc();
+    return false;
   }
   f.caller = g_frameTop;
   g_frameTop = &f;
@@ -381,6 +415,7 @@ __attribute__((always_inline)) inline void MakeCall(StackFrame& caller, InterObj
   LeanFrame lean{f, cells, ns, !code->numericFrame(), mark};
   RunBody(code, f);
   if (in.b) TakeResult(*f.vars[code->resultSlot()], in.b, result);
+  return true;
 }
 
 }  // namespace
@@ -389,13 +424,15 @@ CallOutcome RegCallRun(const RegCode& callerCode, StackFrame& caller, const RegC
                        InterProcField* fn, InterObjRep* me, Reg& result) {
   HeldRegs held{g_heldRegs, &caller, &callerCode, r, false};
   g_heldRegs = &held;
+  bool made;
   try {
-    MakeCall(caller, me, fn, fn->procCode(), p, r, result);
+    made = MakeCall(caller, me, fn, fn->procCode(), p, r, callerCode.argTexts(), result);
   } catch (...) {
     LeaveHeldOnError(held);
     throw;
   }
-  return LeaveHeld(held);
+  const CallOutcome outcome = LeaveHeld(held);
+  return made ? outcome : CALL_NOT_MADE;
 }
 
 InterProcField* RegCallRebind(const RegCode::Instr* p, InterObjRep* me) {
@@ -432,14 +469,6 @@ void RegCallResult(InLoopCall& call, Reg& result) {
   TakeResult(*f.vars[f.code->resultSlot()], call.p->b, result);
 }
 
-ValStringRep* ShareArgumentCopy(ValStringRep* s) {
-  try {
-    return ValStringRep::Share(s);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
 bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, const Reg* r) {
   const RegCode& callee = *call.callee;
   ValueCell* cells = call.cells();
@@ -455,8 +484,7 @@ bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, co
       vars[s] = caller.vars[a.slot];
       continue;
     }
-    ValStringRep* t = ArgumentText(caller, a, r);
-    if (t && !(cells[s].str = ShareArgument(t))) {
+    if (!TakeArgumentText(caller, a, r, call.code->argTexts(), cells[s].str)) {
       for (uint32_t done = callee.textSlots_ & ((1u << s) - 1); done; done &= done - 1)
         cells[__builtin_ctz(done)].clear();
       return false;

@@ -5,12 +5,14 @@
 // evaluated into registers, go straight into the callee's frame cells (a by-reference
 // parameter given a local variable of its own type gets the variable's cell), the callee's
 // body runs (typed when it compiles), and the result comes back in a register. A String
-// parameter takes a String local's cell (by reference) or a share of a local's or a
-// literal's text; a String result comes back as a count of its text held in the register,
-// which the OP_SMOVE after the call moves into the String local assigned. The callee is bound when the
-// code is compiled and checked again whenever a signature changed; a call that does not fit
-// any more (another field, other parameters, a text not compiled, the debugger hook on) hands
-// the unit back to the tree, which takes the general path.
+// parameter takes a String local's cell (by reference), a share of a local's or a literal's
+// text, or a text made of texts (Chr, slices, elements, UCase, a concatenation) when the call
+// is made, as a string instruction makes it (CARG_TEXT; a text that cannot be made so sends
+// the unit to the tree); a String result comes back as a count of its text held in the
+// register, which the OP_SMOVE after the call moves into the String local assigned. The callee
+// is bound when the code is compiled and checked again whenever a signature changed; a call
+// that does not fit any more (another field, other parameters, a text not compiled, the
+// debugger hook on) hands the unit back to the tree, which takes the general path.
 //
 // Instructions: OP_CALL (d result register, a argument count, b result type, slot the
 // signature generation it was checked for, k the function field), then one OP_CSITE with the
@@ -43,6 +45,7 @@
 #include <cstring>
 
 #include "regcode.h"
+#include "regcode_string.h"
 #include "regcompiler.h"
 #include "store/interobj.h"
 #include "store/procfield.h"
@@ -50,22 +53,22 @@
 enum CallArgMode : unsigned char {
   CARG_RVALUE = 0,    // a value no parameter could change (an expression, a constant, a call)
   CARG_VARIABLE = 1,  // the value of a variable, member or element: for a ByVal parameter only
-  CARG_ALIAS = 2      // a local variable of the parameter's type, passed as its cell (ByRef)
+  CARG_ALIAS = 2,     // a local variable of the parameter's type, passed as its cell (ByRef)
+  CARG_TEXT = 3       // a String made when the call is made of w texts (RegCode::argTexts_ from slot)
 };
 
 enum CallOutcome : unsigned char {
-  CALL_MADE,         // the held locals the callee cannot reach are still in their registers only
-  CALL_MADE_FLUSHED  // something looked at the frames: every held local was written back
+  CALL_MADE,          // the held locals the callee cannot reach are still in their registers only
+  CALL_MADE_FLUSHED,  // something looked at the frames: every held local was written back
+  CALL_NOT_MADE       // a String argument could not be given (PassArguments): nothing ran
 };
-
-// A copy of the text s with one count (s's count is full); null when there is no memory.
-ValStringRep* ShareArgumentCopy(ValStringRep* s);
 
 // Runs the call at p (an OP_CALL) of code, run on frame with the registers r. The held
 // locals outside code's call set stay in r during the call, and are written back if
 // anything looks at the frames meanwhile or an error leaves the call.
 // fn: the function the call binds (RegCallBind); result: the function's result.
-// me: the object called (RegCallBind).
+// me: the object called (RegCallBind). CALL_NOT_MADE: a String argument could not be
+// given, and nothing ran (the unit then runs as a tree, which makes the call).
 CallOutcome RegCallRun(const RegCode& code, StackFrame& frame, const RegCode::Instr* p, Reg* r,
                        InterProcField* fn, InterObjRep* me, Reg& result);
 
@@ -229,16 +232,6 @@ __attribute__((always_inline)) inline CallOutcome LeaveHeld(HeldRegs& held) {
   return CALL_MADE;
 }
 
-// A share of text s (null: no memory for the copy that a text shared by the
-// most counts needs).
-__attribute__((always_inline)) inline ValStringRep* ShareArgument(ValStringRep* s) {
-  if (!s->countFull()) {
-    s->ref();
-    return s;
-  }
-  return ShareArgumentCopy(s);
-}
-
 // The text a String argument a (not an alias) gives: its variable's (checked a String
 // when bound) or its literal's, from the constant register.
 __attribute__((always_inline)) inline ValStringRep* ArgumentText(const StackFrame& caller,
@@ -246,12 +239,26 @@ __attribute__((always_inline)) inline ValStringRep* ArgumentText(const StackFram
   return a.slot >= 0 ? caller.vars[a.slot]->str : static_cast<ValStringRep*>(r[a.a].p);
 }
 
+// The count of a String argument's text for the callee's cell: a share of a variable's or
+// literal's text, or the text made of a CARG_TEXT's texts (texts: the caller's argTexts_).
+// Null when it cannot be made here: a text not readable as the plain run reads it, or no
+// memory (the tree then makes the call).
+__attribute__((always_inline)) inline bool TakeArgumentText(const StackFrame& caller, const RegCode::Instr& a,
+                                                            const Reg* r, const RegCode::Instr* texts,
+                                                            ValStringRep*& out) {
+  if (a.d == CARG_TEXT) return (out = RegArgumentText(caller.vars, r, texts + a.slot, a.w)) != nullptr;
+  ValStringRep* s = ArgumentText(caller, a, r);
+  out = nullptr;
+  return !s || (out = ShareArgument(s)) != nullptr;
+}
+
 // Puts the argument registers into the new frame's cells (its own cells: a parameter is
-// never Static) or, for aliases, gives it the caller's cells. false when a text had no
-// memory for its copy (ShareArgument): every cell then holds a value of its own for the
-// caller to let go, and nothing else has changed.
+// never Static) or, for aliases, gives it the caller's cells (texts: the caller's
+// argTexts_). false when a String argument cannot be given (TakeArgumentText): every cell
+// then holds a value of its own for the caller to let go, and nothing else has changed.
 __attribute__((always_inline)) inline bool PassArguments(StackFrame& caller, StackFrame& f, ValueCell* cells,
-                                                         const RegCode::Instr* args, int n, const Reg* r) {
+                                                         const RegCode::Instr* args, int n, const Reg* r,
+                                                         const RegCode::Instr* texts) {
   for (int i = 0; i < n; ++i) {
     const RegCode::Instr& a = args[i];
     if (a.d == CARG_ALIAS) {
@@ -260,10 +267,8 @@ __attribute__((always_inline)) inline bool PassArguments(StackFrame& caller, Sta
     }
     const unsigned char t = (unsigned char)a.k.l;
     if (t == kTypeString) {
-      ValStringRep* s = ArgumentText(caller, a, r);
       cells[i].type = kTypeString;
-      cells[i].str = nullptr;
-      if (s && !(cells[i].str = ShareArgument(s))) return false;
+      if (!TakeArgumentText(caller, a, r, texts, cells[i].str)) return false;
       continue;
     }
     Reg v = r[a.a];

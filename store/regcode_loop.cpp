@@ -717,8 +717,13 @@ bool RegCode::textsOnly(size_t i) const {
     default:
       return false;
   }
-  for (size_t k = i + 1; k <= i + in.a && k < code_.size(); ++k) {
-    const Instr& t = code_[k];
+  const size_t n = in.a < code_.size() - i ? in.a : code_.size() - i - 1;
+  return textSlotsOnly(code_.data() + i + 1, n);
+}
+
+bool RegCode::textSlotsOnly(const Instr* data, size_t n) const {
+  for (size_t k = 0; k < n; ++k) {
+    const Instr& t = data[k];
     if (t.op != OP_STXT) continue;  // an integer argument's register
     if (t.d == STXT_ELEMENT || t.d == STXT_CACHED) return false;
     if (t.d == STXT_LOCAL && !(t.slot >= 0 && t.slot < 32 && (textSlots_ >> t.slot & 1))) return false;
@@ -738,6 +743,8 @@ bool RegCode::holdingMembersPays() const {
 bool RegCode::onlyRegisters(RegisterScope scope) const {
   const bool calls = scope == REGS_CALLS;
   int stores = 0;
+  // (The texts of the calls' String arguments are read from the frame too.)
+  if (calls && !textSlotsOnly(argTexts_.data(), argTexts_.size())) return false;
   // No cells but the text slots, and forward jumps only in pure code (no poll): every
   // instruction either goes on, calls, or fails (the tree then runs the unit). Lean code
   // may loop: the poll makes its frame first.

@@ -1,5 +1,6 @@
 // Strings in typed loop code: the compiler's part and the run (see regcode_string.h).
 #include "regcode_string.h"
+#include "regcode_call.h"
 
 #include <cctype>
 #include <cstring>
@@ -418,38 +419,17 @@ bool RegCompiler::stringCall(ExprNode* e, int target) {
   return true;
 }
 
-bool RegCompiler::stringAssign(Assignment* a) {
-  if (a->kind() > ASSIGN_LET) return false;
-  int target = StringSlot(frame_, a->target());
-  ExprNode* element = nullptr;
-  if (target < 0 && (target = StringArraySlot(frame_, a->target(), element)) < 0) return false;
-  // The texts of the concatenation, in their order.
-  ExprNode* texts[kMaxTexts];
-  int count = 0;
-  bool ok = true;
-  auto flatten = [&](auto& self, ExprNode* e) -> void {
-    const int op = e->type() == EXPR_BINARY ? static_cast<BinaryOp*>(e)->op() : -1;
-    if (op == BinaryOp::CAT || (op == BinaryOp::ADD && textual(e))) {
-      self(self, static_cast<BinaryOp*>(e)->left());
-      self(self, static_cast<BinaryOp*>(e)->right());
-    } else if (count < kMaxTexts) {
-      texts[count++] = e;
-    } else {
-      ok = false;
-    }
-  };
-  flatten(flatten, a->value());
-  if (!ok) return false;
-  const size_t from = code_.code_.size();
-  if (count == 1 && !element && stringCall(texts[0], target)) return true;
-  InText in(inText_, refText_, code_.code_);
-  std::vector<RegCode::Instr> data;
-  if (element) {  // the index first, as the tree evaluates it
-    int reg;
-    unsigned char t;
-    if (!expr(element, reg, t) || (t != kTypeShort && t != kTypeLong)) return false;
-    data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
-  }
+bool RegCompiler::concatenation(ExprNode* e, ExprNode** texts, int& count) {
+  const int op = e->type() == EXPR_BINARY ? static_cast<BinaryOp*>(e)->op() : -1;
+  if (op == BinaryOp::CAT || (op == BinaryOp::ADD && textual(e)))
+    return concatenation(static_cast<BinaryOp*>(e)->left(), texts, count) &&
+           concatenation(static_cast<BinaryOp*>(e)->right(), texts, count);
+  if (count >= kMaxTexts) return false;
+  texts[count++] = e;
+  return true;
+}
+
+bool RegCompiler::textData(ExprNode* const* texts, int count, std::vector<RegCode::Instr>& data) {
   for (int i = 0; i < count; ++i) {
     const size_t d0 = data.size(), c0 = code_.code_.size(), m0 = code_.members_.size();
     if (textOperand(texts[i], true, data)) continue;
@@ -463,6 +443,48 @@ bool RegCompiler::stringAssign(Assignment* a) {
     data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 0, SLICE_NONE, t));
     data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
   }
+  return true;
+}
+
+bool RegCompiler::textArgument(ExprNode* e, bool byRef, RegCode::Instr& arg) {
+  ExprNode* texts[kMaxTexts];
+  int count = 0;
+  if (!concatenation(e, texts, count)) return false;
+  // A variable, element or member given by reference is written back by the tree.
+  ExprNode* index;
+  if (byRef && count == 1 && !e->isParenthesised() &&
+      (e->type() == EXPR_SID || e->type() == EXPR_MID || StringArraySlot(frame_, e, index) >= 0))
+    return false;
+  std::vector<RegCode::Instr> data;
+  if (!textData(texts, count, data)) return false;
+  if (count == 1 && data[0].d == STXT_NUMBER) return false;  // a number converted, not concatenated
+  std::vector<RegCode::Instr>& all = code_.argTexts_;
+  arg = MakeInstr(OP_CARG, CARG_TEXT, 0, kTypeString, (int32_t)all.size(), kTypeString);
+  arg.w = (unsigned char)count;
+  all.insert(all.end(), data.begin(), data.end());
+  return true;
+}
+
+bool RegCompiler::stringAssign(Assignment* a) {
+  if (a->kind() > ASSIGN_LET) return false;
+  int target = StringSlot(frame_, a->target());
+  ExprNode* element = nullptr;
+  if (target < 0 && (target = StringArraySlot(frame_, a->target(), element)) < 0) return false;
+  // The texts of the concatenation, in their order.
+  ExprNode* texts[kMaxTexts];
+  int count = 0;
+  if (!concatenation(a->value(), texts, count)) return false;
+  const size_t from = code_.code_.size();
+  if (count == 1 && !element && stringCall(texts[0], target)) return true;
+  InText in(inText_, refText_, code_.code_);
+  std::vector<RegCode::Instr> data;
+  if (element) {  // the index first, as the tree evaluates it
+    int reg;
+    unsigned char t;
+    if (!expr(element, reg, t) || (t != kTypeShort && t != kTypeLong)) return false;
+    data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
+  }
+  if (!textData(texts, count, data)) return false;
   if (!in.ok()) return false;
   if (element) {
     const int cache = held(target);
@@ -581,6 +603,29 @@ ValStringRep* MakeText(const Piece* texts, int count, size_t need, size_t capaci
 }
 
 }  // namespace
+
+ValStringRep* RegArgumentText(ValueCell* const* vars, const Reg* r, const RegCode::Instr* q, int count) {
+  Piece texts[kMaxTexts];
+  size_t need;
+  bool cased;
+  if (!ReadTexts(vars, r, q, texts, count, need, cased)) return nullptr;
+  ValStringRep* text;
+  if (count == 1 && texts[0].whole && !cased && texts[0].rep)
+    text = texts[0].rep;  // shared, as the tree passes it
+  else if (need <= 1)
+    text = SharedText(texts, count, need);
+  else
+    return MakeText(texts, count, need, need);
+  return ShareArgument(text);
+}
+
+ValStringRep* ShareArgumentCopy(ValStringRep* s) {
+  try {
+    return ValStringRep::Share(s);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 bool RegElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   const RegCode::Instr* q = p + 1;

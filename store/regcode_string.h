@@ -82,6 +82,22 @@ inline bool RegAppendLocal(ValueCell* const* vars, const RegCode::Instr* p) {
 // longer holds a String).
 bool RegChrStore(ValueCell* dst, int32_t v);
 
+// A copy of the text s with one count (s's count is full); null when there is no memory.
+ValStringRep* ShareArgumentCopy(ValStringRep* s);
+// A share of text s for a call's argument (null: no memory for the copy that a text shared
+// by the most counts needs).
+inline ValStringRep* ShareArgument(ValStringRep* s) {
+  if (!s->countFull()) {
+    s->ref();
+    return s;
+  }
+  return ShareArgumentCopy(s);
+}
+// The text of a call's String argument made of count texts (their data at q, as a string
+// instruction's), with one count; null when a text cannot be read as the plain run reads
+// it, or there is no memory.
+ValStringRep* RegArgumentText(ValueCell* const* vars, const Reg* r, const RegCode::Instr* q, int count);
+
 // The position (1-based) of the bytes f in the bytes s at or after start (1-based), 0 when
 // absent or start is past the end of s plus one; an empty f is found at start.
 int32_t FindBytes(const char* s, size_t sn, const char* f, size_t fn, size_t start);

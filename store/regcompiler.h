@@ -444,9 +444,12 @@ class RegCompiler {
         if (r >= 0) in.b = (unsigned char)r;
       }
     }
-    // The loads still read.
+    // The loads still read (the integer arguments of the calls' text arguments too: their
+    // data is not in the code, and keeps its registers).
     bool used[RegCode::kMaxRegs] = {};
     if (keep >= 0) used[keep] = true;
+    for (const RegCode::Instr& in : code_.argTexts_)
+      if (in.op == OP_SREG) used[in.a] = true;
     for (size_t i = from; i < code.size(); ++i) {
       const RegCode::Instr& in = code[i];
       if (ReadsA(in.op)) used[in.a] = true;
@@ -469,9 +472,13 @@ class RegCompiler {
   // statement: a Sub may be called (its result type 0); target: the local holding the
   // object called (-1: the current object).
   bool call(Cid* c, int& reg, unsigned char& type, bool statement = false, int target = -1);
-  // A String argument of a call (regcode_call.cpp): a local variable's cell (by reference),
-  // a share of a local's or a literal's text; false: not one of those.
-  bool stringArgument(ExprNode* e, bool byRef, RegCode::Instr& arg);
+  // A String argument of a call (regcode_call.cpp): a local variable's cell (by reference;
+  // not when the call is nested in the integer arguments of texts, which it could change),
+  // a share of a local's or a literal's text, or a text made of texts when the call is made
+  // (CARG_TEXT: not for a variable, element or member given by reference, which the tree
+  // writes back); false: none of those.
+  bool stringArgument(ExprNode* e, bool byRef, bool nested, RegCode::Instr& arg);
+  bool textArgument(ExprNode* e, bool byRef, RegCode::Instr& arg);  // (regcode_string.cpp)
   // "s = F(args)" of a Function giving a String into the String local target: the call,
   // then OP_SMOVE (regcode_string.cpp); false: nothing emitted.
   bool stringCall(ExprNode* e, int target);
@@ -479,6 +486,12 @@ class RegCompiler {
   // kinds), or a concatenation of such; "a + b" of two of them concatenates as "&" does
   // (a number on either side would add).
   bool textual(ExprNode* e);
+  // The texts of the concatenation e appended to texts (count of them so far): its
+  // operands in their order, or e alone; false: more than a string instruction takes.
+  bool concatenation(ExprNode* e, ExprNode** texts, int& count);
+  // The data of count texts (a string instruction's) appended to data: each a text operand
+  // or a typed number; false: one is neither.
+  bool textData(ExprNode* const* texts, int count, std::vector<RegCode::Instr>& data);
   // Abs, Fix, Int, Sgn, Sqr, Atn, Cos, Exp, Log, Sin or Tan of a number.
   bool mathFunction(ExprNode* e, int& reg, unsigned char& type) {
     IntrMath* f = dynamic_cast<IntrMath*>(e);
