@@ -257,6 +257,18 @@ class LoopCompiler {
     return true;
   }
 
+  // Whether the integer arguments of the texts of a call's CARG_TEXT argument read one of
+  // the registers marked in regs.
+  bool textReads(const RegCode::Instr& arg, const bool* regs) const {
+    const std::vector<RegCode::Instr>& data = code_.argTexts_;
+    int texts = 0;
+    for (size_t k = (size_t)arg.slot; k < data.size(); ++k) {
+      if (data[k].op == OP_STXT && ++texts > arg.w) break;  // the next argument's
+      if (data[k].op == OP_SREG && regs[data[k].a]) return true;
+    }
+    return false;
+  }
+
   // The detached twin of a form: what touches a held member's register fails instead
   // (an OP_CALL keeps its place and data, marked: the replay must still see it).
   std::vector<RegCode::Instr> detach(const std::vector<RegCode::Instr>& form) const {
@@ -268,7 +280,8 @@ class LoopCompiler {
       if (in.op == OP_CALL) {
         const size_t n = (size_t)in.a;
         bool reads = false;
-        for (size_t k = i + 2; k < i + 2 + n && k < out.size(); ++k) reads = reads || member[out[k].a];
+        for (size_t k = i + 2; k < i + 2 + n && k < out.size(); ++k)
+          reads = reads || (out[k].d == CARG_TEXT ? textReads(out[k], member) : member[out[k].a]);
         in.w = reads ? 1 : 0;
         i += n + 1;
         continue;
