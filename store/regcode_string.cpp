@@ -151,15 +151,7 @@ inline char CasedByte(char b, unsigned char letters) {
 int ComparePieces(const Piece& a, const Piece& b) {
   const size_t n = a.n < b.n ? a.n : b.n;
   if (a.letters == CASE_KEEP && b.letters == CASE_KEEP) {
-    // The C library's memcmp is a call away (and slow to reach under Wine): most texts
-    // compared in loops are short.
-    if (n > 16) {
-      const int c = std::memcmp(a.p, b.p, n);
-      if (c) return c < 0 ? -1 : 1;
-    } else {
-      for (size_t i = 0; i < n; ++i)
-        if (a.p[i] != b.p[i]) return (unsigned char)a.p[i] < (unsigned char)b.p[i] ? -1 : 1;
-    }
+    return CompareBytes(a.p, a.n, b.p, b.n);
   } else {
     for (size_t i = 0; i < n; ++i) {
       const unsigned char x = (unsigned char)CasedByte(a.p[i], a.letters);
@@ -376,6 +368,10 @@ bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
   if (reg < 0) return false;
   type = kTypeShort;
   emit(OP_STRFN, reg, (int)data.size(), SFN_COMPARE, e->op() - BinaryOp::EQ);
+  const auto plain = [](const RegCode::Instr& t) {
+    return (t.d == STXT_LOCAL || t.d == STXT_LITERAL) && t.b == SLICE_NONE && t.w == CASE_KEEP;
+  };
+  if (data.size() == 2 && plain(data[0]) && plain(data[1])) code_.code_.back().w = 1;  // see PlainText
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   return true;
 }
@@ -527,11 +523,7 @@ bool RegStringFunction(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
       return true;
     case SFN_COMPARE: {
       if (!ReadText(frame.vars, r, q, s) || !ReadText(frame.vars, r, q, f)) return false;
-      const int c = ComparePieces(s, f);
-      static const bool kHolds[6][3] = {// less, equal, greater
-                                        {false, true, false}, {true, false, true}, {false, false, true},
-                                        {true, false, false}, {false, true, true}, {true, true, false}};
-      r[p->d].l = kHolds[p->slot][c < 0 ? 0 : c == 0 ? 1 : 2] ? -1 : 0;
+      r[p->d].l = ComparisonHolds(p->slot, ComparePieces(s, f)) ? -1 : 0;
       return true;
     }
     default: {

@@ -31,9 +31,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "copybytes.h"
 #include "regcode.h"
+#include "regcompiler.h"
 
 // STXT_NUMBER: a number's text in a concatenation (slot its type, its register the data).
 // STXT_CACHED: an element as STXT_ELEMENT, of an array loop code holds a cache of (slot the
@@ -51,6 +53,46 @@ enum StringSliceKind : unsigned char { SLICE_NONE, SLICE_LEFT, SLICE_RIGHT, SLIC
 enum StringFnKind : unsigned char { SFN_LEN = 1, SFN_ASC, SFN_INSTR, SFN_INSTR_START, SFN_COMPARE };
 // How a text of a concatenation is copied (its OP_STXT's w): UCase and LCase of a text.
 enum StringCaseKind : unsigned char { CASE_KEEP, CASE_UPPER, CASE_LOWER };
+
+// -1, 0 or 1 as the bytes a (an of them) sort before, with or after the bytes b, unsigned,
+// a shorter text first when one starts the other.
+inline int CompareBytes(const char* a, size_t an, const char* b, size_t bn) {
+  const size_t n = an < bn ? an : bn;
+  // The C library's memcmp is a call away (and slow to reach under Wine): most texts
+  // compared in loops are short.
+  if (n > 16) {
+    const int c = std::memcmp(a, b, n);
+    if (c) return c < 0 ? -1 : 1;
+  } else {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return (unsigned char)a[i] < (unsigned char)b[i] ? -1 : 1;
+  }
+  return an < bn ? -1 : an > bn ? 1 : 0;
+}
+// Whether comparison op (an SFN_COMPARE's slot: =, <>, >, <, >=, <=) holds for the order c
+// (CompareBytes).
+inline bool ComparisonHolds(int op, int c) {
+  static const bool kHolds[6][3] = {// less, equal, greater
+                                    {false, true, false}, {true, false, true}, {false, false, true},
+                                    {true, false, false}, {false, true, true}, {true, true, false}};
+  return kHolds[op][c + 1];
+}
+// An OP_STRFN comparison whose w is set compares two whole texts, each a String local or a
+// literal, as they are (its two OP_STXTs follow it). Their bytes; false: the local holds
+// no String (the unit then runs as a tree).
+inline bool PlainText(ValueCell* const* vars, const RegCode::Instr& in, const char*& p, size_t& n) {
+  if (in.d == STXT_LITERAL) {
+    const ValStringRep* t = InstrPtr<ValStringRep>(in);
+    p = t->c_str();
+    n = t->length();
+    return true;
+  }
+  const ValueCell* c = vars[in.slot];
+  if (c->type != kTypeString) return false;
+  p = c->text();
+  n = c->textLength();
+  return true;
+}
 
 // Runs the OP_STRFN or OP_SSTORE at p with the registers r; false: nothing was done, the
 // unit must run as a tree.
