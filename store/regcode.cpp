@@ -984,7 +984,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           // holds, and nothing saw it.
           Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
           InLoopCall* call = act;
-          if (self->textSlots_) LeaveLeanTexts(*call, result);
+          if (self->textSlots_) LeaveLeanTexts(*call, &result);
           OV_RESUME_CALLER(call);
           ValueStack::release(call->mark);
           --g_frameDepth;  // (counted when it entered)

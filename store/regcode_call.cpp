@@ -200,9 +200,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
     if (!expr(e, r, t) || !Widens(t, pt)) return false;
     args[i] = MakeInstr(OP_CARG, mode, r, t, -1, pt);
   }
-  if (textRefs)
-    for (size_t i = textsFrom; i < code_.code_.size(); ++i)
-      if (code_.code_[i].op == OP_CALL) return false;
+  if (textRefs && CallsFrom(code_.code_, textsFrom)) return false;
   // What the unit reads before this call must read the same when the unit is run again as
   // a tree after it: no members, elements or Statics (a call may change them), and none of
   // the locals this call passes by reference.
@@ -528,10 +526,7 @@ void RegCallUnwind(InLoopCall* call) {
       LeaveCallFrame(c->frame(), c->cells(), c->callee->frameSlots_, !c->callee->frameNumeric_);
       LeaveHeldOnError(c->held);
     } else {
-      Reg unused;
-      unused.p = nullptr;
-      LeaveLeanTexts(*c, unused);
-      if (unused.p) static_cast<ValStringRep*>(unused.p)->unref();
+      LeaveLeanTexts(*c, nullptr);
       --g_frameDepth;  // (counted when it entered)
     }
     ValueStack::release(c->mark);

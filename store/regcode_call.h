@@ -239,10 +239,10 @@ __attribute__((always_inline)) inline ValStringRep* ArgumentText(const StackFram
   return a.slot >= 0 ? caller.vars[a.slot]->str : static_cast<ValStringRep*>(r[a.a].p);
 }
 
-// The count of a String argument's text for the callee's cell: a share of a variable's or
-// literal's text, or the text made of a CARG_TEXT's texts (texts: the caller's argTexts_).
-// Null when it cannot be made here: a text not readable as the plain run reads it, or no
-// memory (the tree then makes the call).
+// The count of a String argument's text for the callee's cell, into out: a share of a
+// variable's or literal's text, or the text made of a CARG_TEXT's texts (texts: the
+// caller's argTexts_). false when it cannot be made here: a text not readable as the plain
+// run reads it, or no memory (the tree then makes the call).
 __attribute__((always_inline)) inline bool TakeArgumentText(const StackFrame& caller, const RegCode::Instr& a,
                                                             const Reg* r, const RegCode::Instr* texts,
                                                             ValStringRep*& out) {
@@ -321,17 +321,17 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
 // A lean callee's text slots (RegCode::textSlots_) set up without its frame: the frame's
 // slots point at them, the others are made with the frame if it is (RegCallMake). A String
 // parameter given a local by reference gets the local's cell, any other a cell of its own
-// holding a share of the text; the result gets an empty String. false when a share had no
-// memory (a text shared by the most counts is copied): nothing is held then.
+// holding a share of the text or the text its texts make; the result gets an empty String.
+// false when an argument cannot be given (TakeArgumentText): nothing is held then.
 bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, const Reg* r);
 // The cells of a lean callee's text slots let go, when its frame was never made; its String
-// result, if it has one, goes to result first as a count.
-__attribute__((always_inline)) inline void LeaveLeanTexts(InLoopCall& call, Reg& result) {
+// result, if it has one, goes to result first as a count (result null: it goes too).
+__attribute__((always_inline)) inline void LeaveLeanTexts(InLoopCall& call, Reg* result) {
   const RegCode& callee = *call.callee;
   ValueCell* cells = call.cells();
-  if (callee.textResult_ >= 0) {
+  if (result && callee.textResult_ >= 0) {
     ValueCell& c = cells[callee.textResult_];
-    result.p = c.str;  // (text code writes only Strings there)
+    result->p = c.str;  // (text code writes only Strings there)
     c.str = nullptr;
   }
   for (uint32_t m = callee.textSlots_; m; m &= m - 1) cells[__builtin_ctz(m)].clear();

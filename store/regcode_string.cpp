@@ -95,12 +95,7 @@ struct InText {
     --depth;
     refs = outerRefs;
   }
-  bool ok() const {
-    if (refs)
-      for (size_t i = from; i < code.size(); ++i)
-        if (code[i].op == OP_CALL) return false;
-    return true;
-  }
+  bool ok() const { return !refs || !CallsFrom(code, from); }
 };
 
 // A text read in place. whole: the bytes are all of rep (a local's rep may be null: "").
@@ -149,15 +144,12 @@ inline char CasedByte(char b, unsigned char letters) {
 // -1, 0 or 1 as the bytes of a (as its letters give them) sort before, with or after b's,
 // unsigned, a shorter text first when one starts the other.
 int ComparePieces(const Piece& a, const Piece& b) {
+  if (a.letters == CASE_KEEP && b.letters == CASE_KEEP) return CompareBytes(a.p, a.n, b.p, b.n);
   const size_t n = a.n < b.n ? a.n : b.n;
-  if (a.letters == CASE_KEEP && b.letters == CASE_KEEP) {
-    return CompareBytes(a.p, a.n, b.p, b.n);
-  } else {
-    for (size_t i = 0; i < n; ++i) {
-      const unsigned char x = (unsigned char)CasedByte(a.p[i], a.letters);
-      const unsigned char y = (unsigned char)CasedByte(b.p[i], b.letters);
-      if (x != y) return x < y ? -1 : 1;
-    }
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = (unsigned char)CasedByte(a.p[i], a.letters);
+    const unsigned char y = (unsigned char)CasedByte(b.p[i], b.letters);
+    if (x != y) return x < y ? -1 : 1;
   }
   return a.n < b.n ? -1 : a.n > b.n ? 1 : 0;
 }

@@ -212,6 +212,13 @@ inline bool IsRegType(unsigned char t) {
 inline bool ByRefArgument(const StackFrame& frame, int slot) {
   return frame.proc && slot < frame.proc->parmCount() && !frame.code->slot(slot).byValue;
 }
+// Whether code makes a call at or after from (a text read before would be read after it:
+// see InText).
+inline bool CallsFrom(const std::vector<RegCode::Instr>& code, size_t from) {
+  for (size_t i = from; i < code.size(); ++i)
+    if (code[i].op == OP_CALL) return true;
+  return false;
+}
 // A type whose registers hold Doubles (a Single's value is one).
 inline bool IsFloating(unsigned char t) { return t == kTypeDouble || t == kTypeFloat; }
 
