@@ -937,12 +937,21 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         OV_NEXT();
       }
       l_OP_STRFN:
-        if (p->w) {  // two whole texts compared, locals or literals (in the loop: the usual test)
+        if (p->w == 1) {  // two whole texts compared, locals or literals (in the loop: the usual test)
           const char *a, *b;
           size_t an, bn;
           if (!PlainText(vars, p[1], a, an) || !PlainText(vars, p[2], b, bn)) goto fail;
           RD.l = ComparisonHolds(p->slot, CompareBytes(a, an, b, bn)) ? -1 : 0;
           p += 2;  // its data
+          OV_NEXT();
+        }
+        if (p->w) {  // the same, one of them (or both) a Left, Right or Mid slice
+          const char *a, *b;
+          size_t an, bn;
+          const Instr* q = p + 1;
+          if (!SlicedText(vars, r, q, a, an) || !SlicedText(vars, r, q, b, bn)) goto fail;
+          RD.l = ComparisonHolds(p->slot, CompareBytes(a, an, b, bn)) ? -1 : 0;
+          p += p->a;  // its data
           OV_NEXT();
         }
         if (!RegStringFunction(*fp, p, r)) goto fail;

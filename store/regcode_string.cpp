@@ -206,36 +206,7 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
       return true;
     }
   }
-  t.whole = true;
-  switch (in.b) {
-    case SLICE_NONE:
-      return true;
-    case SLICE_LEFT:
-    case SLICE_RIGHT: {
-      const int32_t k = r[q++->a].l;
-      if (k < 0) return false;
-      const size_t m = (size_t)k < t.n ? (size_t)k : t.n;
-      if (in.b == SLICE_RIGHT) t.p += t.n - m;
-      t.whole = m == t.n;
-      t.n = m;
-      return true;
-    }
-    default: {  // Mid(s, start[, n])
-      const int32_t start = r[q++->a].l;
-      if (start < 1) return false;
-      const size_t b = (size_t)start - 1 < t.n ? (size_t)start - 1 : t.n;
-      size_t m = t.n - b;
-      if (in.b == SLICE_MID_LENGTH) {
-        const int32_t k = r[q++->a].l;
-        if (k < 0) return false;
-        if ((size_t)k < m) m = (size_t)k;
-      }
-      t.whole = m == t.n;
-      t.p += b;
-      t.n = m;
-      return true;
-    }
-  }
+  return SliceBytes(in.b, r, q, t.p, t.n, t.whole);
 }
 
 }  // namespace
@@ -361,9 +332,11 @@ bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
   type = kTypeShort;
   emit(OP_STRFN, reg, (int)data.size(), SFN_COMPARE, e->op() - BinaryOp::EQ);
   const auto plain = [](const RegCode::Instr& t) {
-    return (t.d == STXT_LOCAL || t.d == STXT_LITERAL) && t.b == SLICE_NONE && t.w == CASE_KEEP;
+    return (t.d == STXT_LOCAL || t.d == STXT_LITERAL) && t.w == CASE_KEEP;
   };
-  if (data.size() == 2 && plain(data[0]) && plain(data[1])) code_.code_.back().w = 1;  // see PlainText
+  bool plainTexts = true;
+  for (const RegCode::Instr& t : data) plainTexts = plainTexts && (t.op != OP_STXT || plain(t));
+  if (plainTexts) code_.code_.back().w = data.size() == 2 ? 1 : 2;  // see PlainText
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   return true;
 }

@@ -77,10 +77,44 @@ inline bool ComparisonHolds(int op, int c) {
                                     {true, false, false}, {false, true, true}, {true, true, false}};
   return kHolds[op][c + 1];
 }
-// An OP_STRFN comparison whose w is set compares two whole texts, each a String local or a
-// literal, as they are (its two OP_STXTs follow it). Their bytes; false: the local holds
-// no String (the unit then runs as a tree).
-inline bool PlainText(ValueCell* const* vars, const RegCode::Instr& in, const char*& p, size_t& n) {
+// The slice kind b (a StringSliceKind) of the n bytes at p, its integer arguments read from
+// the registers of the OP_SREGs at q (q moves past them): p and n become the slice's, whole
+// whether it is all of them. false: an argument out of range (the tree raises the error).
+__attribute__((always_inline)) inline bool SliceBytes(unsigned char b, const Reg* r, const RegCode::Instr*& q,
+                                                      const char*& p, size_t& n, bool& whole) {
+  whole = true;
+  if (b == SLICE_NONE) return true;
+  if (b == SLICE_LEFT || b == SLICE_RIGHT) {
+    const int32_t k = r[q++->a].l;
+    if (k < 0) return false;
+    const size_t m = (size_t)k < n ? (size_t)k : n;
+    if (b == SLICE_RIGHT) p += n - m;
+    whole = m == n;
+    n = m;
+    return true;
+  }
+  // Mid(s, start[, length])
+  const int32_t start = r[q++->a].l;
+  if (start < 1) return false;
+  const size_t from = (size_t)start - 1 < n ? (size_t)start - 1 : n;
+  size_t m = n - from;
+  if (b == SLICE_MID_LENGTH) {
+    const int32_t k = r[q++->a].l;
+    if (k < 0) return false;
+    if ((size_t)k < m) m = (size_t)k;
+  }
+  whole = m == n;
+  p += from;
+  n = m;
+  return true;
+}
+// An OP_STRFN comparison whose w is set compares two texts, each a String local or a
+// literal, in its own case, in the dispatch loop (the usual test in a loop): w 1 when both
+// are whole (PlainText reads each), 2 when one is a Left, Right or Mid slice (SlicedText).
+// The bytes of a whole text; false: the local holds no String (the unit then runs as a
+// tree).
+__attribute__((always_inline)) inline bool PlainText(ValueCell* const* vars, const RegCode::Instr& in,
+                                                     const char*& p, size_t& n) {
   if (in.d == STXT_LITERAL) {
     const ValStringRep* t = InstrPtr<ValStringRep>(in);
     p = t->c_str();
@@ -92,6 +126,14 @@ inline bool PlainText(ValueCell* const* vars, const RegCode::Instr& in, const ch
   p = c->text();
   n = c->textLength();
   return true;
+}
+// The bytes of a text whose data starts at q, whole or sliced (q moves past its data);
+// false as PlainText, or a slice's argument is out of range.
+__attribute__((always_inline)) inline bool SlicedText(ValueCell* const* vars, const Reg* r,
+                                                      const RegCode::Instr*& q, const char*& p, size_t& n) {
+  const RegCode::Instr& in = *q++;
+  bool whole;
+  return PlainText(vars, in, p, n) && SliceBytes(in.b, r, q, p, n, whole);
 }
 
 // Runs the OP_STRFN or OP_SSTORE at p with the registers r; false: nothing was done, the

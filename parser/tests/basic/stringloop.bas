@@ -446,3 +446,63 @@ Function T() As String
  T = s
 End Function
 ' error: Type mismatch: 'a' is not a number @5
+
+Function T() As String
+ Dim s As String, u As String, x As String, i As Long, k As Long, n(5) As Long
+ s = "abcab"
+ u = "ab"
+ For i = 0 To 6
+  If Left(s, i) = u Then n(0) = n(0) + 1
+  If Right(s, i) <> u Then n(1) = n(1) + 1
+  If Mid(s, i + 1, 2) > u Then n(2) = n(2) + 1
+  If Mid(s, i + 1) < "b" Then n(3) = n(3) + 1
+  If Left(s, i) >= Right(s, i) Then n(4) = n(4) + 1
+  If "c" <= Mid(s, i + 1, 1) Then n(5) = n(5) + 1
+  x = x & IIf(Mid(s, i + 1, 1) = "", "-", "+")
+ Next i
+ For k = 0 To 5
+  x = x & "|" & n(k)
+ Next k
+ T = x
+End Function
+' expect: +++++--|1|6|3|4|4|1
+
+Function T() As Long
+ Dim s As String, i As Long, n As Long
+ s = "abc"
+ For i = 2 To -1 Step -1
+  If Left(s, i) = "a" Then n = n + 1
+ Next i
+ T = n
+End Function
+' error: Invalid @5
+
+Function T() As Long
+ Dim s As String, i As Long, n As Long
+ s = "abc"
+ For i = 2 To -1 Step -1
+  If "c" = Right(s, i) Then n = n + 1
+ Next i
+ T = n
+End Function
+' error: Invalid @5
+
+Function T() As Long
+ Dim s As String, i As Long, n As Long
+ s = "abc"
+ For i = 3 To 0 Step -1
+  If Mid(s, i, 1) <> s Then n = n + 1
+ Next i
+ T = n
+End Function
+' error: Invalid @5
+
+Function T() As Long
+ Dim s As String, i As Long, n As Long
+ s = "abc"
+ For i = 1 To 3
+  If Mid(s, 1, 2 - i) = "a" Then n = n + 1
+ Next i
+ T = n
+End Function
+' error: Invalid @5
