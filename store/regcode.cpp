@@ -183,9 +183,12 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
   return hasCalls_ ? run<true>(frame, out) : run<false>(frame, out);
 }
 
-// The registers of a pure callee. One set serves every loop: a pure callee runs nothing
-// else, so two never run at once.
+// The registers of a pure callee, and the cells and slots of its text slots (see
+// GiveTexts). One set serves every loop: a pure callee runs nothing else, so two never run
+// at once.
 static Reg s_pureRegs[RegCode::kMaxRegs];
+static ValueCell s_pureCells[32];
+static ValueCell* s_pureVars[32];
 
 template <bool kCalls>
 int RegCode::run(StackFrame& frame, Reg* out) {
@@ -855,10 +858,15 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           // write back or read again. The callee's code runs here on the spare registers
           // until its OP_RET (or a failure, see fail).
           const RegCode* callee = typed;
-          if (callee && callee->resultType_ == p->b && g_frameDepth < kMaxCallDepth &&
+          if (callee && callee->gives(p->b) && g_frameDepth < kMaxCallDepth &&
               ((callee->pure_ && p->b) || (callee->storesLast_ && !(p[1].w & 1) && callMe == fp->me &&
                                            !(members && !self->heldMembers_.empty())))) {
             RegCallRegisters(*callee, *fp, p, r, s_pureRegs);
+            if (callee->textSlots_) {
+              if (!GiveTexts(*callee, *fp, p, r, self->argTexts(), s_pureCells, s_pureVars, true))
+                goto fail;  // a text not given: the tree makes the call
+              vars = s_pureVars;
+            }
             pureAt = p;
             pureCode = self;
             pureR = r;
@@ -937,7 +945,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         OV_NEXT();
       }
       l_OP_STRFN:
-        if (p->w == 1) {  // two whole texts compared, locals or literals (in the loop: the usual test)
+        if (p->w == PLAIN_WHOLE) {  // two whole texts compared (in the loop: the usual test)
           const char *a, *b;
           size_t an, bn;
           if (!PlainText(vars, p[1], a, an) || !PlainText(vars, p[2], b, bn)) goto fail;
@@ -945,7 +953,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           p += 2;  // its data
           OV_NEXT();
         }
-        if (p->w) {  // the same, one of them (or both) a Left, Right or Mid slice
+        if (p->w == PLAIN_SLICES) {  // the same, one of them (or both) a slice
           const char *a, *b;
           size_t an, bn;
           const Instr* q = p + 1;
@@ -954,13 +962,21 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           p += p->a;  // its data
           OV_NEXT();
         }
-        if (!RegStringFunction(*fp, p, r)) goto fail;
+        if (p->w) {  // PLAIN_LENGTH
+          const char* a;
+          size_t an;
+          if (!PlainText(vars, p[1], a, an)) goto fail;
+          RD.l = (int32_t)an;
+          p += 1;  // its data
+          OV_NEXT();
+        }
+        if (!RegStringFunction(vars, p, r)) goto fail;
         p += p->a;  // its data
         OV_NEXT();
       l_OP_SSTORE:
         if (p->b >= SSTORE_ELEMENT
-                ? !RegElementStore(*fp, p, r)
-                : !(p->b == SSTORE_APPEND_LOCAL && RegAppendLocal(vars, p)) && !RegStringStore(*fp, p, r))
+                ? !RegElementStore(vars, p, r)
+                : !(p->b == SSTORE_APPEND_LOCAL && RegAppendLocal(vars, p)) && !RegStringStore(vars, p, r))
           goto fail;
         p += p->a;
         OV_NEXT();
@@ -974,7 +990,11 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         OV_NEXT();
       l_OP_RET:
         if (kCalls && pureAt) {
-          const Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
+          Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
+          if (self->textSlots_) {
+            LetTextsGo(*self, s_pureCells, &result);
+            vars = fp->vars;
+          }
           self = pureCode;
           r = pureR;
           base = pureBase;
@@ -1020,6 +1040,27 @@ int RegCode::run(StackFrame& frame, Reg* out) {
     poll : {
       // A backward jump whose turn it is to poll (with the cells up to date: the poll may
       // stop the run or attach a debugger, which then steps on from the jump's target).
+      if (kCalls && pureAt) {
+        // A pure callee has no frame to poll in: its call becomes one run in this loop,
+        // as a lean callee's would be, and its frame is made.
+        fp->line = pureAt[1].slot;  // (the caller's line, as a call sets it)
+        InLoopCall* call = RegCallPromote(*pureCode, *fp, pureAt, pureR, *self, r, s_pureCells, s_pureVars);
+        if (!call) goto fail;
+        call->prev = act;
+        call->p = pureAt;
+        call->base = pureBase;
+        call->mode = mode;
+        call->members = members;
+        RegCallMake(*call);  // (the frames of the lean callers it runs in too)
+        // What the callee could reach of the caller goes to its cells, as for any call.
+        pureCode->flush(*fp, pureR, members, call->aliasesKept ? pureCode->staticHeld_ : pureCode->callHeld_);
+        pureAt = nullptr;
+        act = call;
+        fp = &call->frame();
+        vars = fp->vars;
+        r = call->regs;
+        members = 0;  // (a callee run here holds no members)
+      }
       const size_t pc = (size_t)(p - base);
       if (kCalls && act && !act->made) {
         RegCallMake(*act);
@@ -1043,7 +1084,9 @@ int RegCode::run(StackFrame& frame, Reg* out) {
     }
     overflow:
       // A held For counter stepped past its type (in a lean callee too: its frame is made
-      // first, to take the counters and tell the line).
+      // first, to take the counters and tell the line; a pure callee's call is made by the
+      // tree, which raises it).
+      if (kCalls && pureAt) goto fail;
       if (kCalls && act && !act->made) {
         RegCallMake(*act);
         vars = fp->vars;
@@ -1055,6 +1098,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       if (kCalls && pureAt) {
         // In a pure callee: back to its call, which the tree makes in full (raising the
         // error, if it is one, in the callee's frame).
+        if (self->textSlots_) {
+          LetTextsGo(*self, s_pureCells, nullptr);
+          vars = fp->vars;
+        }
         self = pureCode;
         r = pureR;
         base = pureBase;
@@ -1104,6 +1151,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
     }
     }
   } catch (...) {
+    // (Nothing a pure callee runs throws; its texts would be let go here if it did.)
+    if (kCalls && pureAt && self->textSlots_) LetTextsGo(*self, s_pureCells, nullptr);
     if (!act) throw;
     RegCallUnwind(act);
   }

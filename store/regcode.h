@@ -179,11 +179,13 @@ class RegCode {
   // a call's argument positions (-1: none), and the held result's register (-1: none) and
   // type.
   bool inLoop_ = false;
-  // Pure besides: a block that only computes in registers (no cells, calls, trees or
-  // backward jumps) and writes no by-reference argument (given a variable, the register is
-  // a copy of it). Nothing else runs while it runs and any failure changes nothing, so a
-  // call of it needs no frame: the caller's loop runs it on spare registers, and when an
-  // instruction fails the caller's unit runs as a tree (which makes the call in full).
+  // Pure besides: a block that only computes in registers (no cells but the text slots
+  // below, no calls or trees), and writes no by-reference argument (given a variable, the
+  // register is a copy of it) and no text cell but its String result. Nothing else runs
+  // while it runs and any failure changes nothing, so a call of it needs no frame: the
+  // caller's loop runs it on spare registers and text cells, and when an instruction fails
+  // the caller's unit runs as a tree (which makes the call in full). It may loop: at a poll
+  // its call is made one with a frame (RegCallPromote), as a lean callee's would be.
   bool pure_ = false;
   // Pure but for one store of a plain data member of the object called, after which the
   // code ends (every store is followed by the end): a call of it changes nothing until its
@@ -204,6 +206,9 @@ class RegCode {
   // the text, the result an empty String. The code writes no other text cell (textsOnly).
   uint32_t textSlots_ = 0;
   int textResult_ = -1;  // the result's slot among them (-1: none)
+  // Whether a call whose result is of type t (0: none) may take the result this code
+  // leaves: in its held result's register, or as its String result's count.
+  bool gives(unsigned char t) const { return textResult_ >= 0 ? t == kTypeString : resultType_ == t; }
   // The data of the calls' text arguments (argTexts_).
   const Instr* argTexts() const { return argTexts_.data(); }
   // A Sub's block (its frames are FRM_PROCEDURE).

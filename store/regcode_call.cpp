@@ -467,10 +467,8 @@ void RegCallResult(InLoopCall& call, Reg& result) {
   TakeResult(*f.vars[f.code->resultSlot()], call.p->b, result);
 }
 
-bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, const Reg* r) {
-  const RegCode& callee = *call.callee;
-  ValueCell* cells = call.cells();
-  ValueCell** vars = reinterpret_cast<ValueCell**>(cells + callee.frameSlots_);
+bool GiveTexts(const RegCode& callee, const StackFrame& caller, const RegCode::Instr* p, const Reg* r,
+               const RegCode::Instr* texts, ValueCell* cells, ValueCell** vars, bool borrow) {
   const RegCode::Instr* args = p + 2;
   for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
     const int s = __builtin_ctz(m);
@@ -478,18 +476,62 @@ bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, co
     vars[s] = &cells[s];
     if (s >= p->a) continue;  // the result
     const RegCode::Instr& a = args[s];
-    if (a.d == CARG_ALIAS) {
+    if (a.d == CARG_ALIAS || (borrow && a.d != CARG_TEXT && a.slot >= 0)) {
       vars[s] = caller.vars[a.slot];
       continue;
     }
-    if (!TakeArgumentText(caller, a, r, call.code->argTexts(), cells[s].str)) {
+    if (!TakeArgumentText(caller, a, r, texts, cells[s].str)) {
       for (uint32_t done = callee.textSlots_ & ((1u << s) - 1); done; done &= done - 1)
         cells[__builtin_ctz(done)].clear();
       return false;
     }
   }
-  call.frame().vars = vars;
   return true;
+}
+
+InLoopCall* RegCallPromote(RegCode& code, StackFrame& caller, const RegCode::Instr* p, Reg* r,
+                           const RegCode& callee, const Reg* regs, ValueCell* cells, ValueCell** vars) {
+  InterObjRep* me = CallTarget(caller, p);
+  InLoopCall* call =
+      me ? RegCallEnter(code, caller, p, r, InstrPtr<InterProcField>(p[0]), me, &callee) : nullptr;
+  if (!call) return nullptr;
+  if (call->callee != &callee) {  // its by-reference arguments would need other code
+    ValueStack::release(call->mark);
+    --g_frameDepth;
+    return nullptr;
+  }
+  CopyRegs(call->regs, regs, RegCode::kMaxRegs);
+  ValueCell* own = call->cells();
+  ValueCell** slots = reinterpret_cast<ValueCell**>(own + callee.frameSlots_);
+  const RegCode::Instr* args = p + 2;
+  // The locals lent by value first: a share of each (the only step that can fail).
+  uint32_t shared = 0;
+  for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
+    const int s = __builtin_ctz(m);
+    own[s] = callee.frameTemplate_[s];
+    slots[s] = &own[s];
+    if (vars[s] == &cells[s] || args[s].d == CARG_ALIAS) continue;
+    if (!(own[s].str = ShareArgument(vars[s]->str))) {
+      for (; shared; shared &= shared - 1) own[__builtin_ctz(shared)].clear();
+      ValueStack::release(call->mark);
+      --g_frameDepth;
+      return nullptr;
+    }
+    shared |= 1u << s;
+  }
+  // The callee's own cells move into the record; a parameter by reference keeps the
+  // caller's cell.
+  for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
+    const int s = __builtin_ctz(m);
+    if (vars[s] == &cells[s]) {
+      own[s] = cells[s];
+      cells[s] = callee.frameTemplate_[s];  // (counts moved: nothing there to let go)
+    } else if (args[s].d == CARG_ALIAS) {
+      slots[s] = vars[s];
+    }
+  }
+  call->frame().vars = slots;
+  return call;
 }
 
 void RegCallMake(InLoopCall& newest) {

@@ -318,17 +318,28 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
   g_frameTop = &f;
   call.made = true;
 }
-// A lean callee's text slots (RegCode::textSlots_) set up without its frame: the frame's
-// slots point at them, the others are made with the frame if it is (RegCallMake). A String
-// parameter given a local by reference gets the local's cell, any other a cell of its own
-// holding a share of the text or the text its texts make; the result gets an empty String.
-// false when an argument cannot be given (TakeArgumentText): nothing is held then.
-bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, const Reg* r);
-// The cells of a lean callee's text slots let go, when its frame was never made; its String
-// result, if it has one, goes to result first as a count (result null: it goes too).
-__attribute__((always_inline)) inline void LeaveLeanTexts(InLoopCall& call, Reg* result) {
-  const RegCode& callee = *call.callee;
+// A callee's text slots (RegCode::textSlots_) for the call at p, in cells (by frame slot)
+// and vars, the slots pointing at them: a String parameter given a local by reference gets
+// the local's cell, any other a cell of its own holding a share of the text or the text its
+// texts make (texts: the caller's argTexts_); the result gets an empty String. borrow (a
+// pure callee, which calls nothing and writes no parameter): a local given by value lends
+// its cell too, as nothing can change it while the callee runs. Every text slot's own cell
+// is set, so LetTextsGo may clear them all. false when an argument cannot be given
+// (TakeArgumentText): nothing is held then.
+bool GiveTexts(const RegCode& callee, const StackFrame& caller, const RegCode::Instr* p, const Reg* r,
+               const RegCode::Instr* texts, ValueCell* cells, ValueCell** vars, bool borrow);
+// A lean callee's text slots set up without its frame (GiveTexts into its cells): the
+// frame's slots point at them, the others are made with the frame if it is (RegCallMake).
+inline bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, const Reg* r) {
   ValueCell* cells = call.cells();
+  ValueCell** vars = reinterpret_cast<ValueCell**>(cells + call.callee->frameSlots_);
+  if (!GiveTexts(*call.callee, caller, p, r, call.code->argTexts(), cells, vars, false)) return false;
+  call.frame().vars = vars;
+  return true;
+}
+// The cells GiveTexts set up for callee let go; its String result, if it has one, goes to
+// result first as a count (result null: it goes too).
+__attribute__((always_inline)) inline void LetTextsGo(const RegCode& callee, ValueCell* cells, Reg* result) {
   if (result && callee.textResult_ >= 0) {
     ValueCell& c = cells[callee.textResult_];
     result->p = c.str;  // (text code writes only Strings there)
@@ -336,6 +347,19 @@ __attribute__((always_inline)) inline void LeaveLeanTexts(InLoopCall& call, Reg*
   }
   for (uint32_t m = callee.textSlots_; m; m &= m - 1) cells[__builtin_ctz(m)].clear();
 }
+// The cells of a lean callee's text slots let go, when its frame was never made.
+__attribute__((always_inline)) inline void LeaveLeanTexts(InLoopCall& call, Reg* result) {
+  LetTextsGo(*call.callee, call.cells(), result);
+}
+// A pure callee that reached a poll (it has no frame to poll in), running on the registers
+// regs and the text cells and slots GiveTexts set up in cells and vars for the call at p of
+// code (run on caller with the registers r): its call made one run in the caller's loop, as
+// RegCallEnter makes it, with the callee's registers as they are and its text slots in the
+// record (a local lent by value given a share now). The caller fills in where it goes on
+// and makes the frame (RegCallMake). Null when that cannot be done (no memory, the call
+// would take other code): nothing has changed then, the pure cells are as they were.
+InLoopCall* RegCallPromote(RegCode& code, StackFrame& caller, const RegCode::Instr* p, Reg* r,
+                           const RegCode& callee, const Reg* regs, ValueCell* cells, ValueCell** vars);
 // The frames of a lean callee that needs its frame after all (out of the dispatch loop), and
 // of the lean callers it runs in whose frames wait too: a lean callee calling another lean
 // one leaves its own frame unmade (nothing reads it while only registers are computed), so

@@ -660,6 +660,10 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
           code->textSlots_ = 0;
           code->textResult_ = -1;
         }
+        code->pure_ = code->inLoop_ && (code->resultReg_ >= 0 || code->textResult_ >= 0) &&
+                      code->onlyRegisters(REGS_PURE);
+        code->storesLast_ = code->inLoop_ && !code->pure_ && (code->resultReg_ >= 0 || code->sub_) &&
+                            code->onlyRegisters(REGS_STORES_LAST);
       }
       code->findWrittenRefs(frame);
       return code;
@@ -693,8 +697,6 @@ void RegCode::makeImage(const ProcCode& proc) {
   }
   sub_ = proc.resultSlot() < 0;
   inLoop_ = true;
-  pure_ = resultReg_ >= 0 && onlyRegisters(REGS_PURE);
-  storesLast_ = !pure_ && (resultReg_ >= 0 || sub_) && onlyRegisters(REGS_STORES_LAST);
 }
 
 bool RegCode::findTextSlots(const StackFrame& frame) {
@@ -755,25 +757,29 @@ bool RegCode::holdingMembersPays() const {
 
 bool RegCode::onlyRegisters(RegisterScope scope) const {
   const bool calls = scope == REGS_CALLS;
+  // Pure and lean code may loop and use texts; code that stores last only computes, forward.
+  const bool loops = scope != REGS_STORES_LAST;
   int stores = 0;
   // (The texts of the calls' String arguments are read from the frame too.)
   if (calls && !textSlotsOnly(argTexts_.data(), argTexts_.size())) return false;
-  // No cells but the text slots, and forward jumps only in pure code (no poll): every
-  // instruction either goes on, calls, or fails (the tree then runs the unit). Lean code
-  // may loop: the poll makes its frame first.
+  // No cells but the text slots: every instruction either goes on, calls, or fails (the
+  // tree then runs the unit). At a poll lean and pure code make their frames first.
   for (size_t i = 0; i < code_.size(); ++i) {
     const Instr& in = code_[i];
     switch (in.op) {
       case OP_JMPB:
       case OP_FORTESTR:
       case OP_FORNEXTR:
-        if (!calls) return false;
+        if (!loops) return false;
+        if (!calls && in.op == OP_FORNEXTR)
+          for (const Held& h : refHeld_)
+            if (in.d == h.reg) return false;  // a by-reference argument counts
         continue;
       case OP_STRFN:
       case OP_SSTORE:
       case OP_SCHR:
       case OP_SMOVE:
-        if (!calls || !textsOnly(i)) return false;
+        if (!loops || !textsOnly(i)) return false;
         if (in.op == OP_STRFN || in.op == OP_SSTORE) i += in.a;  // its data
         continue;
       case OP_K:
@@ -800,7 +806,7 @@ bool RegCode::onlyRegisters(RegisterScope scope) const {
       case OP_JLTL:
       case OP_JGEL:
       case OP_JLEL:
-        if (!calls && (size_t)in.slot <= i) return false;
+        if (!loops && (size_t)in.slot <= i) return false;
         break;
       case OP_CALL:
         if (!calls) return false;

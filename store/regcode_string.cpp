@@ -313,6 +313,8 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
   reg = newReg();
   if (reg < 0 || !in.ok()) return false;
   emit(OP_STRFN, reg, (int)data.size(), fn);
+  if (fn == SFN_LEN && data.size() == 1 && PlainTextData(data[0]) && data[0].b == SLICE_NONE)
+    code_.code_.back().w = PLAIN_LENGTH;
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   return true;
 }
@@ -331,12 +333,9 @@ bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
   if (reg < 0) return false;
   type = kTypeShort;
   emit(OP_STRFN, reg, (int)data.size(), SFN_COMPARE, e->op() - BinaryOp::EQ);
-  const auto plain = [](const RegCode::Instr& t) {
-    return (t.d == STXT_LOCAL || t.d == STXT_LITERAL) && t.w == CASE_KEEP;
-  };
-  bool plainTexts = true;
-  for (const RegCode::Instr& t : data) plainTexts = plainTexts && (t.op != OP_STXT || plain(t));
-  if (plainTexts) code_.code_.back().w = data.size() == 2 ? 1 : 2;  // see PlainText
+  bool plain = true, whole = data.size() == 2;
+  for (const RegCode::Instr& t : data) plain = plain && (t.op != OP_STXT || PlainTextData(t));
+  if (plain) code_.code_.back().w = whole ? PLAIN_WHOLE : PLAIN_SLICES;
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   return true;
 }
@@ -474,20 +473,20 @@ bool RegCompiler::stringAssign(Assignment* a) {
 
 // --- running -----------------------------------------------------------------------------
 
-bool RegStringFunction(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
+bool RegStringFunction(ValueCell* const* vars, const RegCode::Instr* p, Reg* r) {
   const RegCode::Instr* q = p + 1;
   Piece s, f;
   switch (p->b) {
     case SFN_LEN:
-      if (!ReadText(frame.vars, r, q, s)) return false;
+      if (!ReadText(vars, r, q, s)) return false;
       r[p->d].l = (int32_t)s.n;
       return true;
     case SFN_ASC:
-      if (!ReadText(frame.vars, r, q, s) || s.n == 0) return false;
+      if (!ReadText(vars, r, q, s) || s.n == 0) return false;
       r[p->d].l = (unsigned char)s.p[0];
       return true;
     case SFN_COMPARE: {
-      if (!ReadText(frame.vars, r, q, s) || !ReadText(frame.vars, r, q, f)) return false;
+      if (!ReadText(vars, r, q, s) || !ReadText(vars, r, q, f)) return false;
       r[p->d].l = ComparisonHolds(p->slot, ComparePieces(s, f)) ? -1 : 0;
       return true;
     }
@@ -497,7 +496,7 @@ bool RegStringFunction(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
         start = r[q++->a].l;
         if (start < 1) return false;
       }
-      if (!ReadText(frame.vars, r, q, s) || !ReadText(frame.vars, r, q, f)) return false;
+      if (!ReadText(vars, r, q, s) || !ReadText(vars, r, q, f)) return false;
       r[p->d].l = FindBytes(s.p, s.n, f.p, f.n, (size_t)start);
       return true;
     }
@@ -584,18 +583,17 @@ ValStringRep* ShareArgumentCopy(ValStringRep* s) {
   }
 }
 
-bool RegElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
+bool RegElementStore(ValueCell* const* vars, const RegCode::Instr* p, Reg* r) {
   const RegCode::Instr* q = p + 1;
   ValStringRep** at;
   const int32_t i = r[q++->a].l;
-  if (!(p->b == SSTORE_CACHED ? CachedElement(r, p->slot, i, at)
-                              : StringElement(*frame.vars[p->slot], i, at)))
+  if (!(p->b == SSTORE_CACHED ? CachedElement(r, p->slot, i, at) : StringElement(*vars[p->slot], i, at)))
     return false;
   Piece texts[kMaxTexts];
   const int count = p->d;
   size_t need;
   bool cased;
-  if (!ReadTexts(frame.vars, r, q, texts, count, need, cased)) return false;
+  if (!ReadTexts(vars, r, q, texts, count, need, cased)) return false;
   ValStringRep* old = *at;
   const bool share = count == 1 && texts[0].whole && !cased;  // as the tree shares it
   if (!share && need > 1 && old && old->count() == 1 && need <= old->capacity()) {
@@ -620,8 +618,8 @@ bool RegElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   return true;
 }
 
-bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
-  ValueCell* const dst = frame.vars[p->slot];
+bool RegStringStore(ValueCell* const* vars, const RegCode::Instr* p, Reg* r) {
+  ValueCell* const dst = vars[p->slot];
   if (dst->type != kTypeString) return false;
   ValStringRep* h = dst->str;
   if ((p->b == SSTORE_APPEND || p->b == SSTORE_APPEND_LOCAL) && p->d == 2 && h && h->count() == 1) {
@@ -629,7 +627,7 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
     // else holds, when it has room: the one text read, then copied.
     const RegCode::Instr* q = p + 2;
     Piece t;
-    if (!ReadText(frame.vars, r, q, t)) return false;
+    if (!ReadText(vars, r, q, t)) return false;
     if (h->growInPlace(h->length() + t.n)) {
       CopyCased(h->extendInPlace(t.n), t.p, t.n, t.letters);
       return true;
@@ -639,7 +637,7 @@ bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r) {
   const int count = p->d;
   size_t need;
   bool cased;
-  if (!ReadTexts(frame.vars, r, p + 1, texts, count, need, cased)) return false;
+  if (!ReadTexts(vars, r, p + 1, texts, count, need, cased)) return false;
   if (count == 1 && texts[0].whole && !cased) {
     dst->setString(texts[0].rep);  // shared, as the tree's assignment shares it
     return true;

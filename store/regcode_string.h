@@ -108,9 +108,18 @@ __attribute__((always_inline)) inline bool SliceBytes(unsigned char b, const Reg
   n = m;
   return true;
 }
-// An OP_STRFN comparison whose w is set compares two texts, each a String local or a
-// literal, in its own case, in the dispatch loop (the usual test in a loop): w 1 when both
-// are whole (PlainText reads each), 2 when one is a Left, Right or Mid slice (SlicedText).
+// An OP_STRFN whose texts are String locals or literals in their own case runs in the
+// dispatch loop (its usual uses in a loop: a test, a length), as its w says.
+enum StringFnPlain : unsigned char {
+  PLAIN_NONE,    // the general way (RegStringFunction)
+  PLAIN_WHOLE,   // a comparison of two whole texts (PlainText reads each)
+  PLAIN_SLICES,  // a comparison, one text or both a Left, Right or Mid slice (SlicedText)
+  PLAIN_LENGTH   // Len of one whole text
+};
+// Whether the text data t (an OP_STXT) is of a local or a literal, in its own case.
+inline bool PlainTextData(const RegCode::Instr& t) {
+  return (t.d == STXT_LOCAL || t.d == STXT_LITERAL) && t.w == CASE_KEEP;
+}
 // The bytes of a whole text; false: the local holds no String (the unit then runs as a
 // tree).
 __attribute__((always_inline)) inline bool PlainText(ValueCell* const* vars, const RegCode::Instr& in,
@@ -136,14 +145,14 @@ __attribute__((always_inline)) inline bool SlicedText(ValueCell* const* vars, co
   return PlainText(vars, in, p, n) && SliceBytes(in.b, r, q, p, n, whole);
 }
 
-// Runs the OP_STRFN or OP_SSTORE at p with the registers r; false: nothing was done, the
-// unit must run as a tree.
-bool RegStringFunction(StackFrame& frame, const RegCode::Instr* p, Reg* r);
-bool RegStringStore(StackFrame& frame, const RegCode::Instr* p, Reg* r);
+// Runs the OP_STRFN or OP_SSTORE at p with the registers r on the frame slots vars; false:
+// nothing was done, the unit must run as a tree.
+bool RegStringFunction(ValueCell* const* vars, const RegCode::Instr* p, Reg* r);
+bool RegStringStore(ValueCell* const* vars, const RegCode::Instr* p, Reg* r);
 // OP_SSTORE into an element (SSTORE_ELEMENT, SSTORE_CACHED): a new text (or a share of the
 // one text assigned), the old one let go only after the texts, which may be in it, were
 // read; an element whose text is its own is written over when no text is read from it.
-bool RegElementStore(StackFrame& frame, const RegCode::Instr* p, Reg* r);
+bool RegElementStore(ValueCell* const* vars, const RegCode::Instr* p, Reg* r);
 // OP_SSTORE's b: 0 a String local's plain assignment; SSTORE_APPEND when the first text
 // is the target itself, SSTORE_APPEND_LOCAL when that assignment is "s = s & t" of two
 // String locals; SSTORE_ELEMENT when the target is element i of the one-dimensional

@@ -247,3 +247,161 @@ Function T() As String
  T = n
 End Function
 ' expect: 228
+
+' Functions that only compute, read their String parameters and build their String result
+' run on spare registers and cells, with no frame at all: a parameter given by value reads
+' the caller's own cell, even when the result goes back into that variable; a failure after
+' the result was built lets it go, and the tree makes the call again.
+Function Wrap2(ByVal s As String) As String
+ Wrap2 = "<" & s & ">"
+End Function
+
+Function Pair(a As String, ByVal b As String) As String
+ Pair = a & "," & b
+End Function
+
+Function Tail(ByVal s As String, ByVal k As Long) As String
+ Tail = "=" & s
+ Tail = Tail & Mid(s, k, 1)
+End Function
+
+Function T() As String
+ Dim w As String, v As String, i As Long
+ w = "a"
+ For i = 1 To 3
+  w = Wrap2(w)
+  v = Pair(w, w)
+ Next i
+ T = w & "|" & v & "|" & Tail(w, 2) & "|" & Tail(v, 20)
+End Function
+' expect: <<<a>>>|<<<a>>>,<<<a>>>|=<<<a>>><|=<<<a>>>,<<<a>>>
+
+Function Tail(ByVal s As String, ByVal k As Long) As String
+ Tail = "=" & s
+ Tail = Tail & Mid(s, k, 1)
+End Function
+
+Function T() As String
+ Dim w As String, i As Long
+ w = "abc"
+ For i = 3 To 0 Step -1
+  w = Tail(w, i)
+ Next i
+ T = w
+End Function
+' error: Invalid value for 'start'. @3
+
+' Numeric Functions that loop: short loops run without a frame, a long one goes as far as it
+' may without polling, then the tree makes the call in full; an overflow inside is raised
+' on the callee's line.
+Function SumTo(ByVal n As Long) As Long
+ Dim i As Long, s As Long
+ For i = 1 To n
+  s = s + i
+ Next i
+ SumTo = s
+End Function
+
+Function Halves(ByVal x As Double) As Long
+ Dim k As Long
+ Do While x > 1
+  x = x / 2
+  k = k + 1
+ Loop
+ Halves = k
+End Function
+
+Function Tally(ByVal n As Long) As Long
+ Dim i As Long
+ For i = 1 To n
+  Tally = Tally + 1
+ Next i
+End Function
+
+Function T() As String
+ Dim i As Long, n As Long, a(1 To 3) As Long
+ a(1) = 5
+ For i = 1 To 3
+  n = n + SumTo(i * 3) + Halves(1024 * i) + a(1) + SumTo(30000) + Tally(100000 * i)
+ Next i
+ T = n & "|" & SumTo(60000)
+End Function
+' expect: 1350645120|1800030000
+
+Function SumTo(ByVal n As Long) As Long
+ Dim i As Long, s As Long
+ For i = 1 To n
+  s = s + i
+ Next i
+ SumTo = s
+End Function
+
+Function T() As Long
+ Dim i As Long, n As Long
+ For i = 10 To 90000 Step 20000
+  n = SumTo(i)
+ Next i
+ T = n
+End Function
+' error: Overflow @4
+
+' Such a Function looping long enough to poll: at the poll its call is given a frame, the
+' text it was lent by value shared then, from a caller that has no frame yet either.
+Function Hits(ByVal s As String, ByVal c As String) As Long
+ Dim k As Long, i As Long, n As Long
+ For k = 1 To 300
+  For i = 1 To Len(s)
+   If Mid(s, i, 1) = c Then n = n + 1
+  Next i
+ Next k
+ Hits = n
+End Function
+
+Function Both(ByVal s As String, ByVal c As String) As Long
+ Both = Hits(s, c) * 1000 + Hits(s & c, c)
+End Function
+
+Function T() As String
+ Dim w As String, v As String, i As Long, n As Long
+ w = "abcb"
+ v = "b"
+ For i = 1 To 4
+  n = n + Hits(w, v) + Both(w, v)
+  v = Mid(w, i, 1)
+ Next i
+ T = n & "|" & w & "|" & v
+End Function
+' expect: 1804800|abcb|b
+
+Function Tally(ByVal n As Long) As Long
+ Dim i As Long
+ For i = 1 To n
+  Tally = Tally + 1
+ Next i
+End Function
+
+Function L1(ByVal n As Long) As Long
+ L1 = Tally(n) + 1
+End Function
+
+Function Cnt(ByVal s As String, ByVal c As String) As Long
+ Dim i As Long, n As Long
+ For i = 1 To 300
+  If Mid(s, 1 + i Mod 3, 1) = c Then n = n + 1
+ Next i
+ Cnt = n
+End Function
+
+Function L2(ByVal s As String) As Long
+ L2 = Cnt(s, "b") + 1
+End Function
+
+Function T() As Long
+ Dim i As Long, n As Long, w As String
+ w = "abc"
+ For i = 1 To 20
+  n = n + L1(i * 10) + L2(w)
+ Next i
+ T = n
+End Function
+' expect: 4140
