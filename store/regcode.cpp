@@ -171,6 +171,10 @@ __attribute__((always_inline)) inline void RegCode::flush(StackFrame& frame, con
   if (members && !heldMembers_.empty()) flushMembers(frame, r);
 }
 
+void RegCode::flushForCall(StackFrame& frame, const Reg* r, bool members, bool aliasesKept) {
+  flush(frame, r, members, aliasesKept ? staticHeld_ : callHeld_);
+}
+
 void RegCode::raise(StackFrame& frame, const Reg* r, bool members, int mode, size_t pc, int what) {
   flush(frame, r, members, held_);
   const int32_t u = pc < unitAt_[mode].size() ? unitAt_[mode][pc] : -1;
@@ -183,12 +187,9 @@ int RegCode::exec(StackFrame& frame, Reg* out) {
   return hasCalls_ ? run<true>(frame, out) : run<false>(frame, out);
 }
 
-// The registers of a pure callee, and the cells and slots of its text slots (see
-// GiveTexts). One set serves every loop: a pure callee runs nothing else, so two never run
-// at once.
+// The registers of a pure callee. One set serves every loop: a pure callee runs nothing
+// else, so two never run at once (its text slots: PureTexts).
 static Reg s_pureRegs[RegCode::kMaxRegs];
-static ValueCell s_pureCells[32];
-static ValueCell* s_pureVars[32];
 
 template <bool kCalls>
 int RegCode::run(StackFrame& frame, Reg* out) {
@@ -863,9 +864,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
                                            !(members && !self->heldMembers_.empty())))) {
             RegCallRegisters(*callee, *fp, p, r, s_pureRegs);
             if (callee->textSlots_) {
-              if (!GiveTexts(*callee, *fp, p, r, self->argTexts(), s_pureCells, s_pureVars, true))
+              if (!(vars = PureTexts(*callee, *fp, p, r, self->argTexts()))) {
+                vars = fp->vars;
                 goto fail;  // a text not given: the tree makes the call
-              vars = s_pureVars;
+              }
             }
             pureAt = p;
             pureCode = self;
@@ -992,7 +994,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         if (kCalls && pureAt) {
           Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
           if (self->textSlots_) {
-            LetTextsGo(*self, s_pureCells, &result);
+            LetPureTextsGo(*self, &result);
             vars = fp->vars;
           }
           self = pureCode;
@@ -1037,52 +1039,48 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       l_default:
         goto fail;
       }
-    poll : {
-      // A backward jump whose turn it is to poll (with the cells up to date: the poll may
-      // stop the run or attach a debugger, which then steps on from the jump's target).
-      if (kCalls && pureAt) {
-        // A pure callee has no frame to poll in: its call becomes one run in this loop,
-        // as a lean callee's would be, and its frame is made.
-        fp->line = pureAt[1].slot;  // (the caller's line, as a call sets it)
-        InLoopCall* call = RegCallPromote(*pureCode, *fp, pureAt, pureR, *self, r, s_pureCells, s_pureVars);
-        if (!call) goto fail;
-        call->prev = act;
-        call->p = pureAt;
-        call->base = pureBase;
-        call->mode = mode;
-        call->members = members;
-        RegCallMake(*call);  // (the frames of the lean callers it runs in too)
-        // What the callee could reach of the caller goes to its cells, as for any call.
-        pureCode->flush(*fp, pureR, members, call->aliasesKept ? pureCode->staticHeld_ : pureCode->callHeld_);
-        pureAt = nullptr;
-        act = call;
-        fp = &call->frame();
-        vars = fp->vars;
-        r = call->regs;
-        members = 0;  // (a callee run here holds no members)
+    poll:
+      // (Cold: the paths of the operations are kept free of the registers these need.)
+      __attribute__((cold));
+      {
+        // A backward jump whose turn it is to poll (with the cells up to date: the poll may
+        // stop the run or attach a debugger, which then steps on from the jump's target).
+        if (kCalls && pureAt) {
+          // A pure callee has no frame to poll in: its call becomes one run in this loop,
+          // as a lean callee's would be, and its frame is made.
+          InLoopCall* call =
+              RegCallPromote(*pureCode, *fp, pureAt, pureR, pureBase, mode, members, act, *self, r);
+          if (!call) goto fail;
+          pureAt = nullptr;
+          act = call;
+          fp = &call->frame();
+          vars = fp->vars;
+          r = call->regs;
+          members = 0;  // (a callee run here holds no members)
+        }
+        const size_t pc = (size_t)(p - base);
+        if (kCalls && act && !act->made) {
+          RegCallMake(*act);
+          vars = fp->vars;
+        }
+        self->flush(*fp, r, members, self->held_);
+        marked = nullptr;
+        fp->line = self->units_[(size_t)self->unitAt_[mode][pc]].line;
+        ExecPollNow();
+        OV_RELOAD();
+        const int want = g_execHookFlags ? 1 : 0;
+        if (want != mode) {
+          const int32_t to = self->alt_[mode][pc];
+          mode = want;
+          base = OV_FORM(mode);
+          p = base + to - 1;
+        } else {
+          p = base + p->slot - 1;
+        }
+        continue;
       }
-      const size_t pc = (size_t)(p - base);
-      if (kCalls && act && !act->made) {
-        RegCallMake(*act);
-        vars = fp->vars;
-      }
-      self->flush(*fp, r, members, self->held_);
-      marked = nullptr;
-      fp->line = self->units_[(size_t)self->unitAt_[mode][pc]].line;
-      ExecPollNow();
-      OV_RELOAD();
-      const int want = g_execHookFlags ? 1 : 0;
-      if (want != mode) {
-        const int32_t to = self->alt_[mode][pc];
-        mode = want;
-        base = OV_FORM(mode);
-        p = base + to - 1;
-      } else {
-        p = base + p->slot - 1;
-      }
-      continue;
-    }
     overflow:
+      __attribute__((cold));
       // A held For counter stepped past its type (in a lean callee too: its frame is made
       // first, to take the counters and tell the line; a pure callee's call is made by the
       // tree, which raises it).
@@ -1092,47 +1090,49 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         vars = fp->vars;
       }
       self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
-    fail : {
-      // The unit runs as a tree (on the cells), then the code goes on where it lands; the
-      // calls the unit already made give their results again instead of being made twice.
-      if (kCalls && pureAt) {
-        // In a pure callee: back to its call, which the tree makes in full (raising the
-        // error, if it is one, in the callee's frame).
-        if (self->textSlots_) {
-          LetTextsGo(*self, s_pureCells, nullptr);
+    fail:
+      __attribute__((cold));
+      {
+        // The unit runs as a tree (on the cells), then the code goes on where it lands; the
+        // calls the unit already made give their results again instead of being made twice.
+        if (kCalls && pureAt) {
+          // In a pure callee: back to its call, which the tree makes in full (raising the
+          // error, if it is one, in the callee's frame).
+          if (self->textSlots_) {
+            LetPureTextsGo(*self, nullptr);
+            vars = fp->vars;
+          }
+          self = pureCode;
+          r = pureR;
+          base = pureBase;
+          p = pureAt;
+          pureAt = nullptr;
+        }
+        if (kCalls && act && !act->made) {
+          RegCallMake(*act);  // the tree runs in the lean callee's frame
           vars = fp->vars;
         }
-        self = pureCode;
-        r = pureR;
-        base = pureBase;
-        p = pureAt;
-        pureAt = nullptr;
+        if (out) return kFail;
+        const size_t pc = (size_t)(p - base);
+        const int32_t unit = self->unitAt_[mode][pc];
+        size_t first = pc;
+        while (first > 0 && self->unitAt_[mode][first - 1] == unit) --first;
+        const Unit& u = self->units_[(size_t)unit];
+        self->flush(*fp, r, members, self->held_);
+        marked = nullptr;
+        fp->line = u.line;
+        const int32_t to = self->fallbackReplaying(*fp, u, base + first, p, r);
+        if (to < 0) {
+          if (!act) return -1 - to;
+          RegCallResult(*act, callResult);  // an Exit from the callee's body
+          goto leave;
+        }
+        mode = g_execHookFlags ? 1 : 0;
+        base = OV_FORM(mode);
+        p = base + self->rawTo_[mode][(size_t)to] - 1;
+        OV_RELOAD();
+        continue;
       }
-      if (kCalls && act && !act->made) {
-        RegCallMake(*act);  // the tree runs in the lean callee's frame
-        vars = fp->vars;
-      }
-      if (out) return kFail;
-      const size_t pc = (size_t)(p - base);
-      const int32_t unit = self->unitAt_[mode][pc];
-      size_t first = pc;
-      while (first > 0 && self->unitAt_[mode][first - 1] == unit) --first;
-      const Unit& u = self->units_[(size_t)unit];
-      self->flush(*fp, r, members, self->held_);
-      marked = nullptr;
-      fp->line = u.line;
-      const int32_t to = self->fallbackReplaying(*fp, u, base + first, p, r);
-      if (to < 0) {
-        if (!act) return -1 - to;
-        RegCallResult(*act, callResult);  // an Exit from the callee's body
-        goto leave;
-      }
-      mode = g_execHookFlags ? 1 : 0;
-      base = OV_FORM(mode);
-      p = base + self->rawTo_[mode][(size_t)to] - 1;
-      OV_RELOAD();
-      continue;
-    }
     leave : {
       // The body of the call run in this loop ended (its cells current): back to the caller
       // after its OP_CALL, with the result.
@@ -1151,8 +1151,6 @@ int RegCode::run(StackFrame& frame, Reg* out) {
     }
     }
   } catch (...) {
-    // (Nothing a pure callee runs throws; its texts would be let go here if it did.)
-    if (kCalls && pureAt && self->textSlots_) LetTextsGo(*self, s_pureCells, nullptr);
     if (!act) throw;
     RegCallUnwind(act);
   }

@@ -230,6 +230,9 @@ class RegCode {
   int resultReg_ = -1;
   unsigned char resultType_ = 0;
 
+  // Writes the held locals a direct call can reach back to the frame's cells (for a call
+  // that keeps the caller's aliases in its registers, the Statics only).
+  void flushForCall(StackFrame& frame, const Reg* r, bool members, bool aliasesKept);
   // Writes the held locals that stayed in r during a direct call back to the frame's
   // cells (for a caller waiting in the call whose registers are needed: see HeldRegs);
   // aliases: the locals passed by reference stayed there too (see aliasHeld_).

@@ -468,7 +468,7 @@ void RegCallResult(InLoopCall& call, Reg& result) {
 }
 
 bool GiveTexts(const RegCode& callee, const StackFrame& caller, const RegCode::Instr* p, const Reg* r,
-               const RegCode::Instr* texts, ValueCell* cells, ValueCell** vars, bool borrow) {
+               const RegCode::Instr* texts, ValueCell* cells, ValueCell** vars) {
   const RegCode::Instr* args = p + 2;
   for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
     const int s = __builtin_ctz(m);
@@ -476,7 +476,7 @@ bool GiveTexts(const RegCode& callee, const StackFrame& caller, const RegCode::I
     vars[s] = &cells[s];
     if (s >= p->a) continue;  // the result
     const RegCode::Instr& a = args[s];
-    if (a.d == CARG_ALIAS || (borrow && a.d != CARG_TEXT && a.slot >= 0)) {
+    if (a.d == CARG_ALIAS) {
       vars[s] = caller.vars[a.slot];
       continue;
     }
@@ -489,8 +489,55 @@ bool GiveTexts(const RegCode& callee, const StackFrame& caller, const RegCode::I
   return true;
 }
 
+namespace {
+
+ValueCell s_pureCells[32];
+ValueCell* s_pureVars[32];
+uint32_t s_pureOwned;  // the cells holding counts of their own (bit s: slot s)
+
+}  // namespace
+
+ValueCell** PureTexts(const RegCode& callee, const StackFrame& caller, const RegCode::Instr* p, const Reg* r,
+                      const RegCode::Instr* texts) {
+  const RegCode::Instr* args = p + 2;
+  uint32_t owned = 0;
+  for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
+    const int s = __builtin_ctz(m);
+    if (s >= p->a) {  // the result
+      s_pureCells[s] = callee.frameTemplate_[s];
+      s_pureVars[s] = &s_pureCells[s];
+      owned |= 1u << s;
+      continue;
+    }
+    const RegCode::Instr& a = args[s];
+    if (a.d != CARG_TEXT && a.slot >= 0) {
+      s_pureVars[s] = caller.vars[a.slot];  // by reference or lent
+      continue;
+    }
+    s_pureCells[s] = callee.frameTemplate_[s];
+    s_pureVars[s] = &s_pureCells[s];
+    if (a.d != CARG_TEXT) {
+      s_pureCells[s].str = ArgumentText(caller, a, r);  // a literal, lent
+      continue;
+    }
+    if (!(s_pureCells[s].str = RegArgumentText(caller.vars, r, texts + a.slot, a.w))) {
+      for (; owned; owned &= owned - 1) s_pureCells[__builtin_ctz(owned)].clear();
+      return nullptr;
+    }
+    owned |= 1u << s;
+  }
+  s_pureOwned = owned;
+  return s_pureVars;
+}
+
+void LetPureTextsGo(const RegCode& callee, Reg* result) {
+  LetTextsGo(callee, s_pureCells, result, s_pureOwned);
+}
+
 InLoopCall* RegCallPromote(RegCode& code, StackFrame& caller, const RegCode::Instr* p, Reg* r,
-                           const RegCode& callee, const Reg* regs, ValueCell* cells, ValueCell** vars) {
+                           const RegCode::Instr* base, int mode, int members, InLoopCall* prev,
+                           const RegCode& callee, const Reg* regs) {
+  caller.line = p[1].slot;  // (the caller's line, as a call sets it)
   InterObjRep* me = CallTarget(caller, p);
   InLoopCall* call =
       me ? RegCallEnter(code, caller, p, r, InstrPtr<InterProcField>(p[0]), me, &callee) : nullptr;
@@ -504,14 +551,14 @@ InLoopCall* RegCallPromote(RegCode& code, StackFrame& caller, const RegCode::Ins
   ValueCell* own = call->cells();
   ValueCell** slots = reinterpret_cast<ValueCell**>(own + callee.frameSlots_);
   const RegCode::Instr* args = p + 2;
-  // The locals lent by value first: a share of each (the only step that can fail).
+  // What was lent first: a share of each (the only step that can fail).
   uint32_t shared = 0;
   for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
     const int s = __builtin_ctz(m);
     own[s] = callee.frameTemplate_[s];
     slots[s] = &own[s];
-    if (vars[s] == &cells[s] || args[s].d == CARG_ALIAS) continue;
-    if (!(own[s].str = ShareArgument(vars[s]->str))) {
+    if ((s_pureOwned >> s & 1) || args[s].d == CARG_ALIAS) continue;
+    if (!(own[s].str = ShareArgument(s_pureVars[s]->str))) {
       for (; shared; shared &= shared - 1) own[__builtin_ctz(shared)].clear();
       ValueStack::release(call->mark);
       --g_frameDepth;
@@ -523,14 +570,21 @@ InLoopCall* RegCallPromote(RegCode& code, StackFrame& caller, const RegCode::Ins
   // caller's cell.
   for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
     const int s = __builtin_ctz(m);
-    if (vars[s] == &cells[s]) {
-      own[s] = cells[s];
-      cells[s] = callee.frameTemplate_[s];  // (counts moved: nothing there to let go)
-    } else if (args[s].d == CARG_ALIAS) {
-      slots[s] = vars[s];
-    }
+    if (s_pureOwned >> s & 1)
+      own[s] = s_pureCells[s];  // (its count moved: the pure cell is not let go)
+    else if (args[s].d == CARG_ALIAS)
+      slots[s] = s_pureVars[s];
   }
+  s_pureOwned = 0;
   call->frame().vars = slots;
+  call->prev = prev;
+  call->p = p;
+  call->base = base;
+  call->mode = mode;
+  call->members = members;
+  RegCallMake(*call);
+  // What the callee could reach of the caller goes to its cells, as for any call.
+  code.flushForCall(caller, r, members, call->aliasesKept);
   return call;
 }
 

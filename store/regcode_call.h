@@ -321,45 +321,59 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
 // A callee's text slots (RegCode::textSlots_) for the call at p, in cells (by frame slot)
 // and vars, the slots pointing at them: a String parameter given a local by reference gets
 // the local's cell, any other a cell of its own holding a share of the text or the text its
-// texts make (texts: the caller's argTexts_); the result gets an empty String. borrow (a
-// pure callee, which calls nothing and writes no parameter): a local given by value lends
-// its cell too, as nothing can change it while the callee runs. Every text slot's own cell
-// is set, so LetTextsGo may clear them all. false when an argument cannot be given
-// (TakeArgumentText): nothing is held then.
+// texts make (texts: the caller's argTexts_); the result gets an empty String. Every text
+// slot's own cell is set, so LetTextsGo may clear them all. false when an argument cannot
+// be given (TakeArgumentText): nothing is held then.
 bool GiveTexts(const RegCode& callee, const StackFrame& caller, const RegCode::Instr* p, const Reg* r,
-               const RegCode::Instr* texts, ValueCell* cells, ValueCell** vars, bool borrow);
+               const RegCode::Instr* texts, ValueCell* cells, ValueCell** vars);
 // A lean callee's text slots set up without its frame (GiveTexts into its cells): the
 // frame's slots point at them, the others are made with the frame if it is (RegCallMake).
 inline bool LeanTexts(InLoopCall& call, StackFrame& caller, const RegCode::Instr* p, const Reg* r) {
   ValueCell* cells = call.cells();
   ValueCell** vars = reinterpret_cast<ValueCell**>(cells + call.callee->frameSlots_);
-  if (!GiveTexts(*call.callee, caller, p, r, call.code->argTexts(), cells, vars, false)) return false;
+  if (!GiveTexts(*call.callee, caller, p, r, call.code->argTexts(), cells, vars)) return false;
   call.frame().vars = vars;
   return true;
 }
-// The cells GiveTexts set up for callee let go; its String result, if it has one, goes to
-// result first as a count (result null: it goes too).
-__attribute__((always_inline)) inline void LetTextsGo(const RegCode& callee, ValueCell* cells, Reg* result) {
+// The cells of mask (bit s: slot s) of those GiveTexts set up for callee let go; its String
+// result, if it has one, goes to result first as a count (result null: it goes too).
+__attribute__((always_inline)) inline void LetTextsGo(const RegCode& callee, ValueCell* cells, Reg* result,
+                                                      uint32_t mask) {
   if (result && callee.textResult_ >= 0) {
     ValueCell& c = cells[callee.textResult_];
     result->p = c.str;  // (text code writes only Strings there)
     c.str = nullptr;
+    mask &= ~(1u << callee.textResult_);  // (nothing left there to let go)
   }
-  for (uint32_t m = callee.textSlots_; m; m &= m - 1) cells[__builtin_ctz(m)].clear();
+  for (uint32_t m = mask; m; m &= m - 1) cells[__builtin_ctz(m)].clear();
 }
 // The cells of a lean callee's text slots let go, when its frame was never made.
 __attribute__((always_inline)) inline void LeaveLeanTexts(InLoopCall& call, Reg* result) {
-  LetTextsGo(*call.callee, call.cells(), result);
+  LetTextsGo(*call.callee, call.cells(), result, call.callee->textSlots_);
 }
+
+// The text slots of a pure callee (RegCode::pure_), which calls nothing and writes no
+// parameter: one set of cells and slots serves every loop, as a pure callee runs nothing
+// else. Its arguments are lent where they can be, as nothing can change them while it runs:
+// a local given by value lends its cell, a literal its text (the code holds it); only a
+// text made of texts and the result hold counts of their own.
+// The slots the callee runs with for the call at p (of code whose argTexts_ are texts, run
+// on caller with the registers r), or null when a text cannot be given (nothing held then).
+ValueCell** PureTexts(const RegCode& callee, const StackFrame& caller, const RegCode::Instr* p, const Reg* r,
+                      const RegCode::Instr* texts);
+// The pure callee's text cells let go, its String result to result first (null: it goes too).
+void LetPureTextsGo(const RegCode& callee, Reg* result);
 // A pure callee that reached a poll (it has no frame to poll in), running on the registers
-// regs and the text cells and slots GiveTexts set up in cells and vars for the call at p of
-// code (run on caller with the registers r): its call made one run in the caller's loop, as
-// RegCallEnter makes it, with the callee's registers as they are and its text slots in the
-// record (a local lent by value given a share now). The caller fills in where it goes on
-// and makes the frame (RegCallMake). Null when that cannot be done (no memory, the call
-// would take other code): nothing has changed then, the pure cells are as they were.
+// regs (and its text slots, PureTexts) for the call at p of code (run on caller with the
+// registers r, from base in mode with members, in the call prev): its call made one run in
+// the caller's loop, as a lean callee's would be, its frame made (with those of the lean
+// callers it runs in) and the caller's locals it could reach in their cells. The record has
+// the callee's registers as they are and its text slots (what was lent given a share now).
+// Null when that cannot be done (no memory, the call would take other code): nothing has
+// changed then, the pure text slots are as they were.
 InLoopCall* RegCallPromote(RegCode& code, StackFrame& caller, const RegCode::Instr* p, Reg* r,
-                           const RegCode& callee, const Reg* regs, ValueCell* cells, ValueCell** vars);
+                           const RegCode::Instr* base, int mode, int members, InLoopCall* prev,
+                           const RegCode& callee, const Reg* regs);
 // The frames of a lean callee that needs its frame after all (out of the dispatch loop), and
 // of the lean callers it runs in whose frames wait too: a lean callee calling another lean
 // one leaves its own frame unmade (nothing reads it while only registers are computed), so
