@@ -254,6 +254,20 @@ int RegCode::run(StackFrame& frame, Reg* out) {
     mode = (call)->mode;       \
     members = (call)->members; \
   } while (0)
+  // Back in the code that called the pure callee running, at its OP_CALL, the callee's text
+  // cells let go (its String result to result first).
+#define OV_LEAVE_PURE(result)        \
+  do {                               \
+    if (self->textSlots_) {          \
+      LetPureTextsGo(*self, result); \
+      vars = fp->vars;               \
+    }                                \
+    self = pureCode;                 \
+    r = pureR;                       \
+    base = pureBase;                 \
+    p = pureAt;                      \
+    pureAt = nullptr;                \
+  } while (0)
   if (!out) {
     if (g_execHookFlags) mode = 1;
     const Instr* p = base = OV_FORM(mode);
@@ -993,15 +1007,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       l_OP_RET:
         if (kCalls && pureAt) {
           Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
-          if (self->textSlots_) {
-            LetPureTextsGo(*self, &result);
-            vars = fp->vars;
-          }
-          self = pureCode;
-          r = pureR;
-          base = pureBase;
-          p = pureAt;
-          pureAt = nullptr;
+          OV_LEAVE_PURE(&result);
           r[p->d] = result;
           p += p->a + 1;  // its data
           OV_NEXT();
@@ -1098,15 +1104,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         if (kCalls && pureAt) {
           // In a pure callee: back to its call, which the tree makes in full (raising the
           // error, if it is one, in the callee's frame).
-          if (self->textSlots_) {
-            LetPureTextsGo(*self, nullptr);
-            vars = fp->vars;
-          }
-          self = pureCode;
-          r = pureR;
-          base = pureBase;
-          p = pureAt;
-          pureAt = nullptr;
+          OV_LEAVE_PURE(nullptr);
         }
         if (kCalls && act && !act->made) {
           RegCallMake(*act);  // the tree runs in the lean callee's frame
@@ -1157,6 +1155,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
 #undef OV_RELOAD
 #undef OV_RELOAD_BY
 #undef OV_RESUME_CALLER
+#undef OV_LEAVE_PURE
 #undef OV_FORM
 #undef OV_NEXT
 #undef RD

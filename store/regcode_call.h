@@ -27,9 +27,11 @@
 // held local the result is assigned to: it is written after the locals passed by reference
 // are read back.
 //
-// A callee whose code is pure (RegCode::pure_: it only computes in registers) gets no frame:
-// the caller's loop runs its code on a spare set of registers. Should one of its instructions
-// fail, nothing has changed yet: the caller's unit runs as a tree, which makes the call in full.
+// A callee whose code is pure (RegCode::pure_: it only computes in registers, reads its String
+// parameters and builds its String result) gets no frame: the caller's loop runs its code on a
+// spare set of registers and text slots (PureTexts). Should one of its instructions fail,
+// nothing has changed yet: the caller's unit runs as a tree, which makes the call in full. At
+// a poll it gets its frame (RegCallPromote), as a lean callee does.
 //
 // A unit that fails after one of its calls ran is run again as a tree with the calls' results
 // remembered (CallReplay): the tree takes them in place of calling again, so no call runs

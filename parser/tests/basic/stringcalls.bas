@@ -405,3 +405,24 @@ Function T() As Long
  T = n
 End Function
 ' expect: 4140
+
+' A String result half built when the poll gives the call its frame.
+Function Rev(ByVal s As String) As String
+ Dim i As Long
+ For i = Len(s) To 1 Step -1
+  Rev = Rev & Mid(s, i, 1)
+ Next i
+End Function
+
+Function T() As String
+ Dim w As String, v As String, i As Long
+ For i = 1 To 300
+  w = w & Chr(97 + i Mod 26)
+ Next i
+ For i = 1 To 5
+  v = Rev(w)
+  w = Rev(v) & Left(v, 1)
+ Next i
+ T = Len(w) & "|" & Left(v, 8) & "|" & Right(w, 8)
+End Function
+' expect: 305|ooooonml|mnoooooo
