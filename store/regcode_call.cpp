@@ -147,7 +147,9 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
       const bool refs = refText_;
       refText_ = false;
       ++inText_;
-      const bool given = stringArgument(e, byRef, nested, args[i]);
+      bool pureOnly = false;
+      const bool given = stringArgument(e, byRef, nested, args[i], pureOnly);
+      needsPure = needsPure || pureOnly;
       --inText_;
       const bool readsRef = refText_;
       refText_ = refs;
@@ -281,7 +283,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   return true;
 }
 
-bool RegCompiler::stringArgument(ExprNode* e, bool byRef, bool nested, RegCode::Instr& arg) {
+bool RegCompiler::stringArgument(ExprNode* e, bool byRef, bool nested, RegCode::Instr& arg, bool& pureOnly) {
   if (e->type() == EXPR_STRING) {
     // The literal's text from a constant register (never written: read by no other
     // instruction).
@@ -296,7 +298,7 @@ bool RegCompiler::stringArgument(ExprNode* e, bool byRef, bool nested, RegCode::
   const Sid* v = e->type() == EXPR_SID ? static_cast<const Sid*>(e) : nullptr;
   if (!v || v->bind != BIND_SLOT || v->slot < 0 || v->slot >= frame_.code->slotCount() ||
       frame_.code->slot(v->slot).type != kTypeString)
-    return textArgument(e, byRef, arg);
+    return textArgument(e, byRef, arg, pureOnly);
   // "(s)" given by reference is a copy, as a value is.
   const unsigned char mode = !byRef ? CARG_VARIABLE : e->isParenthesised() ? CARG_RVALUE : CARG_ALIAS;
   if (mode == CARG_ALIAS && nested) return false;

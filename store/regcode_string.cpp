@@ -406,15 +406,17 @@ bool RegCompiler::textData(ExprNode* const* texts, int count, std::vector<RegCod
   return true;
 }
 
-bool RegCompiler::textArgument(ExprNode* e, bool byRef, RegCode::Instr& arg) {
+bool RegCompiler::textArgument(ExprNode* e, bool byRef, RegCode::Instr& arg, bool& pureOnly) {
   ExprNode* texts[kMaxTexts];
   int count = 0;
   if (!concatenation(e, texts, count)) return false;
-  // A variable, element or member given by reference is written back by the tree.
+  // A variable or member given by reference is written back by the tree; so is an element,
+  // unless the callee is pure (it never writes the parameter: nothing to write back).
   ExprNode* index;
-  if (byRef && count == 1 && !e->isParenthesised() &&
-      (e->type() == EXPR_SID || e->type() == EXPR_MID || StringArraySlot(frame_, e, index) >= 0))
-    return false;
+  if (byRef && count == 1 && !e->isParenthesised()) {
+    if (e->type() == EXPR_SID || e->type() == EXPR_MID) return false;
+    if (StringArraySlot(frame_, e, index) >= 0) pureOnly = true;
+  }
   std::vector<RegCode::Instr> data;
   if (!textData(texts, count, data)) return false;
   if (count == 1 && data[0].d == STXT_NUMBER) return false;  // a number converted, not concatenated

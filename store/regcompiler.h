@@ -482,10 +482,11 @@ class RegCompiler {
   // A String argument of a call (regcode_call.cpp): a local variable's cell (by reference;
   // not when the call is nested in the integer arguments of texts, which it could change),
   // a share of a local's or a literal's text, or a text made of texts when the call is made
-  // (CARG_TEXT: not for a variable, element or member given by reference, which the tree
-  // writes back); false: none of those.
-  bool stringArgument(ExprNode* e, bool byRef, bool nested, RegCode::Instr& arg);
-  bool textArgument(ExprNode* e, bool byRef, RegCode::Instr& arg);  // (regcode_string.cpp)
+  // (CARG_TEXT: not for a variable or member given by reference, which the tree writes back,
+  // and for an element so given only to a pure callee, which never writes it: pureOnly is
+  // then set); false: none of those.
+  bool stringArgument(ExprNode* e, bool byRef, bool nested, RegCode::Instr& arg, bool& pureOnly);
+  bool textArgument(ExprNode* e, bool byRef, RegCode::Instr& arg, bool& pureOnly);  // (regcode_string.cpp)
   // "s = F(args)" of a Function giving a String into the String local target: the call,
   // then OP_SMOVE (regcode_string.cpp); false: nothing emitted.
   bool stringCall(ExprNode* e, int target);

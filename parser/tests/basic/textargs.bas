@@ -1,8 +1,8 @@
 ' Calls given Strings made of expressions (Chr, Mid, Left, UCase, concatenations with
 ' numbers, array elements): the text is made when the call is made, as the tree makes it
-' before the call. A variable or element given by reference is still written back, a call
-' in a later argument may not change what a text reads, and a text that cannot be made
-' raises its error on the caller's line.
+' before the call. A variable or element given by reference is still written back (an
+' element not, to a callee that only reads it), a call in a later argument may not change
+' what a text reads, and a text that cannot be made raises its error on the caller's line.
 
 Function Wrap(ByVal s As String) As String
  Wrap = "[" & s & "]"
@@ -171,3 +171,36 @@ Function T() As String
  T = n
 End Function
 ' error: Invalid value for 'start'. @15
+
+' An element given by reference to a Function that only reads it is read in place (there
+' is nothing to write back), also when a poll gives the callee its frame; an element given
+' to one that writes it is still written back.
+Function Count(s As String, c As String) As Long
+ Dim i As Long, n As Long
+ For i = 1 To Len(s)
+  If Mid(s, i, 1) = c Then n = n + 1
+ Next i
+ Count = n
+End Function
+
+Function Twice(s As String) As String
+ s = s & s
+ Twice = s
+End Function
+
+Function T() As String
+ Dim a(1 To 3) As String, i As Long, n As Long, r As String
+ a(1) = "abca"
+ For i = 1 To 200
+  a(2) = a(2) & Chr(97 + i Mod 3)
+ Next i
+ For i = 1 To 300
+  n = n + Count(a(1 + i Mod 3), "a")
+ Next i
+ For i = 1 To 2
+  r = r & Count(a(i), "b") & Twice(a(3)) & ","
+  a(3) = a(3) & i
+ Next i
+ T = n & "|" & r & "|" & a(1) & "|" & Len(a(2)) & "|" & a(3)
+End Function
+' expect: 6800|1,6711,|abca|200|112
