@@ -969,7 +969,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           p += 2;  // its data
           OV_NEXT();
         }
-        if (p->w == PLAIN_SLICES) {  // the same, one of them (or both) a slice
+        if (p->w == PLAIN_SLICES) {  // the same, one of them (or both) a slice (apart: the whole
+                                     // test's path stays the shorter)
           const char *a, *b;
           size_t an, bn;
           const Instr* q = p + 1;

@@ -469,29 +469,38 @@ void RegCallResult(InLoopCall& call, Reg& result) {
   TakeResult(*f.vars[f.code->resultSlot()], call.p->b, result);
 }
 
-bool GiveTexts(const RegCode& callee, const StackFrame& caller, const RegCode::Instr* p, const Reg* r,
-               const RegCode::Instr* texts, ValueCell* cells, ValueCell** vars) {
+namespace {
+
+// GiveTexts, made once for each callee kind (lend: a pure callee's).
+template <bool lend>
+__attribute__((always_inline)) inline bool GiveTextsAs(const RegCode& callee, const StackFrame& caller,
+                                                       const RegCode::Instr* p, const Reg* r,
+                                                       const RegCode::Instr* texts, ValueCell* cells,
+                                                       ValueCell** vars, uint32_t& own) {
   const RegCode::Instr* args = p + 2;
+  own = 0;  // the cells set, to let go
   for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
     const int s = __builtin_ctz(m);
-    cells[s] = callee.frameTemplate_[s];  // an empty String
-    vars[s] = &cells[s];
-    if (s >= p->a) continue;  // the result
-    const RegCode::Instr& a = args[s];
-    if (a.d == CARG_ALIAS) {
-      vars[s] = caller.vars[a.slot];
+    const RegCode::Instr* a = s < p->a ? &args[s] : nullptr;  // (null: the result)
+    const bool local = a && (a->d == CARG_ALIAS || (lend && a->d != CARG_TEXT && a->slot >= 0));
+    if (!local || !lend) {
+      cells[s] = callee.frameTemplate_[s];  // an empty String
+      own |= 1u << s;
+    }
+    vars[s] = local ? caller.vars[a->slot] : &cells[s];
+    if (!a || local) continue;
+    if (lend && a->d != CARG_TEXT) {
+      cells[s].str = ArgumentText(caller, *a, r);  // a literal, lent: the code holds it
+      own &= ~(1u << s);
       continue;
     }
-    if (!TakeArgumentText(caller, a, r, texts, cells[s].str)) {
-      for (uint32_t done = callee.textSlots_ & ((1u << s) - 1); done; done &= done - 1)
-        cells[__builtin_ctz(done)].clear();
+    if (!TakeArgumentText(caller, *a, r, texts, cells[s].str)) {
+      for (own &= ~(1u << s); own; own &= own - 1) cells[__builtin_ctz(own)].clear();
       return false;
     }
   }
   return true;
 }
-
-namespace {
 
 ValueCell s_pureCells[32];
 ValueCell* s_pureVars[32];
@@ -499,37 +508,16 @@ uint32_t s_pureOwned;  // the cells holding counts of their own (bit s: slot s)
 
 }  // namespace
 
+bool GiveTexts(const RegCode& callee, const StackFrame& caller, const RegCode::Instr* p, const Reg* r,
+               const RegCode::Instr* texts, ValueCell* cells, ValueCell** vars) {
+  uint32_t own;
+  return GiveTextsAs<false>(callee, caller, p, r, texts, cells, vars, own);
+}
+
 ValueCell** PureTexts(const RegCode& callee, const StackFrame& caller, const RegCode::Instr* p, const Reg* r,
                       const RegCode::Instr* texts) {
-  const RegCode::Instr* args = p + 2;
-  uint32_t owned = 0;
-  for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
-    const int s = __builtin_ctz(m);
-    if (s >= p->a) {  // the result
-      s_pureCells[s] = callee.frameTemplate_[s];
-      s_pureVars[s] = &s_pureCells[s];
-      owned |= 1u << s;
-      continue;
-    }
-    const RegCode::Instr& a = args[s];
-    if (a.d != CARG_TEXT && a.slot >= 0) {
-      s_pureVars[s] = caller.vars[a.slot];  // by reference or lent
-      continue;
-    }
-    s_pureCells[s] = callee.frameTemplate_[s];
-    s_pureVars[s] = &s_pureCells[s];
-    if (a.d != CARG_TEXT) {
-      s_pureCells[s].str = ArgumentText(caller, a, r);  // a literal, lent
-      continue;
-    }
-    if (!(s_pureCells[s].str = RegArgumentText(caller.vars, r, texts + a.slot, a.w))) {
-      for (; owned; owned &= owned - 1) s_pureCells[__builtin_ctz(owned)].clear();
-      return nullptr;
-    }
-    owned |= 1u << s;
-  }
-  s_pureOwned = owned;
-  return s_pureVars;
+  return GiveTextsAs<true>(callee, caller, p, r, texts, s_pureCells, s_pureVars, s_pureOwned) ? s_pureVars
+                                                                                              : nullptr;
 }
 
 void LetPureTextsGo(const RegCode& callee, Reg* result) {
@@ -544,11 +532,12 @@ InLoopCall* RegCallPromote(RegCode& code, StackFrame& caller, const RegCode::Ins
   InLoopCall* call =
       me ? RegCallEnter(code, caller, p, r, InstrPtr<InterProcField>(p[0]), me, &callee) : nullptr;
   if (!call) return nullptr;
-  if (call->callee != &callee) {  // its by-reference arguments would need other code
+  const auto abandon = [call] {  // (as RegCallEnter took it)
     ValueStack::release(call->mark);
     --g_frameDepth;
     return nullptr;
-  }
+  };
+  if (call->callee != &callee) return abandon();  // its by-reference arguments would need other code
   CopyRegs(call->regs, regs, RegCode::kMaxRegs);
   ValueCell* own = call->cells();
   ValueCell** slots = reinterpret_cast<ValueCell**>(own + callee.frameSlots_);
@@ -562,9 +551,7 @@ InLoopCall* RegCallPromote(RegCode& code, StackFrame& caller, const RegCode::Ins
     if ((s_pureOwned >> s & 1) || args[s].d == CARG_ALIAS) continue;
     if (!(own[s].str = ShareArgument(s_pureVars[s]->str))) {
       for (; shared; shared &= shared - 1) own[__builtin_ctz(shared)].clear();
-      ValueStack::release(call->mark);
-      --g_frameDepth;
-      return nullptr;
+      return abandon();
     }
     shared |= 1u << s;
   }

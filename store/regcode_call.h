@@ -324,8 +324,9 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
 // and vars, the slots pointing at them: a String parameter given a local by reference gets
 // the local's cell, any other a cell of its own holding a share of the text or the text its
 // texts make (texts: the caller's argTexts_); the result gets an empty String. Every text
-// slot's own cell is set, so LetTextsGo may clear them all. false when an argument cannot
-// be given (TakeArgumentText): nothing is held then.
+// slot's own cell is set, so LetTextsGo may clear them all (PureTexts is the same for a pure
+// callee, which is lent what it can be). false when an argument cannot be given
+// (TakeArgumentText): nothing is held then.
 bool GiveTexts(const RegCode& callee, const StackFrame& caller, const RegCode::Instr* p, const Reg* r,
                const RegCode::Instr* texts, ValueCell* cells, ValueCell** vars);
 // A lean callee's text slots set up without its frame (GiveTexts into its cells): the
