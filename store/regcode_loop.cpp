@@ -345,29 +345,46 @@ class LoopCompiler {
     bind(next);
   }
 
+  // The end of an If's or a Select's branches, the last branch's jump to end just made: the
+  // Else block (at other), then end. The jump goes when the Else block is empty: a jump to
+  // the next instruction would cost a dispatch on every pass through the branch.
+  void elseBlock(int other, int end, BlockRep* b) {
+    const size_t jump = code_.code_.size() - 1;
+    bind(other);
+    block(b);
+    if (code_.code_.size() == jump + 1) {
+      code_.code_.pop_back();
+      bind(other);
+    }
+    bind(end);
+  }
+
   bool simpleIf(SimpleIfThen* n) {
     const int other = newLabel(), end = newLabel();
     cond(n->cond(), other, false, n->line());
     block(n->thenRep());
     emit(OP_JMP, 0, 0, 0, end);
-    bind(other);
-    block(n->elseRep());
-    bind(end);
+    elseBlock(other, end, n->elseRep());
     return true;
   }
 
   bool complexIf(ComplexIfThen* n) {
     const int end = newLabel();
+    int next = -1;  // past the last clause
     for (size_t i = 0; i < n->clauseCount(); ++i) {
       IfClause* c = n->clause(i);
-      const int next = newLabel();
+      if (next >= 0) bind(next);
+      next = newLabel();
       cond(c->cond(), next, false, i ? c->line() : n->line());
       block(c->rep());
       emit(OP_JMP, 0, 0, 0, end);
-      bind(next);
     }
-    block(n->elseRep());
-    bind(end);
+    if (next < 0) {
+      block(n->elseRep());
+      bind(end);
+    } else {
+      elseBlock(next, end, n->elseRep());
+    }
     return true;
   }
 
@@ -443,9 +460,7 @@ class LoopCompiler {
       block(n->clauseRep(i));
       emit(OP_JMP, 0, 0, 0, end);
     }
-    bind(other);
-    block(n->elseRep());
-    bind(end);
+    elseBlock(other, end, n->elseRep());  // (the last instruction is a jump: to end, or to other)
     ++typed_;
     return true;
   }

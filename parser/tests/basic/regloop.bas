@@ -226,3 +226,38 @@ Function T() As Double
  T = x
 End Function
 ' error: Floating-point overflow. @4
+
+' Branches without an Else, nested and chained, in loop code: the end of a nested If lands
+' where the outer branch's jump would have been; an error after them keeps its line.
+Function T() As String
+ Dim i As Long, a As Long, b As Long, c As Long, d As Long, e As Long
+ For i = 1 To 30
+  If i > 3 Then a = a + 1
+  If i Mod 2 = 0 Then
+   If i Mod 3 = 0 Then b = b + 1
+  End If
+  If i < 10 Then
+   c = c + 1
+  ElseIf i < 20 Then
+   c = c + 10
+  End If
+  Select Case i Mod 4
+   Case 0
+    d = d + 1
+   Case 1, 2
+    If i > 20 Then d = d + 100
+  End Select
+  If i = 25 Then e = e + 1 Else e = e + 2
+ Next i
+ T = a & " " & b & " " & c & " " & d & " " & e
+End Function
+' expect: 27 5 109 607 59
+
+Function T() As Long
+ Dim i As Long, n As Integer
+ For i = 1 To 40000
+  If i > 2 Then n = n + 1
+ Next i
+ T = n
+End Function
+' error: Overflow: the result does not fit its type. @4
