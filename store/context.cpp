@@ -237,6 +237,7 @@ FrameScope::FrameScope(StackFrame& frame, ProcCode& code, Entry entry)
     // Plain empty values: one copy, no counts.
     std::memcpy(static_cast<void*>(cells_), t, (size_t)n_ * sizeof(ValueCell));
     for (int i = 0; i < n_; ++i) vars[i] = &cells_[i];
+    PointStatics(code, vars);
   } else {
     for (int i = 0; i < n_; ++i) cells_[i].init();
     try {

@@ -133,12 +133,17 @@ void ProcCode::makeTemplate() {
   plainFrame_ = true;
   numericFrame_ = true;
   template_.assign(slots_.size(), ValueCell());
+  staticSlots_.clear();
   for (size_t i = 0; i < slots_.size(); ++i) {
     const SlotInfo& s = slots_[i];
     ValueCell& c = template_[i];
     c.init();
+    if (s.statik >= 0) {
+      staticSlots_.push_back(StaticSlot{(int)i, staticCell(s.statik)});
+      continue;  // (the frame's cell stays empty)
+    }
     if (!IsNumericType(s.type)) numericFrame_ = false;
-    if (s.statik >= 0 || IsArrayType(s.type)) {
+    if (IsArrayType(s.type)) {
       plainFrame_ = false;
       continue;
     }

@@ -68,8 +68,15 @@ class ProcCode {
   ValueCell* addConstant(Value* v);
   int lineAtOrAfter(int line) const;
   // The starting cells of a frame when every slot starts as a plain empty value (no
-  // arrays, no statics): a frame then starts as one copy of these. Null otherwise.
+  // arrays): a frame then starts as one copy of these, its statics pointed at their cells
+  // (PointStatics). Null otherwise.
   const ValueCell* frameTemplate() const { return plainFrame_ ? template_.data() : nullptr; }
+  // The slots of the static locals and their persistent cells.
+  struct StaticSlot {
+    int slot;
+    ValueCell* cell;
+  };
+  const std::vector<StaticSlot>& staticSlots() const { return staticSlots_; }
   // A plain frame whose every slot is a number: its cells never hold counts, and need no
   // clearing when the frame goes.
   bool numericFrame() const { return numericFrame_; }
@@ -93,6 +100,7 @@ class ProcCode {
   std::vector<std::unique_ptr<ValueCell, void (*)(ValueCell*)>> statics_;
   std::vector<std::unique_ptr<ValueCell, void (*)(ValueCell*)>> constants_;
   std::vector<ValueCell> template_;
+  std::vector<StaticSlot> staticSlots_;
   bool plainFrame_ = false;
   bool numericFrame_ = false;
   int resultSlot_ = -1;
@@ -104,6 +112,12 @@ class ProcCode {
   unsigned long id_;          // unique for the life of the process: a peer is never mistaken
   std::vector<std::pair<int, int>> peerSlots_;
 };
+
+// A frame copied from the template: its static slots point at the statics' own cells (the
+// frame's cells for them stay empty).
+inline void PointStatics(const ProcCode& code, ValueCell** vars) {
+  for (const ProcCode::StaticSlot& s : code.staticSlots()) vars[s.slot] = s.cell;
+}
 
 struct StackFrame;
 // Runs code's body in frame f (typed when it compiles); errors carry f's line.

@@ -152,6 +152,14 @@ __attribute__((always_inline)) inline void RegCode::storeLocals(const std::vecto
   }
 }
 
+__attribute__((always_inline)) inline void RegCode::loadStatics(Reg* r) const {
+  for (const StaticReg& s : staticRegs_) CellToReg(*s.cell, s.type, r[s.reg]);
+}
+
+__attribute__((always_inline)) inline void RegCode::storeStatics(const Reg* r) const {
+  for (const StaticReg& s : staticRegs_) RegToCell(r[s.reg], s.type, *s.cell);
+}
+
 void RegCode::writeBack(StackFrame& frame, const Reg* r, bool aliases) const {
   storeLocals(keptHeld_, frame, r);
   if (aliases) storeLocals(aliasHeld_, frame, r);
@@ -927,6 +935,9 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             goto fail;
           }
           self->flush(*fp, r, members, around);
+          // Its held Statics start from their cells (the image has them empty), after the
+          // caller wrote its own back: a recursive call shares them.
+          if (call->callee->statics_) call->callee->loadStatics(call->regs);
           // The callee's code runs here, from its start (as a frame made from the
           // template runs it: the fast form, no held members).
           call->prev = act;
@@ -1022,12 +1033,17 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           // holds, and nothing saw it.
           Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
           InLoopCall* call = act;
+          const bool statics = self->statics_;
+          if (statics) self->storeStatics(r);
           if (self->textSlots_) LeaveLeanTexts(*call, &result);
           OV_RESUME_CALLER(call);
           ValueStack::release(call->mark);
           --g_frameDepth;  // (counted when it entered)
-          r[p->d] = result;
-          p += p->a + 1;  // its data
+          // A caller holding Statics reads them again: a recursive call changed them. (Its
+          // cells are current: a call's caller writes its Statics back first.)
+          if (statics && self->statics_) self->loadStatics(r);
+          r[p->d] = result;  // (after: the result may be a held local's)
+          p += p->a + 1;     // its data
           OV_NEXT();
         }
         if (!act->made) {
@@ -1038,6 +1054,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         // locals are the callee's own or, in pure code, copies never written).
         if (self->resultReg_ >= 0 && self->resultType_ == act->p->b) {
           callResult = r[self->resultReg_];
+          if (self->statics_) self->storeStatics(r);
         } else {
           self->flush(*fp, r, members, self->held_);
           RegCallResult(*act, callResult);

@@ -221,6 +221,17 @@ class RegCode {
   unsigned char writtenRefs_ = 0;
   RegCode* unrefCode() const { return unref_ && unref_ != none() ? unref_ : nullptr; }
   bool frameNumeric_ = false;
+  // The procedure has Static locals: its frames point them at their own cells, and the
+  // code's held ones (staticRegs_) are loaded when a call of it starts and written back when
+  // it ends (so it is never pure or storing last: a failure of those must change nothing).
+  bool statics_ = false;
+  struct StaticReg {
+    ValueCell* cell;
+    unsigned char reg, type;
+  };
+  std::vector<StaticReg> staticRegs_;
+  void loadStatics(Reg* r) const;
+  void storeStatics(const Reg* r) const;
   int frameSlots_ = 0;
   size_t frameBytes_ = 0;
   const ValueCell* frameTemplate_ = nullptr;

@@ -403,6 +403,7 @@ __attribute__((always_inline)) inline bool MakeCall(StackFrame& caller, InterObj
   ValueCell* cells =
       static_cast<ValueCell*>(ValueStack::take((size_t)ns * (sizeof(ValueCell) + sizeof(ValueCell*))));
   ValueCell** vars = CopyFrameTemplate(cells, tmpl, ns);
+  PointStatics(*code, vars);
   f.vars = vars;
   if (!PassArguments(caller, f, cells, p + 2, in.a, r, texts)) {
     for (int i = 0; i < ns; ++i) cells[i].clear();
@@ -592,6 +593,7 @@ void RegCallMake(InLoopCall& newest) {
     if (c->callee->sub_) f.kind = FRM_PROCEDURE;
     f.vars = CopyFrameTemplate(c->cells(), c->callee->frameTemplate_, c->callee->frameSlots_,
                                c->callee->textSlots_);
+    PointStatics(*c->fn->procCode(), f.vars);
     c->held = HeldRegs{waits ? &prev->held : heldBelow, c->caller, c->code, c->r, c->aliasesKept};
     f.caller = waits ? &prev->frame() : below;
     c->made = true;

@@ -314,6 +314,7 @@ __attribute__((always_inline)) inline void RegCallMakeFrame(InLoopCall& call) {
   StartCallFrame(f, call.me, call.fn, call.fn->procCode());
   if (callee->sub_) f.kind = FRM_PROCEDURE;
   f.vars = CopyFrameTemplate(call.cells(), callee->frameTemplate_, callee->frameSlots_);
+  if (callee->statics_) PointStatics(*call.fn->procCode(), f.vars);
   call.held = HeldRegs{g_heldRegs, call.caller, call.code, call.r, call.aliasesKept};
   g_heldRegs = &call.held;
   f.caller = g_frameTop;

@@ -675,10 +675,10 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
           code->textSlots_ = 0;
           code->textResult_ = -1;
         }
-        code->pure_ = code->inLoop_ && (code->resultReg_ >= 0 || code->textResult_ >= 0) &&
+        code->pure_ = code->inLoop_ && !code->statics_ && (code->resultReg_ >= 0 || code->textResult_ >= 0) &&
                       code->onlyRegisters(REGS_PURE);
-        code->storesLast_ = code->inLoop_ && !code->pure_ && (code->resultReg_ >= 0 || code->sub_) &&
-                            code->onlyRegisters(REGS_STORES_LAST);
+        code->storesLast_ = code->inLoop_ && !code->statics_ && !code->pure_ &&
+                            (code->resultReg_ >= 0 || code->sub_) && code->onlyRegisters(REGS_STORES_LAST);
       }
       code->findWrittenRefs(frame);
       return code;
@@ -694,6 +694,10 @@ void RegCode::makeImage(const ProcCode& proc) {
   if (!frameTemplate_) return;
   frameSlots_ = proc.slotCount();
   frameNumeric_ = proc.numericFrame();
+  statics_ = !proc.staticSlots().empty();
+  for (const Held& h : held_)
+    for (const ProcCode::StaticSlot& st : proc.staticSlots())
+      if (st.slot == h.slot) staticRegs_.push_back(StaticReg{st.cell, h.reg, h.type});
   frameBytes_ = sizeof(InLoopCall) + (size_t)frameSlots_ * (sizeof(ValueCell) + sizeof(ValueCell*));
   int lo = kMaxRegs;
   for (const PoolEntry& e : pool_) lo = e.reg < lo ? e.reg : lo;

@@ -131,3 +131,81 @@ Function T() As String
  T = r & " " & v
 End Function
 ' expect: 49 7
+
+' Statics of callees run in the caller's loop: loaded when a call starts, written back when
+' it ends, and read again by a recursive caller holding them.
+Function Bump() As Long
+ Static k As Long
+ k = k + 1
+ Bump = k
+End Function
+Function Rec(ByVal d As Long) As Long
+ Static n As Long
+ n = n + 1
+ If d > 0 Then Rec = Rec(d - 1) + n Else Rec = n
+End Function
+Sub Acc(ByVal v As Double, total As Double)
+ Static s As Double
+ s = s + v
+ total = s
+End Sub
+Function T() As String
+ Dim i As Long, b As Long, r As Long, tot As Double
+ For i = 1 To 1000
+  b = Bump()
+ Next i
+ r = Rec(4)
+ For i = 1 To 4
+  Acc i / 2, tot
+ Next i
+ T = b & " " & Bump() & " " & r & " " & tot
+End Function
+' expect: 1000 1001 25 5
+
+' A Static changed before an error in the same call keeps its change.
+Function Grow(ByVal x As Integer) As Integer
+ Static k As Integer
+ k = k + 1
+ If x = 0 Then Grow = k Else Grow = x * 1000
+End Function
+Function T() As String
+ Dim i As Long, g As Long
+ Try
+  For i = 1 To 40
+   g = Grow(i)
+  Next i
+ Catch
+  T = i & " " & Grow(0)
+ End Try
+End Function
+' expect: 33 34
+
+Function Cnt() As Integer
+ Static k As Integer
+ k = k + 10000
+ Cnt = k
+End Function
+Function T() As Long
+ Dim i As Long, n As Long
+ For i = 1 To 5
+  n = Cnt()
+ Next i
+ T = n
+End Function
+' error: Overflow: the result does not fit its type. @3
+
+' A String Static beside a numeric one.
+Function Tag(ByVal n As Long) As String
+ Static last As String, count As Long
+ count = count + 1
+ Tag = last & "/" & count
+ last = "t" & n
+End Function
+Function T() As String
+ Dim i As Long, s As String
+ For i = 1 To 3
+  s = s & Tag(i) & "|"
+ Next i
+ T = s
+End Function
+' expect: /1|t1/2|t2/3|
