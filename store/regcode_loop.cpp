@@ -388,17 +388,22 @@ class LoopCompiler {
     return true;
   }
 
-  // Select Case over a typed number whose Case items are typed numbers, none of it calling
-  // a procedure: a failing test runs the whole statement as a tree again, which must not
-  // repeat a call. The tests run in order to the first that holds, comparing as the tree
-  // does (as Doubles when either side is one).
+  // Select Case over a typed number whose Case items are typed numbers, or over a text
+  // whose items are texts (String locals, literals, slices), none of it calling a procedure:
+  // a failing test runs the whole statement as a tree again, which must not repeat a call.
+  // The tests run in order to the first that holds, comparing as the tree does (numbers as
+  // Doubles when either side is one, texts as the comparison operators compare them).
   bool selectCase(SelectCase* n) {
     const size_t from = code_.code_.size();
-    int sel;
-    unsigned char st;
-    if (!value(n->selector(), sel, st)) return false;
-    // Folding removes constant loads: each part is folded before any label in it is bound.
-    rc_.fold(from, sel);
+    // A text is read again for each test (nothing the tests run can change it).
+    const bool text = rc_.textual(n->selector());
+    int sel = -1;
+    unsigned char st = 0;
+    if (!text) {
+      if (!value(n->selector(), sel, st)) return false;
+      // Folding removes constant loads: each part is folded before any label in it is bound.
+      rc_.fold(from, sel);
+    }
     int seld = IsFloating(st) ? sel : -1;  // the selector as a Double, once needed
     auto item = [&](ExprNode* e, int& reg, bool& dbl) {
       unsigned char t;
@@ -417,7 +422,17 @@ class LoopCompiler {
       return true;
     };
     enum { EQ, NE, GT, LT, GE, LE };  // the order of the comparison operations
-    auto jump = [&](int cc, int reg, bool dbl, int target) {
+    // The selector compared with the item e by cc, and the jump to target when it holds.
+    auto jump = [&](int cc, ExprNode* e, int target) {
+      int reg;
+      if (text) {
+        rc_.setRegBase(base_);  // (each test's truth is dead after its jump)
+        if (!e || !rc_.textComparison(n->selector(), e, cc, reg)) return false;
+        emit(OP_JT, 0, reg, 0, target);
+        return true;
+      }
+      bool dbl;
+      if (!item(e, reg, dbl)) return false;
       if (!dbl) {
         emit((unsigned char)(OP_JEQL + cc), 0, sel, reg, target);
         return true;
@@ -434,9 +449,6 @@ class LoopCompiler {
       ECaseClauseBase* c = n->clause(i);
       bodies[i] = i && c->successive() ? bodies[i - 1] : newLabel();
       const size_t at = code_.code_.size();
-      int a, b;
-      bool da, db;
-      if (!item(c->expr1(), a, da)) return false;
       // The comparison of each Case test but a range (ECC_ order: =, To, Is =, >, <, <=,
       // >=, <>).
       static const int kTest[] = {EQ, -1, EQ, GT, LT, LE, GE, NE};
@@ -444,8 +456,8 @@ class LoopCompiler {
       int past = -1;  // a range's label past its test
       if (test == ECC_RANGE) {
         past = newLabel();
-        if (!item(c->expr2(), b, db) || !jump(LT, a, da, past) || !jump(LE, b, db, bodies[i])) return false;
-      } else if (test < 0 || test > ECC_IS_NE || !jump(kTest[test], a, da, bodies[i])) {
+        if (!jump(LT, c->expr1(), past) || !jump(LE, c->expr2(), bodies[i])) return false;
+      } else if (test < 0 || test > ECC_IS_NE || !jump(kTest[test], c->expr1(), bodies[i])) {
         return false;
       }
       rc_.fold(at, -1);

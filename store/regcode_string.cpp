@@ -319,20 +319,19 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
   return true;
 }
 
-bool RegCompiler::textComparison(BinaryOp* e, int& reg, unsigned char& type) {
+bool RegCompiler::textComparison(ExprNode* left, ExprNode* right, int cc, int& reg) {
   InText in(inText_, refText_, code_.code_);
   // Both sides texts (a number on either side compares as the general rules say).
   const size_t from = code_.code_.size(), members = code_.members_.size();
   std::vector<RegCode::Instr> data;
-  if (!textOperand(e->left(), true, data) || !textOperand(e->right(), true, data) || !in.ok()) {
+  if (!textOperand(left, true, data) || !textOperand(right, true, data) || !in.ok()) {
     code_.code_.resize(from);
     code_.members_.resize(members);
     return false;
   }
   reg = newReg();
   if (reg < 0) return false;
-  type = kTypeShort;
-  emit(OP_STRFN, reg, (int)data.size(), SFN_COMPARE, e->op() - BinaryOp::EQ);
+  emit(OP_STRFN, reg, (int)data.size(), SFN_COMPARE, cc);
   bool plain = true, whole = data.size() == 2;
   for (const RegCode::Instr& t : data) plain = plain && (t.op != OP_STXT || PlainTextData(t));
   if (plain) code_.code_.back().w = whole ? PLAIN_WHOLE : PLAIN_SLICES;

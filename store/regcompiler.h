@@ -490,10 +490,6 @@ class RegCompiler {
   // "s = F(args)" of a Function giving a String into the String local target: the call,
   // then OP_SMOVE (regcode_string.cpp); false: nothing emitted.
   bool stringCall(ExprNode* e, int target);
-  // Whether e always gives a text when the code runs it: a text operand (textOperand's
-  // kinds), or a concatenation of such; "a + b" of two of them concatenates as "&" does
-  // (a number on either side would add).
-  bool textual(ExprNode* e);
   // The texts of the concatenation e appended to texts (count of them so far): its
   // operands in their order, or e alone; false: more than a string instruction takes.
   bool concatenation(ExprNode* e, ExprNode** texts, int& count);
@@ -555,7 +551,11 @@ class RegCompiler {
   bool textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>& data);
   // A comparison with a text on one side: both sides such texts, compared as the tree
   // compares strings; false: not typed (nothing emitted).
-  bool textComparison(BinaryOp* e, int& reg, unsigned char& type);
+  bool textComparison(BinaryOp* e, int& reg, unsigned char& type) {
+    type = kTypeShort;
+    return textComparison(e->left(), e->right(), e->op() - BinaryOp::EQ, reg);
+  }
+
   bool constant(int& reg, unsigned char& type, unsigned char t, double v) {
     reg = newReg();
     if (reg < 0) return false;
@@ -636,6 +636,14 @@ class RegCompiler {
     type = (unsigned char)(t & 0x1F);
     return true;
   }
+  // Whether e always gives a text when the code runs it: a text operand (textOperand's
+  // kinds), or a concatenation of such; "a + b" of two of them concatenates as "&" does
+  // (a number on either side would add).
+  bool textual(ExprNode* e);
+  // The comparison cc (BinaryOp's order from EQ) of the texts left and right, each a text
+  // operand, compared as the tree compares strings: reg holds its truth; false: not typed
+  // (nothing emitted).
+  bool textComparison(ExprNode* left, ExprNode* right, int cc, int& reg);
 
  private:
   bool cellConstant(const ValueCell& c, int& reg, unsigned char& type) {

@@ -176,3 +176,52 @@ Function T() As String
  T = s
 End Function
 ' expect: e=2rr
+
+' Texts: String locals, literals and slices against each kind of Case test, letter case
+' told apart, and no Case Else.
+Function T() As String
+ Dim words(7) As String, i As Long, w As String, r As String, k As Long
+ words(0) = "apple": words(1) = "Pear": words(2) = "plum": words(3) = "fig"
+ words(4) = "": words(5) = "kiwi": words(6) = "zebra": words(7) = "12"
+ For i = 0 To 23
+  w = words(i Mod 8)
+  Select Case w
+   Case "apple"
+    r = r & "A"
+   Case "pear", "plum"
+    r = r & "P"
+   Case ""
+    r = r & "_"
+   Case "b" To "g"
+    r = r & "R"
+   Case Is >= "z"
+    r = r & "Z"
+   Case "12"
+    r = r & "N"
+   Case Else
+    r = r & "?"
+  End Select
+  Select Case Mid$(w, 2, 1)
+   Case "i"
+    k = k + 1
+   Case Is < "e", Is > "p"
+    k = k + 10
+  End Select
+ Next i
+ T = r & " " & k
+End Function
+' expect: A?PR_?ZNA?PR_?ZNA?PR_?ZN 66
+
+' An item that reads a slice out of range: the statement's error and its line.
+Function T() As Long
+ Dim i As Long, s As String, n As Long
+ s = "abc"
+ For i = 3 To 0 Step -1
+  Select Case "b"
+   Case Mid$(s, i, 1)
+    n = n + 1
+  End Select
+ Next i
+ T = n
+End Function
+' error: Invalid value for 'start'. @6
