@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "interp.h"
 #include "store/storeexcept.h"
 
 namespace {
@@ -118,7 +119,7 @@ void intDivMod(NumOp op, ValueCell& out, const ValueCell& x, const ValueCell& y)
 
 void power(ValueCell& out, const ValueCell& x, const ValueCell& y) {
   double a = CellToDouble(x), b = CellToDouble(y);
-  double r = std::pow(a, b);
+  double r = PowerOf(a, b);
   if (std::isinf(r) && a == 0 && b < 0) throw FPException(kMsgDivisionByZero);
   out.setDouble(floatResult(r, a, b));
 }

@@ -322,7 +322,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_STF] = &&l_OP_STF, [OP_RNDF] = &&l_OP_RNDF, [OP_LDAF] = &&l_OP_LDAF,
             [OP_STAF] = &&l_OP_STAF, [OP_ADDF] = &&l_OP_ADDF, [OP_SUBF] = &&l_OP_SUBF,
             [OP_MULF] = &&l_OP_MULF, [OP_DIVF] = &&l_OP_DIVF,
-            [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE
+            [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE, [OP_POWD] = &&l_OP_POWD
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -597,6 +597,14 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         const double x = RA.d;
         if (p->b == MATH_LOG && !(x > 0)) goto fail;
         const double y = ElementaryFunction(p->b, x);
+        if (!std::isfinite(y)) goto fail;
+        RD.d = y;
+        OV_NEXT();
+      }
+      l_OP_POWD : {
+        // As the general path computes it; a result that is not finite fails (the general
+        // path then gives its error: division by zero, overflow, an invalid operation).
+        const double y = PowerOf(RA.d, RB.d);
         if (!std::isfinite(y)) goto fail;
         RD.d = y;
         OV_NEXT();

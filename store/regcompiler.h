@@ -129,7 +129,8 @@ enum RegOp : unsigned char {
   OP_DIVF,
   OP_MATHD,  // d.d := Atn, Cos, Exp, Log, Sin or Tan (the MATH_ code in b) of a.d (not finite: fails)
   OP_SMOVE,  // String local slot := the text whose count register a holds (a call's String result)
-  OP_LASTOP = OP_SMOVE
+  OP_POWD,   // d.d := a.d ^ b.d (not finite: fails)
+  OP_LASTOP = OP_POWD
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -168,7 +169,7 @@ inline bool ReadsA(unsigned char op) {
 inline bool ReadsB(unsigned char op) {
   return (op >= OP_ADDS && op <= OP_XOR) || (op >= OP_STAS && op <= OP_STAD) ||
          (op >= OP_JEQL && op <= OP_JLEL) || op == OP_MULADDD || op == OP_IDX2 || op == OP_STAF ||
-         (op >= OP_ADDF && op <= OP_DIVF);
+         (op >= OP_ADDF && op <= OP_DIVF) || op == OP_POWD;
 }
 // An instruction that reads a third register, in slot.
 inline bool ReadsSlotReg(unsigned char op) { return op == OP_MULADDD; }
@@ -743,6 +744,7 @@ class RegCompiler {
       case BinaryOp::AND:
       case BinaryOp::OR:
       case BinaryOp::XOR:
+      case BinaryOp::POW:
         break;
       default:
         return false;
@@ -781,6 +783,10 @@ class RegCompiler {
         type = kTypeDouble;
         if (single) type = kTypeFloat;
         return emit(single ? OP_DIVF : OP_DIVD, reg, a, b);
+      case BinaryOp::POW:  // (a Double whatever the operands)
+        if (!toDouble(a, ta) || !toDouble(b, tb)) return false;
+        type = kTypeDouble;
+        return emit(OP_POWD, reg, a, b);
       case BinaryOp::IDIV:
       case BinaryOp::MOD:
       case BinaryOp::AND:

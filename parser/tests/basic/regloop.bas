@@ -227,6 +227,64 @@ Function T() As Double
 End Function
 ' error: Floating-point overflow. @4
 
+' Powers of Integers, Longs, Singles and Doubles (a Double each time), and their errors.
+Function T() As String
+ Dim i As Long, k As Integer, s As Single, x As Double, a As Double, b As Double
+ For i = -4 To 6
+  k = i
+  s = i / 4
+  x = i * 1.5
+  a = a + k ^ 2 + 2 ^ i + x ^ 3
+  If i > 0 Then b = b + s ^ 0.5 + i ^ -1 + (i ^ 2) ^ 0.25
+ Next i
+ T = a & "|" & b
+End Function
+' expect: 1399.8125|18.6977331353374
+
+' Loop code's powers are the trees' to the bit (Val keeps a statement from loop code).
+Function T() As Long
+ Dim i As Long, k As Long, bad As Long, x As Double, a As Double, b As Double
+ Dim e(2) As Double
+ e(0) = 2: e(1) = 0.5: e(2) = 1.7
+ For i = 1 To 3000
+  x = i / 7 + 0.1
+  For k = 0 To 2
+   a = x ^ e(k)
+   b = x ^ Val(Str$(e(k)))
+   If a <> b Then bad = bad + 1
+  Next k
+ Next i
+ T = bad
+End Function
+' expect: 0
+
+Function T() As Double
+ Dim i As Long, x As Double
+ For i = 2 To -2 Step -1
+  x = x + i ^ -1
+ Next i
+ T = x
+End Function
+' error: Division by zero. @4
+
+Function T() As Double
+ Dim i As Long, x As Double
+ For i = 1 To 3
+  x = x + (1 - i) ^ 0.5
+ Next i
+ T = x
+End Function
+' error: Invalid floating-point operation. @4
+
+Function T() As Double
+ Dim i As Long, x As Double
+ For i = 100 To 400 Step 100
+  x = 10 ^ i
+ Next i
+ T = x
+End Function
+' error: Floating-point overflow. @4
+
 ' Branches without an Else, nested and chained, in loop code: the end of a nested If lands
 ' where the outer branch's jump would have been; an error after them keeps its line.
 Function T() As String
