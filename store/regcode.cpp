@@ -322,7 +322,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_STF] = &&l_OP_STF, [OP_RNDF] = &&l_OP_RNDF, [OP_LDAF] = &&l_OP_LDAF,
             [OP_STAF] = &&l_OP_STAF, [OP_ADDF] = &&l_OP_ADDF, [OP_SUBF] = &&l_OP_SUBF,
             [OP_MULF] = &&l_OP_MULF, [OP_DIVF] = &&l_OP_DIVF,
-            [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE, [OP_POWD] = &&l_OP_POWD
+            [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE, [OP_POWD] = &&l_OP_POWD,
+            [OP_SMOVEC] = &&l_OP_SMOVEC, [OP_SFREE] = &&l_OP_SFREE
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -1021,6 +1022,12 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         // String's: its cell never holds another type.)
         vars[p->slot]->adoptString(static_cast<ValStringRep*>(RA.p));
         OV_NEXT();
+      l_OP_SMOVEC:
+        g_callTexts[p->slot].adoptString(static_cast<ValStringRep*>(RA.p));  // (never fails)
+        OV_NEXT();
+      l_OP_SFREE:
+        for (int i = 0; i < p->a; ++i) g_callTexts[p->slot + i].clear();
+        OV_NEXT();
       l_OP_SCHR:
         if (!RegChrStore(vars[p->slot], RA.l)) goto fail;
         OV_NEXT();
@@ -1132,6 +1139,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           // error, if it is one, in the callee's frame).
           OV_LEAVE_PURE(nullptr);
         }
+        // The call texts waiting: the tree makes their calls again.
+        if (kCalls) ClearCallTexts();
         if (kCalls && act && !act->made) {
           RegCallMake(*act);  // the tree runs in the lean callee's frame
           vars = fp->vars;
@@ -1175,6 +1184,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
     }
     }
   } catch (...) {
+    if (kCalls) ClearCallTexts();
     if (!act) throw;
     RegCallUnwind(act);
   }

@@ -113,8 +113,10 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   // A Sub only as a statement (no result: type 0); a String result only where asked for
   // (not for the calls in this one's arguments).
   const unsigned char rt = ResultType(fn);
-  const bool stringResult = stringResult_;
+  const bool stringResult = stringResult_, pureCall = pureCall_;
   stringResult_ = false;
+  pureCall_ = false;
+  CallTexts callTexts(*this);  // (its CARG_TEXT arguments' call texts)
   const int n = (int)c->argCount();
   if (!(IsRegType(rt) || (rt == kTypeString && stringResult) ||
         (statement && rt == 0 && !dynamic_cast<InterFuncField*>(fn))) ||
@@ -123,7 +125,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   RegCode::Instr args[kMaxCallArgs];
   // The call runs only when the callee is pure (changes nothing: see regcode_call.h), or
   // never writes the parameters given the locals of readAliases (read before it).
-  bool needsPure = false;
+  bool needsPure = pureCall;
   unsigned char readAliases = 0;
   // The texts of CARG_TEXT arguments are read when the call is made, after the code of the
   // arguments that follow them and of their own integer arguments: no call there may be
@@ -217,6 +219,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
         ++calls;
         i += (size_t)in.a + 1;
         break;
+      case OP_SMOVEC:  // a call text waits: nothing but a pure callee may run before its reader
       case OP_LDM:
       case OP_LDA:
       case OP_LDAS:
@@ -279,6 +282,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   SetInstrPtr(site, c);
   code.push_back(site);
   for (int i = 0; i < n; ++i) code.push_back(args[i]);
+  callTexts.release();
   type = rt;
   return true;
 }
@@ -646,8 +650,8 @@ CallReplay::CallReplay(StackFrame& frame, const RegCode::Instr* from, const RegC
     : frame_(&frame) {
   for (const RegCode::Instr* p = from; p < to; ++p) {
     if (p->op != OP_CALL) continue;
-    // (A String result goes to its local at once, by the instruction after the call: no
-    // unit goes on past it to fail.)
+    // (Not a String result: it goes to its local at once, by the instruction after the call,
+    // or it is a call text, whose callee is pure: the tree may make that call again.)
     if (n_ < kMaxCalls && p->b != kTypeString) {
       Memo& m = memo_[n_++];
       m.site = InstrPtr<Cid>(p[1]);

@@ -844,6 +844,10 @@ bool RegCode::onlyRegisters(RegisterScope scope) const {
         if (!calls) return false;
         i += (size_t)in.a + 1;  // its data
         continue;
+      case OP_SMOVEC:
+      case OP_SFREE:
+        if (!calls) return false;
+        continue;
       case OP_LDM:
         if (scope == REGS_PURE) return false;
         break;

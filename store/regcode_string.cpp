@@ -181,6 +181,14 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
       t.n = t.rep ? t.rep->length() : 0;
       break;
     }
+    case STXT_CALL: {
+      const ValueCell& c = g_callTexts[in.slot];
+      if (c.type != kTypeString) return false;
+      t.rep = c.str;
+      t.p = c.text();
+      t.n = c.textLength();
+      break;
+    }
     case STXT_LITERAL:
       t.rep = InstrPtr<ValStringRep>(in);
       t.p = t.rep->c_str();
@@ -211,6 +219,12 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
 
 }  // namespace
 
+ValueCell g_callTexts[kCallTexts];  // (empty: all zero)
+
+void ClearCallTexts() {
+  for (ValueCell& c : g_callTexts) c.clear();
+}
+
 // --- compiling ---------------------------------------------------------------------------
 
 bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>& data) {
@@ -235,6 +249,10 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
     head.d = STXT_CHR;
     data.push_back(head);
     return integer(f->arg(0));
+  }
+  if (!f && callText(e, head)) {
+    data.push_back(head);
+    return true;
   }
   ExprNode* source = e;
   int ints = 0;
@@ -280,6 +298,7 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
 bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
   IntrString* f = dynamic_cast<IntrString*>(e);
   if (!f) return false;
+  CallTexts calls(*this);
   InText in(inText_, refText_, code_.code_);
   std::vector<RegCode::Instr> data;
   unsigned char fn;
@@ -316,10 +335,12 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
   if (fn == SFN_LEN && data.size() == 1 && PlainTextData(data[0]) && data[0].b == SLICE_NONE)
     code_.code_.back().w = PLAIN_LENGTH;
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
+  calls.release();
   return true;
 }
 
 bool RegCompiler::textComparison(ExprNode* left, ExprNode* right, int cc, int& reg) {
+  CallTexts calls(*this);
   InText in(inText_, refText_, code_.code_);
   // Both sides texts (a number on either side compares as the general rules say).
   const size_t from = code_.code_.size(), members = code_.members_.size();
@@ -336,6 +357,7 @@ bool RegCompiler::textComparison(ExprNode* left, ExprNode* right, int cc, int& r
   for (const RegCode::Instr& t : data) plain = plain && (t.op != OP_STXT || PlainTextData(t));
   if (plain) code_.code_.back().w = whole ? PLAIN_WHOLE : PLAIN_SLICES;
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
+  calls.release();
   return true;
 }
 
@@ -347,13 +369,14 @@ bool RegCompiler::textual(ExprNode* e) {
   }
   // A text operand: tried, and nothing it compiled kept.
   const size_t from = code_.code_.size(), members = code_.members_.size();
-  const int next = next_;
+  const int next = next_, calls = callTexts_;
   const bool refs = refText_;
   std::vector<RegCode::Instr> data;
   const bool text = textOperand(e, true, data);
   code_.code_.resize(from);
   code_.members_.resize(members);
   next_ = next;
+  callTexts_ = calls;
   refText_ = refs;
   return text;
 }
@@ -375,6 +398,29 @@ bool RegCompiler::stringCall(ExprNode* e, int target) {
   }
   emit(OP_SMOVE, 0, reg, 0, target);
   fold(from, -1);
+  return true;
+}
+
+bool RegCompiler::callText(ExprNode* e, RegCode::Instr& head) {
+  int object = -1;
+  Cid* c = e->type() == EXPR_CID ? static_cast<Cid*>(e) : memberCall(e, object);
+  if (!c || !isCall(c) || callTexts_ >= kCallTexts) return false;
+  const size_t from = code_.code_.size(), members = code_.members_.size();
+  int reg;
+  unsigned char t;
+  stringResult_ = true;
+  pureCall_ = true;
+  const bool made = call(c, reg, t, false, object);
+  stringResult_ = false;
+  pureCall_ = false;
+  if (!made || t != kTypeString) {
+    code_.code_.resize(from);
+    code_.members_.resize(members);
+    return false;
+  }
+  head.d = STXT_CALL;
+  head.slot = callTexts_++;
+  emit(OP_SMOVEC, 0, reg, 0, head.slot);
   return true;
 }
 
@@ -437,6 +483,7 @@ bool RegCompiler::stringAssign(Assignment* a) {
   if (!concatenation(a->value(), texts, count)) return false;
   const size_t from = code_.code_.size();
   if (count == 1 && !element && stringCall(texts[0], target)) return true;
+  CallTexts calls(*this);
   InText in(inText_, refText_, code_.code_);
   std::vector<RegCode::Instr> data;
   if (element) {  // the index first, as the tree evaluates it
@@ -452,6 +499,7 @@ bool RegCompiler::stringAssign(Assignment* a) {
     emit(OP_SSTORE, count, (int)data.size(), cache >= 0 ? SSTORE_CACHED : SSTORE_ELEMENT,
          cache >= 0 ? cache : target);
     code_.code_.insert(code_.code_.end(), data.begin(), data.end());
+    calls.release();
     fold(from, -1);
     return true;
   }
@@ -468,6 +516,7 @@ bool RegCompiler::stringAssign(Assignment* a) {
          target);
     code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   }
+  calls.release();
   fold(from, -1);
   return true;
 }

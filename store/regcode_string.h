@@ -46,8 +46,16 @@ enum StringTextKind : unsigned char {
   STXT_CHR,
   STXT_ELEMENT,
   STXT_NUMBER,
-  STXT_CACHED
+  STXT_CACHED,
+  STXT_CALL  // a call text (slot: its cell in g_callTexts)
 };
+// The cells of the call texts (OP_SMOVEC): a statement's texts hold few of them at once.
+// Nothing else runs between a call text's call and the instruction that reads it but pure
+// callees, which make none: one set serves every code.
+enum { kCallTexts = 4 };
+extern ValueCell g_callTexts[kCallTexts];
+// Lets every call text go (a unit that failed, or an error, left them).
+void ClearCallTexts();
 enum StringSliceKind : unsigned char { SLICE_NONE, SLICE_LEFT, SLICE_RIGHT, SLICE_MID, SLICE_MID_LENGTH };
 // SFN_COMPARE: the instruction's slot is the comparison (0 =, 1 <>, 2 >, 3 <, 4 >=, 5 <=).
 enum StringFnKind : unsigned char { SFN_LEN = 1, SFN_ASC, SFN_INSTR, SFN_INSTR_START, SFN_COMPARE };

@@ -130,7 +130,11 @@ enum RegOp : unsigned char {
   OP_MATHD,  // d.d := Atn, Cos, Exp, Log, Sin or Tan (the MATH_ code in b) of a.d (not finite: fails)
   OP_SMOVE,  // String local slot := the text whose count register a holds (a call's String result)
   OP_POWD,   // d.d := a.d ^ b.d (not finite: fails)
-  OP_LASTOP = OP_POWD
+  // A String Function's result read as a text (a call text, STXT_CALL): held in one of a few
+  // cells from the call until the instruction that reads it is done.
+  OP_SMOVEC,  // call text slot := the text whose count register a holds
+  OP_SFREE,   // call texts slot to slot + a - 1 let go
+  OP_LASTOP = OP_SFREE
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -161,6 +165,7 @@ inline bool ReadsA(unsigned char op) {
     case OP_SSTORE:
     case OP_STXT:
     case OP_CSITE:
+    case OP_SFREE:
       return false;
     default:
       return true;
@@ -491,6 +496,10 @@ class RegCompiler {
   // "s = F(args)" of a Function giving a String into the String local target: the call,
   // then OP_SMOVE (regcode_string.cpp); false: nothing emitted.
   bool stringCall(ExprNode* e, int target);
+  // A String Function's call read as a text (e): the call, made only when its callee is
+  // pure, then OP_SMOVEC into a call text, which head (an OP_STXT) reads; false: nothing
+  // emitted.
+  bool callText(ExprNode* e, RegCode::Instr& head);
   // The texts of the concatenation e appended to texts (count of them so far): its
   // operands in their order, or e alone; false: more than a string instruction takes.
   bool concatenation(ExprNode* e, ExprNode** texts, int& count);
@@ -645,6 +654,18 @@ class RegCompiler {
   // operand, compared as the tree compares strings: reg holds its truth; false: not typed
   // (nothing emitted).
   bool textComparison(ExprNode* left, ExprNode* right, int cc, int& reg);
+  // The call texts a string instruction reads are let go after it: the count in use when
+  // it started (first), and the instruction that lets go of those made since.
+  struct CallTexts {
+    RegCompiler& rc;
+    const int first;
+    explicit CallTexts(RegCompiler& c) : rc(c), first(c.callTexts_) {}
+    ~CallTexts() { rc.callTexts_ = first; }
+    void release() {
+      if (rc.callTexts_ > first) rc.emit(OP_SFREE, 0, rc.callTexts_ - first, 0, first);
+      rc.callTexts_ = first;
+    }
+  };
 
  private:
   bool cellConstant(const ValueCell& c, int& reg, unsigned char& type) {
@@ -974,8 +995,14 @@ class RegCompiler {
   // given a String variable by reference, which it could change.
   int inText_ = 0;
   // A call may give a String result (its register then owns a count of the text, which
-  // the OP_SMOVE right after it takes): the whole value of an assignment to a String local.
+  // the OP_SMOVE right after it takes): the whole value of an assignment to a String local,
+  // or a call text.
   bool stringResult_ = false;
+  // The call texts in use (OP_SMOVEC's slots), and whether the call being compiled is
+  // made only when its callee is pure (a call text's: made again by the tree when the
+  // statement fails after it).
+  int callTexts_ = 0;
+  bool pureCall_ = false;
   // A text read is a by-reference argument's (see InText in regcode_string.cpp).
   bool refText_ = false;
 

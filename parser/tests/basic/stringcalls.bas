@@ -426,3 +426,56 @@ Function T() As String
  T = Len(w) & "|" & Left(v, 8) & "|" & Right(w, 8)
 End Function
 ' expect: 305|ooooonml|mnoooooo
+
+' String Functions read as texts in loop code: in a concatenation, nested in a call's
+' argument, compared, measured, two in one statement, and called from a lean callee.
+Function Br(ByVal s As String) As String
+ Br = "[" & s & "]"
+End Function
+Function Pad(ByVal n As Long) As String
+ Pad = "<" & n & ">"
+End Function
+Function Both(ByVal k As Long) As String
+ Both = Pad(k) & "/" & Pad(k + 1)
+End Function
+Function T() As String
+ Dim i As Long, n As Long, s As String, c As String, last As String
+ For i = 1 To 30
+  c = Chr(97 + i Mod 3)
+  s = "x" & Br(c) & i
+  If Br(c) = "[a]" Then n = n + 1
+  n = n + Len(Br(Br(c))) + Len(Pad(i) & Br(c))
+  last = Br(Br(c)) & "|" & s & "|" & Both(i)
+ Next i
+ T = n & " " & last
+End Function
+' expect: 361 [[a]]|x[a]30|<30>/<31>
+
+' A callee that is not pure read as a text: the tree makes its call, once each time.
+Function Counted(ByVal s As String) As String
+ Static calls As Long
+ calls = calls + 1
+ Counted = s & calls
+End Function
+Function T() As String
+ Dim i As Long, s As String
+ For i = 1 To 5
+  s = s & Counted("-") & ","
+ Next i
+ T = s
+End Function
+' expect: -1,-2,-3,-4,-5,
+
+' A failure after a call text in the same statement: the tree raises the error with its line.
+Function Br(ByVal s As String) As String
+ Br = "[" & s & "]"
+End Function
+Function T() As String
+ Dim i As Long, s As String, w As String
+ w = "abc"
+ For i = 3 To -1 Step -1
+  s = Br(w) & Mid$(w, i, 1) & Br(s)
+ Next i
+ T = s
+End Function
+' error: Invalid value for 'start'. @8
