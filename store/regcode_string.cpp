@@ -124,16 +124,21 @@ size_t LongText(int32_t v, char* buf) {
   return k;
 }
 
-// Copies n bytes as UCase or LCase gives them (letters a StringCaseKind).
-void CopyCased(char* to, const char* from, size_t n, unsigned char letters) {
-  if (letters == CASE_KEEP) {
-    CopyBytes(to, from, n);
-    return;
-  }
+// Copies n bytes in UCase or LCase (letters a StringCaseKind other than CASE_KEEP).
+void CopyCasedSlow(char* to, const char* from, size_t n, unsigned char letters) {
   if (letters == CASE_UPPER)
     for (size_t i = 0; i < n; ++i) to[i] = UpperByte(from[i]);
   else
     for (size_t i = 0; i < n; ++i) to[i] = LowerByte(from[i]);
+}
+
+// Copies n bytes as UCase or LCase gives them (letters a StringCaseKind): a plain copy, the
+// usual one, inline.
+inline void CopyCased(char* to, const char* from, size_t n, unsigned char letters) {
+  if (letters == CASE_KEEP)
+    CopyBytes(to, from, n);
+  else
+    CopyCasedSlow(to, from, n, letters);
 }
 
 // The byte a text's letters give for b (UCase or LCase copies).
