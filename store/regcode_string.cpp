@@ -105,7 +105,7 @@ struct Piece {
   ValStringRep* rep;
   bool whole;
   unsigned char letters;  // a StringCaseKind: copied as it is, or in upper or lower case
-  char digits[32];        // a number's text (p points here)
+  char digits[40];        // a number's text (p points here; 32 bytes from 1 on: see Str)
 };
 
 // The decimal text of v into buf (at least 12 bytes); its length.
@@ -201,11 +201,19 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
       break;
     case STXT_NUMBER: {
       const Reg& v = r[q++->a];
+      // Str's text starts with a blank where no minus sign does (a: 1).
+      char* d = t.digits + in.a;
       t.rep = nullptr;
       t.p = t.digits;
-      t.n = in.slot == kTypeDouble  ? std::strlen(DoubleToText(v.d, t.digits))
-            : in.slot == kTypeFloat ? std::strlen(FloatToText((float)v.d, t.digits))
-                                    : LongText(v.l, t.digits);
+      t.n = in.slot == kTypeDouble  ? std::strlen(DoubleToText(v.d, d))
+            : in.slot == kTypeFloat ? std::strlen(FloatToText((float)v.d, d))
+                                    : LongText(v.l, d);
+      if (in.a) {
+        if (d[0] == '-')
+          ++t.p;
+        else
+          t.digits[0] = ' ', ++t.n;
+      }
       t.whole = false;
       return true;
     }
@@ -247,6 +255,15 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
     const size_t at = data.size();
     if (f->argCount() != 1 || !textOperand(f->arg(0), false, data)) return false;
     data[at].w = f->function() == STR_UCASE ? CASE_UPPER : CASE_LOWER;
+    return true;
+  }
+  if (f && f->function() == STR_STR) {
+    // Str of a typed number: its text as a concatenation gives it, after a blank.
+    int reg;
+    unsigned char t;
+    if (!chr || f->argCount() != 1 || !expr(f->arg(0), reg, t)) return false;
+    data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 1, SLICE_NONE, t));
+    data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
     return true;
   }
   if (f && f->function() == STR_CHR) {

@@ -506,3 +506,16 @@ Function T() As Long
  T = n
 End Function
 ' error: Invalid @5
+
+' Str of typed numbers in loop code: a blank before a number that has no minus sign.
+Function T() As String
+ Dim i As Long, k As Integer, x As Double, f As Single, s As String
+ For i = -2 To 2
+  k = i * 3
+  x = i / 4
+  f = i * 1.5
+  s = s & Str(i) & "|" & Str(k) & "|" & Str(x) & "|" & Str(f) & "|" & Str(i * 100000) & ";"
+ Next i
+ T = s & Len(Str(7)) & Str(2.5E+20) & Str(-1E-20)
+End Function
+' expect: -2|-6|-0.5|-3|-200000;-1|-3|-0.25|-1.5|-100000; 0| 0| 0| 0| 0; 1| 3| 0.25| 1.5| 100000; 2| 6| 0.5| 3| 200000;2 2.5E+20-1E-20
