@@ -292,6 +292,14 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
         head.b = n == 3 ? SLICE_MID_LENGTH : SLICE_MID;
         ints = n - 1;
         break;
+      case STR_LTRIM:
+      case STR_RTRIM:
+      case STR_TRIM:
+        if (n != 1) return false;
+        head.b = f->function() == STR_LTRIM   ? SLICE_LTRIM
+                 : f->function() == STR_RTRIM ? SLICE_RTRIM
+                                              : SLICE_TRIM;
+        break;
       default:
         return false;
     }

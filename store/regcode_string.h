@@ -57,7 +57,17 @@ enum { kCallTexts = 4 };
 extern ValueCell g_callTexts[kCallTexts];
 // Lets every call text go (a unit that failed, or an error, left them).
 void ClearCallTexts();
-enum StringSliceKind : unsigned char { SLICE_NONE, SLICE_LEFT, SLICE_RIGHT, SLICE_MID, SLICE_MID_LENGTH };
+// (LTrim, RTrim and Trim give a slice too: the text without its leading or trailing blanks.)
+enum StringSliceKind : unsigned char {
+  SLICE_NONE,
+  SLICE_LEFT,
+  SLICE_RIGHT,
+  SLICE_MID,
+  SLICE_MID_LENGTH,
+  SLICE_LTRIM,
+  SLICE_RTRIM,
+  SLICE_TRIM
+};
 // SFN_COMPARE: the instruction's slot is the comparison (0 =, 1 <>, 2 >, 3 <, 4 >=, 5 <=).
 enum StringFnKind : unsigned char { SFN_LEN = 1, SFN_ASC, SFN_INSTR, SFN_INSTR_START, SFN_COMPARE };
 // How a text of a concatenation is copied (its OP_STXT's w): UCase and LCase of a text.
@@ -93,6 +103,17 @@ __attribute__((always_inline)) inline bool SliceBytes(unsigned char b, const Reg
                                                       const char*& p, size_t& n, bool& whole) {
   whole = true;
   if (b == SLICE_NONE) return true;
+  if (b >= SLICE_LTRIM) {  // blanks only, as the tree trims
+    size_t from = 0, to = n;
+    if (b != SLICE_RTRIM)
+      while (from < to && p[from] == ' ') ++from;
+    if (b != SLICE_LTRIM)
+      while (to > from && p[to - 1] == ' ') --to;
+    whole = from == 0 && to == n;
+    p += from;
+    n = to - from;
+    return true;
+  }
   if (b == SLICE_LEFT || b == SLICE_RIGHT) {
     const int32_t k = r[q++->a].l;
     if (k < 0) return false;
@@ -122,7 +143,7 @@ __attribute__((always_inline)) inline bool SliceBytes(unsigned char b, const Reg
 enum StringFnPlain : unsigned char {
   PLAIN_NONE,    // the general way (RegStringFunction)
   PLAIN_WHOLE,   // a comparison of two whole texts (PlainText reads each)
-  PLAIN_SLICES,  // a comparison, one text or both a Left, Right or Mid slice (SlicedText)
+  PLAIN_SLICES,  // a comparison, one text or both a slice (SlicedText)
   PLAIN_LENGTH   // Len of one whole text
 };
 // Whether the text data t (an OP_STXT) is of a local or a literal, in its own case.

@@ -519,3 +519,20 @@ Function T() As String
  T = s & Len(Str(7)) & Str(2.5E+20) & Str(-1E-20)
 End Function
 ' expect: -2|-6|-0.5|-3|-200000;-1|-3|-0.25|-1.5|-100000; 0| 0| 0| 0| 0; 1| 3| 0.25| 1.5| 100000; 2| 6| 0.5| 3| 200000;2 2.5E+20-1E-20
+
+' LTrim, RTrim and Trim read in place: blanks only, every text of a table, and the text
+' trimmed into itself.
+Function T() As String
+ Dim w(4) As String, i As Long, s As String, n As Long, u As String
+ w(0) = "  a b  ": w(1) = "": w(2) = "   ": w(3) = "x": w(4) = "- y "
+ For i = 0 To 4
+  u = w(i)
+  s = s & "[" & LTrim(u) & "|" & RTrim(w(i)) & "|" & Trim(u) & "]"
+  n = n + Len(Trim(u)) * 10 + Len(LTrim(w(i)))
+  If Trim(u) = "x" Then n = n + 1000
+  u = Trim(u)
+  s = s & Len(u)
+ Next i
+ T = s & " " & n
+End Function
+' expect: [a b  |  a b|a b]3[||]0[||]0[x|x|x]1[- y |- y|- y]3 1080
