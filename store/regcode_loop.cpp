@@ -315,34 +315,91 @@ class LoopCompiler {
     const int next = newLabel();
     unit(u).next = next;
     enter(u);
+    const size_t from = code_.code_.size(), members = code_.members_.size();
+    if (logical(e)) {
+      // And and Or of comparisons: a jump per comparison, the rest skipped once the truth is
+      // known, when nothing skipped could raise an error or call.
+      if (jumps(e, jump, jumpWhen) && quiet(from)) {
+        ++typed_;
+        bind(next);
+        return;
+      }
+      code_.code_.resize(from);
+      code_.members_.resize(members);
+    }
+    if (jumpOn(e, jump, jumpWhen))
+      ++typed_;
+    else
+      emit(OP_FAIL);  // the tree decides every time
+    bind(next);
+  }
+
+  // The value of e and a jump to target when its truth is when; false: not typed (nothing
+  // emitted).
+  bool jumpOn(ExprNode* e, int target, bool when) {
     const size_t from = code_.code_.size();
     int reg;
     unsigned char t;
-    if (value(e, reg, t)) {
-      if (IsFloating(t))
-        emit(jumpWhen ? OP_JTD : OP_JFD, 0, reg, 0, jump);
-      else
-        emit(jumpWhen ? OP_JT : OP_JF, 0, reg, 0, jump);
-      rc_.fold(from, -1);
-      // An integer comparison and its jump make one instruction.
-      std::vector<RegCode::Instr>& code = code_.code_;
-      const size_t n = code.size();
-      if (n >= from + 2 && (code[n - 1].op == OP_JT || code[n - 1].op == OP_JF) && code[n - 2].op >= OP_EQL &&
-          code[n - 2].op <= OP_LEL && code[n - 2].d == code[n - 1].a && isTemp(code[n - 1].a)) {
-        static const unsigned char kNot[] = {1, 0, 5, 4, 3, 2};  // = <>, > <=, < >=
-        int cc = code[n - 2].op - OP_EQL;
-        if (code[n - 1].op == OP_JF) cc = kNot[cc];
-        RegCode::Instr& in = code[n - 2];
-        in.op = (unsigned char)(OP_JEQL + cc);
-        in.d = 0;
-        in.slot = code[n - 1].slot;
-        code.pop_back();
-      }
-      ++typed_;
-    } else {
-      emit(OP_FAIL);  // the tree decides every time
+    if (!value(e, reg, t)) return false;
+    if (IsFloating(t))
+      emit(when ? OP_JTD : OP_JFD, 0, reg, 0, target);
+    else
+      emit(when ? OP_JT : OP_JF, 0, reg, 0, target);
+    rc_.fold(from, -1);
+    // An integer comparison and its jump make one instruction.
+    std::vector<RegCode::Instr>& code = code_.code_;
+    const size_t n = code.size();
+    if (n >= from + 2 && (code[n - 1].op == OP_JT || code[n - 1].op == OP_JF) && code[n - 2].op >= OP_EQL &&
+        code[n - 2].op <= OP_LEL && code[n - 2].d == code[n - 1].a && isTemp(code[n - 1].a)) {
+      static const unsigned char kNot[] = {1, 0, 5, 4, 3, 2};  // = <>, > <=, < >=
+      int cc = code[n - 2].op - OP_EQL;
+      if (code[n - 1].op == OP_JF) cc = kNot[cc];
+      RegCode::Instr& in = code[n - 2];
+      in.op = (unsigned char)(OP_JEQL + cc);
+      in.d = 0;
+      in.slot = code[n - 1].slot;
+      code.pop_back();
     }
-    bind(next);
+    return true;
+  }
+
+  // A comparison, or And or Or of such: each side is -1 or 0, so the side tested first
+  // may decide the truth as the tree's bitwise operator would.
+  static bool logical(ExprNode* e) {
+    if (e->type() != EXPR_BINARY) return false;
+    BinaryOp* b = static_cast<BinaryOp*>(e);
+    if (b->op() >= BinaryOp::EQ && b->op() <= BinaryOp::LE) return true;
+    return (b->op() == BinaryOp::AND || b->op() == BinaryOp::OR) && logical(b->left()) && logical(b->right());
+  }
+  // The jumps of the logical e to target when its truth is when.
+  bool jumps(ExprNode* e, int target, bool when) {
+    BinaryOp* b = static_cast<BinaryOp*>(e);
+    if (b->op() != BinaryOp::AND && b->op() != BinaryOp::OR) return jumpOn(e, target, when);
+    // A true side decides Or, a false one And: past the other side when it decides the other
+    // way.
+    const bool decides = b->op() == BinaryOp::OR;
+    if (when == decides) return jumps(b->left(), target, when) && jumps(b->right(), target, when);
+    const int past = newLabel();
+    const bool made = jumps(b->left(), past, !when) && jumps(b->right(), target, when);
+    bind(past);
+    return made;
+  }
+  // Whether the code from on neither calls nor can raise an error (a failing load only hands
+  // the condition to the tree, which evaluates all of it): comparisons of loaded values.
+  bool quiet(size_t from) const {
+    const std::vector<RegCode::Instr>& code = code_.code_;
+    for (size_t i = from; i < code.size(); ++i) {
+      const unsigned char op = code[i].op;
+      if (op == OP_STRFN && code[i].w == PLAIN_WHOLE) {
+        i += (size_t)code[i].a;  // two whole texts (its data)
+        continue;
+      }
+      if (!(op == OP_LDS || op == OP_LDL || op == OP_LDD || op == OP_LDF || op == OP_LDM || op == OP_K ||
+            op == OP_MOV || op == OP_CVD || (op >= OP_EQL && op <= OP_LED) ||
+            (op >= OP_JMP && op <= OP_JTD) || (op >= OP_JEQL && op <= OP_JLEL)))
+        return false;
+    }
+    return true;
   }
 
   // The end of an If's or a Select's branches, the last branch's jump to end just made: the

@@ -319,3 +319,51 @@ Function T() As Long
  T = n
 End Function
 ' error: Overflow: the result does not fit its type. @4
+
+' And and Or of comparisons in conditions, nested, in Ifs and Do loops: the truth as the
+' bitwise operators give it, and every side still evaluated where it could raise an error
+' or call.
+Function T() As String
+ Dim i As Long, k As Long, a As Long, b As Long, c As Long, d As Long, e As Long, x As Double
+ For i = 1 To 60
+  k = i Mod 10
+  x = i / 7
+  If k = 1 Or k = 2 Then a = a + 1
+  If (k >= 3 And k <= 6) Or x > 7.5 Then b = b + 1
+  If (k = 0 Or k = 9) And (i > 30 Or x < 1) Then c = c + 1
+  If Not (k = 4 And i > 10) Then d = d + 1
+ Next i
+ i = 0
+ Do
+  i = i + 1
+ Loop Until i >= 7 And (i Mod 3 = 0 Or i > 100)
+ e = i
+ Do While e < 40 Or e Mod 2 = 1
+  e = e + 5
+ Loop
+ T = a & " " & b & " " & c & " " & d & " " & e
+End Function
+' expect: 12 28 6 55 44
+
+Function Hit(n As Long) As Long
+ n = n + 1
+ Hit = 1
+End Function
+Function T() As String
+ Dim i As Long, n As Long, m As Long
+ For i = 1 To 10
+  If i > 0 Or Hit(n) > 0 Then m = m + 1
+ Next i
+ T = m & " " & n
+End Function
+' expect: 10 10
+
+Function T() As Long
+ Dim i As Long, n As Long, y As Long
+ y = 30000
+ For i = 1 To 3
+  If i > 0 Or y * 100000 > 5 Then n = n + 1
+ Next i
+ T = n
+End Function
+' error: Overflow: the result does not fit its type. @5
