@@ -411,35 +411,14 @@ bool RegCompiler::textual(ExprNode* e) {
   return text;
 }
 
-bool RegCompiler::stringCall(ExprNode* e, int target) {
+bool RegCompiler::stringResultCall(ExprNode* e, bool pure, int& reg) {
   int object = -1;
   Cid* c = e->type() == EXPR_CID ? static_cast<Cid*>(e) : memberCall(e, object);
   if (!c || !isCall(c)) return false;
   const size_t from = code_.code_.size(), members = code_.members_.size();
-  int reg;
   unsigned char t;
   stringResult_ = true;
-  const bool made = call(c, reg, t, false, object);
-  stringResult_ = false;
-  if (!made || t != kTypeString) {
-    code_.code_.resize(from);
-    code_.members_.resize(members);
-    return false;
-  }
-  emit(OP_SMOVE, 0, reg, 0, target);
-  fold(from, -1);
-  return true;
-}
-
-bool RegCompiler::callText(ExprNode* e, RegCode::Instr& head) {
-  int object = -1;
-  Cid* c = e->type() == EXPR_CID ? static_cast<Cid*>(e) : memberCall(e, object);
-  if (!c || !isCall(c) || callTexts_ >= kCallTexts) return false;
-  const size_t from = code_.code_.size(), members = code_.members_.size();
-  int reg;
-  unsigned char t;
-  stringResult_ = true;
-  pureCall_ = true;
+  pureCall_ = pure;
   const bool made = call(c, reg, t, false, object);
   stringResult_ = false;
   pureCall_ = false;
@@ -448,6 +427,21 @@ bool RegCompiler::callText(ExprNode* e, RegCode::Instr& head) {
     code_.members_.resize(members);
     return false;
   }
+  return true;
+}
+
+bool RegCompiler::stringCall(ExprNode* e, int target) {
+  const size_t from = code_.code_.size();
+  int reg;
+  if (!stringResultCall(e, false, reg)) return false;
+  emit(OP_SMOVE, 0, reg, 0, target);
+  fold(from, -1);
+  return true;
+}
+
+bool RegCompiler::callText(ExprNode* e, RegCode::Instr& head) {
+  int reg;
+  if (callTexts_ >= kCallTexts || !stringResultCall(e, true, reg)) return false;
   head.d = STXT_CALL;
   head.slot = callTexts_++;
   emit(OP_SMOVEC, 0, reg, 0, head.slot);

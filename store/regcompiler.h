@@ -496,6 +496,9 @@ class RegCompiler {
   // "s = F(args)" of a Function giving a String into the String local target: the call,
   // then OP_SMOVE (regcode_string.cpp); false: nothing emitted.
   bool stringCall(ExprNode* e, int target);
+  // The call e of a Function giving a String, its result's count in reg (pure: made only
+  // when its callee is pure); false: not such a call (nothing emitted).
+  bool stringResultCall(ExprNode* e, bool pure, int& reg);
   // A String Function's call read as a text (e): the call, made only when its callee is
   // pure, then OP_SMOVEC into a call text, which head (an OP_STXT) reads; false: nothing
   // emitted.
