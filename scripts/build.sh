@@ -11,6 +11,12 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$OV_ROOT")}
 export CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 log=$OV_BUILD_DIR/build.log
 echo "build: $OV_ARCH into $OV_BUILD_DIR"
+# A configure that stopped before generating (no compiler yet, on a new machine) leaves a
+# cache whose compiler flags are empty: every later build would then be unoptimised.
+# Such a cache is thrown away so that the next configure starts afresh.
+if [ -f "$OV_BUILD_DIR/CMakeCache.txt" ] && [ ! -f "$OV_BUILD_DIR/Makefile" ]; then
+  rm -rf "$OV_BUILD_DIR/CMakeCache.txt" "$OV_BUILD_DIR/CMakeFiles"
+fi
 if ! { cmake -S "$OV_ROOT" -B "$OV_BUILD_DIR" \
          -DCMAKE_TOOLCHAIN_FILE="$OV_ROOT/cmake/mingw32-toolchain.cmake" -DOV_ARCH="$OV_ARCH" &&
        cmake --build "$OV_BUILD_DIR" -j"${OV_JOBS:-$(nproc)}" -- --no-print-directory "$@"; } >"$log" 2>&1; then
