@@ -192,6 +192,9 @@ void RegCode::raise(StackFrame& frame, const Reg* r, bool members, int mode, siz
 }
 
 int RegCode::exec(StackFrame& frame, Reg* out) {
+  struct SpareGoes {  // (however the run ends)
+    ~SpareGoes() { DropSpareTexts(); }
+  } spare;
   return hasCalls_ ? run<true>(frame, out) : run<false>(frame, out);
 }
 
@@ -1020,13 +1023,18 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       l_OP_SMOVE:
         // (Never fails: the count in the register must not be lost. The local is a
         // String's: its cell never holds another type.)
-        vars[p->slot]->adoptString(static_cast<ValStringRep*>(RA.p));
+        {
+          ValueCell* c = vars[p->slot];
+          ValStringRep* old = c->str;
+          c->str = static_cast<ValStringRep*>(RA.p);
+          if (old) LetTextGo(old);  // (the next call's result may be made in it)
+        }
         OV_NEXT();
       l_OP_SMOVEC:
         g_callTexts[p->slot].adoptString(static_cast<ValStringRep*>(RA.p));  // (never fails)
         OV_NEXT();
       l_OP_SFREE:
-        for (int i = 0; i < p->a; ++i) g_callTexts[p->slot + i].clear();
+        for (int i = 0; i < p->a; ++i) LetCellTextGo(g_callTexts[p->slot + i]);
         OV_NEXT();
       l_OP_SCHR:
         if (!RegChrStore(vars[p->slot], RA.l)) goto fail;

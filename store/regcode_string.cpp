@@ -108,20 +108,33 @@ struct Piece {
   char digits[40];        // a number's text (p points here; 32 bytes from 1 on: see Str)
 };
 
-// The decimal text of v into buf (at least 12 bytes); its length.
+// The decimal text of v into buf (at least 12 bytes); its length. The digits are counted
+// first and written from the last, two at a time.
 size_t LongText(int32_t v, char* buf) {
-  char tmp[12];
-  size_t n = 0;
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
-  do {
-    tmp[n++] = (char)('0' + u % 10);
-    u /= 10;
-  } while (u);
-  size_t k = 0;
-  if (v < 0) buf[k++] = '-';
-  while (n) buf[k++] = tmp[--n];
-  buf[k] = 0;
-  return k;
+  size_t digits = 1;
+  for (uint32_t t = u; t >= 10; t /= 10) ++digits;
+  if (v < 0) buf[0] = '-';
+  const size_t n = (v < 0 ? 1 : 0) + digits;
+  buf[n] = 0;
+  char* w = buf + n;
+  while (u >= 100) {
+    const uint32_t two = u % 100;
+    u /= 100;
+    *--w = kPairs[2 * two + 1];
+    *--w = kPairs[2 * two];
+  }
+  if (u >= 10) {
+    *--w = kPairs[2 * u + 1];
+    *--w = kPairs[2 * u];
+  } else {
+    *--w = (char)('0' + u);
+  }
+  return n;
 }
 
 // Copies n bytes in UCase or LCase (letters a StringCaseKind other than CASE_KEEP).
@@ -233,6 +246,8 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
 }  // namespace
 
 ValueCell g_callTexts[kCallTexts];  // (empty: all zero)
+ValStringRep* g_spareTexts[kSpareTexts];
+int g_spareCount;
 
 void ClearCallTexts() {
   for (ValueCell& c : g_callTexts) c.clear();
@@ -622,6 +637,11 @@ ValStringRep* SharedText(const Piece* texts, int count, size_t need) {
 // is no memory for it.
 ValStringRep* MakeText(const Piece* texts, int count, size_t need, size_t capacity) {
   ValStringRep* made;
+  if (g_spareCount && capacity <= ValStringRep::kInlineCapacity) {  // (its count is the one taken)
+    made = g_spareTexts[--g_spareCount];
+    CopyTexts(made->refillInPlace(need), texts, count);
+    return made;
+  }
   try {
     made = ValStringRep::makeUninitialized(need, capacity);
   } catch (const std::bad_alloc&) {
@@ -688,7 +708,7 @@ bool RegElementStore(ValueCell* const* vars, const RegCode::Instr* p, Reg* r) {
     return false;
   }
   *at = made;
-  if (old) old->unref();
+  if (old) LetTextGo(old);
   return true;
 }
 
@@ -741,6 +761,9 @@ bool RegStringStore(ValueCell* const* vars, const RegCode::Instr* p, Reg* r) {
   }
   ValStringRep* made = MakeText(texts, count, need, append ? need + need / 2 + 16 : need);
   if (!made) return false;
-  dst->adoptString(made);  // the old text goes only now: the texts may have been in it
+  // The old text goes only now: the texts may have been in it.
+  ValStringRep* old = dst->str;
+  dst->str = made;
+  if (old) LetTextGo(old);
   return true;
 }

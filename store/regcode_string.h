@@ -57,6 +57,33 @@ enum { kCallTexts = 4 };
 extern ValueCell g_callTexts[kCallTexts];
 // Lets every call text go (a unit that failed, or an error, left them).
 void ClearCallTexts();
+// Short texts nobody holds any more, kept for the next texts a concatenation makes (a
+// loop assigning a String Function's result, or reading call texts, lets the old texts go
+// and the next calls make new ones of the same sizes). They live only while typed code
+// runs: RegCode::exec lets them go when it returns, so nothing is kept between runs.
+enum { kSpareTexts = 4 };
+extern ValStringRep* g_spareTexts[kSpareTexts];
+extern int g_spareCount;
+// Lets the text of a count held go: among the spares when it is short and that count was
+// its only one.
+inline void LetTextGo(ValStringRep* s) {
+  if (g_spareCount < kSpareTexts && s->spareable())
+    g_spareTexts[g_spareCount++] = s;
+  else
+    s->unrefText();
+}
+// The String in cell c let go (LetTextGo); c empty.
+inline void LetCellTextGo(ValueCell& c) {
+  if (c.type == kTypeString && c.str) {
+    c.type = kTypeNone;
+    LetTextGo(c.str);
+  } else {
+    c.clear();
+  }
+}
+inline void DropSpareTexts() {
+  while (g_spareCount) g_spareTexts[--g_spareCount]->unrefText();
+}
 // (LTrim, RTrim and Trim give a slice too: the text without its leading or trailing blanks.)
 enum StringSliceKind : unsigned char {
   SLICE_NONE,

@@ -218,6 +218,17 @@ ValStringRep* ValStringRep::Shared(const char* bytes, size_t length) {
   return sharedReps[(unsigned char)bytes[0]];
 }
 
+void ValStringRep::freeText() {
+  if (!onlyCount()) {  // weak references, or a wrong count (which unref asserts)
+    unref();
+    return;
+  }
+  // The destructor called by name is not dispatched; the general way (finish, drop, the
+  // deleting destructor) costs as much as the rest of a short concatenation.
+  this->ValStringRep::~ValStringRep();
+  Allocator::operator delete(this);
+}
+
 ValStringRep* ValStringRep::makeUninitialized(size_t length, size_t capacity) {
   return new ValStringRep(length, capacity, Uninitialized());
 }

@@ -58,6 +58,11 @@ class OVSTORE_API CountedObject : public Allocator {
   // (an object destroyed explicitly). drop() still runs when the strong count reaches 0.
   void markDropped() { dropped_ = 1; }
 
+ protected:
+  // The caller holds the only count and nothing weak refers to the object: letting the
+  // count go may free it at once, without drop().
+  bool onlyCount() const { return count_ == 1 && weak_ == 0; }
+
  private:
   [[noreturn]] static void tooManyReferences();
   void lastUnref();  // the count is 1 (the object finishes) or, wrongly, 0 or less

@@ -36,6 +36,18 @@ class OVSTORE_API ValStringRep : public CountedObject {
     return rep;
   }
 
+  // unref() for a text, which has nothing to drop: the last count frees it directly.
+  void unrefText() {
+    if (count() > 1)
+      unref();
+    else
+      freeText();
+  }
+
+  // Whether the text is short (its bytes in the rep) and the caller's count the only one:
+  // the rep may be kept and written over (refillInPlace) instead of freed.
+  bool spareable() const { return onlyCount() && data_ == inline_; }
+
   const char* c_str() const { return data_; }
   size_t length() const { return length_; }
   bool isEmpty() const { return length_ == 0; }
@@ -81,6 +93,7 @@ class OVSTORE_API ValStringRep : public CountedObject {
 
  private:
   static ValStringRep* ShareCopy(ValStringRep* rep);  // a counted copy of a full one
+  void freeText();                                    // unrefText's last count
   bool growLong(size_t need);                         // growInPlace past the capacity
   struct Uninitialized {};
   ValStringRep(size_t length, size_t capacity, Uninitialized);

@@ -43,7 +43,11 @@ struct ValueCell {
   void init() { type = kTypeNone; }
   bool holdsCount() const { return type == kTypeString || type == kTypeObject || (type & kTypeArrayFlag); }
   void clear() {
-    if (holdsCount()) releasePayload();
+    if (type == kTypeString) {  // the most usual: inline
+      if (str) str->unrefText();
+    } else if (holdsCount()) {
+      releasePayload();
+    }
     type = kTypeNone;
   }
 

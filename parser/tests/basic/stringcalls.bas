@@ -479,3 +479,25 @@ Function T() As String
  T = s
 End Function
 ' error: Invalid value for 'start'. @8
+
+' Short texts let go in a loop are made again for the next results: a text still held
+' elsewhere (a copy, an element, a call text read by a callee that keeps it) is never
+' written over, whatever the lengths.
+Function Tg(ByVal n As Long) As String
+ Tg = "<" & n & ">"
+End Function
+Function Q(ByVal s As String) As String
+ Q = "'" & s & "'"
+End Function
+Function T() As String
+ Dim cur As String, keep As String, i As Long, all As String, a(1 To 4) As String
+ For i = 1 To 40
+  keep = cur
+  cur = Tg(i * i * 37)
+  a(1 + i Mod 4) = Tg(i)
+  If keep <> "" And keep <> "<" & ((i - 1) * (i - 1) * 37) & ">" Then T = "kept text changed at " & i: Exit Function
+  all = Q(Tg(i Mod 7)) & Q(cur)
+ Next i
+ T = all & keep & cur & a(1) & a(2) & a(3) & a(4)
+End Function
+' expect: '<5>''<59200>'<56277><59200><40><37><38><39>
