@@ -268,7 +268,7 @@ int ForNext::lineAtOrAfter(int line) const {
 }
 
 int ForNext::exec(StackFrame& frame) {
-  if (loopType_ == FOR_NUMERIC && loop_ != RegCode::none()) {
+  if ((loopType_ == FOR_NUMERIC || loopType_ == FOR_EACH_IN) && loop_ != RegCode::none()) {
     if (!loop_) loop_ = RegCode::compileLoop(frame, this);
     if (loop_ != RegCode::none()) return loop_->execLoop(frame);
   }

@@ -326,7 +326,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_STAF] = &&l_OP_STAF, [OP_ADDF] = &&l_OP_ADDF, [OP_SUBF] = &&l_OP_SUBF,
             [OP_MULF] = &&l_OP_MULF, [OP_DIVF] = &&l_OP_DIVF,
             [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE, [OP_POWD] = &&l_OP_POWD,
-            [OP_SMOVEC] = &&l_OP_SMOVEC, [OP_SFREE] = &&l_OP_SFREE
+            [OP_SMOVEC] = &&l_OP_SMOVEC, [OP_SFREE] = &&l_OP_SFREE, [OP_EACHHEAD] = &&l_OP_EACHHEAD,
+            [OP_EACH] = &&l_OP_EACH
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -1039,6 +1040,39 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       l_OP_SCHR:
         if (!RegChrStore(vars[p->slot], RA.l)) goto fail;
         OV_NEXT();
+      l_OP_EACHHEAD:
+        if (r[p->slot + 1].bounds.count == 0) goto fail;  // the tree runs the loop
+        RD.l = 0;
+        r[p->d + 1].l = (int32_t)r[p->slot + 1].bounds.count;
+        OV_NEXT();
+      l_OP_EACH : {
+        // (The cache is the array's now: a statement run as a tree, the hook or a poll make
+        // it again, so an element changed, or the array dimensioned again in place, is seen
+        // as the tree sees it.)
+        // (As the tree, no further than the elements the array had when the loop began.)
+        const uint32_t i = (uint32_t)RA.l;
+        if (i >= (uint32_t)r[p->a + 1].l || i >= r[p->b + 1].bounds.count) {
+          p = base + p->slot - 1;
+          OV_NEXT();
+        }
+        const void* elements = r[p->b].p;
+        switch (p->w) {
+          case kTypeShort:
+            RD.l = static_cast<const int16_t*>(elements)[i];
+            break;
+          case kTypeLong:
+            RD.l = static_cast<const int32_t*>(elements)[i];
+            break;
+          case kTypeFloat:
+            RD.d = static_cast<const float*>(elements)[i];
+            break;
+          default:
+            RD.d = static_cast<const double*>(elements)[i];
+            break;
+        }
+        RA.l = (int32_t)(i + 1);
+        OV_NEXT();
+      }
       l_OP_RET:
         if (kCalls && pureAt) {
           Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};
@@ -1237,6 +1271,8 @@ int32_t RegCode::fallback(StackFrame& frame, const Unit& u, Reg* regs) {
   switch (u.kind) {
     case UNIT_STMT:
       return landing(u, u.node->exec(frame));
+    case UNIT_EACH:
+      return landing(u, static_cast<ForNext*>(u.node)->execEach(frame));
     case UNIT_COND: {
       ValueCellVar c;
       u.cond->eval(frame, c.c);

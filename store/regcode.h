@@ -139,7 +139,8 @@ class RegCode {
     UNIT_STMT,     // a statement: node->exec, then on after it
     UNIT_COND,     // a loop's or If's condition: the tree's value decides the jump
     UNIT_FORHEAD,  // a For head: start, end and step as the tree evaluates them
-    UNIT_LOOP      // a loop's step and backward jump (never runs as a tree; gives the line)
+    UNIT_LOOP,     // a loop's step and backward jump (never runs as a tree; gives the line)
+    UNIT_EACH      // a For Each head: the tree runs the whole loop, then on after it
   };
   // Positions in units are those of the code as compiled (both forms map them: rawTo_).
   struct Unit {
@@ -148,7 +149,7 @@ class RegCode {
     unsigned char reg = 0;       // FORHEAD: the end register (the step is in reg + 1)
     unsigned char type = 0;      // FORHEAD: the variable's type
     int line = 0;                // the line the tree has in frame.line there
-    ExecNode* node = nullptr;    // STMT, FORHEAD: the statement
+    ExecNode* node = nullptr;    // STMT, FORHEAD, EACH: the statement
     ExprNode* cond = nullptr;    // COND
     int32_t next = -1;           // pc after the unit (FORHEAD: the loop test)
     int32_t jump = -1;           // COND: where the jump goes

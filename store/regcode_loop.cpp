@@ -1,10 +1,11 @@
-// The loop compiler: a numeric For loop or a Do loop, with everything in its body, into
-// one piece of typed register code. Assignments and conditions over typed values compile
-// to typed instructions, nested loops and Ifs to jumps; any other statement runs as its
-// tree from the code (an EXEC unit). The locals the code uses are held in registers, and
-// the code is made in two forms (see regcode.h): the fast one, and the stepping one whose
-// statements each start with their line, the poll and the statement hook, so that the
-// debugger sees the same statements as with the trees.
+// The loop compiler: a numeric For loop, a For Each over an array of numbers or a Do loop,
+// with everything in its body, into one piece of typed register code. Assignments and
+// conditions over typed values compile to typed instructions, nested loops and Ifs to
+// jumps; any other statement runs as its tree from the code (an EXEC unit). The locals
+// the code uses are held in registers, and the code is made in two forms (see regcode.h):
+// the fast one, and the stepping one whose statements each start with their line, the
+// poll and the statement hook, so that the debugger sees the same statements as with the
+// trees.
 #include <typeinfo>
 
 #include "regcode_call.h"
@@ -12,6 +13,7 @@
 #include "regcompiler.h"
 #include "store/block.h"
 #include "store/execctrl.h"
+#include "store/execnode.h"
 
 class LoopCompiler {
  public:
@@ -297,7 +299,7 @@ class LoopCompiler {
         i += n;
         continue;
       }
-      const bool d = WritesD(in.op) || in.op == OP_FORTESTR || in.op == OP_FORNEXTR;
+      const bool d = WritesD(in.op) || in.op == OP_FORTESTR || in.op == OP_FORNEXTR || in.op == OP_EACH;
       if ((d && member[in.d]) || (ReadsA(in.op) && member[in.a]) || (ReadsB(in.op) && member[in.b]) ||
           (ReadsSlotReg(in.op) && member[in.slot])) {
         in = MakeInstr(OP_FAIL, 0, 0, 0, 0);
@@ -537,6 +539,7 @@ class LoopCompiler {
   // A numeric For over an Integer or Long local whose start, end and step are typed
   // integers that need no conversion.
   bool forLoop(ForNext* f) {
+    if (f->loopType() == FOR_EACH_IN) return forEach(f);
     if (f->loopType() != FOR_NUMERIC) return false;
     int slot = -1;
     const unsigned char t = localType(f->var(), slot);
@@ -590,6 +593,62 @@ class LoopCompiler {
       emit(OP_FORNEXT, 0, R, t, body, slot);
     bind(end);
     base_ = saved;
+    ++typed_;
+    return true;
+  }
+
+  // For Each over a one-dimensional array of Integers, Longs, Singles or Doubles local to
+  // the procedure (not an argument, not a Static), into a local of the element type held in
+  // a register: its elements read by offset from the array's cache, no further than the
+  // count it had when the loop began. The tree keeps a count on the array and reads it
+  // afresh at every pass, up to that count too; the cache is made again wherever something
+  // else could have changed the array (a statement run as a tree, the hook, a poll), and
+  // only the procedure's own statements could give the local another array: a body that
+  // runs any statement as a tree but Exit is not compiled. When the array cannot be read
+  // so (not dimensioned, another shape), the tree runs the whole loop.
+  bool forEach(ForNext* f) {
+    ExprNode* in = f->end() ? f->end() : f->start();
+    if (!in || in->type() != EXPR_SID) return false;
+    Sid* a = static_cast<Sid*>(in);
+    ProcCode* pc = rc_.frame().code;
+    if (a->bind != BIND_SLOT || !pc || a->slot < 0 || a->slot >= pc->slotCount()) return false;
+    const unsigned char at = pc->slot(a->slot).type;
+    if (!(at & kTypeArrayFlag) || !IsRegType(at & 0x1F) || pc->slot(a->slot).statik >= 0 ||
+        ByRefArgument(rc_.frame(), a->slot))
+      return false;
+    int slot = -1;
+    const unsigned char t = localType(f->var(), slot);
+    if (t != (at & 0x1F)) return false;
+    const int V = rc_.held(slot), cache = rc_.held(a->slot, 1);
+    if (V < 0 || cache < 0) return false;
+    rc_.setRegBase(base_);
+    const int off = rc_.newReg();  // the offset and the count, kept for the whole loop
+    if (off < 0 || rc_.newReg() < 0) return false;
+    const int end = newLabel(), test = newLabel();
+    const int u = newUnit(RegCode::UNIT_EACH, f->line(), f);
+    unit(u).next = end;
+    enter(u);
+    emit(OP_EACHHEAD, off, 0, 0, cache);
+    bind(test);
+    RegCode::Instr each = MakeInstr(OP_EACH, V, off, cache, end);
+    each.w = t;
+    code_.code_.push_back(each);
+    const size_t body = code_.code_.size();
+    const int saved = base_;
+    base_ = off + 2;
+    loops_.push_back(Loop{true, end});
+    block(f->body());
+    loops_.pop_back();
+    base_ = saved;
+    int cur = -1;
+    for (size_t i = body; i < code_.code_.size(); ++i) {
+      const RegCode::Instr& x = code_.code_[i];
+      if (x.op == OP_STMT) cur = x.slot;
+      if (x.op == OP_EXEC && (cur < 0 || typeid(*unit(cur).node) != typeid(ExitStmt))) return false;
+    }
+    enter(newUnit(RegCode::UNIT_LOOP, f->line(), f));
+    emit(OP_JMPB, 0, 0, 0, test);
+    bind(end);
     ++typed_;
     return true;
   }

@@ -134,7 +134,13 @@ enum RegOp : unsigned char {
   // cells from the call until the instruction that reads it is done.
   OP_SMOVEC,  // call text slot := the text whose count register a holds
   OP_SFREE,   // call texts slot to slot + a - 1 let go
-  OP_LASTOP = OP_SFREE
+  // For Each over a one-dimensional array cached in registers (RegCode::Held): its elements
+  // by offset, as the tree goes through them.
+  OP_EACHHEAD,  // d := 0 (the offset), d + 1 := the count of elements of the array cached at
+                // slot (0, the array not usable: fails)
+  OP_EACH,      // leave to slot when offset a is past that count (in a + 1) or the array cached at
+                // b, else d := the element (its type in w) and a += 1
+  OP_LASTOP = OP_EACH
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -190,6 +196,7 @@ inline bool IsJump(unsigned char op) {
     case OP_FORTESTR:
     case OP_FORNEXTR:
     case OP_JMPB:
+    case OP_EACH:
       return true;
     default:
       return op >= OP_JEQL && op <= OP_JLEL;

@@ -149,10 +149,11 @@ class OVSTORE_API ForNext : public ExecNode {
   ExprNode* end() const { return end_; }
   ExprNode* step() const { return step_; }
   BlockRep* body() const { return body_; }
+  // For Each as the tree runs it (the typed loop code's way back when it cannot run it).
+  int execEach(StackFrame& frame);
 
  private:
   int execNumeric(StackFrame& frame);
-  int execEach(StackFrame& frame);
   int blockNo_;
   BlockRep* body_ = nullptr;
   ExprNode* var_;
