@@ -984,8 +984,11 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           case kTypeFloat:
             RD.d = static_cast<const float*>(elements)[i];
             break;
-          default:
+          case kTypeDouble:
             RD.d = static_cast<const double*>(elements)[i];
+            break;
+          default:  // a String local (slot in k) shares the text, as the tree's assignment
+            vars[p->k.l]->setString(static_cast<ValStringRep* const*>(elements)[i]);
             break;
         }
         RA.l = (int32_t)(i + 1);

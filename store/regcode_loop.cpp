@@ -597,30 +597,39 @@ class LoopCompiler {
     return true;
   }
 
-  // For Each over a one-dimensional array of Integers, Longs, Singles or Doubles local to
-  // the procedure (not an argument, not a Static), into a local of the element type held in
-  // a register: its elements read by offset from the array's cache, no further than the
-  // count it had when the loop began. The tree keeps a count on the array and reads it
-  // afresh at every pass, up to that count too; the cache is made again wherever something
-  // else could have changed the array (a statement run as a tree, the hook, a poll), and
-  // only the procedure's own statements could give the local another array: a body that
-  // runs any statement as a tree but Exit is not compiled. When the array cannot be read
-  // so (not dimensioned, another shape), the tree runs the whole loop.
+  // For Each over a one-dimensional array of Integers, Longs, Singles, Doubles or Strings
+  // local to the procedure (not an argument, not a Static), into a local of the element
+  // type (a number's held in a register): its elements read by offset from the array's cache, no further than
+  // the count it had when the loop began. The tree keeps a count on the array and reads it afresh at every
+  // pass, up to that count too; the cache is made again wherever something else could have changed the array
+  // (a statement run as a tree, the hook, a poll), and only the procedure's own statements could give the
+  // local another array: a body that runs any statement as a tree but Exit is not compiled. When the array
+  // cannot be read so (not dimensioned, another shape), the tree runs the whole loop.
   bool forEach(ForNext* f) {
     ExprNode* in = f->end() ? f->end() : f->start();
     if (!in || in->type() != EXPR_SID) return false;
     Sid* a = static_cast<Sid*>(in);
     ProcCode* pc = rc_.frame().code;
     if (a->bind != BIND_SLOT || !pc || a->slot < 0 || a->slot >= pc->slotCount()) return false;
-    const unsigned char at = pc->slot(a->slot).type;
-    if (!(at & kTypeArrayFlag) || !IsRegType(at & 0x1F) || pc->slot(a->slot).statik >= 0 ||
+    const unsigned char at = pc->slot(a->slot).type, t = at & 0x1F;
+    const bool text = t == kTypeString;
+    if (!(at & kTypeArrayFlag) || !(IsRegType(t) || text) || pc->slot(a->slot).statik >= 0 ||
         ByRefArgument(rc_.frame(), a->slot))
       return false;
-    int slot = -1;
-    const unsigned char t = localType(f->var(), slot);
-    if (t != (at & 0x1F)) return false;
-    const int V = rc_.held(slot), cache = rc_.held(a->slot, 1);
-    if (V < 0 || cache < 0) return false;
+    int slot = -1, V = 0;
+    if (text) {
+      // A String local (in its cell, which holds nothing else) takes a share of each text.
+      ExprNode* v = f->var();
+      if (v->type() != EXPR_SID || static_cast<Sid*>(v)->bind != BIND_SLOT) return false;
+      slot = static_cast<Sid*>(v)->slot;
+      if (slot < 0 || slot >= pc->slotCount() || pc->slot(slot).type != kTypeString ||
+          ByRefArgument(rc_.frame(), slot))
+        return false;
+    } else if (localType(f->var(), slot) != t || (V = rc_.held(slot)) < 0) {
+      return false;
+    }
+    const int cache = rc_.held(a->slot, 1);
+    if (cache < 0) return false;
     rc_.setRegBase(base_);
     const int off = rc_.newReg();  // the offset and the count, kept for the whole loop
     if (off < 0 || rc_.newReg() < 0) return false;
@@ -630,7 +639,7 @@ class LoopCompiler {
     enter(u);
     emit(OP_EACHHEAD, off, 0, 0, cache);
     bind(test);
-    RegCode::Instr each = MakeInstr(OP_EACH, V, off, cache, end);
+    RegCode::Instr each = MakeInstr(OP_EACH, V, off, cache, end, text ? slot : 0);
     each.w = t;
     code_.code_.push_back(each);
     const size_t body = code_.code_.size();

@@ -139,7 +139,7 @@ enum RegOp : unsigned char {
   OP_EACHHEAD,  // d := 0 (the offset), d + 1 := the count of elements of the array cached at
                 // slot (0, the array not usable: fails)
   OP_EACH,      // leave to slot when offset a is past that count (in a + 1) or the array cached at
-                // b, else d := the element (its type in w) and a += 1
+                // b, else d := the element (its type in w; a text: String local k) and a += 1
   OP_LASTOP = OP_EACH
 };
 

@@ -128,3 +128,24 @@ Function T() As Long
  T = s
 End Function
 ' expect: 1
+
+' Over Strings: each text shared with the variable, an element never set read as "", the
+' body changing an element not reached yet and the variable itself, Exit For, and the
+' variable's text after the loop.
+Function T() As String
+ Dim names(0 To 4) As String, s As String, all As String, n As Long, i As Long
+ names(0) = "ann": names(1) = "bo": names(3) = "cy": names(4) = "dee"
+ For Each s In names
+  all = all & "[" & s & "]"
+  If s = "bo" Then names(3) = UCase(names(3)) & s
+  s = s & "!"
+  n = n + Len(s)
+ Next s
+ For i = 1 To 2
+  For Each s In names
+   If Left(s, 1) = "C" Then Exit For
+  Next s
+ Next i
+ T = all & " " & n & " " & s & " " & names(0)
+End Function
+' expect: [ann][bo][][CYbo][dee] 17 CYbo ann
