@@ -348,13 +348,25 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
   std::vector<RegCode::Instr> data;
   unsigned char fn;
   const int n = f->argCount();
+  int count = 0;  // SFN_LEN_TEXTS: the texts
   switch (f->function()) {
     case STR_LEN:
-    case STR_ASC:
-      if (n != 1 || !textOperand(f->arg(0), false, data)) return false;
+    case STR_ASC: {
+      if (n != 1) return false;
+      ExprNode* texts[kMaxTexts];
+      if (f->function() == STR_LEN && concatenation(f->arg(0), texts, count) && count > 1) {
+        // Len of a concatenation: its texts' lengths added, none of them made.
+        if (!textData(texts, count, data)) return false;
+        fn = SFN_LEN_TEXTS;
+        type = kTypeLong;
+        break;
+      }
+      count = 0;
+      if (!textOperand(f->arg(0), false, data)) return false;
       fn = f->function() == STR_LEN ? SFN_LEN : SFN_ASC;
       type = f->function() == STR_LEN ? kTypeLong : kTypeShort;
       break;
+    }
     case STR_INSTR: {
       int k = 0;
       fn = SFN_INSTR;
@@ -376,7 +388,7 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
   }
   reg = newReg();
   if (reg < 0 || !in.ok()) return false;
-  emit(OP_STRFN, reg, (int)data.size(), fn);
+  emit(OP_STRFN, reg, (int)data.size(), fn, count);
   if (fn == SFN_LEN && data.size() == 1 && PlainTextData(data[0]) && data[0].b == SLICE_NONE)
     code_.code_.back().w = PLAIN_LENGTH;
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
@@ -570,6 +582,15 @@ bool RegStringFunction(ValueCell* const* vars, const RegCode::Instr* p, Reg* r) 
       if (!ReadText(vars, r, q, s)) return false;
       r[p->d].l = (int32_t)s.n;
       return true;
+    case SFN_LEN_TEXTS: {
+      size_t n = 0;
+      for (int i = 0; i < p->slot; ++i) {
+        if (!ReadText(vars, r, q, s)) return false;
+        if ((n += s.n) > kMaxLength) return false;  // (the tree raises the error)
+      }
+      r[p->d].l = (int32_t)n;
+      return true;
+    }
     case SFN_ASC:
       if (!ReadText(vars, r, q, s) || s.n == 0) return false;
       r[p->d].l = (unsigned char)s.p[0];

@@ -96,7 +96,15 @@ enum StringSliceKind : unsigned char {
   SLICE_TRIM
 };
 // SFN_COMPARE: the instruction's slot is the comparison (0 =, 1 <>, 2 >, 3 <, 4 >=, 5 <=).
-enum StringFnKind : unsigned char { SFN_LEN = 1, SFN_ASC, SFN_INSTR, SFN_INSTR_START, SFN_COMPARE };
+// SFN_LEN_TEXTS: Len of a concatenation of slot texts.
+enum StringFnKind : unsigned char {
+  SFN_LEN = 1,
+  SFN_ASC,
+  SFN_INSTR,
+  SFN_INSTR_START,
+  SFN_COMPARE,
+  SFN_LEN_TEXTS
+};
 // How a text of a concatenation is copied (its OP_STXT's w): UCase and LCase of a text.
 enum StringCaseKind : unsigned char { CASE_KEEP, CASE_UPPER, CASE_LOWER };
 

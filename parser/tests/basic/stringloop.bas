@@ -536,3 +536,30 @@ Function T() As String
  T = s & " " & n
 End Function
 ' expect: [a b  |  a b|a b]3[||]0[||]0[x|x|x]1[- y |- y|- y]3 1080
+
+' Len of a concatenation: locals, literals, slices, elements, Chr, UCase and numbers of
+' every type, measured without making the text; an argument out of range still raises
+' its error with its line.
+Function T() As String
+ Dim w(2) As String, i As Long, n As Long, u As String, d As Double, k As Integer, s As String
+ w(0) = "ab": w(1) = "": w(2) = "cdef"
+ u = "xyz"
+ For i = -2 To 2
+  d = i / 4
+  k = i * 1000
+  n = n + Len(u & w((i + 2) Mod 3)) * 1000 + Len(Left(u, i + 2) & "-" & Chr(65 + i + 2))
+  s = s & Len(i & d & k & UCase(u)) & ","
+ Next i
+ T = n & " " & s
+End Function
+' expect: 23019 14,15,6,12,11,
+
+Function T() As Long
+ Dim u As String, i As Long, n As Long
+ u = "abc"
+ For i = 2 To -1 Step -1
+  n = n + Len(u & Mid(u, i))
+ Next i
+ T = n
+End Function
+' error: Invalid @5
