@@ -463,6 +463,10 @@ class LoopCompiler {
       // Folding removes constant loads: each part is folded before any label in it is bound.
       rc_.fold(from, sel);
     }
+    // A number's selector may call (its value is in a register before any test, as the
+    // tree evaluates it once); the tests may not: a callee could change a variable the
+    // selector's register holds, and a text's selector is read again for each test.
+    const size_t tests = code_.code_.size();
     int seld = IsFloating(st) ? sel : -1;  // the selector as a Double, once needed
     auto item = [&](ExprNode* e, int& reg, bool& dbl) {
       unsigned char t;
@@ -523,7 +527,7 @@ class LoopCompiler {
       if (past >= 0) bind(past);
     }
     emit(OP_JMP, 0, 0, 0, other);
-    for (size_t i = from; i < code_.code_.size(); ++i)
+    for (size_t i = text ? from : tests; i < code_.code_.size(); ++i)
       if (code_.code_[i].op == OP_CALL) return false;
     for (size_t i = 0; i < n->clauseCount(); ++i) {
       if (i && n->clause(i)->successive()) continue;

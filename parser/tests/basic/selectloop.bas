@@ -225,3 +225,85 @@ Function T() As Long
  T = n
 End Function
 ' error: Invalid value for 'start'. @6
+
+' A selector that calls: the call is made once per Select, before any test, and the tests
+' read what the callee changed (its by-reference argument); a callee that counts its calls;
+' a call in a Case item, which the tree evaluates only when the tests before it failed.
+Function Bump(x As Long) As Long
+ x = x + 10
+ Bump = x Mod 4
+End Function
+Function Tick() As Long
+ Static n As Long
+ n = n + 1
+ Tick = n
+End Function
+Function Half(ByVal v As Long) As Long
+ Half = v \ 2
+End Function
+Function T() As String
+ Dim i As Long, k As Long, s As String
+ For i = 1 To 6
+  k = i
+  Select Case Bump(k)
+   Case k Mod 4
+    s = s & "a"
+   Case 1 To 2
+    s = s & "b"
+   Case Else
+    s = s & "c"
+  End Select
+  Select Case Tick() * 2
+   Case Is > 10
+    s = s & ">"
+   Case Half(i * 8), 6
+    s = s & "="
+  End Select
+  s = s & k & ","
+ Next i
+ T = s & Tick()
+End Function
+' expect: a11,a12,a=13,a14,a15,a>16,7
+
+' An error in a test after the selector's call, with its line; caught, the selector's
+' callee was called once for each Select run, the failing one included.
+Function Tick() As Long
+ Static n As Long
+ n = n + 1
+ Tick = n
+End Function
+Function T() As Long
+ Dim i As Long, k As Integer, j As Integer, s As Long
+ k = 32760
+ For i = 1 To 10
+  j = i
+  Select Case Tick()
+   Case k + j
+    s = s + 1
+  End Select
+ Next i
+ T = s
+End Function
+' error: Overflow @12
+
+Function Tick() As Long
+ Static n As Long
+ n = n + 1
+ Tick = n
+End Function
+Function T() As String
+ Dim i As Long, k As Integer, j As Integer, s As Long
+ k = 32760
+ Try
+  For i = 1 To 10
+   j = i
+   Select Case Tick()
+    Case k + j
+     s = s + 1
+   End Select
+  Next i
+ Catch
+  T = "caught at " & i & ", next call " & Tick()
+ End Try
+End Function
+' expect: caught at 8, next call 9
