@@ -49,7 +49,7 @@ namespace {
 
 inline bool FitsShort(int32_t v) { return v >= -32768 && v <= 32767; }
 
-enum { kRaiseOverflow, kRaiseMismatch };
+enum { kRaiseOverflow, kRaiseMismatch, kRaiseFPOverflow };
 
 }  // namespace
 
@@ -106,6 +106,7 @@ void RegCode::raise(StackFrame& frame, const Reg* r, bool members, int mode, siz
   const int32_t u = pc < unitAt_[mode].size() ? unitAt_[mode][pc] : -1;
   if (u >= 0) frame.line = units_[(size_t)u].line;
   if (what == kRaiseOverflow) throw FPException(kMsgIntegerOverflow);
+  if (what == kRaiseFPOverflow) throw FPException(kMsgFPOverflow);
   throw TypeMismatch("For");
 }
 
@@ -245,7 +246,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_MULF] = &&l_OP_MULF, [OP_DIVF] = &&l_OP_DIVF,
             [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE, [OP_POWD] = &&l_OP_POWD,
             [OP_SMOVEC] = &&l_OP_SMOVEC, [OP_SFREE] = &&l_OP_SFREE, [OP_EACHHEAD] = &&l_OP_EACHHEAD,
-            [OP_EACH] = &&l_OP_EACH
+            [OP_EACH] = &&l_OP_EACH, [OP_FORTESTD] = &&l_OP_FORTESTD, [OP_FORNEXTD] = &&l_OP_FORNEXTD
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -790,6 +791,20 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         p = base + p->slot - 1;
         OV_NEXT();
       }
+      l_OP_FORTESTD : {
+        const double step = r[p->a + 1].d;
+        if (step < 0 ? RD.d < RA.d : RD.d > RA.d) p = base + p->slot - 1;
+        OV_NEXT();
+      }
+      l_OP_FORNEXTD : {
+        const double step = r[p->a + 1].d, x = RD.d + step;
+        if (!std::isfinite(x)) goto overflow;  // (as the tree's sum raises it)
+        RD.d = x;
+        if (step < 0 ? x < RA.d : x > RA.d) OV_NEXT();
+        if ((g_pollCountdown -= p->w) <= 0) goto poll;
+        p = base + p->slot - 1;
+        OV_NEXT();
+      }
       l_OP_CALL : {
         // The callee can reach the Statics, the locals passed by reference and the
         // members: those go to their cells around the call; the other held locals stay
@@ -1083,7 +1098,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       }
     overflow:
       __attribute__((cold));
-      // A held For counter stepped past its type (in a lean callee too: its frame is made
+      // A held For counter stepped past its type, or a Double one to no finite number (in a
+      // lean callee too: its frame is made
       // first, to take the counters and tell the line; a pure callee's call is made by the
       // tree, which raises it).
       if (kCalls && pureAt) goto fail;
@@ -1091,7 +1107,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         RegCallMake(*act);
         vars = fp->vars;
       }
-      self->raise(*fp, r, members, mode, (size_t)(p - base), kRaiseOverflow);
+      self->raise(*fp, r, members, mode, (size_t)(p - base),
+                  p->op == OP_FORNEXTD ? kRaiseFPOverflow : kRaiseOverflow);
     fail:
       __attribute__((cold));
       {

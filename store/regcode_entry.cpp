@@ -144,6 +144,11 @@ int32_t RegCode::fallback(StackFrame& frame, const Unit& u, Reg* regs) {
       f->var()->assign(frame, start.c, 0);
       CellConvert(end.c, u.type);
       CellConvert(step.c, u.type);
+      if (u.type == kTypeDouble) {
+        regs[u.reg].d = end.c.d;
+        regs[u.reg + 1].d = step.c.d;
+        return u.next;
+      }
       regs[u.reg].l = u.type == kTypeLong ? end.c.l : end.c.s;
       regs[u.reg + 1].l = u.type == kTypeLong ? step.c.l : step.c.s;
       return u.next;

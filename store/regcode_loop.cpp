@@ -299,7 +299,8 @@ class LoopCompiler {
         i += n;
         continue;
       }
-      const bool d = WritesD(in.op) || in.op == OP_FORTESTR || in.op == OP_FORNEXTR || in.op == OP_EACH;
+      const bool d = WritesD(in.op) || in.op == OP_FORTESTR || in.op == OP_FORNEXTR || in.op == OP_FORTESTD ||
+                     in.op == OP_FORNEXTD || in.op == OP_EACH;
       if ((d && member[in.d]) || (ReadsA(in.op) && member[in.a]) || (ReadsB(in.op) && member[in.b]) ||
           (ReadsSlotReg(in.op) && member[in.slot])) {
         in = MakeInstr(OP_FAIL, 0, 0, 0, 0);
@@ -541,13 +542,14 @@ class LoopCompiler {
   }
 
   // A numeric For over an Integer or Long local whose start, end and step are typed
-  // integers that need no conversion.
+  // integers that need no conversion, or over a held Double local.
   bool forLoop(ForNext* f) {
     if (f->loopType() == FOR_EACH_IN) return forEach(f);
     if (f->loopType() != FOR_NUMERIC) return false;
     int slot = -1;
     const unsigned char t = localType(f->var(), slot);
-    if (t != kTypeLong && t != kTypeShort) return false;
+    const bool dbl = t == kTypeDouble;  // (start, end and step any typed numbers, as Doubles)
+    if (t != kTypeLong && t != kTypeShort && !dbl) return false;
     // The end and step registers, kept for the whole loop.
     rc_.setRegBase(base_);
     const int R = rc_.newReg();
@@ -561,17 +563,29 @@ class LoopCompiler {
     base_ = R + 2;
     int rs, re, rst;
     unsigned char ts, te, tst;
-    auto fits = [&](unsigned char x) { return x == kTypeShort || (x == kTypeLong && t == kTypeLong); };
-    if (!value(f->start(), rs, ts) || !fits(ts)) return base_ = saved, false;
-    if (!value(f->end(), re, te, false) || !fits(te)) return base_ = saved, false;
+    // A value the variable's type takes as it is (a Double's: made one).
+    auto fits = [&](int& reg, unsigned char x) {
+      if (!dbl) return x == kTypeShort || (x == kTypeLong && t == kTypeLong);
+      if (IsFloating(x)) return true;
+      const int d = rc_.newReg();
+      if (d < 0) return false;
+      emit(OP_CVD, d, reg, 0);
+      reg = d;
+      return true;
+    };
+    if (!value(f->start(), rs, ts) || !fits(rs, ts)) return base_ = saved, false;
+    if (!value(f->end(), re, te, false) || !fits(re, te)) return base_ = saved, false;
     if (f->step()) {
-      if (!value(f->step(), rst, tst, false) || !fits(tst)) return base_ = saved, false;
+      if (!value(f->step(), rst, tst, false) || !fits(rst, tst)) return base_ = saved, false;
     } else {
       rst = rc_.newReg();
       if (rst < 0) return base_ = saved, false;
-      emit(OP_K, rst, 0, 0, 0, 1);
+      RegCode::Instr one = MakeInstr(OP_K, rst, 0, 0, 0, 1);
+      if (dbl) one.k.d = 1;
+      code_.code_.push_back(one);
     }
     const int V = rc_.held(slot);
+    if (dbl && V < 0) return base_ = saved, false;
     emit(OP_MOV, R, re);
     emit(OP_MOV, R + 1, rst);
     if (V >= 0)
@@ -583,7 +597,7 @@ class LoopCompiler {
     unit(u).next = test;
     bind(test);
     if (V >= 0)
-      emit(OP_FORTESTR, V, R, t, end);
+      emit(dbl ? OP_FORTESTD : OP_FORTESTR, V, R, t, end);
     else
       emit(OP_FORTEST, 0, R, t, end, slot);
     bind(body);
@@ -592,7 +606,7 @@ class LoopCompiler {
     loops_.pop_back();
     enter(newUnit(RegCode::UNIT_LOOP, f->line(), f));
     if (V >= 0)
-      emit(OP_FORNEXTR, V, R, t, body);
+      emit(dbl ? OP_FORNEXTD : OP_FORNEXTR, V, R, t, body);
     else
       emit(OP_FORNEXT, 0, R, t, body, slot);
     bind(end);
@@ -930,8 +944,10 @@ bool RegCode::onlyRegisters(RegisterScope scope) const {
       case OP_JMPB:
       case OP_FORTESTR:
       case OP_FORNEXTR:
+      case OP_FORTESTD:
+      case OP_FORNEXTD:
         if (!loops) return false;
-        if (!calls && in.op == OP_FORNEXTR)
+        if (!calls && (in.op == OP_FORNEXTR || in.op == OP_FORNEXTD))
           for (const Held& h : refHeld_)
             if (in.d == h.reg) return false;  // a by-reference argument counts
         continue;

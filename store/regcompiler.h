@@ -140,7 +140,10 @@ enum RegOp : unsigned char {
                 // slot (0, the array not usable: fails)
   OP_EACH,      // leave to slot when offset a is past that count (in a + 1) or the array cached at
                 // b, else d := the element (its type in w; a text: String local k) and a += 1
-  OP_LASTOP = OP_EACH
+  // A For over a Double held in register d (the end in a, the step in a + 1).
+  OP_FORTESTD,  // leave to slot when the variable is past the end
+  OP_FORNEXTD,  // the variable += step (not finite: overflow); back to slot unless past the end
+  OP_LASTOP = OP_FORNEXTD
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -166,6 +169,8 @@ inline bool ReadsA(unsigned char op) {
     case OP_FORNEXT:
     case OP_FORTESTR:
     case OP_FORNEXTR:
+    case OP_FORTESTD:
+    case OP_FORNEXTD:
     case OP_CALL:  // a counts its OP_CARGs
     case OP_STRFN:
     case OP_SSTORE:
@@ -195,6 +200,8 @@ inline bool IsJump(unsigned char op) {
     case OP_FORNEXT:
     case OP_FORTESTR:
     case OP_FORNEXTR:
+    case OP_FORTESTD:
+    case OP_FORNEXTD:
     case OP_JMPB:
     case OP_EACH:
       return true;
@@ -203,7 +210,9 @@ inline bool IsJump(unsigned char op) {
   }
 }
 // The instructions that jump backwards (and poll).
-inline bool IsBackJump(unsigned char op) { return op == OP_FORNEXT || op == OP_FORNEXTR || op == OP_JMPB; }
+inline bool IsBackJump(unsigned char op) {
+  return op == OP_FORNEXT || op == OP_FORNEXTR || op == OP_FORNEXTD || op == OP_JMPB;
+}
 
 // One instruction: operation, destination and operand registers, a slot and a constant.
 inline RegCode::Instr MakeInstr(unsigned char op, int d, int a, int b, int32_t slot, int32_t k = 0) {

@@ -56,7 +56,7 @@ ov_session_start >/dev/null || { echo "run.sh: the Wine session did not start"; 
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(fib30 calls formod dblloop append midinstr sort3000
   sieve mefield ptfield plainfield field50 plainvar intloop floatloop strings fib sort
-  tak takval subme subobj subdotme funcme mat2d mat1d dblint strscan nbody selcase ifchain strcmp strarr single strcall statics ifthen strselect power calltext strifchain calltemp foreach)
+  tak takval subme subobj subdotme funcme mat2d mat1d dblint strscan nbody selcase ifchain strcmp strarr single strcall statics ifthen strselect power calltext strifchain calltemp foreach dblfor)
 # Shape pairs: "slower faster what" (the first is the shape expected to be slower).
 pairs=("tak takval by-reference/ByVal parameters"
   "subme funcme Sub statement/Function expression"

@@ -367,3 +367,39 @@ Function T() As Long
  T = n
 End Function
 ' error: Overflow: the result does not fit its type. @5
+
+' For over a Double: a fractional step up and down, Long and Single bounds, the default
+' step, a body that moves the variable, Exit For, and the variable's value after the loop
+' (one step past the end, as the sums made it).
+Function T() As String
+ Dim x As Double, y As Double, n As Long, s As Double, lo As Long, f As Single
+ lo = -2
+ f = 1.5
+ For x = 0 To 1 Step 0.1
+  n = n + 1
+  s = s + x
+ Next x
+ For y = 3 To lo Step -0.75
+  s = s + y * 10
+ Next y
+ For x = lo To f
+  s = s + x * 100
+  If x > 0 Then x = x + 0.25
+ Next
+ For y = 0.5 To 1000
+  If y > 4 Then Exit For
+  n = n + 100
+ Next y
+ T = n & " " & s & " " & x & " " & y
+End Function
+' expect: 411 -142 2.25 4.5
+
+' A Double counter whose step passes the largest Double: the overflow on the For's line.
+Function T() As Double
+ Dim x As Double, n As Long
+ For x = 1E+308 To 1.7E+308 Step 6E+307
+  n = n + 1
+ Next x
+ T = x
+End Function
+' error: Floating-point overflow @3
