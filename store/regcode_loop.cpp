@@ -617,12 +617,14 @@ class LoopCompiler {
 
   // For Each over a one-dimensional array of Integers, Longs, Singles, Doubles or Strings
   // local to the procedure (not an argument, not a Static), into a local of the element
-  // type (a number's held in a register): its elements read by offset from the array's cache, no further than
-  // the count it had when the loop began. The tree keeps a count on the array and reads it afresh at every
-  // pass, up to that count too; the cache is made again wherever something else could have changed the array
-  // (a statement run as a tree, the hook, a poll), and only the procedure's own statements could give the
-  // local another array: a body that runs any statement as a tree but Exit is not compiled. When the array
-  // cannot be read so (not dimensioned, another shape), the tree runs the whole loop.
+  // type (a number's held in a register): its elements read by offset from the array's
+  // cache, no further than the count it had when the loop began. The tree keeps a count on
+  // the array and reads it afresh at every pass, up to that count too; the cache is made
+  // again wherever something else could have changed the array (a statement run as a tree,
+  // the hook, a poll), and only the procedure's own statements could give the local
+  // another array: a body that runs any statement as a tree but Exit is not compiled. When
+  // the array cannot be read so (not dimensioned, another shape), the tree runs the whole
+  // loop.
   bool forEach(ForNext* f) {
     ExprNode* in = f->end() ? f->end() : f->start();
     if (!in || in->type() != EXPR_SID) return false;
