@@ -246,7 +246,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_MULF] = &&l_OP_MULF, [OP_DIVF] = &&l_OP_DIVF,
             [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE, [OP_POWD] = &&l_OP_POWD,
             [OP_SMOVEC] = &&l_OP_SMOVEC, [OP_SFREE] = &&l_OP_SFREE, [OP_EACHHEAD] = &&l_OP_EACHHEAD,
-            [OP_EACH] = &&l_OP_EACH, [OP_FORTESTD] = &&l_OP_FORTESTD, [OP_FORNEXTD] = &&l_OP_FORNEXTD
+            [OP_EACH] = &&l_OP_EACH, [OP_FORTESTD] = &&l_OP_FORTESTD, [OP_FORNEXTD] = &&l_OP_FORNEXTD,
+            [OP_BOUND] = &&l_OP_BOUND
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -789,6 +790,13 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         if (step < 0 ? x < RA.l : x > RA.l) OV_NEXT();
         if ((g_pollCountdown -= p->w) <= 0) goto poll;
         p = base + p->slot - 1;
+        OV_NEXT();
+      }
+      l_OP_BOUND : {
+        const ArrayData* a = CellArray(*vars[p->slot]);
+        if (!a || (size_t)p->b > a->bounds().size()) goto fail;  // the tree raises the error
+        const ArrayBound& bound = a->bounds()[(size_t)p->b - 1];
+        RD.l = p->w ? bound.upper : bound.lower;
         OV_NEXT();
       }
       l_OP_FORTESTD : {

@@ -226,6 +226,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
       case OP_LDAL:
       case OP_LDAD:
       case OP_LDAF:
+      case OP_BOUND:
         needsPure = true;
         break;
       case OP_STXT:

@@ -143,7 +143,8 @@ enum RegOp : unsigned char {
   // A For over a Double held in register d (the end in a, the step in a + 1).
   OP_FORTESTD,  // leave to slot when the variable is past the end
   OP_FORNEXTD,  // the variable += step (not finite: overflow); back to slot unless past the end
-  OP_LASTOP = OP_FORNEXTD
+  OP_BOUND,     // d.l := the lower (w 0) or upper bound of dimension b of the array local slot (none: fails)
+  OP_LASTOP = OP_BOUND
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -318,7 +319,7 @@ class RegCompiler {
       case EXPR_UNARY:
         return unary(static_cast<UnaryOp*>(e), reg, type);
       case EXPR_INTRINSIC:
-        return mathFunction(e, reg, type) || stringFunction(e, reg, type);
+        return mathFunction(e, reg, type) || boundFunction(e, reg, type) || stringFunction(e, reg, type);
       default:
         return false;
     }
@@ -563,6 +564,23 @@ class RegCompiler {
       default:
         return emit(OP_SQRD, reg, a, 0);
     }
+  }
+  // LBound or UBound of an array local (or argument) of any element type, the first
+  // dimension: read from the array when the code runs.
+  bool boundFunction(ExprNode* e, int& reg, unsigned char& type) {
+    IntrBound* f = dynamic_cast<IntrBound*>(e);
+    if (!f || f->argCount() != 1 || f->arg(0)->type() != EXPR_SID) return false;
+    const Sid* s = static_cast<const Sid*>(f->arg(0));
+    if (s->bind != BIND_SLOT || !frame_.code || s->slot < 0 || s->slot >= frame_.code->slotCount() ||
+        !(frame_.code->slot(s->slot).type & kTypeArrayFlag))
+      return false;
+    reg = newReg();
+    if (reg < 0) return false;
+    type = kTypeLong;
+    RegCode::Instr in = MakeInstr(OP_BOUND, reg, 0, 1, s->slot);
+    in.w = f->function() == BOUND_UPPER ? 1 : 0;
+    code_.code_.push_back(in);
+    return true;
   }
   // Register a (of type t) as a Long, rounded as the general path rounds a Double (a new
   // register when it held a Double).

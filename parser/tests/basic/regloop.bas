@@ -403,3 +403,38 @@ Function T() As Double
  T = x
 End Function
 ' error: Floating-point overflow @3
+
+' LBound and UBound in loop code: For bounds over a local array, an array argument and
+' the first dimension of two; bounds read afresh after a ReDim in the loop; an array
+' never dimensioned raises the tree's error with its line.
+Function Total(a() As Double) As Double
+ Dim i As Long
+ For i = LBound(a) To UBound(a)
+  Total = Total + a(i)
+ Next i
+End Function
+Function T() As String
+ Dim v(-1 To 3) As Double, m(2 To 4, 0 To 9) As Long, g() As Long, i As Long, n As Long
+ For i = LBound(v) To UBound(v)
+  v(i) = i * 1.5
+ Next i
+ For i = LBound(m) To UBound(m)
+  n = n + i
+ Next i
+ For i = 1 To 3
+  ReDim g(i To i * 3)
+  n = n + (UBound(g) - LBound(g)) * 100
+ Next i
+ T = Total(v) & " " & n
+End Function
+' expect: 7.5 1209
+
+Function T() As Long
+ Dim g() As Long, i As Long, n As Long
+ For i = 1 To 3
+  n = n + i
+  If n > 3 Then n = n + UBound(g)
+ Next i
+ T = n
+End Function
+' error: Index out of range @5
