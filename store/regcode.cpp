@@ -247,7 +247,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE, [OP_POWD] = &&l_OP_POWD,
             [OP_SMOVEC] = &&l_OP_SMOVEC, [OP_SFREE] = &&l_OP_SFREE, [OP_EACHHEAD] = &&l_OP_EACHHEAD,
             [OP_EACH] = &&l_OP_EACH, [OP_FORTESTD] = &&l_OP_FORTESTD, [OP_FORNEXTD] = &&l_OP_FORNEXTD,
-            [OP_BOUND] = &&l_OP_BOUND
+            [OP_BOUND] = &&l_OP_BOUND, [OP_SEL] = &&l_OP_SEL
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -790,6 +790,12 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         if (step < 0 ? x < RA.l : x > RA.l) OV_NEXT();
         if ((g_pollCountdown -= p->w) <= 0) goto poll;
         p = base + p->slot - 1;
+        OV_NEXT();
+      }
+      l_OP_SEL : {
+        const Reg& c = r[p->slot];
+        const Reg v = (p->w ? c.d != 0 : c.l != 0) ? RA : RB;
+        RD = v;
         OV_NEXT();
       }
       l_OP_BOUND : {

@@ -97,7 +97,8 @@ class LoopCompiler {
   static bool WritesD(unsigned char op) {
     return (op >= OP_LDS && op <= OP_LASTUNARY) || op == OP_MOV || op == OP_MOVS ||
            (op >= OP_LDAS && op <= OP_LDAD) || op == OP_MULADDD || op == OP_LDF || op == OP_RNDF ||
-           op == OP_LDAF || (op >= OP_ADDF && op <= OP_DIVF) || op == OP_MATHD || op == OP_POWD;
+           op == OP_LDAF || (op >= OP_ADDF && op <= OP_DIVF) || op == OP_MATHD || op == OP_POWD ||
+           op == OP_SEL;
   }
 
   void block(BlockRep* b) {
@@ -972,6 +973,7 @@ bool RegCode::onlyRegisters(RegisterScope scope) const {
       case OP_DIVF:
       case OP_MATHD:
       case OP_POWD:
+      case OP_SEL:
       case OP_RET:
         break;
       case OP_JMP:

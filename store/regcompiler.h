@@ -144,7 +144,8 @@ enum RegOp : unsigned char {
   OP_FORTESTD,  // leave to slot when the variable is past the end
   OP_FORNEXTD,  // the variable += step (not finite: overflow); back to slot unless past the end
   OP_BOUND,     // d.l := the lower (w 0) or upper bound of dimension b of the array local slot (none: fails)
-  OP_LASTOP = OP_BOUND
+  OP_SEL,       // d := a when register slot is not 0 (w: a Double), else b (IIf of two typed values)
+  OP_LASTOP = OP_SEL
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -178,6 +179,7 @@ inline bool ReadsA(unsigned char op) {
     case OP_STXT:
     case OP_CSITE:
     case OP_SFREE:
+    case OP_BOUND:
       return false;
     default:
       return true;
@@ -186,10 +188,10 @@ inline bool ReadsA(unsigned char op) {
 inline bool ReadsB(unsigned char op) {
   return (op >= OP_ADDS && op <= OP_XOR) || (op >= OP_STAS && op <= OP_STAD) ||
          (op >= OP_JEQL && op <= OP_JLEL) || op == OP_MULADDD || op == OP_IDX2 || op == OP_STAF ||
-         (op >= OP_ADDF && op <= OP_DIVF) || op == OP_POWD;
+         (op >= OP_ADDF && op <= OP_DIVF) || op == OP_POWD || op == OP_SEL;
 }
 // An instruction that reads a third register, in slot.
-inline bool ReadsSlotReg(unsigned char op) { return op == OP_MULADDD; }
+inline bool ReadsSlotReg(unsigned char op) { return op == OP_MULADDD || op == OP_SEL; }
 inline bool IsJump(unsigned char op) {
   switch (op) {
     case OP_JMP:
@@ -319,7 +321,8 @@ class RegCompiler {
       case EXPR_UNARY:
         return unary(static_cast<UnaryOp*>(e), reg, type);
       case EXPR_INTRINSIC:
-        return mathFunction(e, reg, type) || boundFunction(e, reg, type) || stringFunction(e, reg, type);
+        return mathFunction(e, reg, type) || boundFunction(e, reg, type) || choice(e, reg, type) ||
+               stringFunction(e, reg, type);
       default:
         return false;
     }
@@ -564,6 +567,26 @@ class RegCompiler {
       default:
         return emit(OP_SQRD, reg, a, 0);
     }
+  }
+  // IIf(cond, a, b) of typed values of one type: both computed, then one chosen. The tree
+  // computes only the one chosen, so neither may call; an instruction of the other that
+  // fails (1 / x where x is 0) sends the unit to the tree, which then gives the right value.
+  bool choice(ExprNode* e, int& reg, unsigned char& type) {
+    IntrIIf* f = dynamic_cast<IntrIIf*>(e);
+    if (!f || f->argCount() != 3) return false;
+    const size_t from = code_.code_.size();
+    int c, a, b;
+    unsigned char tc, tb;
+    if (!expr(f->arg(0), c, tc) || !expr(f->arg(1), a, type) || !expr(f->arg(2), b, tb) || tb != type)
+      return false;
+    for (size_t i = from; i < code_.code_.size(); ++i)
+      if (code_.code_[i].op == OP_CALL) return false;
+    reg = newReg();
+    if (reg < 0) return false;
+    RegCode::Instr in = MakeInstr(OP_SEL, reg, a, b, c);
+    in.w = IsFloating(tc) ? 1 : 0;
+    code_.code_.push_back(in);
+    return true;
   }
   // LBound or UBound of an array local (or argument) of any element type, the first
   // dimension: read from the array when the code runs.

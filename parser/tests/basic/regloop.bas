@@ -438,3 +438,36 @@ Function T() As Long
  T = n
 End Function
 ' error: Index out of range @5
+
+' IIf of typed values in loop code: Long, Integer and Double branches, a Double condition,
+' nested; a branch not chosen that would fail (a division by zero) gives no error, as the
+' tree computes only the chosen one; branches of two types and a branch that calls stay
+' with the tree; an error in the chosen branch has its line.
+Function Cnt(ByVal v As Long) As Long
+ Static n As Long
+ n = n + 1
+ Cnt = n + v
+End Function
+Function T() As String
+ Dim i As Long, n As Long, k As Integer, d As Double, x As Double, s As Double, c As Long
+ For i = -3 To 3
+  k = i
+  d = i / 2
+  n = n + IIf(i Mod 3 = 0, 100, IIf(i > 0, 10, 1))
+  s = s + IIf(d, 1 / d, 1000.5) + IIf(k < 0, -k * 0.5, k * 2.5)
+  x = x + IIf(i > 0, i, 0.25)
+  c = c + IIf(i = 2, Cnt(i), 0)
+ Next i
+ T = n & " " & s & " " & x & " " & c
+End Function
+' expect: 322 1018.5 7 3
+
+Function T() As Long
+ Dim i As Long, k As Integer, n As Long
+ For i = 1 To 5
+  k = 16000 * i
+  n = n + IIf(i < 3, k, 0)
+ Next i
+ T = n
+End Function
+' error: Overflow @4
