@@ -993,10 +993,9 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         r[p->d + 1].l = (int32_t)r[p->slot + 1].bounds.count;
         OV_NEXT();
       l_OP_EACH : {
-        // (The cache is the array's now: a statement run as a tree, the hook or a poll make
-        // it again, so an element changed, or the array dimensioned again in place, is seen
-        // as the tree sees it.)
-        // (As the tree, no further than the elements the array had when the loop began.)
+        // The cache is the array's now (a statement run as a tree, the hook or a poll make
+        // it again), so an element changed, or the array dimensioned again in place, is seen
+        // as the tree sees it; as the tree, no further than the count the loop began with.
         const uint32_t i = (uint32_t)RA.l;
         if (i >= (uint32_t)r[p->a + 1].l || i >= r[p->b + 1].bounds.count) {
           p = base + p->slot - 1;
@@ -1113,9 +1112,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
     overflow:
       __attribute__((cold));
       // A held For counter stepped past its type, or a Double one to no finite number (in a
-      // lean callee too: its frame is made
-      // first, to take the counters and tell the line; a pure callee's call is made by the
-      // tree, which raises it).
+      // lean callee too: its frame is made first, to take the counters and tell the line; a
+      // pure callee's call is made by the tree, which raises it).
       if (kCalls && pureAt) goto fail;
       if (kCalls && act && !act->made) {
         RegCallMake(*act);

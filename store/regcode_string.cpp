@@ -243,6 +243,22 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
   return SliceBytes(in.b, r, q, t.p, t.n, t.whole);
 }
 
+// Reads the count texts of an OP_SSTORE from q: their bytes in all (need) and whether
+// one is copied in another case (the target then never shares it); false as ReadText,
+// or past the longest text.
+bool ReadTexts(ValueCell* const* vars, const Reg* r, const RegCode::Instr* q, Piece* texts, int count,
+               size_t& need, bool& cased) {
+  need = 0;
+  cased = false;
+  for (int i = 0; i < count; ++i) {
+    if (!ReadText(vars, r, q, texts[i])) return false;
+    need += texts[i].n;
+    cased = cased || texts[i].letters != CASE_KEEP;
+    if (need > kMaxLength) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ValueCell g_callTexts[kCallTexts];  // (empty: all zero)
@@ -583,12 +599,11 @@ bool RegStringFunction(ValueCell* const* vars, const RegCode::Instr* p, Reg* r) 
       r[p->d].l = (int32_t)s.n;
       return true;
     case SFN_LEN_TEXTS: {
-      size_t n = 0;
-      for (int i = 0; i < p->slot; ++i) {
-        if (!ReadText(vars, r, q, s)) return false;
-        if ((n += s.n) > kMaxLength) return false;  // (the tree raises the error)
-      }
-      r[p->d].l = (int32_t)n;
+      Piece texts[kMaxTexts];
+      size_t need;
+      bool cased;
+      if (!ReadTexts(vars, r, q, texts, p->slot, need, cased)) return false;  // (past the longest: the tree)
+      r[p->d].l = (int32_t)need;
       return true;
     }
     case SFN_ASC:
@@ -621,22 +636,6 @@ bool RegChrStore(ValueCell* dst, int32_t v) {
 }
 
 namespace {
-
-// Reads the count texts of an OP_SSTORE from q: their bytes in all (need) and whether
-// one is copied in another case (the target then never shares it); false as ReadText,
-// or past the longest text.
-bool ReadTexts(ValueCell* const* vars, const Reg* r, const RegCode::Instr* q, Piece* texts, int count,
-               size_t& need, bool& cased) {
-  need = 0;
-  cased = false;
-  for (int i = 0; i < count; ++i) {
-    if (!ReadText(vars, r, q, texts[i])) return false;
-    need += texts[i].n;
-    cased = cased || texts[i].letters != CASE_KEEP;
-    if (need > kMaxLength) return false;
-  }
-  return true;
-}
 
 // Copies the texts one after another from w.
 void CopyTexts(char* w, const Piece* texts, int count) {

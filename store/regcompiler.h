@@ -143,7 +143,8 @@ enum RegOp : unsigned char {
   // A For over a Double held in register d (the end in a, the step in a + 1).
   OP_FORTESTD,  // leave to slot when the variable is past the end
   OP_FORNEXTD,  // the variable += step (not finite: overflow); back to slot unless past the end
-  OP_BOUND,     // d.l := the lower (w 0) or upper bound of dimension b of the array local slot (none: fails)
+  OP_BOUND,     // d.l := the lower (w 0) or upper bound of dimension b (from 1) of the array local
+                // slot (no such dimension: fails)
   OP_SEL,       // d := a when register slot is not 0 (w: a Double), else b (IIf of two typed values)
   OP_LASTOP = OP_SEL
 };
@@ -588,19 +589,30 @@ class RegCompiler {
     code_.code_.push_back(in);
     return true;
   }
-  // LBound or UBound of an array local (or argument) of any element type, the first
-  // dimension: read from the array when the code runs.
+  // LBound or UBound of an array local (or argument) of any element type, of the first
+  // dimension or of the one a literal names: read from the array when the code runs.
   bool boundFunction(ExprNode* e, int& reg, unsigned char& type) {
     IntrBound* f = dynamic_cast<IntrBound*>(e);
-    if (!f || f->argCount() != 1 || f->arg(0)->type() != EXPR_SID) return false;
+    if (!f || f->arg(0)->type() != EXPR_SID) return false;
     const Sid* s = static_cast<const Sid*>(f->arg(0));
     if (s->bind != BIND_SLOT || !frame_.code || s->slot < 0 || s->slot >= frame_.code->slotCount() ||
         !(frame_.code->slot(s->slot).type & kTypeArrayFlag))
       return false;
+    int dim = 1;
+    if (f->argCount() == 2) {
+      if (f->arg(1)->type() != EXPR_LONG) return false;
+      StackFrame none;  // (a literal reads nothing from the frame)
+      ValueCellVar c;
+      f->arg(1)->eval(none, c.c);
+      dim = CellToLong(c.c);
+      if (dim < 1 || dim > 8) return false;  // the tree raises the error
+    } else if (f->argCount() != 1) {
+      return false;
+    }
     reg = newReg();
     if (reg < 0) return false;
     type = kTypeLong;
-    RegCode::Instr in = MakeInstr(OP_BOUND, reg, 0, 1, s->slot);
+    RegCode::Instr in = MakeInstr(OP_BOUND, reg, 0, dim, s->slot);
     in.w = f->function() == BOUND_UPPER ? 1 : 0;
     code_.code_.push_back(in);
     return true;

@@ -3,7 +3,7 @@
 
 void ValueCell::releasePayload() {
   if (type == kTypeString) {
-    if (str) str->unref();
+    if (str) str->unrefText();
   } else if (type == kTypeObject) {
     if (obj.counted) obj.counted->unref();
   } else if (arr) {

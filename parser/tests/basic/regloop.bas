@@ -471,3 +471,26 @@ Function T() As Long
  T = n
 End Function
 ' error: Overflow @4
+
+' LBound and UBound of a dimension a literal names; a dimension the array lacks raises
+' the tree's error with its line.
+Function T() As String
+ Dim m(2 To 4, -1 To 6) As Double, i As Long, j As Long, n As Long
+ For i = LBound(m, 1) To UBound(m, 1)
+  For j = LBound(m, 2) To UBound(m, 2)
+   n = n + i * j
+  Next j
+ Next i
+ T = n & " " & (UBound(m, 2) - LBound(m, 2))
+End Function
+' expect: 180 7
+
+Function T() As Long
+ Dim m(2 To 4, -1 To 6) As Double, i As Long, n As Long
+ For i = 1 To 3
+  n = n + i
+  If i = 3 Then n = n + UBound(m, 3)
+ Next i
+ T = n
+End Function
+' error: Index out of range @5
