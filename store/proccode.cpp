@@ -22,6 +22,7 @@ void FreeCell(ValueCell* c) {
 namespace {
 unsigned long g_nextCodeId = 0;
 long g_liveCodes = 0;
+uint32_t g_links = 0;  // links made (their stamps; never 0)
 }  // namespace
 
 long ProcCode::LiveCount() { return g_liveCodes; }
@@ -76,7 +77,7 @@ ValueCell* ProcCode::addConstant(Value* v) {
 void ProcCode::link(const std::vector<Field*>* args, Field* result, const char* procName,
                     const ProcCode* peer) {
   if (linkedFor(peer)) return;
-  linked_ = false;
+  invalidate();
   RegCode::reset(typed_);
   slots_.clear();
   statics_.clear();
@@ -102,11 +103,12 @@ void ProcCode::link(const std::vector<Field*>* args, Field* result, const char* 
   if (outer_) outer_->link(scope);
   makeTemplate();
   linked_ = true;
+  linkStamp_ = ++g_links;
 }
 
 void ProcCode::linkExpr(ExprNode* node, const ProcCode* peer) {
   if (linkedFor(peer)) return;
-  linked_ = false;
+  invalidate();
   RegCode::reset(typed_);
   slots_.clear();
   setPeer(peer);
@@ -114,6 +116,7 @@ void ProcCode::linkExpr(ExprNode* node, const ProcCode* peer) {
   node->link(scope);
   makeTemplate();
   linked_ = true;
+  linkStamp_ = ++g_links;
 }
 
 void ProcCode::setDebugArmed(bool armed) {

@@ -56,7 +56,13 @@ class ProcCode {
   std::vector<std::pair<int, int>>& peerSlots() { return peerSlots_; }
   const ProcCode* peer() const { return peer_; }
   // Forget the link (the arguments changed); the next run links again.
-  void invalidate() { linked_ = false; }
+  void invalidate() {
+    linked_ = false;
+    linkStamp_ = 0;
+  }
+  // Which link this is: a number no other link in the process gets (0: not linked). Code
+  // compiled from this tree into another procedure's checks it still holds.
+  uint32_t linkStamp() const { return linkStamp_; }
   int slotCount() const { return (int)slots_.size(); }
   const SlotInfo& slot(int i) const { return slots_[(size_t)i]; }
   int resultSlot() const { return resultSlot_; }
@@ -105,6 +111,7 @@ class ProcCode {
   bool numericFrame_ = false;
   int resultSlot_ = -1;
   bool linked_ = false;
+  uint32_t linkStamp_ = 0;
   bool armed_ = false;
   RegCode* typed_ = nullptr;
   const ProcCode* peer_ = nullptr;

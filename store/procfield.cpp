@@ -51,17 +51,24 @@ int InterProcField::frameKind() const { return FRM_PROCEDURE; }
 
 long InterProcField::LiveCodeCount() { return ProcCode::LiveCount(); }
 
-int InterProcField::executableLineAt(int line) const {
-  if (!code_) return -1;
-  // The statements of nested blocks (loop bodies, If branches) are found through the
-  // links: a procedure that has not run yet is linked first.
+ProcCode* InterProcField::linkedCode() const {
+  if (!code_) return nullptr;
   if (!code_->linked()) {
     try {
       code_->link(&args_, result_, name());
     } catch (const XException&) {
-      // A tree that does not link: its statements are found where the outer block has them.
+      return nullptr;
     }
   }
+  return code_;
+}
+
+int InterProcField::executableLineAt(int line) const {
+  if (!code_) return -1;
+  // The statements of nested blocks (loop bodies, If branches) are found through the
+  // links: a procedure that has not run yet is linked first (a tree that does not link:
+  // its statements are found where the outer block has them).
+  linkedCode();
   return code_->lineAtOrAfter(line);
 }
 

@@ -247,7 +247,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE, [OP_POWD] = &&l_OP_POWD,
             [OP_SMOVEC] = &&l_OP_SMOVEC, [OP_SFREE] = &&l_OP_SFREE, [OP_EACHHEAD] = &&l_OP_EACHHEAD,
             [OP_EACH] = &&l_OP_EACH, [OP_FORTESTD] = &&l_OP_FORTESTD, [OP_FORNEXTD] = &&l_OP_FORNEXTD,
-            [OP_BOUND] = &&l_OP_BOUND, [OP_SEL] = &&l_OP_SEL
+            [OP_BOUND] = &&l_OP_BOUND, [OP_SEL] = &&l_OP_SEL, [OP_INLINE] = &&l_OP_INLINE
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -1022,6 +1022,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         RA.l = (int32_t)(i + 1);
         OV_NEXT();
       }
+      l_OP_INLINE:
+        if (!InlineHolds(*fp, p)) goto fail;
+        ++p;  // (its site)
+        OV_NEXT();
       l_OP_RET:
         if (kCalls && pureAt) {
           Reg result = self->resultReg_ >= 0 ? r[self->resultReg_] : Reg{};

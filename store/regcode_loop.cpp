@@ -1058,6 +1058,9 @@ void RegCode::findWrittenRefs(const StackFrame& frame) {
       case OP_FORINIT:
         written |= refBit(in.k.l);
         break;
+      case OP_INLINE:
+        ++i;  // (its site: it writes nothing)
+        continue;
       case OP_CALL: {
         if (static_cast<const MethodField*>(InstrPtr<InterProcField>(in)) != frame.proc) return;
         for (int k = 0; k < in.a && i + 2 + (size_t)k < code_.size(); ++k) {

@@ -272,6 +272,14 @@ void ClearCallTexts() {
 // --- compiling ---------------------------------------------------------------------------
 
 bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>& data) {
+  if (scope_ && e->type() == EXPR_SID && static_cast<Sid*>(e)->bind == BIND_SLOT) {
+    // A String parameter of a call compiled in place: its argument, where the call is.
+    const InlineScope* in = scope_;
+    const int i = static_cast<Sid*>(e)->slot;
+    if (in->type(i) != kTypeString) return false;
+    InScope out(scope_, in->outer);
+    return textOperand(in->arg(i), chr, data);
+  }
   RegCode::Instr head = MakeInstr(OP_STXT, STXT_LOCAL, 0, SLICE_NONE, -1);
   auto integer = [&](ExprNode* a) {
     int reg;
@@ -336,6 +344,16 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
     }
     source = f->arg(0);
   }
+  // A parameter sliced or cased in the body of a call compiled in place: its argument when
+  // that is a literal or a variable (read where the call is).
+  const InlineScope* at = scope_;
+  while (at && source->type() == EXPR_SID && static_cast<Sid*>(source)->bind == BIND_SLOT) {
+    const int i = static_cast<Sid*>(source)->slot;
+    if (at->type(i) != kTypeString) return false;
+    source = at->arg(i);
+    at = at->outer;
+  }
+  if (at && source->type() != EXPR_STRING) return false;
   ExprNode* element = nullptr;  // an array element's index
   if (source->type() == EXPR_STRING) {
     head.d = STXT_LITERAL;
@@ -350,7 +368,10 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
     if (cache >= 0) head.slot = cache;
   }
   data.push_back(head);
-  if (element && !integer(element)) return false;
+  if (element) {
+    InScope where(scope_, at);  // (the element's index is the argument's)
+    if (!integer(element)) return false;
+  }
   for (int i = 1; i <= ints; ++i)
     if (!integer(f->arg(i))) return false;
   return true;
@@ -369,8 +390,8 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
     case STR_LEN:
     case STR_ASC: {
       if (n != 1) return false;
-      ExprNode* texts[kMaxTexts];
-      if (f->function() == STR_LEN && concatenation(f->arg(0), texts, count) && count > 1) {
+      TextPiece texts[kMaxTexts];
+      if (f->function() == STR_LEN && concatenation(f->arg(0), texts, count, scope_) && count > 1) {
         // Len of a concatenation: its texts' lengths added, none of them made.
         if (!textData(texts, count, data)) return false;
         fn = SFN_LEN_TEXTS;
@@ -441,17 +462,9 @@ bool RegCompiler::textual(ExprNode* e) {
            (b->op() == BinaryOp::ADD && textual(b->left()) && textual(b->right()));
   }
   // A text operand: tried, and nothing it compiled kept.
-  const size_t from = code_.code_.size(), members = code_.members_.size();
-  const int next = next_, calls = callTexts_;
-  const bool refs = refText_;
+  Attempt attempt(*this);
   std::vector<RegCode::Instr> data;
-  const bool text = textOperand(e, true, data);
-  code_.code_.resize(from);
-  code_.members_.resize(members);
-  next_ = next;
-  callTexts_ = calls;
-  refText_ = refs;
-  return text;
+  return textOperand(e, true, data);
 }
 
 bool RegCompiler::stringResultCall(ExprNode* e, bool pure, int& reg) {
@@ -491,27 +504,54 @@ bool RegCompiler::callText(ExprNode* e, RegCode::Instr& head) {
   return true;
 }
 
-bool RegCompiler::concatenation(ExprNode* e, ExprNode** texts, int& count) {
+bool RegCompiler::concatenation(ExprNode* e, TextPiece* texts, int& count, const InlineScope* scope,
+                                bool text) {
   const int op = e->type() == EXPR_BINARY ? static_cast<BinaryOp*>(e)->op() : -1;
-  if (op == BinaryOp::CAT || (op == BinaryOp::ADD && textual(e)))
-    return concatenation(static_cast<BinaryOp*>(e)->left(), texts, count) &&
-           concatenation(static_cast<BinaryOp*>(e)->right(), texts, count);
+  bool cat = op == BinaryOp::CAT;
+  if (op == BinaryOp::ADD) {
+    InScope in(scope_, scope);
+    cat = textual(e);
+  }
+  if (cat)
+    return concatenation(static_cast<BinaryOp*>(e)->left(), texts, count, scope) &&
+           concatenation(static_cast<BinaryOp*>(e)->right(), texts, count, scope);
+  if (scope && e->type() == EXPR_SID && static_cast<Sid*>(e)->bind == BIND_SLOT &&
+      scope->type(static_cast<Sid*>(e)->slot) == kTypeString)
+    // A String parameter of a call compiled in place: the texts of its argument.
+    return concatenation(scope->arg(static_cast<Sid*>(e)->slot), texts, count, scope->outer, true);
+  if (!scope && count < kMaxTexts) {
+    const int from = count;
+    const size_t code = code_.code_.size();
+    if (const InlineScope* in = inlined(e)) {
+      if (concatenation(in->value, texts, count, in) && compiles(texts + from, count - from)) return true;
+      count = from;  // too many texts, or one that does not compile: the call is made
+      code_.code_.resize(code);
+    }
+  }
   if (count >= kMaxTexts) return false;
-  texts[count++] = e;
+  texts[count++] = TextPiece{e, scope, text};
   return true;
 }
 
-bool RegCompiler::textData(ExprNode* const* texts, int count, std::vector<RegCode::Instr>& data) {
+bool RegCompiler::compiles(const TextPiece* texts, int count) {
+  Attempt attempt(*this);
+  std::vector<RegCode::Instr> data;
+  return textData(texts, count, data);
+}
+
+bool RegCompiler::textData(const TextPiece* texts, int count, std::vector<RegCode::Instr>& data) {
   for (int i = 0; i < count; ++i) {
+    InScope in(scope_, texts[i].scope);
     const size_t d0 = data.size(), c0 = code_.code_.size(), m0 = code_.members_.size();
-    if (textOperand(texts[i], true, data)) continue;
+    if (textOperand(texts[i].e, true, data)) continue;
+    if (texts[i].text) return false;
     // A typed number: its text.
     data.resize(d0);
     code_.code_.resize(c0);
     code_.members_.resize(m0);
     int reg;
     unsigned char t;
-    if (!expr(texts[i], reg, t)) return false;
+    if (!expr(texts[i].e, reg, t)) return false;
     data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 0, SLICE_NONE, t));
     data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
   }
@@ -519,9 +559,9 @@ bool RegCompiler::textData(ExprNode* const* texts, int count, std::vector<RegCod
 }
 
 bool RegCompiler::textArgument(ExprNode* e, bool byRef, RegCode::Instr& arg, bool& pureOnly) {
-  ExprNode* texts[kMaxTexts];
+  TextPiece texts[kMaxTexts];
   int count = 0;
-  if (!concatenation(e, texts, count)) return false;
+  if (!concatenation(e, texts, count, scope_)) return false;
   // A variable or member given by reference is written back by the tree; so is an element,
   // unless the callee is pure (it never writes the parameter: nothing to write back).
   ExprNode* index;
@@ -545,11 +585,11 @@ bool RegCompiler::stringAssign(Assignment* a) {
   ExprNode* element = nullptr;
   if (target < 0 && (target = StringArraySlot(frame_, a->target(), element)) < 0) return false;
   // The texts of the concatenation, in their order.
-  ExprNode* texts[kMaxTexts];
+  const size_t from = code_.code_.size();
+  TextPiece texts[kMaxTexts];
   int count = 0;
   if (!concatenation(a->value(), texts, count)) return false;
-  const size_t from = code_.code_.size();
-  if (count == 1 && !element && stringCall(texts[0], target)) return true;
+  if (count == 1 && !element && !texts[0].scope && stringCall(texts[0].e, target)) return true;
   CallTexts calls(*this);
   InText in(inText_, refText_, code_.code_);
   std::vector<RegCode::Instr> data;
@@ -570,7 +610,7 @@ bool RegCompiler::stringAssign(Assignment* a) {
     fold(from, -1);
     return true;
   }
-  const bool append = count >= 2 && StringSlot(frame_, texts[0]) == target;
+  const bool append = count >= 2 && !texts[0].scope && StringSlot(frame_, texts[0].e) == target;
   if (count == 1 && data.size() == 2 && data[0].d == STXT_CHR && data[0].w == CASE_KEEP) {
     emit(OP_SCHR, 0, data[1].a, 0, target);
   } else {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <deque>
 
 #include "regcode.h"
 #include "store/execnode.h"
@@ -146,7 +147,11 @@ enum RegOp : unsigned char {
   OP_BOUND,     // d.l := the lower (w 0) or upper bound of dimension b (from 1) of the array local
                 // slot (no such dimension: fails)
   OP_SEL,       // d := a when register slot is not 0 (w: a Double), else b (IIf of two typed values)
-  OP_LASTOP = OP_SEL
+  // A String Function compiled in place of its call (regcode_inline.cpp): its site follows
+  // (an OP_CSITE whose slot is the callee's link stamp), as an OP_CALL's does.
+  OP_INLINE,  // the call would still call the Function compiled here (k, checked for the
+              // signature generation slot), else fails
+  OP_LASTOP = OP_INLINE
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -181,6 +186,7 @@ inline bool ReadsA(unsigned char op) {
     case OP_CSITE:
     case OP_SFREE:
     case OP_BOUND:
+    case OP_INLINE:
       return false;
     default:
       return true;
@@ -287,6 +293,28 @@ void SetInstrPtr(RegCode::Instr& in, T* p) {
   std::memcpy(static_cast<void*>(&in.k), &p, sizeof p);
 }
 
+// A call of a String Function compiled in place (regcode_inline.cpp): in the callee's body
+// a name of a parameter reads the call's argument, compiled in the scope outer (null: the
+// caller's own).
+class InterProcField;
+struct InlineScope {
+  const InlineScope* outer;
+  InterProcField* fn;
+  const ProcCode* code;  // the callee's (linked)
+  Cid* call;
+  ExprNode* value;  // the body's one expression
+  ExprNode* arg(int i) const { return call->arg((size_t)i); }
+  unsigned char type(int i) const { return code->slot(i).type; }  // parameter i's
+};
+// A text of a concatenation: its expression, the scope its names are read in, and whether
+// it must be a text operand (a String parameter's argument: a number given there is
+// converted by the call, not concatenated).
+struct TextPiece {
+  ExprNode* e;
+  const InlineScope* scope;
+  bool text;
+};
+
 // Compiles a tree into registers; any node it does not know fails the whole expression.
 class RegCompiler {
  public:
@@ -304,6 +332,8 @@ class RegCompiler {
         return cellConstant(c.c, reg, type);
       }
       case EXPR_SID:
+        if (scope_ && static_cast<Sid*>(e)->bind == BIND_SLOT)
+          return parameter(static_cast<Sid*>(e), reg, type);
         return sid(static_cast<Sid*>(e), reg, type);
       case EXPR_MID: {
         int target;
@@ -524,12 +554,57 @@ class RegCompiler {
   // pure, then OP_SMOVEC into a call text, which head (an OP_STXT) reads; false: nothing
   // emitted.
   bool callText(ExprNode* e, RegCode::Instr& head);
-  // The texts of the concatenation e appended to texts (count of them so far): its
-  // operands in their order, or e alone; false: more than a string instruction takes.
-  bool concatenation(ExprNode* e, ExprNode** texts, int& count);
+  // The texts of the concatenation e (its names read in scope) appended to texts (count of
+  // them so far): its operands in their order, or e alone (text: it must be a text); a
+  // call compiled in place gives its body's texts; false: more than a string instruction
+  // takes.
+  bool concatenation(ExprNode* e, TextPiece* texts, int& count, const InlineScope* scope = nullptr,
+                     bool text = false);
   // The data of count texts (a string instruction's) appended to data: each a text operand
   // or a typed number; false: one is neither.
-  bool textData(ExprNode* const* texts, int count, std::vector<RegCode::Instr>& data);
+  bool textData(const TextPiece* texts, int count, std::vector<RegCode::Instr>& data);
+  // Whether textData takes the texts (tried: nothing it compiled kept).
+  bool compiles(const TextPiece* texts, int count);
+  // The scope of e when it is a call of a String Function that can be compiled in place
+  // (regcode_inline.cpp): its guard (OP_INLINE) emitted; null: not such a call, nothing
+  // emitted.
+  const InlineScope* inlined(ExprNode* e);
+  // A parameter of the call compiled in place (scope_) read as a number: its argument's
+  // value, as the parameter's type.
+  bool parameter(Sid* s, int& reg, unsigned char& type);
+  // While it lives, the compiler may compile anything: when it goes, nothing compiled
+  // since is kept (a try of a way to compile).
+  struct Attempt {
+    RegCompiler& rc;
+    const size_t code, members, args, reads;
+    const int next, calls;
+    const bool refs;
+    explicit Attempt(RegCompiler& c)
+        : rc(c),
+          code(c.code_.code_.size()),
+          members(c.code_.members_.size()),
+          args(c.code_.argTexts_.size()),
+          reads(c.heldReads_.size()),
+          next(c.next_),
+          calls(c.callTexts_),
+          refs(c.refText_) {}
+    ~Attempt() {
+      rc.code_.code_.resize(code);
+      rc.code_.members_.resize(members);
+      rc.code_.argTexts_.resize(args);
+      rc.heldReads_.resize(reads);
+      rc.next_ = next;
+      rc.callTexts_ = calls;
+      rc.refText_ = refs;
+    }
+  };
+  // scope_ set while it lives.
+  struct InScope {
+    const InlineScope*& at;
+    const InlineScope* const was;
+    InScope(const InlineScope*& a, const InlineScope* s) : at(a), was(a) { at = s; }
+    ~InScope() { at = was; }
+  };
   // Abs, Fix, Int, Sgn, Sqr, Atn, Cos, Exp, Log, Sin or Tan of a number.
   bool mathFunction(ExprNode* e, int& reg, unsigned char& type) {
     IntrMath* f = dynamic_cast<IntrMath*>(e);
@@ -1077,6 +1152,10 @@ class RegCompiler {
   bool pureCall_ = false;
   // A text read is a by-reference argument's (see InText in regcode_string.cpp).
   bool refText_ = false;
+  // The call compiled in place whose body's names are being compiled (null: none), and
+  // the scopes of those calls so far.
+  const InlineScope* scope_ = nullptr;
+  std::deque<InlineScope> scopes_;
 
   std::vector<int> heldReg_;  // per slot: its register, -1 not yet, -2 never
   // The held locals read so far, with the number of units made when they were read (a

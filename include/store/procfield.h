@@ -69,6 +69,9 @@ class OVSTORE_API InterProcField : public MethodField {
   int compiles() const override { return code_ != nullptr; }
   // The compiled code (null: a text that did not compile yet).
   ProcCode* procCode() const { return code_; }
+  // The compiled code linked, as the first call links it; null: none, or it does not link
+  // (the call raises the error).
+  ProcCode* linkedCode() const;
   int hasSource() const override { return 1; }
   int isBasicProcedure() const override { return 1; }
   const char* sourceText() const override { return text_.c_str(); }

@@ -327,3 +327,72 @@ TEST(RegCodeCall, SubsCalledAsStatementsWriteTheirArgumentsAndAreSeenByTheDebugg
   EXPECT_EQ(nullptr, ExecutionStack::top());
   EXPECT_EQ(0, ExecutionStack::activeFrames());
 }
+
+namespace {
+
+// Function F() As String: For i = 1 To 3 (2) / s = s & G(i) (3) / Next / F = s (4).
+InterFuncField* TextCaller(Prog& p) {
+  int body = p.block({p.let("s", Bin(BinaryOp::CAT, p.id("s"), p.call("G", {p.id("i")})), 3)});
+  return p.func(
+      "F", kTypeString,
+      {new ForNext(2, body, p.id("i"), I(1), I(3), nullptr, 1, FOR_NUMERIC), p.let("F", p.id("s"), 4)},
+      {Var("i", kTypeLong), Var("s", kTypeString)});
+}
+
+// Function G(n) As String: G = open & n & close (line 7), compiled in place of its calls.
+InterFuncField* Around(Prog& q, const char* open, const char* close, unsigned char type = kTypeLong) {
+  return q.func("G", kTypeString,
+                {q.let("G", Bin(BinaryOp::CAT, Bin(BinaryOp::CAT, S(open), q.id("n")), S(close)), 7)}, {},
+                {ByVal("n", type)});
+}
+
+}  // namespace
+
+TEST(RegCodeCall, AStringFunctionCompiledInPlaceIsCalledAsItIsNow) {
+  Prog p, q;
+  Obj o;
+  o.add(TextCaller(p));
+  o.add(Around(q, "<", ">"));
+  EXPECT_EQ("<1><2><3>", CallMember(o.rep, "F").text);
+  // Another body of the same signature, one that is not a single concatenation, and another
+  // parameter type: each as it is now.
+  o.rep->removeField("G");
+  Prog r;
+  o.add(Around(r, "[", "]"));
+  EXPECT_EQ("[1][2][3]", CallMember(o.rep, "F").text);
+  o.rep->removeField("G");
+  Prog t;
+  o.add(t.func("G", kTypeString,
+               {t.let("G", Bin(BinaryOp::CAT, S("("), t.id("n")), 7),
+                t.let("G", Bin(BinaryOp::CAT, t.id("G"), S(")")), 8)},
+               {}, {ByVal("n", kTypeLong)}));
+  EXPECT_EQ("(1)(2)(3)", CallMember(o.rep, "F").text);
+  o.rep->removeField("G");
+  Prog u;
+  o.add(Around(u, "{", "}", kTypeDouble));
+  EXPECT_EQ("{1}{2}{3}", CallMember(o.rep, "F").text);
+  // The debugger sees every call, and a breakpoint in the body stops at each.
+  EntryHook hook;
+  ExecutionStack::setHook(&hook);
+  EXPECT_EQ("{1}{2}{3}", CallMember(o.rep, "F").text);
+  ExecutionStack::setHook(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"F", "G", "G", "G"}), hook.names);
+  struct Counting : Debugger {
+    void stop(StopPoint*) override {
+      ++stops;
+      cont();
+    }
+    int stops = 0;
+  };
+  InterProcField* g = static_cast<InterProcField*>(o.rep->findField("G"));
+  Counting d;
+  d.attach();
+  ASSERT_NE(nullptr, d.addBreakpoint(new SimpleBreakPoint(SPF_ACTIVE, g, 6)));
+  EXPECT_EQ("{1}{2}{3}", CallMember(o.rep, "F").text);
+  EXPECT_EQ(3, d.stops);
+  EXPECT_TRUE(d.removeBreakpoint(g, 6));
+  EXPECT_EQ("{1}{2}{3}", CallMember(o.rep, "F").text);
+  EXPECT_EQ(3, d.stops);
+  d.detach();
+  EXPECT_EQ(0, ExecutionStack::activeFrames());
+}
