@@ -962,6 +962,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         p += p->a;  // its data
         OV_NEXT();
       l_OP_SSTORE:
+        if (p->w == PLAIN_WHOLE && RegPlainStore(vars, p, r)) {
+          p += p->a;
+          OV_NEXT();
+        }
         if (p->b >= SSTORE_ELEMENT
                 ? !RegElementStore(vars, p, r)
                 : !(p->b == SSTORE_APPEND_LOCAL && RegAppendLocal(vars, p)) && !RegStringStore(vars, p, r))

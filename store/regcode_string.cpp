@@ -621,6 +621,14 @@ bool RegCompiler::stringAssign(Assignment* a) {
          : append ? SSTORE_APPEND
                   : 0,
          target);
+    bool plain = !append && count >= 2;
+    for (size_t i = 0; i < data.size() && plain; ++i) {
+      const RegCode::Instr& t = data[i];
+      if (t.op != OP_STXT) continue;  // an integer's register
+      plain = t.d == STXT_NUMBER ? (t.slot == kTypeLong || t.slot == kTypeShort) && !t.a
+                                 : PlainTextData(t) && t.b == SLICE_NONE;
+    }
+    if (plain) code_.code_.back().w = PLAIN_WHOLE;
     code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   }
   calls.release();
@@ -769,6 +777,48 @@ bool RegElementStore(ValueCell* const* vars, const RegCode::Instr* p, Reg* r) {
   }
   *at = made;
   if (old) LetTextGo(old);
+  return true;
+}
+
+bool RegPlainStore(ValueCell* const* vars, const RegCode::Instr* p, const Reg* r) {
+  ValueCell* const dst = vars[p->slot];
+  ValStringRep* const h = dst->str;
+  if (dst->type != kTypeString || !h || h->count() != 1) return false;
+  const char* at[kMaxTexts];
+  size_t len[kMaxTexts];
+  char digits[kMaxTexts][12];
+  size_t need = 0;
+  const RegCode::Instr* q = p + 1;
+  const int count = p->d;
+  for (int i = 0; i < count; ++i, ++q) {
+    switch (q->d) {
+      case STXT_LITERAL: {
+        const ValStringRep* t = InstrPtr<ValStringRep>(*q);
+        at[i] = t->c_str();
+        len[i] = t->length();
+        break;
+      }
+      case STXT_LOCAL: {
+        const ValueCell* c = vars[q->slot];
+        if (c->type != kTypeString || c->str == h) return false;  // (the target read: a new text)
+        at[i] = c->text();
+        len[i] = c->textLength();
+        break;
+      }
+      default:  // an integer's
+        at[i] = digits[i];
+        len[i] = LongText(r[(++q)->a].l, digits[i]);
+        break;
+    }
+    need += len[i];
+  }
+  // (One byte or none: the shared text, as RegStringStore stores it.)
+  if (need <= 1 || need > h->capacity()) return false;
+  char* w = h->refillInPlace(need);
+  for (int i = 0; i < count; ++i) {
+    CopyBytes(w, at[i], len[i]);
+    w += len[i];
+  }
   return true;
 }
 

@@ -563,3 +563,22 @@ Function T() As Long
  T = n
 End Function
 ' error: Invalid @5
+
+' Texts of locals, literals and integers written over the target's own text: not when
+' another variable shares it, nor when a text read is the target, nor past its room, and a
+' one-byte result is the shared text.
+Function T() As String
+ Dim s As String, keep As String, i As Long, k As Integer, e As String, all As String
+ s = "start"
+ For i = -3 To 3
+  k = i * 1000
+  keep = s
+  s = "<" & i & "|" & k & ">"
+  If i = 0 Then s = s & e & s & "+" & keep & "+" & keep & "+" & keep
+  s = "[" & s & "]"
+  e = "" & e
+  all = all & keep & "," & Len(s) & "," & ("" & e & Chr(97 + i + 3)) & ";"
+ Next i
+ T = all & s
+End Function
+' expect: start,12,a;[<-3|-3000>],12,b;[<-2|-2000>],12,c;[<-1|-1000>],51,d;[<0|0><0|0>+[<-1|-1000>]+[<-1|-1000>]+[<-1|-1000>]],10,e;[<1|1000>],10,f;[<2|2000>],10,g;[<3|3000>]
