@@ -1028,7 +1028,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       }
       l_OP_INLINE:
         if (!InlineHolds(*fp, p)) goto fail;
-        ++p;  // (its site)
+        p += 2;  // (its data)
         OV_NEXT();
       l_OP_RET:
         if (kCalls && pureAt) {

@@ -217,18 +217,16 @@ __attribute__((always_inline)) inline InterProcField* RegCallBind(StackFrame& ca
 }
 
 // The guard of a call compiled in place (OP_INLINE at p, run on caller): whether the call
-// would run the body compiled there now (see regcode_inline.cpp). A signature changed
-// since it was checked: InlineRebind looks again.
+// would run the body compiled there now (see regcode_inline.cpp). Another object than the
+// one it was last checked on, or a signature changed since: InlineRebind looks again.
+// (Freeing an object changes the generation: an object found where the last one was is
+// that one.)
 bool InlineRebind(const RegCode::Instr* p, InterObjRep* me);
 __attribute__((always_inline)) inline bool InlineHolds(const StackFrame& caller, const RegCode::Instr* p) {
   InterObjRep* me;
   if (g_execHookFlags || g_frameDepth >= kMaxCallDepth || !(me = CallTarget(caller, p))) return false;
-  const InterProcField* fn = InstrPtr<InterProcField>(p[0]);
-  const Sid& s = *static_cast<const Sid*>(InstrPtr<Cid>(p[1])->head());
-  if ((uint32_t)p->slot != g_generation || s.memberObj != me || s.memberGen != g_generation ||
-      s.memberField != fn)
-    return InlineRebind(p, me);
-  return fn->procCode()->linkStamp() == (uint32_t)p[1].slot;
+  if ((uint32_t)p->slot != g_generation || InstrPtr<InterObjRep>(p[2]) != me) return InlineRebind(p, me);
+  return InstrPtr<InterProcField>(p[0])->procCode()->linkStamp() == (uint32_t)p[1].slot;
 }
 
 // A call's frame goes: the procedure-left hook, off the execution stack, its n cells let go

@@ -119,8 +119,11 @@ const InlineScope* RegCompiler::inlined(ExprNode* e) {
   RegCode::Instr site = MakeInstr(OP_CSITE, 0, 0, 0, (int32_t)code->linkStamp());
   site.w = (unsigned char)((target + 1) << 1);
   SetInstrPtr(site, c);
+  RegCode::Instr checked = MakeInstr(OP_CSITE, 0, 0, 0, -1);  // the object it was checked on
+  SetInstrPtr(checked, on);
   code_.code_.push_back(guard);
   code_.code_.push_back(site);
+  code_.code_.push_back(checked);
   return &scopes_.back();
 }
 
@@ -152,5 +155,6 @@ bool InlineRebind(const RegCode::Instr* p, InterObjRep* me) {
   const ProcCode* code = fn->procCode();
   if (!code || code->linkStamp() != (uint32_t)p[1].slot || code->debugArmed()) return false;
   in.slot = (int32_t)g_generation;
+  SetInstrPtr(const_cast<RegCode::Instr&>(p[2]), me);
   return true;
 }

@@ -1059,7 +1059,7 @@ void RegCode::findWrittenRefs(const StackFrame& frame) {
         written |= refBit(in.k.l);
         break;
       case OP_INLINE:
-        ++i;  // (its site: it writes nothing)
+        i += 2;  // (its data: it writes nothing)
         continue;
       case OP_CALL: {
         if (static_cast<const MethodField*>(InstrPtr<InterProcField>(in)) != frame.proc) return;

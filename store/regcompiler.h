@@ -148,7 +148,8 @@ enum RegOp : unsigned char {
                 // slot (no such dimension: fails)
   OP_SEL,       // d := a when register slot is not 0 (w: a Double), else b (IIf of two typed values)
   // A String Function compiled in place of its call (regcode_inline.cpp): its site follows
-  // (an OP_CSITE whose slot is the callee's link stamp), as an OP_CALL's does.
+  // (an OP_CSITE whose slot is the callee's link stamp), as an OP_CALL's does, then an
+  // OP_CSITE whose k is the object the call was last checked on.
   OP_INLINE,  // the call would still call the Function compiled here (k, checked for the
               // signature generation slot), else fails
   OP_LASTOP = OP_INLINE

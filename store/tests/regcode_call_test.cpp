@@ -396,3 +396,22 @@ TEST(RegCodeCall, AStringFunctionCompiledInPlaceIsCalledAsItIsNow) {
   d.detach();
   EXPECT_EQ(0, ExecutionStack::activeFrames());
 }
+
+TEST(RegCodeCall, ObjectsOfOneClassEachRunTheirOwnStringFunctionCompiledInPlace) {
+  // The prototype's F reads G(i) as a text; A has a G of its own, B the prototype's.
+  Prog p, q, r;
+  Obj proto("Proto");
+  proto.add(TextCaller(p));
+  proto.add(Around(q, "<", ">"));
+  InterObjRep* a = new InterObjRep(proto.rep, "A", 254);
+  a->ref();
+  a->addField(Around(r, "[", "]"), nullptr, 0);
+  InterObjRep* b = new InterObjRep(proto.rep, "B", 254);
+  b->ref();
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ("[1][2][3]", CallMember(a, "F").text);
+    EXPECT_EQ("<1><2><3>", CallMember(b, "F").text);
+  }
+  a->unref();
+  b->unref();
+}
