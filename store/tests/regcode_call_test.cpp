@@ -29,6 +29,15 @@ InterFuncField* Callee(Prog& p, int op, Field* a, Field* b, unsigned char result
   return p.func("G", result, {p.let("G", Bin(op, p.id("a"), p.id("b")), 1)}, {}, {a, b});
 }
 
+// A debugger that counts its stops and goes on at each.
+struct Counting : Debugger {
+  void stop(StopPoint*) override {
+    ++stops;
+    cont();
+  }
+  int stops = 0;
+};
+
 struct EntryHook : DebugHook {
   void statement(StackFrame&, int) override {}
   void procedureEntered(StackFrame& f) override { names.push_back(f.procName ? f.procName : ""); }
@@ -89,13 +98,6 @@ TEST(RegCodeCall, TheDebuggerSeesEveryCallMadeFromTypedCode) {
 // A call bound before the debugger armed its callee (a breakpoint set in it) goes through the
 // general path, where the breakpoint stops; with the breakpoint gone it stops no more.
 TEST(RegCodeCall, ACallBoundBeforeABreakpointInItsCalleeStopsThere) {
-  struct Counting : Debugger {
-    void stop(StopPoint*) override {
-      ++stops;
-      cont();
-    }
-    int stops = 0;
-  };
   Prog p, q;
   Obj o;
   o.add(Caller(p));
@@ -377,13 +379,6 @@ TEST(RegCodeCall, AStringFunctionCompiledInPlaceIsCalledAsItIsNow) {
   EXPECT_EQ("{1}{2}{3}", CallMember(o.rep, "F").text);
   ExecutionStack::setHook(nullptr);
   EXPECT_EQ((std::vector<std::string>{"F", "G", "G", "G"}), hook.names);
-  struct Counting : Debugger {
-    void stop(StopPoint*) override {
-      ++stops;
-      cont();
-    }
-    int stops = 0;
-  };
   InterProcField* g = static_cast<InterProcField*>(o.rep->findField("G"));
   Counting d;
   d.attach();
