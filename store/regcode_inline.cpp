@@ -77,13 +77,14 @@ bool Plain(const ExprNode* e) {
 
 }  // namespace
 
-const InlineScope* RegCompiler::inlined(ExprNode* e) {
+InterProcField* RegCompiler::inlineCallee(ExprNode* e, Cid*& c, int& target, InterObjRep*& on,
+                                          const Assignment*& body) {
   // Loop code only, as any call (the guard fails to the unit's tree).
-  if (code_.units_.empty() || !frame_.me || !frame_.code) return nullptr;
-  int target = -1;
-  Cid* c = e->type() == EXPR_CID ? static_cast<Cid*>(e) : memberCall(e, target);
+  if (code_.units_.empty() || !frame_.me || !frame_.code || scope_) return nullptr;
+  target = -1;
+  c = e->type() == EXPR_CID ? static_cast<Cid*>(e) : memberCall(e, target);
   if (!c || !isCall(c)) return nullptr;
-  InterObjRep* on = frame_.me;
+  on = frame_.me;
   if (target >= 0) {
     const ValueCell* held = frame_.vars[target];
     on = held->type == kTypeObject ? held->obj.rep : nullptr;
@@ -92,30 +93,26 @@ const InlineScope* RegCompiler::inlined(ExprNode* e) {
   Sid& name = *static_cast<Sid*>(c->head());
   Field* field = CachedField(name, on);
   if (!field || name.memberKind != MEMBER_PROC) return nullptr;
-  InterFuncField* fn = dynamic_cast<InterFuncField*>(field);
-  if (!fn || FieldCellType(fn->resultField()) != kTypeString) return nullptr;
-  const int n = fn->parmCount();
-  if ((int)c->argCount() != n || n > kMaxParameters) return nullptr;
+  InterProcField* fn = dynamic_cast<InterProcField*>(field);
+  if (!fn || (int)c->argCount() != fn->parmCount() || fn->parmCount() > kMaxParameters) return nullptr;
   const ProcCode* code = fn->linkedCode();
   if (!code || code->debugArmed() || code->peer()) return nullptr;
-  // The body: "Name = a & b ...", nothing else.
-  const BlockRep* body = code->outer();
-  if (!body || body->nodeCount() != 1) return nullptr;
-  const Assignment* a = dynamic_cast<const Assignment*>(body->node(0));
-  if (!a || a->kind() > ASSIGN_LET || a->target()->type() != EXPR_SID) return nullptr;
-  const Sid* result = static_cast<const Sid*>(a->target());
-  if (result->bind != BIND_SLOT || result->slot != code->resultSlot()) return nullptr;
-  ExprNode* value = a->value();
-  if (value->type() != EXPR_BINARY || static_cast<BinaryOp*>(value)->op() != BinaryOp::CAT) return nullptr;
-  int uses[kMaxParameters] = {};
-  if (!BodyExpression(*code, n, value, uses)) return nullptr;
-  for (int i = 0; i < n; ++i) {
-    ExprNode* arg = c->arg((size_t)i);
-    if (!arg || uses[i] == 0 || (uses[i] > 1 && !Plain(arg))) return nullptr;
-  }
+  // The body: one assignment to a local of its own ("Name = ...", "param = ..."), nothing else.
+  const BlockRep* block = code->outer();
+  if (!block || block->nodeCount() != 1) return nullptr;
+  body = dynamic_cast<const Assignment*>(block->node(0));
+  if (!body || body->kind() > ASSIGN_LET || body->target()->type() != EXPR_SID ||
+      static_cast<const Sid*>(body->target())->bind != BIND_SLOT)
+    return nullptr;
+  return fn;
+}
+
+const InlineScope* RegCompiler::enterInline(InterProcField* fn, Cid* c, ExprNode* value, int target,
+                                            InterObjRep* on) {
+  const ProcCode* code = fn->procCode();
   scopes_.push_back(InlineScope{nullptr, fn, code, c, value});
   RegCode::Instr guard = MakeInstr(OP_INLINE, 0, 0, 0, (int32_t)g_generation);
-  SetInstrPtr(guard, static_cast<InterProcField*>(fn));
+  SetInstrPtr(guard, fn);
   RegCode::Instr site = MakeInstr(OP_CSITE, 0, 0, 0, (int32_t)code->linkStamp());
   site.w = (unsigned char)((target + 1) << 1);
   SetInstrPtr(site, c);
@@ -125,6 +122,60 @@ const InlineScope* RegCompiler::inlined(ExprNode* e) {
   code_.code_.push_back(site);
   code_.code_.push_back(checked);
   return &scopes_.back();
+}
+
+const InlineScope* RegCompiler::inlined(ExprNode* e) {
+  Cid* c;
+  int target;
+  InterObjRep* on;
+  const Assignment* body;
+  InterProcField* fn = inlineCallee(e, c, target, on, body);
+  InterFuncField* f = dynamic_cast<InterFuncField*>(fn);
+  if (!f || FieldCellType(f->resultField()) != kTypeString) return nullptr;
+  const ProcCode& code = *fn->procCode();
+  if (static_cast<const Sid*>(body->target())->slot != code.resultSlot()) return nullptr;
+  ExprNode* value = body->value();
+  if (value->type() != EXPR_BINARY || static_cast<BinaryOp*>(value)->op() != BinaryOp::CAT) return nullptr;
+  const int n = fn->parmCount();
+  int uses[kMaxParameters] = {};
+  if (!BodyExpression(code, n, value, uses)) return nullptr;
+  for (int i = 0; i < n; ++i) {
+    ExprNode* arg = c->arg((size_t)i);
+    if (!arg || uses[i] == 0 || (uses[i] > 1 && !Plain(arg))) return nullptr;
+  }
+  return enterInline(fn, c, value, target, on);
+}
+
+bool RegCompiler::inlineStatement(ExprNode* e) {
+  Cid* c;
+  int target;
+  InterObjRep* on;
+  const Assignment* body;
+  InterProcField* fn = inlineCallee(e, c, target, on, body);
+  if (!fn || dynamic_cast<InterFuncField*>(fn)) return false;
+  // The parameter assigned: a String one given a String local by reference (whose
+  // variable it is; "(s)" would be a copy).
+  const ProcCode& code = *fn->procCode();
+  const int k = static_cast<const Sid*>(body->target())->slot, n = fn->parmCount();
+  if (k >= n || code.slot(k).type != kTypeString || code.slot(k).byValue) return false;
+  ExprNode* var = c->arg((size_t)k);
+  if (!var || var->type() != EXPR_SID || var->isParenthesised() || static_cast<Sid*>(var)->bind != BIND_SLOT)
+    return false;
+  const int local = static_cast<Sid*>(var)->slot;
+  if (local < 0 || local >= frame_.code->slotCount() || frame_.code->slot(local).type != kTypeString ||
+      frame_.code->slot(local).statik >= 0)
+    return false;
+  int uses[kMaxParameters] = {};
+  if (!BodyExpression(code, n, body->value(), uses)) return false;
+  for (int i = 0; i < n; ++i) {
+    ExprNode* arg = c->arg((size_t)i);
+    if (i != k && (!arg || uses[i] == 0 || (uses[i] > 1 && !Plain(arg)))) return false;
+  }
+  const size_t from = code_.code_.size();
+  const InlineScope* scope = enterInline(fn, c, body->value(), target, on);
+  if (storeTexts(local, nullptr, body->value(), scope)) return true;
+  code_.code_.resize(from);
+  return false;
 }
 
 bool RegCompiler::parameter(Sid* s, int& reg, unsigned char& type) {

@@ -239,6 +239,10 @@ class LoopCompiler {
     if (s->kind() == CALL_RAISE_EVENT || !s->call()) return false;
     const size_t from = code_.code_.size();
     rc_.setRegBase(base_);
+    if (rc_.inlineStatement(s->call())) {
+      ++typed_;
+      return true;
+    }
     int reg;
     unsigned char t;
     if (!rc_.callStatement(s->call(), reg, t)) return false;

@@ -20,15 +20,14 @@ enum { kMaxTexts = 8 };
 const size_t kMaxLength = 0x7FFFFFF0;  // as ValStringRep allows
 
 // The frame slot of a String local the code may read and write in its cell (-1: none):
-// not a Static (another call could change it between a unit's reads) nor, unless only
-// read (reads), a by-reference argument (another frame's cell: see InText).
-int StringSlot(StackFrame& frame, ExprNode* e, bool reads = false) {
+// not a Static (another call could change it between a unit's reads). A by-reference
+// parameter's cell is the caller's variable (its reads: see InText).
+int StringSlot(StackFrame& frame, ExprNode* e) {
   if (!e || e->type() != EXPR_SID || !frame.code) return -1;
   const Sid* s = static_cast<const Sid*>(e);
   if (s->bind != BIND_SLOT || s->slot < 0 || s->slot >= frame.code->slotCount()) return -1;
   const SlotInfo& info = frame.code->slot(s->slot);
   if (info.type != kTypeString || info.statik >= 0) return -1;
-  if (!reads && ByRefArgument(frame, s->slot)) return -1;
   return s->slot;
 }
 
@@ -358,7 +357,7 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
   if (source->type() == EXPR_STRING) {
     head.d = STXT_LITERAL;
     SetInstrPtr(head, static_cast<StringConstant*>(source)->rep());
-  } else if ((head.slot = StringSlot(frame_, source, true)) >= 0) {
+  } else if ((head.slot = StringSlot(frame_, source)) >= 0) {
     if (ByRefArgument(frame_, head.slot)) refText_ = true;
   } else {
     head.slot = StringArraySlot(frame_, source, element);
@@ -584,12 +583,19 @@ bool RegCompiler::stringAssign(Assignment* a) {
   int target = StringSlot(frame_, a->target());
   ExprNode* element = nullptr;
   if (target < 0 && (target = StringArraySlot(frame_, a->target(), element)) < 0) return false;
+  return storeTexts(target, element, a->value(), nullptr);
+}
+
+bool RegCompiler::storeTexts(int target, ExprNode* element, ExprNode* value, const InlineScope* scope) {
+  // A String parameter given by reference is the caller's variable: written in its cell as
+  // the tree writes it, by an instruction that checks the cell's type (not OP_SMOVE).
+  const bool byRef = !element && ByRefArgument(frame_, target);
   // The texts of the concatenation, in their order.
   const size_t from = code_.code_.size();
   TextPiece texts[kMaxTexts];
   int count = 0;
-  if (!concatenation(a->value(), texts, count)) return false;
-  if (count == 1 && !element && !texts[0].scope && stringCall(texts[0].e, target)) return true;
+  if (!concatenation(value, texts, count, scope)) return false;
+  if (count == 1 && !element && !byRef && !texts[0].scope && stringCall(texts[0].e, target)) return true;
   CallTexts calls(*this);
   InText in(inText_, refText_, code_.code_);
   std::vector<RegCode::Instr> data;

@@ -362,6 +362,13 @@ class RegCompiler {
 
   // "local = text & text ...", the target a String local (regcode_string.cpp).
   bool stringAssign(Assignment* a);
+  // The String local target (or its element, when element is the index) := value, whose
+  // names are read in scope (regcode_string.cpp).
+  bool storeTexts(int target, ExprNode* element, ExprNode* value, const InlineScope* scope);
+  // A call statement of a Sub whose body is one assignment of texts to a String parameter
+  // given a String local by reference, compiled in place as that assignment to the local
+  // (regcode_inline.cpp); false: nothing emitted.
+  bool inlineStatement(ExprNode* e);
   // A call statement of a Sub or Function of the current object, by name or through Me,
   // or of the object in a local variable (regcode_call.cpp).
   bool callStatement(ExprNode* e, int& reg, unsigned char& type) {
@@ -570,6 +577,13 @@ class RegCompiler {
   // (regcode_inline.cpp): its guard (OP_INLINE) emitted; null: not such a call, nothing
   // emitted.
   const InlineScope* inlined(ExprNode* e);
+  // What inlined and inlineStatement share: the procedure e calls now when its body is one
+  // assignment (body) to a local of its own that compiles in place, with its call (c), the
+  // local holding the object called (target, -1: the current object) and that object (on).
+  InterProcField* inlineCallee(ExprNode* e, Cid*& c, int& target, InterObjRep*& on, const Assignment*& body);
+  // The scope of the call c of fn compiled in place (value its body's expression), its guard
+  // emitted.
+  const InlineScope* enterInline(InterProcField* fn, Cid* c, ExprNode* value, int target, InterObjRep* on);
   // A parameter of the call compiled in place (scope_) read as a number: its argument's
   // value, as the parameter's type.
   bool parameter(Sid* s, int& reg, unsigned char& type);

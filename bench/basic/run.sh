@@ -14,8 +14,8 @@
 # Then the shape pairs: the same computation written in two ordinary shapes (by
 # reference or by value, Sub statement or Function expression, an object variable or
 # Me, two dimensions or one, Select Case or an If chain, String Functions called or their
-# bodies written where they are called), whose slower shape may cost at most 1.3 times the
-# faster.
+# bodies written where they are called, a String Sub or a String Function), whose slower
+# shape may cost at most 1.3 times the faster.
 # Then the start-up: an empty Basic program's whole basicrun.exe run against a bare
 # hello.exe under the same Wine (best wall-clock time of the runs), and the same for an
 # empty application started by the launcher (ovrun.exe), which is also set against a bare
@@ -56,7 +56,7 @@ ov_session_start >/dev/null || { echo "run.sh: the Wine session did not start"; 
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(fib30 calls formod dblloop append midinstr sort3000
   sieve mefield ptfield plainfield field50 plainvar intloop floatloop strings fib sort
-  tak takval subme subobj subdotme funcme mat2d mat1d dblint strscan nbody selcase ifchain strcmp strarr single strcall statics ifthen strselect power calltext strifchain calltemp foreach dblfor textexpr textlocal)
+  tak takval subme subobj subdotme funcme mat2d mat1d dblint strscan nbody selcase ifchain strcmp strarr single strcall statics ifthen strselect power calltext strifchain calltemp foreach dblfor textexpr textlocal subtext)
 # Shape pairs: "slower faster what" (the first is the shape expected to be slower).
 pairs=("tak takval by-reference/ByVal parameters"
   "subme funcme Sub statement/Function expression"
@@ -66,7 +66,8 @@ pairs=("tak takval by-reference/ByVal parameters"
   "selcase ifchain Select Case/If chain"
   "strselect strifchain Select Case/If chain of texts"
   "calltext textexpr String Functions called in an expression/their bodies written there"
-  "calltemp textlocal String Functions' results given to locals/their bodies written there")
+  "calltemp textlocal String Functions' results given to locals/their bodies written there"
+  "subtext calltemp String Subs writing a by-reference parameter/String Functions")
 
 field() { sed -n "s/^$1[: ]*//p" | tr -d '\r' | head -1; }
 best() { tr ' ' '\n' | grep . | sort -n | head -1; }

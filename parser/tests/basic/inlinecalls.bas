@@ -133,3 +133,57 @@ Function T() As String
  Down 0
 End Function
 ' error: Out of stack space @7
+
+' Subs whose body assigns texts to a String parameter given a String local by reference,
+' compiled in place as that assignment: appending, the same variable given twice, an
+' element (the call is made), through Me and an object variable, and a parameter of the
+' caller given on.
+Sub TagTo(s As String, ByVal n As Long)
+ s = "<" & n & ">"
+End Sub
+Sub Grow(s As String, ByVal c As String)
+ s = s & c
+End Sub
+Sub QuoteTo(q As String, s As String)
+ q = "'" & s & "'"
+End Sub
+Sub Twice2(s As String)
+ s = s & s
+End Sub
+Sub Via(r As String, ByVal k As Long)
+ Dim i As Long
+ For i = 1 To 2
+  Grow r, k & ";"
+ Next i
+End Sub
+Function T() As String
+ Dim i As Long, t2 As String, g As String, q As String, a(1 To 2) As String, o As Object, w As String
+ Set o = Me
+ For i = 1 To 3
+  TagTo t2, i * 11
+  Grow g, t2
+  QuoteTo q, t2
+  QuoteTo w, w
+  Twice2 (g)
+  TagTo a(1 + i Mod 2), i
+  Me.Grow g, "."
+  o.Grow q, "!"
+  Via w, i
+ Next i
+ T = t2 & " " & g & " " & q & " " & a(1) & a(2) & " " & w
+End Function
+' expect: <33> <11><11>.<22><11><11>.<22>.<33><11><11>.<22><11><11>.<22>.<33>. '<33>'! <2><3> ''''1;1;'2;2;'3;3;
+
+' An error in the Sub's body comes from its line.
+Sub Cut(s As String, ByVal k As Long)
+ s = Mid$(s, k)
+End Sub
+Function T() As String
+ Dim i As Long, s As String
+ s = "abcdef"
+ For i = 3 To -1 Step -1
+  Cut s, i
+ Next i
+ T = s
+End Function
+' error: Invalid value for 'start'. @2
