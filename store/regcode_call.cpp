@@ -28,14 +28,6 @@ namespace {
 
 enum { kMaxCallArgs = RegCode::kMaxCallArgs };
 
-// A register of type from given to a parameter of type to as the general path would
-// convert it, without any check: the same type or a widening (a Single's register holds
-// a Double already; an integer made a Single is rounded: not a widening).
-bool Widens(unsigned char from, unsigned char to) {
-  if (from == kTypeFloat || to == kTypeFloat) return from == to || to == kTypeDouble;
-  return from == to || (from == kTypeShort && to == kTypeLong) || (from != kTypeDouble && to == kTypeDouble);
-}
-
 // The Function or Sub a name's cached member is (null: anything else).
 InterProcField* CachedProcedure(Field* f, const Sid& s) {
   if (!f || s.memberKind != MEMBER_PROC) return nullptr;
@@ -72,6 +64,19 @@ bool RegCompiler::isCall(const Cid* c) const {
   return s->bind == BIND_NAME && !s->isDotted();
 }
 
+InterProcField* RegCompiler::calledProcedure(Cid* c, int target, InterObjRep*& on) {
+  on = frame_.me;
+  if (target >= 0) {
+    // The object the variable holds now. Nothing (as a local set in the body is while the
+    // body is compiled, at its start): the tree makes the call and raises any error.
+    const ValueCell* held = frame_.vars[target];
+    on = held->type == kTypeObject ? held->obj.rep : nullptr;
+    if (!on || on->isDestroyed()) return on = nullptr, nullptr;
+  }
+  Sid& s = *static_cast<Sid*>(c->head());
+  return CachedProcedure(CachedField(s, on), s);
+}
+
 Cid* RegCompiler::memberCall(ExprNode* e, int& target) const {
   target = -1;
   if (e->type() != EXPR_MID || e->isDotted()) return nullptr;
@@ -99,16 +104,9 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   // Only loop code has units to hand a call back to (expression code is evaluated again as
   // a tree, which would call a second time).
   if (code_.units_.empty() || !frame_.me || !frame_.code || !isCall(c)) return false;
-  Sid* s = static_cast<Sid*>(c->head());
-  InterObjRep* on = frame_.me;
-  if (target >= 0) {
-    // The object the variable holds now. Nothing (as a local set in the body is while the
-    // body is compiled, at its start): the tree makes the call and raises any error.
-    const ValueCell* held = frame_.vars[target];
-    on = held->type == kTypeObject ? held->obj.rep : nullptr;
-    if (!on || on->isDestroyed()) return ++lateTargets_, false;
-  }
-  InterProcField* fn = CachedProcedure(CachedField(*s, on), *s);
+  InterObjRep* on;
+  InterProcField* fn = calledProcedure(c, target, on);
+  if (!on) return ++lateTargets_, false;
   if (!fn || !fn->procCode()) return false;
   // A Sub only as a statement (no result: type 0); a String result only where asked for
   // (not for the calls in this one's arguments).

@@ -84,16 +84,7 @@ InterProcField* RegCompiler::inlineCallee(ExprNode* e, Cid*& c, int& target, Int
   target = -1;
   c = e->type() == EXPR_CID ? static_cast<Cid*>(e) : memberCall(e, target);
   if (!c || !isCall(c)) return nullptr;
-  on = frame_.me;
-  if (target >= 0) {
-    const ValueCell* held = frame_.vars[target];
-    on = held->type == kTypeObject ? held->obj.rep : nullptr;
-    if (!on || on->isDestroyed()) return nullptr;
-  }
-  Sid& name = *static_cast<Sid*>(c->head());
-  Field* field = CachedField(name, on);
-  if (!field || name.memberKind != MEMBER_PROC) return nullptr;
-  InterProcField* fn = dynamic_cast<InterProcField*>(field);
+  InterProcField* fn = calledProcedure(c, target, on);
   if (!fn || (int)c->argCount() != fn->parmCount() || fn->parmCount() > kMaxParameters) return nullptr;
   const ProcCode* code = fn->linkedCode();
   if (!code || code->debugArmed() || code->peer()) return nullptr;
@@ -187,10 +178,10 @@ bool RegCompiler::parameter(Sid* s, int& reg, unsigned char& type) {
   int r;
   unsigned char t;
   if (!expr(in->arg(s->slot), r, t) || CallsFrom(code_.code_, from)) return false;
+  if (!Widens(t, pt)) return false;  // a conversion with a check: the call's
   type = pt;
   reg = r;
-  if (t == pt || (t == kTypeShort && pt == kTypeLong) || (t == kTypeFloat && pt == kTypeDouble)) return true;
-  if (pt != kTypeDouble || IsFloating(t)) return false;  // a conversion with a check: the call's
+  if (pt != kTypeDouble || IsFloating(t)) return true;
   reg = newReg();
   return reg >= 0 && emit(OP_CVD, reg, r, 0);
 }

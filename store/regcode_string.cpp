@@ -797,24 +797,11 @@ bool RegPlainStore(ValueCell* const* vars, const RegCode::Instr* p, const Reg* r
   const RegCode::Instr* q = p + 1;
   const int count = p->d;
   for (int i = 0; i < count; ++i, ++q) {
-    switch (q->d) {
-      case STXT_LITERAL: {
-        const ValStringRep* t = InstrPtr<ValStringRep>(*q);
-        at[i] = t->c_str();
-        len[i] = t->length();
-        break;
-      }
-      case STXT_LOCAL: {
-        const ValueCell* c = vars[q->slot];
-        if (c->type != kTypeString || c->str == h) return false;  // (the target read: a new text)
-        at[i] = c->text();
-        len[i] = c->textLength();
-        break;
-      }
-      default:  // an integer's
-        at[i] = digits[i];
-        len[i] = LongText(r[(++q)->a].l, digits[i]);
-        break;
+    if (q->d == STXT_NUMBER) {
+      at[i] = digits[i];
+      len[i] = LongText(r[(++q)->a].l, digits[i]);
+    } else if (!PlainText(vars, *q, at[i], len[i]) || at[i] == h->c_str()) {
+      return false;  // (the target read: a new text)
     }
     need += len[i];
   }

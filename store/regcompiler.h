@@ -254,6 +254,13 @@ inline bool CallsFrom(const std::vector<RegCode::Instr>& code, size_t from) {
 }
 // A type whose registers hold Doubles (a Single's value is one).
 inline bool IsFloating(unsigned char t) { return t == kTypeDouble || t == kTypeFloat; }
+// A register of type from given to a parameter of type to as the general path would
+// convert it, without any check: the same type or a widening (a Single's register holds
+// a Double already; an integer made a Single is rounded: not a widening).
+inline bool Widens(unsigned char from, unsigned char to) {
+  if (from == kTypeFloat || to == kTypeFloat) return from == to || to == kTypeDouble;
+  return from == to || (from == kTypeShort && to == kTypeLong) || (from != kTypeDouble && to == kTypeDouble);
+}
 
 // A number cell of type t (kTypeShort, kTypeLong, kTypeFloat or kTypeDouble) into
 // register out.
@@ -541,6 +548,10 @@ class RegCompiler {
   // up on the current object either way) or "var.name(args)" on the object in the local
   // variable var (target its slot); null: e is neither.
   Cid* memberCall(ExprNode* e, int& target) const;
+  // The Basic procedure the call c names now on the object it is made on (target: the
+  // local holding it, -1 the current object), that object in on (null: the local holds no
+  // object, and the answer is null too); null: no such procedure.
+  InterProcField* calledProcedure(Cid* c, int target, InterObjRep*& on);
   // statement: a Sub may be called (its result type 0); target: the local holding the
   // object called (-1: the current object).
   bool call(Cid* c, int& reg, unsigned char& type, bool statement = false, int target = -1);
