@@ -864,9 +864,11 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         }
         if (p[1].w & 1) goto fail;  // a call made only when the callee is pure
         if (p[1].d) {
-          // Locals read before the call and passed by reference: their parameters must
-          // be ones the callee's code never writes.
-          if (!typed || typed == RegCode::none() || (typed->writtenRefs_ & p[1].d)) goto fail;
+          // Locals read before the call and passed by reference, or given as copies: their
+          // parameters must be held ones the callee's code never writes (another's writes
+          // are not followed).
+          if (!typed || typed == RegCode::none() || (p[1].d & ~(typed->refMask_ & ~typed->writtenRefs_)))
+            goto fail;
         }
         marked = nullptr;
         fp->line = p[1].slot;  // the unit's line, kept in the call's site

@@ -121,6 +121,9 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
       n != fn->parmCount() || n > kMaxCallArgs)
     return false;
   RegCode::Instr args[kMaxCallArgs];
+  // The locals given by reference as copies (bit i: argument i). (One given by reference
+  // besides is read before the call: readAliases keeps the callee from writing it.)
+  unsigned char copies = 0;
   // The call runs only when the callee is pure (changes nothing: see regcode_call.h), or
   // never writes the parameters given the locals of readAliases (read before it).
   bool needsPure = pureCall;
@@ -173,10 +176,19 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
         Sid* v = static_cast<Sid*>(e);
         if (v->bind == BIND_SLOT) {
           if (v->slot < 0 || v->slot >= frame_.code->slotCount()) return false;
-          if (byRef) {
-            // The variable itself when of the parameter's type; another type is a copy
-            // written back after the call: the general path.
-            if (frame_.code->slot(v->slot).type != pt) return false;
+          const unsigned char vt = frame_.code->slot(v->slot).type;
+          if (byRef && vt != pt) {
+            // Another type is a copy written back after the call. When the copy widens the
+            // value of a local only this call can reach (not a Static, nor another frame's
+            // variable) and the callee never writes the parameter (checked when the call is
+            // made), writing it back changes nothing: the value is given.
+            if (!IsRegType(vt) || !Widens(vt, pt) || frame_.code->slot(v->slot).statik >= 0 ||
+                ByRefArgument(frame_, v->slot))
+              return false;
+            copies |= (unsigned char)(1u << i);
+            mode = CARG_VARIABLE;
+          } else if (byRef) {
+            // The variable itself.
             args[i] = MakeInstr(OP_CARG, CARG_ALIAS, 0, pt, v->slot, pt);
             const int hr = held(v->slot);
             if (hr >= 0) {
@@ -184,8 +196,9 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
               args[i].w = 1;
             }
             continue;
+          } else {
+            mode = CARG_VARIABLE;
           }
-          mode = CARG_VARIABLE;
         } else if (v->bind == BIND_NAME) {
           mode = CARG_VARIABLE;
         }
@@ -196,10 +209,14 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
     }
     // A member or element given by reference is written back after the call: the same
     // value unless the callee changes something.
-    if (byRef && mode == CARG_VARIABLE) needsPure = true;
+    const bool copied = (copies >> i) & 1;
+    if (byRef && mode == CARG_VARIABLE && !copied) needsPure = true;
     int r;
     unsigned char t;
-    if (!expr(e, r, t) || !Widens(t, pt)) return false;
+    if (!expr(e, r, t)) return false;
+    // A value is converted to the parameter's type as the tree converts it (a member or
+    // element given by reference is the tree's to copy and write back when of another type).
+    if (!(byRef && mode == CARG_VARIABLE && !copied ? Widens(t, pt) : convertTo(r, t, pt))) return false;
     args[i] = MakeInstr(OP_CARG, mode, r, t, -1, pt);
   }
   if (textRefs && CallsFrom(code_.code_, textsFrom)) return false;
@@ -277,7 +294,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   }
   RegCode::Instr site = MakeInstr(OP_CSITE, 0, inCells, aliases, -1);
   site.w = (unsigned char)((needsPure ? 1 : 0) | (target + 1) << 1);
-  site.d = readAliases;
+  site.d = readAliases | copies;
   SetInstrPtr(site, c);
   code.push_back(site);
   for (int i = 0; i < n; ++i) code.push_back(args[i]);

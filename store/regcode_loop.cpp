@@ -167,16 +167,7 @@ class LoopCompiler {
     int reg;
     unsigned char t;
     if (!value(a->value(), reg, t, cache < 0)) return false;
-    if (!IsFloating(tt) && IsFloating(t)) {
-      // Rounded half to even as the tree rounds (an Integer target then checks its range).
-      const int d = rc_.newReg();
-      if (d < 0) return false;
-      emit(OP_CVL, d, reg);
-      reg = d;
-      t = kTypeLong;
-    }
-    // Into a Single: rounded to one (a new register).
-    if (tt == kTypeFloat && !rc_.toSingle(reg, t)) return false;
+    if (!rc_.roundFor(reg, t, tt)) return false;
     if (held >= 0) {
       if (tt == kTypeDouble && !IsFloating(t))
         emit(OP_CVD, held, reg);
@@ -568,9 +559,9 @@ class LoopCompiler {
     base_ = R + 2;
     int rs, re, rst;
     unsigned char ts, te, tst;
-    // A value the variable's type takes as it is (a Double's: made one).
+    // A value made of the variable's type as the tree converts it (a Double's: made one).
     auto fits = [&](int& reg, unsigned char x) {
-      if (!dbl) return x == kTypeShort || (x == kTypeLong && t == kTypeLong);
+      if (!dbl) return rc_.convertTo(reg, x, t);
       if (IsFloating(x)) return true;
       const int d = rc_.newReg();
       if (d < 0) return false;

@@ -415,6 +415,33 @@ class RegCompiler {
     t = kTypeFloat;
     return true;
   }
+  // Register a (of type t) rounded for a store into type to, as the general path rounds
+  // it: a floating value made a Long half to even (an Integer's range is the store's to
+  // check), any value made a Single; a new register unless nothing was to be done.
+  bool roundFor(int& a, unsigned char& t, unsigned char to) {
+    if (!IsFloating(to) && IsFloating(t)) {
+      const int d = newReg();
+      if (d < 0) return false;
+      emit(OP_CVL, d, a, 0);
+      a = d;
+      t = kTypeLong;
+    }
+    return to != kTypeFloat || toSingle(a, t);
+  }
+  // Register a (of type t) converted to type to as the general path converts a value given
+  // to a parameter or a For's bounds: roundFor, then an Integer's range checked (OP_MOVS:
+  // the unit runs as a tree, which raises the overflow); a widening is left to the reader.
+  bool convertTo(int& a, unsigned char& t, unsigned char to) {
+    if (!roundFor(a, t, to)) return false;
+    if (to == kTypeShort && t == kTypeLong) {
+      const int d = newReg();
+      if (d < 0) return false;
+      emit(OP_MOVS, d, a, 0);
+      a = d;
+      t = kTypeShort;
+    }
+    return Widens(t, to);
+  }
   // Members stay in their cells (read and written by OP_LDM and OP_STM).
   void leaveMembers() { holdMembers_ = false; }
   // Expressions of loop code take their registers from base on.
