@@ -1021,9 +1021,11 @@ void RegCode::findWrittenRefs(const StackFrame& frame) {
   if (refHeld_.empty() || !frame.proc) return;
   const ProcCode& proc = *frame.code;
   const int args = frame.proc->parmCount();
+  // (An array given by reference is no number's variable: its elements' stores write none.)
   for (int s = 0; s < proc.slotCount(); ++s)
     if (proc.slot(s).statik >= 0 ||
-        (s < args && !proc.slot(s).byValue && (s >= kMaxCallArgs || !(refMask_ & (1u << s)))))
+        (s < args && !proc.slot(s).byValue && !(proc.slot(s).type & kTypeArrayFlag) &&
+         (s >= kMaxCallArgs || !(refMask_ & (1u << s)))))
       return;
   unsigned char bitOfReg[kMaxRegs] = {};
   for (const Held& h : refHeld_) bitOfReg[h.reg] = (unsigned char)(1u << h.slot);

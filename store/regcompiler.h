@@ -450,13 +450,18 @@ class RegCompiler {
 
   // Loop code keeps its locals in registers. By-reference arguments stay in their cells,
   // unless refs: the code then runs only on frames whose cells of them are their own (given
-  // a copy of a value, see RegCode::execLoop), or is pure and never writes them.
+  // a copy of a value, see RegCode::execLoop), or is pure and never writes them. An array
+  // given by reference is cached as a local one: the cache is made from the cell its slot
+  // points at, wherever the array could have changed (a statement run as a tree, a call
+  // that makes a frame, a poll).
   void holdLocals(bool refs) {
     hold_ = true;
     const int n = frame_.code ? frame_.code->slotCount() : 0;
     heldReg_.assign((size_t)n, -1);
     for (int i = 0; i < n; ++i)
-      if (ByRefArgument(frame_, i) && (!refs || i >= RegCode::kMaxCallArgs)) heldReg_[(size_t)i] = -2;
+      if (ByRefArgument(frame_, i) && !(frame_.code->slot(i).type & kTypeArrayFlag) &&
+          (!refs || i >= RegCode::kMaxCallArgs))
+        heldReg_[(size_t)i] = -2;
   }
   // The register holding local slot (typed scalar or array), made on first use; -1: none.
   // dims: an array's, as indexed (an array indexed both ways is not held).
