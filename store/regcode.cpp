@@ -825,7 +825,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         // in registers unless the frames are looked at during the call (HeldRegs). A
         // call that cannot be made directly leaves the registers as they were and the
         // unit runs as a tree.
-        if (p->w) goto fail;  // the detached twin: it would read a held member's register
+        if (p->w & CALL_DETACHED) goto fail;  // it would read a held member's register
         if (kCalls && act && !act->made && CallReadsCells(p)) {
           RegCallMake(*act);  // a lean callee reads its cells for the call: it needs its frame
           vars = fp->vars;
@@ -918,6 +918,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           p = base - 1;
           OV_NEXT();
         }
+        // (Elements written back after the call take the callee's parameters in this loop.)
+        if (p->w & CALL_WRITES_BACK) goto fail;
         if (kCalls && act && !act->made) {
           RegCallMake(*act);  // the call is made in full on the caller's frame
           vars = fp->vars;
@@ -1052,6 +1054,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           const bool statics = self->statics_;
           if (statics) self->storeStatics(r);
           if (self->textSlots_) LeaveLeanTexts(*call, &result);
+          if (call->p->w & CALL_WRITES_BACK) RegCallCopyOut(*self, r, *call);
           OV_RESUME_CALLER(call);
           ValueStack::release(call->mark);
           --g_frameDepth;  // (counted when it entered)
@@ -1172,6 +1175,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       // The body of the call run in this loop ended (its cells current): back to the caller
       // after its OP_CALL, with the result.
       InLoopCall* call = act;
+      if (call->p->w & CALL_WRITES_BACK) RegCallCopyOut(*self, r, *call);
       const CallOutcome outcome = RegCallLeave(*call);
       const bool aliasesKept = call->aliasesKept;
       OV_RESUME_CALLER(call);

@@ -49,7 +49,8 @@ bool Fits(InterProcField* fn, const RegCode::Instr* args, int n, unsigned char r
     const RegCode::Instr& a = args[i];
     if (FieldCellType(param) != (unsigned char)a.k.l) return false;
     const bool byRef = !FieldByValue(param);
-    if (byRef ? a.d == CARG_VARIABLE && !pure : a.d == CARG_ALIAS) return false;
+    if (byRef ? a.d == CARG_VARIABLE && !pure && !(a.w & (CARG_OUT | CARG_COPY)) : a.d == CARG_ALIAS)
+      return false;
   }
   return true;
 }
@@ -124,6 +125,11 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   // The locals given by reference as copies (bit i: argument i). (One given by reference
   // besides is read before the call: readAliases keeps the callee from writing it.)
   unsigned char copies = 0;
+  // The elements given by reference that this code writes back after the call (bit i), and
+  // where the code of each begins and ends.
+  unsigned char outs = 0;
+  ElementOut out[kMaxCallArgs];
+  size_t outFrom[kMaxCallArgs], outTo[kMaxCallArgs];
   // The call runs only when the callee is pure (changes nothing: see regcode_call.h), or
   // never writes the parameters given the locals of readAliases (read before it).
   bool needsPure = pureCall;
@@ -209,6 +215,18 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
     }
     // A member or element given by reference is written back after the call: the same
     // value unless the callee changes something.
+    if (byRef && mode == CARG_VARIABLE && e->type() == EXPR_CID) {
+      // An element: its copy is the callee's, written back after the call (as the tree
+      // writes it back).
+      outFrom[i] = code_.code_.size();
+      if (elementOut(static_cast<Cid*>(e), pt, out[i])) {
+        outTo[i] = code_.code_.size();
+        outs |= (unsigned char)(1u << i);
+        args[i] = MakeInstr(OP_CARG, CARG_VARIABLE, out[i].value, pt, -1, pt);
+        args[i].w = CARG_OUT;
+        continue;
+      }
+    }
     const bool copied = (copies >> i) & 1;
     if (byRef && mode == CARG_VARIABLE && !copied) needsPure = true;
     int r;
@@ -218,7 +236,12 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
     // element given by reference is the tree's to copy and write back when of another type).
     if (!(byRef && mode == CARG_VARIABLE && !copied ? Widens(t, pt) : convertTo(r, t, pt))) return false;
     args[i] = MakeInstr(OP_CARG, mode, r, t, -1, pt);
+    if (copied) args[i].w = CARG_COPY;
   }
+  // An element's index must not read a local the call may write (given by reference).
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; (outs >> i & 1) && k < n; ++k)
+      if (args[k].d == CARG_ALIAS && args[k].slot < 64 && (out[i].reads >> args[k].slot & 1)) return false;
   if (textRefs && CallsFrom(code_.code_, textsFrom)) return false;
   // What the unit reads before this call must read the same when the unit is run again as
   // a tree after it: no members, elements or Statics (a call may change them), and none of
@@ -228,6 +251,11 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   while (from > 0 && code[from - 1].op != OP_STMT && code[from - 1].op != OP_UNIT) --from;
   int calls = 0;
   for (size_t i = from; i < code.size(); ++i) {
+    // (An element written back is read again by the tree after the call: its copy is what
+    // the call left there.)
+    bool copy = false;
+    for (int k = 0; k < n; ++k) copy = copy || ((outs >> k & 1) && i >= outFrom[k] && i < outTo[k]);
+    if (copy) continue;
     const RegCode::Instr& in = code[i];
     switch (in.op) {
       case OP_CALL:
@@ -282,6 +310,7 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   // refuses it until the debugger lets it go.)
   const uint32_t checked = fn->procCode()->debugArmed() ? g_generation - 1 : g_generation;
   RegCode::Instr head = MakeInstr(OP_CALL, reg, n, rt, (int32_t)checked);
+  head.w = outs ? CALL_WRITES_BACK : 0;
   SetInstrPtr(head, fn);
   code.push_back(head);
   unsigned char aliases = 0, inCells = 0;
@@ -298,9 +327,75 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   SetInstrPtr(site, c);
   code.push_back(site);
   for (int i = 0; i < n; ++i) code.push_back(args[i]);
+  // The elements' copies written back, in the order of the arguments (as the tree does).
+  for (int i = 0; i < n; ++i) {
+    if (!(outs >> i & 1)) continue;
+    const unsigned char et = (unsigned char)args[i].k.l;
+    emit(et == kTypeShort   ? OP_STAS
+         : et == kTypeLong  ? OP_STAL
+         : et == kTypeFloat ? OP_STAF
+                            : OP_STAD,
+         0, out[i].index, out[i].value, out[i].cache);
+  }
   callTexts.release();
   type = rt;
   return true;
+}
+
+namespace {
+
+// Whether index e reads only literals and integer locals of the procedure that no call
+// reaches but through its arguments (not Statics, not another frame's variables), with + - *
+// and negation; reads gets their slots.
+bool PlainIndex(const StackFrame& frame, const ExprNode* e, uint64_t& reads) {
+  switch (e->type()) {
+    case EXPR_LONG:
+      return true;
+    case EXPR_SID: {
+      const Sid* s = static_cast<const Sid*>(e);
+      if (s->bind != BIND_SLOT || s->slot < 0 || s->slot >= frame.code->slotCount() || s->slot >= 64)
+        return false;
+      const SlotInfo& slot = frame.code->slot(s->slot);
+      if ((slot.type != kTypeLong && slot.type != kTypeShort) || slot.statik >= 0 ||
+          ByRefArgument(frame, s->slot))
+        return false;
+      reads |= (uint64_t)1 << s->slot;
+      return true;
+    }
+    case EXPR_BINARY: {
+      const BinaryOp* b = static_cast<const BinaryOp*>(e);
+      return (b->op() == BinaryOp::ADD || b->op() == BinaryOp::SUB || b->op() == BinaryOp::MUL) &&
+             PlainIndex(frame, b->left(), reads) && PlainIndex(frame, b->right(), reads);
+    }
+    case EXPR_UNARY:
+      return PlainIndex(frame, static_cast<const UnaryOp*>(e)->operand(), reads);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool RegCompiler::elementOut(Cid* c, unsigned char pt, ElementOut& out) {
+  Sid* s;
+  unsigned char t;
+  if (!arrayLocal(c, s, t) || (t & 0x1F) != pt || frame_.code->slot(s->slot).statik >= 0 ||
+      ByRefArgument(frame_, s->slot))
+    return false;
+  out.reads = 0;
+  for (size_t k = 0; k < c->argCount(); ++k)
+    if (!PlainIndex(frame_, c->arg(k), out.reads)) return false;
+  const size_t from = code_.code_.size();
+  unsigned char et;
+  if (!elementTarget(c, out.cache, out.index, et) || (out.value = newReg()) < 0) {
+    code_.code_.resize(from);
+    return false;
+  }
+  return emit(et == kTypeShort   ? OP_LDAS
+              : et == kTypeLong  ? OP_LDAL
+              : et == kTypeFloat ? OP_LDAF
+                                 : OP_LDAD,
+              out.value, out.index, 0, out.cache);
 }
 
 bool RegCompiler::stringArgument(ExprNode* e, bool byRef, bool nested, RegCode::Instr& arg, bool& pureOnly) {

@@ -58,6 +58,14 @@ enum CallArgMode : unsigned char {
   CARG_ALIAS = 2,     // a local variable of the parameter's type, passed as its cell (ByRef)
   CARG_TEXT = 3       // a String made when the call is made of w texts (RegCode::argTexts_ from slot)
 };
+// The w of a CARG_VARIABLE argument given by reference: an element whose copy the caller's
+// code writes back after the call (the callee's parameter is copied into its register when
+// the call ends, RegCallCopyOut: only calls run in the caller's loop can do that), or a
+// local of a narrower type whose parameter the callee never writes (OP_CSITE's d).
+enum : unsigned char { CARG_OUT = 2, CARG_COPY = 4 };
+// The w of an OP_CALL: in the detached twin, a call that reads a held member's register
+// (it fails); a call given elements the code writes back after it (CARG_OUT).
+enum : unsigned char { CALL_DETACHED = 1, CALL_WRITES_BACK = 2 };
 
 enum CallOutcome : unsigned char {
   CALL_MADE,          // the held locals the callee cannot reach are still in their registers only
@@ -440,6 +448,23 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, St
   call->frame().line = 0;
   ++g_frameDepth;
   return call;
+}
+
+// The call's CARG_OUT arguments take the callee's parameters as they are at its end (code:
+// the callee's code that ran, on the registers regs; a parameter it does not hold is in its
+// frame's cell), for the caller's code to write back.
+__attribute__((always_inline)) inline void RegCallCopyOut(const RegCode& code, const Reg* regs,
+                                                          InLoopCall& call) {
+  const RegCode::Instr* args = call.p + 2;
+  for (int i = 0; i < call.p->a; ++i) {
+    const RegCode::Instr& a = args[i];
+    if (a.d != CARG_VARIABLE || a.w != CARG_OUT) continue;
+    const int pr = code.paramReg_[i];
+    if (pr >= 0)
+      call.r[a.a] = regs[pr];
+    else
+      CellToReg(*call.frame().vars[i], (unsigned char)a.k.l, call.r[a.a]);
+  }
 }
 
 // The callee's frame goes (its body ended); what the caller's registers are now. The

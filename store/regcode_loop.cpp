@@ -280,7 +280,7 @@ class LoopCompiler {
         bool reads = false;
         for (size_t k = i + 2; k < i + 2 + n && k < out.size(); ++k)
           reads = reads || (out[k].d == CARG_TEXT ? textReads(out[k], member) : member[out[k].a]);
-        in.w = reads ? 1 : 0;
+        in.w = (unsigned char)((in.w & ~CALL_DETACHED) | (reads ? CALL_DETACHED : 0));
         i += n + 1;
         continue;
       }

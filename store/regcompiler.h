@@ -594,6 +594,19 @@ class RegCompiler {
   // and for an element so given only to a pure callee, which never writes it: pureOnly is
   // then set); false: none of those.
   bool stringArgument(ExprNode* e, bool byRef, bool nested, RegCode::Instr& arg, bool& pureOnly);
+  // An element given by reference that the call's code writes back after the call: its
+  // cache, index and value registers, and the slots of the locals its index reads (bit s:
+  // slot s).
+  struct ElementOut {
+    int cache, index, value;
+    uint64_t reads;
+  };
+  // The element c given by reference to a parameter of type pt, when it can be written back
+  // by the code (regcode_call.cpp): of a local array of pt (not a Static, not another
+  // frame's: no call reaches it), indexed by arithmetic of such integer locals and literals
+  // (the same element after the call, unless the call is given one of those locals); its
+  // value read. false: nothing emitted.
+  bool elementOut(Cid* c, unsigned char pt, ElementOut& out);
   bool textArgument(ExprNode* e, bool byRef, RegCode::Instr& arg, bool& pureOnly);  // (regcode_string.cpp)
   // "s = F(args)" of a Function giving a String into the String local target: the call,
   // then OP_SMOVE (regcode_string.cpp); false: nothing emitted.
