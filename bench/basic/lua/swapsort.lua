@@ -1,0 +1,17 @@
+-- The twin of sort with the exchange made by a function (given the table and the two
+-- indexes: Lua passes nothing by reference).
+local function swap(a, i, j) a[i], a[j] = a[j], a[i] end
+local t0 = os.clock()
+local a = {}
+local seed = 12345
+for i = 1, 2000 do
+  seed = (seed * 1103 + 12345) % 65536
+  a[i] = seed
+end
+for i = 1, 2000 - 1 do
+  for j = 1, 2000 - i do
+    if a[j] > a[j + 1] then swap(a, j, j + 1) end
+  end
+end
+print("result " .. (a[1] + a[2000 // 2] * 3 + a[2000] * 7))
+print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
