@@ -49,8 +49,9 @@ bool Fits(InterProcField* fn, const RegCode::Instr* args, int n, unsigned char r
     const RegCode::Instr& a = args[i];
     if (FieldCellType(param) != (unsigned char)a.k.l) return false;
     const bool byRef = !FieldByValue(param);
-    if (byRef ? a.d == CARG_VARIABLE && !pure && !(a.w & (CARG_OUT | CARG_COPY)) : a.d == CARG_ALIAS)
-      return false;
+    // (A copy given by reference, or written back, only to a by-reference parameter.)
+    const bool copy = a.d == CARG_VARIABLE && (a.w & (CARG_OUT | CARG_COPY));
+    if (byRef ? a.d == CARG_VARIABLE && !pure && !copy : a.d == CARG_ALIAS || copy) return false;
   }
   return true;
 }
