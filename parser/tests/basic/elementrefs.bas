@@ -150,3 +150,24 @@ Function T() As String
  T = a(1) & " " & a(2)
 End Function
 ' expect: 300007 300014
+
+' A callee left from a statement run as a tree (a With block): the copy written back is
+' the one that statement left.
+Dim k As Long
+Sub Pick(x As Long, ByVal n As Long)
+ x = 1
+ With Me
+  .k = n
+  x = 7 + n
+  If n > 1 Then Exit Sub
+ End With
+ x = 2
+End Sub
+Function T() As String
+ Dim a(1 To 3) As Long, i As Long
+ For i = 1 To 3
+  Pick a(i), i
+ Next i
+ T = a(1) & " " & a(2) & " " & a(3) & " " & k
+End Function
+' expect: 2 9 10 3
