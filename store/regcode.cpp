@@ -1054,7 +1054,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           const bool statics = self->statics_;
           if (statics) self->storeStatics(r);
           if (self->textSlots_) LeaveLeanTexts(*call, &result);
-          RegCallCopyOut(*self, r, *call, false);
+          if (call->p->w & CALL_WRITES_BACK) RegCallCopyOut(*self, r, *call);
           OV_RESUME_CALLER(call);
           ValueStack::release(call->mark);
           --g_frameDepth;  // (counted when it entered)
@@ -1078,7 +1078,6 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           self->flush(*fp, r, members, self->held_);
           RegCallResult(*act, callResult);
         }
-        RegCallCopyOut(*self, r, *act, false);
         goto leave;
       l_default:
         goto fail;
@@ -1164,7 +1163,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         if (to < 0) {
           if (!act) return -1 - to;
           RegCallResult(*act, callResult);  // an Exit from the callee's body
-          RegCallCopyOut(*self, r, *act, true);
+          if (act->p->w & CALL_WRITES_BACK) RegCallParamsFromCells(*self, r, *act);
           goto leave;
         }
         mode = g_execHookFlags ? 1 : 0;
@@ -1177,6 +1176,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       // The body of the call run in this loop ended (its cells current): back to the caller
       // after its OP_CALL, with the result.
       InLoopCall* call = act;
+      if (call->p->w & CALL_WRITES_BACK) RegCallCopyOut(*self, r, *call);
       const CallOutcome outcome = RegCallLeave(*call);
       const bool aliasesKept = call->aliasesKept;
       OV_RESUME_CALLER(call);

@@ -577,6 +577,29 @@ void* RegCallTakeSlow(size_t bytes) {
   }
 }
 
+void RegCallCopyOut(const RegCode& code, const Reg* regs, InLoopCall& call) {
+  const RegCode::Instr* args = call.p + 2;
+  for (int i = 0; i < call.p->a; ++i) {
+    const RegCode::Instr& a = args[i];
+    if (a.d != CARG_VARIABLE || a.w != CARG_OUT) continue;
+    const int pr = code.paramReg_[i];
+    if (pr >= 0)
+      call.r[a.a] = regs[pr];
+    else
+      CellToReg(*call.frame().vars[i], (unsigned char)a.k.l, call.r[a.a]);
+  }
+}
+
+void RegCallParamsFromCells(const RegCode& code, Reg* regs, InLoopCall& call) {
+  const RegCode::Instr* args = call.p + 2;
+  for (int i = 0; i < call.p->a; ++i) {
+    const RegCode::Instr& a = args[i];
+    const int pr = code.paramReg_[i];
+    if (a.d == CARG_VARIABLE && a.w == CARG_OUT && pr >= 0)
+      CellToReg(*call.frame().vars[i], (unsigned char)a.k.l, regs[pr]);
+  }
+}
+
 void RegCallResult(InLoopCall& call, Reg& result) {
   if (!call.p->b) {
     result.l = 0;  // a Sub

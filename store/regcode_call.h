@@ -452,22 +452,12 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, St
 
 // The call's CARG_OUT arguments take the callee's parameters as they are at its end, for
 // the caller's code to write back (code: the callee's code that ran, on the registers regs;
-// a parameter it does not hold, or every one when the body was left from a statement run as
-// a tree (cells), is in its frame's cell).
-__attribute__((always_inline)) inline void RegCallCopyOut(const RegCode& code, const Reg* regs,
-                                                          InLoopCall& call, bool cells) {
-  if (!(call.p->w & CALL_WRITES_BACK)) return;
-  const RegCode::Instr* args = call.p + 2;
-  for (int i = 0; i < call.p->a; ++i) {
-    const RegCode::Instr& a = args[i];
-    if (a.d != CARG_VARIABLE || a.w != CARG_OUT) continue;
-    const int pr = code.paramReg_[i];
-    if (pr >= 0 && !cells)
-      call.r[a.a] = regs[pr];
-    else
-      CellToReg(*call.frame().vars[i], (unsigned char)a.k.l, call.r[a.a]);
-  }
-}
+// a parameter it does not hold is in its frame's cell). Out of line: only calls marked
+// CALL_WRITES_BACK need it, and the return paths stay short.
+void RegCallCopyOut(const RegCode& code, const Reg* regs, InLoopCall& call);
+// The same call's held parameters read again from their cells into regs, when a statement
+// run as a tree left the body (it wrote the cells).
+void RegCallParamsFromCells(const RegCode& code, Reg* regs, InLoopCall& call);
 
 // The callee's frame goes (its body ended); what the caller's registers are now. The
 // record stays readable until its mark is released.
