@@ -329,15 +329,9 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   code.push_back(site);
   for (int i = 0; i < n; ++i) code.push_back(args[i]);
   // The elements' copies written back, in the order of the arguments (as the tree does).
-  for (int i = 0; i < n; ++i) {
-    if (!(outs >> i & 1)) continue;
-    const unsigned char et = (unsigned char)args[i].k.l;
-    emit(et == kTypeShort   ? OP_STAS
-         : et == kTypeLong  ? OP_STAL
-         : et == kTypeFloat ? OP_STAF
-                            : OP_STAD,
-         0, out[i].index, out[i].value, out[i].cache);
-  }
+  for (int i = 0; i < n; ++i)
+    if (outs >> i & 1)
+      emit(StoreElementOp((unsigned char)args[i].k.l), 0, out[i].index, out[i].value, out[i].cache);
   callTexts.release();
   type = rt;
   return true;
@@ -392,11 +386,7 @@ bool RegCompiler::elementOut(Cid* c, unsigned char pt, ElementOut& out) {
     code_.code_.resize(from);
     return false;
   }
-  return emit(et == kTypeShort   ? OP_LDAS
-              : et == kTypeLong  ? OP_LDAL
-              : et == kTypeFloat ? OP_LDAF
-                                 : OP_LDAD,
-              out.value, out.index, 0, out.cache);
+  return emit(LoadElementOp(et), out.value, out.index, 0, out.cache);
 }
 
 bool RegCompiler::stringArgument(ExprNode* e, bool byRef, bool nested, RegCode::Instr& arg, bool& pureOnly) {

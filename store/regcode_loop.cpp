@@ -203,11 +203,7 @@ class LoopCompiler {
         t = kTypeDouble;
       }
       if (cache >= 0)
-        emit(tt == kTypeShort   ? OP_STAS
-             : tt == kTypeLong  ? OP_STAL
-             : tt == kTypeFloat ? OP_STAF
-                                : OP_STAD,
-             0, index, reg, cache);
+        emit(StoreElementOp(tt), 0, index, reg, cache);
       else if (slot >= 0)
         emit(tt == kTypeShort   ? OP_STS
              : tt == kTypeLong  ? OP_STL

@@ -261,6 +261,14 @@ inline bool Widens(unsigned char from, unsigned char to) {
   if (from == kTypeFloat || to == kTypeFloat) return from == to || to == kTypeDouble;
   return from == to || (from == kTypeShort && to == kTypeLong) || (from != kTypeDouble && to == kTypeDouble);
 }
+// The instructions reading and writing an element of type t (kTypeShort, kTypeLong,
+// kTypeFloat or kTypeDouble) of an array cached in registers.
+inline unsigned char LoadElementOp(unsigned char t) {
+  return t == kTypeShort ? OP_LDAS : t == kTypeLong ? OP_LDAL : t == kTypeFloat ? OP_LDAF : OP_LDAD;
+}
+inline unsigned char StoreElementOp(unsigned char t) {
+  return t == kTypeShort ? OP_STAS : t == kTypeLong ? OP_STAL : t == kTypeFloat ? OP_STAF : OP_STAD;
+}
 
 // A number cell of type t (kTypeShort, kTypeLong, kTypeFloat or kTypeDouble) into
 // register out.
@@ -841,12 +849,7 @@ class RegCompiler {
     reg = newReg();
     if (reg < 0) return false;
     type = (unsigned char)(t & 0x1F);
-    if (cache >= 0)
-      return emit(type == kTypeShort   ? OP_LDAS
-                  : type == kTypeLong  ? OP_LDAL
-                  : type == kTypeFloat ? OP_LDAF
-                                       : OP_LDAD,
-                  reg, i, 0, cache);
+    if (cache >= 0) return emit(LoadElementOp(type), reg, i, 0, cache);
     return emit(OP_LDA, reg, i, type, s->slot);
   }
 
