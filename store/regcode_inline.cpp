@@ -1,4 +1,4 @@
-// String Functions compiled in place of their calls in typed loop code.
+// String Functions and small Subs compiled in place of their calls in typed loop code.
 //
 // A Function giving a String whose body is the one statement "Name = texts" (a
 // concatenation of its parameters, literals and what the string instructions compute of
@@ -19,7 +19,19 @@
 // link stamp), not armed by the debugger, with no statement hook, and with room for its
 // frame. Anything else fails, and the tree makes the call: its errors come from the
 // callee's lines, "Out of stack space" at the same depth.
+//
+// A Sub whose body is a few assignments of numbers to its parameters and locals (a Swap of
+// two elements, an accumulator) costs a call where its body is a few register moves. Its
+// call statement is compiled as its arguments read into registers, its body on them, and
+// the variables it writes written back. Until the write-back nothing the caller can see
+// changes, so any failure in the body (an overflow, a division by zero) runs the statement
+// as a tree, which makes the call and raises the error from the callee's line. What is
+// written back keeps the general path's meaning: an element is the tree's copy anyway,
+// written back in the order of the arguments; a local is written through its alias, the
+// same as its copy written back when no other argument reads it.
 #include "regcode_call.h"
+
+#include <algorithm>
 
 #include "store/block.h"
 #include "store/interobj.h"
@@ -69,6 +81,105 @@ bool BodyExpression(const ProcCode& code, int params, ExprNode* e, int* uses) {
   }
 }
 
+// The body of code when it is one assignment to a local of its own ("Name = ...",
+// "param = ..."), nothing else; null: another body.
+const Assignment* OneAssignment(const ProcCode& code) {
+  const BlockRep* block = code.outer();
+  if (block->nodeCount() != 1) return nullptr;
+  const Assignment* body = dynamic_cast<const Assignment*>(block->node(0));
+  if (!body || body->kind() > ASSIGN_LET || body->target()->type() != EXPR_SID ||
+      static_cast<const Sid*>(body->target())->bind != BIND_SLOT)
+    return nullptr;
+  return body;
+}
+
+// A Sub's body of numbers compiled in place names at most so many slots in so many
+// assignments.
+enum { kMaxBodyStatements = 8, kMaxBodySlots = 32 };
+
+// The slots of a Sub's body of numbers: those it names, those it assigns so far, and the
+// locals it reads before assigning them (their value then is the 0 of a new frame).
+struct BodySlots {
+  bool named[kMaxBodySlots] = {}, assigned[kMaxBodySlots] = {}, zero[kMaxBodySlots] = {};
+};
+
+// A slot of the callee that a body of numbers may name: a number (not a Static, which
+// outlives the call).
+bool NumberSlot(const ProcCode& code, int slot) {
+  return slot >= 0 && slot < code.slotCount() && slot < kMaxBodySlots && IsRegType(code.slot(slot).type) &&
+         code.slot(slot).statik < 0;
+}
+
+// Whether e holds only literals, constants, number slots of the callee (noted in slots),
+// operators and the mathematical and IIf intrinsics.
+bool NumberExpression(const ProcCode& code, ExprNode* e, BodySlots& slots) {
+  if (!e) return false;
+  switch (e->type()) {
+    case EXPR_LONG:
+    case EXPR_DOUBLE:
+      return true;
+    case EXPR_SID: {
+      const Sid* s = static_cast<const Sid*>(e);
+      if (s->bind == BIND_CONST || s->bind == BIND_TRUE || s->bind == BIND_FALSE) return true;
+      if (s->bind != BIND_SLOT || !NumberSlot(code, s->slot)) return false;
+      slots.named[s->slot] = true;
+      if (!slots.assigned[s->slot]) slots.zero[s->slot] = true;
+      return true;
+    }
+    case EXPR_BINARY: {
+      const BinaryOp* b = static_cast<const BinaryOp*>(e);
+      return NumberExpression(code, b->left(), slots) && NumberExpression(code, b->right(), slots);
+    }
+    case EXPR_UNARY:
+      return NumberExpression(code, static_cast<const UnaryOp*>(e)->operand(), slots);
+    case EXPR_INTRINSIC: {
+      const IntrinsicNode* f = dynamic_cast<const IntrinsicNode*>(e);
+      if (!f || (!dynamic_cast<const IntrMath*>(f) && !dynamic_cast<const IntrIIf*>(f))) return false;
+      for (int i = 0; i < f->argCount(); ++i)
+        if (!NumberExpression(code, f->arg(i), slots)) return false;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Whether evaluating e may read local slot (what is not known reads it).
+bool Reads(ExprNode* e, int slot) {
+  switch (e->type()) {
+    case EXPR_LONG:
+    case EXPR_DOUBLE:
+    case EXPR_STRING:
+      return false;
+    case EXPR_SID: {
+      const Sid* s = static_cast<const Sid*>(e);
+      return s->bind == BIND_SLOT && s->slot == slot;
+    }
+    case EXPR_BINARY: {
+      const BinaryOp* b = static_cast<const BinaryOp*>(e);
+      return Reads(b->left(), slot) || Reads(b->right(), slot);
+    }
+    case EXPR_UNARY:
+      return Reads(static_cast<const UnaryOp*>(e)->operand(), slot);
+    case EXPR_CID: {
+      Cid* c = static_cast<Cid*>(e);
+      if (Reads(c->head(), slot)) return true;
+      for (size_t i = 0; i < c->argCount(); ++i)
+        if (!c->arg(i) || Reads(c->arg(i), slot)) return true;
+      return false;
+    }
+    case EXPR_INTRINSIC: {
+      const IntrinsicNode* f = dynamic_cast<const IntrinsicNode*>(e);
+      if (!f) return true;
+      for (int i = 0; i < f->argCount(); ++i)
+        if (Reads(f->arg(i), slot)) return true;
+      return false;
+    }
+    default:
+      return true;
+  }
+}
+
 // An argument that may be read more than once: evaluating it again computes nothing.
 bool Plain(const ExprNode* e) {
   return e->type() == EXPR_SID || e->type() == EXPR_LONG || e->type() == EXPR_DOUBLE ||
@@ -77,8 +188,7 @@ bool Plain(const ExprNode* e) {
 
 }  // namespace
 
-InterProcField* RegCompiler::inlineCallee(ExprNode* e, Cid*& c, int& target, InterObjRep*& on,
-                                          const Assignment*& body) {
+InterProcField* RegCompiler::inlineCallee(ExprNode* e, Cid*& c, int& target, InterObjRep*& on) {
   // Loop code only, as any call (the guard fails to the unit's tree).
   if (code_.units_.empty() || !frame_.me || !frame_.code || scope_) return nullptr;
   target = -1;
@@ -87,19 +197,12 @@ InterProcField* RegCompiler::inlineCallee(ExprNode* e, Cid*& c, int& target, Int
   InterProcField* fn = calledProcedure(c, target, on);
   if (!fn || (int)c->argCount() != fn->parmCount() || fn->parmCount() > kMaxParameters) return nullptr;
   const ProcCode* code = fn->linkedCode();
-  if (!code || code->debugArmed() || code->peer()) return nullptr;
-  // The body: one assignment to a local of its own ("Name = ...", "param = ..."), nothing else.
-  const BlockRep* block = code->outer();
-  if (!block || block->nodeCount() != 1) return nullptr;
-  body = dynamic_cast<const Assignment*>(block->node(0));
-  if (!body || body->kind() > ASSIGN_LET || body->target()->type() != EXPR_SID ||
-      static_cast<const Sid*>(body->target())->bind != BIND_SLOT)
-    return nullptr;
+  if (!code || code->debugArmed() || code->peer() || !code->outer()) return nullptr;
   return fn;
 }
 
-const InlineScope* RegCompiler::enterInline(InterProcField* fn, Cid* c, ExprNode* value, int target,
-                                            InterObjRep* on) {
+InlineScope* RegCompiler::enterInline(InterProcField* fn, Cid* c, ExprNode* value, int target,
+                                      InterObjRep* on) {
   const ProcCode* code = fn->procCode();
   scopes_.push_back(InlineScope{nullptr, fn, code, c, value});
   RegCode::Instr guard = MakeInstr(OP_INLINE, 0, 0, 0, (int32_t)g_generation);
@@ -119,12 +222,12 @@ const InlineScope* RegCompiler::inlined(ExprNode* e) {
   Cid* c;
   int target;
   InterObjRep* on;
-  const Assignment* body;
-  InterProcField* fn = inlineCallee(e, c, target, on, body);
+  InterProcField* fn = inlineCallee(e, c, target, on);
   InterFuncField* f = dynamic_cast<InterFuncField*>(fn);
   if (!f || FieldCellType(f->resultField()) != kTypeString) return nullptr;
   const ProcCode& code = *fn->procCode();
-  if (static_cast<const Sid*>(body->target())->slot != code.resultSlot()) return nullptr;
+  const Assignment* body = OneAssignment(code);
+  if (!body || static_cast<const Sid*>(body->target())->slot != code.resultSlot()) return nullptr;
   ExprNode* value = body->value();
   if (value->type() != EXPR_BINARY || static_cast<BinaryOp*>(value)->op() != BinaryOp::CAT) return nullptr;
   const int n = fn->parmCount();
@@ -141,12 +244,17 @@ bool RegCompiler::inlineStatement(ExprNode* e) {
   Cid* c;
   int target;
   InterObjRep* on;
-  const Assignment* body;
-  InterProcField* fn = inlineCallee(e, c, target, on, body);
+  InterProcField* fn = inlineCallee(e, c, target, on);
   if (!fn || dynamic_cast<InterFuncField*>(fn)) return false;
+  return inlineText(fn, c, target, on) || inlineNumbers(fn, c, target, on);
+}
+
+bool RegCompiler::inlineText(InterProcField* fn, Cid* c, int target, InterObjRep* on) {
   // The parameter assigned: a String one given a String local by reference (whose
   // variable it is; "(s)" would be a copy).
   const ProcCode& code = *fn->procCode();
+  const Assignment* body = OneAssignment(code);
+  if (!body) return false;
   const int k = static_cast<const Sid*>(body->target())->slot, n = fn->parmCount();
   if (k >= n || code.slot(k).type != kTypeString || code.slot(k).byValue) return false;
   ExprNode* var = c->arg((size_t)k);
@@ -171,6 +279,13 @@ bool RegCompiler::inlineStatement(ExprNode* e) {
 
 bool RegCompiler::parameter(Sid* s, int& reg, unsigned char& type) {
   const InlineScope* in = scope_;
+  if (!in->regs.empty()) {
+    // A Sub's body of numbers: the slot's register.
+    if (s->slot < 0 || (size_t)s->slot >= in->regs.size() || in->regs[(size_t)s->slot] < 0) return false;
+    reg = in->regs[(size_t)s->slot];
+    type = in->type(s->slot);
+    return true;
+  }
   const unsigned char pt = in->type(s->slot);
   if (!IsRegType(pt)) return false;
   const size_t from = code_.code_.size();
@@ -184,6 +299,122 @@ bool RegCompiler::parameter(Sid* s, int& reg, unsigned char& type) {
   if (pt != kTypeDouble || IsFloating(t)) return true;
   reg = newReg();
   return reg >= 0 && emit(OP_CVD, reg, r, 0);
+}
+
+bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObjRep* on) {
+  const ProcCode& code = *fn->procCode();
+  const BlockRep* block = code.outer();
+  const int n = fn->parmCount();
+  if (block->nodeCount() == 0 || block->nodeCount() > kMaxBodyStatements) return false;
+  BodySlots slots;
+  for (size_t i = 0; i < block->nodeCount(); ++i) {
+    const Assignment* a = dynamic_cast<const Assignment*>(block->node(i));
+    if (!a || a->kind() > ASSIGN_LET || a->target()->type() != EXPR_SID) return false;
+    const Sid* t = static_cast<const Sid*>(a->target());
+    if (t->bind != BIND_SLOT || !NumberSlot(code, t->slot) || !NumberExpression(code, a->value(), slots))
+      return false;
+    slots.assigned[t->slot] = slots.named[t->slot] = true;
+  }
+  const size_t from = code_.code_.size(), members = code_.members_.size();
+  const auto fail = [&] {
+    code_.code_.resize(from);
+    code_.members_.resize(members);
+    return false;
+  };
+  InlineScope* scope = enterInline(fn, c, nullptr, target, on);
+  scope->regs.assign((size_t)std::min(code.slotCount(), (int)kMaxBodySlots), -1);
+  // The arguments, in their order, into the parameters' registers. A parameter the body
+  // writes gets a register of its own: a copy of a variable given by reference is written
+  // back after the body (the variable itself would be changed before a failure that runs
+  // the statement again as a tree).
+  int heldOf[kMaxParameters];  // a local given by reference and written: its register
+  ElementOut out[kMaxParameters];
+  unsigned char outs = 0;
+  for (int i = 0; i < n; ++i) {
+    ExprNode* e = c->arg((size_t)i);
+    const SlotInfo& p = code.slot(i);
+    const unsigned char pt = p.type;
+    heldOf[i] = -1;
+    if (!e || !IsRegType(pt)) return fail();
+    int inner;
+    const bool variable = !p.byValue && !e->isParenthesised() &&
+                          ((e->type() == EXPR_SID && (static_cast<Sid*>(e)->bind == BIND_SLOT ||
+                                                      static_cast<Sid*>(e)->bind == BIND_NAME)) ||
+                           (e->type() == EXPR_MID && !memberCall(e, inner)) ||
+                           (e->type() == EXPR_CID && !isCall(static_cast<Cid*>(e))));
+    int r;
+    unsigned char t;
+    if (variable && slots.assigned[i]) {
+      if (e->type() == EXPR_CID) {
+        // An element: a copy (as the tree makes), written back to the element its index
+        // names (the body cannot change that index: it is given no local that the index
+        // reads, see below).
+        if (!elementOut(static_cast<Cid*>(e), pt, out[i])) return fail();
+        outs |= (unsigned char)(1u << i);
+        scope->regs[(size_t)i] = (signed char)out[i].value;
+        continue;
+      }
+      // A held local of the parameter's type that no other argument reads: the body's
+      // writes to its copy are the only ones it sees, as they would be through the alias.
+      Sid* v = static_cast<Sid*>(e);
+      const int h = v->bind == BIND_SLOT && v->slot >= 0 && v->slot < frame_.code->slotCount() &&
+                            frame_.code->slot(v->slot).type == pt
+                        ? held(v->slot)
+                        : -1;
+      if (h < 0) return fail();
+      for (int k = 0; k < n; ++k)
+        if (k != i && Reads(c->arg((size_t)k), v->slot)) return fail();
+      heldOf[i] = h;
+      r = h;
+      t = pt;
+    } else {
+      if (!expr(e, r, t)) return fail();
+      // A variable of another type given by reference is the tree's copy, written back
+      // after the call: the same value when the copy only widens it.
+      if (!(variable ? Widens(t, pt) : convertTo(r, t, pt))) return fail();
+    }
+    const bool toDouble = IsFloating(pt) && !IsFloating(t);
+    if (toDouble || slots.assigned[i]) {
+      const int d = newReg();
+      if (d < 0) return fail();
+      emit(toDouble ? OP_CVD : OP_MOV, d, r, 0);
+      r = d;
+    }
+    scope->regs[(size_t)i] = (signed char)r;
+  }
+  // The locals: a register each, 0 where the body reads one before it writes it.
+  for (int s = n; s < (int)scope->regs.size(); ++s) {
+    if (!slots.named[s]) continue;
+    const int d = newReg();
+    if (d < 0) return fail();
+    scope->regs[(size_t)s] = (signed char)d;
+    if (slots.zero[s]) emit(OP_K, d, 0, 0);
+  }
+  {
+    InScope in(scope_, scope);
+    for (size_t i = 0; i < block->nodeCount(); ++i) {
+      const Assignment* a = static_cast<const Assignment*>(block->node(i));
+      const int slot = static_cast<const Sid*>(a->target())->slot;
+      const unsigned char tt = code.slot(slot).type;
+      int r;
+      unsigned char t;
+      if (!expr(a->value(), r, t) || !roundFor(r, t, tt)) return fail();
+      emit(tt == kTypeDouble && !IsFloating(t)  ? OP_CVD
+           : tt == kTypeShort && t == kTypeLong ? OP_MOVS
+                                                : OP_MOV,
+           scope->regs[(size_t)slot], r, 0);
+    }
+  }
+  if (CallsFrom(code_.code_, from)) return fail();  // (made again by the tree on a failure)
+  // The copies written back in the order of the arguments, as the tree writes them back:
+  // nothing after this fails.
+  for (int i = 0; i < n; ++i) {
+    if (outs >> i & 1)
+      emit(StoreElementOp(code.slot(i).type), 0, out[i].index, out[i].value, out[i].cache);
+    else if (heldOf[i] >= 0)
+      emit(OP_MOV, heldOf[i], scope->regs[(size_t)i], 0);
+  }
+  return true;
 }
 
 // --- running -----------------------------------------------------------------------------

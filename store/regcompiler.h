@@ -318,7 +318,10 @@ struct InlineScope {
   InterProcField* fn;
   const ProcCode* code;  // the callee's (linked)
   Cid* call;
-  ExprNode* value;  // the body's one expression
+  ExprNode* value;  // the body's one expression (a Sub's body of numbers: null)
+  // A Sub's body of numbers compiled in place: the register of each of the callee's slots
+  // it names (-1: none); its names read those, not the arguments.
+  std::vector<signed char> regs;
   ExprNode* arg(int i) const { return call->arg((size_t)i); }
   unsigned char type(int i) const { return code->slot(i).type; }  // parameter i's
 };
@@ -380,9 +383,10 @@ class RegCompiler {
   // The String local target (or its element, when element is the index) := value, whose
   // names are read in scope (regcode_string.cpp).
   bool storeTexts(int target, ExprNode* element, ExprNode* value, const InlineScope* scope);
-  // A call statement of a Sub whose body is one assignment of texts to a String parameter
-  // given a String local by reference, compiled in place as that assignment to the local
-  // (regcode_inline.cpp); false: nothing emitted.
+  // A call statement of a Sub compiled in place (regcode_inline.cpp): a body of one
+  // assignment of texts to a String parameter given a String local by reference, as that
+  // assignment to the local, or a body of assignments of numbers (inlineNumbers); false:
+  // nothing emitted.
   bool inlineStatement(ExprNode* e);
   // A call statement of a Sub or Function of the current object, by name or through Me,
   // or of the object in a local variable (regcode_call.cpp).
@@ -641,13 +645,21 @@ class RegCompiler {
   // (regcode_inline.cpp): its guard (OP_INLINE) emitted; null: not such a call, nothing
   // emitted.
   const InlineScope* inlined(ExprNode* e);
-  // What inlined and inlineStatement share: the procedure e calls now when its body is one
-  // assignment (body) to a local of its own that compiles in place, with its call (c), the
+  // What inlined and inlineStatement share: the procedure e calls now when it may be
+  // compiled in place (linked, not armed, its arguments all given), with its call (c), the
   // local holding the object called (target, -1: the current object) and that object (on).
-  InterProcField* inlineCallee(ExprNode* e, Cid*& c, int& target, InterObjRep*& on, const Assignment*& body);
+  InterProcField* inlineCallee(ExprNode* e, Cid*& c, int& target, InterObjRep*& on);
   // The scope of the call c of fn compiled in place (value its body's expression), its guard
   // emitted.
-  const InlineScope* enterInline(InterProcField* fn, Cid* c, ExprNode* value, int target, InterObjRep* on);
+  InlineScope* enterInline(InterProcField* fn, Cid* c, ExprNode* value, int target, InterObjRep* on);
+  // The call c of the Sub fn compiled in place when its body is one assignment of texts to
+  // a String parameter given a String local by reference; false: nothing emitted.
+  bool inlineText(InterProcField* fn, Cid* c, int target, InterObjRep* on);
+  // The call c of the Sub fn compiled in place when its body is a few assignments of numbers
+  // to its parameters and locals: the arguments into registers, the body on them, then the
+  // variables given by reference that it writes written back (regcode_inline.cpp); false:
+  // nothing emitted.
+  bool inlineNumbers(InterProcField* fn, Cid* c, int target, InterObjRep* on);
   // A parameter of the call compiled in place (scope_) read as a number: its argument's
   // value, as the parameter's type.
   bool parameter(Sid* s, int& reg, unsigned char& type);

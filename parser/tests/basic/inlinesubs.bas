@@ -1,0 +1,180 @@
+' Subs whose body is a few assignments of numbers, compiled in place of their call
+' statements in loops: locals given by reference written back after the body, elements
+' written back in the order of the arguments, value parameters and locals of the callee
+' of their own, and every case the general path has another meaning for left to it.
+
+' A local given by reference and written, a value parameter written (a copy), a local of
+' the callee read before it is written (0 at every call), a parenthesised argument (a copy).
+Sub Acc(total As Long, ByVal x As Long)
+ Dim k As Long
+ k = k + 1
+ x = x * 2
+ total = total + x + k
+End Sub
+Sub Both(x As Long, y As Long)
+ x = x + 1
+ y = y * 10
+End Sub
+Function T() As String
+ Dim c As Long, i As Long, x As Long, u As Long, v As Long
+ For i = 1 To 10
+  x = i
+  Acc c, x
+  u = 1
+  v = 1
+  Both u, (v)
+ Next i
+ T = c & " " & x & " " & u & " " & v
+End Function
+' expect: 120 10 2 1
+
+' The same local given twice, or read by another argument: the parameters are one
+' variable (the general path's aliases).
+Sub Both(x As Long, y As Long)
+ x = x + 1
+ y = y * 10
+End Sub
+Sub Add(x As Long, ByVal y As Long)
+ x = x + y
+ x = x * 2
+End Sub
+Dim a(1 To 3) As Long
+Function T() As String
+ Dim c As Long, u As Long, i As Long, j As Long
+ For i = 1 To 2
+  c = 1
+  Both c, c
+  u = 3
+  Add u, u + 1
+  j = 2
+  Add j, a(j)
+ Next i
+ T = c & " " & u & " " & j
+End Function
+' expect: 20 14 4
+
+' Every type, converted as the general path converts: an Integer result checked, a Single
+' rounded, a Long made a Double, a Double rounded half to even into a Long, Int and IIf.
+Sub Mix(n As Integer, f As Single, d As Double, ByVal l As Long, r As Long)
+ n = n + l
+ f = f / 3
+ d = d + l / 4
+ r = d * 2 + IIf(l > 2, 1, 0)
+ d = Int(d)
+End Sub
+Function T() As String
+ Dim n As Integer, f As Single, d As Double, r As Long, i As Long, s As String
+ For i = 1 To 3
+  f = i
+  Mix n, f, d, i, r
+  s = s & n & ";" & f & ";" & d & ";" & r & "|"
+ Next i
+ T = s
+End Function
+' expect: 1;0.3333333;0;0|3;0.6666667;0;1|6;1;0;2|
+
+' Overflow in the body: the error is the callee's line, as the general path raises it.
+Sub Grow(n As Integer, ByVal by As Long)
+ Dim k As Long
+ k = by * 1000
+ n = n + k
+End Sub
+Function T() As Long
+ Dim n As Integer, i As Long
+ For i = 1 To 40
+  Grow n, i
+ Next i
+ T = n
+End Function
+' error: verflow @4
+
+' An argument converted to its parameter's type fails on the call's line.
+Sub Take(n As Integer, r As Long)
+ r = r + n
+End Sub
+Function T() As Long
+ Dim i As Long, r As Long
+ For i = 32760 To 32770
+  Take i * 1, r
+ Next i
+ T = r
+End Function
+' error: verflow @7
+
+' A failure after the body wrote its parameter: the variable keeps the write, as it does
+' when the parameter is the variable itself.
+Sub Spoil(x As Long, ByVal d As Long)
+ x = x + 5
+ x = x \ d
+End Sub
+Function T() As Long
+ Dim c As Long, i As Long
+ Try
+  For i = 1 To 2
+   Spoil c, 2 - i
+  Next i
+ Catch
+ End Try
+ T = c
+End Function
+' expect: 10
+
+' A member given by reference stays with the general path; a Static and a parameter of
+' the caller held in registers are written back as locals are.
+Dim m As Long
+Sub Twice(x As Long)
+ x = x * 2
+End Sub
+Sub Pass(x As Long)
+ Dim i As Long
+ For i = 1 To 2
+  Twice x
+ Next i
+End Sub
+Function T() As String
+ Static s As Long
+ Dim i As Long, l As Long
+ m = 1
+ s = 1
+ l = 1
+ For i = 1 To 3
+  Twice m
+  Twice s
+  Pass l
+ Next i
+ T = m & " " & s & " " & l
+End Function
+' expect: 8 8 64
+
+' Through Me and an object variable.
+Sub Bump(x As Long)
+ x = x + 1
+End Sub
+Function T() As String
+ Dim o As Object, i As Long, c As Long
+ Set o = Me
+ For i = 1 To 3
+  Me.Bump c
+  o.Bump c
+  Bump c
+ Next i
+ T = c
+End Function
+' expect: 9
+
+' Deep recursion whose every level calls a Sub compiled in place ends in "Out of stack
+' space" at that call, as the general path's would.
+Sub Inc(x As Long)
+ x = x + 1
+End Sub
+Sub Down(ByVal n As Long)
+ Dim i As Long, c As Long
+ For i = 1 To 1
+  Inc c
+ Next i
+ Down n + 1
+End Sub
+Function T() As String
+ Down 0
+End Function
+' error: Out of stack space @7
