@@ -184,6 +184,18 @@ int RegCode::run(StackFrame& frame, Reg* out) {
     mode = (call)->mode;       \
     members = (call)->members; \
   } while (0)
+  // Back from a call whose callee raised the statement hook (a debugger stepping out of it
+  // stops at the caller's next statement): the caller goes on in its stepping form, from the
+  // same place (p at the call's last data). Not a lean caller still without its frame.
+#define OV_FOLLOW_HOOK()                                            \
+  do {                                                              \
+    if (g_execHookFlags && !mode && (!act || act->made)) {          \
+      const int32_t at = self->steppingPc((int32_t)(p + 1 - base)); \
+      mode = 1;                                                     \
+      base = OV_FORM(1);                                            \
+      p = base + at - 1;                                            \
+    }                                                               \
+  } while (0)
   // Back in the code that called the pure callee running, at its OP_CALL, the callee's text
   // cells let go (its String result to result first).
 #define OV_LEAVE_PURE(result)        \
@@ -933,6 +945,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           OV_RELOAD();
         r[p->d] = callResult;  // (after the reload: the result may be a held local's)
         p += p->a + 1;         // its data
+        OV_FOLLOW_HOOK();
         OV_NEXT();
       }
       l_OP_STRFN:
@@ -1188,6 +1201,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         OV_RELOAD();         // something looked at the frames: every held local was written back
       r[p->d] = callResult;  // (after the reload: the result may be a held local's)
       p += p->a + 1;         // its data
+      OV_FOLLOW_HOOK();
     }
     }
   } catch (...) {
@@ -1198,6 +1212,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
 #undef OV_RELOAD
 #undef OV_RELOAD_BY
 #undef OV_RESUME_CALLER
+#undef OV_FOLLOW_HOOK
 #undef OV_LEAVE_PURE
 #undef OV_FORM
 #undef OV_NEXT

@@ -301,6 +301,9 @@ class RegCode {
   __attribute__((noinline)) int32_t fallbackReplaying(StackFrame& frame, const Unit& u, const Instr* from,
                                                       const Instr* to, Reg* regs);
   int32_t landing(const Unit& u, int result) const;
+  // The pc of the stepping form where the fast form's pc is (at a statement's start: its
+  // OP_STMT).
+  int32_t steppingPc(int32_t pc) const;
   // The held locals given (held_, or callHeld_ around a direct call): registers from the
   // cells (and array caches made again), and back; with members, the held members too
   // (load: false when one of them cannot be held now, its register then means nothing).

@@ -3,6 +3,8 @@
 // tree when its typed instructions cannot go on.
 #include "regcode.h"
 
+#include <algorithm>
+
 #include "store/execctrl.h"
 #include "store/execnode.h"
 #include "store/numeric.h"
@@ -96,6 +98,14 @@ int32_t RegCode::fallbackReplaying(StackFrame& frame, const Unit& u, const Instr
                                    Reg* regs) {
   CallReplay replay(frame, from, to, regs);
   return fallback(frame, u, regs);
+}
+
+int32_t RegCode::steppingPc(int32_t pc) const {
+  // The first compiled position the fast form puts at pc or after: a statement's start
+  // comes before its first instruction there (the fast form has no OP_STMT).
+  const std::vector<int32_t>& fast = rawTo_[0];
+  const size_t at = (size_t)(std::lower_bound(fast.begin(), fast.end(), pc) - fast.begin());
+  return rawTo_[1][at < fast.size() ? at : fast.size() - 1];
 }
 
 int32_t RegCode::landing(const Unit& u, int result) const {
