@@ -301,7 +301,19 @@ bool RegCompiler::parameter(Sid* s, int& reg, unsigned char& type) {
   return reg >= 0 && emit(OP_CVD, reg, r, 0);
 }
 
-bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObjRep* on) {
+bool RegCompiler::inlinedValue(ExprNode* e, int& reg, unsigned char& type) {
+  Cid* c;
+  int target;
+  InterObjRep* on;
+  InterFuncField* f = dynamic_cast<InterFuncField*>(inlineCallee(e, c, target, on));
+  if (!f || !IsRegType(FieldCellType(f->resultField()))) return false;
+  const ProcCode& code = *f->procCode();
+  if (!NumberSlot(code, code.resultSlot()) || !inlineNumbers(f, c, target, on, &reg)) return false;
+  type = code.slot(code.resultSlot()).type;
+  return true;
+}
+
+bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObjRep* on, int* result) {
   const ProcCode& code = *fn->procCode();
   const BlockRep* block = code.outer();
   const int n = fn->parmCount();
@@ -345,6 +357,10 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
     int r;
     unsigned char t;
     if (variable && slots.assigned[i]) {
+      // (Written back where the call is in an expression, a variable would be read before
+      // the write by what precedes the call there: a held local is read by the instruction
+      // that uses it.)
+      if (result) return fail();
       if (e->type() == EXPR_CID) {
         // An element: a copy (as the tree makes), written back to the element its index
         // names (the body cannot change that index: it is given no local that the index
@@ -382,7 +398,13 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
     }
     scope->regs[(size_t)i] = (signed char)r;
   }
-  // The locals: a register each, 0 where the body reads one before it writes it.
+  // The locals: a register each, 0 where the body reads one before it writes it (a
+  // Function's result too, 0 when the body never assigns it).
+  if (result) {
+    const int s = code.resultSlot();
+    slots.zero[s] = slots.zero[s] || !slots.assigned[s];
+    slots.named[s] = true;
+  }
   for (int s = n; s < (int)scope->regs.size(); ++s) {
     if (!slots.named[s]) continue;
     const int d = newReg();
@@ -406,6 +428,10 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
     }
   }
   if (CallsFrom(code_.code_, from)) return fail();  // (made again by the tree on a failure)
+  if (result) {
+    *result = scope->regs[(size_t)code.resultSlot()];
+    return true;
+  }
   // The copies written back in the order of the arguments, as the tree writes them back:
   // nothing after this fails.
   for (int i = 0; i < n; ++i) {

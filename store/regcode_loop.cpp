@@ -94,13 +94,6 @@ class LoopCompiler {
     return false;
   }
 
-  static bool WritesD(unsigned char op) {
-    return (op >= OP_LDS && op <= OP_LASTUNARY) || op == OP_MOV || op == OP_MOVS ||
-           (op >= OP_LDAS && op <= OP_LDAD) || op == OP_MULADDD || op == OP_LDF || op == OP_RNDF ||
-           op == OP_LDAF || (op >= OP_ADDF && op <= OP_DIVF) || op == OP_MATHD || op == OP_POWD ||
-           op == OP_SEL;
-  }
-
   void block(BlockRep* b) {
     if (!b) return;
     for (size_t i = 0; i < b->nodeCount(); ++i) stmt(b->node(i));
@@ -987,6 +980,13 @@ bool RegCode::onlyRegisters(RegisterScope scope) const {
       case OP_SMOVEC:
       case OP_SFREE:
         if (!calls) return false;
+        continue;
+      case OP_INLINE:
+        // A call compiled in place: its guard finds the object called from the frame's
+        // object, which a lean callee's frame has before it is made (not an object
+        // variable's cell; pure code runs on its caller's frame).
+        if (!calls || i + 2 >= code_.size() || (code_[i + 1].w >> 1)) return false;
+        i += 2;  // its data
         continue;
       case OP_LDM:
         if (scope == REGS_PURE) return false;

@@ -198,6 +198,12 @@ inline bool ReadsB(unsigned char op) {
          (op >= OP_JEQL && op <= OP_JLEL) || op == OP_MULADDD || op == OP_IDX2 || op == OP_STAF ||
          (op >= OP_ADDF && op <= OP_DIVF) || op == OP_POWD || op == OP_SEL;
 }
+// The instructions that compute register d from their operands (and write nothing else).
+inline bool WritesD(unsigned char op) {
+  return (op >= OP_LDS && op <= OP_LASTUNARY) || op == OP_MOV || op == OP_MOVS ||
+         (op >= OP_LDAS && op <= OP_LDAD) || op == OP_MULADDD || op == OP_LDF || op == OP_RNDF ||
+         op == OP_LDAF || (op >= OP_ADDF && op <= OP_DIVF) || op == OP_MATHD || op == OP_POWD || op == OP_SEL;
+}
 // An instruction that reads a third register, in slot.
 inline bool ReadsSlotReg(unsigned char op) { return op == OP_MULADDD || op == OP_SEL; }
 inline bool IsJump(unsigned char op) {
@@ -356,7 +362,8 @@ class RegCompiler {
         return sid(static_cast<Sid*>(e), reg, type);
       case EXPR_MID: {
         int target;
-        if (Cid* c = memberCall(e, target)) return call(c, reg, type, false, target);
+        if (Cid* c = memberCall(e, target))
+          return inlinedValue(e, reg, type) || call(c, reg, type, false, target);
         MemberRef m;
         InterObjRep* obj;
         Field* f;
@@ -364,7 +371,8 @@ class RegCompiler {
         return member(m, obj, f, reg, type);
       }
       case EXPR_CID:
-        if (isCall(static_cast<Cid*>(e))) return call(static_cast<Cid*>(e), reg, type);
+        if (isCall(static_cast<Cid*>(e)))
+          return inlinedValue(e, reg, type) || call(static_cast<Cid*>(e), reg, type);
         return element(static_cast<Cid*>(e), reg, type);
       case EXPR_BINARY:
         return binary(static_cast<BinaryOp*>(e), reg, type);
@@ -522,8 +530,8 @@ class RegCompiler {
   }
 
   // Constants become registers loaded once at the start: the loads of the instructions
-  // from on (one expression, whose registers are written once) go, and their readers
-  // read the constant's register; keep: a register read after them (its load stays).
+  // from on (one statement's) go, and their readers up to the register's next write read
+  // the constant's register; keep: a register read after them (its load stays).
   void fold(size_t from, int keep) {
     std::vector<RegCode::Instr>& code = code_.code_;
     bool isK[RegCode::kMaxRegs] = {};
@@ -566,6 +574,11 @@ class RegCompiler {
         const int r = pooled(in.b);
         if (r >= 0) in.b = (unsigned char)r;
       }
+      // (A register written again, as a parameter's or local's of a body compiled in
+      // place is, holds no constant from here on.)
+      if (WritesD(in.op) || in.op == OP_CALL || in.op == OP_STRFN || in.op == OP_BOUND || in.op == OP_IDX2 ||
+          in.op == OP_EACHHEAD)
+        isK[in.d] = false;
     }
     // The loads still read (the integer arguments of the calls' text arguments too: their
     // data is not in the code, and keeps its registers).
@@ -655,11 +668,15 @@ class RegCompiler {
   // The call c of the Sub fn compiled in place when its body is one assignment of texts to
   // a String parameter given a String local by reference; false: nothing emitted.
   bool inlineText(InterProcField* fn, Cid* c, int target, InterObjRep* on);
-  // The call c of the Sub fn compiled in place when its body is a few assignments of numbers
-  // to its parameters and locals: the arguments into registers, the body on them, then the
-  // variables given by reference that it writes written back (regcode_inline.cpp); false:
-  // nothing emitted.
-  bool inlineNumbers(InterProcField* fn, Cid* c, int target, InterObjRep* on);
+  // The call c of fn compiled in place when its body is a few assignments of numbers to its
+  // parameters and locals: the arguments into registers, the body on them (regcode_inline.cpp).
+  // A Sub's call statement (result null) then writes back the variables given by reference
+  // that the body writes; a Function's call (of a number) writes none back (it may write
+  // only copies) and gives its value's register in result. false: nothing emitted.
+  bool inlineNumbers(InterProcField* fn, Cid* c, int target, InterObjRep* on, int* result = nullptr);
+  // The call e of a Function of a number compiled in place (inlineNumbers): its value in reg,
+  // of its type; false: not such a call, nothing emitted.
+  bool inlinedValue(ExprNode* e, int& reg, unsigned char& type);
   // A parameter of the call compiled in place (scope_) read as a number: its argument's
   // value, as the parameter's type.
   bool parameter(Sid* s, int& reg, unsigned char& type);

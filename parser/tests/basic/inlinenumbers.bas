@@ -1,7 +1,8 @@
-' Subs whose body is a few assignments of numbers, compiled in place of their call
-' statements in loops: locals given by reference written back after the body, elements
-' written back in the order of the arguments, value parameters and locals of the callee
-' of their own, and every case the general path has another meaning for left to it.
+' Subs and Functions whose body is a few assignments of numbers, compiled in place of
+' their calls in loops: locals given by reference written back after a Sub's body,
+' elements written back in the order of the arguments, value parameters and locals of the
+' callee of their own, a Function's value, and every case the general path has another
+' meaning for left to it.
 
 ' A local given by reference and written, a value parameter written (a copy), a local of
 ' the callee read before it is written (0 at every call), a parenthesised argument (a copy).
@@ -171,6 +172,140 @@ Sub Down(ByVal n As Long)
  Dim i As Long, c As Long
  For i = 1 To 1
   Inc c
+ Next i
+ Down n + 1
+End Sub
+Function T() As String
+ Down 0
+End Function
+' error: Out of stack space @7
+
+' Functions in expressions: a square, a distance (a Function of them, called in the loop),
+' IIf, nested calls, a result never assigned (0) or read before it is assigned, a value
+' parameter written, a copy given by reference (a parenthesised argument), an Integer.
+Function Sq(ByVal x As Double) As Double
+ Sq = x * x
+End Function
+Function Dist(ByVal x As Double, ByVal y As Double) As Double
+ Dist = Sqr(Sq(x) + Sq(y))
+End Function
+Function Larger(ByVal a As Long, ByVal b As Long) As Long
+ Larger = IIf(a > b, a, b)
+End Function
+Function Nothing0(ByVal a As Long) As Long
+ a = a + 1
+End Function
+Function Twice(n As Long) As Long
+ Dim k As Long
+ k = n
+ n = n * 2
+ Twice = Twice + n + k
+End Function
+Function Half(ByVal n As Integer) As Integer
+ Half = n \ 2
+End Function
+Function T() As String
+ Dim i As Long, s As Double, m As Long, z As Long, w As Long, h As Long
+ For i = 1 To 4
+  s = s + Dist(i, i + 1) + Sq(Sq(i))
+  m = m + Larger(i * 3, 7) + Nothing0(i)
+  z = (i)
+  w = w + Twice((z)) + z
+  h = h + Half(i * 5)
+ Next i
+ T = Int(s * 1000) & " " & m & " " & w & " " & h
+End Function
+' expect: 371244 35 40 24
+
+' A Function given a variable by reference that it writes is called (the variable changes
+' where the call is, between what is read before and after it).
+Function Bump(n As Long) As Long
+ n = n + 1
+ Bump = n * 10
+End Function
+Function T() As String
+ Dim i As Long, x As Long, y As Long, s As String
+ For i = 1 To 2
+  x = 1
+  y = Bump(x) + x
+  s = s & y & " "
+  x = 1
+  y = x + Bump(x)
+  s = s & y & " "
+ Next i
+ T = s & x
+End Function
+' expect: 22 21 22 21 2
+
+' A constant given to a parameter the body writes, in a statement whose constants are
+' pooled: what reads the parameter after the write reads the new value.
+Function Next2(ByVal d As Double) As Double
+ d = d + 1
+ Next2 = d * 2
+End Function
+Function T() As Double
+ Dim i As Long, s As Double
+ For i = 1 To 3
+  s = s + Next2(3)
+ Next i
+ T = s
+End Function
+' expect: 24
+
+' Errors in a Function's body come from its lines: an Integer overflow, a division by zero.
+Function Big(ByVal n As Integer) As Integer
+ Dim k As Integer
+ k = n * 2
+ Big = k
+End Function
+Function T() As Long
+ Dim i As Long, s As Long
+ For i = 16380 To 16390
+  s = s + Big(i)
+ Next i
+ T = s
+End Function
+' error: verflow @3
+
+Function Ratio(ByVal a As Long, ByVal b As Long) As Long
+ Ratio = a \ b
+End Function
+Function T() As Long
+ Dim i As Long, s As Long
+ For i = 3 To -1 Step -1
+  s = s + Ratio(12, i)
+ Next i
+ T = s
+End Function
+' error: 32706 @2
+
+' Through an object variable, and as a condition and a For's end.
+Function Sq(ByVal x As Long) As Long
+ Sq = x * x
+End Function
+Function T() As String
+ Dim o As Object, i As Long, j As Long, s As Long, c As Long
+ Set o = Me
+ For i = 1 To 5
+  s = s + o.Sq(i) + Me.Sq(i)
+  If Sq(i) > 10 Then c = c + 1
+  For j = 1 To Sq(i)
+   c = c + 1
+  Next j
+ Next i
+ T = s & " " & c
+End Function
+' expect: 110 57
+
+' Deep recursion whose every level calls a Function compiled in place ends in "Out of
+' stack space" at that call, as the general path's would.
+Function Inc(ByVal x As Long) As Long
+ Inc = x + 1
+End Function
+Sub Down(ByVal n As Long)
+ Dim i As Long, c As Long
+ For i = 1 To 1
+  c = Inc(c)
  Next i
  Down n + 1
 End Sub
