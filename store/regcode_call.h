@@ -228,11 +228,14 @@ __attribute__((always_inline)) inline InterProcField* RegCallBind(StackFrame& ca
 // would run the body compiled there now (see regcode_inline.cpp). Another object than the
 // one it was last checked on, or a signature changed since: InlineRebind looks again.
 // (Freeing an object changes the generation: an object found where the last one was is
-// that one.)
+// that one.) A body that names data members (w set) runs only on the caller's own object,
+// whose members it was compiled for.
 bool InlineRebind(const RegCode::Instr* p, InterObjRep* me);
 __attribute__((always_inline)) inline bool InlineHolds(const StackFrame& caller, const RegCode::Instr* p) {
   InterObjRep* me;
-  if (g_execHookFlags || g_frameDepth >= kMaxCallDepth || !(me = CallTarget(caller, p))) return false;
+  if (g_execHookFlags || g_frameDepth >= kMaxCallDepth || !(me = CallTarget(caller, p)) ||
+      (p->w && me != caller.me))
+    return false;
   if ((uint32_t)p->slot != g_generation || InstrPtr<InterObjRep>(p[2]) != me) return InlineRebind(p, me);
   return InstrPtr<InterProcField>(p[0])->procCode()->linkStamp() == (uint32_t)p[1].slot;
 }

@@ -28,7 +28,15 @@
 // as a tree, which makes the call and raises the error from the callee's line. What is
 // written back keeps the general path's meaning: an element is the tree's copy anyway,
 // written back in the order of the arguments; a local is written through its alias, the
-// same as its copy written back when no other argument reads it.
+// same as its copy written back when no other argument reads it. Data members of the object
+// called are read into registers and written back the same way (the call must then be made
+// on the caller's own object: the guard checks it). A copy the body writes after its last
+// instruction that can fail is no copy at all: the body writes the variable itself.
+//
+// A Function of a number with such a body, called in an expression, is compiled as its body
+// too, its value in the register of its result; it writes nothing back (a variable read
+// before the call in the expression would be read after the write-back), so it may write
+// only its locals, its value parameters and the copies given to the others.
 #include "regcode_call.h"
 
 #include <algorithm>
@@ -98,10 +106,26 @@ const Assignment* OneAssignment(const ProcCode& code) {
 enum { kMaxBodyStatements = 8, kMaxBodySlots = 32 };
 
 // The slots of a Sub's body of numbers: those it names, those it assigns so far, and the
-// locals it reads before assigning them (their value then is the 0 of a new frame).
+// locals it reads before assigning them (their value then is the 0 of a new frame); and
+// the names of data members it reads or assigns (target), in their order.
 struct BodySlots {
   bool named[kMaxBodySlots] = {}, assigned[kMaxBodySlots] = {}, zero[kMaxBodySlots] = {};
+  struct Member {
+    ExprNode* node;
+    bool target;
+  };
+  std::vector<Member> members;
 };
+
+// A name of a data member of the object called ("name", "Me.name", "embedded.name"): what
+// RegCode::memberTarget may find a plain member for.
+bool MemberName(ExprNode* e) {
+  if (e->type() == EXPR_SID) return static_cast<const Sid*>(e)->bind == BIND_NAME;
+  if (e->type() != EXPR_MID) return false;
+  const Mid* m = static_cast<const Mid*>(e);
+  return m->member()->type() == EXPR_SID &&
+         (m->object()->type() == EXPR_ME || m->object()->type() == EXPR_SID);
+}
 
 // A slot of the callee that a body of numbers may name: a number (not a Static, which
 // outlives the call).
@@ -110,10 +134,14 @@ bool NumberSlot(const ProcCode& code, int slot) {
          code.slot(slot).statik < 0;
 }
 
-// Whether e holds only literals, constants, number slots of the callee (noted in slots),
-// operators and the mathematical and IIf intrinsics.
+// Whether e holds only literals, constants, number slots of the callee and names of data
+// members (noted in slots), operators and the mathematical and IIf intrinsics.
 bool NumberExpression(const ProcCode& code, ExprNode* e, BodySlots& slots) {
   if (!e) return false;
+  if (MemberName(e)) {
+    slots.members.push_back(BodySlots::Member{e, false});
+    return true;
+  }
   switch (e->type()) {
     case EXPR_LONG:
     case EXPR_DOUBLE:
@@ -142,6 +170,17 @@ bool NumberExpression(const ProcCode& code, ExprNode* e, BodySlots& slots) {
     default:
       return false;
   }
+}
+
+// An instruction that never fails (after a variable was written in place, nothing may).
+bool Quiet(unsigned char op) {
+  return op == OP_MOV || op == OP_K || op == OP_CVD || (op >= OP_EQL && op <= OP_NOT) || op == OP_SEL;
+}
+
+// Whether instruction in reads register r.
+bool ReadsReg(const RegCode::Instr& in, int r) {
+  return (ReadsA(in.op) && in.a == r) || (ReadsB(in.op) && in.b == r) ||
+         (ReadsSlotReg(in.op) && in.slot == r);
 }
 
 // Whether evaluating e may read local slot (what is not known reads it).
@@ -277,6 +316,63 @@ bool RegCompiler::inlineText(InterProcField* fn, Cid* c, int target, InterObjRep
   return false;
 }
 
+void RegCompiler::writeInPlace(std::vector<Copy>& copies, InlineScope& scope, size_t bodyFrom, int bodyRegs) {
+  std::vector<RegCode::Instr>& code = code_.code_;
+  const size_t end = code.size();
+  std::vector<char> dropped(end, 0);
+  for (Copy& c : copies) {
+    // The home may be no other register of the body's: a parameter given the variable's
+    // value reads it as it was when the call began.
+    bool shared = false;
+    for (signed char r : scope.regs) shared = shared || r == c.home;
+    for (const std::pair<ExprNode*, int>& m : scope.members) shared = shared || m.second == c.home;
+    size_t w = bodyFrom;
+    while (w < end && !(WritesD(code[w].op) && code[w].d == c.reg)) ++w;
+    bool quiet = !shared && w < end;
+    for (size_t i = w + 1; quiet && i < end; ++i) quiet = Quiet(code[i].op);
+    if (!quiet) continue;
+    for (size_t i = c.mov + 1; i < end; ++i) {
+      RegCode::Instr& in = code[i];
+      if (ReadsA(in.op) && in.a == c.reg) in.a = (unsigned char)c.home;
+      if (ReadsB(in.op) && in.b == c.reg) in.b = (unsigned char)c.home;
+      if (ReadsSlotReg(in.op) && in.slot == c.reg) in.slot = c.home;
+      if (WritesD(in.op) && in.d == c.reg) in.d = (unsigned char)c.home;
+    }
+    dropped[c.mov] = 1;
+    c.done = true;
+    for (signed char& r : scope.regs)
+      if (r == c.reg) r = (signed char)c.home;
+    for (std::pair<ExprNode*, int>& m : scope.members)
+      if (m.second == c.reg) m.second = c.home;
+    // "home = temporary": the temporary's instruction writes the home.
+    const RegCode::Instr mv = code[w];
+    if (mv.op != OP_MOV || w == bodyFrom || mv.a < bodyRegs || mv.a >= next_ || code[w - 1].d != mv.a ||
+        !WritesD(code[w - 1].op) || code[w - 1].op == OP_K)
+      continue;
+    bool read = false;
+    for (size_t i = bodyFrom; i < end; ++i) read = read || (i != w && ReadsReg(code[i], mv.a));
+    if (read) continue;
+    code[w - 1].d = (unsigned char)c.home;
+    dropped[w] = 1;
+  }
+  size_t to = 0;
+  for (size_t i = 0; i < end; ++i)
+    if (!dropped[i]) code[to++] = code[i];
+  code.resize(to);
+}
+
+bool RegCompiler::scopeMember(ExprNode* e, int& reg, unsigned char& type) {
+  for (const std::pair<ExprNode*, int>& m : scope_->members)
+    if (m.first == e) {
+      MemberRef ref;
+      if (!RegCode::memberTarget(frame_, e, ref)) return false;
+      reg = m.second;
+      type = ref.type;
+      return true;
+    }
+  return false;
+}
+
 bool RegCompiler::parameter(Sid* s, int& reg, unsigned char& type) {
   const InlineScope* in = scope_;
   if (!in->regs.empty()) {
@@ -321,12 +417,20 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
   BodySlots slots;
   for (size_t i = 0; i < block->nodeCount(); ++i) {
     const Assignment* a = dynamic_cast<const Assignment*>(block->node(i));
-    if (!a || a->kind() > ASSIGN_LET || a->target()->type() != EXPR_SID) return false;
+    if (!a || a->kind() > ASSIGN_LET || !NumberExpression(code, a->value(), slots)) return false;
+    if (MemberName(a->target())) {
+      // (A Function's would be written where its call is: see the by-reference variables.)
+      if (result) return false;
+      slots.members.push_back(BodySlots::Member{a->target(), true});
+      continue;
+    }
     const Sid* t = static_cast<const Sid*>(a->target());
-    if (t->bind != BIND_SLOT || !NumberSlot(code, t->slot) || !NumberExpression(code, a->value(), slots))
-      return false;
+    if (t->type() != EXPR_SID || t->bind != BIND_SLOT || !NumberSlot(code, t->slot)) return false;
     slots.assigned[t->slot] = slots.named[t->slot] = true;
   }
+  // The members named are the caller's own object's, which the call must be made on (the
+  // guard checks it).
+  if (!slots.members.empty() && on != frame_.me) return false;
   const size_t from = code_.code_.size(), members = code_.members_.size();
   const auto fail = [&] {
     code_.code_.resize(from);
@@ -340,6 +444,7 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
   // back after the body (the variable itself would be changed before a failure that runs
   // the statement again as a tree).
   int heldOf[kMaxParameters];  // a local given by reference and written: its register
+  std::vector<Copy> copies;
   ElementOut out[kMaxParameters];
   unsigned char outs = 0;
   for (int i = 0; i < n; ++i) {
@@ -356,6 +461,11 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
                            (e->type() == EXPR_CID && !isCall(static_cast<Cid*>(e))));
     int r;
     unsigned char t;
+    // (A member given by reference is a copy the tree writes back after the call, over what
+    // the body wrote to the member.)
+    if (variable && !slots.members.empty() && e->type() != EXPR_CID &&
+        (e->type() != EXPR_SID || static_cast<Sid*>(e)->bind != BIND_SLOT))
+      return fail();
     if (variable && slots.assigned[i]) {
       // (Written back where the call is in an expression, a variable would be read before
       // the write by what precedes the call there: a held local is read by the instruction
@@ -393,6 +503,7 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
     if (toDouble || slots.assigned[i]) {
       const int d = newReg();
       if (d < 0) return fail();
+      if (heldOf[i] >= 0) copies.push_back(Copy{d, r, code_.code_.size()});
       emit(toDouble ? OP_CVD : OP_MOV, d, r, 0);
       r = d;
     }
@@ -412,34 +523,96 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
     scope->regs[(size_t)s] = (signed char)d;
     if (slots.zero[s]) emit(OP_K, d, 0, 0);
   }
+  // The members: each read once into a register (of its own when the body writes it: it is
+  // written back after the body). Nothing before the body can change them (no calls).
+  struct Held {
+    MemberRef m;
+    InterObjRep* obj;
+    Field* f;
+    int reg, from;  // the body's register, the one read (a held member's, or an OP_LDM's)
+    bool written;
+  };
+  std::vector<Held> held;
+  for (const BodySlots::Member& b : slots.members) {
+    MemberRef m;
+    InterObjRep* obj;
+    Field* f;
+    if (!RegCode::memberTarget(frame_, b.node, m, &obj, &f)) return fail();
+    size_t k = 0;
+    while (k < held.size() && !(held[k].obj == obj && held[k].f == f)) ++k;
+    if (k == held.size()) held.push_back(Held{m, obj, f, -1, -1, false});
+    held[k].written = held[k].written || b.target;
+    scope->members.emplace_back(b.node, (int)k);
+  }
+  int stores = 0;  // members written back by OP_STM (which may fail: one, the last)
+  for (Held& h : held) {
+    unsigned char t;
+    if (!member(h.m, h.obj, h.f, h.from, t)) return fail();
+    h.reg = h.from;
+    if (!h.written) continue;
+    if ((h.reg = newReg()) < 0 || (heldMember(h.m, h.obj, h.f) < 0 && ++stores > 1)) return fail();
+    if (h.from == heldMember(h.m, h.obj, h.f)) copies.push_back(Copy{h.reg, h.from, code_.code_.size()});
+    emit(OP_MOV, h.reg, h.from, 0);
+  }
+  for (std::pair<ExprNode*, int>& m : scope->members) m.second = held[(size_t)m.second].reg;
+  const size_t bodyFrom = code_.code_.size();
+  const int bodyRegs = next_;
   {
     InScope in(scope_, scope);
     for (size_t i = 0; i < block->nodeCount(); ++i) {
       const Assignment* a = static_cast<const Assignment*>(block->node(i));
-      const int slot = static_cast<const Sid*>(a->target())->slot;
-      const unsigned char tt = code.slot(slot).type;
+      int target;
+      unsigned char tt;
+      if (!MemberName(a->target())) {
+        const int slot = static_cast<const Sid*>(a->target())->slot;
+        target = scope->regs[(size_t)slot];
+        tt = code.slot(slot).type;
+      } else if (!scopeMember(a->target(), target, tt)) {
+        return fail();
+      }
       int r;
       unsigned char t;
+      const int temps = next_;
       if (!expr(a->value(), r, t) || !roundFor(r, t, tt)) return fail();
-      emit(tt == kTypeDouble && !IsFloating(t)  ? OP_CVD
-           : tt == kTypeShort && t == kTypeLong ? OP_MOVS
-                                                : OP_MOV,
-           scope->regs[(size_t)slot], r, 0);
+      const unsigned char op = tt == kTypeDouble && !IsFloating(t)  ? OP_CVD
+                               : tt == kTypeShort && t == kTypeLong ? OP_MOVS
+                                                                    : OP_MOV;
+      // A value computed into a temporary of its own is computed into the target (the
+      // instruction writes nothing when it fails). Not a constant's load: the statement's
+      // constants are pooled, and a load that nothing in the statement reads goes.
+      std::vector<RegCode::Instr>& code = code_.code_;
+      if (op == OP_MOV && r >= temps && code.size() > bodyFrom && code.back().d == r &&
+          WritesD(code.back().op) && code.back().op != OP_K)
+        code.back().d = (unsigned char)target;
+      else
+        emit(op, target, r, 0);
     }
   }
   if (CallsFrom(code_.code_, from)) return fail();  // (made again by the tree on a failure)
+  if (!stores) writeInPlace(copies, *scope, bodyFrom, bodyRegs);
+  for (Held& h : held)
+    for (const Copy& c : copies)
+      if (c.done && h.reg == c.reg) h.reg = c.home;
   if (result) {
     *result = scope->regs[(size_t)code.resultSlot()];
     return true;
   }
-  // The copies written back in the order of the arguments, as the tree writes them back:
-  // nothing after this fails.
+  // The copies written back in the order of the arguments, as the tree writes them back,
+  // and the members the body wrote: nothing after this fails but a member's store, last.
   for (int i = 0; i < n; ++i) {
     if (outs >> i & 1)
       emit(StoreElementOp(code.slot(i).type), 0, out[i].index, out[i].value, out[i].cache);
-    else if (heldOf[i] >= 0)
+    else if (heldOf[i] >= 0 && heldOf[i] != scope->regs[(size_t)i])
       emit(OP_MOV, heldOf[i], scope->regs[(size_t)i], 0);
   }
+  for (const Held& h : held)
+    if (h.written && heldMember(h.m, h.obj, h.f) >= 0 && h.from != h.reg) emit(OP_MOV, h.from, h.reg, 0);
+  for (const Held& h : held) {
+    if (!h.written || heldMember(h.m, h.obj, h.f) >= 0) continue;
+    code_.members_.push_back(h.m);
+    emit(OP_STM, 0, h.reg, h.m.type, (int32_t)code_.members_.size() - 1);
+  }
+  if (!held.empty()) code_.code_[from].w = 1;  // (the guard's: the object called is the caller's)
   return true;
 }
 

@@ -220,6 +220,7 @@ class LoopCompiler {
     const size_t from = code_.code_.size();
     rc_.setRegBase(base_);
     if (rc_.inlineStatement(s->call())) {
+      rc_.fold(from, -1);
       ++typed_;
       return true;
     }

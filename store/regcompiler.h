@@ -151,7 +151,7 @@ enum RegOp : unsigned char {
   // (an OP_CSITE whose slot is the callee's link stamp), as an OP_CALL's does, then an
   // OP_CSITE whose k is the object the call was last checked on.
   OP_INLINE,  // the call would still call the Function compiled here (k, checked for the
-              // signature generation slot), else fails
+              // signature generation slot; w: on the caller's own object), else fails
   OP_LASTOP = OP_INLINE
 };
 
@@ -328,6 +328,8 @@ struct InlineScope {
   // A Sub's body of numbers compiled in place: the register of each of the callee's slots
   // it names (-1: none); its names read those, not the arguments.
   std::vector<signed char> regs;
+  // The names of data members in such a body, each with its register.
+  std::vector<std::pair<ExprNode*, int>> members;
   ExprNode* arg(int i) const { return call->arg((size_t)i); }
   unsigned char type(int i) const { return code->slot(i).type; }  // parameter i's
 };
@@ -359,8 +361,11 @@ class RegCompiler {
       case EXPR_SID:
         if (scope_ && static_cast<Sid*>(e)->bind == BIND_SLOT)
           return parameter(static_cast<Sid*>(e), reg, type);
+        if (scope_ && !scope_->regs.empty() && static_cast<Sid*>(e)->bind == BIND_NAME)
+          return scopeMember(e, reg, type);
         return sid(static_cast<Sid*>(e), reg, type);
       case EXPR_MID: {
+        if (scope_ && !scope_->regs.empty()) return scopeMember(e, reg, type);
         int target;
         if (Cid* c = memberCall(e, target))
           return inlinedValue(e, reg, type) || call(c, reg, type, false, target);
@@ -680,6 +685,22 @@ class RegCompiler {
   // A parameter of the call compiled in place (scope_) read as a number: its argument's
   // value, as the parameter's type.
   bool parameter(Sid* s, int& reg, unsigned char& type);
+  // A data member named in the body of numbers compiled in place (scope_): its register.
+  bool scopeMember(ExprNode* e, int& reg, unsigned char& type);
+  // A register of a body of numbers compiled in place holding a copy of a variable (its
+  // home register) that the body writes, read from it by the instruction at mov; done: the
+  // body writes the variable itself (writeInPlace).
+  struct Copy {
+    int reg, home;
+    size_t mov;
+    bool done = false;
+  };
+  // The copies whose variable the body may write itself, because nothing after that write
+  // can fail (and run the call again as a tree), are done so: the body's instructions from
+  // bodyFrom on (its temporaries from register bodyRegs on) name the home register in
+  // place of the copy, and the copy's read goes, as does a move of a value into it (the
+  // instruction that computes the value writes the variable). The scope's registers follow.
+  void writeInPlace(std::vector<Copy>& copies, InlineScope& scope, size_t bodyFrom, int bodyRegs);
   // While it lives, the compiler may compile anything: when it goes, nothing compiled
   // since is kept (a try of a way to compile).
   struct Attempt {

@@ -313,3 +313,116 @@ Function T() As String
  Down 0
 End Function
 ' error: Out of stack space @7
+
+' Subs writing data members of the object called: by name, through Me and an object
+' variable, a Function reading one, and in a loop that makes a call besides (the members
+' then stay in their cells: one is stored last, two leave the call to the general path).
+Dim total As Long, other As Long
+Sub Add(n As Long)
+ total = total + n
+End Sub
+Sub Both(ByVal n As Long)
+ total = total + n
+ other = other - n
+End Sub
+Function Total3() As Long
+ Total3 = total * 3
+End Function
+Function Slow(ByVal n As Long) As Long
+ If n > 2 Then n = 2
+ Slow = n
+End Function
+Function T() As String
+ Dim o As Object, i As Long, s As Long
+ Set o = Me
+ For i = 1 To 4
+  Add i
+  Me.Add 10
+  o.Add 100
+  s = s + Total3()
+ Next i
+ For i = 1 To 3
+  Both Slow(i)
+  Add Slow(i)
+ Next i
+ T = total & " " & other & " " & s
+End Function
+' expect: 460 -5 3360
+
+' A member given by reference to a Sub that writes it: the copy written back after the call
+' is what the member keeps (the general path's).
+Dim total As Long
+Sub Add(n As Long)
+ total = total + n
+End Sub
+Function T() As String
+ Dim i As Long, s As Long
+ total = 5
+ For i = 1 To 2
+  Add total
+  s = s * 10 + total
+ Next i
+ T = s & " " & total
+End Function
+' expect: 55 5
+
+' A value parameter given a member that the body writes first reads it as it was when the
+' call began.
+Dim total As Long, other As Long
+Sub Reset(ByVal v As Long)
+ total = 1
+ other = v
+End Sub
+Function T() As String
+ Dim i As Long, s As Long
+ For i = 1 To 2
+  total = 6 + i
+  Reset total
+  s = s * 10 + other
+ Next i
+ T = s & " " & total
+End Function
+' expect: 78 1
+
+' A failure after a member was written: the member keeps the write, as it does when the
+' body writes the member itself.
+Dim total As Long
+Sub Spoil(ByVal d As Long)
+ total = total + 5
+ total = total \ d
+End Sub
+Function T() As Long
+ Dim i As Long
+ Try
+  For i = 1 To 2
+   Spoil 2 - i
+  Next i
+ Catch
+ End Try
+ T = total
+End Function
+' expect: 10
+
+' Constants a body writes to the caller's local, a Double and a data member: the next
+' statements read them.
+Dim m As Long
+Sub SetOne(x As Long, d As Double)
+ x = 1
+ d = 2
+End Sub
+Sub SetM()
+ m = 3
+End Sub
+Function T() As Double
+ Dim i As Long, c As Long, d As Double, s As Double
+ For i = 1 To 3
+  c = 5
+  d = 0.5
+  SetOne c, d
+  m = 7
+  SetM
+  s = s + c + d + m
+ Next i
+ T = s
+End Function
+' expect: 18
