@@ -31,7 +31,10 @@
 // same as its copy written back when no other argument reads it. Data members of the object
 // called are read into registers and written back the same way (the call must then be made
 // on the caller's own object: the guard checks it). A copy the body writes after its last
-// instruction that can fail is no copy at all: the body writes the variable itself.
+// instruction that can fail is no copy at all: the body writes the variable itself. An If
+// in the body computes every condition and branch, then gives each variable a branch wrote
+// the value of the branch that runs; a branch that can fail but by an overflow (a division
+// the If guards) keeps the call.
 //
 // A Function of a number with such a body, called in an expression, is compiled as its body
 // too, its value in the register of its result; it writes nothing back (a variable read
@@ -42,6 +45,7 @@
 #include <algorithm>
 
 #include "store/block.h"
+#include "store/execctrl.h"
 #include "store/interobj.h"
 #include "store/procfield.h"
 
@@ -170,6 +174,77 @@ bool NumberExpression(const ProcCode& code, ExprNode* e, BodySlots& slots) {
     default:
       return false;
   }
+}
+
+// The assignment of a body of numbers that n is ("slot = value", "member = value"; not a
+// member's in a Function or in an If's branch), its slots and members noted; null: none.
+const Assignment* ScanAssignment(const ProcCode& code, ExecNode* n, BodySlots& slots, bool members) {
+  const Assignment* a = dynamic_cast<const Assignment*>(n);
+  if (!a || a->kind() > ASSIGN_LET || !NumberExpression(code, a->value(), slots)) return nullptr;
+  if (MemberName(a->target())) {
+    // (A Function's would be written where its call is: see the by-reference variables.)
+    if (!members) return nullptr;
+    slots.members.push_back(BodySlots::Member{a->target(), true});
+    return a;
+  }
+  const Sid* t = static_cast<const Sid*>(a->target());
+  if (t->type() != EXPR_SID || t->bind != BIND_SLOT || !NumberSlot(code, t->slot)) return nullptr;
+  slots.assigned[t->slot] = slots.named[t->slot] = true;
+  return a;
+}
+
+// The conditions of an If of a body of numbers (null: n is none), each with its block
+// (null: the Else's), and the Else's block (null: none).
+bool IfParts(ExecNode* n, std::vector<std::pair<ExprNode*, BlockRep*>>& parts, BlockRep*& otherwise) {
+  parts.clear();
+  if (SimpleIfThen* f = dynamic_cast<SimpleIfThen*>(n)) {
+    parts.emplace_back(f->cond(), f->thenRep());
+    otherwise = f->elseRep();
+    return true;
+  }
+  ComplexIfThen* f = dynamic_cast<ComplexIfThen*>(n);
+  if (!f) return false;
+  for (size_t i = 0; i < f->clauseCount(); ++i) parts.emplace_back(f->clause(i)->cond(), f->clause(i)->rep());
+  otherwise = f->elseRep();
+  return !parts.empty();
+}
+
+// Whether statement n of a body of numbers compiles in place: an assignment, or an If whose
+// branches are assignments of slots (each branch scanned from what was assigned before the
+// If; a slot an If assigns is read by it too: the branch that does not assign it keeps its
+// value). function: the body is a Function's.
+bool ScanStatement(const ProcCode& code, ExecNode* n, BodySlots& slots, bool function) {
+  if (dynamic_cast<const Assignment*>(n)) return ScanAssignment(code, n, slots, !function) != nullptr;
+  std::vector<std::pair<ExprNode*, BlockRep*>> parts;
+  BlockRep* otherwise;
+  if (!IfParts(n, parts, otherwise)) return false;
+  bool before[kMaxBodySlots], after[kMaxBodySlots];
+  std::copy(slots.assigned, slots.assigned + kMaxBodySlots, before);
+  std::copy(before, before + kMaxBodySlots, after);
+  parts.emplace_back(nullptr, otherwise);
+  for (const std::pair<ExprNode*, BlockRep*>& part : parts) {
+    std::copy(before, before + kMaxBodySlots, slots.assigned);
+    if (part.first && !NumberExpression(code, part.first, slots)) return false;
+    for (size_t i = 0; part.second && i < part.second->nodeCount(); ++i)
+      if (!ScanAssignment(code, part.second->node(i), slots, false)) return false;
+    for (int s = 0; s < kMaxBodySlots; ++s) after[s] = after[s] || slots.assigned[s];
+  }
+  for (int s = 0; s < kMaxBodySlots; ++s) {
+    if (after[s] && !before[s]) slots.zero[s] = true;
+    slots.assigned[s] = after[s];
+  }
+  return true;
+}
+
+// An instruction an If's branch compiled in place may hold: one that fails only on an
+// overflow (every branch runs, and a failure runs the call as a tree: a division or a
+// function that the If guards would fail there often).
+bool Predictable(unsigned char op) {
+  return (op >= OP_K && op <= OP_LINL) || (op >= OP_ADDD && op <= OP_MULD) ||
+         (op >= OP_EQL && op <= OP_NEGD) || op == OP_INTD || op == OP_FIXD ||
+         (op >= OP_ABSS && op <= OP_ABSD) || op == OP_SGNL || op == OP_SGND || op == OP_LINKL ||
+         op == OP_MOV || op == OP_SEL || op == OP_MULADDD || op == OP_RNDF ||
+         (op >= OP_ADDF && op <= OP_MULF);
 }
 
 // An instruction that never fails (after a variable was written in place, nothing may).
@@ -316,6 +391,87 @@ bool RegCompiler::inlineText(InterProcField* fn, Cid* c, int target, InterObjRep
   return false;
 }
 
+bool RegCompiler::inlineAssign(const Assignment* a, InlineScope& scope, bool fresh) {
+  const ProcCode& code = *scope.code;
+  int target;
+  unsigned char tt;
+  const int slot = MemberName(a->target()) ? -1 : static_cast<const Sid*>(a->target())->slot;
+  if (slot >= 0) {
+    target = scope.regs[(size_t)slot];
+    tt = code.slot(slot).type;
+  } else if (fresh || !scopeMember(a->target(), target, tt)) {
+    return false;
+  }
+  const size_t at = code_.code_.size();
+  const int temps = next_;
+  int r;
+  unsigned char t;
+  if (!expr(a->value(), r, t) || !roundFor(r, t, tt)) return false;
+  if (fresh && (target = newReg()) < 0) return false;  // (a branch's value: selected after the If)
+  const unsigned char op = tt == kTypeDouble && !IsFloating(t)  ? OP_CVD
+                           : tt == kTypeShort && t == kTypeLong ? OP_MOVS
+                                                                : OP_MOV;
+  // A value computed into a temporary of its own is computed into the target (the
+  // instruction writes nothing when it fails). Not a constant's load: the statement's
+  // constants are pooled, and a load that nothing in the statement reads goes.
+  std::vector<RegCode::Instr>& out = code_.code_;
+  if (op == OP_MOV && r >= temps && out.size() > at && out.back().d == r && WritesD(out.back().op) &&
+      out.back().op != OP_K)
+    out.back().d = (unsigned char)target;
+  else
+    emit(op, target, r, 0);
+  if (fresh) scope.regs[(size_t)slot] = (signed char)target;
+  return true;
+}
+
+bool RegCompiler::inlineIf(ExecNode* n, InlineScope& scope) {
+  std::vector<std::pair<ExprNode*, BlockRep*>> parts;
+  BlockRep* otherwise;
+  if (!IfParts(n, parts, otherwise)) return false;
+  const size_t from = code_.code_.size();
+  const std::vector<signed char> before = scope.regs;
+  // Each branch from the registers before the If, its assignments into new registers; its
+  // condition's register and truth's kind, and the registers it leaves.
+  struct Branch {
+    int cond;
+    bool floating;
+    std::vector<signed char> regs;
+  };
+  std::vector<Branch> branches;
+  parts.emplace_back(nullptr, otherwise);
+  for (const std::pair<ExprNode*, BlockRep*>& part : parts) {
+    scope.regs = before;
+    Branch b{-1, false, {}};
+    unsigned char tc;
+    if (part.first && !expr(part.first, b.cond, tc)) return false;
+    b.floating = part.first && IsFloating(tc);
+    for (size_t i = 0; part.second && i < part.second->nodeCount(); ++i)
+      if (!inlineAssign(static_cast<const Assignment*>(part.second->node(i)), scope, true)) return false;
+    b.regs = scope.regs;
+    branches.push_back(std::move(b));
+  }
+  for (size_t i = from; i < code_.code_.size(); ++i)
+    if (!Predictable(code_.code_[i].op)) return false;
+  // Each slot a branch assigned: the value of the first branch whose condition holds (the
+  // Else's, or the value before the If), selected from the last branch up.
+  scope.regs = before;
+  for (size_t s = 0; s < before.size(); ++s) {
+    bool assigned = false;
+    for (const Branch& b : branches) assigned = assigned || b.regs[s] != before[s];
+    if (!assigned) continue;
+    int value = branches.back().regs[s];
+    for (size_t k = branches.size() - 1; k-- > 0;) {
+      const int d = k == 0 ? before[s] : newReg();
+      if (d < 0) return false;
+      RegCode::Instr in = MakeInstr(OP_SEL, d, branches[k].regs[s], value, branches[k].cond);
+      in.w = branches[k].floating ? 1 : 0;
+      code_.code_.push_back(in);
+      value = d;
+    }
+  }
+  return true;
+}
+
 void RegCompiler::writeInPlace(std::vector<Copy>& copies, InlineScope& scope, size_t bodyFrom, int bodyRegs) {
   std::vector<RegCode::Instr>& code = code_.code_;
   const size_t end = code.size();
@@ -415,19 +571,8 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
   const int n = fn->parmCount();
   if (block->nodeCount() == 0 || block->nodeCount() > kMaxBodyStatements) return false;
   BodySlots slots;
-  for (size_t i = 0; i < block->nodeCount(); ++i) {
-    const Assignment* a = dynamic_cast<const Assignment*>(block->node(i));
-    if (!a || a->kind() > ASSIGN_LET || !NumberExpression(code, a->value(), slots)) return false;
-    if (MemberName(a->target())) {
-      // (A Function's would be written where its call is: see the by-reference variables.)
-      if (result) return false;
-      slots.members.push_back(BodySlots::Member{a->target(), true});
-      continue;
-    }
-    const Sid* t = static_cast<const Sid*>(a->target());
-    if (t->type() != EXPR_SID || t->bind != BIND_SLOT || !NumberSlot(code, t->slot)) return false;
-    slots.assigned[t->slot] = slots.named[t->slot] = true;
-  }
+  for (size_t i = 0; i < block->nodeCount(); ++i)
+    if (!ScanStatement(code, block->node(i), slots, result != nullptr)) return false;
   // The members named are the caller's own object's, which the call must be made on (the
   // guard checks it).
   if (!slots.members.empty() && on != frame_.me) return false;
@@ -560,32 +705,11 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
   {
     InScope in(scope_, scope);
     for (size_t i = 0; i < block->nodeCount(); ++i) {
-      const Assignment* a = static_cast<const Assignment*>(block->node(i));
-      int target;
-      unsigned char tt;
-      if (!MemberName(a->target())) {
-        const int slot = static_cast<const Sid*>(a->target())->slot;
-        target = scope->regs[(size_t)slot];
-        tt = code.slot(slot).type;
-      } else if (!scopeMember(a->target(), target, tt)) {
+      ExecNode* node = block->node(i);
+      if (!(dynamic_cast<const Assignment*>(node)
+                ? inlineAssign(static_cast<const Assignment*>(node), *scope, false)
+                : inlineIf(node, *scope)))
         return fail();
-      }
-      int r;
-      unsigned char t;
-      const int temps = next_;
-      if (!expr(a->value(), r, t) || !roundFor(r, t, tt)) return fail();
-      const unsigned char op = tt == kTypeDouble && !IsFloating(t)  ? OP_CVD
-                               : tt == kTypeShort && t == kTypeLong ? OP_MOVS
-                                                                    : OP_MOV;
-      // A value computed into a temporary of its own is computed into the target (the
-      // instruction writes nothing when it fails). Not a constant's load: the statement's
-      // constants are pooled, and a load that nothing in the statement reads goes.
-      std::vector<RegCode::Instr>& code = code_.code_;
-      if (op == OP_MOV && r >= temps && code.size() > bodyFrom && code.back().d == r &&
-          WritesD(code.back().op) && code.back().op != OP_K)
-        code.back().d = (unsigned char)target;
-      else
-        emit(op, target, r, 0);
     }
   }
   if (CallsFrom(code_.code_, from)) return fail();  // (made again by the tree on a failure)

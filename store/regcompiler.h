@@ -687,6 +687,14 @@ class RegCompiler {
   bool parameter(Sid* s, int& reg, unsigned char& type);
   // A data member named in the body of numbers compiled in place (scope_): its register.
   bool scopeMember(ExprNode* e, int& reg, unsigned char& type);
+  // An assignment of such a body (scope_ scope): its value into the register of its slot
+  // or member, or (fresh: in an If's branch, a slot only) into a new one that the slot's
+  // register becomes in scope.regs.
+  bool inlineAssign(const Assignment* a, InlineScope& scope, bool fresh);
+  // An If of such a body: every condition and branch computed, then each slot a branch
+  // assigned given the value of the branch that runs (OP_SEL). false: its branches hold
+  // what may fail but by an overflow.
+  bool inlineIf(ExecNode* n, InlineScope& scope);
   // A register of a body of numbers compiled in place holding a copy of a variable (its
   // home register) that the body writes, read from it by the instruction at mov; done: the
   // body writes the variable itself (writeInPlace).

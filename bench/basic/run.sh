@@ -57,7 +57,7 @@ programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(fib30 calls formod dblloop append midinstr sort3000
   sieve mefield ptfield plainfield field50 plainvar intloop floatloop strings fib sort
   tak takval subme subobj subdotme funcme mat2d mat1d dblint strscan nbody selcase ifchain strcmp strarr single strcall statics ifthen strselect power calltext strifchain calltemp foreach dblfor textexpr textlocal subtext
-  shortfor longfor shortcall longcall arrparam arrlocal swapsort subacc funcacc)
+  shortfor longfor shortcall longcall arrparam arrlocal swapsort subacc funcacc ifmax iifmax)
 # Shape pairs: "slower faster what" (the first is the shape expected to be slower).
 pairs=("tak takval by-reference/ByVal parameters"
   "subme funcme Sub statement/Function expression"
@@ -73,7 +73,8 @@ pairs=("tak takval by-reference/ByVal parameters"
   "shortcall longcall Integer/Long parameters given Long values"
   "arrparam arrlocal array given by reference/local array"
   "swapsort sort elements exchanged by a Sub/in place"
-  "subacc funcacc Sub writing a by-reference local/Function whose value is assigned")
+  "subacc funcacc Sub writing a by-reference local/Function whose value is assigned"
+  "ifmax iifmax Function choosing with an If/with IIf")
 
 field() { sed -n "s/^$1[: ]*//p" | tr -d '\r' | head -1; }
 best() { tr ' ' '\n' | grep . | sort -n | head -1; }

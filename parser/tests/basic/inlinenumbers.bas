@@ -426,3 +426,85 @@ Function T() As Double
  T = s
 End Function
 ' expect: 18
+
+' Bodies with an If: every branch is computed and the one whose condition holds gives the
+' values (If/Else, an ElseIf chain, no Else, one line, a Double condition, a local set in a
+' branch only: 0 otherwise).
+Function Larger(ByVal a As Long, ByVal b As Long) As Long
+ If a > b Then
+  Larger = a
+ Else
+  Larger = b
+ End If
+End Function
+Function Clamp(ByVal x As Double, ByVal lo As Double, ByVal hi As Double) As Double
+ If x < lo Then
+  Clamp = lo
+ ElseIf x > hi Then
+  Clamp = hi
+ Else
+  Clamp = x
+ End If
+End Function
+Sub Keep(best As Long, ByVal x As Long)
+ If x > best Then best = x
+End Sub
+Function Flag(ByVal d As Double) As Long
+ Dim k As Long
+ If d Then k = 1 Else Flag = 5
+ Flag = Flag + k * 10
+End Function
+Function T() As String
+ Dim i As Long, s As Long, c As Double, b As Long, f As String
+ b = -1
+ For i = 1 To 6
+  s = s + Larger(i * 2, 7)
+  c = c + Clamp(i * 1.5, 3, 7)
+  Keep b, (i * 5) Mod 13
+  f = f & Flag((i Mod 3) / 2)
+ Next i
+ T = s & " " & c & " " & b & " " & f
+End Function
+' expect: 51 30.5 12 1010510105
+
+' A branch that would fail when its condition does not hold (a division the If guards, an
+' overflow): the general path decides.
+Function Ratio(ByVal n As Long, ByVal d As Long) As Long
+ If d <> 0 Then
+  Ratio = n \ d
+ Else
+  Ratio = 0
+ End If
+End Function
+Function Scale(ByVal x As Long) As Long
+ If x > 1000 Then
+  Scale = x
+ Else
+  Scale = x * 1000000
+ End If
+End Function
+Function T() As String
+ Dim i As Long, s As Long
+ For i = -2 To 2
+  s = s + Ratio(60, i) + Scale(i * 1000 + 1500)
+ Next i
+ T = s
+End Function
+' expect: 7500
+
+' An overflow in the branch that runs comes from its line.
+Function Scale(ByVal x As Long) As Long
+ If x > 1000 Then
+  Scale = x * 10000000
+ Else
+  Scale = x
+ End If
+End Function
+Function T() As Long
+ Dim i As Long, s As Long
+ For i = 998 To 1003
+  s = s + Scale(i)
+ Next i
+ T = s
+End Function
+' error: verflow @3
