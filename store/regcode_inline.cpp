@@ -407,10 +407,18 @@ bool RegCompiler::inlineAssign(const Assignment* a, InlineScope& scope, bool fre
   int r;
   unsigned char t;
   if (!expr(a->value(), r, t) || !roundFor(r, t, tt)) return false;
-  if (fresh && (target = newReg()) < 0) return false;  // (a branch's value: selected after the If)
   const unsigned char op = tt == kTypeDouble && !IsFloating(t)  ? OP_CVD
                            : tt == kTypeShort && t == kTypeLong ? OP_MOVS
                                                                 : OP_MOV;
+  if (fresh) {
+    // A branch's value, selected after the If: a new register, or the value's own (nothing
+    // in an If writes a register that holds a value from before its assignment).
+    if (op == OP_MOV) {
+      scope.regs[(size_t)slot] = (signed char)r;
+      return true;
+    }
+    if ((target = newReg()) < 0) return false;
+  }
   // A value computed into a temporary of its own is computed into the target (the
   // instruction writes nothing when it fails). Not a constant's load: the statement's
   // constants are pooled, and a load that nothing in the statement reads goes.
@@ -453,7 +461,8 @@ bool RegCompiler::inlineIf(ExecNode* n, InlineScope& scope) {
   for (size_t i = from; i < code_.code_.size(); ++i)
     if (!Predictable(code_.code_[i].op)) return false;
   // Each slot a branch assigned: the value of the first branch whose condition holds (the
-  // Else's, or the value before the If), selected from the last branch up.
+  // Else's, or the value before the If), selected from the last branch up into a new
+  // register, which the slot's becomes.
   scope.regs = before;
   for (size_t s = 0; s < before.size(); ++s) {
     bool assigned = false;
@@ -461,13 +470,14 @@ bool RegCompiler::inlineIf(ExecNode* n, InlineScope& scope) {
     if (!assigned) continue;
     int value = branches.back().regs[s];
     for (size_t k = branches.size() - 1; k-- > 0;) {
-      const int d = k == 0 ? before[s] : newReg();
+      const int d = newReg();
       if (d < 0) return false;
       RegCode::Instr in = MakeInstr(OP_SEL, d, branches[k].regs[s], value, branches[k].cond);
       in.w = branches[k].floating ? 1 : 0;
       code_.code_.push_back(in);
       value = d;
     }
+    scope.regs[s] = (signed char)value;
   }
   return true;
 }
@@ -725,7 +735,7 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
   // and the members the body wrote: nothing after this fails but a member's store, last.
   for (int i = 0; i < n; ++i) {
     if (outs >> i & 1)
-      emit(StoreElementOp(code.slot(i).type), 0, out[i].index, out[i].value, out[i].cache);
+      emit(StoreElementOp(code.slot(i).type), 0, out[i].index, scope->regs[(size_t)i], out[i].cache);
     else if (heldOf[i] >= 0 && heldOf[i] != scope->regs[(size_t)i])
       emit(OP_MOV, heldOf[i], scope->regs[(size_t)i], 0);
   }

@@ -508,3 +508,38 @@ Function T() As Long
  T = s
 End Function
 ' error: verflow @3
+
+' Branches that read what they or another branch write, and elements written back after
+' an If.
+Sub Order(x As Long, y As Long)
+ Dim t As Long
+ If x > y Then
+  t = x
+  x = y
+  y = t
+ End If
+End Sub
+Sub Shift(a As Long, b As Long, ByVal c As Long)
+ If c > 0 Then
+  a = b
+  b = 0
+ ElseIf c < 0 Then
+  b = a
+  a = 0
+ End If
+ a = a + 1
+End Sub
+Function T() As String
+ Dim v(1 To 4) As Long, i As Long, p As Long, q As Long, s As String
+ v(1) = 9: v(2) = 3: v(3) = 7: v(4) = 1
+ For i = 1 To 3
+  Order v(i), v(i + 1)
+ Next i
+ For i = -1 To 1
+  p = 10: q = 20
+  Shift p, q, i
+  s = s & "|" & p & "," & q
+ Next i
+ T = v(1) & v(2) & v(3) & v(4) & s
+End Function
+' expect: 3719|1,10|11,20|21,0
