@@ -105,11 +105,10 @@ const Assignment* OneAssignment(const ProcCode& code) {
   return body;
 }
 
-// A Sub's body of numbers compiled in place names at most so many slots in so many
-// assignments.
+// A body of numbers compiled in place names at most so many slots in so many statements.
 enum { kMaxBodyStatements = 8, kMaxBodySlots = 32 };
 
-// The slots of a Sub's body of numbers: those it names, those it assigns so far, and the
+// The slots of a body of numbers: those it names, those it assigns so far, and the
 // locals it reads before assigning them (their value then is the 0 of a new frame); and
 // the names of data members it reads or assigns (target), in their order.
 struct BodySlots {
@@ -542,7 +541,7 @@ bool RegCompiler::scopeMember(ExprNode* e, int& reg, unsigned char& type) {
 bool RegCompiler::parameter(Sid* s, int& reg, unsigned char& type) {
   const InlineScope* in = scope_;
   if (!in->regs.empty()) {
-    // A Sub's body of numbers: the slot's register.
+    // A body of numbers: the slot's register.
     if (s->slot < 0 || (size_t)s->slot >= in->regs.size() || in->regs[(size_t)s->slot] < 0) return false;
     reg = in->regs[(size_t)s->slot];
     type = in->type(s->slot);
@@ -680,14 +679,15 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
   }
   // The members: each read once into a register (of its own when the body writes it: it is
   // written back after the body). Nothing before the body can change them (no calls).
-  struct Held {
+  struct Member {
     MemberRef m;
     InterObjRep* obj;
     Field* f;
     int reg, from;  // the body's register, the one read (a held member's, or an OP_LDM's)
     bool written;
+    bool cell;  // not held: read by OP_LDM, written back by OP_STM
   };
-  std::vector<Held> held;
+  std::vector<Member> held;
   for (const BodySlots::Member& b : slots.members) {
     MemberRef m;
     InterObjRep* obj;
@@ -695,18 +695,19 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
     if (!RegCode::memberTarget(frame_, b.node, m, &obj, &f)) return fail();
     size_t k = 0;
     while (k < held.size() && !(held[k].obj == obj && held[k].f == f)) ++k;
-    if (k == held.size()) held.push_back(Held{m, obj, f, -1, -1, false});
+    if (k == held.size()) held.push_back(Member{m, obj, f, -1, -1, false, false});
     held[k].written = held[k].written || b.target;
     scope->members.emplace_back(b.node, (int)k);
   }
   int stores = 0;  // members written back by OP_STM (which may fail: one, the last)
-  for (Held& h : held) {
+  for (Member& h : held) {
     unsigned char t;
     if (!member(h.m, h.obj, h.f, h.from, t)) return fail();
+    h.cell = heldMember(h.m, h.obj, h.f) < 0;
     h.reg = h.from;
     if (!h.written) continue;
-    if ((h.reg = newReg()) < 0 || (heldMember(h.m, h.obj, h.f) < 0 && ++stores > 1)) return fail();
-    if (h.from == heldMember(h.m, h.obj, h.f)) copies.push_back(Copy{h.reg, h.from, code_.code_.size()});
+    if ((h.reg = newReg()) < 0 || (h.cell && ++stores > 1)) return fail();
+    if (!h.cell) copies.push_back(Copy{h.reg, h.from, code_.code_.size()});
     emit(OP_MOV, h.reg, h.from, 0);
   }
   for (std::pair<ExprNode*, int>& m : scope->members) m.second = held[(size_t)m.second].reg;
@@ -724,7 +725,7 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
   }
   if (CallsFrom(code_.code_, from)) return fail();  // (made again by the tree on a failure)
   if (!stores) writeInPlace(copies, *scope, bodyFrom, bodyRegs);
-  for (Held& h : held)
+  for (Member& h : held)
     for (const Copy& c : copies)
       if (c.done && h.reg == c.reg) h.reg = c.home;
   if (result) {
@@ -739,10 +740,10 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
     else if (heldOf[i] >= 0 && heldOf[i] != scope->regs[(size_t)i])
       emit(OP_MOV, heldOf[i], scope->regs[(size_t)i], 0);
   }
-  for (const Held& h : held)
-    if (h.written && heldMember(h.m, h.obj, h.f) >= 0 && h.from != h.reg) emit(OP_MOV, h.from, h.reg, 0);
-  for (const Held& h : held) {
-    if (!h.written || heldMember(h.m, h.obj, h.f) >= 0) continue;
+  for (const Member& h : held)
+    if (h.written && !h.cell && h.from != h.reg) emit(OP_MOV, h.from, h.reg, 0);
+  for (const Member& h : held) {
+    if (!h.written || !h.cell) continue;
     code_.members_.push_back(h.m);
     emit(OP_STM, 0, h.reg, h.m.type, (int32_t)code_.members_.size() - 1);
   }

@@ -324,8 +324,8 @@ struct InlineScope {
   InterProcField* fn;
   const ProcCode* code;  // the callee's (linked)
   Cid* call;
-  ExprNode* value;  // the body's one expression (a Sub's body of numbers: null)
-  // A Sub's body of numbers compiled in place: the register of each of the callee's slots
+  ExprNode* value;  // the body's one expression (a body of numbers: null)
+  // A body of numbers compiled in place: the register of each of the callee's slots
   // it names (-1: none); its names read those, not the arguments.
   std::vector<signed char> regs;
   // The names of data members in such a body, each with its register.
