@@ -483,10 +483,17 @@ class RegCompiler {
     hold_ = true;
     const int n = frame_.code ? frame_.code->slotCount() : 0;
     heldReg_.assign((size_t)n, -1);
+    bool inCells = false;  // a by-reference argument of a number left in its cell
     for (int i = 0; i < n; ++i)
       if (ByRefArgument(frame_, i) && !(frame_.code->slot(i).type & kTypeArrayFlag) &&
-          (!refs || i >= RegCode::kMaxCallArgs))
+          (!refs || i >= RegCode::kMaxCallArgs)) {
         heldReg_[(size_t)i] = -2;
+        inCells = inCells || IsRegType(frame_.code->slot(i).type);
+      }
+    // Such an argument may be one of the procedure's own Statics (a call of it given the
+    // Static by reference): the two names are one cell, so the Statics stay in theirs too.
+    for (int i = 0; inCells && i < n; ++i)
+      if (frame_.code->slot(i).statik >= 0) heldReg_[(size_t)i] = -2;
   }
   // The register holding local slot (typed scalar or array), made on first use; -1: none.
   // dims: an array's, as indexed (an array indexed both ways is not held).

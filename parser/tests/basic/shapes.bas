@@ -59,8 +59,8 @@ End Function
 ' expect: 30 20 4
 
 ' A read-only parameter given a Static of the recursing Function, which the Function
-' itself changes afterwards: the parameter keeps the value given (a Static is passed as a
-' copy).
+' itself changes afterwards: the parameter is the Static (one variable), and reads what
+' was written to it.
 Function Twist(k As Long, d As Long) As Long
  Static s As Long
  If d = 0 Then
@@ -78,7 +78,48 @@ Function T() As String
  Next i
  T = r
 End Function
-' expect: 506
+' expect: 606
+
+' The same through a loop of the recursing Sub, and through another procedure that calls
+' back the one whose Static it was given.
+Sub Spin(k As Long, d As Long, out As Long)
+ Static s As Long
+ Dim i As Long
+ If d = 0 Then
+  s = 1
+  Spin s, 1, out
+ Else
+  For i = 1 To 3
+   s = s * 2
+   out = out * 10 + k
+  Next i
+ End If
+End Sub
+Function Back(k As Long) As Long
+ Dim before As Long
+ before = k
+ Bump 1
+ Back = before * 100 + k
+End Function
+Function Bump(d As Long) As Long
+ Static s As Long
+ If d = 0 Then
+  s = 3
+  Bump = Back(s)
+ Else
+  s = s + 4
+ End If
+End Function
+Function T() As String
+ Dim i As Long, out As Long, r As Long
+ For i = 1 To 2
+  out = 0
+  Spin 0, 0, out
+  r = Bump(0)
+ Next i
+ T = out & " " & r
+End Function
+' expect: 248 307
 
 ' A member given by reference to a Function that only computes, and to one that changes the
 ' member: the value the member had is written back after the call.
