@@ -11,6 +11,7 @@
 
 #include "interobj_util.h"
 #include "interp.h"
+#include "regcode.h"
 #include "store/interobj.h"
 #include "store/storeapp.h"
 
@@ -116,6 +117,9 @@ int ExecutionStack::hookScope() { return g_hookScope; }
 bool ExecutionStack::hookRaised() { return g_execHookFlags != 0; }
 
 DebugHook* ExecutionStack::hook() { return g_hook; }
+void ExecutionStack::setTypedCode(bool on) { g_typedCode = on; }
+bool ExecutionStack::typedCode() { return g_typedCode; }
+
 unsigned long long ExecutionStack::statements() {
   return g_statements + (unsigned long long)(kPollEvery - g_pollCountdown);
 }

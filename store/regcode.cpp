@@ -22,6 +22,8 @@ RegCode g_none;
 
 }  // namespace
 
+bool g_typedCode = true;
+
 RegCode* RegCode::none() { return &g_none; }
 
 RegCode::~RegCode() {

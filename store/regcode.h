@@ -74,6 +74,10 @@ struct MemberRef {
 // write: the cell is made when missing and the object is given back in owner.
 ValueCell* PlainMemberCell(StackFrame& frame, MemberRef& m, bool write, InterObjRep** owner);
 
+// Whether trees are compiled to typed code at all (on unless the process turned it off
+// before anything ran: ExecutionStack::setTypedCode).
+extern bool g_typedCode;
+
 class RegCode {
  public:
   // The code of e for the frame's procedure, or none() when e is not of that kind.

@@ -13,7 +13,7 @@
 #include "regcompiler.h"
 
 RegCode* RegCode::compile(StackFrame& frame, ExprNode* e) {
-  if (!e) return none();
+  if (!e || !g_typedCode) return none();
   RegCode* code = new RegCode;
   try {
     RegCompiler c(frame, *code);
@@ -38,7 +38,7 @@ RegCode* RegCode::compile(StackFrame& frame, ExprNode* e) {
 }
 
 RegCode* RegCode::compileAssign(StackFrame& frame, ExprNode* target, ExprNode* value, int kind) {
-  if (kind > ASSIGN_LET || !frame.code) return none();
+  if (kind > ASSIGN_LET || !frame.code || !g_typedCode) return none();
   int slot = -1;
   MemberRef m{};
   try {

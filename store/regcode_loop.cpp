@@ -783,7 +783,7 @@ bool CallReachable(const RegCode::Held& h, const std::vector<RegCode::Instr>& co
 
 RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block, bool hold, bool force,
                               bool refs, bool members) {
-  if (!frame.code || (!node && !block)) return none();
+  if (!frame.code || (!node && !block) || !g_typedCode) return none();
   RegCode* code = new RegCode;
   try {
     LoopCompiler c(frame, *code, hold, refs && block && frame.proc, members);

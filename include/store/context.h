@@ -136,6 +136,11 @@ class OVSTORE_API ExecutionStack {
   static bool hookRaised();
   // The number of statements run since the process started (for tests and the bench).
   static unsigned long long statements();
+  // Whether loops, procedures and expressions are compiled to typed code (on by default).
+  // Off, every statement runs as its tree: the two ways of running the same program can be
+  // compared. Set it before anything runs (code already compiled keeps running).
+  static void setTypedCode(bool on);
+  static bool typedCode();
 };
 
 // Walks the active frames from the newest: for (ExecutionStackIterator it; it.current(); it.next()).

@@ -1,8 +1,11 @@
 // basicrun: compiles a file of Basic procedures into an object and runs one of them, or
 // checks files of Basic behaviour cases.
 //
-//   basicrun [-time] [-debug MODE] FILE [NAME [ARG...]]
-//   basicrun -check [-alloc-fail|-alloc-fail-run] FILE...
+//   basicrun [-tree] [-time] [-debug MODE] FILE [NAME [ARG...]]
+//   basicrun [-tree] -check [-alloc-fail|-alloc-fail-run] FILE...
+//
+// -tree runs every statement as its tree, nothing compiled to typed code: a program must
+// give the same output, result and errors either way.
 //
 // -debug attaches a debugger that never stops, to measure what it costs: MODE "attach"
 // (no stop points), "idle" (a breakpoint in a procedure that never runs), "false:PROC"
@@ -37,6 +40,7 @@
 #include "basicrunner.h"
 #include "storesession.h"
 #include "parser/ovparse.h"
+#include "store/context.h"
 #include "store/debugger.h"
 #include "store/faultguard.h"
 #include "store/interobj.h"
@@ -115,7 +119,7 @@ int Check(int argc, char** argv, int i) {
     ++i;
   }
   if (i >= argc) {
-    std::fprintf(stderr, "usage: basicrun -check [-alloc-fail|-alloc-fail-run] FILE...\n");
+    std::fprintf(stderr, "usage: basicrun [-tree] -check [-alloc-fail|-alloc-fail-run] FILE...\n");
     return 2;
   }
   StoreSession session;
@@ -186,6 +190,10 @@ bool SetUpDebugger(BenchDebugger& d, const std::string& mode, InterObjRep* obj) 
 int main(int argc, char** argv) {
   bool time = false;
   int i = 1;
+  if (i < argc && std::strcmp(argv[i], "-tree") == 0) {
+    ExecutionStack::setTypedCode(false);
+    ++i;
+  }
   if (i < argc && std::strcmp(argv[i], "-check") == 0) return Check(argc, argv, i + 1);
   if (i < argc && std::strcmp(argv[i], "-time") == 0) {
     time = true;
@@ -197,9 +205,10 @@ int main(int argc, char** argv) {
     i += 2;
   }
   if (i >= argc) {
-    std::fprintf(stderr,
-                 "usage: basicrun [-time] [-debug attach|idle|false:PROC|traps] FILE [NAME [ARG...]]\n"
-                 "       basicrun -check [-alloc-fail|-alloc-fail-run] FILE...\n");
+    std::fprintf(
+        stderr,
+        "usage: basicrun [-tree] [-time] [-debug attach|idle|false:PROC|traps] FILE [NAME [ARG...]]\n"
+        "       basicrun [-tree] -check [-alloc-fail|-alloc-fail-run] FILE...\n");
     return 2;
   }
   std::string text;
@@ -238,7 +247,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   if (HardwareFaultSeen()) {
     // The process may be damaged: nothing more runs in it.
-    std::fprintf(stderr, "basicrun: a memory fault in native code stopped the program on line %d (exit code 3)\n",
+    std::fprintf(stderr,
+                 "basicrun: a memory fault in native code stopped the program on line %d (exit code 3)\n",
                  out.errorLine);
     std::fflush(stderr);
     return 3;
