@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+# A random Basic program for comparing typed code with trees (scripts/pathfuzz.sh): groups
+# of small Subs and Functions (by-reference and value parameters of three types, Statics,
+# members, Exit, recursion on a counter) called from a loop of a test Function, as
+# statements and in expressions, directly, through Me and through an object variable,
+# given locals, members, an embedded object's members, elements of a one- and a
+# two-dimensional array and expressions; Ifs, Select Case, Do loops and Exit For. Each
+# test catches any error and then shows its locals, the members and the arrays, so that a
+# difference in what an error left behind shows too. Main prints every test's line.
+# Usage: pathfuzz.py SEED > program.bas
+import random
+import sys
+
+TYPES = ["Long", "Long", "Integer", "Double"]
+
+class Gen:
+    def __init__(self, rnd):
+        self.r = rnd
+        self.out = []
+        self.procs = []  # (name, isFunc, params[(name, byref, type)], rtype)
+        self.objvar = None
+
+    def const(self, t):
+        if t == "Double":
+            return self.r.choice(["0.5", "1.5", "2", "3.25", "-1.5", "10"])
+        return str(self.r.choice([0, 1, 2, 3, 5, 7, 10, -1, -3, 2, 4, 100, 1000, 30000]))
+
+    def expr(self, vars, t, depth=0):
+        r = self.r
+        if depth > 2 or r.random() < 0.35:
+            if vars and r.random() < 0.75:
+                return r.choice(vars)
+            return self.const(t)
+        k = r.random()
+        a = self.expr(vars, t, depth + 1)
+        b = self.expr(vars, t, depth + 1)
+        if k < 0.6:
+            return "(%s %s %s)" % (a, r.choice(["+", "-", "*", "+", "-"]), b)
+        if k < 0.7:
+            return "(%s %s %s)" % (a, r.choice(["\\", "Mod"]), b)
+        if k < 0.8 and self.funcs():
+            return self.callExpr(vars, depth)
+        if k < 0.85:
+            return "%s(%s)" % (r.choice(["Abs", "Int", "Fix", "CLng", "Sgn"]), a)
+        if k < 0.9:
+            return "(%s %s %s)" % (a, r.choice(["/", "And", "Or", "Xor"]), b)
+        return "(%s %s %s)" % (a, r.choice(["<", ">", "=", "<>"]), b)
+
+    def funcs(self):
+        return [p for p in self.procs if p[1]]
+
+    def argFor(self, vars, lvals, byref, t):
+        r = self.r
+        if byref and lvals and r.random() < 0.7:
+            return r.choice(lvals)
+        return self.expr(vars, t, 2)
+
+    def callExpr(self, vars, depth):
+        name, _, params, _ = self.r.choice(self.funcs())
+        args = [self.expr(vars, p[2], depth + 1) for p in params]
+        via = self.r.choice(["", "", "Me.", self.objvar + "."]) if self.objvar else ""
+        return "%s%s(%s)" % (via, name, ", ".join(args))
+
+    def cond(self, vars):
+        return "%s %s %s" % (self.r.choice(vars), self.r.choice(["<", ">", "=", "<>", "<=", ">="]),
+                             self.expr(vars, "Long", 2))
+
+    def stmts(self, vars, lvals, n, indent, allowCalls=True, loopVar=None):
+        r = self.r
+        lines = []
+        for _ in range(n):
+            k = r.random()
+            if k < 0.45 and lvals:
+                lines.append("%s%s = %s" % (indent, r.choice(lvals), self.expr(vars, "Long")))
+            elif k < 0.6 and len(indent) < 7:
+                inner = self.stmts(vars, lvals, r.randint(1, 2), indent + " ", allowCalls)
+                other = self.stmts(vars, lvals, r.randint(0, 2), indent + " ", allowCalls)
+                lines.append("%sIf %s Then" % (indent, self.cond(vars)))
+                lines += inner
+                if other:
+                    lines.append("%sElse" % indent)
+                    lines += other
+                lines.append("%sEnd If" % indent)
+            elif k < 0.85 and allowCalls and self.procs:
+                name, isFunc, params, _ = r.choice(self.procs)
+                args = [self.argFor(vars, lvals, p[1], p[2]) for p in params]
+                if isFunc and lvals and r.random() < 0.6:
+                    lines.append("%s%s = %s(%s)" % (indent, r.choice(lvals), name, ", ".join(args)))
+                else:
+                    if args and args[0].startswith("("):
+                        args[0] = "0 + " + args[0]
+                    via = r.choice(["", "", "Me.", self.objvar + "."]) if self.objvar else r.choice(["", "", "Me."])
+                    lines.append("%s%s%s %s" % (indent, via, name, ", ".join(args)))
+            elif k < 0.9 and lvals and indent.count(" ") < 5:
+                v = r.choice(lvals)
+                lines.append("%sSelect Case %s" % (indent, r.choice(vars)))
+                lines.append("%sCase %s" % (indent, self.const("Long")))
+                lines += self.stmts(vars, lvals, 1, indent + " ", allowCalls)
+                lines.append("%sCase %s To %s" % (indent, self.const("Long"), self.const("Long")))
+                lines += self.stmts(vars, lvals, 1, indent + " ", allowCalls)
+                lines.append("%sCase Else" % indent)
+                lines.append("%s %s = %s - 1" % (indent, v, v))
+                lines.append("%sEnd Select" % indent)
+            elif k < 0.95 and lvals and indent.count(" ") < 5:
+                v = r.choice(lvals)
+                lines.append("%sDo While %s < %s" % (indent, v, self.const("Long")))
+                lines.append("%s %s = %s + %s" % (indent, v, v, r.choice(["1", "2", "7"])))
+                lines += self.stmts(vars, [x for x in lvals if x != v], r.randint(0, 1), indent + " ", allowCalls)
+                lines.append("%sLoop" % indent)
+            elif lvals:
+                v = r.choice(lvals)
+                lines.append("%s%s = %s + %s" % (indent, v, v, self.const("Long")))
+        return lines
+
+    def proc(self, idx, members):
+        r = self.r
+        isFunc = r.random() < 0.5
+        name = ("F%d" if isFunc else "S%d") % idx
+        params = []
+        for i in range(r.randint(1, 3)):
+            params.append(("p%d" % i, r.random() < 0.65, r.choice(TYPES)))
+        rtype = r.choice(TYPES)
+        locals_ = ["q%d" % i for i in range(r.randint(0, 2))]
+        statics = ["st%d" % i for i in range(1 if r.random() < 0.3 else 0)]
+        head = ", ".join(("" if p[1] else "ByVal ") + "%s As %s" % (p[0], p[2]) for p in params)
+        lines = ["%s %s(%s)%s" % ("Function" if isFunc else "Sub", name, head, (" As " + rtype) if isFunc else "")]
+        for q in locals_:
+            lines.append(" Dim %s As %s" % (q, r.choice(TYPES)))
+        for s in statics:
+            lines.append(" Static %s As Long" % s)
+        vars = [p[0] for p in params] + locals_ + statics + members
+        lvals = [p[0] for p in params] + locals_ + statics + members
+        recursive = r.random() < 0.2 and params[0][2] != "Double"
+        body = self.stmts(vars, lvals, r.randint(1, 5), " ", allowCalls=True)
+        if recursive:
+            p0 = params[0][0]
+            args = ["%s - 1" % p0] + [self.argFor(vars, lvals, p[1], p[2]) for p in params[1:]]
+            call = "%s(%s)" % (name, ", ".join(args))
+            if isFunc:
+                body = [" If %s > 0 And %s < 6 Then" % (p0, p0), "  %s = %s + %s" % (name, call, r.choice(vars)), " End If"] + body
+            else:
+                body = [" If %s > 0 And %s < 6 Then" % (p0, p0), "  %s %s" % (name, ", ".join(args)), " End If"] + body
+        if r.random() < 0.3:
+            body.insert(r.choice([0, len(body)]), " If %s Then Exit %s" % (self.cond(vars), "Function" if isFunc else "Sub"))
+        if isFunc:
+            body.append(" %s = %s + %s" % (name, name, self.expr(vars, rtype)))
+        lines += body
+        lines.append("End Function" if isFunc else "End Sub")
+        self.procs.append((name, isFunc, params, rtype))
+        return lines
+
+    def test(self, idx, members):
+        r = self.r
+        lines = ["Function T%d() As String" % idx]
+        locs = ["a", "b", "c", "d"]
+        lines.append(" Dim a As Long, b As Integer, c As Double, d As Long, i As Long, s As String, o As Object")
+        self.objvar = "o"
+        lines.append(" Dim arr(1 To 4) As Long, m2(1 To 3, 0 To 2) As Double, j As Long")
+        lines.append(" For i = 1 To 3: For j = 0 To 2: m2(i, j) = i * 10 + j: Next j: Next i")
+        lines.append(" Set o = Me")
+        lines.append(" Acc.x = 2: Acc.y = 0.5")
+        lines.append(" a = %s: b = %s: c = %s: d = %s" % (self.const("Long"), self.const("Integer"), self.const("Double"), self.const("Long")))
+        for m in members:
+            lines.append(" %s = %s" % (m, self.const("Long")))
+        lines.append(" For i = 1 To 4: arr(i) = i * 3: Next i")
+        lines.append(" Try")
+        lines.append("  For i = 1 To %d" % r.choice([1, 2, 3, 5, 20, 50]))
+        elems = ["arr(%d)" % r.randint(1, 4), "arr((i Mod 4) + 1)", "m2((i Mod 3) + 1, %d)" % r.randint(0, 2), "m2(%d, i Mod 4)" % r.randint(1, 3)]
+        vars = locs + ["i"] + members + elems + ["Me.g0", "o.g1", "Acc.x", "Acc.y"]
+        lvals = locs + members + elems + ["Me.g0", "o.g1", "Acc.x", "Acc.y"]
+        lines += self.stmts(vars, lvals, r.randint(2, 6), "   ")
+        if r.random() < 0.3:
+            lines.append("   If %s Then Exit For" % self.cond(vars))
+        lines.append("  Next i")
+        lines.append(" Catch")
+        lines.append("  s = \"E \"")
+        lines.append(" End Try")
+        lines.append(" T%d = s & a & \" \" & b & \" \" & c & \" \" & d & \" \" & %s & \" \" & arr(1) & \" \" & arr(2) & \" \" & arr(3) & \" \" & arr(4) & \" \" & m2(1, 0) & \" \" & m2(2, 1) & \" \" & m2(3, 2) & \" \" & Acc.x & \" \" & Acc.y" %
+                     (idx, " & \" \" & ".join(members) if members else "\"\""))
+        lines.append("End Function")
+        return lines
+
+def program(seed, ntests=12):
+    r = random.Random(seed)
+    g = Gen(r)
+    out = []
+    members = ["g0", "g1"]
+    out.append("Dim g0 As Long, g1 As Long")
+    out += ["Type Acc", " Dim x As Long", " Dim y As Double", "End Type"]
+    for t in range(ntests):
+        g.procs = []
+        for k in range(r.randint(1, 3)):
+            out += g.proc(t * 10 + k, members)
+        out += g.test(t, members)
+        g.objvar = None
+    out.append("Function Main() As Long")
+    for t in range(ntests):
+        out.append(" Print T%d()" % t)
+    out.append("End Function")
+    return "\n".join(out) + "\n"
+
+if __name__ == "__main__":
+    sys.stdout.write(program(int(sys.argv[1])))
