@@ -25,6 +25,12 @@ one() {
   # (A tree runs the loops far slower: each side gets its own minute.)
   a=$(timeout 60 "$OV_WINE" "$bin/basicrun.exe" "$f" Main 2>&1 | tr -d '\r' || true)
   b=$(timeout 60 "$OV_WINE" "$bin/basicrun.exe" -tree "$f" Main 2>&1 | tr -d '\r' || true)
+  # (A run that Wine failed to start, on a loaded machine, prints nothing: a difference is
+  # looked at again before it counts.)
+  if [ "$a" != "$b" ]; then
+    a=$(timeout 60 "$OV_WINE" "$bin/basicrun.exe" "$f" Main 2>&1 | tr -d '\r' || true)
+    b=$(timeout 60 "$OV_WINE" "$bin/basicrun.exe" -tree "$f" Main 2>&1 | tr -d '\r' || true)
+  fi
   if [ "$a" = "$b" ]; then
     rm -f "$f"
   else
