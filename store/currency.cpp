@@ -27,9 +27,31 @@ U128 mul64(uint64_t a, uint64_t b) {
   return r;
 }
 
-// n / d with remainder, d != 0 (binary long division; Currency division is rare).
+// n / d with remainder, d != 0. A product that fits 64 bits is one division; a divisor
+// below 2^32 (the scale, which every product is divided by) goes by 32-bit digits, each
+// step's dividend below 2^64; anything else is binary long division.
 U128 div128(U128 n, uint64_t d, uint64_t& rem) {
   U128 q = {0, 0};
+  if (n.hi == 0) {
+    q.lo = n.lo / d;
+    rem = n.lo % d;
+    return q;
+  }
+  if (d >> 32 == 0) {
+    const uint32_t digits[4] = {(uint32_t)(n.hi >> 32), (uint32_t)n.hi, (uint32_t)(n.lo >> 32),
+                                (uint32_t)n.lo};
+    uint32_t out[4];
+    uint64_t r = 0;
+    for (int i = 0; i < 4; ++i) {
+      const uint64_t cur = r << 32 | digits[i];
+      out[i] = (uint32_t)(cur / d);
+      r = cur % d;
+    }
+    q.hi = (uint64_t)out[0] << 32 | out[1];
+    q.lo = (uint64_t)out[2] << 32 | out[3];
+    rem = r;
+    return q;
+  }
   uint64_t r = 0;
   for (int i = 127; i >= 0; --i) {
     uint64_t bit = i >= 64 ? (n.hi >> (i - 64)) & 1 : (n.lo >> i) & 1;

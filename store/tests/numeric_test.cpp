@@ -339,6 +339,42 @@ TEST(Numeric, CurrencyText) {
   EXPECT_THROW(-Currency::fromRaw(INT64_MIN), FPException);
 }
 
+// Products and quotients rounded half to even, across the three ways of dividing the
+// exact 128-bit intermediate (a product within 64 bits, a larger product by the scale, a
+// quotient by a divisor past 32 bits).
+TEST(Numeric, CurrencyProducts) {
+  const struct {
+    int64_t a, b;
+    char op;
+    bool ok;
+    int64_t raw;
+  } cases[] = {
+      {25000, 12500, '*', true, 31250},
+      {-15000, 15000, '*', true, -22500},
+      {5, 5, '*', true, 0},
+      {15, 5000, '*', true, 8},
+      {25, 5000, '*', true, 12},
+      {-25, 5000, '*', true, -12},
+      {42949672960000LL, 100000000, '*', true, 429496729600000000LL},
+      {30370004990000LL, 3037000499LL, '*', true, 9223372030926249001LL},
+      {4611686018427385000LL, 20000, '*', true, 9223372036854770000LL},
+      {1000000000000000000LL, 90000, '*', true, 9000000000000000000LL},
+      {123456789012345LL, -987654321, '*', false, 0},
+      {1000000000000000000LL, 3000000000000LL, '/', true, 3333333333LL},
+      {7, 3, '/', true, 23333},
+      {1000000000000000000LL, 4294967297LL, '/', true, 2328306435997LL},
+      {-1000000000000000000LL, 123456789012LL, '/', true, -81000000729LL},
+      {5000000000000000000LL, 30000, '/', true, 1666666666666666667LL},
+  };
+  for (const auto& k : cases) {
+    const Currency a = Currency::fromRaw(k.a), b = Currency::fromRaw(k.b);
+    if (k.ok)
+      EXPECT_EQ(k.raw, (k.op == '*' ? a * b : a / b).raw) << k.a << k.op << k.b;
+    else
+      EXPECT_THROW(k.op == '*' ? a * b : a / b, FPException) << k.a << k.op << k.b;
+  }
+}
+
 TEST(Numeric, ConversionsAndErrors) {
   ValueCellVar c = cell("d:2.5");
   CellConvert(c, kTypeShort);
