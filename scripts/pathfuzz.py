@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # A random Basic program for comparing typed code with trees (scripts/pathfuzz.sh): groups
 # of small Subs and Functions (by-reference and value parameters of three types, Statics,
-# members, Exit, recursion on a counter, Strings and arrays among them) called from a
+# members, Exit, recursion on a counter, Strings, Currency and arrays among them) called from a
 # loop of a test Function, as statements and in expressions, directly, through Me and
 # through an object variable, given locals, members, an embedded object's members,
 # elements of a one- and a two-dimensional array, whole arrays and expressions; Ifs,
@@ -12,7 +12,7 @@
 import random
 import sys
 
-TYPES = ["Long", "Long", "Integer", "Double", "Single"]
+TYPES = ["Long", "Long", "Integer", "Double", "Single", "Currency"]
 
 class Gen:
     def __init__(self, rnd):
@@ -61,7 +61,7 @@ class Gen:
         return "%s(%s)" % (name, ", ".join(args))
 
     def const(self, t):
-        if t in ("Double", "Single"):
+        if t in ("Double", "Single", "Currency"):
             return self.r.choice(["0.5", "1.5", "2", "3.25", "-1.5", "10"])
         return str(self.r.choice([0, 1, 2, 3, 5, 7, 10, -1, -3, 2, 4, 100, 1000, 30000]))
 
@@ -261,7 +261,7 @@ class Gen:
         self.objvar = "o"
         lines.append(" Dim arr(1 To 4) As Long, m2(1 To 3, 0 To 2) As Double, j As Long, dd(0 To 2) As Double")
         lines.append(" For i = 1 To 3: For j = 0 To 2: m2(i, j) = i * 10 + j: Next j: Next i")
-        lines.insert(len(lines) - 1, " Dim w1 As String, w2 As String, sa(1 To 3) As String, k As Long, f As Single")
+        lines.insert(len(lines) - 1, " Dim w1 As String, w2 As String, sa(1 To 3) As String, k As Long, f As Single, cy As Currency")
         lines.append(" Set o = Me")
         lines.append(" Acc.x = 2: Acc.y = 0.5")
         lines.append(" w1 = %s: w2 = \"xy\": gs = \"g\": sa(1) = \"p\": sa(2) = \"\": sa(3) = \"abc\"" % r.choice(['"Hello"', '""', '"ab"']))
@@ -275,8 +275,8 @@ class Gen:
         lines.append(" Try")
         lines.append("  For i = 1 To %d" % r.choice([1, 2, 3, 5, 20, 50]))
         elems = ["arr(%d)" % r.randint(1, 4), "arr((i Mod 4) + 1)", "m2((i Mod 3) + 1, %d)" % r.randint(0, 2), "m2(%d, i Mod 4)" % r.randint(1, 3)]
-        vars = locs + ["i", "f", "dd(1)"] + members + elems + ["Me.g0", "o.g1", "Acc.x", "Acc.y"]
-        lvals = locs + ["f", "dd(1)"] + members + elems + ["Me.g0", "o.g1", "Acc.x", "Acc.y"]
+        vars = locs + ["i", "f", "cy", "dd(1)"] + members + elems + ["Me.g0", "o.g1", "Acc.x", "Acc.y"]
+        lvals = locs + ["f", "cy", "dd(1)"] + members + elems + ["Me.g0", "o.g1", "Acc.x", "Acc.y"]
         body = self.stmts(vars, lvals, r.randint(2, 6), "   ")
         for name, isFunc, t in self.arrays:
             a = "arr" if t == "Long" else "dd"
@@ -289,7 +289,7 @@ class Gen:
         lines.append(" Catch")
         lines.append("  s = \"E \"")
         lines.append(" End Try")
-        lines.append(" T%d = s & a & \" \" & b & \" \" & c & \" \" & d & \" \" & %s & \" \" & arr(1) & \" \" & arr(2) & \" \" & arr(3) & \" \" & arr(4) & \" \" & m2(1, 0) & \" \" & m2(2, 1) & \" \" & m2(3, 2) & \" \" & Acc.x & \" \" & Acc.y & \"|\" & w1 & \"|\" & w2 & \"|\" & gs & \"|\" & sa(1) & \"|\" & sa(2) & \"|\" & sa(3) & \"|\" & f & \" \" & dd(0) & \" \" & dd(1) & \" \" & dd(2)" %
+        lines.append(" T%d = s & a & \" \" & b & \" \" & c & \" \" & d & \" \" & %s & \" \" & arr(1) & \" \" & arr(2) & \" \" & arr(3) & \" \" & arr(4) & \" \" & m2(1, 0) & \" \" & m2(2, 1) & \" \" & m2(3, 2) & \" \" & Acc.x & \" \" & Acc.y & \"|\" & w1 & \"|\" & w2 & \"|\" & gs & \"|\" & sa(1) & \"|\" & sa(2) & \"|\" & sa(3) & \"|\" & f & \" \" & cy & \" \" & dd(0) & \" \" & dd(1) & \" \" & dd(2)" %
                      (idx, " & \" \" & ".join(members) if members else "\"\""))
         lines.append("End Function")
         return lines
