@@ -80,12 +80,16 @@ files_driver='Orvanel Files (*.ovd,*.ovx;*.ovz)'
 mkdir -p "$ODBCSYSINI"
 # The scripted test driver: a native shared object of the host (the driver manager loads
 # drivers as such), rebuilt when its source is newer. Hosts without a C compiler or
-# unixODBC's headers (the 32-bit lane's chroot) go without it; its tests then skip.
+# unixODBC's headers (the 32-bit lane's chroot) go without it; its tests then skip. So
+# does the 32-bit build: the host's compiler makes x86_64 objects, which the i386 driver
+# manager cannot load (a stale one is removed, or its tests would fail to connect).
 fake_dir=$OV_ROOT/dbsql/tests/fakedriver
 fake_so=$ODBCSYSINI/libovfakeodbc.so
 fake_newer=
 for f in "$fake_dir"/*.c "$fake_dir"/*.h; do [ "$f" -nt "$fake_so" ] && fake_newer=1; done
-if [ "${OV_LANE32:-0}" != 1 ] && command -v cc >/dev/null && [ -f /usr/include/sql.h ] &&
+if [ "$OV_ARCH" = i686 ] && [ "${OV_LANE32:-0}" != 1 ]; then
+  rm -f "$fake_so"
+elif [ "${OV_LANE32:-0}" != 1 ] && command -v cc >/dev/null && [ -f /usr/include/sql.h ] &&
    { [ ! -f "$fake_so" ] || [ -n "$fake_newer" ]; }; then
   cc -shared -fPIC -O1 -Wall -o "$fake_so.tmp" "$fake_dir"/*.c -lodbcinst && mv "$fake_so.tmp" "$fake_so"
 fi

@@ -4,11 +4,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bash "$here/install-deps.sh"
+# The suite runs on the x86_64 build of the same sources, on every host; the 32-bit
+# product is built too, so that it cannot rot, and scripts/lane32.sh runs its tests
+# labelled lane32. OV_ARCH=i686 runs the suite on the 32-bit build instead, where the
+# host runs 32-bit programs.
+export OV_ARCH=${OV_ARCH:-x86_64}
 source "$here/wine-env.sh"
 if [ "$OV_ARCH" != i686 ]; then
-  # This host cannot run 32-bit programs: the tests run on an $OV_ARCH build of the
-  # same sources, and the 32-bit product is still built so that it cannot rot.
-  echo "test: this host runs no 32-bit programs; testing an $OV_ARCH build"
+  echo "test: testing an $OV_ARCH build; the 32-bit product is built beside it"
   OV_ARCH=i686 OV_BUILD_DIR= bash "$here/build.sh"
 fi
 bash "$here/build.sh"
