@@ -261,7 +261,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_MATHD] = &&l_OP_MATHD, [OP_SMOVE] = &&l_OP_SMOVE, [OP_POWD] = &&l_OP_POWD,
             [OP_SMOVEC] = &&l_OP_SMOVEC, [OP_SFREE] = &&l_OP_SFREE, [OP_EACHHEAD] = &&l_OP_EACHHEAD,
             [OP_EACH] = &&l_OP_EACH, [OP_FORTESTD] = &&l_OP_FORTESTD, [OP_FORNEXTD] = &&l_OP_FORNEXTD,
-            [OP_BOUND] = &&l_OP_BOUND, [OP_SEL] = &&l_OP_SEL, [OP_INLINE] = &&l_OP_INLINE
+            [OP_BOUND] = &&l_OP_BOUND, [OP_SEL] = &&l_OP_SEL, [OP_INLINE] = &&l_OP_INLINE,
+            [OP_LDST] = &&l_OP_LDST, [OP_STST] = &&l_OP_STST
         };
         // clang-format on
         static_assert(sizeof kOps / sizeof *kOps == OP_LASTOP + 1, "an operation without its code");
@@ -1048,6 +1049,15 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       l_OP_INLINE:
         if (!InlineHolds(*fp, p)) goto fail;
         p += 2;  // (its data)
+        OV_NEXT();
+      l_OP_LDST : {
+        const ValueCell* c = static_cast<const ValueCell*>(p->k.p);
+        if (c->type != p->b) goto fail;
+        CellToReg(*c, p->b, RD);
+        OV_NEXT();
+      }
+      l_OP_STST:
+        RegToCell(RA, p->b, *static_cast<ValueCell*>(p->k.p));
         OV_NEXT();
       l_OP_RET:
         if (kCalls && pureAt) {

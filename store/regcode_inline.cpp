@@ -130,11 +130,10 @@ bool MemberName(ExprNode* e) {
          (m->object()->type() == EXPR_ME || m->object()->type() == EXPR_SID);
 }
 
-// A slot of the callee that a body of numbers may name: a number (not a Static, which
-// outlives the call).
+// A slot of the callee that a body of numbers may name: a number (a Static too, read from
+// its cell before the body and written to it after).
 bool NumberSlot(const ProcCode& code, int slot) {
-  return slot >= 0 && slot < code.slotCount() && slot < kMaxBodySlots && IsRegType(code.slot(slot).type) &&
-         code.slot(slot).statik < 0;
+  return slot >= 0 && slot < code.slotCount() && slot < kMaxBodySlots && IsRegType(code.slot(slot).type);
 }
 
 // Whether e holds only literals, constants, number slots of the callee and names of data
@@ -664,19 +663,40 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
     scope->regs[(size_t)i] = (signed char)r;
   }
   // The locals: a register each, 0 where the body reads one before it writes it (a
-  // Function's result too, 0 when the body never assigns it).
+  // Function's result too, 0 when the body never assigns it). A Static's register is read
+  // from its cell, and written back to it after the body (statics).
   if (result) {
     const int s = code.resultSlot();
     slots.zero[s] = slots.zero[s] || !slots.assigned[s];
     slots.named[s] = true;
   }
+  std::vector<int> statics;
   for (int s = n; s < (int)scope->regs.size(); ++s) {
     if (!slots.named[s]) continue;
     const int d = newReg();
     if (d < 0) return fail();
     scope->regs[(size_t)s] = (signed char)d;
-    if (slots.zero[s]) emit(OP_K, d, 0, 0);
+    const SlotInfo& info = code.slot(s);
+    if (info.statik < 0) {
+      if (slots.zero[s]) emit(OP_K, d, 0, 0);
+      continue;
+    }
+    // (The caller's own Statics may be held in its registers; and a Function's write is
+    // where its call is, which its caller must allow: see allowStaticWrites.)
+    if (fn->procCode() == frame_.code || (result && slots.assigned[s] && !staticWrites_)) return fail();
+    RegCode::Instr in = MakeInstr(OP_LDST, d, 0, info.type, 0);
+    in.k.p = fn->procCode()->staticCell(info.statik);
+    code_.code_.push_back(in);
+    if (slots.assigned[s]) statics.push_back(s);
   }
+  // The Statics the body wrote, after everything else (an OP_STST never fails).
+  const auto storeStatics = [&] {
+    for (int s : statics) {
+      RegCode::Instr in = MakeInstr(OP_STST, 0, scope->regs[(size_t)s], code.slot(s).type, 0);
+      in.k.p = fn->procCode()->staticCell(code.slot(s).statik);
+      code_.code_.push_back(in);
+    }
+  };
   // The members: each read once into a register (of its own when the body writes it: it is
   // written back after the body). Nothing before the body can change them (no calls).
   struct Member {
@@ -729,6 +749,7 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
     for (const Copy& c : copies)
       if (c.done && h.reg == c.reg) h.reg = c.home;
   if (result) {
+    storeStatics();
     *result = scope->regs[(size_t)code.resultSlot()];
     return true;
   }
@@ -747,6 +768,7 @@ bool RegCompiler::inlineNumbers(InterProcField* fn, Cid* c, int target, InterObj
     code_.members_.push_back(h.m);
     emit(OP_STM, 0, h.reg, h.m.type, (int32_t)code_.members_.size() - 1);
   }
+  storeStatics();                              // (after the member's store, which may fail)
   if (!held.empty()) code_.code_[from].w = 1;  // (the guard's: the object called is the caller's)
   return true;
 }

@@ -83,6 +83,35 @@ class LoopCompiler {
     return IsRegType(t) ? t : 0;
   }
 
+  // A unit made by make (emitting from the code's end) first with the Functions compiled in
+  // place allowed to write their Statics. Kept when nothing after the first such write can
+  // fail: a failure runs the unit as a tree, which would make the call again. Else the unit
+  // is made again without.
+  template <class Make>
+  bool writingStatics(Make make) {
+    const size_t from = code_.code_.size(), members = code_.members_.size();
+    rc_.allowStaticWrites(true);
+    const bool made = make();
+    rc_.allowStaticWrites(false);
+    if (made && settledAfterStatics(from)) return true;
+    code_.code_.resize(from);
+    code_.members_.resize(members);
+    return make();
+  }
+  bool settledAfterStatics(size_t from) const {
+    const std::vector<RegCode::Instr>& code = code_.code_;
+    size_t i = from;
+    while (i < code.size() && code[i].op != OP_STST) ++i;
+    for (; i < code.size(); ++i) {
+      const unsigned char op = code[i].op;
+      if (!(op == OP_STST || op == OP_MOV || op == OP_K || op == OP_CVD || (op >= OP_EQL && op <= OP_NOT) ||
+            op == OP_SEL || op == OP_JMP || (op >= OP_JF && op <= OP_JTD) ||
+            (op >= OP_JEQL && op <= OP_JLEL)))
+        return false;
+    }
+    return true;
+  }
+
   // An expression into a register (fresh: temporaries from the current base, else after
   // those in use); false: not typed (nothing emitted).
   bool value(ExprNode* e, int& reg, unsigned char& type, bool fresh = true) {
@@ -108,7 +137,7 @@ class LoopCompiler {
     const std::type_info& t = typeid(*n);
     bool done = false;
     if (t == typeid(Assignment)) {
-      done = assign(static_cast<Assignment*>(n));
+      done = writingStatics([&] { return assign(static_cast<Assignment*>(n)); });
       if (!done) {  // a String local's (regcode_string.cpp)
         code_.code_.resize(from);
         code_.members_.resize(members);
@@ -316,7 +345,7 @@ class LoopCompiler {
       code_.code_.resize(from);
       code_.members_.resize(members);
     }
-    if (jumpOn(e, jump, jumpWhen))
+    if (writingStatics([&] { return jumpOn(e, jump, jumpWhen); }))
       ++typed_;
     else
       emit(OP_FAIL);  // the tree decides every time

@@ -152,7 +152,12 @@ enum RegOp : unsigned char {
   // OP_CSITE whose k is the object the call was last checked on.
   OP_INLINE,  // the call would still call the Function compiled here (k, checked for the
               // signature generation slot; w: on the caller's own object), else fails
-  OP_LASTOP = OP_INLINE
+  // A Static of a body of numbers compiled in place: its persistent cell (k.p), which the
+  // guard's link stamp keeps the callee's.
+  OP_LDST,  // d := the Static's cell, of type b (holding another type: fails)
+  OP_STST,  // the Static's cell := a, of type b (never fails: an OP_LDST of the body checked
+            // the cell's type, and nothing between could change it)
+  OP_LASTOP = OP_STST
 };
 
 // Which operand registers an instruction reads (the For instructions read their end and
@@ -188,6 +193,7 @@ inline bool ReadsA(unsigned char op) {
     case OP_SFREE:
     case OP_BOUND:
     case OP_INLINE:
+    case OP_LDST:
       return false;
     default:
       return true;
@@ -202,7 +208,8 @@ inline bool ReadsB(unsigned char op) {
 inline bool WritesD(unsigned char op) {
   return (op >= OP_LDS && op <= OP_LASTUNARY) || op == OP_MOV || op == OP_MOVS ||
          (op >= OP_LDAS && op <= OP_LDAD) || op == OP_MULADDD || op == OP_LDF || op == OP_RNDF ||
-         op == OP_LDAF || (op >= OP_ADDF && op <= OP_DIVF) || op == OP_MATHD || op == OP_POWD || op == OP_SEL;
+         op == OP_LDAF || (op >= OP_ADDF && op <= OP_DIVF) || op == OP_MATHD || op == OP_POWD ||
+         op == OP_SEL || op == OP_LDST;
 }
 // An instruction that reads a third register, in slot.
 inline bool ReadsSlotReg(unsigned char op) { return op == OP_MULADDD || op == OP_SEL; }
@@ -469,6 +476,9 @@ class RegCompiler {
   }
   // Members stay in their cells (read and written by OP_LDM and OP_STM).
   void leaveMembers() { holdMembers_ = false; }
+  // Whether a Function compiled in place may write its Statics (the caller then checks that
+  // nothing after those writes can fail: the tree would make the call again).
+  void allowStaticWrites(bool on) { staticWrites_ = on; }
   // Expressions of loop code take their registers from base on.
   void setRegBase(int base) { next_ = base; }
   StackFrame& frame() { return frame_; }
@@ -1140,6 +1150,7 @@ class RegCompiler {
   // the scopes of those calls so far.
   const InlineScope* scope_ = nullptr;
   std::deque<InlineScope> scopes_;
+  bool staticWrites_ = false;
 
   std::vector<int> heldReg_;  // per slot: its register, -1 not yet, -2 never
   // The held locals read so far, with the number of units made when they were read (a
