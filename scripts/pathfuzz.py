@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # A random Basic program for comparing typed code with trees (scripts/pathfuzz.sh): groups
 # of small Subs and Functions (by-reference and value parameters of three types, Statics,
-# members, Exit, recursion on a counter, Strings, Currency and arrays among them) called from a
+# members, Exit, recursion on a counter, Strings, Currency and arrays among them, and small
+# ones keeping a Static whose calls are compiled in place) called from a
 # loop of a test Function, as statements and in expressions, directly, through Me and
 # through an object variable, given locals, members, an embedded object's members,
 # elements of a one- and a two-dimensional array, whole arrays and expressions; Ifs,
@@ -232,6 +233,33 @@ class Gen:
         self.procs.append((name, isFunc, params, rtype))
         return lines
 
+    def staticProc(self, idx):
+        # A small Function or Sub keeping a Static, its body only assignments and an If (the
+        # shape compiled in place of its calls), called as the others are.
+        r = self.r
+        isFunc = r.random() < 0.6
+        name = ("C%d" if isFunc else "D%d") % idx
+        t = r.choice(["Long", "Long", "Integer", "Double", "Single"])
+        p = ("k", not isFunc, "Long")
+        lines = ["%s %s(%sk As Long)%s" % ("Function" if isFunc else "Sub", name, "" if p[1] else "ByVal ",
+                                           " As Long" if isFunc else ""),
+                 " Static c As %s" % t]
+        saved, self.svars = self.svars, []
+        vars = ["k", "c"]
+        if r.random() < 0.5:
+            lines += [" If %s Then" % self.cond(vars), "  c = %s" % self.expr(vars, t, 1), " Else",
+                      "  c = c + %s" % r.choice(["1", "2", "3"]), " End If"]
+        else:
+            lines.append(" c = %s" % self.expr(vars, t, 1))
+        if isFunc:
+            lines.append(" %s = c + %s" % (name, self.expr(vars, "Long", 2)))  # (the Static shows)
+        else:
+            lines.append(" k = c + %s" % self.expr(vars, "Long", 2))
+        lines.append("End Function" if isFunc else "End Sub")
+        self.svars = saved
+        self.procs.append((name, isFunc, [p], "Long"))
+        return lines
+
     def arrayProc(self, idx, members):
         # A Sub or Function given a whole array by reference: reads, writes and bounds.
         r = self.r
@@ -282,6 +310,15 @@ class Gen:
             a = "arr" if t == "Long" else "dd"
             call = "%s(%s, %s)" % (name, a, self.expr(vars, "Long", 2))
             body.insert(r.choice([0, len(body)]), ("   d = " + call) if isFunc else ("   " + call.replace("(", " ", 1)[:-1]))
+        for name, isFunc, _, _ in [p for p in self.procs if p[0][0] in "CD"]:
+            # A Static's Function where its write must wait for what follows (an overflow, an
+            # element), and its Sub on a held local.
+            if isFunc:
+                body.append(r.choice(["   If %s(i) > %s Then a = a + 1" % (name, self.expr(vars, "Long", 1)),
+                                      "   d = %s(i) * %s" % (name, r.choice(["1000", "100000000", "i"])),
+                                      "   a = %s(i)" % name]))
+            else:
+                body.append("   %s d" % name)
         lines += body
         if r.random() < 0.3:
             lines.append("   If %s Then Exit For" % self.cond(vars))
@@ -289,6 +326,9 @@ class Gen:
         lines.append(" Catch")
         lines.append("  s = \"E \"")
         lines.append(" End Try")
+        # (What the Statics hold after the loop: a call made twice where it ran again shows.)
+        for name, isFunc, _, _ in [p for p in self.procs if p[0][0] == "C"]:
+            lines.append(" s = s & %s(0) & \" \"" % name)
         lines.append(" T%d = s & a & \" \" & b & \" \" & c & \" \" & d & \" \" & %s & \" \" & arr(1) & \" \" & arr(2) & \" \" & arr(3) & \" \" & arr(4) & \" \" & m2(1, 0) & \" \" & m2(2, 1) & \" \" & m2(3, 2) & \" \" & Acc.x & \" \" & Acc.y & \"|\" & w1 & \"|\" & w2 & \"|\" & gs & \"|\" & sa(1) & \"|\" & sa(2) & \"|\" & sa(3) & \"|\" & f & \" \" & cy & \" \" & dd(0) & \" \" & dd(1) & \" \" & dd(2)" %
                      (idx, " & \" \" & ".join(members) if members else "\"\""))
         lines.append("End Function")
@@ -308,6 +348,8 @@ def program(seed, ntests=12):
             out += g.proc(t * 10 + k, members)
         if r.random() < 0.4:
             out += g.arrayProc(t * 10 + 9, members)
+        if r.random() < 0.5:
+            out += g.staticProc(t * 10 + 8)
         out += g.test(t, members)
         g.objvar = None
     out.append("Function Main() As Long")
