@@ -6,6 +6,7 @@
 // the fast one, and the stepping one whose statements each start with their line, the
 // poll and the statement hook, so that the debugger sees the same statements as with the
 // trees.
+#include <algorithm>
 #include <typeinfo>
 
 #include "regcode_call.h"
@@ -85,18 +86,44 @@ class LoopCompiler {
 
   // A unit made by make (emitting from the code's end) first with the Functions compiled in
   // place allowed to write their Statics. Kept when nothing after the first such write can
-  // fail: a failure runs the unit as a tree, which would make the call again. Else the unit
-  // is made again without.
+  // fail, or when the writes can wait for the unit's end: a failure runs the unit as a tree,
+  // which would make the call again. Else the unit is made again without.
   template <class Make>
   bool writingStatics(Make make) {
     const size_t from = code_.code_.size(), members = code_.members_.size();
     rc_.allowStaticWrites(true);
     const bool made = make();
     rc_.allowStaticWrites(false);
-    if (made && settledAfterStatics(from)) return true;
+    if (made && (settledAfterStatics(from) || deferStatics(from))) return true;
     code_.code_.resize(from);
     code_.members_.resize(members);
     return make();
+  }
+  // Moves the unit's Static writes from from on to its end (before its closing jump): the
+  // unit then fails, if it does, before any is made. Not when something after a write reads
+  // the Static (another call of its Function, a call that may make one) or writes the
+  // register it stores, or jumps within the unit.
+  bool deferStatics(size_t from) {
+    std::vector<RegCode::Instr>& code = code_.code_;
+    size_t end = code.size();
+    while (end > from && IsJump(code[end - 1].op)) --end;
+    std::vector<RegCode::Instr> writes;
+    for (size_t i = from; i < end; ++i) {
+      const RegCode::Instr& in = code[i];
+      if (in.op == OP_STST) {
+        writes.push_back(in);
+        continue;
+      }
+      if (writes.empty()) continue;
+      if (in.op == OP_CALL || IsJump(in.op)) return false;
+      for (const RegCode::Instr& w : writes)
+        if (in.d == w.a || (in.op == OP_LDST && in.k.p == w.k.p)) return false;
+    }
+    size_t to = from;
+    for (size_t i = from; i < end; ++i)
+      if (code[i].op != OP_STST) code[to++] = code[i];
+    std::copy(writes.begin(), writes.end(), code.begin() + (std::ptrdiff_t)to);
+    return settledAfterStatics(from);
   }
   bool settledAfterStatics(size_t from) const {
     const std::vector<RegCode::Instr>& code = code_.code_;

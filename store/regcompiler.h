@@ -259,10 +259,10 @@ inline bool ByRefArgument(const StackFrame& frame, int slot) {
   return frame.proc && slot < frame.proc->parmCount() && !frame.code->slot(slot).byValue;
 }
 // Whether code makes a call at or after from (a text read before would be read after it:
-// see InText).
+// see InText), or does what a call does: writes a Static of a Function compiled in place.
 inline bool CallsFrom(const std::vector<RegCode::Instr>& code, size_t from) {
   for (size_t i = from; i < code.size(); ++i)
-    if (code[i].op == OP_CALL) return true;
+    if (code[i].op == OP_CALL || code[i].op == OP_STST) return true;
   return false;
 }
 // A type whose registers hold Doubles (a Single's value is one).
@@ -735,8 +735,9 @@ class RegCompiler {
     }
   }
   // IIf(cond, a, b) of typed values of one type: both computed, then one chosen. The tree
-  // computes only the one chosen, so neither may call; an instruction of the other that
-  // fails (1 / x where x is 0) sends the unit to the tree, which then gives the right value.
+  // computes only the one chosen, so neither may call or write a Static (a Function's
+  // compiled in place); an instruction of the other that fails (1 / x where x is 0) sends
+  // the unit to the tree, which then gives the right value.
   bool choice(ExprNode* e, int& reg, unsigned char& type) {
     IntrIIf* f = dynamic_cast<IntrIIf*>(e);
     if (!f || f->argCount() != 3) return false;
@@ -745,8 +746,7 @@ class RegCompiler {
     unsigned char tc, tb;
     if (!expr(f->arg(0), c, tc) || !expr(f->arg(1), a, type) || !expr(f->arg(2), b, tb) || tb != type)
       return false;
-    for (size_t i = from; i < code_.code_.size(); ++i)
-      if (code_.code_[i].op == OP_CALL) return false;
+    if (CallsFrom(code_.code_, from)) return false;
     reg = newReg();
     if (reg < 0) return false;
     RegCode::Instr in = MakeInstr(OP_SEL, reg, a, b, c);

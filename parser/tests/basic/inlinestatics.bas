@@ -74,6 +74,37 @@ Function T() As String
 End Function
 ' expect: EE 15
 
+' Writes that wait for the end of the statement: a dice roll (Mod and + after the call), a
+' call of another Function between, two calls of one Function in a statement (the second
+' reads what the first wrote: the calls are made), a failure before the end after a call.
+Function NextRand() As Long
+ Static seed As Long
+ seed = (seed * 1103 + 12345) Mod 32768
+ NextRand = seed
+End Function
+Function Tick() As Long
+ Static n As Long
+ n = n + 1
+ Tick = n
+End Function
+Function T() As String
+ Dim i As Long, d As Long, s As Long, x As Long, a(1 To 3) As Long
+ For i = 1 To 600
+  d = NextRand() Mod 6 + 1
+  s = s + d
+  x = Tick() + Tick() * 2 + NextRand() Mod 2
+ Next i
+ Try
+  For i = 1 To 5
+   x = Tick() Mod 7 + a(i)
+  Next i
+ Catch
+  s = s + 1000000
+ End Try
+ T = s & " " & x & " " & Tick() & " " & NextRand()
+End Function
+' expect: 1002272 6 1205 4281
+
 ' Statics of each number type, an If in the body, and Statics only read.
 Function Mix(ByVal k As Long) As Double
  Static i As Integer, d As Double, f As Single
