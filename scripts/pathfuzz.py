@@ -316,7 +316,9 @@ class Gen:
             if isFunc:
                 body.append(r.choice(["   If %s(i) > %s Then a = a + 1" % (name, self.expr(vars, "Long", 1)),
                                       "   d = %s(i) * %s" % (name, r.choice(["1000", "100000000", "i"])),
-                                      "   a = %s(i)" % name]))
+                                      "   a = %s(i)" % name,
+                                      "   d = d + IIf(i Mod 2 = 0, %s(i), 0)" % name,
+                                      "   a = (%s(i) Mod 6) + 1" % name]))
             else:
                 body.append("   %s d" % name)
         lines += body
