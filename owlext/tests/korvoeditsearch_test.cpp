@@ -54,6 +54,13 @@ class KorvoEditSearchTest : public ::testing::Test {
   bool PumpUntilText(const std::string& text) {
     return testkit::PumpUntil([&] { return edit_->GetWindowText() == text; });
   }
+  // The boxes answered so far, for a failure's message.
+  std::string Answered() const {
+    std::string out;
+    for (const testkit::AnsweredBox& b : boxes_.Boxes())
+      out += "[" + b.caption + ": " + b.text + " -> " + std::to_string(b.answer) + "] ";
+    return out;
+  }
   // Lets posted messages arrive.
   static void Settle() {
     testkit::PumpUntil([] { return false; }, 150);
@@ -93,8 +100,8 @@ TEST_F(KorvoEditSearchTest, FindAndFindNextThroughTheDialog) {
   EXPECT_EQ(uint(CM_EDITFIND), edit_->GetSearchCommand());
 
   Command(CM_EDITFINDNEXT);
-  EXPECT_EQ("13,16", Selection());
-  ASSERT_EQ(1u, boxes_.Boxes().size());
+  EXPECT_EQ("13,16", Selection()) << Answered();
+  ASSERT_EQ(1u, boxes_.Boxes().size()) << Answered();
   // A miss says so, owned by the dialog, and leaves the selection.
   Command(CM_EDITFINDNEXT);
   EXPECT_EQ("13,16", Selection());
