@@ -19,17 +19,23 @@ bin=$(mktemp -d)
 trap 'rm -rf "$bin"' EXIT
 cp -r "$OV_BUILD_DIR/bin/." "$bin/"
 echo "pathfuzz: $count programs from seed $seed, differences kept in $out"
+# One run of program $1's Main (further arguments go to basicrun first). A tree runs the
+# loops far slower: each side gets its own minute.
+run() {
+  local f=$1
+  shift
+  timeout 60 "$OV_WINE" "$bin/basicrun.exe" "$@" "$f" Main 2>&1 | tr -d '\r' || true
+}
 one() {
   local s=$1 f="$out/p$1.bas" a b
   python3 "$here/pathfuzz.py" "$s" >"$f"
-  # (A tree runs the loops far slower: each side gets its own minute.)
-  a=$(timeout 60 "$OV_WINE" "$bin/basicrun.exe" "$f" Main 2>&1 | tr -d '\r' || true)
-  b=$(timeout 60 "$OV_WINE" "$bin/basicrun.exe" -tree "$f" Main 2>&1 | tr -d '\r' || true)
+  a=$(run "$f")
+  b=$(run "$f" -tree)
   # (A run that Wine failed to start, on a loaded machine, prints nothing: a difference is
   # looked at again before it counts.)
   if [ "$a" != "$b" ]; then
-    a=$(timeout 60 "$OV_WINE" "$bin/basicrun.exe" "$f" Main 2>&1 | tr -d '\r' || true)
-    b=$(timeout 60 "$OV_WINE" "$bin/basicrun.exe" -tree "$f" Main 2>&1 | tr -d '\r' || true)
+    a=$(run "$f")
+    b=$(run "$f" -tree)
   fi
   if [ "$a" = "$b" ]; then
     rm -f "$f"
@@ -39,7 +45,7 @@ one() {
     echo "differs: $f (diff $out/p$s.typed $out/p$s.tree)"
   fi
 }
-export -f one
+export -f run one
 export here out bin OV_WINE
 seq "$seed" $((seed + count - 1)) | xargs -P "${OV_JOBS:-$(nproc)}" -I{} bash -c 'one {}'
 echo "pathfuzz: done"

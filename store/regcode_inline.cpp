@@ -245,11 +245,6 @@ bool Predictable(unsigned char op) {
          (op >= OP_ADDF && op <= OP_MULF);
 }
 
-// An instruction that never fails (after a variable was written in place, nothing may).
-bool Quiet(unsigned char op) {
-  return op == OP_MOV || op == OP_K || op == OP_CVD || (op >= OP_EQL && op <= OP_NOT) || op == OP_SEL;
-}
-
 // Whether instruction in reads register r.
 bool ReadsReg(const RegCode::Instr& in, int r) {
   return (ReadsA(in.op) && in.a == r) || (ReadsB(in.op) && in.b == r) ||

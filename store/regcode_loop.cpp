@@ -123,7 +123,7 @@ class LoopCompiler {
     for (size_t i = from; i < end; ++i)
       if (code[i].op != OP_STST) code[to++] = code[i];
     std::copy(writes.begin(), writes.end(), code.begin() + (std::ptrdiff_t)to);
-    return settledAfterStatics(from);
+    return true;  // (only jumps follow them now)
   }
   bool settledAfterStatics(size_t from) const {
     const std::vector<RegCode::Instr>& code = code_.code_;
@@ -131,8 +131,7 @@ class LoopCompiler {
     while (i < code.size() && code[i].op != OP_STST) ++i;
     for (; i < code.size(); ++i) {
       const unsigned char op = code[i].op;
-      if (!(op == OP_STST || op == OP_MOV || op == OP_K || op == OP_CVD || (op >= OP_EQL && op <= OP_NOT) ||
-            op == OP_SEL || op == OP_JMP || (op >= OP_JF && op <= OP_JTD) ||
+      if (!(Quiet(op) || op == OP_STST || op == OP_JMP || (op >= OP_JF && op <= OP_JTD) ||
             (op >= OP_JEQL && op <= OP_JLEL)))
         return false;
     }

@@ -211,6 +211,11 @@ inline bool WritesD(unsigned char op) {
          op == OP_LDAF || (op >= OP_ADDF && op <= OP_DIVF) || op == OP_MATHD || op == OP_POWD ||
          op == OP_SEL || op == OP_LDST;
 }
+// An instruction that never fails (after a variable was written in place, or a Static,
+// nothing may).
+inline bool Quiet(unsigned char op) {
+  return op == OP_MOV || op == OP_K || op == OP_CVD || (op >= OP_EQL && op <= OP_NOT) || op == OP_SEL;
+}
 // An instruction that reads a third register, in slot.
 inline bool ReadsSlotReg(unsigned char op) { return op == OP_MULADDD || op == OP_SEL; }
 inline bool IsJump(unsigned char op) {
