@@ -1012,6 +1012,7 @@ class RegCompiler {
     if (op >= BinaryOp::EQ && op <= BinaryOp::LE && textComparison(e, reg, type)) return true;
     int a, b;
     unsigned char ta, tb;
+    const int firstTemp = next_;
     if (!expr(e->left(), a, ta)) return false;
     const size_t leftEnd = code_.code_.size();
     if (!expr(e->right(), b, tb)) return false;
@@ -1033,7 +1034,7 @@ class RegCompiler {
         if (!toDouble(a, ta) || !toDouble(b, tb)) return false;
         type = kTypeDouble;
         if (single) return type = kTypeFloat, emit((unsigned char)(OP_ADDF + k), reg, a, b);
-        if (k == 0 && fuseMulAdd(leftEnd, a, b, reg)) return true;
+        if (k == 0 && fuseMulAdd(leftEnd, firstTemp, a, b, reg)) return true;
         return emit((unsigned char)(OP_ADDD + k), reg, a, b);
       }
       case BinaryOp::DIV:
@@ -1077,8 +1078,10 @@ class RegCompiler {
 
   // reg := a + b where a (its code ending at leftEnd) or b is a Double product made just
   // for it: the product's instruction becomes one OP_MULADDD at the end (the product
-  // then never goes through a register).
-  bool fuseMulAdd(size_t leftEnd, int a, int b, int reg) {
+  // then never goes through a register). Made just for it: in a temporary of the sum's
+  // operands (from firstTemp on), not the register of a variable the product was last
+  // assigned to (an inlined body's local or a member's copy, read again later).
+  bool fuseMulAdd(size_t leftEnd, int firstTemp, int a, int b, int reg) {
 #if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
     // Floating registers wider than a Double (x87) would keep the product unrounded.
     return false;
@@ -1097,6 +1100,7 @@ class RegCompiler {
       return false;
     }
     const int product = code[j].d;
+    if (product < firstTemp) return false;
     for (size_t i = j + 1; i < code.size(); ++i) {
       const RegCode::Instr& in = code[i];
       if ((ReadsA(in.op) && in.a == product) || (ReadsB(in.op) && in.b == product) || in.d == product)

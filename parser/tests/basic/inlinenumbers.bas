@@ -543,3 +543,34 @@ Function T() As String
  T = v(1) & v(2) & v(3) & v(4) & s
 End Function
 ' expect: 3719|1,10|11,20|21,0
+
+' A product a body assigns, then a sum of it: the product stays in the variable (a data
+' member, a Static, a local of the callee) as well as in the sum.
+Dim pm As Double
+Sub ProdM(k As Long)
+ pm = (10 + pm) * (k * 3.25)
+ k = pm + 0
+End Sub
+Sub ProdS(k As Long, r As Double)
+ Static ps As Double
+ ps = (1 + ps) * (k * 0.5)
+ r = ps + 0.25
+ k = k + 1
+End Sub
+Sub ProdL(k As Long, r As Double)
+ Dim p As Double
+ p = k * 1.5
+ r = 2 + p
+ r = r + p
+End Sub
+Function T() As String
+ Dim d As Long, e As Long, f As Long, i As Long, r As Double, q As Double
+ d = 4: e = 2: f = 3
+ For i = 1 To 2
+  ProdM d
+  ProdS e, r
+  ProdL f, q
+ Next i
+ T = d & " " & pm & " " & e & " " & r & " " & q
+End Function
+' expect: 59150 59150 4 3.25 11
