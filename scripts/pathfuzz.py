@@ -2,7 +2,7 @@
 # A random Basic program for comparing typed code with trees (scripts/pathfuzz.sh): groups
 # of small Subs and Functions (by-reference and value parameters of three types, Statics,
 # members, Exit, recursion on a counter, Strings, Currency and arrays among them, and small
-# ones keeping a Static whose calls are compiled in place) called from a
+# ones keeping a Static or only computing numbers, whose calls are compiled in place) called from a
 # loop of a test Function, as statements and in expressions, directly, through Me and
 # through an object variable, given locals, members, an embedded object's members,
 # elements of a one- and a two-dimensional array, whole arrays and expressions; Ifs,
@@ -260,6 +260,40 @@ class Gen:
         self.procs.append((name, isFunc, [p], "Long"))
         return lines
 
+    def numProc(self, idx, members):
+        # A small Sub or Function of numbers only (the shape compiled in place of its calls):
+        # a few assignments and perhaps an If, over Long and Double parameters by reference
+        # and by value, a local and the members, products summed after they are stored.
+        r = self.r
+        isFunc = r.random() < 0.5
+        name = ("N%d" if isFunc else "M%d") % idx
+        params = [("k%d" % i, r.random() < 0.7, r.choice(["Long", "Double", "Long"])) for i in range(r.randint(1, 3))]
+        head = ", ".join(("" if p[1] else "ByVal ") + "%s As %s" % (p[0], p[2]) for p in params)
+        lines = ["%s %s(%s)%s" % ("Function" if isFunc else "Sub", name, head, " As Double" if isFunc else "")]
+        saved, self.svars = self.svars, []
+        vars = [p[0] for p in params] + members
+        if r.random() < 0.5:
+            lines.append(" Dim z As %s" % r.choice(["Double", "Long"]))
+            vars.append("z")
+        targets = [v for v in vars if v not in ("g1",)]
+        for _ in range(r.randint(1, 3)):
+            v = r.choice(targets)
+            if r.random() < 0.25:
+                lines += [" If %s Then" % self.cond(vars), "  %s = %s" % (v, self.expr(vars, "Double", 1)), " Else",
+                          "  %s = %s * %s + %s" % (v, r.choice(vars), self.const("Double"), r.choice(vars)), " End If"]
+            elif r.random() < 0.5:
+                lines.append(" %s = %s * %s" % (v, self.expr(vars, "Double", 2), self.expr(vars, "Double", 2)))
+                w = r.choice(targets)
+                lines.append(" %s = %s + %s" % (w, v, self.expr(vars, "Double", 2)))
+            else:
+                lines.append(" %s = %s" % (v, self.expr(vars, "Double", 1)))
+        if isFunc:
+            lines.append(" %s = %s" % (name, self.expr(vars, "Double", 1)))
+        lines.append("End Function" if isFunc else "End Sub")
+        self.svars = saved
+        self.procs.append((name, isFunc, params, "Double"))
+        return lines
+
     def arrayProc(self, idx, members):
         # A Sub or Function given a whole array by reference: reads, writes and bounds.
         r = self.r
@@ -321,6 +355,19 @@ class Gen:
                                       "   a = (%s(i) Mod 6) + 1" % name]))
             else:
                 body.append("   %s d" % name)
+        for name, isFunc, params, _ in [p for p in self.procs if p[0][0] in "MN"]:
+            # The numbers' procedures given the held locals of their parameters' types (the
+            # copies written back after a body compiled in place), or expressions.
+            args = []
+            for p in params:
+                if r.random() < 0.8:
+                    args.append(r.choice(["c"] if p[2] == "Double" else ["a", "d"]))
+                else:
+                    args.append(self.expr(vars, p[2], 2))
+            if isFunc:
+                body.append("   c = %s(%s) + %s" % (name, ", ".join(args), r.choice(["0", "c", "1.5"])))
+            else:
+                body.append("   %s %s" % (name, ", ".join(args)))
         lines += body
         if r.random() < 0.3:
             lines.append("   If %s Then Exit For" % self.cond(vars))
@@ -329,8 +376,9 @@ class Gen:
         lines.append("  s = \"E \"")
         lines.append(" End Try")
         # (What the Statics hold after the loop: a call made twice where it ran again shows.)
+        # (Caught too: an error there would end the program.)
         for name, isFunc, _, _ in [p for p in self.procs if p[0][0] == "C"]:
-            lines.append(" s = s & %s(0) & \" \"" % name)
+            lines += [" Try", "  s = s & %s(0) & \" \"" % name, " Catch", "  s = s & \"E \"", " End Try"]
         lines.append(" T%d = s & a & \" \" & b & \" \" & c & \" \" & d & \" \" & %s & \" \" & arr(1) & \" \" & arr(2) & \" \" & arr(3) & \" \" & arr(4) & \" \" & m2(1, 0) & \" \" & m2(2, 1) & \" \" & m2(3, 2) & \" \" & Acc.x & \" \" & Acc.y & \"|\" & w1 & \"|\" & w2 & \"|\" & gs & \"|\" & sa(1) & \"|\" & sa(2) & \"|\" & sa(3) & \"|\" & f & \" \" & cy & \" \" & dd(0) & \" \" & dd(1) & \" \" & dd(2)" %
                      (idx, " & \" \" & ".join(members) if members else "\"\""))
         lines.append("End Function")
@@ -352,6 +400,8 @@ def program(seed, ntests=12):
             out += g.arrayProc(t * 10 + 9, members)
         if r.random() < 0.5:
             out += g.staticProc(t * 10 + 8)
+        if r.random() < 0.5:
+            out += g.numProc(t * 10 + 7, members)
         out += g.test(t, members)
         g.objvar = None
     out.append("Function Main() As Long")
