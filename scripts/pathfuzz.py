@@ -6,7 +6,8 @@
 # loop of a test Function, as statements and in expressions, directly, through Me and
 # through an object variable, given locals, members, an embedded object's members,
 # elements of a one- and a two-dimensional array, whole arrays and expressions; Ifs,
-# Select Case, Do loops, For loops with steps and Exit For. Each
+# Select Case, the Do and While loops, For loops with steps, For Each and the Exits; IIf,
+# powers and the math functions, text comparisons. Each
 # test catches any error and then shows its locals, the members and the arrays, so that a
 # difference in what an error left behind shows too. Main prints every test's line.
 # Usage: pathfuzz.py SEED > program.bas
@@ -25,6 +26,8 @@ class Gen:
         self.arrays = []  # procedures taking an array (name, element type)
         self.svars = []   # String variables readable here
         self.slvals = []  # and assignable
+        self.inTest = False  # generating a test Function (its arrays are there)
+        self.busy = set()  # loop variables in use
 
     def sexpr(self, vars, depth=0):
         r = self.r
@@ -89,6 +92,12 @@ class Gen:
             return "%s(%s)" % (r.choice(["Abs", "Int", "Fix", "CLng", "Sgn"]), a)
         if k < 0.9:
             return "(%s %s %s)" % (a, r.choice(["/", "And", "Or", "Xor"]), b)
+        if k < 0.93:
+            return "IIf(%s, %s, %s)" % (self.cond(vars), a, b)
+        if k < 0.96:
+            return r.choice(["(%s ^ 2)" % a, "Sqr(Abs(%s))" % a, "Sin(%s)" % a, "(%s ^ 0.5)" % a])
+        if k < 0.98 and self.inTest:
+            return r.choice(["UBound(arr)", "LBound(m2, 2)", "UBound(m2, 1)", "UBound(dd)"])
         return "(%s %s %s)" % (a, r.choice(["<", ">", "=", "<>"]), b)
 
     def funcs(self):
@@ -111,6 +120,8 @@ class Gen:
         return "%s%s(%s)" % (via, name, ", ".join(args))
 
     def cond(self, vars):
+        if self.svars and self.r.random() < 0.15:
+            return "%s %s %s" % (self.r.choice(self.svars), self.r.choice(["<", ">", "=", "<>"]), self.sexpr(vars, 2))
         return "%s %s %s" % (self.r.choice(vars), self.r.choice(["<", ">", "=", "<>", "<=", ">="]),
                              self.expr(vars, "Long", 2))
 
@@ -167,6 +178,37 @@ class Gen:
                 lines.append("%s %s = %s + %s" % (indent, v, v, r.choice(["1", "2", "7"])))
                 lines += self.stmts(vars, [x for x in lvals if x != v], r.randint(0, 1), indent + " ", allowCalls)
                 lines.append("%sLoop" % indent)
+            elif k < 0.955 and lvals and indent.count(" ") < 5:
+                # The other loops: Loop Until, While/Wend, Exit Do, and For Each over the
+                # test's Long array.
+                v = r.choice(lvals)
+                kind = r.choice(["until", "wend", "exit", "each"] if self.inTest and "fe" not in self.busy else ["until", "wend", "exit"])
+                inner = [x for x in lvals if x != v]
+                if kind == "until":
+                    lines.append("%sDo" % indent)
+                    lines.append("%s %s = %s + %s" % (indent, v, v, r.choice(["1", "3"])))
+                    lines += self.stmts(vars, inner, r.randint(0, 1), indent + " ", allowCalls)
+                    lines.append("%sLoop Until %s >= %s Or %s < -200" % (indent, v, self.const("Long"), v))
+                elif kind == "wend":
+                    lines.append("%sWhile %s < %s And %s > -200" % (indent, v, self.const("Long"), v))
+                    lines.append("%s %s = %s + 2" % (indent, v, v))
+                    lines += self.stmts(vars, inner, r.randint(0, 1), indent + " ", allowCalls)
+                    lines.append("%sWend" % indent)
+                elif kind == "exit":
+                    lines.append("%sDo While %s < 500" % (indent, v))
+                    lines.append("%s %s = %s + %s" % (indent, v, v, r.choice(["1", "5"])))
+                    lines.append("%s If %s Then Exit Do" % (indent, self.cond(vars)))
+                    lines += self.stmts(vars, inner, r.randint(0, 1), indent + " ", allowCalls)
+                    lines.append("%s If %s < -200 Then Exit Do" % (indent, v))
+                    lines.append("%sLoop" % indent)
+                else:
+                    self.busy.add("fe")
+                    lines.append("%sFor Each fe In arr" % indent)
+                    lines += self.stmts(vars + ["fe"], lvals, r.randint(1, 2), indent + " ", allowCalls)
+                    if r.random() < 0.3:
+                        lines.append("%s If fe > %s Then Exit For" % (indent, self.const("Long")))
+                    lines.append("%sNext fe" % indent)
+                    self.busy.discard("fe")
             elif k < 0.97 and lvals and indent.count(" ") < 5 and self.counters:
                 v = self.counters.pop()
                 # (Bounds kept small: nested loops of thousands would only time out on both sides.)
@@ -321,7 +363,7 @@ class Gen:
         locs = ["a", "b", "c", "d"]
         lines.append(" Dim a As Long, b As Integer, c As Double, d As Long, i As Long, s As String, o As Object")
         self.objvar = "o"
-        lines.append(" Dim arr(1 To 4) As Long, m2(1 To 3, 0 To 2) As Double, j As Long, dd(0 To 2) As Double")
+        lines.append(" Dim arr(1 To 4) As Long, m2(1 To 3, 0 To 2) As Double, j As Long, dd(0 To 2) As Double, fe As Long")
         lines.append(" For i = 1 To 3: For j = 0 To 2: m2(i, j) = i * 10 + j: Next j: Next i")
         lines.insert(len(lines) - 1, " Dim w1 As String, w2 As String, sa(1 To 3) As String, k As Long, f As Single, cy As Currency")
         lines.append(" Set o = Me")
@@ -339,7 +381,9 @@ class Gen:
         elems = ["arr(%d)" % r.randint(1, 4), "arr((i Mod 4) + 1)", "m2((i Mod 3) + 1, %d)" % r.randint(0, 2), "m2(%d, i Mod 4)" % r.randint(1, 3)]
         vars = locs + ["i", "f", "cy", "dd(1)"] + members + elems + ["Me.g0", "o.g1", "Acc.x", "Acc.y"]
         lvals = locs + ["f", "cy", "dd(1)"] + members + elems + ["Me.g0", "o.g1", "Acc.x", "Acc.y"]
+        self.inTest = True
         body = self.stmts(vars, lvals, r.randint(2, 6), "   ")
+        self.inTest = False
         for name, isFunc, t in self.arrays:
             a = "arr" if t == "Long" else "dd"
             call = "%s(%s, %s)" % (name, a, self.expr(vars, "Long", 2))
