@@ -10,7 +10,7 @@
 # powers and the math functions, text comparisons. Each
 # test catches any error and then shows its locals, the members and the arrays, so that a
 # difference in what an error left behind shows too. Main prints every test's line.
-# Usage: pathfuzz.py SEED > program.bas
+# Usage: pathfuzz.py SEED [--case] > program.bas
 import random
 import sys
 
@@ -27,6 +27,7 @@ class Gen:
         self.svars = []   # String variables readable here
         self.slvals = []  # and assignable
         self.inTest = False  # generating a test Function (its arrays are there)
+        self.case = False  # a case for allocfuzz.sh
         self.busy = set()  # loop variables in use
 
     def sexpr(self, vars, depth=0):
@@ -357,6 +358,13 @@ class Gen:
         self.arrays.append((name, isFunc, t))
         return lines
 
+    def catch(self):
+        # A test run with allocations failing (allocfuzz.sh) lets that error go on: only
+        # the program's own errors are caught.
+        if self.case:
+            return [" Catch OutOfMemory", "  Throw OutOfMemory", " Catch"]
+        return [" Catch"]
+
     def test(self, idx, members):
         r = self.r
         lines = ["Function T%d() As String" % idx]
@@ -411,26 +419,29 @@ class Gen:
             if isFunc:
                 body.append("   c = %s(%s) + %s" % (name, ", ".join(args), r.choice(["0", "c", "1.5"])))
             else:
+                if args[0].startswith("("):
+                    args[0] = "0 + " + args[0]  # (else the parentheses take the first argument alone)
                 body.append("   %s %s" % (name, ", ".join(args)))
         lines += body
         if r.random() < 0.3:
             lines.append("   If %s Then Exit For" % self.cond(vars))
         lines.append("  Next i")
-        lines.append(" Catch")
+        lines += self.catch()
         lines.append("  s = \"E \"")
         lines.append(" End Try")
         # (What the Statics hold after the loop: a call made twice where it ran again shows.)
         # (Caught too: an error there would end the program.)
         for name, isFunc, _, _ in [p for p in self.procs if p[0][0] == "C"]:
-            lines += [" Try", "  s = s & %s(0) & \" \"" % name, " Catch", "  s = s & \"E \"", " End Try"]
+            lines += [" Try", "  s = s & %s(0) & \" \"" % name] + self.catch() + ["  s = s & \"E \"", " End Try"]
         lines.append(" T%d = s & a & \" \" & b & \" \" & c & \" \" & d & \" \" & %s & \" \" & arr(1) & \" \" & arr(2) & \" \" & arr(3) & \" \" & arr(4) & \" \" & m2(1, 0) & \" \" & m2(2, 1) & \" \" & m2(3, 2) & \" \" & Acc.x & \" \" & Acc.y & \"|\" & w1 & \"|\" & w2 & \"|\" & gs & \"|\" & sa(1) & \"|\" & sa(2) & \"|\" & sa(3) & \"|\" & f & \" \" & cy & \" \" & dd(0) & \" \" & dd(1) & \" \" & dd(2)" %
                      (idx, " & \" \" & ".join(members) if members else "\"\""))
         lines.append("End Function")
         return lines
 
-def program(seed, ntests=12):
+def program(seed, ntests=12, case=False):
     r = random.Random(seed)
     g = Gen(r)
+    g.case = case
     out = []
     members = ["g0", "g1"]
     out.append("Dim g0 As Long, g1 As Long, gs As String")
@@ -455,4 +466,9 @@ def program(seed, ntests=12):
     return "\n".join(out) + "\n"
 
 if __name__ == "__main__":
-    sys.stdout.write(program(int(sys.argv[1])))
+    if len(sys.argv) > 2 and sys.argv[2] == "--case":
+        # One test as a case of basicrun -check (T0; its expectation added by the caller).
+        text = program(int(sys.argv[1]), ntests=1, case=True)
+        sys.stdout.write(text[:text.index("Function Main()")])
+    else:
+        sys.stdout.write(program(int(sys.argv[1])))
