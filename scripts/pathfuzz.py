@@ -27,7 +27,7 @@ class Gen:
         self.svars = []   # String variables readable here
         self.slvals = []  # and assignable
         self.inTest = False  # generating a test Function (its arrays are there)
-        self.case = False  # a case for allocfuzz.sh
+        self.case = False  # a case for pathfuzz.sh --alloc
         self.busy = set()  # loop variables in use
 
     def sexpr(self, vars, depth=0):
@@ -359,7 +359,7 @@ class Gen:
         return lines
 
     def catch(self):
-        # A test run with allocations failing (allocfuzz.sh) lets that error go on: only
+        # A test run with allocations failing (pathfuzz.sh --alloc) lets that error go on: only
         # the program's own errors are caught.
         if self.case:
             return [" Catch OutOfMemory", "  Throw OutOfMemory", " Catch"]
