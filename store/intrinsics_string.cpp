@@ -180,12 +180,15 @@ void LoadSlice(Text& t, StackFrame& frame, IntrString* f, bool inPlace) {
       return;
     }
     default: {  // Mid(s, start[, n])
-      int32_t start = ArgLong(frame, f, 1);
+      // Every argument is evaluated before any is checked (a call in the count is made
+      // even when start is wrong), as everywhere else and as typed code does.
+      const int32_t start = ArgLong(frame, f, 1);
+      const bool counted = f->arg(2) != nullptr;
+      const int32_t k = counted ? ArgLong(frame, f, 2) : 0;
       if (start < 1) throw StoreException(kMsgInvalidArgument, "start");
       size_t b = (size_t)start - 1 < t.n ? (size_t)start - 1 : t.n;
       size_t m = t.n - b;
-      if (f->arg(2)) {
-        int32_t k = ArgLong(frame, f, 2);
+      if (counted) {
         if (k < 0) throw StoreException(kMsgInvalidArgument, "Mid");
         if ((size_t)k < m) m = (size_t)k;
       }

@@ -501,3 +501,32 @@ Function T() As String
  T = all & keep & cur & a(1) & a(2) & a(3) & a(4)
 End Function
 ' expect: '<5>''<59200>'<56277><59200><40><37><38><39>
+
+' Mid$ with a wrong start and a call in its count: the call is made before the error (every
+' argument is evaluated first), given to a Sub from a loop and in a statement of its own.
+Function Tick(ByVal k As Long) As Long
+ Static n As Long
+ n = n + k
+ Tick = n
+End Function
+Sub Take(a As String, ByVal b As String, c As Double)
+ c = c + Len(b)
+End Sub
+Function T() As String
+ Dim w As String, s As String, i As Long, z As Long, e As Long, d As Double
+ w = "hello"
+ Try
+  For i = 1 To 3
+   Take w, Mid$(w, z, Tick(i)), d
+  Next i
+ Catch
+  e = e + 1
+ End Try
+ Try
+  s = Mid$(w, z, Tick(10))
+ Catch
+  e = e + 1
+ End Try
+ T = e & " " & Tick(0) & " " & d & "|" & s
+End Function
+' expect: 2 11 0|
