@@ -28,7 +28,7 @@ class Gen:
         self.slvals = []  # and assignable
         self.inTest = False  # generating a test Function (its arrays are there)
         self.case = False  # a case for pathfuzz.sh --alloc
-        self.busy = set()  # loop variables in use
+        self.inEach = False  # inside a For Each (its variable taken)
 
     def sexpr(self, vars, depth=0):
         r = self.r
@@ -120,6 +120,13 @@ class Gen:
         via = self.r.choice(["", "", "Me.", self.objvar + "."]) if self.objvar else ""
         return "%s%s(%s)" % (via, name, ", ".join(args))
 
+    @staticmethod
+    def statementArgs(args):
+        # A call statement's arguments: a first one in parentheses would be taken alone.
+        if args and args[0].startswith("("):
+            args = ["0 + " + args[0]] + args[1:]
+        return args
+
     def cond(self, vars):
         if self.svars and self.r.random() < 0.15:
             return "%s %s %s" % (self.r.choice(self.svars), self.r.choice(["<", ">", "=", "<>"]), self.sexpr(vars, 2))
@@ -158,8 +165,7 @@ class Gen:
                 elif isFunc and rt != "String" and lvals and r.random() < 0.6:
                     lines.append("%s%s = %s(%s)" % (indent, r.choice(lvals), name, ", ".join(args)))
                 else:
-                    if args and args[0].startswith("("):
-                        args[0] = "0 + " + args[0]
+                    args = self.statementArgs(args)
                     via = r.choice(["", "", "Me.", self.objvar + "."]) if self.objvar else r.choice(["", "", "Me."])
                     lines.append("%s%s%s %s" % (indent, via, name, ", ".join(args)))
             elif k < 0.9 and lvals and indent.count(" ") < 5:
@@ -183,7 +189,7 @@ class Gen:
                 # The other loops: Loop Until, While/Wend, Exit Do, and For Each over the
                 # test's Long array.
                 v = r.choice(lvals)
-                kind = r.choice(["until", "wend", "exit", "each"] if self.inTest and "fe" not in self.busy else ["until", "wend", "exit"])
+                kind = r.choice(["until", "wend", "exit", "each"] if self.inTest and not self.inEach else ["until", "wend", "exit"])
                 inner = [x for x in lvals if x != v]
                 if kind == "until":
                     lines.append("%sDo" % indent)
@@ -203,13 +209,13 @@ class Gen:
                     lines.append("%s If %s < -200 Then Exit Do" % (indent, v))
                     lines.append("%sLoop" % indent)
                 else:
-                    self.busy.add("fe")
+                    self.inEach = True
                     lines.append("%sFor Each fe In arr" % indent)
                     lines += self.stmts(vars + ["fe"], lvals, r.randint(1, 2), indent + " ", allowCalls)
                     if r.random() < 0.3:
                         lines.append("%s If fe > %s Then Exit For" % (indent, self.const("Long")))
                     lines.append("%sNext fe" % indent)
-                    self.busy.discard("fe")
+                    self.inEach = False
             elif k < 0.97 and lvals and indent.count(" ") < 5 and self.counters:
                 v = self.counters.pop()
                 # (Bounds kept small: nested loops of thousands would only time out on both sides.)
@@ -419,9 +425,7 @@ class Gen:
             if isFunc:
                 body.append("   c = %s(%s) + %s" % (name, ", ".join(args), r.choice(["0", "c", "1.5"])))
             else:
-                if args[0].startswith("("):
-                    args[0] = "0 + " + args[0]  # (else the parentheses take the first argument alone)
-                body.append("   %s %s" % (name, ", ".join(args)))
+                body.append("   %s %s" % (name, ", ".join(self.statementArgs(args))))
         lines += body
         if r.random() < 0.3:
             lines.append("   If %s Then Exit For" % self.cond(vars))
