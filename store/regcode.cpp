@@ -18,37 +18,6 @@
 
 namespace {
 
-RegCode g_none;
-
-}  // namespace
-
-bool g_typedCode = true;
-
-RegCode* RegCode::none() { return &g_none; }
-
-RegCode::~RegCode() {
-  reset(plain_);
-  reset(unref_);
-}
-
-void RegCode::reset(RegCode*& code) {
-  if (code && code != &g_none) delete code;
-  code = nullptr;
-}
-
-void RegCode::toCell(const Reg& r, ValueCell& out) const {
-  if (type_ == kTypeDouble)
-    out.setDouble(r.d);
-  else if (type_ == kTypeFloat)
-    out.setFloat((float)r.d);
-  else if (type_ == kTypeShort)
-    out.setShort((int16_t)r.l);
-  else
-    out.setLong(r.l);
-}
-
-namespace {
-
 inline bool FitsShort(int32_t v) { return v >= -32768 && v <= 32767; }
 
 enum { kRaiseOverflow, kRaiseMismatch, kRaiseFPOverflow };
@@ -173,6 +142,26 @@ int RegCode::run(StackFrame& frame, Reg* out) {
   // On to the next instruction: each operation's code dispatches by itself, so that the jump
   // is predicted from where it is made.
 #define OV_NEXT() goto* kOps[(++p)->op]
+  // Into the callee of a call run in this loop (call, from RegCallEnter): its code runs here
+  // from its start, as a frame made from the template runs it (the fast form, no held
+  // members, no cells until its frame is made unless it has text slots).
+#define OV_ENTER_CALLEE(call)                                     \
+  do {                                                            \
+    (call)->prev = act;                                           \
+    (call)->p = p;                                                \
+    (call)->base = base;                                          \
+    (call)->mode = mode;                                          \
+    (call)->members = members;                                    \
+    act = (call);                                                 \
+    self = (call)->callee;                                        \
+    fp = &(call)->frame();                                        \
+    vars = (call)->made || self->textSlots_ ? fp->vars : nullptr; \
+    r = (call)->regs;                                             \
+    mode = 0;                                                     \
+    members = 0;                                                  \
+    base = self->code_.data();                                    \
+    p = base - 1;                                                 \
+  } while (0)
   // Back in the code that made the call run in this loop (call), at its OP_CALL.
 #define OV_RESUME_CALLER(call) \
   do {                         \
@@ -840,6 +829,17 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         // in registers unless the frames are looked at during the call (HeldRegs). A
         // call that cannot be made directly leaves the registers as they were and the
         // unit runs as a tree.
+        if (kCalls && p->w == CALL_QUICK && self->staticHeld_.empty() &&
+            !(members && !self->heldMembers_.empty())) {
+          // The usual call (a recursive Function, a helper given locals and values): bound
+          // as compiled to lean code that needs only registers, entered with no more work.
+          if (InLoopCall* call = RegCallEnterQuick(*self, *fp, p, r)) {
+            marked = nullptr;
+            fp->line = p[1].slot;  // the unit's line, kept in the call's site
+            OV_ENTER_CALLEE(call);
+            OV_NEXT();
+          }
+        }
         if (p->w & CALL_DETACHED) goto fail;  // it would read a held member's register
         if (kCalls && act && !act->made && CallReadsCells(p)) {
           RegCallMake(*act);  // a lean callee reads its cells for the call: it needs its frame
@@ -915,22 +915,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           // Its held Statics start from their cells (the image has them empty), after the
           // caller wrote its own back: a recursive call shares them.
           if (call->callee->statics_) call->callee->loadStatics(call->regs);
-          // The callee's code runs here, from its start (as a frame made from the
-          // template runs it: the fast form, no held members).
-          call->prev = act;
-          call->p = p;
-          call->base = base;
-          call->mode = mode;
-          call->members = members;
-          act = call;
-          self = call->callee;
-          fp = &call->frame();
-          vars = call->made || self->textSlots_ ? fp->vars : nullptr;
-          r = call->regs;
-          mode = 0;
-          members = 0;
-          base = self->code_.data();  // (a callee run here holds no members)
-          p = base - 1;
+          OV_ENTER_CALLEE(call);
           OV_NEXT();
         }
         // (Elements written back after the call take the callee's parameters in this loop.)

@@ -211,6 +211,10 @@ class RegCode {
   // the text, the result an empty String. The code writes no other text cell (textsOnly).
   uint32_t textSlots_ = 0;
   int textResult_ = -1;  // the result's slot among them (-1: none)
+  // Lean with nothing but registers to give: no text slots, no Statics, its result (if any)
+  // held, and neither pure nor storing last (those run without a record). A quick call site
+  // (CALL_QUICK) enters it with RegCallEnterQuick.
+  bool quickCallee_ = false;
   // Whether a call whose result is of type t (0: none) may take the result this code
   // leaves: in its held result's register, or as its String result's count.
   bool gives(unsigned char t) const { return textResult_ >= 0 ? t == kTypeString : resultType_ == t; }

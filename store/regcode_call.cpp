@@ -326,6 +326,13 @@ bool RegCompiler::call(Cid* c, int& reg, unsigned char& type, bool statement, in
   site.w = (unsigned char)((needsPure ? 1 : 0) | (target + 1) << 1);
   site.d = readAliases | copies;
   SetInstrPtr(site, c);
+  bool quick = !outs && !inCells && !needsPure && target < 0;
+  for (int i = 0; i < n; ++i) {
+    const unsigned char pt = (unsigned char)args[i].k.l;
+    quick = quick && pt != kTypeString && args[i].d != CARG_TEXT &&
+            !(pt == kTypeDouble && !IsFloating(args[i].b));
+  }
+  if (quick) code[code.size() - 1].w |= CALL_QUICK;
   code.push_back(site);
   for (int i = 0; i < n; ++i) code.push_back(args[i]);
   // The elements' copies written back, in the order of the arguments (as the tree does).

@@ -65,7 +65,10 @@ enum CallArgMode : unsigned char {
 enum : unsigned char { CARG_OUT = 2, CARG_COPY = 4 };
 // The w of an OP_CALL: in the detached twin, a call that reads a held member's register
 // (it fails); a call given elements the code writes back after it (CARG_OUT).
-enum : unsigned char { CALL_DETACHED = 1, CALL_WRITES_BACK = 2 };
+// A quick call: made on the current object, every argument a value in a register of its
+// parameter's type (a local passed by reference is one the caller holds), nothing read from
+// cells before it or written back after it (RegCallEnterQuick).
+enum : unsigned char { CALL_DETACHED = 1, CALL_WRITES_BACK = 2, CALL_QUICK = 4 };
 
 enum CallOutcome : unsigned char {
   CALL_MADE,          // the held locals the callee cannot reach are still in their registers only
@@ -447,6 +450,50 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, St
   RegCallRegisters(*callee, caller, p, r, call->regs);
   // What lean code reads and writes of its frame before it is made: the object (members),
   // and the line its calls set.
+  call->frame().me = me;
+  call->frame().line = 0;
+  ++g_frameDepth;
+  return call;
+}
+
+// The record of a quick call (an OP_CALL marked CALL_QUICK at p, of code run on caller with
+// the registers r) when it binds as compiled and its callee's code is quickCallee_ and writes
+// no parameter given a local by reference: RegCallEnter's work without the cases such a call
+// cannot have. Null: the general path makes the call (nothing has changed). The caller must
+// have nothing to write back around the call (no held Statics or members).
+__attribute__((always_inline)) inline InLoopCall* RegCallEnterQuick(RegCode& code, StackFrame& caller,
+                                                                    const RegCode::Instr* p, Reg* r) {
+  InterProcField* fn = InstrPtr<InterProcField>(p[0]);
+  InterObjRep* me = caller.me;
+  const Sid& s = *static_cast<const Sid*>(InstrPtr<Cid>(p[1])->head());
+  if (g_execHookFlags || (uint32_t)p->slot != g_generation || s.memberObj != me ||
+      s.memberGen != g_generation || s.memberField != fn || g_frameDepth >= kMaxCallDepth)
+    return nullptr;
+  ProcCode& proc = *fn->procCode();
+  const RegCode* callee = proc.typed();
+  // (A local given by reference stays in the caller's registers, and one read before the
+  // call or given as a copy keeps its value: the callee holds the parameter and never
+  // writes it.)
+  if (!callee || !callee->quickCallee_ || callee->resultType_ != p->b || !proc.linked() ||
+      ((p[1].b | p[1].d) & (callee->writtenRefs_ | (unsigned char)~callee->refMask_)))
+    return nullptr;
+  const ValueStack::Mark mark = ValueStack::mark();
+  void* mem = ValueStack::takeQuick(callee->frameBytes_);
+  if (!mem) return nullptr;
+  InLoopCall* call = static_cast<InLoopCall*>(mem);
+  call->code = &code;
+  call->caller = &caller;
+  call->r = r;
+  call->callee = const_cast<RegCode*>(callee);
+  call->fn = fn;
+  call->me = me;
+  call->mark = mark;
+  call->made = false;
+  call->aliasesKept = true;
+  Reg* nr = call->regs;
+  CopyRegs(nr + callee->imageLo_, callee->image_.data(), callee->image_.size());
+  const RegCode::Instr* args = p + 2;
+  for (int i = 0; i < p->a; ++i) nr[callee->paramReg_[i]] = r[args[i].a];  // (every one held)
   call->frame().me = me;
   call->frame().line = 0;
   ++g_frameDepth;

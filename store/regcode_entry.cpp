@@ -1,6 +1,7 @@
 // The ways between the trees and typed code: compiling an expression, an assignment or a
 // loop's test for a tree, running loop code from its node, and a unit handed back to its
-// tree when its typed instructions cannot go on.
+// tree when its typed instructions cannot go on; the code's lifetime, and its results as
+// cells.
 #include "regcode.h"
 
 #include <algorithm>
@@ -11,6 +12,37 @@
 
 #include "regcode_call.h"
 #include "regcompiler.h"
+
+namespace {
+
+RegCode g_none;
+
+}  // namespace
+
+bool g_typedCode = true;
+
+RegCode* RegCode::none() { return &g_none; }
+
+RegCode::~RegCode() {
+  reset(plain_);
+  reset(unref_);
+}
+
+void RegCode::reset(RegCode*& code) {
+  if (code && code != &g_none) delete code;
+  code = nullptr;
+}
+
+void RegCode::toCell(const Reg& r, ValueCell& out) const {
+  if (type_ == kTypeDouble)
+    out.setDouble(r.d);
+  else if (type_ == kTypeFloat)
+    out.setFloat((float)r.d);
+  else if (type_ == kTypeShort)
+    out.setShort((int16_t)r.l);
+  else
+    out.setLong(r.l);
+}
 
 RegCode* RegCode::compile(StackFrame& frame, ExprNode* e) {
   if (!e || !g_typedCode) return none();

@@ -877,6 +877,9 @@ RegCode* RegCode::compileRoot(StackFrame& frame, ExecNode* node, BlockRep* block
                       code->onlyRegisters(REGS_PURE);
         code->storesLast_ = code->inLoop_ && !code->statics_ && !code->pure_ &&
                             (code->resultReg_ >= 0 || code->sub_) && code->onlyRegisters(REGS_STORES_LAST);
+        code->quickCallee_ = code->lean_ && !code->pure_ && !code->storesLast_ && !code->textSlots_ &&
+                             code->textResult_ < 0 && !code->statics_ &&
+                             (code->resultReg_ >= 0 || code->sub_);
       }
       code->findWrittenRefs(frame);
       return code;

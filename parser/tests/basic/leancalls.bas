@@ -209,3 +209,43 @@ Function T() As String
  T = s
 End Function
 ' expect: /1|t1/2|t2/3|
+
+' Locals passed by reference, read earlier in the same statement, to callees that never
+' write them (the caller keeps them in its registers) and to one that does; a Function
+' that leaves its result unset on one path; an Integer parameter given a Long.
+Function Peek2(a As Long, b As Long) As Long
+ Peek2 = a * 10 + b
+End Function
+Function Take1(a As Long) As Long
+ a = a - 1
+ Take1 = a
+End Function
+Function Unset(n As Long) As Long
+ If n > 0 Then Unset = Unset(n - 1) + n
+End Function
+Function Narrow(k As Integer) As Long
+ Narrow = k
+End Function
+Function T() As String
+ Dim i As Long, x As Long, y As Long, s As Long
+ x = 5: y = 7
+ For i = 1 To 3
+  s = s + x + Peek2(x, y) + Peek2(y, x)
+  s = s + x + Take1(x) + Peek2(x, y) + x
+ Next i
+ T = s & " " & x & " " & Unset(4) & " " & Narrow(i * 100)
+End Function
+' expect: 516 2 10 400
+
+' The Integer parameter given a Long too large for it.
+Function Narrow(k As Integer) As Long
+ Narrow = k
+End Function
+Function T() As Long
+ Dim i As Long, s As Long
+ For i = 1 To 4
+  s = s + Narrow(i * 10000)
+ Next i
+ T = s
+End Function
+' error: Overflow @7
