@@ -958,9 +958,10 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         if (p->w) {  // PLAIN_LENGTH
           const char* a;
           size_t an;
-          if (!PlainText(vars, p[1], a, an)) goto fail;
+          const Instr* q = p + 1;
+          if (!SlicedText(vars, r, q, a, an)) goto fail;
           RD.l = (int32_t)an;
-          p += 1;  // its data
+          p += p->a;  // its data
           OV_NEXT();
         }
         if (!RegStringFunction(vars, p, r)) goto fail;

@@ -2,6 +2,7 @@
 #include "regcode_string.h"
 #include "regcode_call.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -48,16 +49,6 @@ bool StringElement(const ValueCell& c, int32_t i, ValStringRep**& at) {
   const ArrayBound& bd = arr->bounds()[0];
   if (i < bd.lower || i > bd.upper) return false;
   at = static_cast<ValStringRep**>(arr->rawElements()) + (i - bd.lower);
-  return true;
-}
-
-// The element i of the String array whose cache starts at register cache (as
-// RegCode::loadArrays makes it: no usable array has no elements).
-inline bool CachedElement(const Reg* r, int cache, int32_t i, ValStringRep**& at) {
-  const Reg& bd = r[cache + 1];
-  const uint32_t k = (uint32_t)i - (uint32_t)bd.bounds.lower;
-  if (k >= bd.bounds.count) return false;
-  at = static_cast<ValStringRep**>(r[cache].p) + k;
   return true;
 }
 
@@ -425,7 +416,8 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
   reg = newReg();
   if (reg < 0 || !in.ok()) return false;
   emit(OP_STRFN, reg, (int)data.size(), fn, count);
-  if (fn == SFN_LEN && data.size() == 1 && PlainTextData(data[0]) && data[0].b == SLICE_NONE)
+  if (fn == SFN_LEN && SlicedTextData(data[0]) &&
+      std::count_if(data.begin(), data.end(), [](const RegCode::Instr& t) { return t.op == OP_STXT; }) == 1)
     code_.code_.back().w = PLAIN_LENGTH;
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   calls.release();
@@ -447,7 +439,7 @@ bool RegCompiler::textComparison(ExprNode* left, ExprNode* right, int cc, int& r
   if (reg < 0) return false;
   emit(OP_STRFN, reg, (int)data.size(), SFN_COMPARE, cc);
   bool plain = true, whole = data.size() == 2;
-  for (const RegCode::Instr& t : data) plain = plain && (t.op != OP_STXT || PlainTextData(t));
+  for (const RegCode::Instr& t : data) plain = plain && (t.op != OP_STXT || SlicedTextData(t));
   if (plain) code_.code_.back().w = whole ? PLAIN_WHOLE : PLAIN_SLICES;
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   calls.release();

@@ -173,15 +173,15 @@ __attribute__((always_inline)) inline bool SliceBytes(unsigned char b, const Reg
   n = m;
   return true;
 }
-// An OP_STRFN whose texts are String locals or literals in their own case runs in the
-// dispatch loop (its usual uses in a loop: a test, a length), as its w says.
+// An OP_STRFN whose texts are String locals, literals or elements of cached arrays in their
+// own case runs in the dispatch loop (its usual uses in a loop: a test, a length), as its w says.
 // An OP_SSTORE marked PLAIN_WHOLE assigns texts each of which is a whole String local, a
 // literal or an integer (RegPlainStore tries it first).
 enum StringFnPlain : unsigned char {
   PLAIN_NONE,    // the general way (RegStringFunction)
   PLAIN_WHOLE,   // a comparison of two whole texts (PlainText reads each)
   PLAIN_SLICES,  // a comparison, one text or both a slice (SlicedText)
-  PLAIN_LENGTH   // Len of one whole text
+  PLAIN_LENGTH   // Len of one text, maybe a slice (SlicedText)
 };
 // Whether the text data t (an OP_STXT) is of a local or a literal, in its own case.
 inline bool PlainTextData(const RegCode::Instr& t) {
@@ -203,13 +203,36 @@ __attribute__((always_inline)) inline bool PlainText(ValueCell* const* vars, con
   n = c->textLength();
   return true;
 }
+// Whether the text data t is of a local, a literal or an element of a cached array, in its
+// own case, maybe sliced (SlicedText reads it).
+inline bool SlicedTextData(const RegCode::Instr& t) {
+  return t.op == OP_STXT && (PlainTextData(t) || (t.d == STXT_CACHED && t.w == CASE_KEEP));
+}
+// The element i of the String array whose cache starts at register cache (as
+// RegCode::loadArrays makes it: no usable array has no elements).
+__attribute__((always_inline)) inline bool CachedElement(const Reg* r, int cache, int32_t i,
+                                                         ValStringRep**& at) {
+  const Reg& bd = r[cache + 1];
+  const uint32_t k = (uint32_t)i - (uint32_t)bd.bounds.lower;
+  if (k >= bd.bounds.count) return false;
+  at = static_cast<ValStringRep**>(r[cache].p) + k;
+  return true;
+}
 // The bytes of a text whose data starts at q, whole or sliced (q moves past its data);
-// false as PlainText, or a slice's argument is out of range.
+// false as PlainText, or an element's index or a slice's argument is out of range.
 __attribute__((always_inline)) inline bool SlicedText(ValueCell* const* vars, const Reg* r,
                                                       const RegCode::Instr*& q, const char*& p, size_t& n) {
   const RegCode::Instr& in = *q++;
   bool whole;
-  return PlainText(vars, in, p, n) && SliceBytes(in.b, r, q, p, n, whole);
+  if (in.d == STXT_CACHED) {
+    ValStringRep** at;
+    if (!CachedElement(r, in.slot, r[q++->a].l, at)) return false;
+    p = *at ? (*at)->c_str() : "";
+    n = *at ? (*at)->length() : 0;
+  } else if (!PlainText(vars, in, p, n)) {
+    return false;
+  }
+  return SliceBytes(in.b, r, q, p, n, whole);
 }
 
 // Runs the OP_STRFN or OP_SSTORE at p with the registers r on the frame slots vars; false:

@@ -343,6 +343,41 @@ Function T() As String
 End Function
 ' expect: Axy1xy2,7;Bxy2xy3,7;Cxy3xy4,7;!,1;Exy5,4;,0;ok14
 
+' Elements compared and measured in place: whole, sliced, empty, against another element.
+Function T() As String
+ Dim a(1 To 5) As String, i As Long, n As Long, s As String
+ For i = 1 To 4
+  a(i) = Chr(64 + i) & "bc" & i
+ Next i
+ For i = 1 To 5
+  n = n + Len(a(i)) * 100 + Len(Mid(a(i), 3)) * 10 + Len(Left(a(i), 2))
+  If Right(a(i), 2) < "c3" Then s = s & i
+  If Left(a(i), 1) < Left(a(6 - i), 1) Then s = s & "<"
+  If Mid(a(i), 2, 2) = "bc" Then s = s & "b"
+ Next i
+ T = n & " " & s
+End Function
+' expect: 1688 1b2<bbb5<
+
+Function T() As Long
+ Dim a(1 To 3) As String, i As Long, n As Long
+ For i = 1 To 4
+  n = n + Len(a(i))
+ Next i
+ T = n
+End Function
+' error: out of range @4
+
+Function T() As Long
+ Dim a(1 To 3) As String, i As Long, n As Long
+ a(2) = "abc"
+ For i = 1 To 3
+  If Left(a(i), 2 - i) = "a" Then n = n + 1
+ Next i
+ T = n
+End Function
+' error: Invalid value for 'Left' @5
+
 Function T() As Long
  Dim a(1 To 3) As String, i As Long, n As Long
  For i = 1 To 4
