@@ -43,7 +43,7 @@ for name in "${programs[@]}"; do
   line=$(printf '%-10s %9s' "$name" "$d")
   for m in attach idle "false:$hot" traps; do
     t=$(echo "${ms[$m]}" | best)
-    line="$line $(awk -v t="$t" -v d="$d" 'BEGIN { if (d < 1) d = 1; printf "%9s %6.2f", t, t / d }')"
+    line="$line $(awk -v t="$t" -v d="$d" 'BEGIN { if (d < 0.1) d = 0.1; printf "%9s %6.2f", t, t / d }')"
   done
   echo "$line"
   unset ms

@@ -4,7 +4,8 @@
 # ratios of our time to Gambas's and to Lua's (below 1: ours is faster; the goal column
 # is the target for the Gambas ratio).
 # Times are measured inside each program around the run itself, so no side pays for its
-# process start-up. The runs of the three sides are interleaved and each side's best run
+# process start-up, and printed to a tenth of a millisecond (whole ones, rounded one way on
+# one side and another on the other, skewed the short programs' ratios). The runs of the three sides are interleaved and each side's best run
 # counts, so that a busy machine disturbs less. (Lua's standard library has no fine
 # wall clock: its programs time themselves with os.clock, the processor time, which is the
 # same on an idle machine but leaves out the waits of a busy one.) Every run must print its result, and
@@ -124,7 +125,7 @@ same() {
 # A side's times (or, mems, peak memories) of every run; a ratio of two times.
 times() { for ((r = 1; r <= runs; r++)); do field elapsed_ms <"$tmp/$1.$r"; done | tr '\n' ' '; }
 mems() { for ((r = 1; r <= runs; r++)); do field maxrss <"$tmp/$1.mem.$r"; done | tr '\n' ' '; }
-ratio() { awk -v g="$2" -v o="$1" 'BEGIN { if (g < 1) g = 1; printf "%.2f", o / g }'; }
+ratio() { awk -v g="$2" -v o="$1" 'BEGIN { if (g < 0.1) g = 0.1; printf "%.2f", o / g }'; }
 
 failed=0
 declare -A ourbest
@@ -168,8 +169,8 @@ for pair in "${pairs[@]}"; do
   read -r slow fast what <<<"$pair"
   [ -n "${ourbest[$slow]:-}" ] && [ -n "${ourbest[$fast]:-}" ] || continue
   awk -v s="${ourbest[$slow]}" -v f="${ourbest[$fast]}" -v a="$slow" -v b="$fast" -v w="$what" \
-    'BEGIN { lo = s < f ? s : f; hi = s < f ? f : s; if (lo < 1) lo = 1
-      printf "shape      %s %d ms / %s %d ms (%s): %.2f (goal 1.3)\n", a, s, b, f, w, hi / lo }'
+    'BEGIN { lo = s < f ? s : f; hi = s < f ? f : s; if (lo < 0.1) lo = 0.1
+      printf "shape      %s %.1f ms / %s %.1f ms (%s): %.2f (goal 1.3)\n", a, s, b, f, w, hi / lo }'
 done
 
 # Start-up: an empty program against a bare hello.exe (both whole processes).

@@ -8,4 +8,4 @@ for i = 1, 200000 do
 end
 local t = table.concat(buf)
 print("result " .. (#t + string.byte(t, 100000)))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -15,4 +15,4 @@ for i = 1, 2000 do
   s = (s + weigh(i, a)) % 1000003
 end
 print("result " .. s)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

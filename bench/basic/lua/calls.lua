@@ -4,4 +4,4 @@ local t0 = os.clock()
 local s = 0
 for i = 1, 5000000 do s = add2(s, 1) end
 print("result " .. s)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -6,4 +6,4 @@ for x = 0.0, 999.9999, 0.0005 do
   s = s + x * x - x / 2
 end
 print("result " .. math.floor(s * 0.0005))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

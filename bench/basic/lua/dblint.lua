@@ -10,4 +10,4 @@ while x < 50000 do
   x = x + 0.0625
 end
 print("result " .. (n + math.floor(m)))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -5,4 +5,4 @@ local function fib(n)
 end
 local t0 = os.clock()
 print("result " .. fib(27))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

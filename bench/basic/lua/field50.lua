@@ -5,4 +5,4 @@ o.v = 0
 local t0 = os.clock()
 for i = 1, 5000000 do o.v = o.v + 1 end
 print("result " .. o.v)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

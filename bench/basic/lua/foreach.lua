@@ -13,4 +13,4 @@ for k = 1, 200 do
   end
 end
 print("result " .. (s + big + odd))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

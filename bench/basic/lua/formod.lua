@@ -5,4 +5,4 @@ for i = 1, 50000000 do
   if i % 7 == 0 then n = n + 1 end
 end
 print("result " .. n)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

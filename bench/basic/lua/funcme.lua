@@ -10,4 +10,4 @@ end
 local o = setmetatable({ total = 0 }, Acc)
 local t0 = os.clock()
 print("result " .. o:run())
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -10,4 +10,4 @@ for i = 1, 3000000 do
   else n = n + 2 end
 end
 print("result " .. n)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

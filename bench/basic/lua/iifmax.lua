@@ -6,4 +6,4 @@ for i = 1, 3000000 do
   s = s + larger(i & 1023, 500)
 end
 print("result " .. s)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

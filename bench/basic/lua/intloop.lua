@@ -3,4 +3,4 @@ local t0 = os.clock()
 local s = 0
 for i = 1, 3000000 do s = (s + i * 3) % 1000003 end
 print("result " .. s)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -21,4 +21,4 @@ for i = 1, 80 do
   for j = 1, 80 do sum = sum + c[(i - 1) * 80 + j - 1] * ((i + j) % 3) end
 end
 print("result " .. math.floor(sum))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -9,4 +9,4 @@ end
 local o = setmetatable({ v = 0 }, Obj)
 local t0 = os.clock()
 print("result " .. o:run())
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

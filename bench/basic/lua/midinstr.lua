@@ -7,4 +7,4 @@ for i = 1, 1000000 do
   n = n + (string.find(s, string.sub(s, p, p + 2), 1, true) or 0)
 end
 print("result " .. n)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -29,4 +29,4 @@ end
 local e = 0.0
 for i = 1, 5 do e = e + m[i] * (vx[i] * vx[i] + vy[i] * vy[i]) end
 print("result " .. math.floor(e * 1000000))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

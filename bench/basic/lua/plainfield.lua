@@ -3,4 +3,4 @@ local v = 0
 local t0 = os.clock()
 for i = 1, 5000000 do v = v + 1 end
 print("result " .. v)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -6,4 +6,4 @@ for i = 1, 20000000 do
   b = 3 - b
 end
 print("result " .. a)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

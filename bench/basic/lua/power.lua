@@ -10,4 +10,4 @@ local r = d / 1000
 local f = math.floor(r)
 if r - f > 0.5 or (r - f == 0.5 and f % 2 == 1) then f = f + 1 end
 print("result " .. f)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -3,4 +3,4 @@ local pt = { x = 0, y = 0 }
 local t0 = os.clock()
 for i = 1, 5000000 do pt.x = pt.x + 1 end
 print("result " .. pt.x)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

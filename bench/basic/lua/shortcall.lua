@@ -8,4 +8,4 @@ local t0 = os.clock()
 local s = 0
 for i = 1, 3000000 do s = s + clamp(i % 1000, 100, 900) end
 print("result " .. s)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -7,4 +7,4 @@ for r = 1, 30 do
   end
 end
 print("result " .. s)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -10,4 +10,4 @@ for i = 2, 5000000 do
   end
 end
 print("result " .. n)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -9,4 +9,4 @@ for k = 1, 1000 do
   if s > 808550 then n = n + 1 end
 end
 print("result " .. math.floor(n * 1000000 + math.floor(s)))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

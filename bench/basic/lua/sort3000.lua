@@ -12,4 +12,4 @@ for i = 1, 3000 - 1 do
   end
 end
 print("result " .. (a[1] + a[3000 // 2] * 3 + a[3000] * 7))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

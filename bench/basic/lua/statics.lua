@@ -10,4 +10,4 @@ for i = 1, 2000000 do
   if nextrand() < 16384 then n = n + 1 end
 end
 print("result " .. n)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

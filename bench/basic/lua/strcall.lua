@@ -16,4 +16,4 @@ for i = 1, 200000 do
   n = n + count(w, "a") + #w
 end
 print("result " .. n)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

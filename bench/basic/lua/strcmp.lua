@@ -8,4 +8,4 @@ for i = 1, 2000000 do
   if string.sub(w, 1, 1) <= "C" then n = n + 4 end
 end
 print("result " .. n)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

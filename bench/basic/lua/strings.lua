@@ -9,4 +9,4 @@ for i = 1, 300000 do
   end
 end
 print("result " .. (n + #t))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

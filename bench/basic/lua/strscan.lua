@@ -15,4 +15,4 @@ while p < #t do
   p = q + 1
 end
 print("result " .. n)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -7,4 +7,4 @@ for i = 1, 3000000 do
   t = tally(t, i % 7)
 end
 print("result " .. t)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -6,4 +6,4 @@ local t0 = os.clock()
 local o = setmetatable({ total = 0 }, Acc)
 for i = 1, 3000000 do o:add(i % 5) end
 print("result " .. o.total)
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

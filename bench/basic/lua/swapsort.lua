@@ -14,4 +14,4 @@ for i = 1, 2000 - 1 do
   end
 end
 print("result " .. (a[1] + a[2000 // 2] * 3 + a[2000] * 7))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -5,4 +5,4 @@ local function tak(x, y, z)
 end
 local t0 = os.clock()
 print("result " .. (tak(22, 16, 8) + tak(18, 12, 6)))
-print("elapsed_ms " .. math.floor((os.clock() - t0) * 1000 + 0.5))
+print("elapsed_ms " .. string.format("%.1f", (os.clock() - t0) * 1000))

@@ -15,7 +15,7 @@
 // NAME defaults to Main; ARGs are passed as Longs. Prints what the procedure's Print
 // statements printed, then "result: <value>" (a Function's value), or
 // "error: [<id>: ]<text>" and "line: <n>" (1-based line of FILE). -time adds
-// "compile_ms: <n>" for the compile and "elapsed_ms: <n>" for the run alone. Exit code 0
+// "compile_ms: <n>" for the compile and "elapsed_ms: <n.n>" for the run alone. Exit code 0
 // when it ran, 1 on an error, 2 on bad usage, 3 when a memory fault in native code (a
 // Declare'd call given bad pointers) stopped the program: the store's fault guard turns it
 // into an error of the call's statement, and stderr says so with the line.
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
       std::printf("error: %s\n", out.error.c_str());
     if (out.errorLine > 0) std::printf("line: %d\n", out.errorLine);
   }
-  if (time) std::printf("compile_ms: %.0f\nelapsed_ms: %.0f\n", compileMs, out.elapsedMs);
+  if (time) std::printf("compile_ms: %.0f\nelapsed_ms: %.1f\n", compileMs, out.elapsedMs);
   std::fflush(stdout);
   if (HardwareFaultSeen()) {
     // The process may be damaged: nothing more runs in it.
