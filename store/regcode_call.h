@@ -418,6 +418,29 @@ __attribute__((always_inline)) inline bool CallReadsCells(const RegCode::Instr* 
   return (p[1].w >> 1) || p[1].a;
 }
 
+// The record of a call run in the caller's loop, in the memory mem taken after mark: the
+// caller's code, frame and registers r, the callee's code, function and object, whether the
+// caller's aliases stay in its registers; its frame not made, but for what lean code reads
+// and writes of it before it is: the object (members), and the line its calls set.
+__attribute__((always_inline)) inline InLoopCall* StartInLoopCall(void* mem, const ValueStack::Mark& mark,
+                                                                  RegCode& code, StackFrame& caller, Reg* r,
+                                                                  const RegCode* callee, InterProcField* fn,
+                                                                  InterObjRep* me, bool aliasesKept) {
+  InLoopCall* call = static_cast<InLoopCall*>(mem);
+  call->code = &code;
+  call->caller = &caller;
+  call->r = r;
+  call->callee = const_cast<RegCode*>(callee);
+  call->fn = fn;
+  call->me = me;
+  call->mark = mark;
+  call->made = false;
+  call->aliasesKept = aliasesKept;
+  call->frame().me = me;
+  call->frame().line = 0;
+  return call;
+}
+
 // The record of the call at p (an OP_CALL of code, run on caller with the registers r) of fn
 // (callee: fn's typed code, or null), with the callee's registers (RegCallRegisters), counted in the depth;
 // its frame is not made yet (RegCallMakeFrame, or RegCallMake for a lean callee, which may end without one).
@@ -436,22 +459,10 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnter(RegCode& code, St
   const ValueStack::Mark mark = ValueStack::mark();
   void* mem = ValueStack::takeQuick(callee->frameBytes_);
   if (!mem && !(mem = RegCallTakeSlow(callee->frameBytes_))) return nullptr;
-  InLoopCall* call = static_cast<InLoopCall*>(mem);
-  call->code = &code;
-  call->caller = &caller;
-  call->r = r;
-  call->callee = const_cast<RegCode*>(callee);
-  call->fn = fn;
-  call->me = me;
-  call->mark = mark;
-  call->made = false;
   // (The code that leaves the variables in their cells holds none of them: refMask_ 0.)
-  call->aliasesKept = !(p[1].b & ~callee->refMask_);
+  InLoopCall* call =
+      StartInLoopCall(mem, mark, code, caller, r, callee, fn, me, !(p[1].b & ~callee->refMask_));
   RegCallRegisters(*callee, caller, p, r, call->regs);
-  // What lean code reads and writes of its frame before it is made: the object (members),
-  // and the line its calls set.
-  call->frame().me = me;
-  call->frame().line = 0;
   ++g_frameDepth;
   return call;
 }
@@ -480,22 +491,11 @@ __attribute__((always_inline)) inline InLoopCall* RegCallEnterQuick(RegCode& cod
   const ValueStack::Mark mark = ValueStack::mark();
   void* mem = ValueStack::takeQuick(callee->frameBytes_);
   if (!mem) return nullptr;
-  InLoopCall* call = static_cast<InLoopCall*>(mem);
-  call->code = &code;
-  call->caller = &caller;
-  call->r = r;
-  call->callee = const_cast<RegCode*>(callee);
-  call->fn = fn;
-  call->me = me;
-  call->mark = mark;
-  call->made = false;
-  call->aliasesKept = true;
+  InLoopCall* call = StartInLoopCall(mem, mark, code, caller, r, callee, fn, me, true);
   Reg* nr = call->regs;
   CopyRegs(nr + callee->imageLo_, callee->image_.data(), callee->image_.size());
   const RegCode::Instr* args = p + 2;
   for (int i = 0; i < p->a; ++i) nr[callee->paramReg_[i]] = r[args[i].a];  // (every one held)
-  call->frame().me = me;
-  call->frame().line = 0;
   ++g_frameDepth;
   return call;
 }
