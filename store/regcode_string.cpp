@@ -261,14 +261,14 @@ void ClearCallTexts() {
 
 // --- compiling ---------------------------------------------------------------------------
 
-bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>& data) {
+bool RegCompiler::textOperand(ExprNode* e, bool cased, std::vector<RegCode::Instr>& data) {
   if (scope_ && e->type() == EXPR_SID && static_cast<Sid*>(e)->bind == BIND_SLOT) {
     // A String parameter of a call compiled in place: its argument, where the call is.
     const InlineScope* in = scope_;
     const int i = static_cast<Sid*>(e)->slot;
     if (in->type(i) != kTypeString) return false;
     InScope out(scope_, in->outer);
-    return textOperand(in->arg(i), chr, data);
+    return textOperand(in->arg(i), cased, data);
   }
   RegCode::Instr head = MakeInstr(OP_STXT, STXT_LOCAL, 0, SLICE_NONE, -1);
   auto integer = [&](ExprNode* a) {
@@ -279,7 +279,7 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
     return true;
   };
   IntrString* f = e->type() == EXPR_INTRINSIC ? dynamic_cast<IntrString*>(e) : nullptr;
-  if (f && chr && (f->function() == STR_UCASE || f->function() == STR_LCASE)) {
+  if (f && cased && (f->function() == STR_UCASE || f->function() == STR_LCASE)) {
     // UCase or LCase of a text of a concatenation: the text copied in that case.
     const size_t at = data.size();
     if (f->argCount() != 1 || !textOperand(f->arg(0), false, data)) return false;
@@ -290,13 +290,13 @@ bool RegCompiler::textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>
     // Str of a typed number: its text as a concatenation gives it, after a blank.
     int reg;
     unsigned char t;
-    if (!chr || f->argCount() != 1 || !expr(f->arg(0), reg, t)) return false;
+    if (f->argCount() != 1 || !expr(f->arg(0), reg, t)) return false;
     data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 1, SLICE_NONE, t));
     data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
     return true;
   }
   if (f && f->function() == STR_CHR) {
-    if (!chr || f->argCount() != 1) return false;
+    if (f->argCount() != 1) return false;
     head.d = STXT_CHR;
     data.push_back(head);
     return integer(f->arg(0));

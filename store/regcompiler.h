@@ -798,9 +798,12 @@ class RegCompiler {
     t = kTypeLong;
     return true;
   }
-  // Len, InStr or Asc of String locals, literals and slices of them (regcode_string.cpp).
+  // Len, InStr or Asc of String locals, literals, elements and slices of them, Str of a
+  // number and Chr (regcode_string.cpp).
   bool stringFunction(ExprNode* e, int& reg, unsigned char& type);
-  bool textOperand(ExprNode* e, bool chr, std::vector<RegCode::Instr>& data);
+  // The text data of e into data; cased: UCase and LCase too (for readers that follow a
+  // text's case: concatenations and comparisons).
+  bool textOperand(ExprNode* e, bool cased, std::vector<RegCode::Instr>& data);
   // A comparison with a text on one side: both sides such texts, compared as the tree
   // compares strings; false: not typed (nothing emitted).
   bool textComparison(BinaryOp* e, int& reg, unsigned char& type) {

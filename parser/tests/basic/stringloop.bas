@@ -359,6 +359,28 @@ Function T() As String
 End Function
 ' expect: 1688 1b2<bbb5<
 
+' Str of a number and Chr measured and searched in place: Len, Asc, InStr; a Chr out of
+' range raises its error on its line.
+Function T() As String
+ Dim i As Long, n As Long, s As String, x As Double
+ For i = -2 To 3
+  x = i / 4
+  n = n + Len(Str(i * 3)) * 100 + Len(Str(x)) + Asc(Chr(65 + i))
+  s = s & InStr(Str(i * 55), "5") & InStr(2, "abcabc", Chr(98 + (i Mod 2)))
+ Next i
+ T = n & " " & s
+End Function
+' expect: 1618 022402230243
+
+Function T() As Long
+ Dim i As Long, n As Long
+ For i = 250 To 260
+  n = n + Len(Chr(i))
+ Next i
+ T = n
+End Function
+' error: 256 is not between 0 and 255 @4
+
 Function T() As Long
  Dim a(1 To 3) As String, i As Long, n As Long
  For i = 1 To 4
