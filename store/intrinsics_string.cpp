@@ -298,7 +298,7 @@ void ValOf(const char* p, ValueCell& out) {
       integral = false;
     }
   }
-  double d = any ? strtod(digits.c_str(), nullptr) : 0.0;
+  double d = any ? DecimalToDouble(digits.c_str()) : 0.0;
   if (integral && d >= -32768 && d <= 32767)
     out.setShort((int16_t)d);
   else if (integral && d >= -2147483648.0 && d <= 2147483647.0)

@@ -77,6 +77,60 @@ float DoubleToFloat(double v) {
 char* DoubleToText(double v, char* buf) { return floatingText(v, 15, buf); }
 char* FloatToText(float v, char* buf) { return floatingText(v, 7, buf); }
 
+// One multiplication or division by an exact power of ten rounds once in the SSE unit; the
+// x87 one of a 32-bit build would round twice (to its own precision first).
+#if defined(__i386__)
+#define OV_SSE_MATH __attribute__((target("sse2,fpmath=sse")))
+#else
+#define OV_SSE_MATH
+#endif
+
+// A mantissa below 2^53 and a power of ten up to 10^22 are exact doubles, so their product
+// or quotient is the correctly rounded value: most numbers read from texts take this way.
+// The others go to strtod, which is slow to reach under Wine.
+OV_SSE_MATH double DecimalToDouble(const char* text) {
+  static const double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  uint64_t m = 0;
+  int digits = 0, scale = 0;  // significant digits in m; minus the digits after the point
+  bool point = false;
+  for (;; ++p) {
+    if (*p == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (*p < '0' || *p > '9') break;
+    if (m == 0 && *p == '0') {
+      if (point) --scale;  // a leading zero: nothing in m
+      continue;
+    }
+    if (++digits > 19) return std::strtod(text, nullptr);
+    m = m * 10 + (uint64_t)(*p - '0');
+    if (point) --scale;
+  }
+  if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') {
+    ++p;
+    const bool down = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    int e = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+      if ((e = e * 10 + (*p - '0')) > 9999) return std::strtod(text, nullptr);
+    scale += down ? -e : e;
+  }
+  if (*p) return std::strtod(text, nullptr);  // (not the form above: as strtod reads it)
+  double v;
+  if (m == 0)
+    v = 0.0;
+  else if (m <= (1ull << 53) && scale >= -22 && scale <= 22)
+    v = scale >= 0 ? (double)m * kTens[scale] : (double)m / kTens[-scale];
+  else
+    return std::strtod(text, nullptr);
+  return negative ? -v : v;
+}
+
 bool TextToNumber(const char* text, ValueCell& out) {
   if (!text) return false;
   const char* p = text;
@@ -121,7 +175,7 @@ bool TextToNumber(const char* text, ValueCell& out) {
   }
   if (q != end) return false;
   buf[n] = 0;
-  double v = std::strtod(buf, nullptr);
+  double v = DecimalToDouble(buf);
   if (std::isinf(v)) return false;
   out.setDouble(v);
   return true;

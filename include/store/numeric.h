@@ -106,6 +106,10 @@ OVSTORE_API char* DoubleToText(double v, char* buf);
 OVSTORE_API char* FloatToText(float v, char* buf);
 // false when text is not a number; out gets a Double (or Long for &H/&O).
 OVSTORE_API bool TextToNumber(const char* text, ValueCell& out);
+// The value of a decimal number's text, [sign] digits [. digits] [E [sign] digits] and
+// nothing else, correctly rounded (as the C library's strtod reads it: infinity past the
+// range).
+OVSTORE_API double DecimalToDouble(const char* text);
 // The store's string to 16-bit conversion: false (and v untouched) when the text is not a
 // number or out of the Integer range; fractions round half to even.
 OVSTORE_API bool StringToShort(const char* text, short& v);

@@ -65,6 +65,17 @@ Function T() As Long
 End Function
 ' expect: 13
 
+' Val of decimal texts: blanks, signs, points, exponents with E or D, a stop at the first
+' other character, more digits than a Double keeps; the sum of 0.1 and 0.2 is not 0.3.
+Function T() As String
+ Dim i As Long, s As String
+ For i = 1 To 2
+  s = s & Val(" 12.5") * 2 & " " & Val("-3.25E2x") & " " & Val("1D3") & " " & (Val(".5") + Val("5.")) & " "
+ Next i
+ T = s & Val("123456789012345678901") & " " & (Val("0.1") + Val("0.2") = 0.3) & " " & Val("2.5e-3") * 1000
+End Function
+' expect: 25 -325 1000 5.5 25 -325 1000 5.5 1.23456789012346E+20 0 2.5
+
 Function T() As Long
  T = "a" < "b"
 End Function
