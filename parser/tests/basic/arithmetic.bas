@@ -249,3 +249,13 @@ Function T()
  T = k
 End Function
 ' error: Constant 'k' is out of the range of Integer @2
+
+' The elementary functions and powers: known values, and the exact ones exact.
+Function T() As String
+ Dim i As Long, s As String
+ For i = 1 To 2
+  s = s & Exp(i) & " " & Log(10 * i) & " " & Sin(i) & " " & Cos(i) & " " & i ^ 0.1 & " " & (i + 1) ^ -1.5 & "|"
+ Next i
+ T = s & (Exp(0) = 1 And Log(1) = 0 And Cos(0) = 1 And Sin(0) = 0 And 2 ^ 10 = 1024 And 10 ^ 3 = 1000 And 4 ^ 0.5 = 2)
+End Function
+' expect: 2.71828182845905 2.30258509299405 0.841470984807897 0.54030230586814 1 0.353553390593274|7.38905609893065 2.99573227355399 0.909297426825682 -0.416146836547142 1.07177346253629 0.192450089729875|-1
