@@ -955,12 +955,12 @@ int RegCode::run(StackFrame& frame, Reg* out) {
           p += p->a;  // its data
           OV_NEXT();
         }
-        if (p->w) {  // PLAIN_LENGTH
+        if (p->w) {  // PLAIN_LENGTH, PLAIN_ASC (of an empty text: the tree's error)
           const char* a;
           size_t an;
           const Instr* q = p + 1;
-          if (!SlicedText(vars, r, q, a, an)) goto fail;
-          RD.l = (int32_t)an;
+          if (!SlicedText(vars, r, q, a, an) || (p->w == PLAIN_ASC && !an)) goto fail;
+          RD.l = p->w == PLAIN_ASC ? (unsigned char)a[0] : (int32_t)an;
           p += p->a;  // its data
           OV_NEXT();
         }

@@ -416,9 +416,9 @@ bool RegCompiler::stringFunction(ExprNode* e, int& reg, unsigned char& type) {
   reg = newReg();
   if (reg < 0 || !in.ok()) return false;
   emit(OP_STRFN, reg, (int)data.size(), fn, count);
-  if (fn == SFN_LEN && SlicedTextData(data[0]) &&
+  if ((fn == SFN_LEN || fn == SFN_ASC) && SlicedTextData(data[0]) &&
       std::count_if(data.begin(), data.end(), [](const RegCode::Instr& t) { return t.op == OP_STXT; }) == 1)
-    code_.code_.back().w = PLAIN_LENGTH;
+    code_.code_.back().w = fn == SFN_LEN ? PLAIN_LENGTH : PLAIN_ASC;
   code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   calls.release();
   return true;

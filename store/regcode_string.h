@@ -181,7 +181,8 @@ enum StringFnPlain : unsigned char {
   PLAIN_NONE,    // the general way (RegStringFunction)
   PLAIN_WHOLE,   // a comparison of two whole texts (PlainText reads each)
   PLAIN_SLICES,  // a comparison, one text or both a slice (SlicedText)
-  PLAIN_LENGTH   // Len of one text, maybe a slice (SlicedText)
+  PLAIN_LENGTH,  // Len of one text, maybe a slice (SlicedText)
+  PLAIN_ASC      // Asc of one such text
 };
 // Whether the text data t (an OP_STXT) is of a local or a literal, in its own case.
 inline bool PlainTextData(const RegCode::Instr& t) {

@@ -381,6 +381,28 @@ Function T() As Long
 End Function
 ' error: 256 is not between 0 and 255 @4
 
+' Asc of a local, a slice, an element and a literal in place; of an empty text the error.
+Function T() As Long
+ Dim a(1 To 3) As String, s As String, i As Long, n As Long
+ s = "Basic": a(1) = "x": a(2) = "yz"
+ For i = 1 To 5
+  n = n + Asc(s) + Asc(Mid$(s, i, 1)) * 10 + Asc("A") * 1000
+  If i < 3 Then n = n + Asc(a(i)) * 100 + Asc(Right(a(i), 1)) * 100000
+ Next i
+ T = n
+End Function
+' expect: 24554250
+
+Function T() As Long
+ Dim a(1 To 3) As String, i As Long, n As Long
+ a(1) = "x": a(2) = "yz"
+ For i = 1 To 3
+  n = n + Asc(a(i))
+ Next i
+ T = n
+End Function
+' error: Invalid value for 'Asc' @5
+
 Function T() As Long
  Dim a(1 To 3) As String, i As Long, n As Long
  For i = 1 To 4
