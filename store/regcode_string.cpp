@@ -218,7 +218,8 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
           t.digits[0] = ' ', ++t.n;
       }
       t.whole = false;
-      return true;
+      bool whole;
+      return SliceBytes(in.b, r, q, t.p, t.n, whole);  // (Trim(Str(n)), say)
     }
     default: {  // Chr: its byte from the table (a text of it alone is the shared one)
       const int32_t v = r[q++->a].l;
@@ -333,6 +334,19 @@ bool RegCompiler::textOperand(ExprNode* e, bool cased, std::vector<RegCode::Inst
         return false;
     }
     source = f->arg(0);
+    // A slice of Str of a typed number: of its text (its register first, as the tree
+    // evaluates the number before the slice's arguments).
+    IntrString* number = source->type() == EXPR_INTRINSIC ? dynamic_cast<IntrString*>(source) : nullptr;
+    if (number && number->function() == STR_STR) {
+      int reg;
+      unsigned char t;
+      if (number->argCount() != 1 || !expr(number->arg(0), reg, t)) return false;
+      data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 1, head.b, t));
+      data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
+      for (int i = 1; i <= ints; ++i)
+        if (!integer(f->arg(i))) return false;
+      return true;
+    }
   }
   // A parameter sliced or cased in the body of a call compiled in place: its argument when
   // that is a literal or a variable (read where the call is).
@@ -623,8 +637,8 @@ bool RegCompiler::storeTexts(int target, ExprNode* element, ExprNode* value, con
     for (size_t i = 0; i < data.size() && plain; ++i) {
       const RegCode::Instr& t = data[i];
       if (t.op != OP_STXT) continue;  // an integer's register
-      plain = t.d == STXT_NUMBER ? (t.slot == kTypeLong || t.slot == kTypeShort) && !t.a
-                                 : PlainTextData(t) && t.b == SLICE_NONE;
+      plain = t.b == SLICE_NONE &&
+              (t.d == STXT_NUMBER ? (t.slot == kTypeLong || t.slot == kTypeShort) && !t.a : PlainTextData(t));
     }
     if (plain) code_.code_.back().w = PLAIN_WHOLE;
     code_.code_.insert(code_.code_.end(), data.begin(), data.end());

@@ -37,8 +37,8 @@
 #include "regcode.h"
 #include "regcompiler.h"
 
-// STXT_NUMBER: a number's text in a concatenation (slot its type, its register the data;
-// a 1: Str's, after a blank unless negative).
+// STXT_NUMBER: a number's text in a concatenation (slot its type, its register the first
+// data; a 1: Str's, after a blank unless negative; b a slice of Str's, its arguments after).
 // STXT_CACHED: an element as STXT_ELEMENT, of an array loop code holds a cache of (slot the
 // cache's first register).
 enum StringTextKind : unsigned char {

@@ -403,6 +403,29 @@ Function T() As Long
 End Function
 ' error: Invalid value for 'Asc' @5
 
+' Slices of Str's text in concatenations, comparisons, Len and InStr: Trim drops the
+' blank, Left, Right and Mid cut it; a negative count raises its error on its line.
+Function T() As String
+ Dim i As Long, s As String, n As Long, x As Double
+ For i = -1 To 2
+  x = i * 2.5
+  s = s & Trim(Str(i)) & "|" & LTrim(Str(x)) & "|" & Left(Str(i * 11), 2) & Mid(Str(x), 2) & ";"
+  If Trim(Str(i)) = "1" Then n = n + 100
+  n = n + Len(Trim(Str(x))) * 10 + InStr(Right(Str(i * 123), 2), "3")
+ Next i
+ T = s & n
+End Function
+' expect: -1|-2.5|-12.5;0|0| 00;1|2.5| 12.5;2|5| 25;194
+
+Function T() As String
+ Dim i As Long, s As String
+ For i = 2 To -2 Step -1
+  s = s & Left(Str(i), i)
+ Next i
+ T = s
+End Function
+' error: Invalid value for 'Left' @4
+
 Function T() As Long
  Dim a(1 To 3) As String, i As Long, n As Long
  For i = 1 To 4
