@@ -58,7 +58,8 @@ programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(fib30 calls formod dblloop append midinstr sort3000
   sieve mefield ptfield plainfield field50 plainvar intloop floatloop strings fib sort
   tak takval subme subobj subdotme funcme mat2d mat1d dblint strscan nbody selcase ifchain strcmp strarr single strcall statics ifthen strselect power calltext strifchain calltemp foreach dblfor textexpr textlocal subtext
-  shortfor longfor shortcall longcall arrparam arrlocal swapsort subacc funcacc ifmax iifmax)
+  shortfor longfor shortcall longcall arrparam arrlocal swapsort subacc funcacc ifmax iifmax
+  mathfn charscan valtext)
 # Shape pairs: "slower faster what" (the first is the shape expected to be slower).
 pairs=("tak takval by-reference/ByVal parameters"
   "subme funcme Sub statement/Function expression"
