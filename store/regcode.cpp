@@ -968,7 +968,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         p += p->a;  // its data
         OV_NEXT();
       l_OP_SSTORE:
-        if (p->w == PLAIN_WHOLE && RegPlainStore(vars, p, r)) {
+        if (p->w == PLAIN_WHOLE ? RegPlainStore(vars, p, r)
+                                : p->w == PLAIN_SLICES && RegSliceStore(vars, p, r)) {
           p += p->a;
           OV_NEXT();
         }

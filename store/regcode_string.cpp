@@ -641,6 +641,8 @@ bool RegCompiler::storeTexts(int target, ExprNode* element, ExprNode* value, con
               (t.d == STXT_NUMBER ? (t.slot == kTypeLong || t.slot == kTypeShort) && !t.a : PlainTextData(t));
     }
     if (plain) code_.code_.back().w = PLAIN_WHOLE;
+    if (!append && count == 1 && data[0].b != SLICE_NONE && SlicedTextData(data[0]))
+      code_.code_.back().w = PLAIN_SLICES;
     code_.code_.insert(code_.code_.end(), data.begin(), data.end());
   }
   calls.release();

@@ -176,7 +176,8 @@ __attribute__((always_inline)) inline bool SliceBytes(unsigned char b, const Reg
 // An OP_STRFN whose texts are String locals, literals or elements of cached arrays in their
 // own case runs in the dispatch loop (its usual uses in a loop: a test, a length), as its w says.
 // An OP_SSTORE marked PLAIN_WHOLE assigns texts each of which is a whole String local, a
-// literal or an integer (RegPlainStore tries it first).
+// literal or an integer (RegPlainStore tries it first); one marked PLAIN_SLICES assigns one
+// slice of such a text or of an element (RegSliceStore tries it first).
 enum StringFnPlain : unsigned char {
   PLAIN_NONE,    // the general way (RegStringFunction)
   PLAIN_WHOLE,   // a comparison of two whole texts (PlainText reads each)
@@ -234,6 +235,21 @@ __attribute__((always_inline)) inline bool SlicedText(ValueCell* const* vars, co
     return false;
   }
   return SliceBytes(in.b, r, q, p, n, whole);
+}
+
+// A PLAIN_SLICES OP_SSTORE of a slice of no byte or one, the usual slice of a loop that
+// reads a text a character at a time: the target gets the shared text of it. false: the
+// general way (nothing done).
+__attribute__((always_inline)) inline bool RegSliceStore(ValueCell* const* vars, const RegCode::Instr* p,
+                                                         const Reg* r) {
+  ValueCell* const dst = vars[p->slot];
+  const RegCode::Instr* q = p + 1;
+  const char* a;
+  size_t n;
+  if (dst->type != kTypeString || !SlicedText(vars, r, q, a, n) || n > 1) return false;
+  ValStringRep* const t = ValStringRep::Shared(a, n);
+  if (dst->str != t) dst->setString(t);
+  return true;
 }
 
 // Runs the OP_STRFN or OP_SSTORE at p with the registers r on the frame slots vars; false:

@@ -426,6 +426,32 @@ Function T() As String
 End Function
 ' error: Invalid value for 'Left' @4
 
+' A character at a time into a String local: a slice of one byte or none, of a local, an
+' element or the target itself; a start of 0 raises its error on its line.
+Function T() As String
+ Dim s As String, c As String, d As String, a(1 To 2) As String, i As Long, out As String
+ s = "abc": a(1) = "xy": d = "pq"
+ For i = 1 To 4
+  c = Mid$(s, i, 1)
+  out = out & "[" & c & "]"
+  c = Right(a((i Mod 2) + 1), 1)
+  d = Mid$(d, 2, 1)
+  out = out & c & Len(Left(s, i - 1)) & d
+ Next i
+ T = out
+End Function
+' expect: [a]0q[b]y1[c]2[]y3
+
+Function T() As String
+ Dim s As String, c As String, i As Long
+ s = "abc"
+ For i = 2 To 0 Step -1
+  c = Mid$(s, i, 1)
+ Next i
+ T = c
+End Function
+' error: Invalid value for 'start' @5
+
 Function T() As Long
  Dim a(1 To 3) As String, i As Long, n As Long
  For i = 1 To 4
