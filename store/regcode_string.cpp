@@ -544,6 +544,24 @@ bool RegCompiler::compiles(const TextPiece* texts, int count) {
   return textData(texts, count, data);
 }
 
+namespace {
+
+// Whether the count texts of data (a store's) are ones RegPlainStore reads: two or more,
+// each a whole String local or literal in its own case, a Chr, or an Integer or Long.
+bool PlainTexts(const std::vector<RegCode::Instr>& data, int count) {
+  bool plain = count >= 2;
+  for (size_t i = 0; i < data.size() && plain; ++i) {
+    const RegCode::Instr& t = data[i];
+    if (t.op != OP_STXT) continue;  // an index's or an integer's register
+    plain = t.b == SLICE_NONE && (t.d == STXT_NUMBER ? (t.slot == kTypeLong || t.slot == kTypeShort) && !t.a
+                                  : t.d == STXT_CHR  ? t.w == CASE_KEEP
+                                                     : PlainTextData(t));
+  }
+  return plain;
+}
+
+}  // namespace
+
 bool RegCompiler::textData(const TextPiece* texts, int count, std::vector<RegCode::Instr>& data) {
   for (int i = 0; i < count; ++i) {
     InScope in(scope_, texts[i].scope);
@@ -617,6 +635,7 @@ bool RegCompiler::storeTexts(int target, ExprNode* element, ExprNode* value, con
     const int cache = held(target);
     emit(OP_SSTORE, count, (int)data.size(), cache >= 0 ? SSTORE_CACHED : SSTORE_ELEMENT,
          cache >= 0 ? cache : target);
+    if (cache >= 0 && PlainTexts(data, count)) code_.code_.back().w = PLAIN_WHOLE;
     code_.code_.insert(code_.code_.end(), data.begin(), data.end());
     calls.release();
     fold(from, -1);
@@ -633,14 +652,7 @@ bool RegCompiler::storeTexts(int target, ExprNode* element, ExprNode* value, con
          : append ? SSTORE_APPEND
                   : 0,
          target);
-    bool plain = !append && count >= 2;
-    for (size_t i = 0; i < data.size() && plain; ++i) {
-      const RegCode::Instr& t = data[i];
-      if (t.op != OP_STXT) continue;  // an integer's register
-      plain = t.b == SLICE_NONE &&
-              (t.d == STXT_NUMBER ? (t.slot == kTypeLong || t.slot == kTypeShort) && !t.a : PlainTextData(t));
-    }
-    if (plain) code_.code_.back().w = PLAIN_WHOLE;
+    if (!append && PlainTexts(data, count)) code_.code_.back().w = PLAIN_WHOLE;
     if (!append && count == 1 && data[0].b != SLICE_NONE && SlicedTextData(data[0]))
       code_.code_.back().w = PLAIN_SLICES;
     code_.code_.insert(code_.code_.end(), data.begin(), data.end());
@@ -795,19 +807,32 @@ bool RegElementStore(ValueCell* const* vars, const RegCode::Instr* p, Reg* r) {
 }
 
 bool RegPlainStore(ValueCell* const* vars, const RegCode::Instr* p, const Reg* r) {
-  ValueCell* const dst = vars[p->slot];
-  ValStringRep* const h = dst->str;
-  if (dst->type != kTypeString || !h || h->count() != 1) return false;
+  const RegCode::Instr* q = p + 1;
+  ValStringRep* h;
+  if (p->b == SSTORE_CACHED) {
+    ValStringRep** element;
+    if (!CachedElement(r, p->slot, r[q++->a].l, element)) return false;
+    h = *element;
+  } else {
+    ValueCell* const dst = vars[p->slot];
+    if (dst->type != kTypeString) return false;
+    h = dst->str;
+  }
+  if (!h || h->count() != 1) return false;
   const char* at[kMaxTexts];
   size_t len[kMaxTexts];
   char digits[kMaxTexts][12];
   size_t need = 0;
-  const RegCode::Instr* q = p + 1;
   const int count = p->d;
   for (int i = 0; i < count; ++i, ++q) {
     if (q->d == STXT_NUMBER) {
       at[i] = digits[i];
       len[i] = LongText(r[(++q)->a].l, digits[i]);
+    } else if (q->d == STXT_CHR) {
+      const int32_t v = r[(++q)->a].l;
+      if (v < 0 || v > 255) return false;  // (the tree's error)
+      at[i] = &kBytes[v];
+      len[i] = 1;
     } else if (!PlainText(vars, *q, at[i], len[i]) || at[i] == h->c_str()) {
       return false;  // (the target read: a new text)
     }

@@ -175,9 +175,10 @@ __attribute__((always_inline)) inline bool SliceBytes(unsigned char b, const Reg
 }
 // An OP_STRFN whose texts are String locals, literals or elements of cached arrays in their
 // own case runs in the dispatch loop (its usual uses in a loop: a test, a length), as its w says.
-// An OP_SSTORE marked PLAIN_WHOLE assigns texts each of which is a whole String local, a
-// literal or an integer (RegPlainStore tries it first); one marked PLAIN_SLICES assigns one
-// slice of such a text or of an element (RegSliceStore tries it first).
+// An OP_SSTORE marked PLAIN_WHOLE assigns to a local or a cached element texts each of
+// which is a whole String local, a literal, a Chr or an integer (RegPlainStore tries it
+// first); one marked PLAIN_SLICES assigns one slice of such a text or of an element
+// (RegSliceStore tries it first).
 enum StringFnPlain : unsigned char {
   PLAIN_NONE,    // the general way (RegStringFunction)
   PLAIN_WHOLE,   // a comparison of two whole texts (PlainText reads each)
@@ -256,8 +257,9 @@ __attribute__((always_inline)) inline bool RegSliceStore(ValueCell* const* vars,
 // nothing was done, the unit must run as a tree.
 bool RegStringFunction(ValueCell* const* vars, const RegCode::Instr* p, Reg* r);
 bool RegStringStore(ValueCell* const* vars, const RegCode::Instr* p, Reg* r);
-// A plain OP_SSTORE (PLAIN_WHOLE) written over the target's own text, the usual case in a
-// loop: false when that cannot be done so (RegStringStore then does it), nothing done.
+// A plain OP_SSTORE (PLAIN_WHOLE) written over the target's own text (a local's or a cached
+// element's), the usual case in a loop: false when that cannot be done so (RegStringStore or
+// RegElementStore then does it), nothing done.
 bool RegPlainStore(ValueCell* const* vars, const RegCode::Instr* p, const Reg* r);
 // OP_SSTORE into an element (SSTORE_ELEMENT, SSTORE_CACHED): a new text (or a share of the
 // one text assigned), the old one let go only after the texts, which may be in it, were

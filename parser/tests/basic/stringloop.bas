@@ -452,6 +452,34 @@ Function T() As String
 End Function
 ' error: Invalid value for 'start' @5
 
+' Elements written over from Chr, literals, locals and integers: empty ones, shared ones
+' (another element holds the same text), longer texts than they had; a Chr out of range
+' raises its error on its line.
+Function T() As String
+ Dim a(1 To 3) As String, w As String, i As Long, k As Long, out As String
+ w = "ab"
+ For k = 1 To 3
+  For i = 1 To 3
+   a(i) = Chr(64 + i + k) & w & i
+  Next i
+  a(3) = a(2)
+  a(2) = Chr(48 + k) & "-" & k * 1000 & w
+  out = out & a(1) & "," & a(2) & "," & a(3) & ";"
+ Next k
+ T = out
+End Function
+' expect: Bab1,1-1000ab,Cab2;Cab1,2-2000ab,Dab2;Dab1,3-3000ab,Eab2;
+
+Function T() As String
+ Dim a(1 To 2) As String, i As Long
+ a(1) = "xx": a(2) = "yy"
+ For i = 254 To 257
+  a(1) = Chr(i) & "z"
+ Next i
+ T = a(1)
+End Function
+' error: 256 is not between 0 and 255 @5
+
 Function T() As Long
  Dim a(1 To 3) As String, i As Long, n As Long
  For i = 1 To 4
