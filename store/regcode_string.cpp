@@ -221,6 +221,26 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
       bool whole;
       return SliceBytes(in.b, r, q, t.p, t.n, whole);  // (Trim(Str(n)), say)
     }
+    case STXT_REPEAT: {
+      // Into the digits' room, or the blanks' table: a longer one the tree makes.
+      static const struct Blanks {
+        char b[256];
+        Blanks() { std::memset(b, ' ', sizeof b); }
+      } kBlanks;
+      const int32_t n = r[q++->a].l, c = r[q++->a].l;
+      if (n < 0 || c < 0 || c > 255) return false;  // (the tree's error)
+      if (c == ' ' && (size_t)n <= sizeof kBlanks.b) {
+        t.p = kBlanks.b;
+      } else {
+        if ((size_t)n > sizeof t.digits) return false;
+        std::memset(t.digits, c, (size_t)n);
+        t.p = t.digits;
+      }
+      t.rep = nullptr;
+      t.n = (size_t)n;
+      t.whole = false;
+      return true;
+    }
     default: {  // Chr: its byte from the table (a text of it alone is the shared one)
       const int32_t v = r[q++->a].l;
       if (v < 0 || v > 255) return false;
@@ -295,6 +315,24 @@ bool RegCompiler::textOperand(ExprNode* e, bool cased, std::vector<RegCode::Inst
     data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 1, SLICE_NONE, t));
     data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
     return true;
+  }
+  if (f && (f->function() == STR_SPACE || f->function() == STR_STRING)) {
+    // Its count, then its byte's code: a number, a literal's first byte or Space's blank.
+    const bool space = f->function() == STR_SPACE;
+    if (f->argCount() != (space ? 1 : 2)) return false;
+    data.push_back(MakeInstr(OP_STXT, STXT_REPEAT, 0, SLICE_NONE, -1));
+    if (!integer(f->arg(0))) return false;
+    ExprNode* c = space ? nullptr : f->arg(1);
+    if (!c || c->type() == EXPR_STRING) {
+      const ValStringRep* text = c ? static_cast<StringConstant*>(c)->rep() : nullptr;
+      if (text && text->length() == 0) return false;  // (the tree's error)
+      int reg;
+      unsigned char t;
+      if (!constant(reg, t, kTypeLong, text ? (unsigned char)text->c_str()[0] : ' ')) return false;
+      data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
+      return true;
+    }
+    return integer(c);
   }
   if (f && f->function() == STR_CHR) {
     if (f->argCount() != 1) return false;

@@ -41,6 +41,8 @@
 // data; a 1: Str's, after a blank unless negative; b a slice of Str's, its arguments after).
 // STXT_CACHED: an element as STXT_ELEMENT, of an array loop code holds a cache of (slot the
 // cache's first register).
+// STXT_REPEAT: Space or String, a byte repeated (the count's register the first data, the
+// byte's code the second).
 enum StringTextKind : unsigned char {
   STXT_LOCAL,
   STXT_LITERAL,
@@ -48,7 +50,8 @@ enum StringTextKind : unsigned char {
   STXT_ELEMENT,
   STXT_NUMBER,
   STXT_CACHED,
-  STXT_CALL  // a call text (slot: its cell in g_callTexts)
+  STXT_CALL,  // a call text (slot: its cell in g_callTexts)
+  STXT_REPEAT
 };
 // The cells of the call texts (OP_SMOVEC): a statement's texts hold few of them at once.
 // Nothing else runs between a call text's call and the instruction that reads it but pure

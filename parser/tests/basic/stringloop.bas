@@ -480,6 +480,39 @@ Function T() As String
 End Function
 ' error: 256 is not between 0 and 255 @5
 
+' Space and String as texts: in concatenations, Len, comparisons and UCase, of a code or a
+' literal's first byte, short and long (past what they are read in place); a negative
+' count, an empty text and a code out of range raise their errors on their lines.
+Function T() As String
+ Dim i As Long, n As Long, s As String, w As String
+ For i = 0 To 3
+  s = s & "[" & Space(i) & String(i, 45 + i) & String(2, "xyz") & UCase(String(i, "q")) & "]"
+  n = n + Len(Space(i * 100)) + Len(String(i * 20, 65)) + Len(String(300, i + 40))
+  If String(i, "a") < "aa" Then n = n + 1000
+ Next i
+ w = Space(50) & "|"
+ T = s & n & Len(w)
+End Function
+' expect: [xx][ .xxQ][  //xxQQ][   000xxQQQ]392051
+
+Function T() As Long
+ Dim i As Long, n As Long
+ For i = 2 To -1 Step -1
+  n = n + Len(Space(i) & "x")
+ Next i
+ T = n
+End Function
+' error: Invalid value for 'Space' @4
+
+Function T() As String
+ Dim i As Long, s As String
+ For i = 254 To 256
+  s = String(2, i) & s
+ Next i
+ T = s
+End Function
+' error: 256 is not between 0 and 255 @4
+
 Function T() As Long
  Dim a(1 To 3) As String, i As Long, n As Long
  For i = 1 To 4
