@@ -247,6 +247,18 @@ int32_t Find(const Text& s, const Text& find, int32_t start, bool nocase) {
   return 0;
 }
 
+// The digits of v in base 2^shift (16 or 8), upper case, into buf (12 bytes); their count.
+size_t RadixText(uint32_t v, unsigned shift, char* buf) {
+  char digits[12];
+  size_t n = 0;
+  do {
+    digits[n++] = "0123456789ABCDEF"[v & ((1u << shift) - 1)];
+    v >>= shift;
+  } while (v);
+  for (size_t i = 0; i < n; ++i) buf[i] = digits[n - 1 - i];
+  return n;
+}
+
 // Val: the leading number of the text.
 void ValOf(const char* p, ValueCell& out) {
   while (*p == ' ' || *p == '\t') ++p;
@@ -424,12 +436,11 @@ void IntrString::eval(StackFrame& frame, ValueCell& out) {
     case STR_OCT: {  // Hex, Oct
       ValueCellVar a;
       args_[0]->eval(frame, a.c);
-      char buf[24];
-      if (a.c.type == kTypeShort)
-        snprintf(buf, sizeof buf, fn_ == STR_HEX ? "%X" : "%o", (unsigned)(uint16_t)a.c.s);
-      else
-        snprintf(buf, sizeof buf, fn_ == STR_HEX ? "%X" : "%o", (unsigned)(uint32_t)CellToLong(a.c));
-      SetText(out, buf, strlen(buf));
+      // An Integer's 16 bits, any other number's 32 (as a Long), in upper-case digits.
+      const uint32_t v = a.c.type == kTypeShort ? (uint16_t)a.c.s : (uint32_t)CellToLong(a.c);
+      char buf[12];
+      const size_t n = RadixText(v, fn_ == STR_HEX ? 4 : 3, buf);
+      SetText(out, buf, n);
       return;
     }
     case STR_STR: {  // Str: a leading blank for non-negative numbers

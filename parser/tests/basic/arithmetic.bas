@@ -215,6 +215,18 @@ Function T() As String
 End Function
 ' expect: FFFF
 
+Function T() As String
+ Dim i As Integer, k As Long, s As String
+ Dim j As Long
+ i = -1
+ For j = 0 To 1
+  k = 2147483646 + j
+  s = s & Hex(k) & " " & Oct(k) & " "
+ Next j
+ T = s & Hex(0) & " " & Oct(i) & " " & Hex(2.5) & " " & Hex(3.5) & " " & Oct(-2147483647 - 1) & " " & Hex(48879)
+End Function
+' expect: 7FFFFFFE 17777777776 7FFFFFFF 17777777777 0 177777 2 4 20000000000 BEEF
+
 ' Constants convert a Long to Integer, Single or Double and a Double to Single; other
 ' pairs are refused.
 Function T()
