@@ -41,6 +41,12 @@ const struct ByteTable {
   const char& operator[](int i) const { return b[i]; }
 } kBytes;
 
+// Blanks, for Space read in place.
+const struct BlankTable {
+  char b[256];
+  BlankTable() { std::memset(b, ' ', sizeof b); }
+} kBlanks;
+
 // The element i of the one-dimensional String array in cell c (null: an empty element);
 // false when c holds no such array or i is out of its bounds.
 bool StringElement(const ValueCell& c, int32_t i, ValStringRep**& at) {
@@ -223,10 +229,6 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
     }
     case STXT_REPEAT: {
       // Into the digits' room, or the blanks' table: a longer one the tree makes.
-      static const struct Blanks {
-        char b[256];
-        Blanks() { std::memset(b, ' ', sizeof b); }
-      } kBlanks;
       const int32_t n = r[q++->a].l, c = r[q++->a].l;
       if (n < 0 || c < 0 || c > 255) return false;  // (the tree's error)
       if (c == ' ' && (size_t)n <= sizeof kBlanks.b) {
@@ -307,15 +309,17 @@ bool RegCompiler::textOperand(ExprNode* e, bool cased, std::vector<RegCode::Inst
     data[at].w = f->function() == STR_UCASE ? CASE_UPPER : CASE_LOWER;
     return true;
   }
-  if (f && f->function() == STR_STR) {
-    // Str of a typed number: its text as a concatenation gives it, after a blank.
+  // Str of a typed number, maybe sliced: its text as a concatenation gives it, after a blank
+  // (its register before the slice's arguments, as the tree evaluates them).
+  auto strText = [&](IntrString* s, unsigned char slice) {
     int reg;
     unsigned char t;
-    if (f->argCount() != 1 || !expr(f->arg(0), reg, t)) return false;
-    data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 1, SLICE_NONE, t));
+    if (s->argCount() != 1 || !expr(s->arg(0), reg, t)) return false;
+    data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 1, slice, t));
     data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
     return true;
-  }
+  };
+  if (f && f->function() == STR_STR) return strText(f, SLICE_NONE);
   if (f && (f->function() == STR_SPACE || f->function() == STR_STRING)) {
     // Its count, then its byte's code: a number, a literal's first byte or Space's blank.
     const bool space = f->function() == STR_SPACE;
@@ -372,15 +376,9 @@ bool RegCompiler::textOperand(ExprNode* e, bool cased, std::vector<RegCode::Inst
         return false;
     }
     source = f->arg(0);
-    // A slice of Str of a typed number: of its text (its register first, as the tree
-    // evaluates the number before the slice's arguments).
     IntrString* number = source->type() == EXPR_INTRINSIC ? dynamic_cast<IntrString*>(source) : nullptr;
     if (number && number->function() == STR_STR) {
-      int reg;
-      unsigned char t;
-      if (number->argCount() != 1 || !expr(number->arg(0), reg, t)) return false;
-      data.push_back(MakeInstr(OP_STXT, STXT_NUMBER, 1, head.b, t));
-      data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
+      if (!strText(number, head.b)) return false;
       for (int i = 1; i <= ints; ++i)
         if (!integer(f->arg(i))) return false;
       return true;

@@ -5,8 +5,9 @@
 # is the target for the Gambas ratio).
 # Times are measured inside each program around the run itself, so no side pays for its
 # process start-up, and printed to a tenth of a millisecond (whole ones, rounded one way on
-# one side and another on the other, skewed the short programs' ratios). The runs of the three sides are interleaved and each side's best run
-# counts, so that a busy machine disturbs less. (Lua's standard library has no fine
+# one side and another on the other, skewed the short programs' ratios). The runs of the
+# three sides are interleaved and each side's best run counts, so that a busy machine
+# disturbs less. (Lua's standard library has no fine
 # wall clock: its programs time themselves with os.clock, the processor time, which is the
 # same on an idle machine but leaves out the waits of a busy one.) Every run must print its result, and
 # every run of a side the same one: a run that printed none, or another one, fails the
