@@ -115,7 +115,9 @@ TEST(Ovapp, ABadlyStampedStubShowsOneBoxAndEndsWithOne) {
       {"unstamped", kUnstamped}, {"no terminator", kUnterminated}, {"section cut short", kTruncated}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    StubCopy stub("ovapp_test_bad");
+    // A copy of its own each: under Wine a program written where the previous case's
+    // process had just ended at times failed to start.
+    StubCopy stub("ovapp_test_bad" + std::to_string(&c - cases));
     if (c.how == kUnterminated) stub.Stamp(nullptr, &unterminated);
     if (c.how == kTruncated) {
       stub.Stamp(&good);
