@@ -66,8 +66,9 @@ void RegCompiler::fold(size_t from, int keep) {
     if (r >= 0) code_.pool_.push_back(RegCode::PoolEntry{(unsigned char)r, k[reg]});
     return r;
   };
-  // A conversion of a constant becomes a constant, kept even when nothing here reads it:
-  // it may write a held local ("x = 3" of a Double x).
+  // A conversion of a constant becomes a constant, kept even when nothing here reads it
+  // when it writes a held local ("x = 3" of a Double x); into a temporary nothing reads, it
+  // goes like any other load.
   // Sized by what this expression emitted, not by the whole procedure's code: a long
   // procedure folds once per statement.
   std::vector<char> converted(code.size() - from, 0);
@@ -117,7 +118,8 @@ void RegCompiler::fold(size_t from, int keep) {
   }
   size_t w = from;
   for (size_t i = from; i < code.size(); ++i)
-    if (code[i].op != OP_K || used[code[i].d] || converted[i - from]) code[w++] = code[i];
+    if (code[i].op != OP_K || used[code[i].d] || (converted[i - from] && code[i].d > maxTemp_))
+      code[w++] = code[i];
   code.resize(w);
 }
 
