@@ -174,10 +174,10 @@ class LocalArray;
 ArrayData* CellArray(const ValueCell& c);                              // null when c is no array
 void CellSetArray(ValueCell& c, ArrayData* data, unsigned char elem);  // takes data over
 
-// Atn, Cos, Exp, Log, Sin or Tan (a MATH_ code) of x as the C library gives it: no checks
-// (the callers raise or refuse what is not finite, and the Log of a number not above 0).
+// Atn, Cos, Exp, Log, Sin or Tan (a MATH_ code) of x (elementary.cpp): no checks (the
+// callers raise or refuse what is not finite, and the Log of a number not above 0).
 double ElementaryFunction(int fn, double x);
-// The C run-time library's pow (intrinsics_math.cpp, with ElementaryFunction's).
+// The C run-time library's pow (elementary.cpp).
 double RuntimePow(double a, double b);
 // a ^ b as every path computes it: a square as one product and the square root of a
 // number above 0 as Sqr gives it (each exactly rounded, where the C library's pow may miss

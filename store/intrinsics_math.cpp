@@ -1,46 +1,12 @@
 // Built-in functions: bounds, IIf, mathematics, colours, Rnd.
 #include "store/intrinsics.h"
 
-#include <windows.h>
-
 #include <cmath>
 #include <cstring>
 #include <ostream>
 
 #include "interp.h"
 #include "store/field_array.h"
-
-namespace {
-
-// The C run-time library's sine, cosine, exponential, logarithm and power (msvcrt.dll, on
-// which the program runs anyway). The C++ library's own are x87 code in this build, two to
-// five times slower and no more exact; one the run-time library lacks stays theirs.
-struct RuntimeMath {
-  using Unary = double (*)(double);
-  using Binary = double (*)(double, double);
-  Unary cos, sin, exp, log;
-  Binary pow;
-
-  RuntimeMath() {
-    const HMODULE crt = GetModuleHandleA("msvcrt.dll");
-    auto find = [crt](const char* name, auto own) {
-      const FARPROC f = crt ? GetProcAddress(crt, name) : nullptr;
-      return f ? reinterpret_cast<decltype(own)>(reinterpret_cast<void (*)()>(f)) : own;
-    };
-    cos = find("cos", static_cast<Unary>(std::cos));
-    sin = find("sin", static_cast<Unary>(std::sin));
-    exp = find("exp", static_cast<Unary>(std::exp));
-    log = find("log", static_cast<Unary>(std::log));
-    pow = find("pow", static_cast<Binary>(std::pow));
-  }
-};
-
-const RuntimeMath& Runtime() {
-  static const RuntimeMath math;
-  return math;
-}
-
-}  // namespace
 
 // --- IntrinsicNode -------------------------------------------------------------------------
 
@@ -232,25 +198,6 @@ void IntrMath::eval(StackFrame& frame, ValueCell& out) {
   }
   out.setDouble(d);
 }
-
-double ElementaryFunction(int fn, double x) {
-  switch (fn) {
-    case MATH_ATN:
-      return std::atan(x);
-    case MATH_COS:
-      return Runtime().cos(x);
-    case MATH_EXP:
-      return Runtime().exp(x);
-    case MATH_LOG:
-      return Runtime().log(x);
-    case MATH_SIN:
-      return Runtime().sin(x);
-    default:
-      return std::tan(x);
-  }
-}
-
-double RuntimePow(double a, double b) { return Runtime().pow(a, b); }
 
 void IntrMath::print(std::ostream& os, const ProcCode* names) const {
   if (fn_ == MATH_RND && !args_[0]) {

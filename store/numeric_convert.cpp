@@ -7,6 +7,7 @@
 
 #include "store/numeric.h"
 #include "store/storeexcept.h"
+#include "ssemath.h"
 
 namespace {
 
@@ -76,14 +77,6 @@ float DoubleToFloat(double v) {
 
 char* DoubleToText(double v, char* buf) { return floatingText(v, 15, buf); }
 char* FloatToText(float v, char* buf) { return floatingText(v, 7, buf); }
-
-// One multiplication or division by an exact power of ten rounds once in the SSE unit; the
-// x87 one of a 32-bit build would round twice (to its own precision first).
-#if defined(__i386__)
-#define OV_SSE_MATH __attribute__((target("sse2,fpmath=sse")))
-#else
-#define OV_SSE_MATH
-#endif
 
 // A mantissa below 2^53 and a power of ten up to 10^22 are exact doubles, so their product
 // or quotient is the correctly rounded value: most numbers read from texts take this way.

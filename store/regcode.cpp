@@ -11,6 +11,7 @@
 #include "store/interobj.h"
 #include "store/numeric.h"
 
+#include "elementary.h"
 #include "interobj_util.h"
 #include "regcompiler.h"
 #include "regcode_call.h"
@@ -525,7 +526,7 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         // number not above 0, fails (the general path then gives its error or its value).
         const double x = RA.d;
         if (p->b == MATH_LOG && !(x > 0)) goto fail;
-        const double y = ElementaryFunction(p->b, x);
+        const double y = elementary::Of(p->b, x);  // (inline: ours are a few dozen operations)
         if (!std::isfinite(y)) goto fail;
         RD.d = y;
         OV_NEXT();

@@ -110,6 +110,13 @@ OVSTORE_API bool TextToNumber(const char* text, ValueCell& out);
 // nothing else, correctly rounded (as the C library's strtod reads it: infinity past the
 // range).
 OVSTORE_API double DecimalToDouble(const char* text);
+// Sin, Cos, Atn, Exp and Log: within one unit in the last place, no error raised
+// (infinity or NaN where the result is not a number).
+OVSTORE_API double SineOf(double x);
+OVSTORE_API double CosineOf(double x);
+OVSTORE_API double ArctanOf(double x);
+OVSTORE_API double ExpOf(double x);
+OVSTORE_API double LogOf(double x);
 // The store's string to 16-bit conversion: false (and v untouched) when the text is not a
 // number or out of the Integer range; fractions round half to even.
 OVSTORE_API bool StringToShort(const char* text, short& v);
