@@ -230,7 +230,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_NEGL] = &&l_OP_NEGL, [OP_NEGD] = &&l_OP_NEGD, [OP_CVL] = &&l_OP_CVL, [OP_INTD] = &&l_OP_INTD,
             [OP_FIXD] = &&l_OP_FIXD, [OP_ABSS] = &&l_OP_ABSS, [OP_ABSL] = &&l_OP_ABSL,
             [OP_ABSD] = &&l_OP_ABSD, [OP_SQRD] = &&l_OP_SQRD, [OP_SGNL] = &&l_OP_SGNL,
-            [OP_SGND] = &&l_OP_SGND, [OP_LINKL] = &&l_OP_LINKL, [OP_STMT] = &&l_OP_STMT,
+            [OP_SGND] = &&l_OP_SGND, [OP_IDIVK] = &&l_OP_IDIVK, [OP_MODK] = &&l_OP_MODK,
+            [OP_LINKL] = &&l_OP_LINKL, [OP_STMT] = &&l_OP_STMT,
             [OP_UNIT] = &&l_default, [OP_EXEC] = &&l_OP_EXEC, [OP_FAIL] = &&l_OP_FAIL, [OP_STS] = &&l_OP_STS,
             [OP_STL] = &&l_OP_STL, [OP_STD] = &&l_OP_STD, [OP_STM] = &&l_OP_STM, [OP_MOV] = &&l_OP_MOV,
             [OP_JMP] = &&l_OP_JMP, [OP_JF] = &&l_OP_JF, [OP_JT] = &&l_OP_JT, [OP_JFD] = &&l_OP_JFD,
@@ -382,6 +383,13 @@ int RegCode::run(StackFrame& frame, Reg* out) {
       l_OP_MOD:
         if (RB.l == 0 || RB.l == -1) goto fail;
         RD.l = RA.l % RB.l;
+        OV_NEXT();
+      l_OP_IDIVK:
+        RD.l = DivideByConstant(RA.l, p->slot, p->k.magic, p->b);
+        OV_NEXT();
+      l_OP_MODK:  // (n - q d: never past n, in unsigned arithmetic)
+        RD.l = (int32_t)((uint32_t)RA.l -
+                         (uint32_t)DivideByConstant(RA.l, p->slot, p->k.magic, p->b) * (uint32_t)p->slot);
         OV_NEXT();
       l_OP_ADDD : {
         const double x = RA.d + RB.d;

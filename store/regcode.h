@@ -53,8 +53,26 @@ union Reg {
   } bounds;          // an array cache: the one dimension (the register after the elements)
   struct {
     int32_t add, mul;
-  } lin;  // the constants of a fused Long step chain (OP_LINL, OP_LINKL)
+  } lin;           // the constants of a fused Long step chain (OP_LINL, OP_LINKL)
+  uint64_t magic;  // a constant divisor's multiplier (OP_IDIVK, OP_MODK: DivisorMagic)
 };
+
+// Division of a Long by a constant d (not 0 or -1) as a multiplication: |n| times magic,
+// shifted right by shift, is |n| \ |d| for every |n| up to 2^31 (magic = 2^shift / |d|
+// rounded up, shift = 31 + the bits of |d| - 1: the product fits 64 bits). The quotient
+// truncates toward zero, as \ does; idiv costs several times as much.
+inline void DivisorMagic(int32_t d, uint64_t& magic, unsigned& shift) {
+  const uint64_t ad = d < 0 ? 0 - (uint64_t)(int64_t)d : (uint64_t)d;
+  unsigned s = 0;
+  while ((uint64_t)1 << s < ad) ++s;
+  shift = 31 + s;
+  magic = (((uint64_t)1 << shift) + ad - 1) / ad;
+}
+inline int32_t DivideByConstant(int32_t n, int32_t d, uint64_t magic, unsigned shift) {
+  const uint32_t an = n < 0 ? 0u - (uint32_t)n : (uint32_t)n;
+  const uint32_t q = (uint32_t)((an * magic) >> shift);
+  return (int32_t)((n < 0) != (d < 0) ? 0u - q : q);
+}
 
 // A plain data member read or written by the code: of the current object (embed null)
 // or of the current object's embedded object named embed.

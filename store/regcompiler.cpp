@@ -86,6 +86,14 @@ void RegCompiler::fold(size_t from, int keep) {
       k[in.d] = in.k;
       continue;
     }
+    // \ and Mod by a constant that cannot fail multiply.
+    if ((in.op == OP_IDIV || in.op == OP_MOD) && isK[in.b] && k[in.b].l != 0 && k[in.b].l != -1) {
+      unsigned shift;
+      in.slot = k[in.b].l;
+      DivisorMagic(in.slot, in.k.magic, shift);
+      in.op = in.op == OP_IDIV ? OP_IDIVK : OP_MODK;
+      in.b = (unsigned char)shift;
+    }
     if (ReadsA(in.op) && isK[in.a]) {
       const int r = pooled(in.a);
       if (r >= 0) in.a = (unsigned char)r;

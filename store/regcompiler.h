@@ -62,6 +62,8 @@ enum RegOp : unsigned char {
   OP_SQRD,   // d.d := Sqr(a.d)
   OP_SGNL,   // d.l := Sgn(a.l) (an Integer)
   OP_SGND,   // d.l := Sgn(a.d)
+  OP_IDIVK,  // d := a \ slot, slot a constant not 0 or -1 (k.magic and b: DivisorMagic)
+  OP_MODK,   // d := a Mod slot, the same way
   OP_LINKL,  // d := (a + k.lin.add) * k.lin.mul + slot, Longs (OP_LINL without b)
   OP_LASTUNARY = OP_LINKL,
   // Loop code (RegCode::compileLoop). Jump targets are in slot; a failing instruction

@@ -286,3 +286,75 @@ Function T() As String
  T = s & Exp(-707.9) & " " & Exp(-740) & " " & Exp(708.5) & " " & Log(1E-310) & " " & Log(0.999999) & " " & Log(1.9999999)
 End Function
 ' expect: 1E-30 1 1E-30|-0.479425538604203 0.877582561890373 -0.463647609000806|3.23108914886517E-15 -1 1.26262725567891|0.786609682554353 -0.617450570743715 1.56297787782016|-0.000589833885828127 0.999999826047978 1.57079561250944|-0.65571431556347 0.755009096875746 1.5707958267949|-0.914710458649041 0.40410985738789 -1.5707963262949|-0.817881912115909 -0.575386111957549 1.5707963267949|3.65541138961501E-308 4.1995579896506E-322 4.98471609944417E+307 -713.801378828154 -1.00000050002909E-06 0.693147130559944
+
+' \ and Mod by constants (typed code multiplies instead of dividing) agree with the same
+' by a variable divisor for dividends of every size and sign, the ends of the range too;
+' Integers as well.
+Function T() As String
+ Const kLeast& = -2147483647 - 1
+ Dim i As Long, n As Long, bad As Long, s As Long, k As Integer
+ Dim d(1 To 14) As Long
+ d(1) = 1: d(2) = 2: d(3) = 3: d(4) = 7: d(5) = 10: d(6) = 1000: d(7) = 1009: d(8) = 1000003
+ d(9) = 65536: d(10) = 2147483647: d(11) = -2: d(12) = -7: d(13) = -1000: d(14) = kLeast
+ For i = -10001 To 10001
+  If i = -10001 Then
+   n = kLeast
+  ElseIf i = 10001 Then
+   n = 2147483647
+  Else
+   n = i * 214748
+  End If
+  If n \ 1 <> n \ d(1) Or n Mod 1 <> n Mod d(1) Then bad = bad + 1
+  If n \ 2 <> n \ d(2) Or n Mod 2 <> n Mod d(2) Then bad = bad + 1
+  If n \ 3 <> n \ d(3) Or n Mod 3 <> n Mod d(3) Then bad = bad + 1
+  If n \ 7 <> n \ d(4) Or n Mod 7 <> n Mod d(4) Then bad = bad + 1
+  If n \ 10 <> n \ d(5) Or n Mod 10 <> n Mod d(5) Then bad = bad + 1
+  If n \ 1000 <> n \ d(6) Or n Mod 1000 <> n Mod d(6) Then bad = bad + 1
+  If n \ 1009 <> n \ d(7) Or n Mod 1009 <> n Mod d(7) Then bad = bad + 1
+  If n \ 1000003 <> n \ d(8) Or n Mod 1000003 <> n Mod d(8) Then bad = bad + 1
+  If n \ 65536 <> n \ d(9) Or n Mod 65536 <> n Mod d(9) Then bad = bad + 1
+  If n \ 2147483647 <> n \ d(10) Or n Mod 2147483647 <> n Mod d(10) Then bad = bad + 1
+  If n \ -2 <> n \ d(11) Or n Mod -2 <> n Mod d(11) Then bad = bad + 1
+  If n \ -7 <> n \ d(12) Or n Mod -7 <> n Mod d(12) Then bad = bad + 1
+  If n \ -1000 <> n \ d(13) Or n Mod -1000 <> n Mod d(13) Then bad = bad + 1
+  If n \ kLeast <> n \ d(14) Or n Mod kLeast <> n Mod d(14) Then bad = bad + 1
+  s = s + n Mod 1009 - n \ 1000003
+ Next i
+ For i = -32768 To 32767
+  k = i
+  If k \ 3 <> k \ d(3) Or k Mod 3 <> k Mod d(3) Or k \ -7 <> k \ d(12) Or k Mod -7 <> k Mod d(12) Then bad = bad + 1
+  s = s + k Mod 10
+ Next i
+ T = bad & " " & s & " " & (-7 \ 2) & " " & (-7 Mod 2) & " " & (7 \ -2) & " " & (7 Mod -2)
+End Function
+' expect: 0 -9 -3 -1 -3 1
+
+' The divisors a constant division does not take (0 and -1): -1 as before (the least Long
+' \ -1 overflows), 0 fails on its line.
+Function T() As String
+ Dim i As Long, n As Long, m As Long
+ For i = 1 To 3
+  n = n + i \ -1
+  m = m + (-2147483647 - i Mod 2) Mod -1
+ Next i
+ T = n & " " & m
+End Function
+' expect: -6 0
+
+Function T()
+ Dim i As Long, n As Long
+ For i = 1 To 3
+  n = (-2147483646 - i) \ -1
+ Next i
+ T = n
+End Function
+' error: Overflow @4
+
+Function T()
+ Dim i As Long, n As Long
+ For i = 1 To 3
+  n = n + i Mod 0
+ Next i
+ T = n
+End Function
+' error: Integer division by zero. @4
