@@ -58,6 +58,21 @@ double ArctanOf(double x) { return elementary::Atan(x); }
 double ExpOf(double x) { return elementary::Exp(x); }
 double LogOf(double x) { return elementary::Log(x); }
 
-double ElementaryFunction(int fn, double x) { return elementary::Of(fn, x); }
+double ElementaryFunction(int fn, double x) {
+  switch (fn) {
+    case MATH_SIN:
+      return elementary::Sine(x);
+    case MATH_COS:
+      return elementary::Cosine(x);
+    case MATH_ATN:
+      return elementary::Atan(x);
+    case MATH_EXP:
+      return elementary::Exp(x);
+    case MATH_LOG:
+      return elementary::Log(x);
+    default:
+      return std::tan(x);
+  }
+}
 
 double RuntimePow(double a, double b) { return Crt().pow(a, b); }

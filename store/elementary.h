@@ -1,6 +1,6 @@
 // The sine, cosine, arctangent, exponential and logarithm behind Sin, Cos, Atn, Exp and
-// Log, inline for the dispatch loop of the register code (SineOf and the others of
-// numeric.h are the same).
+// Log, inline in the dispatch loop of the register code (SineOf and the others of
+// numeric.h, and the trees' ElementaryFunction, are the same).
 //
 // Each reduces its argument to a small interval (by a multiple of pi/2, or with a table of
 // a few hundred entries) and evaluates a short polynomial there: a few dozen operations
@@ -584,24 +584,6 @@ OV_SSE_INLINE double Log(double x) {
   const double s = TwoSum(e * kLn2[0] + t.hi, r, error);
   const double low = (e * kLn2[1] + t.lo) + error;  // ready before the polynomial
   return s + (low + r * r * Poly7(kLog, r));
-}
-
-// Atn, Cos, Exp, Log, Sin or Tan (a MATH_ code) of x; Tan is the C library's.
-OV_SSE_INLINE double Of(int fn, double x) {
-  switch (fn) {
-    case MATH_SIN:
-      return Sine(x);
-    case MATH_COS:
-      return Cosine(x);
-    case MATH_ATN:
-      return Atan(x);
-    case MATH_EXP:
-      return Exp(x);
-    case MATH_LOG:
-      return Log(x);
-    default:
-      return std::tan(x);
-  }
 }
 
 }  // namespace elementary

@@ -21,66 +21,7 @@ namespace {
 
 inline bool FitsShort(int32_t v) { return v >= -32768 && v <= 32767; }
 
-enum { kRaiseOverflow, kRaiseMismatch, kRaiseFPOverflow };
-
 }  // namespace
-
-// (Inlined where they are used: calls enter and leave them on every call.)
-__attribute__((always_inline)) inline void RegCode::loadLocals(const std::vector<Held>& list,
-                                                               StackFrame& frame, Reg* r) {
-  ValueCell** const vars = frame.vars;
-  for (const Held& h : list) {
-    CellToReg(*vars[h.slot], h.type, r[h.reg]);
-  }
-}
-
-__attribute__((always_inline)) inline void RegCode::storeLocals(const std::vector<Held>& list,
-                                                                StackFrame& frame, const Reg* r) {
-  ValueCell** const vars = frame.vars;
-  for (const Held& h : list) {
-    RegToCell(r[h.reg], h.type, *vars[h.slot]);
-  }
-}
-
-__attribute__((always_inline)) inline void RegCode::loadStatics(Reg* r) const {
-  for (const StaticReg& s : staticRegs_) CellToReg(*s.cell, s.type, r[s.reg]);
-}
-
-__attribute__((always_inline)) inline void RegCode::storeStatics(const Reg* r) const {
-  for (const StaticReg& s : staticRegs_) RegToCell(r[s.reg], s.type, *s.cell);
-}
-
-void RegCode::writeBack(StackFrame& frame, const Reg* r, bool aliases) const {
-  storeLocals(keptHeld_, frame, r);
-  if (aliases) storeLocals(aliasHeld_, frame, r);
-}
-
-__attribute__((always_inline)) inline bool RegCode::load(StackFrame& frame, Reg* r, bool members,
-                                                         const std::vector<Held>& locals) {
-  loadLocals(locals, frame, r);
-  // (After a call too: a Static array may have been dimensioned again by the callee.)
-  if (!arrays_.empty()) loadArrays(frame, r);
-  return !members || heldMembers_.empty() || loadMembers(frame, r);
-}
-
-__attribute__((always_inline)) inline void RegCode::flush(StackFrame& frame, const Reg* r, bool members,
-                                                          const std::vector<Held>& locals) {
-  storeLocals(locals, frame, r);
-  if (members && !heldMembers_.empty()) flushMembers(frame, r);
-}
-
-void RegCode::flushForCall(StackFrame& frame, const Reg* r, bool members, bool aliasesKept) {
-  flush(frame, r, members, aliasesKept ? staticHeld_ : callHeld_);
-}
-
-void RegCode::raise(StackFrame& frame, const Reg* r, bool members, int mode, size_t pc, int what) {
-  flush(frame, r, members, held_);
-  const int32_t u = pc < unitAt_[mode].size() ? unitAt_[mode][pc] : -1;
-  if (u >= 0) frame.line = units_[(size_t)u].line;
-  if (what == kRaiseOverflow) throw FPException(kMsgIntegerOverflow);
-  if (what == kRaiseFPOverflow) throw FPException(kMsgFPOverflow);
-  throw TypeMismatch("For");
-}
 
 int RegCode::exec(StackFrame& frame, Reg* out) {
   struct SpareGoes {  // (however the run ends)
@@ -253,6 +194,8 @@ int RegCode::run(StackFrame& frame, Reg* out) {
             [OP_SMOVEC] = &&l_OP_SMOVEC, [OP_SFREE] = &&l_OP_SFREE, [OP_EACHHEAD] = &&l_OP_EACHHEAD,
             [OP_EACH] = &&l_OP_EACH, [OP_FORTESTD] = &&l_OP_FORTESTD, [OP_FORNEXTD] = &&l_OP_FORNEXTD,
             [OP_BOUND] = &&l_OP_BOUND, [OP_SEL] = &&l_OP_SEL, [OP_INLINE] = &&l_OP_INLINE,
+            [OP_SIND] = &&l_OP_SIND, [OP_COSD] = &&l_OP_COSD, [OP_ATND] = &&l_OP_ATND,
+            [OP_EXPD] = &&l_OP_EXPD, [OP_LOGD] = &&l_OP_LOGD,
             [OP_LDST] = &&l_OP_LDST, [OP_STST] = &&l_OP_STST
         };
         // clang-format on
@@ -530,15 +473,27 @@ int RegCode::run(StackFrame& frame, Reg* out) {
         RD.d = std::sqrt(RA.d);
         OV_NEXT();
       l_OP_MATHD : {
-        // As the general path computes them; a result that is not finite, or the Log of a
-        // number not above 0, fails (the general path then gives its error or its value).
-        const double x = RA.d;
-        if (p->b == MATH_LOG && !(x > 0)) goto fail;
-        const double y = elementary::Of(p->b, x);  // (inline: ours are a few dozen operations)
+        // As the general path computes it; a result that is not finite fails (the general
+        // path then gives its error or its value).
+        const double y = ElementaryFunction(p->b, RA.d);
         if (!std::isfinite(y)) goto fail;
         RD.d = y;
         OV_NEXT();
       }
+      // Ours, inline: the Log of a number not above 0 is not finite either.
+#define OV_ELEMENTARY(op, f)              \
+  l_##op : {                              \
+    const double y = elementary::f(RA.d); \
+    if (!std::isfinite(y)) goto fail;     \
+    RD.d = y;                             \
+    OV_NEXT();                            \
+  }
+        OV_ELEMENTARY(OP_SIND, Sine)
+        OV_ELEMENTARY(OP_COSD, Cosine)
+        OV_ELEMENTARY(OP_ATND, Atan)
+        OV_ELEMENTARY(OP_EXPD, Exp)
+        OV_ELEMENTARY(OP_LOGD, Log)
+#undef OV_ELEMENTARY
       l_OP_POWD : {
         // As the general path computes it; a result that is not finite fails (the general
         // path then gives its error: division by zero, overflow, an invalid operation).

@@ -542,3 +542,46 @@ class CallReplay {
   CallReplay* prev_ = nullptr;
   bool active_ = false;
 };
+
+// What the code raises itself (RegCode::raise).
+enum RegRaise { kRaiseOverflow, kRaiseMismatch, kRaiseFPOverflow };
+
+// Held locals, Statics, arrays and members to and from their cells: inline where they are
+// used, since calls enter and leave them on every call.
+__attribute__((always_inline)) inline void RegCode::loadLocals(const std::vector<Held>& list,
+                                                               StackFrame& frame, Reg* r) {
+  ValueCell** const vars = frame.vars;
+  for (const Held& h : list) {
+    CellToReg(*vars[h.slot], h.type, r[h.reg]);
+  }
+}
+
+__attribute__((always_inline)) inline void RegCode::storeLocals(const std::vector<Held>& list,
+                                                                StackFrame& frame, const Reg* r) {
+  ValueCell** const vars = frame.vars;
+  for (const Held& h : list) {
+    RegToCell(r[h.reg], h.type, *vars[h.slot]);
+  }
+}
+
+__attribute__((always_inline)) inline void RegCode::loadStatics(Reg* r) const {
+  for (const StaticReg& s : staticRegs_) CellToReg(*s.cell, s.type, r[s.reg]);
+}
+
+__attribute__((always_inline)) inline void RegCode::storeStatics(const Reg* r) const {
+  for (const StaticReg& s : staticRegs_) RegToCell(r[s.reg], s.type, *s.cell);
+}
+
+__attribute__((always_inline)) inline bool RegCode::load(StackFrame& frame, Reg* r, bool members,
+                                                         const std::vector<Held>& locals) {
+  loadLocals(locals, frame, r);
+  // (After a call too: a Static array may have been dimensioned again by the callee.)
+  if (!arrays_.empty()) loadArrays(frame, r);
+  return !members || heldMembers_.empty() || loadMembers(frame, r);
+}
+
+__attribute__((always_inline)) inline void RegCode::flush(StackFrame& frame, const Reg* r, bool members,
+                                                          const std::vector<Held>& locals) {
+  storeLocals(locals, frame, r);
+  if (members && !heldMembers_.empty()) flushMembers(frame, r);
+}

@@ -9,6 +9,7 @@
 #include "store/execctrl.h"
 #include "store/execnode.h"
 #include "store/numeric.h"
+#include "store/storeexcept.h"
 
 #include "regcode_call.h"
 #include "regcompiler.h"
@@ -22,6 +23,24 @@ RegCode g_none;
 bool g_typedCode = true;
 
 RegCode* RegCode::none() { return &g_none; }
+
+void RegCode::writeBack(StackFrame& frame, const Reg* r, bool aliases) const {
+  storeLocals(keptHeld_, frame, r);
+  if (aliases) storeLocals(aliasHeld_, frame, r);
+}
+
+void RegCode::flushForCall(StackFrame& frame, const Reg* r, bool members, bool aliasesKept) {
+  flush(frame, r, members, aliasesKept ? staticHeld_ : callHeld_);
+}
+
+void RegCode::raise(StackFrame& frame, const Reg* r, bool members, int mode, size_t pc, int what) {
+  flush(frame, r, members, held_);
+  const int32_t u = pc < unitAt_[mode].size() ? unitAt_[mode][pc] : -1;
+  if (u >= 0) frame.line = units_[(size_t)u].line;
+  if (what == kRaiseOverflow) throw FPException(kMsgIntegerOverflow);
+  if (what == kRaiseFPOverflow) throw FPException(kMsgFPOverflow);
+  throw TypeMismatch("For");
+}
 
 RegCode::~RegCode() {
   reset(plain_);

@@ -1015,6 +1015,11 @@ bool RegCode::onlyRegisters(RegisterScope scope) const {
       case OP_MULF:
       case OP_DIVF:
       case OP_MATHD:
+      case OP_SIND:
+      case OP_COSD:
+      case OP_ATND:
+      case OP_EXPD:
+      case OP_LOGD:
       case OP_POWD:
       case OP_SEL:
       case OP_RET:

@@ -130,7 +130,7 @@ enum RegOp : unsigned char {
   OP_SUBF,
   OP_MULF,
   OP_DIVF,
-  OP_MATHD,  // d.d := Atn, Cos, Exp, Log, Sin or Tan (the MATH_ code in b) of a.d (not finite: fails)
+  OP_MATHD,  // d.d := Tan (the MATH_ code in b) of a.d (not finite: fails)
   OP_SMOVE,  // String local slot := the text whose count register a holds (a call's String result)
   OP_POWD,   // d.d := a.d ^ b.d (not finite: fails)
   // A String Function's result read as a text (a call text, STXT_CALL): held in one of a few
@@ -156,6 +156,11 @@ enum RegOp : unsigned char {
               // signature generation slot; w: on the caller's own object), else fails
   // A Static of a body of numbers compiled in place: its persistent cell (k.p), which the
   // guard's link stamp keeps the callee's.
+  OP_SIND,  // d.d := Sin(a.d), and Cos, Atn, Exp, Log: each its own operation (a call of the
+  OP_COSD,  // C library's, as OP_MATHD makes, costs as much as ours); a result that is not
+  OP_ATND,  // finite fails (the Log of a number not above 0 too)
+  OP_EXPD,
+  OP_LOGD,
   OP_LDST,  // d := the Static's cell, of type b (holding another type: fails)
   OP_STST,  // the Static's cell := a, of type b (never fails: an OP_LDST of the body checked
             // the cell's type, and nothing between could change it)
@@ -211,7 +216,7 @@ inline bool WritesD(unsigned char op) {
   return (op >= OP_LDS && op <= OP_LASTUNARY) || op == OP_MOV || op == OP_MOVS ||
          (op >= OP_LDAS && op <= OP_LDAD) || op == OP_MULADDD || op == OP_LDF || op == OP_RNDF ||
          op == OP_LDAF || (op >= OP_ADDF && op <= OP_DIVF) || op == OP_MATHD || op == OP_POWD ||
-         op == OP_SEL || op == OP_LDST;
+         (op >= OP_SIND && op <= OP_LOGD) || op == OP_SEL || op == OP_LDST;
 }
 // An instruction that never fails (after a variable was written in place, or a Static,
 // nothing may).
@@ -718,7 +723,13 @@ class RegCompiler {
     if (other) {
       reg = newReg();
       type = kTypeDouble;
-      return reg >= 0 && emit(OP_MATHD, reg, a, fn);
+      const unsigned char op = fn == MATH_SIN   ? OP_SIND
+                               : fn == MATH_COS ? OP_COSD
+                               : fn == MATH_ATN ? OP_ATND
+                               : fn == MATH_EXP ? OP_EXPD
+                               : fn == MATH_LOG ? OP_LOGD
+                                                : OP_MATHD;
+      return reg >= 0 && emit(op, reg, a, fn);
     }
     if ((fn == MATH_FIX || fn == MATH_INT) && !IsFloating(t)) {
       reg = a;  // an integer is its own Int and Fix

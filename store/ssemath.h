@@ -11,7 +11,8 @@
 #endif
 
 // Such a function that its callers should have inline where they can: always on 64-bit
-// builds; the x87 code of a 32-bit build cannot take SSE code inline, and calls it.
+// builds (the compiler would leave a big one out of a big caller); the x87 code of a
+// 32-bit build cannot take SSE code inline, and calls it.
 #if defined(__i386__)
 #define OV_SSE_INLINE OV_SSE_MATH inline
 #else
