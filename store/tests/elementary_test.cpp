@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "store/numeric.h"
+#include "testkit/testkit.h"
 
 namespace {
 
@@ -134,25 +135,19 @@ TEST(Elementary, RuntimeLibraryAgrees) {
       {"sin", SineOf, 1.5e6, false}, {"cos", CosineOf, 1.5e6, false}, {"atan", ArctanOf, 1e9, false},
       {"exp", ExpOf, 708, false},    {"log", LogOf, 1e300, true},
   };
-  uint64_t s = 88172645463325252ull;  // (xorshift: the same numbers each run)
-  auto next = [&s] {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  };
+  testkit::FuzzRandom random(88172645463325252ull);  // (the same numbers each run)
   for (const auto& f : functions) {
     const Unary theirs = RuntimeFunction(f.name);
     ASSERT_NE(nullptr, theirs) << f.name;
     int differ = 0;
     const int n = 100000;
     for (int i = 0; i < n; ++i) {
-      const double unit = (double)(next() >> 11) / 9007199254740992.0;  // [0, 1)
+      const double unit = (double)(random.Next() >> 11) / 9007199254740992.0;  // [0, 1)
       double x;
       if (f.positive)
         x = std::pow(10.0, (unit - 0.5) * 2 * std::log10(f.scale));
       else
-        x = (next() & 1 ? -1 : 1) * f.scale * std::pow(unit, 4);  // more of the small
+        x = (random.Next() & 1 ? -1 : 1) * f.scale * std::pow(unit, 4);  // more of the small
       const double ours = f.ours(x), want = theirs(x);
       ASSERT_LE(UlpsApart(ours, want), 1) << f.name << "(" << x << ") = " << ours << ", not " << want;
       differ += !SameBits(ours, want);
