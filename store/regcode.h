@@ -59,7 +59,7 @@ union Reg {
 
 // Division of a Long by a constant d (not 0 or -1) as a multiplication: |n| times magic,
 // shifted right by shift, is |n| \ |d| for every |n| up to 2^31 (magic = 2^shift / |d|
-// rounded up, shift = 31 + the bits of |d| - 1: the product fits 64 bits). The quotient
+// rounded up, shift = 31 + the number of bits |d| - 1 takes: the product fits 64 bits). The quotient
 // truncates toward zero, as \ does; idiv costs several times as much.
 inline void DivisorMagic(int32_t d, uint64_t& magic, unsigned& shift) {
   const uint64_t ad = d < 0 ? 0 - (uint64_t)(int64_t)d : (uint64_t)d;

@@ -154,13 +154,13 @@ enum RegOp : unsigned char {
   // OP_CSITE whose k is the object the call was last checked on.
   OP_INLINE,  // the call would still call the Function compiled here (k, checked for the
               // signature generation slot; w: on the caller's own object), else fails
-  // A Static of a body of numbers compiled in place: its persistent cell (k.p), which the
-  // guard's link stamp keeps the callee's.
   OP_SIND,  // d.d := Sin(a.d), and Cos, Atn, Exp, Log: each its own operation (a call of the
   OP_COSD,  // C library's, as OP_MATHD makes, costs as much as ours); a result that is not
   OP_ATND,  // finite fails (the Log of a number not above 0 too)
   OP_EXPD,
   OP_LOGD,
+  // A Static of a body of numbers compiled in place: its persistent cell (k.p), which the
+  // guard's link stamp keeps the callee's.
   OP_LDST,  // d := the Static's cell, of type b (holding another type: fails)
   OP_STST,  // the Static's cell := a, of type b (never fails: an OP_LDST of the body checked
             // the cell's type, and nothing between could change it)
