@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Constants of the run time's sine, cosine, arctangent, exponential and logarithm
+"""Constants of the run time's sine, cosine, arctangent, exponential, logarithm and power
 (store/elementary.h).
 
-Prints the C++ block of constants that elementary.h holds between its "generated" marks:
-the parts of pi/2 and ln 2, the polynomials (interpolated at Chebyshev nodes in 60-digit
-arithmetic, near the best approximation of their degree) and the two tables. With
+Prints the C++ block of constants that elementary.h holds between its "generated" marks
+(scripts/format.sh then lays it out): the parts of pi/2 and ln 2, the polynomials
+(interpolated at Chebyshev nodes in 60-digit arithmetic, near the best approximation of
+their degree) and the three tables. With
 `--check COUNT [SEED]` it instead runs the same algorithms in Python's doubles (the same
 IEEE operations as the C++) against 40-digit references and prints the worst error of each
 in units in the last place.
@@ -217,18 +218,22 @@ def py_atan(x):
 
 
 def py_exp(x):
+    return exp_parts(x, 0.0)
+
+
+def exp_parts(x, tail):  # e^(x + tail)
     t = x * INVLN2N + MAGIC
     kf = t - MAGIC
     k = bits(t) & 0xffffffff
     if k >= 2 ** 31:
         k -= 2 ** 32
-    r = (x - kf * L1) - kf * L2
+    r = ((x - kf * L1) - kf * L2) + tail
     hi, lo = EXP_TABLE[k & 127]
     q = r + r * r * poly4(EXP, r)
     return (hi + (hi * q + lo)) * from_bits(((k >> 7) + 1023) << 52)
 
 
-def py_log(x):
+def log_parts(x):  # log x = hi + lo
     b = bits(x)
     e = (b >> 52) - 1023
     mb = (b & ((1 << 52) - 1)) | (1023 << 52)
@@ -238,7 +243,27 @@ def py_log(x):
     c = k / 512
     r = (mhi * c - 1) + (m - mhi) * c
     s, err = two_sum(e * LN2HI + thi, r)
-    return s + (((e * LN2LO + tlo) + err) + r * r * poly7(LOG, r))
+    tail = ((e * LN2LO + tlo) + err) + r * r * poly7(LOG, r)
+    hi = s + tail
+    return hi, (s - hi) + tail
+
+
+def py_log(x):
+    return log_parts(x)[0]
+
+
+def two_product(a, b):
+    p = a * b
+    ca, cb = 134217729.0 * a, 134217729.0 * b
+    ah, bh = ca - (ca - a), cb - (cb - b)
+    al, bl = a - ah, b - bh
+    return p, ((ah * bh - p) + ah * bl + al * bh) + al * bl
+
+
+def py_pow(x, y):  # x > 0 and |y log x| <= 708 (elementary.h hands the others on)
+    hi, lo = log_parts(x)
+    t, err = two_product(y, hi)
+    return exp_parts(t, err + y * lo)
 
 
 def ulps(got, ref):
@@ -267,6 +292,10 @@ def check(count, seed):
         one('exp', py_exp, mp.exp, random.uniform(-708, 708) * 10 ** random.uniform(-8, 0))
         one('log', py_log, mp.log, 10 ** random.uniform(-300, 300))
         one('log near 1', py_log, mp.log, 1 + random.uniform(-0.02, 0.02) * 10 ** random.uniform(-10, 0))
+    for _ in range(count):
+        x, y = 10 ** random.uniform(-30, 30), random.uniform(-20, 20) * 10 ** random.uniform(-3, 1)
+        if abs(y * mp.log(x)) <= 700:
+            one('pow', lambda v: py_pow(v, y), lambda v: mp.power(v, mp.mpf(y)), x)
     for n in [random.randrange(1, 900000) for _ in range(count // 4)]:
         x = float(n * mp.pi / 2)
         one('sin near n pi/2', py_sin, mp.sin, x)

@@ -57,6 +57,7 @@ double CosineOf(double x) { return elementary::Cosine(x); }
 double ArctanOf(double x) { return elementary::Atan(x); }
 double ExpOf(double x) { return elementary::Exp(x); }
 double LogOf(double x) { return elementary::Log(x); }
+double DoublePower(double a, double b) { return PowerOf(a, b); }
 
 double ElementaryFunction(int fn, double x) {
   switch (fn) {
@@ -75,4 +76,4 @@ double ElementaryFunction(int fn, double x) {
   }
 }
 
-double RuntimePow(double a, double b) { return Crt().pow(a, b); }
+double elementary::RuntimePow(double x, double y) { return Crt().pow(x, y); }

@@ -1,14 +1,14 @@
-// The sine, cosine, arctangent, exponential and logarithm behind Sin, Cos, Atn, Exp and
-// Log, inline in the dispatch loop of the register code (SineOf and the others of
-// numeric.h, and the trees' ElementaryFunction, are the same).
+// The sine, cosine, arctangent, exponential, logarithm and power behind Sin, Cos, Atn,
+// Exp, Log and ^, inline in the dispatch loop of the register code (SineOf and the others
+// of numeric.h, and the trees' ElementaryFunction and PowerOf, are the same).
 //
 // Each reduces its argument to a small interval (by a multiple of pi/2, or with a table of
 // a few hundred entries) and evaluates a short polynomial there: a few dozen operations
-// and no call, where the C run-time library's take up to twice as long under Wine. The results are
-// within one unit in the last place (the worst seen: 0.9 for sine and cosine, 0.54 for
-// the others); the few arguments past the reductions' ranges (and those not finite) go
-// to the run-time library. The constants, and a check of the same algorithms against
-// 40-digit references: scripts/elementary-constants.py.
+// and no call, where the C run-time library's take up to twice as long under Wine. The
+// results are within one unit in the last place (the worst seen: 0.9 for sine and cosine,
+// 0.54 for the others); the few arguments past the reductions' ranges (and those not
+// finite) go to the run-time library. The constants, and a check of the same algorithms
+// against 40-digit references: scripts/elementary-constants.py.
 #ifndef STORE_ELEMENTARY_H
 #define STORE_ELEMENTARY_H
 
@@ -21,8 +21,9 @@
 
 namespace elementary {
 
-// The C run-time library's function (a MATH_ code: Cos, Exp, Log or Sin) of x.
+// The C run-time library's function (a MATH_ code: Cos, Exp, Log or Sin) of x, and its pow.
 double Runtime(int fn, double x);
+double RuntimePow(double x, double y);
 
 struct ExpEntry {  // 2^(j/128) = hi + lo
   double hi, lo;
@@ -552,27 +553,36 @@ OV_SSE_INLINE double Atan(double x) {
 }
 
 // x = k ln2/128 + r, |r| <= ln2/256: e^x = 2^(k/128) e^r, the power of two from the
-// table and the exponent bits. Past |x| = 708 (near the ends of the range, where that power
-// of two would leave the normal exponents) the run-time library's.
-OV_SSE_INLINE double Exp(double x) {
-  if (!(std::fabs(x) <= 708)) return Runtime(MATH_EXP, x);
+// table and the exponent bits; |x| at most 708 (past it, near the ends of the range, that
+// power of two would leave the normal exponents). kTail: x has a second part, tail, below
+// its last place (Pow's).
+template <bool kTail>
+OV_SSE_INLINE double ExpKernel(double x, double tail) {
   const double t = x * kInvLn2N + kRound, k = t - kRound;
   const int32_t ki = (int32_t)(uint32_t)Bits(t);
-  const double r = (x - k * kLn2N[0]) - k * kLn2N[1];
+  double r = (x - k * kLn2N[0]) - k * kLn2N[1];
+  if (kTail) r += tail;
   const ExpEntry& p = kExpTable[ki & 127];
   const double q = r + r * r * Poly4(kExp, r);
   return (p.hi + (p.hi * q + p.lo)) * FromBits((uint64_t)((ki >> 7) + 1023) << 52);
+}
+
+OV_SSE_INLINE double Exp(double x) {
+  if (!(std::fabs(x) <= 708)) return Runtime(MATH_EXP, x);
+  return ExpKernel<false>(x, 0);
 }
 
 // x = 2^e m, m in [1, 2); the table's c = k/512 near 1/m makes r = m c - 1 small:
 // log x = e ln2 - log c + log(1 + r). m c - 1 is computed in two exact products (m's low
 // 10 bits apart, c has 10 bits) and an exact difference; the first entry (k = 512) and the
 // last (k = 256) make r exact where the result is near 0, and the high parts sum exactly.
-OV_SSE_INLINE double Log(double x) {
+// The result in two parts, hi + lo (lo below hi's last place, within 2^-66 of the
+// logarithm); false (nothing set): x is not a finite number above 0.
+OV_SSE_INLINE bool LogKernel(double x, double& hi, double& lo) {
   uint64_t b = Bits(x);
   int e = (int)(b >> 52) - 1023;
   if (b - 0x0010000000000000ull >= 0x7FE0000000000000ull) {  // not a normal number above 0
-    if (!(x > 0) || std::isinf(x)) return Runtime(MATH_LOG, x);
+    if (!(x > 0) || std::isinf(x)) return false;
     b = Bits(x * 0x1p54);
     e = (int)(b >> 52) - 1023 - 54;
   }
@@ -583,9 +593,48 @@ OV_SSE_INLINE double Log(double x) {
   double error;
   const double s = TwoSum(e * kLn2[0] + t.hi, r, error);
   const double low = (e * kLn2[1] + t.lo) + error;  // ready before the polynomial
-  return s + (low + r * r * Poly7(kLog, r));
+  const double tail = low + r * r * Poly7(kLog, r);
+  hi = s + tail;
+  lo = (s - hi) + tail;
+  return true;
+}
+
+OV_SSE_INLINE double Log(double x) {
+  double hi, lo;
+  return LogKernel(x, hi, lo) ? hi : Runtime(MATH_LOG, x);
+}
+
+// a b = product + error, exactly (each factor split in halves of 26 bits; neither factor
+// may be near the largest doubles).
+OV_SSE_MATH inline double TwoProduct(double a, double b, double& error) {
+  const double p = a * b, ca = 134217729.0 * a, cb = 134217729.0 * b;  // (2^27 + 1)
+  const double ah = ca - (ca - a), al = a - ah, bh = cb - (cb - b), bl = b - bh;
+  error = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+  return p;
+}
+
+// x^y = e^(y log x) for x above 0 and y log x within Exp's range; the others (a base not
+// above 0, a result that overflows or is subnormal, y not finite) are the run-time
+// library's. log x and y log x are carried in two parts each: y log x near 700 would
+// show an error of 2^-60 in log x as 2^-51 in the result. The worst seen: 0.54 units in
+// the last place; every power of a small integer that a double holds comes out exact.
+OV_SSE_INLINE double Pow(double x, double y) {
+  double hi, lo, error;
+  if (!(std::fabs(y) < 0x1p900) || !LogKernel(x, hi, lo)) return RuntimePow(x, y);
+  const double t = TwoProduct(y, hi, error);
+  if (!(std::fabs(t) <= 708)) return RuntimePow(x, y);
+  return ExpKernel<true>(t, error + y * lo);
 }
 
 }  // namespace elementary
+
+// a ^ b as every path computes it: a square as one product and the square root of a
+// number above 0 as Sqr gives it (each exactly rounded, and quicker), any other power as
+// Pow gives it. No checks.
+OV_SSE_INLINE double PowerOf(double a, double b) {
+  if (b == 2) return a * a;
+  if (b == 0.5 && a > 0) return std::sqrt(a);
+  return elementary::Pow(a, b);
+}
 
 #endif

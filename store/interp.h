@@ -177,16 +177,7 @@ void CellSetArray(ValueCell& c, ArrayData* data, unsigned char elem);  // takes 
 // Atn, Cos, Exp, Log, Sin or Tan (a MATH_ code) of x (elementary.cpp): no checks (the
 // callers raise or refuse what is not finite, and the Log of a number not above 0).
 double ElementaryFunction(int fn, double x);
-// The C run-time library's pow (elementary.cpp).
-double RuntimePow(double a, double b);
-// a ^ b as every path computes it: a square as one product and the square root of a
-// number above 0 as Sqr gives it (each exactly rounded, where the C library's pow may miss
-// by a bit, and quicker), any other power as the C library gives it. No checks.
-inline double PowerOf(double a, double b) {
-  if (b == 2) return a * a;
-  if (b == 0.5 && a > 0) return std::sqrt(a);
-  return RuntimePow(a, b);
-}
+// (a ^ b: PowerOf, elementary.h.)
 
 // Fields as frame cells: the cell type of a declared field (arrays: element | 0x20) and
 // whether an argument field is passed by value.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "elementary.h"
 #include "interp.h"
 #include "store/storeexcept.h"
 

@@ -117,6 +117,8 @@ OVSTORE_API double CosineOf(double x);
 OVSTORE_API double ArctanOf(double x);
 OVSTORE_API double ExpOf(double x);
 OVSTORE_API double LogOf(double x);
+// a ^ b of Doubles as ^ computes it (within one unit in the last place; no error raised).
+OVSTORE_API double DoublePower(double a, double b);
 // The store's string to 16-bit conversion: false (and v untouched) when the text is not a
 // number or out of the Integer range; fractions round half to even.
 OVSTORE_API bool StringToShort(const char* text, short& v);

@@ -185,3 +185,65 @@ TEST(Elementary, EdgesAndSpecialValues) {
                 SameBits(-ArctanOf(x), ArctanOf(-x)))
         << x;
 }
+
+// ^ (other than squares and square roots): correctly rounded references, exact powers of
+// small integers, a sweep against the run-time library's pow, and the cases it hands on.
+TEST(Elementary, Powers) {
+  const struct {
+    double x, y, want;
+  } cases[] = {
+      {2.0, 0.5, 0x1.6a09e667f3bcdp+0},
+      {2.0, 10.0, 0x1.0000000000000p+10},
+      {10.0, -3.0, 0x1.0624dd2f1a9fcp-10},
+      {1.5, 100.0, 0x1.69194f299cddap+58},
+      {0.9, 1000.0, 0x1.fee7413dac341p-153},
+      {1.0000001, 10000000.0, 0x1.5bf0a790ce6f2p+1},
+      {123.456, -7.25, 0x1.8ba54295b1992p-51},
+      {7.0, 0.3333333333333333, 0x1.e9b5dba58189dp+0},
+      {1e-300, 0.5, 0x1.a2fe76a3f9475p-499},
+      {1e+300, -1.5, 0x0.0p+0},
+      {2.718281828459045, 709.0, 0x1.d422d2be5db64p+1022},
+      {0.5, 874.0, 0x1.0000000000000p-874},
+      {3.0, 40.0, 0x1.517168a4523fdp+63},
+      {1.0, 1e+300, 0x1.0000000000000p+0},
+      {1e-05, 60.5, 0x1.15940f7d1a470p-1005},
+  };
+  for (const auto& c : cases) {
+    const double got = DoublePower(c.x, c.y);
+    EXPECT_LE(UlpsApart(got, c.want), 1) << c.x << " ^ " << c.y << " = " << got << ", not " << c.want;
+  }
+  for (double b : {2.0, 3.0, 5.0, 7.0, 10.0, 12.0}) {  // b^k exact while below 2^53
+    double want = 1;
+    for (int k = 0; want < 0x1p53; ++k, want *= b) EXPECT_EQ(want, DoublePower(b, k)) << b << " ^ " << k;
+  }
+  for (int k = -1074; k <= 1023; k += 7) EXPECT_EQ(std::ldexp(1.0, k), DoublePower(2, k)) << "2 ^ " << k;
+  using Binary = double (*)(double, double);
+  const HMODULE crt = GetModuleHandleA("msvcrt.dll");
+  const Binary theirs = reinterpret_cast<Binary>(reinterpret_cast<void (*)()>(GetProcAddress(crt, "pow")));
+  ASSERT_NE(nullptr, theirs);
+  testkit::FuzzRandom random(0x5DEECE66Dull);
+  int differ = 0;
+  const int n = 50000;
+  for (int i = 0; i < n; ++i) {
+    const double u = (double)(random.Next() >> 11) / 9007199254740992.0,
+                 v = (double)(random.Next() >> 11) / 9007199254740992.0;
+    const double x = std::pow(10.0, (u - 0.5) * 40), y = (v - 0.5) * 60;
+    const double ours = DoublePower(x, y), want = theirs(x, y);
+    ASSERT_LE(UlpsApart(ours, want), 1) << x << " ^ " << y << " = " << ours << ", not " << want;
+    differ += !SameBits(ours, want);
+  }
+  EXPECT_LT(differ, n / 20);
+  // Handed on: bases not above 0, results past the normal range, exponents not finite.
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(-8.0, DoublePower(-2, 3));
+  EXPECT_EQ(0.0625, DoublePower(-2, -4));
+  EXPECT_TRUE(std::isnan(DoublePower(-8, 1.0 / 3)));
+  EXPECT_EQ(inf, DoublePower(0, -1));
+  EXPECT_EQ(0.0, DoublePower(0, 3));
+  EXPECT_EQ(1.0, DoublePower(0, 0));
+  EXPECT_EQ(inf, DoublePower(2, 1024));
+  EXPECT_EQ(0x1p-1074, DoublePower(2, -1074));
+  EXPECT_EQ(0.0, DoublePower(0.5, inf));
+  EXPECT_EQ(1.0, DoublePower(1, inf));
+  EXPECT_EQ(1.0, DoublePower(7, 0));
+}

@@ -358,3 +358,15 @@ Function T()
  T = n
 End Function
 ' error: Integer division by zero. @4
+
+' Powers other than squares and square roots, in a loop and as trees: bases and exponents
+' of every size, a negative base, a result past the normal range.
+Function T() As String
+ Dim i As Long, s As String, x As Double
+ For i = 1 To 3
+  x = i * 1.5
+  s = s & x ^ 100 & " " & 0.9 ^ (x * 1000) & " " & x ^ -7.25 & " " & (1 + x / 1E+7) ^ 1E+7 & "|"
+ Next i
+ T = s & (-2) ^ 3 & " " & 2 ^ -1074 & " " & 10 ^ -3 & " " & 7 ^ (1 / 3)
+End Function
+' expect: 4.06561177535215E+17 2.31080957811199E-69 0.0528857139744216 4.48168856509752|5.15377520732011E+47 5.33984090629414E-138 0.000347432869525191 20.0855278752829|2.09532491703986E+65 1.23393555118587E-206 1.83742353630218E-05 90.0170400949439|-8 4.94065645841247E-324 0.001 1.91293118277239
