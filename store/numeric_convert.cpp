@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "store/numeric.h"
 #include "store/storeexcept.h"
@@ -78,6 +79,19 @@ float DoubleToFloat(double v) {
 char* DoubleToText(double v, char* buf) { return floatingText(v, 15, buf); }
 char* FloatToText(float v, char* buf) { return floatingText(v, 7, buf); }
 
+namespace {
+
+// strtod of text, whose exponent may be written with D as well as E (strtod knows E only).
+double ReadByStrtod(const char* text) {
+  const char* d = std::strpbrk(text, "Dd");
+  if (!d) return std::strtod(text, nullptr);
+  std::string e(text);
+  e[(size_t)(d - text)] = 'E';
+  return std::strtod(e.c_str(), nullptr);
+}
+
+}  // namespace
+
 // A mantissa below 2^53 and a power of ten up to 10^22 are exact doubles, so their product
 // or quotient is the correctly rounded value: most numbers read from texts take this way.
 // The others go to strtod, which is slow to reach under Wine.
@@ -100,7 +114,7 @@ OV_SSE_MATH double DecimalToDouble(const char* text) {
       if (point) --scale;  // a leading zero: nothing in m
       continue;
     }
-    if (++digits > 19) return std::strtod(text, nullptr);
+    if (++digits > 19) return ReadByStrtod(text);
     m = m * 10 + (uint64_t)(*p - '0');
     if (point) --scale;
   }
@@ -110,17 +124,17 @@ OV_SSE_MATH double DecimalToDouble(const char* text) {
     if (*p == '+' || *p == '-') ++p;
     int e = 0;
     for (; *p >= '0' && *p <= '9'; ++p)
-      if ((e = e * 10 + (*p - '0')) > 9999) return std::strtod(text, nullptr);
+      if ((e = e * 10 + (*p - '0')) > 9999) return ReadByStrtod(text);
     scale += down ? -e : e;
   }
-  if (*p) return std::strtod(text, nullptr);  // (not the form above: as strtod reads it)
+  if (*p) return ReadByStrtod(text);  // (not the form above: as strtod reads it)
   double v;
   if (m == 0)
     v = 0.0;
   else if (m <= (1ull << 53) && scale >= -22 && scale <= 22)
     v = scale >= 0 ? (double)m * kTens[scale] : (double)m / kTens[-scale];
   else
-    return std::strtod(text, nullptr);
+    return ReadByStrtod(text);
   return negative ? -v : v;
 }
 

@@ -106,9 +106,9 @@ OVSTORE_API char* DoubleToText(double v, char* buf);
 OVSTORE_API char* FloatToText(float v, char* buf);
 // false when text is not a number; out gets a Double (or Long for &H/&O).
 OVSTORE_API bool TextToNumber(const char* text, ValueCell& out);
-// The value of a decimal number's text, [sign] digits [. digits] [E [sign] digits] and
-// nothing else, correctly rounded (as the C library's strtod reads it: infinity past the
-// range).
+// The value of a decimal number's text, [sign] digits [. digits] [E or D [sign] digits]
+// and nothing else, correctly rounded (as the C library's strtod reads it with E: infinity
+// past the range).
 OVSTORE_API double DecimalToDouble(const char* text);
 // Sin, Cos, Atn, Exp and Log: within one unit in the last place, no error raised
 // (infinity or NaN where the result is not a number).

@@ -312,16 +312,18 @@ TEST(Numeric, NumbersFromText) {
 // mantissa below 2^53, a power of ten up to 22) at its edges and past them, and a few
 // thousand numbers of every length and scale.
 TEST(Numeric, DecimalTextsToTheBit) {
-  // (Blank-separated; "1D3" is strtod's "1E3".)
+  // (Blank-separated; "1D3" is strtod's "1E3", past the quick way's reach too.)
   std::istringstream edges(
       "0 -0 0.000 000012 .5 5. +12.5 -12.5 0.1 0.3 1.7 1E22 1E23 1e-22 1e-23 9007199254740992 "
       "9007199254740993 9007199254740993.0 1234567890123456789 12345678901234567890 "
       "0.000000000000000000000000001 1.7976931348623157E308 1E309 4.9406564584124654E-324 "
       "2.2250738585072011e-308 123456789012345.678 1D3 1e0009999 0e99999 7.0e-10 "
-      "3.14159265358979323846 100000000000000000000000");
+      "3.14159265358979323846 100000000000000000000000 1D400 -2d-400 123456789012345678901D2");
   for (std::string t; edges >> t;) {
-    const double want = std::strtod(t == "1D3" ? "1E3" : t.c_str(), nullptr),
-                 got = DecimalToDouble(t.c_str());
+    std::string e = t;  // (strtod reads E only)
+    for (char& c : e)
+      if (c == 'D' || c == 'd') c = 'E';
+    const double want = std::strtod(e.c_str(), nullptr), got = DecimalToDouble(t.c_str());
     EXPECT_EQ(0, std::memcmp(&want, &got, sizeof got)) << t << ": " << got << " for " << want;
   }
   uint64_t x = 88172645463325252ull;  // (xorshift: the same numbers each run)
