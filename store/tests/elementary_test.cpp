@@ -30,10 +30,12 @@ int64_t UlpsApart(double a, double b) {
 
 bool SameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
-Unary RuntimeFunction(const char* name) {
+// The C run-time library's function name, of type F (null: none).
+template <typename F = Unary>
+F RuntimeFunction(const char* name) {
   const HMODULE crt = GetModuleHandleA("msvcrt.dll");
   const FARPROC f = crt ? GetProcAddress(crt, name) : nullptr;
-  return reinterpret_cast<Unary>(reinterpret_cast<void (*)()>(f));
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(f));
 }
 
 }  // namespace
@@ -217,9 +219,7 @@ TEST(Elementary, Powers) {
     for (int k = 0; want < 0x1p53; ++k, want *= b) EXPECT_EQ(want, DoublePower(b, k)) << b << " ^ " << k;
   }
   for (int k = -1074; k <= 1023; k += 7) EXPECT_EQ(std::ldexp(1.0, k), DoublePower(2, k)) << "2 ^ " << k;
-  using Binary = double (*)(double, double);
-  const HMODULE crt = GetModuleHandleA("msvcrt.dll");
-  const Binary theirs = reinterpret_cast<Binary>(reinterpret_cast<void (*)()>(GetProcAddress(crt, "pow")));
+  const auto theirs = RuntimeFunction<double (*)(double, double)>("pow");
   ASSERT_NE(nullptr, theirs);
   testkit::FuzzRandom random(0x5DEECE66Dull);
   int differ = 0;
