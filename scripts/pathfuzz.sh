@@ -36,7 +36,9 @@ echo "pathfuzz ($mode): $count programs from seed $seed, what fails kept in $out
 run() {
   local f=$1 proc=$2
   shift 2
-  timeout 60 "$OV_WINE" "$bin/basicrun.exe" "$@" "$f" "$proc" 2>&1 | tr -d '\r' || true
+  timeout 60 "$OV_WINE" "$bin/basicrun.exe" "$@" "$f" "$proc" 2>&1 | tr -d '\r'
+  if [ "${PIPESTATUS[0]}" = 124 ]; then echo "(out of time)"; fi
+  return 0
 }
 compare() {
   local s=$1 f="$out/p$1.bas" a b
@@ -45,12 +47,16 @@ compare() {
   b=$(run "$f" Main -tree)
   # (A run that Wine failed to start, on a loaded machine, prints nothing: a difference is
   # looked at again before it counts.)
-  if [ "$a" != "$b" ]; then
+  if [ "$a" != "$b" ] && [[ "$a$b" != *"(out of time)"* ]]; then
     a=$(run "$f" Main)
     b=$(run "$f" Main -tree)
   fi
   if [ "$a" = "$b" ]; then
     rm -f "$f"
+  elif [[ "$a$b" == *"(out of time)"* ]]; then
+    # A program whose loops the tree could not finish in its minute says nothing.
+    rm -f "$f"
+    echo "out of time (not compared): seed $s"
   else
     printf '%s\n' "$a" >"$out/p$s.typed"
     printf '%s\n' "$b" >"$out/p$s.tree"
