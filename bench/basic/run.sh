@@ -239,7 +239,16 @@ $cc -O2 -o "$tmp/desktop.exe" "$tmp/desktop.c" -luser32
 printf 'Function Main() As Long\n  Main = 0\nEnd Function\n' >"$tmp/empty.bas"
 printf 'Type Empty From Application\n  Sub Startup()\n  End Sub\nEnd Type\n' >"$tmp/empty.obo"
 launcher=$build/bin/ovrun.exe
-now() { date +%s%N; }
+# Wall-clock times of whole processes, to 0.1 ms, read from the shell's own clock: a date
+# command (a process of its own, started between the two readings) added about a
+# millisecond to each, and whole milliseconds moved a ratio to a process of 8 ms by up to
+# an eighth. stamp NAME: the time now into NAME; took LIST START: the ms since START added
+# to the list named LIST.
+stamp() { printf -v "$1" '%s' "${EPOCHREALTIME//[!0-9]/}"; }
+took() {
+  local e=${EPOCHREALTIME//[!0-9]/}
+  printf -v "$1" '%s %d.%d' "${!1}" $(((e - $2) / 1000)) $(((e - $2) / 100 % 10))
+}
 "$OV_WINE" "$tmp/desktop.exe" >"$tmp/desktop.out" 2>&1 &
 desktop=$!
 for _ in $(seq 300); do grep -q . "$tmp/desktop.out" && break; sleep 0.1; done
@@ -254,21 +263,21 @@ other=${OV_OTHER_LAUNCHER:-}
 # The runs start in the temporary folder: a relative name would find nothing there.
 [ -z "$other" ] || other=$(cd "$(dirname "$other")" && pwd)/$(basename "$other")
 for ((run = 1; run <= runs * 2; run++)); do
-  t=$(now); "$OV_WINE" "$runner" "$tmp/empty.bas" Main >/dev/null 2>&1; se="$se $((($(now) - t) / 1000000))"
-  t=$(now); "$OV_WINE" "$tmp/hello.exe" >/dev/null 2>&1; sh="$sh $((($(now) - t) / 1000000))"
-  t=$(now); "$OV_WINE" "$tmp/window.exe" >/dev/null 2>&1; sw="$sw $((($(now) - t) / 1000000))"
-  t=$(now); "$OV_WINE" "$tmp/user.exe" >/dev/null 2>&1; su="$su $((($(now) - t) / 1000000))"
+  stamp t; "$OV_WINE" "$runner" "$tmp/empty.bas" Main >/dev/null 2>&1; took se "$t"
+  stamp t; "$OV_WINE" "$tmp/hello.exe" >/dev/null 2>&1; took sh "$t"
+  stamp t; "$OV_WINE" "$tmp/window.exe" >/dev/null 2>&1; took sw "$t"
+  stamp t; "$OV_WINE" "$tmp/user.exe" >/dev/null 2>&1; took su "$t"
   if [ -f "$launcher" ]; then
     # A start that failed counts for nothing (it would be the quickest).
-    t=$(now)
+    stamp t
     if (cd "$tmp" && "$OV_WINE" "$launcher" empty.obo -app Empty >/dev/null 2>&1); then
-      sl="$sl $((($(now) - t) / 1000000))"
+      took sl "$t"
     fi
   fi
   if [ -n "$other" ]; then
-    t=$(now)
+    stamp t
     if (cd "$tmp" && "$OV_WINE" "$other" empty.obo -app Empty >/dev/null 2>&1); then
-      so="$so $((($(now) - t) / 1000000))"
+      took so "$t"
     fi
   fi
 done
@@ -278,21 +287,21 @@ se=$(echo "$se" | best)
 sh=$(echo "$sh" | best)
 sw=$(echo "$sw" | best)
 su=$(echo "$su" | best)
-awk -v e="$se" -v h="$sh" 'BEGIN { printf "start-up   empty program %d ms, hello.exe %d ms, ratio %.2f (goal 1.5)\n", e, h, e / h }'
-awk -v u="$su" -v h="$sh" 'BEGIN { printf "start-up   bare window-library program (no window) %d ms, hello.exe %d ms, ratio %.2f\n", u, h, u / h }'
-awk -v w="$sw" -v h="$sh" 'BEGIN { printf "start-up   bare window program (OLE, one window) %d ms, hello.exe %d ms, ratio %.2f\n", w, h, w / h }'
+awk -v e="$se" -v h="$sh" 'BEGIN { printf "start-up   empty program %.1f ms, hello.exe %.1f ms, ratio %.2f (goal 1.5)\n", e, h, e / h }'
+awk -v u="$su" -v h="$sh" 'BEGIN { printf "start-up   bare window-library program (no window) %.1f ms, hello.exe %.1f ms, ratio %.2f\n", u, h, u / h }'
+awk -v w="$sw" -v h="$sh" 'BEGIN { printf "start-up   bare window program (OLE, one window) %.1f ms, hello.exe %.1f ms, ratio %.2f\n", w, h, w / h }'
 if [ -z "${sl// /}" ] && [ -f "$launcher" ]; then
   echo "start-up   empty application (ovrun): no start succeeded"
 elif [ -n "$sl" ]; then
   sl=$(echo "$sl" | best)
-  awk -v e="$sl" -v h="$sh" -v w="$sw" 'BEGIN { printf "start-up   empty application (ovrun) %d ms, hello.exe %d ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", e, h, e / h, e / w }'
+  awk -v e="$sl" -v h="$sh" -v w="$sw" 'BEGIN { printf "start-up   empty application (ovrun) %.1f ms, hello.exe %.1f ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", e, h, e / h, e / w }'
 fi
 if [ -n "$other" ]; then
   if [ -z "${so// /}" ]; then
     echo "start-up   empty application ($(basename "$other")): no start succeeded"
   else
     so=$(echo "$so" | best)
-    awk -v e="$so" -v h="$sh" -v w="$sw" -v n="$(basename "$other")" 'BEGIN { printf "start-up   empty application (%s) %d ms, hello.exe %d ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", n, e, h, e / h, e / w }'
+    awk -v e="$so" -v h="$sh" -v w="$sw" -v n="$(basename "$other")" 'BEGIN { printf "start-up   empty application (%s) %.1f ms, hello.exe %.1f ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", n, e, h, e / h, e / w }'
   fi
 fi
 [ $startup_only = 0 ] || exit $failed
@@ -326,12 +335,12 @@ gen gambas 1 "$tmp/small.gbs"
 oc= gc= gs=
 for ((run = 1; run <= runs; run++)); do
   oc="$oc $("$OV_WINE" "$runner" -time "$tmp/big.bas" Main 2>&1 | field compile_ms)"
-  t=$(now); gbs3 -b -c "$tmp/big.gbs" >/dev/null 2>&1; gc="$gc $((($(now) - t) / 1000000))"
-  t=$(now); gbs3 -b -c "$tmp/small.gbs" >/dev/null 2>&1; gs="$gs $((($(now) - t) / 1000000))"
+  stamp t; gbs3 -b -c "$tmp/big.gbs" >/dev/null 2>&1; took gc "$t"
+  stamp t; gbs3 -b -c "$tmp/small.gbs" >/dev/null 2>&1; took gs "$t"
 done
 oc=$(echo "$oc" | best)
 gc=$(echo "$gc" | best)
 gs=$(echo "$gs" | best)
 awk -v o="$oc" -v g="$gc" -v s="$gs" 'BEGIN { d = g - s; if (d < 1) d = 1;
-  printf "compile    10,000 lines: ours %d ms, Gambas %d ms (%d - %d), ratio %.2f (goal 1)\n", o, d, g, s, o / d }'
+  printf "compile    10,000 lines: ours %.1f ms, Gambas %.1f ms (%.1f - %.1f), ratio %.2f (goal 1)\n", o, d, g, s, o / d }'
 exit $failed
