@@ -35,6 +35,10 @@ int RunApplication(const LaunchArgs& args) {
   std::unique_ptr<App> app;
   try {
     ShowSplash(args.splash, int(args.flags & 1));
+    // The watchdog starts once the splash is up, before anything it watches runs: under
+    // Wine the first window of a process that already has a second thread took 10-20 ms
+    // longer to make (the empty application's whole start-up was a third longer).
+    StartWatchdog();
     app.reset(new App(args.argc, args.argv, args.flags, args.modules, args.app, args.splash));
     code = app->Run();
     if (code == 0) code = int(app->ExitCode());
@@ -53,7 +57,6 @@ int RunApplication(const LaunchArgs& args) {
 
 int LauncherMain(int argc, char** argv) {
   MainInit guard;
-  StartWatchdog();
   int code = -1;
   LaunchArgs args;
   if (!ParseLaunchCommandLine(argc, argv, args)) {

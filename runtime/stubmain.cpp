@@ -13,7 +13,6 @@ const unsigned kErrorStyle = 0x2030;  // task-modal, exclamation icon, OK
 
 int StubMain(int argc, char** argv) {
   MainInit guard;
-  StartWatchdog();
   int code = 1;
   const uint8_t* section = nullptr;
   size_t size = 0;

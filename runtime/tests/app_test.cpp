@@ -125,6 +125,28 @@ TEST(LauncherApp, StartupSeesTheCommandLineAndSetsTheExitCode) {
   EXPECT_EQ(0, ObjectStore::ModuleCount());
 }
 
+// The run starts the watchdog itself (after the splash window, which Wine makes sooner
+// in a process of one thread); the caller stops it.
+TEST(LauncherApp, TheRunStartsTheWatchdog) {
+  testkit::TestDataDir dir("ovrun_watchdog");
+  std::string module = dir.File("main.obo");
+  WriteAppModule(module, "main", "Main", {"Sub Startup()\n ExitCode = 5\nEnd Sub\n"});
+  Launch launch({module}, "Main");
+  LaunchArgs args;
+  args.argc = 1;
+  args.argv = launch.argv.data();
+  args.flags = 0x01000000;
+  args.modules = launch.modules;
+  args.app = &launch.app[0];
+  StopWatchdog();
+  ASSERT_FALSE(WatchdogRunning());
+  testkit::BoxAnswerer boxes;
+  EXPECT_EQ(5, RunApplication(args));
+  DestroySplash();
+  EXPECT_TRUE(WatchdogRunning());
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST(LauncherApp, RunFailuresShowTheErrorBoxAndEndWithMinusOne) {
   testkit::TestDataDir dir("ovrun_fail");
   std::string good = dir.File("good.obo"), junk = dir.File("junk.obo");
