@@ -108,12 +108,7 @@ TEST(LauncherApp, StartupSeesTheCommandLineAndSetsTheExitCode) {
                  {kDeclareCount, "Sub Startup()\n CountCall\n ExitCode = 40 + ArgCount\nEnd Sub\n"});
   Launch launch({first, second}, "Main", {"x", "y"});
   int callsBefore = NativeCallCount();
-  LaunchArgs args;
-  args.argc = int(launch.argv.size()) - 1;
-  args.argv = launch.argv.data();
-  args.flags = 0x01000000;
-  args.modules = launch.modules;
-  args.app = &launch.app[0];
+  LaunchArgs args = launch.Args();
   // No main form: the run ends after "Startup", without a box, with the exit code.
   testkit::BoxAnswerer boxes;
   EXPECT_EQ(43, RunApplication(args));
@@ -132,12 +127,7 @@ TEST(LauncherApp, TheRunStartsTheWatchdog) {
   std::string module = dir.File("main.obo");
   WriteAppModule(module, "main", "Main", {"Sub Startup()\n ExitCode = 5\nEnd Sub\n"});
   Launch launch({module}, "Main");
-  LaunchArgs args;
-  args.argc = 1;
-  args.argv = launch.argv.data();
-  args.flags = 0x01000000;
-  args.modules = launch.modules;
-  args.app = &launch.app[0];
+  LaunchArgs args = launch.Args();
   StopWatchdog();
   ASSERT_FALSE(WatchdogRunning());
   testkit::BoxAnswerer boxes;
@@ -165,12 +155,7 @@ TEST(LauncherApp, RunFailuresShowTheErrorBoxAndEndWithMinusOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Launch launch({c.module}, c.app);
-    LaunchArgs args;
-    args.argc = 1;
-    args.argv = launch.argv.data();
-    args.flags = 0x01000000;
-    args.modules = launch.modules;
-    args.app = &launch.app[0];
+    LaunchArgs args = launch.Args();
     testkit::BoxAnswerer boxes;
     EXPECT_EQ(-1, RunApplication(args));
     DestroySplash();

@@ -129,6 +129,16 @@ Launch::Launch(const std::vector<std::string>& mods, const std::string& appName,
 
 Launch::~Launch() { delete[] modules; }
 
+LaunchArgs Launch::Args(unsigned long flags) {
+  LaunchArgs args;
+  args.argc = int(argv.size()) - 1;
+  args.argv = argv.data();
+  args.flags = flags;
+  args.modules = modules;
+  args.app = &app[0];
+  return args;
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/app.h"
+#include "runtime/cmdline.h"
 #include "testkit/testkit.h"
 
 namespace launchertest {
@@ -55,6 +56,8 @@ struct Launch {
   Launch(const std::vector<std::string>& modules, const std::string& app,
          const std::vector<std::string>& args = {});
   ~Launch();
+  // The arguments of RunApplication for this launch (flags: the start-up flags word).
+  LaunchArgs Args(unsigned long flags = 0x01000000);
   std::vector<std::string> strings;
   std::vector<char*> argv;
   char* modules = nullptr;
