@@ -247,18 +247,6 @@ int32_t Find(const Text& s, const Text& find, int32_t start, bool nocase) {
   return 0;
 }
 
-// The digits of v in base 2^shift (16 or 8), upper case, into buf (12 bytes); their count.
-size_t RadixText(uint32_t v, unsigned shift, char* buf) {
-  char digits[12];
-  size_t n = 0;
-  do {
-    digits[n++] = "0123456789ABCDEF"[v & ((1u << shift) - 1)];
-    v >>= shift;
-  } while (v);
-  for (size_t i = 0; i < n; ++i) buf[i] = digits[n - 1 - i];
-  return n;
-}
-
 // Val: the leading number of the text.
 void ValOf(const char* p, ValueCell& out) {
   while (*p == ' ' || *p == '\t') ++p;

@@ -243,6 +243,14 @@ __attribute__((always_inline)) inline bool ReadText(ValueCell* const* vars, cons
       t.whole = false;
       return true;
     }
+    case STXT_RADIX: {
+      const int32_t v = r[q++->a].l;
+      t.rep = nullptr;
+      t.p = t.digits;
+      t.n = RadixText(in.slot == kTypeShort ? (uint16_t)v : (uint32_t)v, in.a, t.digits);
+      t.whole = false;
+      return true;
+    }
     default: {  // Chr: its byte from the table (a text of it alone is the shared one)
       const int32_t v = r[q++->a].l;
       if (v < 0 || v > 255) return false;
@@ -273,6 +281,17 @@ bool ReadTexts(ValueCell* const* vars, const Reg* r, const RegCode::Instr* q, Pi
 }
 
 }  // namespace
+
+size_t RadixText(uint32_t v, unsigned shift, char* buf) {
+  char digits[12];
+  size_t n = 0;
+  do {
+    digits[n++] = "0123456789ABCDEF"[v & ((1u << shift) - 1)];
+    v >>= shift;
+  } while (v);
+  for (size_t i = 0; i < n; ++i) buf[i] = digits[n - 1 - i];
+  return n;
+}
 
 ValueCell g_callTexts[kCallTexts];  // (empty: all zero)
 ValStringRep* g_spareTexts[kSpareTexts];
@@ -320,6 +339,15 @@ bool RegCompiler::textOperand(ExprNode* e, bool cased, std::vector<RegCode::Inst
     return true;
   };
   if (f && f->function() == STR_STR) return strText(f, SLICE_NONE);
+  if (f && (f->function() == STR_HEX || f->function() == STR_OCT)) {
+    // Of an Integer or Long (another number is rounded to a Long first: the tree's).
+    int reg;
+    unsigned char t;
+    if (f->argCount() != 1 || !expr(f->arg(0), reg, t) || (t != kTypeShort && t != kTypeLong)) return false;
+    data.push_back(MakeInstr(OP_STXT, STXT_RADIX, f->function() == STR_HEX ? 4 : 3, SLICE_NONE, t));
+    data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
+    return true;
+  }
   if (f && (f->function() == STR_SPACE || f->function() == STR_STRING)) {
     // Its count, then its byte's code: a number, a literal's first byte or Space's blank.
     const bool space = f->function() == STR_SPACE;
@@ -591,7 +619,7 @@ bool PlainTexts(const std::vector<RegCode::Instr>& data, int count) {
     if (t.op != OP_STXT) continue;  // an index's or an integer's register
     plain = t.b == SLICE_NONE && (t.d == STXT_NUMBER ? (t.slot == kTypeLong || t.slot == kTypeShort) && !t.a
                                   : t.d == STXT_CHR  ? t.w == CASE_KEEP
-                                                     : PlainTextData(t));
+                                                     : t.d == STXT_RADIX || PlainTextData(t));
   }
   return plain;
 }
@@ -864,6 +892,11 @@ bool RegPlainStore(ValueCell* const* vars, const RegCode::Instr* p, const Reg* r
     if (q->d == STXT_NUMBER) {
       at[i] = digits[i];
       len[i] = LongText(r[(++q)->a].l, digits[i]);
+    } else if (q->d == STXT_RADIX) {
+      const int32_t v = r[(q + 1)->a].l;
+      at[i] = digits[i];
+      len[i] = RadixText(q->slot == kTypeShort ? (uint16_t)v : (uint32_t)v, q->a, digits[i]);
+      ++q;
     } else if (q->d == STXT_CHR) {
       const int32_t v = r[(++q)->a].l;
       if (v < 0 || v > 255) return false;  // (the tree's error)

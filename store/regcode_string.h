@@ -43,6 +43,8 @@
 // cache's first register).
 // STXT_REPEAT: Space or String, a byte repeated (the count's register the first data, the
 // byte's code the second).
+// STXT_RADIX: Hex (a 4) or Oct (a 3) of an Integer or Long (slot its type, its register the
+// first data).
 enum StringTextKind : unsigned char {
   STXT_LOCAL,
   STXT_LITERAL,
@@ -51,8 +53,13 @@ enum StringTextKind : unsigned char {
   STXT_NUMBER,
   STXT_CACHED,
   STXT_CALL,  // a call text (slot: its cell in g_callTexts)
-  STXT_REPEAT
+  STXT_REPEAT,
+  STXT_RADIX
 };
+
+// The digits of v in base 2^shift (16 or 8), upper case, into buf (12 bytes); their count.
+// Hex and Oct give them for an Integer's 16 bits and for any other number's 32.
+size_t RadixText(uint32_t v, unsigned shift, char* buf);
 // The cells of the call texts (OP_SMOVEC): a statement's texts hold few of them at once.
 // Nothing else runs between a call text's call and the instruction that reads it but pure
 // callees, which make none: one set serves every code.

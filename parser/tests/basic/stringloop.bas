@@ -771,3 +771,25 @@ Function T() As String
  T = all & s
 End Function
 ' expect: start,12,a;[<-3|-3000>],12,b;[<-2|-2000>],12,c;[<-1|-1000>],51,d;[<0|0><0|0>+[<-1|-1000>]+[<-1|-1000>]+[<-1|-1000>]],10,e;[<1|1000>],10,f;[<2|2000>],10,g;[<3|3000>]
+
+' Hex and Oct of Integers (their 16 bits) and Longs (32) in a loop's texts: appended,
+' stored over a text of the target's own, measured and compared; a Double's is rounded.
+Function T() As String
+ Dim i As Integer, k As Long, s As String, w As String, n As Long, d As Double
+ w = "................"
+ For k = -3 To 2
+  i = k * 10922
+  w = "&H" & Hex(i) & "/" & Oct(k)
+  s = s & w & " "
+  If Hex(k) = "FFFFFFFE" Then n = n + 100
+  n = n + Len(Oct(i)) + Len(Hex(k) & Oct(i))
+ Next k
+ i = -32767 - 1
+ k = -2147483647 - 1
+ d = 254.5
+ For n = n To n
+  s = s & Hex(i) & " " & Oct(i) & " " & Hex(k) & " " & Oct(k) & " " & Hex(d) & " " & n
+ Next n
+ T = s
+End Function
+' expect: &H8002/37777777775 &HAAAC/37777777776 &HD556/37777777777 &H0/0 &H2AAA/1 &H5554/2 8000 100000 80000000 20000000000 FE 185
