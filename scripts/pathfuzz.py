@@ -51,8 +51,10 @@ class Gen:
             return "%s(%s)" % (r.choice(["UCase$", "LCase$", "Trim", "UCase"]), a)
         if k < 0.8:
             return "Chr$(65 + %s)" % n
-        if k < 0.85:
+        if k < 0.83:
             return "Str(%s)" % n
+        if k < 0.85:
+            return "%s(%s)" % (r.choice(["Hex", "Oct", "Hex$"]), n)
         if k < 0.95 and self.sfuncs():
             return self.scallExpr(vars, depth)
         return "(%s & %s)" % (a, n)
