@@ -6,10 +6,9 @@
 
 // Shows the splash (status lines when bit 0 of the flags is set), starts the watchdog
 // thread (once a process; the caller stops it), builds App, runs it and destroys it; the
-// splash window is kept (DestroySplash removes it). Returns the
-// exit code: Run's result, or the application object's ExitCode when Run gives 0 or the
-// application has no main form; -1 when the run failed (the failure is shown in an
-// "Error" box first).
+// splash window is kept (DestroySplash removes it). Returns the exit code: Run's result,
+// or the application object's ExitCode when Run gives 0 or the application has no main
+// form; -1 when the run failed (the failure is shown in an "Error" box first).
 int RunApplication(const LaunchArgs& args);
 
 // The launcher's main: process guard, command line (the usage box and -1 when it does
