@@ -54,7 +54,8 @@ class Gen:
         if k < 0.83:
             return "Str(%s)" % n
         if k < 0.85:
-            return "%s(%s)" % (r.choice(["Hex", "Oct", "Hex$"]), n)
+            m = self.expr(vars, r.choice(["Long", "Integer", "Double", "Single"]), 2)
+            return "%s(%s)" % (r.choice(["Hex", "Oct", "Hex$"]), m)
         if k < 0.95 and self.sfuncs():
             return self.scallExpr(vars, depth)
         return "(%s & %s)" % (a, n)

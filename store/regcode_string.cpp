@@ -340,10 +340,12 @@ bool RegCompiler::textOperand(ExprNode* e, bool cased, std::vector<RegCode::Inst
   };
   if (f && f->function() == STR_STR) return strText(f, SLICE_NONE);
   if (f && (f->function() == STR_HEX || f->function() == STR_OCT)) {
-    // Of an Integer or Long (another number is rounded to a Long first: the tree's).
+    // Of an Integer or Long; a Single or Double is rounded to a Long first, as the tree
+    // rounds it (out of the Long range the statement runs as a tree, which raises the error).
     int reg;
     unsigned char t;
-    if (f->argCount() != 1 || !expr(f->arg(0), reg, t) || (t != kTypeShort && t != kTypeLong)) return false;
+    if (f->argCount() != 1 || !expr(f->arg(0), reg, t) || !toLong(reg, t)) return false;
+    if (t != kTypeShort && t != kTypeLong) return false;
     data.push_back(MakeInstr(OP_STXT, STXT_RADIX, f->function() == STR_HEX ? 4 : 3, SLICE_NONE, t));
     data.push_back(MakeInstr(OP_SREG, 0, reg, 0, 0));
     return true;

@@ -43,8 +43,8 @@
 // cache's first register).
 // STXT_REPEAT: Space or String, a byte repeated (the count's register the first data, the
 // byte's code the second).
-// STXT_RADIX: Hex (a 4) or Oct (a 3) of an Integer or Long (slot its type, its register the
-// first data).
+// STXT_RADIX: Hex (a 4) or Oct (a 3) of an Integer or Long, or of a number rounded to a Long
+// (slot its type, its register the first data).
 enum StringTextKind : unsigned char {
   STXT_LOCAL,
   STXT_LITERAL,

@@ -793,3 +793,25 @@ Function T() As String
  T = s
 End Function
 ' expect: &H8002/37777777775 &HAAAC/37777777776 &HD556/37777777777 &H0/0 &H2AAA/1 &H5554/2 8000 100000 80000000 20000000000 FE 185
+
+' Hex and Oct of a Double or Single in a loop: rounded half to even to a Long first.
+Function T() As String
+ Dim d As Double, f As Single, s As String
+ For d = -2.5 To 3 Step 0.5
+  f = d * 2
+  s = s & Hex(d) & "," & Oct(f) & "," & Len(Hex(d + 0.25)) & " "
+ Next d
+ T = s
+End Function
+' expect: FFFFFFFE,37777777773,8 FFFFFFFE,37777777774,8 FFFFFFFE,37777777775,8 FFFFFFFF,37777777776,8 0,37777777777,1 0,0,1 0,1,1 1,2,1 2,3,1 2,4,1 2,5,1 3,6,1 
+
+' Past the Long range the rounding raises its error on its line.
+Function T() As Long
+ Dim d As Double, e As Double, n As Long
+ e = 2147483646
+ For d = e To e + 3
+  n = n + Len(Hex(d))
+ Next d
+ T = n
+End Function
+' error: Overflow @5
