@@ -6,7 +6,10 @@
 
 #include "guiobjects2/dllinstance.h"
 #include "guiobjects2/igdiobject.h"
+#include "iwmarkuplayer_objects.h"
+#include "olecls/oclstream.h"
 #include "store/podefine.h"
+#include "utils/xexception.h"
 
 Faultp<InterObjRep>* IWMarkupLayer::PO_Object = nullptr;
 const POClassRow& IWMarkupLayer::PO_Row() { return DllInstance::Row(kOviui2MarkupLayer); }
@@ -163,41 +166,63 @@ void IWMarkupLayer::Paint(TDC& dc, bool erase, TRect& rect) {
 
 // ---- the stream block ----
 
-// After the Drawable's block (POClass writes it first). A reference the store would write
-// as a null one (an object destroyed while listed; an unnamed one outside the saving of
-// its module) is left out: in the list it would end the list early.
+// After the Drawable's block (POClass writes it first). An object the store can find
+// again (one of the module being saved, or a named one) goes as a reference; any other
+// (unnamed, outside the save of its module: a copy through the stream) goes whole. An
+// object destroyed while listed is left out.
 void IWMarkupLayer::PO_Write(OCLStream& s) {
   const unsigned char saving = ObjectStore::SavingModule();
   for (const Listed& l : listed_) {
     InterObjRep* o = l.obj.get();
     if (!o || o->isDestroyed()) continue;
     const bool bySlot = saving != ObjectStore::kAllModules && o->isStaticObj() && o->module() == saving;
-    if (bySlot || !o->fullName().empty()) Faultp<InterObjRep>(o).write(s);
+    if (bySlot || !o->fullName().empty())
+      Faultp<InterObjRep>(o).write(s);
+    else if (IGdiObject::Native(o))
+      markup::WriteWhole(s, o);
   }
   Faultp<InterObjRep>().write(s);
 }
 
-// Every reference is read and checked before anything is listed. An object whose
-// native part is not made yet is one still to come in a module being loaded; its class
-// (the prototype chain is complete by then) says whether it is a drawing object.
+// Every entry is read and checked before anything is listed; a whole object read is
+// made new, and destroyed again when a later entry fails. An object whose native part
+// is not made yet is one still to come in a module being loaded; its class (the
+// prototype chain is complete by then) says whether it is a drawing object.
 void IWMarkupLayer::PO_Read(OCLStream& s, unsigned) {
   const char* const kClass = PO_Row().name;
   InterObjRep* me = storeObj();
   const unsigned char module = me ? me->module() : ObjectStore::OpenModule();
   InterObjRep* gdiClass = IGdiObject::PO_GetObject();
-  std::vector<Faultp<InterObjRep>> refs;
-  for (;;) {
-    Faultp<InterObjRep> ref;
-    try {
+  std::vector<Faultp<InterObjRep>> refs, made;
+  auto unmake = [&] {
+    for (Faultp<InterObjRep>& o : made)
+      if (o.get() && !o->isDestroyed()) o->Destroy();
+  };
+  try {
+    for (;;) {
+      const ULONG at = s.currOffset();
+      UCHAR first = 0;
+      s.read(&first);
+      if (first == markup::kWholeObject) {
+        made.push_back(markup::ReadWhole(s, module, kClass));
+        refs.push_back(made.back());
+        continue;
+      }
+      s.seekTo(at);
+      Faultp<InterObjRep> ref;
       ref.read(s, module);
-    } catch (const StoreException&) {
-      throw ObjectLoadFailed(kClass);
+      if (ref.isNull()) break;
+      IInterObj* native = ref->ROCDataPtr(0);
+      if (!ref->canBeTreatedAs(gdiClass) || ref->isPrototype() || (native && !dynamic_cast<IGdiObject*>(native)))
+        throw ObjectLoadFailed(kClass);
+      if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
     }
-    if (ref.isNull()) break;
-    IInterObj* native = ref->ROCDataPtr(0);
-    if (!ref->canBeTreatedAs(gdiClass) || ref->isPrototype() || (native && !dynamic_cast<IGdiObject*>(native)))
-      throw ObjectLoadFailed(kClass);
-    if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
+  } catch (const XAssert&) {
+    unmake();
+    throw;
+  } catch (const XException&) {
+    unmake();
+    throw ObjectLoadFailed(kClass);
   }
   dropAll(false);
   for (const Faultp<InterObjRep>& ref : refs) append(ref.get());

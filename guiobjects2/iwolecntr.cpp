@@ -178,7 +178,16 @@ void IWOleCntr::raiseCount(unsigned char m, unsigned long count) {
   if (hasModule(m) && moduleTable[m]->count < count) moduleTable[m]->count = count;
 }
 
-// --- a control's storage ------------------------------------------------------------------
+// --- a control's storage ---
+
+std::string IWOleCntr::NoStorageReason(unsigned char m) {
+  if (m == ObjectStore::kTempModule) return "the control belongs to no module";
+  const char* name = ObjectStore::ModuleName(m);
+  std::string module = name ? name : "";
+  // A registered module without a control store was opened read-only.
+  std::string why = hasModule(m) ? "it is read-only" : "it keeps no OLE objects";
+  return "the module '" + module + "' has no storage for OLE objects: " + why;
+}
 
 IWOleCntr::ModuleEntry* IWOleCntr::controlModule(int line) const {
   Check(controlObject() != nullptr, "storeObj()", line);

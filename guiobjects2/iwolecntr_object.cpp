@@ -165,7 +165,7 @@ void IWOleCntr::ReplaceObject(ole_types type, IDataObject* data) {
   unsigned char m = controlObject()->module();
   Held<IStorage> stg;
   long n = addControl(stg.out(), m);
-  if (n < 0) OleException::Check(STG_E_ACCESSDENIED, sourceDoc_.c_str());
+  if (n < 0) OleException::Check(STG_E_ACCESSDENIED, NoStorageReason(m).c_str());
   // This attempt's result, whatever an earlier attempt left.
   g_lastCreate = E_FAIL;
   Held<IOleObject> made;
@@ -298,6 +298,9 @@ void IWOleCntr::InitObject(int show) {
     CLSID id;
     if (SUCCEEDED(obj->GetUserClassID(&id))) hr = OleRegEnumVerbs(id, verbs.out());
   }
+  // A class that registers no verbs has an empty list: the object is connected all the
+  // same. (The platform's registry walk may report the missing "Verb" key itself.)
+  if (hr == OLEOBJ_E_NOVERBS || hr == REGDB_E_KEYMISSING) hr = S_OK;
   OleException::Check(hr, class_.c_str());
   ClearVerbs();
   if (verbs.p) FillVerbs(verbs.p);
@@ -464,33 +467,58 @@ void IWOleCntr::clone(const IInterObj& source) {
   allowed_ = from->allowed_;
   if (!from->oleObject_) return;
   if (!controlObject()) utilsAssert("storeObj()", "OLECNTR", 90);
+  unsigned char m = controlObject()->module();
   Held<IStorage> stg;
-  long n = addControl(stg.out(), controlObject()->module());
+  long n = addControl(stg.out(), m);
   if (n < 0) return;
   sourceDoc_ = from->sourceDoc_;
   IOleObject* copy = copyInto(from->oleObject_, stg.p);
   if (!copy) {
     stg.p->Release();
     stg.p = nullptr;
-    rmControlIn(controlObject()->module(), n);
+    rmControlIn(m, n);
     return;
   }
+  // What this control held goes with its storage: the copy replaces it.
+  long old = stgNum_;
   UnloadOleObject();
+  if (old != n) rmControlIn(m, old);
   install(copy, stg.release(), n, from->oleType_);
   InitObject(0);
 }
 
 void IWOleCntr::attach(unsigned char m) {
   unsigned char before = controlModuleNumber();
-  if (before == m) return;
-  IWControl::attach(m);
-  if (!oleObject_) return;
+  if (before == m || !oleObject_) {
+    IWControl::attach(m);
+    return;
+  }
+  // The object is copied into the target first: a move that cannot be made leaves the
+  // control, its object and its storage where they were.
+  std::string control = controlObject() && controlObject()->name() ? controlObject()->name() : "";
+  const char* module = m == ObjectStore::kTempModule ? nullptr : ObjectStore::ModuleName(m);
+  std::string target = module ? "the module '" + std::string(module) + "'" : std::string("no module");
+  auto refuse = [&](const std::string& why) {
+    throw StoreException("The OLE object of the control '" + control + "' cannot be moved into " + target +
+                         ": " + why + ".");
+  };
   ole_types type = oleType_;
   Held<IStorage> stg;
-  long n = addControl(stg.out(), m);
-  if (n < 0) utilsAssert("new_stgnum >= 0", "OLECNTR", 126);
+  long n = kNoStorage;
+  try {
+    n = addControl(stg.out(), m);
+  } catch (const OleException& e) {
+    refuse(e.what());
+  }
+  if (n < 0) refuse(NoStorageReason(m));
   IOleObject* moved = copyInto(oleObject_, stg.p);
-  if (!moved) utilsAssert("new_lpOleObject", "OLECNTR", 141);
+  if (!moved) {
+    stg.p->Release();
+    stg.p = nullptr;
+    rmControlIn(m, n);
+    refuse("its server cannot save it");
+  }
+  IWControl::attach(m);
   long old = stgNum_;
   UnloadOleObject();
   // The old storage is in the module the control came from.

@@ -138,6 +138,10 @@ int TObjectHierarchy::AddObject(InterObjRep* obj, int level, int start) {
       break;
     }
   }
+  return PutRow(obj, level, at);
+}
+
+int TObjectHierarchy::PutRow(InterObjRep* obj, int level, int at) {
   auto* row = new Row{0, Faultp<InterObjRep>(obj, tUncountedIndirectReference), short(level)};
   // Rows without strings: the value given is the row's item data.
   const int index = int(SendMessage(LB_INSERTSTRING, WPARAM(at), LPARAM(row)));
@@ -149,12 +153,29 @@ int TObjectHierarchy::AddObject(InterObjRep* obj, int level, int start) {
   return index;
 }
 
+void TObjectHierarchy::PutLevel(const std::vector<TObjectList::NamedObject>& level, int depth, int at) {
+  int put = 0;
+  for (const TObjectList::NamedObject& o : level)
+    if (PutRow(o.obj, depth, at < 0 ? -1 : at + put) >= 0) ++put;
+}
+
+// A row with no deeper rows after it (the usual case: closing takes them away) gets
+// its children sorted once and put in together; otherwise each is merged in.
 void TObjectHierarchy::ItemOpen(const TItem& item) {
   Row* row = RowAt(item.index);
   InterObjRep* obj = row ? row->obj.get() : nullptr;
   if (!obj || !HasListableChildren(obj)) return;
-  for (InterObjChildIterator children(obj); InterObjRep* child = children();)
-    AddObject(child, row->level + 1, item.index + 1);
+  Row* next = RowAt(item.index + 1);
+  if (!next || next->level <= row->level) {
+    std::vector<TObjectList::NamedObject> children;
+    for (InterObjChildIterator it(obj); InterObjRep* child = it();)
+      if (Accepts(child)) children.push_back({child->fullName(), child});
+    TObjectList::SortLevel(children);
+    PutLevel(children, row->level + 1, item.index + 1);
+  } else {
+    for (InterObjChildIterator children(obj); InterObjRep* child = children();)
+      AddObject(child, row->level + 1, item.index + 1);
+  }
   row->flags |= kRowOpen;
 }
 
@@ -214,16 +235,23 @@ void TObjectHierarchy::DropGoneRows() {
 void TObjectHierarchy::Fill(InterObjRep* root, InterObjRep* group) {
   if (!HWindow) return;
   ClearRows();
+  // The top rows sorted once and put in together.
+  std::vector<TObjectList::NamedObject> tops;
+  auto take = [&](InterObjRep* o) {
+    if (o && Accepts(o)) tops.push_back({o->fullName(), o});
+  };
   if (root) {
-    AddObject(root, 0, 0);
+    take(root);
   } else if (iGroup* g = group && group->canBeTreatedAs(iGroup::PO_GetObject())
                              ? dynamic_cast<iGroup*>(group->ROCDataPtr(0))
                              : nullptr) {
-    for (CountedIndirectInterObj& member : g->members()) AddObject(member.get(), 0, 0);
+    for (CountedIndirectInterObj& member : g->members()) take(member.get());
   } else {
     for (StaticObjectsIterator it(ObjectStore::kAllModules); InterObjRep* o = it();)
-      if (TObjectList::IsRootObject(o)) AddObject(o, 0, 0);
+      if (TObjectList::IsRootObject(o)) take(o);
   }
+  TObjectList::SortLevel(tops);
+  PutLevel(tops, 0, -1);
   Invalidate();
 }
 

@@ -2,8 +2,10 @@
 // expansion, and rows back to objects.
 #include "guiobjects2/objectlist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/interobjiter.h"
@@ -157,12 +159,14 @@ bool TObjectList::AcceptsObject(InterObjRep* obj, int show, short restrict) {
   StoreApplication::CheckBusySignal();
   if (!obj) return false;
   if (restrict != kAllModules && obj->module() != (unsigned char)restrict) return false;
-  // The store keeps embedded objects in its module tables as well: an embedded object
-  // is shown by its own flag only, so that each flag shows its own kind of object.
-  if (obj->isEmbedded()) return (show & ShowEmbeds) != 0;
-  if (obj->isStaticObj()) return (show & ShowStatics) != 0;
+  // Each flag passes its own kind, in this order: a static object (embedded or not), a
+  // dynamic one that is neither a class nor a named object, an embedded one.
+  const bool isStatic = obj->isStaticObj();
+  if (isStatic && (show & ShowStatics)) return true;
   const uint8_t kind = obj->kind();
-  return kind != InterObjRep::kKindClass && kind != InterObjRep::kKindNamed && (show & ShowDynamics);
+  if (!isStatic && kind != InterObjRep::kKindClass && kind != InterObjRep::kKindNamed && (show & ShowDynamics))
+    return true;
+  return obj->isEmbedded() && (show & ShowEmbeds) != 0;
 }
 
 bool TObjectList::IsRootObject(InterObjRep* object) {
@@ -211,10 +215,74 @@ int TObjectList::InsertInOrder(InterObjRep* object, int level, int start) {
   return PutRow(text.c_str(), at, object, level);
 }
 
+void TObjectList::SortLevel(std::vector<NamedObject>& level) {
+  auto order = [](const NamedObject& a, const NamedObject& b) {
+    int o = _stricmp(a.name.c_str(), b.name.c_str());
+    return (o ? o : std::strcmp(a.name.c_str(), b.name.c_str())) < 0;
+  };
+  std::stable_sort(level.begin(), level.end(), order);
+  level.erase(std::unique(level.begin(), level.end(),
+                          [](const NamedObject& a, const NamedObject& b) { return a.name == b.name; }),
+              level.end());
+}
+
+std::vector<TObjectList::NamedObject> TObjectList::SortedChildren(InterObjRep* obj) const {
+  std::vector<NamedObject> level;
+  for (InterObjChildIterator children(obj); InterObjRep* child = children();)
+    if (Accepts(child)) level.push_back({child->fullName(), child});
+  SortLevel(level);
+  return level;
+}
+
+// One frame per level instead of recursion, so that a derivation chain of any depth is
+// planned.
+void TObjectList::PlanSubtree(InterObjRep* obj, int level, std::vector<PlannedRow>& out) const {
+  struct Frame {
+    std::vector<NamedObject> items;
+    size_t next;
+    int level;
+  };
+  std::vector<Frame> frames;
+  frames.push_back({SortedChildren(obj), 0, level + 1});
+  while (!frames.empty()) {
+    if (frames.back().next == frames.back().items.size()) {
+      frames.pop_back();
+      continue;
+    }
+    NamedObject& item = frames.back().items[frames.back().next++];
+    const int at = frames.back().level;
+    out.push_back({std::move(item.name), item.obj, at});
+    std::vector<NamedObject> children = SortedChildren(out.back().obj);
+    if (!children.empty()) frames.push_back({std::move(children), 0, at + 1});
+  }
+}
+
+int TObjectList::PutRows(const std::vector<PlannedRow>& rows, int index) {
+  int put = 0;
+  for (const PlannedRow& r : rows) {
+    std::string text(size_t(r.level < 0 ? 0 : r.level), ' ');
+    text += r.name;
+    if (text.size() >= kRowBuffer) text.resize(kRowBuffer - 1);
+    if (PutRow(text.c_str(), index < 0 ? -1 : index + put, r.obj, r.level) >= 0) ++put;
+  }
+  return put;
+}
+
+void TObjectList::FillTree(const std::vector<NamedObject>& tops) {
+  std::vector<PlannedRow> rows;
+  for (const NamedObject& top : tops) {
+    rows.push_back({top.name, top.obj, 0});
+    PlanSubtree(top.obj, 0, rows);
+  }
+  PutRows(rows, -1);
+}
+
 // The walk keeps one frame per level being expanded instead of recursing, so that a
-// derivation chain of any depth expands. A frame walks the rows of its level; a row
-// whose children went in opens a frame one level deeper just after it; a row above the
-// frame's level closes the frame, and the frame below goes on from that row.
+// derivation chain of any depth expands. A frame walks the rows of its level. A row with
+// no deeper rows after it gets its whole tree planned and put in at once; one that has
+// some already gets its children merged in one by one, and then a frame one level deeper
+// opens just after it. A row above the frame's level closes the frame, and the frame
+// below goes on from that row.
 void TObjectList::ExpandLevel(int level, int start, int* end) {
   if (!HWindow) return;
   std::vector<int> frames(1, level);
@@ -233,14 +301,27 @@ void TObjectList::ExpandLevel(int level, int start, int* end) {
       ++i;
       continue;
     }
-    int inserted = 0;
-    if (InterObjRep* obj = GetObjectA(i)) {
-      for (InterObjChildIterator children(obj); InterObjRep* child = children();)
-        if (InsertInOrder(child, current + 1, i + 1) >= 0) {
-          ++inserted;
-          if (end) ++*end;
-        }
+    InterObjRep* obj = GetObjectA(i);
+    if (!obj) {
+      ++i;
+      continue;
     }
+    char next[kRowBuffer];
+    const bool hasRows = i + 1 < GetCount() && GetStringAndLevel(i + 1, next, sizeof next) > current;
+    if (!hasRows) {
+      std::vector<PlannedRow> rows;
+      PlanSubtree(obj, current, rows);
+      const int put = PutRows(rows, i + 1);
+      if (end) *end += put;
+      i += 1 + put;
+      continue;
+    }
+    int inserted = 0;
+    for (InterObjChildIterator children(obj); InterObjRep* child = children();)
+      if (InsertInOrder(child, current + 1, i + 1) >= 0) {
+        ++inserted;
+        if (end) ++*end;
+      }
     ++i;
     if (inserted) frames.push_back(current + 1);
   }
@@ -248,45 +329,69 @@ void TObjectList::ExpandLevel(int level, int start, int* end) {
 
 // ---- refills ----
 
-void TObjectList::FillFromStore() {
+std::vector<InterObjRep*> TObjectList::StoreObjects() const {
+  std::vector<InterObjRep*> out;
   const bool others = (flags_ & (ShowDynamics | ShowEmbeds)) != 0;
   if (restrict_ == kAllModules && !others) {
-    for (StaticObjectsIterator it(ObjectStore::kAllModules); InterObjRep* o = it();) InsertObject(o);
-    return;
+    for (StaticObjectsIterator it(ObjectStore::kAllModules); InterObjRep* o = it();) out.push_back(o);
+    return out;
   }
   if (restrict_ == kAllModules) {
     // Every object of every module, the temporaries of 254 among them: walking 254's
     // statics and dynamics again would list them twice.
-    for (AllStoresDescrObjIterator<InterObjRep> it; InterObjRep* o = it();) InsertObject(o);
-    return;
+    for (AllStoresDescrObjIterator<InterObjRep> it; InterObjRep* o = it();) out.push_back(o);
+    return out;
   }
   if (restrict_ != kNoModule) {
     for (DescribedObjectIterator<InterObjRep> it((unsigned char)restrict_); InterObjRep* o = it();)
-      InsertObject(o);
-    return;
+      out.push_back(o);
+    return out;
   }
   if (flags_ & ShowStatics)
-    for (StaticObjectsIterator it(ObjectStore::kTempModule); InterObjRep* o = it();) InsertObject(o);
+    for (StaticObjectsIterator it(ObjectStore::kTempModule); InterObjRep* o = it();) out.push_back(o);
   if (flags_ & ShowDynamics)
-    for (DynamicObjectsIterator it(ObjectStore::kTempModule); InterObjRep* o = it();) InsertObject(o);
+    for (DynamicObjectsIterator it(ObjectStore::kTempModule); InterObjRep* o = it();) out.push_back(o);
+  return out;
 }
 
 void TObjectList::Reset(IndirObjDList* list) {
   if (!HWindow) return;
   ClearRows();
-  if (list) {
-    for (IndirectInterObj& r : *list) AddObject(r.get());
-  } else {
-    FillFromStore();
+  if (GetStyle() != Tree) {
+    if (list) {
+      for (IndirectInterObj& r : *list) AddObject(r.get());
+    } else {
+      for (InterObjRep* o : StoreObjects()) AddObject(o);
+    }
+    return;
   }
-  if (GetStyle() == Tree) ExpandLevel(0, 0, nullptr);
+  std::vector<NamedObject> tops;
+  if (list) {
+    // The list's objects in its order, each with its tree.
+    for (IndirectInterObj& r : *list)
+      if (InterObjRep* o = r.get())
+        if (Accepts(o)) tops.push_back({o->fullName(), o});
+  } else {
+    // The store's roots, sorted as a level.
+    for (InterObjRep* o : StoreObjects())
+      if (IsRootObject(o) && Accepts(o)) tops.push_back({o->fullName(), o});
+    SortLevel(tops);
+  }
+  FillTree(tops);
 }
 
 void TObjectList::Reset(CountedIndirectInterObjList& list) {
   if (!HWindow) return;
   ClearRows();
-  for (CountedIndirectInterObj& r : list) AddObject(r.get());
-  if (GetStyle() == Tree) ExpandLevel(0, 0, nullptr);
+  if (GetStyle() != Tree) {
+    for (CountedIndirectInterObj& r : list) AddObject(r.get());
+    return;
+  }
+  std::vector<NamedObject> tops;
+  for (CountedIndirectInterObj& r : list)
+    if (InterObjRep* o = r.get())
+      if (Accepts(o)) tops.push_back({o->fullName(), o});
+  FillTree(tops);
 }
 
 void TObjectList::Reset(InterObjRep* root) {
@@ -294,8 +399,7 @@ void TObjectList::Reset(InterObjRep* root) {
   ClearRows();
   if (!root) return;
   if (GetStyle() == Tree) {
-    AddObject(root);
-    ExpandLevel(0, 0, nullptr);
+    if (Accepts(root)) FillTree({{root->fullName(), root}});
     return;
   }
   root->forProgeny([](InterObjRep* o, void* self) { static_cast<TObjectList*>(self)->AddObject(o); }, this);

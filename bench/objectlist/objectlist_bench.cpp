@@ -1,13 +1,17 @@
-// Fills an object list from a store of N objects (default 10,000: dynamic objects in a
-// tree of ten roots, each with children ten wide) in the styles Sorted, Unsorted and
-// Tree, and prints the rows and the time of each fill.
+// Fills object lists from stores of dynamic objects and prints the rows and the time of
+// each fill, for sizes of 1,000 and 10,000 (or the one size given): the styles Sorted,
+// Unsorted and Tree over that many roots, the Tree of one root with that many children,
+// and the hierarchy opening a row of that many children. A fill that grows in n log n
+// takes about ten times as long at ten times the size.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "guiobjects2/objecthierarchy.h"
 #include "guiobjects2/objectlist.h"
 #include "store/interobj.h"
 
@@ -20,17 +24,34 @@ double Now() {
   return double(t.QuadPart) / double(f.QuadPart);
 }
 
+// count objects in module 254, named out of order ("Bench" and a scrambled number);
+// with a parent, all its children.
+std::vector<Faultp<InterObjRep>> Objects(int count, InterObjRep* parent, const char* stem) {
+  std::vector<Faultp<InterObjRep>> out;
+  out.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) {
+    const unsigned scrambled = unsigned(i) * 7919u % unsigned(count);
+    out.emplace_back(new InterObjRep(parent, (stem + std::to_string(scrambled)).c_str(), 254));
+  }
+  return out;
+}
+
+void Report(const char* what, int size, int rows, double took) {
+  std::printf("%-22s %6d  %6d rows  %9.1f ms  %6.1f us/row\n", what, size, rows, took * 1000,
+              rows ? took * 1e6 / rows : 0.0);
+}
+
+double Timed(const std::function<void()>& fill) {
+  double start = Now();
+  fill();
+  return Now() - start;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-  std::vector<Faultp<InterObjRep>> objects;
-  objects.reserve(size_t(count));
-  for (int i = 0; i < count; ++i) {
-    // Ten roots; every later object derives from the one i / 10 before it.
-    InterObjRep* parent = i < 10 ? nullptr : objects[size_t(i / 10 - 1)].get();
-    objects.emplace_back(new InterObjRep(parent, ("Bench" + std::to_string(i)).c_str(), 254));
-  }
+  std::vector<int> sizes = {1000, 10000};
+  if (argc > 1) sizes = {std::atoi(argv[1])};
   TWindow* holder = new TWindow(nullptr, "objectlist bench");
   holder->Attr.Style = WS_POPUP;
   holder->Attr.W = holder->Attr.H = 400;
@@ -39,25 +60,34 @@ int main(int argc, char** argv) {
   list->Create();
   list->SetShowTo(TObjectList::ShowDynamics, 1);
   list->SetRestrictModule(TObjectList::kNoModule);
-  const char* names[] = {"Sorted", "Unsorted", "Tree"};
-  for (int style = TObjectList::Sorted; style <= TObjectList::Tree; ++style) {
-    list->SetStyle(style);
-    double start = Now();
-    if (style == TObjectList::Tree) {
-      // The tree holds the roots of the given objects and their progeny.
-      IndirObjDList roots;
-      for (int i = 0; i < 10 && i < count; ++i) roots.insert(IndirectInterObj(objects[size_t(i)].get()));
-      list->Reset(&roots);
-    } else {
-      list->Reset((IndirObjDList*)nullptr);
+  auto* tree = new TObjectHierarchy(holder, 2, 0, 0, 300, 300);
+  tree->Create();
+  tree->SetShowFlags(TObjectHierarchy::ShowDynamics);
+  tree->SetRestrictModule(TObjectList::kNoModule);
+  const char* names[] = {"Sorted roots", "Unsorted roots", "Tree roots"};
+  for (int size : sizes) {
+    {
+      std::vector<Faultp<InterObjRep>> roots = Objects(size, nullptr, "BenchRoot");
+      for (int style = TObjectList::Sorted; style <= TObjectList::Tree; ++style) {
+        list->SetStyle(style);
+        double took = Timed([&] { list->Reset((IndirObjDList*)nullptr); });
+        Report(names[style], size, list->GetCount(), took);
+      }
+      list->ClearRows();
     }
-    double took = Now() - start;
-    std::printf("%-8s %6d rows  %8.1f ms  %6.1f us/row\n", names[style], list->GetCount(), took * 1000,
-                list->GetCount() ? took * 1e6 / list->GetCount() : 0.0);
+    Faultp<InterObjRep> root(new InterObjRep(nullptr, "BenchParent", 254));
+    std::vector<Faultp<InterObjRep>> children = Objects(size, root.get(), "BenchChild");
+    list->SetStyle(TObjectList::Tree);
+    double took = Timed([&] { list->Reset(root.get()); });
+    Report("Tree of one root", size, list->GetCount(), took);
+    list->ClearRows();
+    tree->Fill(root.get(), nullptr);
+    took = Timed([&] { tree->ExpandRow(0); });
+    Report("Hierarchy opening", size, tree->GetCount() - 1, took);
+    tree->ClearRows();
+    children.clear();
   }
-  list->ClearRows();
   holder->Destroy();
   delete holder;
-  while (!objects.empty()) objects.pop_back();  // the deepest last made, first dropped
   return 0;
 }

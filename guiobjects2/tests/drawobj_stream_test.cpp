@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "controlkit.h"
 #include "guiobjects2/igdiline.h"
@@ -199,6 +200,74 @@ TEST(MarkupLayerBlocks, ReferencesInOrderEndedByANullOne) {
   // A layer that lists something keeps its list when a damaged block is refused.
   EXPECT_NE(std::string::npos, Refusal(*loaded, toPen).find("MarkupLayer"));
   EXPECT_EQ(3u, loaded->Count());
+}
+
+// Unnamed objects (made as the layer's tracking makes them) copied through the stream
+// outside a module save: each comes back whole as a new object, in order, with an equal
+// block and its Basic data values; a block naming a class that draws nothing is refused
+// and leaves nothing made.
+TEST(MarkupLayerBlocks, UnnamedObjectsGoWholeOutsideAModuleSave) {
+  Published();
+  static bool once = ReadObjects("Type MkStreamArrow From GdiLine\n  Dim Head As Long\n  Dim Tip As String\nEnd Type\n");
+  ASSERT_TRUE(once);
+  auto make = [](const char* cls) {
+    PrimInterObj o(ObjectStore::find(cls), ObjectStore::kTempModule, 1);
+    return Faultp<InterObjRep>(o);
+  };
+  Faultp<InterObjRep> line = make("GdiLine"), shape = make("GdiShape"), poly = make("GdiPolyline"),
+                      arrow = make("MkStreamArrow");
+  IGdiLine* l = IGdiLine::Native(line.get());
+  l->Start = TPoint(3, 4);
+  l->End = TPoint(90, 40);
+  l->setPenColor(0x0000FF);
+  l->setPenWidth(3);
+  IGdiShape* sh = IGdiShape::Native(shape.get());
+  sh->pdSetShape(kShapeOval);
+  sh->setBrushColor(0x00FF00);
+  sh->setBrushFillStyle(6);
+  IGdiPolyline* p = IGdiPolyline::Native(poly.get());
+  for (int i = 0; i < 100; ++i) p->Add(TPoint(i, 2 * i));
+  IGdiLine* a = IGdiLine::Native(arrow.get());
+  a->End = TPoint(20, 30);
+  arrow->deepDataMemberSet("Head", DirectValue<long, kTypeLong>(7));
+  arrow->deepDataMemberSet("Tip", DirectValue<ValString, kTypeString>(ValString("barbed")));
+
+  Owned<IWMarkupLayer> layer(new IWMarkupLayer(nullptr));
+  std::vector<InterObjRep*> order = {poly.get(), line.get(), arrow.get(), shape.get()};
+  for (InterObjRep* o : order) Add(*layer, o);
+  const Bytes block = SaveBlock(*layer);
+  Owned<IWMarkupLayer> loaded(new IWMarkupLayer(nullptr));
+  EXPECT_EQ(block.size(), LoadBlock(*loaded, block));
+  ASSERT_EQ(order.size(), loaded->Count());
+  for (size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(i);
+    InterObjRep* back = loaded->ObjectAt(i);
+    ASSERT_NE(nullptr, back);
+    EXPECT_NE(order[i], back) << "a new object";
+    EXPECT_EQ(order[i]->parent(), back->parent()) << "of the same class";
+    EXPECT_EQ(Hex(SaveBlock(*order[i]->ROCDataPtr(0))), Hex(SaveBlock(*back->ROCDataPtr(0))));
+  }
+  ValuePtr head, tip;
+  head.adopt(loaded->ObjectAt(2)->evalIMember("Head", nullptr));
+  tip.adopt(loaded->ObjectAt(2)->evalIMember("Tip", nullptr));
+  ASSERT_TRUE(head && tip);
+  EXPECT_EQ(7, head->asLong());
+  EXPECT_STREQ("barbed", tip->asString().c_str());
+  // Written again, the copy gives the same bytes.
+  EXPECT_EQ(Hex(block), Hex(SaveBlock(*loaded)));
+
+  // The arrow's class named as a Pen: refused, nothing listed, nothing left made.
+  const std::string text(block.begin(), block.end());
+  const size_t at = text.find("MkStreamArrow");
+  ASSERT_NE(std::string::npos, at);
+  Named(IPen::PO_GetObject(), "MkStreamArrowPn");
+  Bytes toPen = block;
+  std::memcpy(&toPen[at], "MkStreamArrowPn", 15);
+  const long before = InterObjRep::LiveObjects();
+  Owned<IWMarkupLayer> target(new IWMarkupLayer(nullptr));
+  EXPECT_NE(std::string::npos, Refusal(*target, toPen).find("MarkupLayer"));
+  EXPECT_EQ(0u, target->Count());
+  EXPECT_EQ(before, InterObjRep::LiveObjects()) << "the objects read before it are gone";
 }
 
 TEST(MarkupLayerBlocks, CloneCopiesTheDrawableOnly) {

@@ -463,8 +463,14 @@ TEST(MarkupLayer, ALineTrackedWithTheMouseIsReturnedAndNotListedUntilAdded) {
   EXPECT_EQ(kRed, Pixels(s).Pixel(90, 75));
   EXPECT_EQ(tracked, Find(s, 30, 40));
   // Unnamed, it is written by its slot when its module is saved; a block saved outside
-  // that leaves it out rather than end the list early with a null reference.
-  EXPECT_EQ(emptyBlock, SaveBlock(*s.l).size());
+  // that carries it whole, and a layer loading it lists a new object of its class.
+  const windowkit::Bytes whole = SaveBlock(*s.l);
+  EXPECT_GT(whole.size(), emptyBlock);
+  Owned<IWMarkupLayer> copy(new IWMarkupLayer(nullptr));
+  EXPECT_EQ(whole.size(), LoadBlock(*copy, whole));
+  ASSERT_EQ(1u, copy->Count());
+  EXPECT_NE(tracked, copy->ObjectAt(0));
+  EXPECT_EQ(tracked->parent(), copy->ObjectAt(0)->parent());
   s.form->imUnload();
 }
 

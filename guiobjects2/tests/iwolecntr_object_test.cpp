@@ -430,6 +430,98 @@ TEST_F(OleControl, MovingToAnotherModule) {
   ole->UnloadOleObject();
 }
 
+// A move that cannot be made (a target that keeps no OLE objects, one opened read-only,
+// a server that cannot save) is refused naming the control and the target: the control
+// keeps its object and storage, and the target keeps no storage of it.
+TEST_F(OleControl, ARefusedMoveChangesNothing) {
+  create();
+  IOleObject* held = ole->OleObject();
+  std::string readOnlyPath = dir_.File(Unique("readonly") + ".ovm");
+  { OCLStorage made(readOnlyPath.c_str(), 1, kCreate); }
+  struct Case {
+    const char* what;
+    bool registered, readOnly, failSave;
+    const char* why;
+  };
+  for (Case c : {Case{"no control store", false, false, false, "keeps no OLE objects"},
+                 Case{"read-only", true, true, false, "read-only"},
+                 Case{"server cannot save", true, false, true, "cannot save"}}) {
+    SCOPED_TRACE(c.what);
+    std::string name = Unique("OleTarget");
+    unsigned char m = ObjectStore::CreateModule(name.c_str());
+    std::string path = c.readOnly ? readOnlyPath : dir_.File(Unique("target") + ".ovm");
+    OCLStorage* file = nullptr;
+    if (c.registered) {
+      file = c.readOnly ? new OCLStorage(path.c_str(), 0, STGM_READ | STGM_SHARE_EXCLUSIVE)
+                        : new OCLStorage(path.c_str(), 1, kCreate);
+      ASSERT_TRUE(file->is());
+      IWOleCntr::newModule(m, *file);
+    }
+    if (c.failSave) SetEnvironmentVariableA(testshape::kFailSaveVariable, "1");
+    std::string error;
+    try {
+      ole->attach(m);
+    } catch (const StoreException& e) {
+      error = e.what();
+    }
+    SetEnvironmentVariableA(testshape::kFailSaveVariable, nullptr);
+    EXPECT_NE(std::string::npos, error.find("'Ole1'")) << error;
+    EXPECT_NE(std::string::npos, error.find("'" + name + "'")) << error;
+    EXPECT_NE(std::string::npos, error.find(c.why)) << error;
+    EXPECT_EQ(held, ole->OleObject());
+    EXPECT_EQ(1, ole->StorageNumber());
+    EXPECT_EQ(module(), ole->controlObject()->module());
+    EXPECT_EQ(std::vector<std::wstring>{L"1"}, ControlStorages(file_, path_));
+    if (c.registered && !c.readOnly) {
+      EXPECT_TRUE(ControlStorages(file, path).empty()) << "nothing left there";
+    }
+    if (IWOleCntr::hasModule(m)) IWOleCntr::delModule(m);
+    delete file;
+    ObjectStore::UnloadModule(m, 1);
+  }
+  // It still draws from its own storage.
+  RECT client;
+  GetClientRect(ole->HWindow, &client);
+  EXPECT_EQ(testshape::kColor, PaintedAt(ole, client.right / 2, client.bottom / 2));
+}
+
+// A copy onto a control that holds an object replaces it: the old storage goes.
+TEST_F(OleControl, ACopyOntoAHoldingControlLeavesNoStorageBehind) {
+  create();
+  IWForm* other = FormWith(Unique("OleOnto"), "Ole", "Ole2", {});
+  IWOleCntr* onto = Embedded<IWOleCntr>(other, "Ole2");
+  ASSERT_NE(nullptr, onto);
+  create(onto);
+  EXPECT_EQ((std::vector<std::wstring>{L"1", L"2"}), ControlStorages(file_, path_));
+  onto->clone(*ole);
+  ASSERT_NE(nullptr, onto->OleObject());
+  EXPECT_EQ(3, onto->StorageNumber());
+  EXPECT_EQ((std::vector<std::wstring>{L"1", L"3"}), ControlStorages(file_, path_));
+  onto->RemoveOleObject();
+}
+
+// A class that registers no verbs: the object is made and connected all the same (its
+// extent read), with an empty verb list, and a recolour through its automation draws.
+TEST_F(OleControl, AClassWithoutVerbsIsConnected) {
+  std::string key = std::string("CLSID\\") + testshape::kClsidText + "\\Verb";
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str()));
+  create();
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
+  EXPECT_EQ(0, ole->VerbCount());
+  EXPECT_EQ(0, ole->pdGetObjectVerbsCount());
+  // Connected past the verbs: its extent was read.
+  EXPECT_EQ(testshape::kWidth, ole->Extent().cx);
+  IDispatch* disp = nullptr;
+  ASSERT_EQ(S_OK, ole->OleObject()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
+  DISPPARAMS none = {};
+  EXPECT_EQ(S_OK, disp->Invoke(testshape::kRecolourId, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr,
+                               nullptr));
+  disp->Release();
+  RECT client;
+  GetClientRect(ole->HWindow, &client);
+  EXPECT_EQ(testshape::kRecolour, PaintedAt(ole, client.right / 2, client.bottom / 2));
+}
+
 // A control storage that goes with its control, and one that stays when the control
 // goes with its whole module.
 TEST_F(OleControl, DeletingAControlRemovesItsStorageUnloadingItsModuleDoesNot) {

@@ -139,10 +139,11 @@ TEST(ObjectList, AcceptanceTable) {
     short restrict;
     Names want;  // our names, in any order
   } cases[] = {
+      // An embedded static object is a static one: ShowStatics alone lists it.
       {"statics of A",
        TObjectList::ShowStatics,
        short(s.a),
-       {"OlAnimal", "OlCat", "OlDog", "OlMammal", "OlPuppy", "OlZoo"}},
+       {"OlAnimal", "OlCat", "OlDog", "OlMammal", "OlPuppy", "OlZoo", "OlZoo.OlKeeper"}},
       {"statics of B", TObjectList::ShowStatics, short(s.b), {"OlBird", "OlParrot"}},
       {"embeds of A", TObjectList::ShowEmbeds, short(s.a), {"OlZoo.OlKeeper"}},
       {"statics and embeds of A",
@@ -153,12 +154,12 @@ TEST(ObjectList, AcceptanceTable) {
       {"statics everywhere",
        TObjectList::ShowStatics,
        TObjectList::kAllModules,
-       {"OlAnimal", "OlBird", "OlCat", "OlDog", "OlMammal", "OlParrot", "OlPuppy", "OlZoo"}},
+       {"OlAnimal", "OlBird", "OlCat", "OlDog", "OlMammal", "OlParrot", "OlPuppy", "OlZoo", "OlZoo.OlKeeper"}},
       {"statics and dynamics everywhere",
        TObjectList::ShowStatics | TObjectList::ShowDynamics,
        TObjectList::kAllModules,
        {"OlAnimal", "OlBird", "OlCat", "OlDog", "OlKit", "OlMammal", "OlParrot", "OlPuppy", "OlStray",
-        "OlZoo", "olkit"}},
+        "OlZoo", "OlZoo.OlKeeper", "olkit"}},
   };
   for (const Case& c : cases) {
     Host<TObjectList> h(1, 0, 0, 300, 300);
@@ -204,14 +205,14 @@ TEST(ObjectList, DefaultsAndSortedUnsortedOrders) {
   EXPECT_TRUE(StyleOf(&l) & LBS_NOINTEGRALHEIGHT);
   l.SetRestrictModule(short(s.a));
   l.Reset((IndirObjDList*)nullptr);
-  EXPECT_EQ(Rows(l), (Names{"OlAnimal", "OlCat", "OlDog", "OlMammal", "OlPuppy", "OlZoo"}));
+  EXPECT_EQ(Rows(l), (Names{"OlAnimal", "OlCat", "OlDog", "OlMammal", "OlPuppy", "OlZoo", "OlZoo.OlKeeper"}));
 
   // Unsorted: the store's order.
   EXPECT_EQ(l.SetStyle(TObjectList::Unsorted), 1);
   l.Reset((IndirObjDList*)nullptr);
   Names storeOrder;
   for (DescribedObjectIterator<InterObjRep> it(s.a); InterObjRep* o = it();)
-    if (!o->isEmbedded()) storeOrder.push_back(o->fullName());
+    if (o->isStaticObj()) storeOrder.push_back(o->fullName());
   EXPECT_EQ(Rows(l), storeOrder);
 }
 
@@ -222,21 +223,22 @@ TEST(ObjectList, TreeIndentsOrdersAndRefusesDuplicates) {
   l.SetStyle(TObjectList::Tree);
   l.SetShowTo(TObjectList::ShowDynamics, 1);
   l.Reset(s.animal);
+  // The embedded OlKeeper is a static object: it is listed under its prototype.
   EXPECT_EQ(Rows(l), (Names{"OlAnimal", " OlMammal", "  OlCat", "   OlKit", "   olkit", "  OlDog",
-                            "   OlParrot", "   OlPuppy", " OlZoo"}));
+                            "   OlParrot", "   OlPuppy", " OlZoo", " OlZoo.OlKeeper"}));
   // An exact duplicate at the same level is refused; the rows stay.
   EXPECT_EQ(l.InsertInOrder(s.cat, 2, 2), -1);
-  EXPECT_EQ(l.GetCount(), 9);
+  EXPECT_EQ(l.GetCount(), 10);
   // Every row maps back to its object.
   const InterObjRep* want[] = {s.animal, s.mammal, s.cat, s.dynamics[1].get(), s.dynamics[0].get(), s.dog,
-                               s.parrot, s.puppy,  s.zoo};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(l.GetObjectA(i), want[i]) << i;
+                               s.parrot, s.puppy,  s.zoo, s.keeper};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(l.GetObjectA(i), want[i]) << i;
   EXPECT_EQ(l.GetObjectA(-1), nullptr);
-  EXPECT_EQ(l.GetObjectA(9), nullptr);
+  EXPECT_EQ(l.GetObjectA(10), nullptr);
 
   // Only roots go in through InsertObject in the tree.
   EXPECT_EQ(l.InsertObject(s.dog), -1);
-  EXPECT_EQ(l.InsertObject(s.bird), 9);  // after OlAnimal's block
+  EXPECT_EQ(l.InsertObject(s.bird), 10);  // after OlAnimal's block
 }
 
 TEST(ObjectList, CutRowsAndEqualNamesMapToTheirOwnObjects) {
@@ -298,12 +300,12 @@ TEST(ObjectList, RemovingATreeRowTakesItsSubtree) {
   TObjectList& l = *h.list;
   l.SetStyle(TObjectList::Tree);
   l.Reset(s.animal);
-  // OlAnimal, OlMammal, OlCat, OlDog, OlParrot, OlPuppy, OlZoo
-  ASSERT_EQ(l.GetCount(), 7);
-  EXPECT_EQ(l.RemoveRow(3, true), 4);  // OlDog with OlParrot and OlPuppy
-  EXPECT_EQ(Rows(l), (Names{"OlAnimal", " OlMammal", "  OlCat", " OlZoo"}));
+  // OlAnimal, OlMammal, OlCat, OlDog, OlParrot, OlPuppy, OlZoo, OlZoo.OlKeeper
+  ASSERT_EQ(l.GetCount(), 8);
+  EXPECT_EQ(l.RemoveRow(3, true), 5);  // OlDog with OlParrot and OlPuppy
+  EXPECT_EQ(Rows(l), (Names{"OlAnimal", " OlMammal", "  OlCat", " OlZoo", " OlZoo.OlKeeper"}));
   EXPECT_EQ(l.RemoveRow(-1, true), -1);
-  EXPECT_EQ(l.RemoveRow(4, true), -1);
+  EXPECT_EQ(l.RemoveRow(5, true), -1);
   EXPECT_EQ(l.RemoveRow(0, true), 0);
 }
 
@@ -368,7 +370,7 @@ TEST(ObjectCombo, ListsOnTheComboBoxWithItsSortBit) {
   EXPECT_EQ(StyleOf(&c) & 3, uint32_t(CBS_DROPDOWNLIST));
   c.SetRestrictModule(short(s.a));
   c.Reset((IndirObjDList*)nullptr);
-  EXPECT_EQ(Rows(c), (Names{"OlAnimal", "OlCat", "OlDog", "OlMammal", "OlPuppy", "OlZoo"}));
+  EXPECT_EQ(Rows(c), (Names{"OlAnimal", "OlCat", "OlDog", "OlMammal", "OlPuppy", "OlZoo", "OlZoo.OlKeeper"}));
   HWND first = c.HWindow;
   EXPECT_EQ(c.SetStyle(TObjectList::Tree), 1);
   EXPECT_NE(c.HWindow, first);

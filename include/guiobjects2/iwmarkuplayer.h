@@ -30,10 +30,16 @@
 // module is being deleted (the module disposes of them). A copy copies the Drawable's
 // settings only.
 //
-// Stream block (revision 1): the revision byte, the Drawable's block, a reference to
-// each listed object in order (the store's format), then a null reference. A reference
-// to anything but a drawing object, a list cut short, or a revision above 1 fails with
-// ObjectLoadFailed naming "MarkupLayer" and lists nothing.
+// Stream block (revision 1): the revision byte, the Drawable's block, each listed object
+// in order, then a null reference. An object the store can find again (one of the module
+// being saved, or a named one) is a reference in the store's format, so a module's save
+// writes references only. Any other (an unnamed object written outside the save of its
+// module, as a copy through the stream is) goes whole: the byte 0x80, a reference to its
+// class, its own block, then its data values (ULONG count; each a name and a typed
+// value: numbers, strings, objects by reference); it is read back as a new object of
+// the layer's module. A reference to anything but a drawing object, a list cut short,
+// or a revision above 1 fails with ObjectLoadFailed naming "MarkupLayer", lists
+// nothing and leaves no object made.
 #pragma once
 
 #include <vector>

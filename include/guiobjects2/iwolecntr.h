@@ -177,7 +177,10 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
   void PO_Load(IStream* stream) override;
   // Copies another container's settings and its object into a storage of its own.
   void clone(const IInterObj& source) override;
-  // Moves the object into a new storage of module m and destroys the old one there.
+  // Moves the object into a new storage of module m, then destroys the old one in the
+  // module it came from. A target without a control store, or a server that cannot save
+  // the object, raises a StoreException naming the control and the target; the control,
+  // its object and its storage stay as they were.
   void attach(unsigned char module) override;
 
   // --- client site and advise sink ---
@@ -350,6 +353,8 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
   ModuleEntry* controlModule(int line) const;
   // The module of the control's object (254 without one).
   unsigned char controlModuleNumber() const;
+  // Why module m gives a control no storage, naming the module (for messages).
+  static std::string NoStorageReason(unsigned char m);
   // The rectangle the picture is drawn into.
   TRect drawRect();
   // The object rectangle in the parent's coordinates, and the parent's client area.

@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
+#include "guiobjects2/objectlist.h"
 #include "guiobjects2/oviui2_api.h"
 #include "owlext/hierlist.h"
 #include "store/interobj.h"
@@ -107,6 +109,10 @@ class OVIUI2_API TObjectHierarchy : public TIconHier {
 
  private:
   void FreeIcons();
+  // Puts a row for obj at level at index at (-1: the end); its index or -1.
+  int PutRow(InterObjRep* obj, int level, int at);
+  // Puts a sorted level's rows in at at and after (-1: at the end), in one pass.
+  void PutLevel(const std::vector<TObjectList::NamedObject>& level, int depth, int at);
 
   uint8_t show_ = ShowStatics;
   std::unique_ptr<TMemoryDC> iconDC_;

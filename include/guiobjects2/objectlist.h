@@ -18,7 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "guiobjects2/oviui2_api.h"
 #include "store/interobj.h"
@@ -72,6 +74,16 @@ class OVIUI2_API TObjectList : public TListBox {
   static bool IsRestriction(short module);
   // A root of the derivation tree: not embedded, its signature without a parent.
   static bool IsRootObject(InterObjRep* object);
+  // An object with its full name, taken once for a level's sort.
+  struct NamedObject {
+    std::string name;
+    InterObjRep* obj;
+  };
+  // The tree's sibling order, one sort per level: by name without case, then with it;
+  // of equal names the first one given stays (as inserting one by one keeps it).
+  static void SortLevel(std::vector<NamedObject>& level);
+  // obj's children that show flags and restriction accept, sorted as a level.
+  std::vector<NamedObject> SortedChildren(InterObjRep* obj) const;
   // Adds obj's row at the control's place (no duplicate check); its index or -1.
   int AddObject(InterObjRep* obj);
   // Adds a row for object by the style (in the tree only a root object); index or -1.
@@ -127,8 +139,21 @@ class OVIUI2_API TObjectList : public TListBox {
   // The object a row's record refers to; found set when the row has one.
   InterObjRep* RowObject(int index, bool& found) const;
   void FreeRowRef(int index);
-  // The rows of the whole store by restriction and flags.
-  void FillFromStore();
+  // The objects of the whole store by restriction and flags, in the store's order.
+  std::vector<InterObjRep*> StoreObjects() const;
+  struct PlannedRow {
+    std::string name;
+    InterObjRep* obj;
+    int level;
+  };
+  // Appends the rows of obj's accepted descendants, each level sorted, depth first, as
+  // they follow obj's row at level.
+  void PlanSubtree(InterObjRep* obj, int level, std::vector<PlannedRow>& out) const;
+  // Puts planned rows in at index and after (-1: at the end), in one pass; how many went
+  // in.
+  int PutRows(const std::vector<PlannedRow>& rows, int index);
+  // Refills the tree: each of tops (at level 0) followed by its tree.
+  void FillTree(const std::vector<NamedObject>& tops);
 
   uint8_t flags_ = ShowStatics | Sorted;
   short restrict_ = kAllModules;
