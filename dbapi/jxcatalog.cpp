@@ -162,13 +162,14 @@ int16_t newCatalogue(lib_task* task, int16_t hdbc, cmg_capabilities* con, uint16
   return handle;
 }
 
-// A catalogue function: entry, the call line, the connection validated (unless hdbc
+// A catalogue function: entry (creating the records), the call line, the connection validated (unless hdbc
 // is 0 for the data sources), the statement made, the return line.
 template <class TraceCall, class Make>
 int16_t catalogueCall(const char* name, int16_t hdbc, bool onConnection, TraceCall traceCall, Make make) {
   lib_task* task = nullptr;
   lib_thread* thread = nullptr;
-  if (libEnter(&task, &thread, LIB_NO_TASK) || !task || !thread) {
+  // May be a program's first call: the records are made here.
+  if (libEnter(&task, &thread, 0) || !task || !thread) {
     libExit(task, thread);
     return 0;
   }

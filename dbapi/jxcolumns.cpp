@@ -338,10 +338,11 @@ int16_t jxColExprBounded(int16_t hstmt, char* buffer, uint32_t size, int16_t col
                        bufSizeLine("jxColExprBounded", hstmt, buffer, size, column), exprOf);
 }
 
+// The version functions may be a program's first call: they make the records.
 const char* jxVerNum() {
   lib_task* task = nullptr;
   lib_thread* thread = nullptr;
-  if (libEnter(&task, &thread, LIB_NO_TASK) || !task || !thread) {
+  if (libEnter(&task, &thread, 0) || !task || !thread) {
     libExit(task, thread);
     return nullptr;
   }
@@ -358,7 +359,7 @@ const char* jxVerNum() {
 
 int16_t jxVerNumBuf(char* buffer) {
   return libStatusCall(
-      LIB_NO_TASK, "jxVerNumBuf",
+      0, "jxVerNumBuf",
       [&](lib_task* task) { libTraceLine(task, "jxVerNumBuf (%p)", static_cast<void*>(buffer)); },
       [&](lib_task*, lib_thread*) {
         if (!buffer) {

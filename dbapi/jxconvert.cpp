@@ -16,9 +16,6 @@
 
 #include <string.h>
 
-#include <functional>
-#include <vector>
-
 using namespace jxconv;
 
 namespace jxconv {
@@ -45,14 +42,24 @@ void returnDecimal(lib_task* task, const char* name, const unsigned char* v, int
   returnText(task, name, text.text());
 }
 
+// A shape the calls refuse is not shown: its bytes would be read past the caller's
+// precision / 2 + 1.
 DecimalText::DecimalText(const unsigned char* value, int16_t precision, int16_t scale)
-    : text_(value ? libDecimalText(value, precision, scale) : nullptr) {}
+    : text_(value && decimalShapeFits(precision, scale) ? libDecimalText(value, precision, scale) : nullptr) {
+}
 DecimalText::~DecimalText() {
   if (text_) ramFree(text_);
 }
 
+bool decimalShapeFits(int16_t precision, int16_t scale) {
+  return precision >= 1 && precision <= 31 && scale >= 0 && scale <= precision;
+}
+
+// The engine widens a shape whose scale is negative or above its precision (more digits,
+// more bytes); the API's callers hold precision / 2 + 1 bytes, so such a shape is refused
+// before any byte is read or written.
 bool decimalWord(int16_t precision, int16_t scale, int32_t* word) {
-  if (precision < 1 || precision > 31 || scale < -31 || scale > 31) {
+  if (!decimalShapeFits(precision, scale)) {
     if (JxError* e = sqlErrorById(BCV_BAD_DIGIT))
       *e << static_cast<long>(precision < 1 || precision > 31 ? precision : scale);
     return false;
@@ -124,10 +131,11 @@ char* formatResult(lib_thread* thread, const void* value, uint16_t type, int32_t
   mask_info info;
   uint32_t room = 0;
   if (!compile(&info, type, word, mask, &room) || !checkedValue(value, type)) return nullptr;
-  std::vector<char> text(room, 0);
+  ScratchBytes text(room);
+  if (!text.data()) return nullptr;
   int32_t length = 0;
-  if (bcvtochr(text.data(), room, &length, value, valueLength(type), &info)) return nullptr;
-  if (libCopyResult(thread, text.data(), static_cast<uint32_t>(length) + 1)) {
+  if (bcvtochr(text.text(), room, &length, value, valueLength(type), &info)) return nullptr;
+  if (libCopyResult(thread, text.text(), static_cast<uint32_t>(length) + 1)) {
     JxErrorKeeper::addMemoryError();
     return nullptr;
   }
@@ -185,9 +193,9 @@ char* jxBinToHex(const unsigned char* bytes, int16_t count) {
       0, nullptr,
       [&](lib_task* t) { libTraceLine(t, "jxBinToHex (%p, %i)", bytes, static_cast<int>(count)); },
       [&](lib_thread* th) -> char* {
-        std::vector<char> text(count > 0 ? 2u * static_cast<uint16_t>(count) + 1 : 1, 0);
-        if (!hexify(text.data(), bytes, count)) return nullptr;
-        if (libCopyResult(th, text.data(), static_cast<uint32_t>(text.size()))) {
+        ScratchBytes text(count > 0 ? 2u * static_cast<uint16_t>(count) + 1 : 1);
+        if (!text.data() || !hexify(text.text(), bytes, count)) return nullptr;
+        if (libCopyResult(th, text.text(), text.size())) {
           JxErrorKeeper::addMemoryError();
           return nullptr;
         }
@@ -212,9 +220,9 @@ unsigned char* jxHexToBin(const char* text, int32_t count) {
       0, nullptr,
       [&](lib_task* t) { libTraceLine(t, "jxHexToBin (%p, %li)", text, static_cast<long>(count)); },
       [&](lib_thread* th) -> unsigned char* {
-        std::vector<unsigned char> bytes(count > 0 ? (static_cast<uint32_t>(count) + 1) / 2 + 1 : 1, 0);
-        if (!dehexify(bytes.data(), text, count)) return nullptr;
-        if (libCopyResult(th, bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        ScratchBytes bytes(count > 0 ? (static_cast<uint32_t>(count) + 1) / 2 + 1 : 1);
+        if (!bytes.data() || !dehexify(bytes.data(), text, count)) return nullptr;
+        if (libCopyResult(th, bytes.data(), bytes.size())) {
           JxErrorKeeper::addMemoryError();
           return nullptr;
         }
@@ -228,10 +236,9 @@ unsigned char* jxHexToBin(const char* text, int32_t count) {
 namespace {
 
 // The conversion of `src` (of `type`, length word `word`) by the core routine `to`.
-template <class T, class Core>
+template <class T, class Core, class TraceCall>
 T numberCall(const char* name, T failure, Core to, const void* src, uint16_t type, int32_t word,
-             const std::function<void(lib_task*)>& traceCall,
-             void (*traceReturn)(lib_task*, const char*, T)) {
+             TraceCall traceCall, void (*traceReturn)(lib_task*, const char*, T)) {
   return valueCall<T>(
       LIB_RESULT_40, failure, traceCall,
       [&](lib_thread*) -> T {
@@ -247,20 +254,19 @@ T numberCall(const char* name, T failure, Core to, const void* src, uint16_t typ
 
 void returnFloat(lib_task* t, const char* name, float v) { returnDouble(t, name, v); }
 
-std::function<void(lib_task*)> callLine(const char* format, const char* name, long v) {
+auto callLine(const char* format, const char* name, long v) {
   return [=](lib_task* t) { libTraceLine(t, format, name, v); };
 }
-std::function<void(lib_task*)> callLineDouble(const char* name, double v) {
+auto callLineDouble(const char* name, double v) {
   return [=](lib_task* t) { libTraceLine(t, "%s (%f)", name, v); };
 }
-std::function<void(lib_task*)> callLineDecimal(const char* name, const unsigned char* v, int16_t p,
-                                               int16_t s) {
+auto callLineDecimal(const char* name, const unsigned char* v, int16_t p, int16_t s) {
   return [=](lib_task* t) {
     DecimalText text(v, p, s);
     libTraceLine(t, "%s (\"%s\", %i, %i)", name, text.text(), static_cast<int>(p), static_cast<int>(s));
   };
 }
-std::function<void(lib_task*)> callLineDate(const char* name, const char* date) {
+auto callLineDate(const char* name, const char* date) {
   return [=](lib_task* t) { libTraceLine(t, "%s (\"%s\")", name, date); };
 }
 

@@ -4,6 +4,8 @@
 
 #include "libframe.h"
 
+#include "dbutil/jxmemory.h"
+
 #include <stdint.h>
 
 namespace jxconv {
@@ -48,8 +50,31 @@ class DecimalText {
   char* text_;
 };
 
+// A zero-filled scratch block from the task heap, freed when it goes. Null when memory
+// ran out (the heap has then put the memory error on the thread's list): nothing here
+// throws, so no exception can cross the API.
+class ScratchBytes {
+ public:
+  explicit ScratchBytes(uint32_t size) : size_(size), bytes_(static_cast<unsigned char*>(ramAllocZ(size))) {}
+  ~ScratchBytes() {
+    if (bytes_) ramFree(bytes_);
+  }
+  ScratchBytes(const ScratchBytes&) = delete;
+  ScratchBytes& operator=(const ScratchBytes&) = delete;
+  unsigned char* data() const { return bytes_; }
+  char* text() const { return reinterpret_cast<char*>(bytes_); }
+  uint32_t size() const { return size_; }
+
+ private:
+  uint32_t size_;
+  unsigned char* bytes_;
+};
+
+// True for the decimal shapes the API takes: 1 to 31 digits, a scale of 0 to the
+// precision; such a decimal is precision / 2 + 1 bytes.
+bool decimalShapeFits(int16_t precision, int16_t scale);
 // The length word of a decimal of this precision and scale; false (with 3528 and the
-// offending number) outside 1-31 digits and scales of -31 to 31.
+// offending number) for a shape decimalShapeFits refuses.
 bool decimalWord(int16_t precision, int16_t scale, int32_t* word);
 
 // Text through a mask into a value of `type` and `word` (`out` holds `size` bytes). A

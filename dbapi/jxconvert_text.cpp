@@ -10,8 +10,6 @@
 
 #include <string.h>
 
-#include <vector>
-
 using namespace jxconv;
 
 namespace {
@@ -62,6 +60,9 @@ int16_t toTextBuf(const char* name, TraceCall traceCall, char* out, const void* 
                        [&](lib_task*, lib_thread*) { formatInto(out, 0, value, type, word, mask); });
 }
 
+// The bytes of a decimal of an accepted shape: all the caller's buffer holds.
+uint32_t decimalBytes(int16_t precision) { return static_cast<uint32_t>(precision) / 2 + 1; }
+
 // A value into a decimal of the precision and scale, by `convert` (the result's bytes
 // into the buffer given).
 template <class TraceCall, class Convert>
@@ -72,9 +73,9 @@ unsigned char* toDecimal(const char* name, TraceCall traceCall, int16_t precisio
       [&](lib_thread* th) -> unsigned char* {
         int32_t word = 0;
         if (!decimalWord(precision, scale, &word)) return nullptr;
-        std::vector<unsigned char> bytes(static_cast<size_t>(bcvmaxlen(BCV_DECIMAL, word, 0)), 0);
-        if (!convert(bytes.data(), static_cast<uint32_t>(bytes.size()), word)) return nullptr;
-        if (libCopyResult(th, bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        ScratchBytes bytes(decimalBytes(precision));
+        if (!bytes.data() || !convert(bytes.data(), bytes.size(), word)) return nullptr;
+        if (libCopyResult(th, bytes.data(), bytes.size())) {
           JxErrorKeeper::addMemoryError();
           return nullptr;
         }
@@ -94,9 +95,8 @@ int16_t toDecimalBuf(const char* name, TraceCall traceCall, unsigned char* out, 
       return;
     }
     // Made aside, so that a refused value leaves the caller's buffer as it was.
-    std::vector<unsigned char> bytes(static_cast<size_t>(bcvmaxlen(BCV_DECIMAL, word, 0)), 0);
-    if (convert(bytes.data(), static_cast<uint32_t>(bytes.size()), word))
-      memcpy(out, bytes.data(), bytes.size());
+    ScratchBytes bytes(decimalBytes(precision));
+    if (bytes.data() && convert(bytes.data(), bytes.size(), word)) memcpy(out, bytes.data(), bytes.size());
   });
 }
 

@@ -9,6 +9,9 @@
 #include "dbutil/jxmemory.h"
 
 #include <string.h>
+#include <windows.h>
+
+#include <atomic>
 
 namespace {
 
@@ -63,12 +66,33 @@ void joinMessages(const lib_task* task, const lib_thread* thread, char* out) {
   out[pos] = 0;
 }
 
+// Without records: the status the thread's last call kept in its word, else 4105.
+int16_t recordlessStatus(lib_task* task, lib_thread* thread) {
+  int16_t status = libExit(task, thread);
+  return libRecordlessStatus() ? libRecordlessStatus() : status;
+}
+
+// The text of a status kept without records, in a process-wide buffer loaded once; null
+// for none. Only the invalid handle is kept so.
+const char* recordlessText() {
+  static char text[JX_ERRMSG_SIZE];
+  static std::atomic<int> state{0};  // 0 not loaded, 1 loading, 2 loaded
+  if (libRecordlessStatus() != LIBMSG_INVALID_HANDLE) return nullptr;
+  int expected = 0;
+  if (state.compare_exchange_strong(expected, 1)) {
+    libLoadMessage(text, LIBMSG_INVALID_HANDLE);
+    state.store(2, std::memory_order_release);
+  }
+  while (state.load(std::memory_order_acquire) != 2) Sleep(0);
+  return text;
+}
+
 }  // namespace
 
 int16_t jxErr() {
   lib_task* task;
   lib_thread* thread;
-  if (libEnter(&task, &thread, kReadFlags) || !task || !thread) return libExit(task, thread);
+  if (libEnter(&task, &thread, kReadFlags) || !task || !thread) return recordlessStatus(task, thread);
   int16_t status = libExit(task, thread);
   if (status != 0 && libTracingCalls(task)) libTraceReturn(task, thread, "jxErr", status);
   return status;
@@ -105,7 +129,7 @@ const char* jxErrMsg() {
   lib_thread* thread;
   if (libEnter(&task, &thread, kReadFlags) || !task || !thread) {
     libExit(task, thread);
-    return nullptr;
+    return recordlessText();
   }
   if (!thread->errorText) {
     thread->errorText = static_cast<char*>(ramAlloc(JX_ERRMSG_SIZE));
@@ -126,9 +150,10 @@ int16_t jxErrMsgBuf(char* buffer) {
   lib_task* task;
   lib_thread* thread;
   if (libEnter(&task, &thread, kReadFlags) || !task || !thread) {
-    if (buffer) buffer[0] = 0;
     libExit(task, thread);
-    return 1;
+    const char* text = recordlessText();
+    if (buffer) strcpy(buffer, text ? text : "");
+    return text ? libRecordlessStatus() : 1;
   }
   libTraceLine(task, "jxErrMsgBuf (%p)", static_cast<void*>(buffer));
   int16_t status = libExit(task, thread);

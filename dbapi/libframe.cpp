@@ -11,6 +11,9 @@
 #include "dbutil/jxpertask.h"
 
 #include <string.h>
+#include <windows.h>
+
+#include <atomic>
 
 namespace {
 
@@ -33,6 +36,12 @@ enum : uint16_t {
   NATIVE_4036 = 4036,
   NATIVE_4036_AS = 1052
 };
+
+// The thread-local word of libRecordlessStatus.
+const DWORD g_recordlessSlot = TlsAlloc();
+
+// Records of threads that ended, pushed by the ending thread without a lock.
+std::atomic<lib_thread*> g_ended{nullptr};
 
 lib_task* currentTask() { return static_cast<lib_task*>(mdsGetPerTaskData(PTD_API_TASK)); }
 
@@ -79,20 +88,32 @@ lib_thread::lib_thread()
       nativeError(0),
       errorText(nullptr),
       result(nullptr),
-      resultSize(0) {}
+      resultSize(0),
+      nextEnded(nullptr),
+      endedInfo(nullptr) {}
 
 lib_thread::~lib_thread() {
   ramFree(errorText);
   ramFree(result);
 }
 
+int16_t libRecordlessStatus() {
+  return static_cast<int16_t>(reinterpret_cast<intptr_t>(TlsGetValue(g_recordlessSlot)));
+}
+
+void libSetRecordlessStatus(int16_t status) {
+  TlsSetValue(g_recordlessSlot, reinterpret_cast<void*>(static_cast<intptr_t>(status)));
+}
+
 JxStatus libEnter(lib_task** taskOut, lib_thread** threadOut, unsigned flags) {
   *threadOut = nullptr;
   *taskOut = nullptr;
+  if (!(flags & LIB_KEEP_ERRORS) && libRecordlessStatus()) libSetRecordlessStatus(0);
   lib_task* task;
   lib_thread* thread;
   {
     ApiLock lock;
+    if (g_ended.load(std::memory_order_acquire)) libReapEndedThreads(currentTask());
     task = currentTask();
     if (!task) {
       if (flags & LIB_NO_TASK) return 0;
@@ -267,9 +288,30 @@ void libThreadTermLocked(lib_task* task, lib_thread* thread) {
 }
 
 void libThreadDetach() {
-  ApiLock lock;
-  lib_thread* thread = static_cast<lib_thread*>(mdsGetPerThreadData(PTH_API_THREAD));
-  if (thread) libThreadTermLocked(currentTask(), thread);
+  if (!mdsGetPerThreadData(PTH_API_THREAD)) return;
+  JxThreadInfo* info = mdsTakeThreadInfo();
+  lib_thread* thread = static_cast<lib_thread*>(info->slots[PTH_API_THREAD]);
+  thread->endedInfo = info;
+  thread->nextEnded = g_ended.load(std::memory_order_relaxed);
+  while (!g_ended.compare_exchange_weak(thread->nextEnded, thread, std::memory_order_release,
+                                        std::memory_order_relaxed)) {
+  }
+}
+
+void libReapEndedThreads(lib_task* task) {
+  lib_thread* ended = g_ended.exchange(nullptr, std::memory_order_acquire);
+  uint16_t count = 0;
+  while (ended) {
+    lib_thread* next = ended->nextEnded;
+    mdsReleaseEndedThread(ended->endedInfo);
+    delete ended;
+    ++count;
+    ended = next;
+  }
+  if (task && count) {
+    LibTaskLock lock(task);
+    task->threadCount = static_cast<uint16_t>(task->threadCount > count ? task->threadCount - count : 0);
+  }
 }
 
 bool libTracingCalls(const lib_task* task) {

@@ -12,6 +12,7 @@
 #include "dbsql/sqlengine.h"
 #include "dbutil/jxerror.h"
 #include "dbutil/jxobject.h"
+#include "dbutil/jxpertask.h"
 #include "dbutil/jxsemaphore.h"
 #include "dbutil/jxtrace.h"
 
@@ -77,6 +78,10 @@ class lib_thread : public JxObject {
   char* errorText;  // 512 bytes, made by the first jxErrMsg
   char* result;     // texts the API returns point here
   uint32_t resultSize;
+  // Set when the thread has ended: the next record on the ended list, and the thread's
+  // slots taken from it, given up when the record is freed.
+  lib_thread* nextEnded;
+  JxThreadInfo* endedInfo;
 };
 
 // Holds the task lock for a scope.
@@ -90,6 +95,11 @@ struct LibTaskLock {
 JxStatus libEnter(lib_task** task, lib_thread** thread, unsigned flags);
 // Exit step: the call's status; 4105 when a record is missing.
 int16_t libExit(lib_task* task, lib_thread* thread);
+// The status of the calling thread's last call that ran without records (0: none, which
+// the error functions answer as 4105). A thread-local word: a call without records has
+// nowhere else to keep it, and setting it allocates nothing. Each new call clears it.
+int16_t libRecordlessStatus();
+void libSetRecordlessStatus(int16_t status);
 // Copies length bytes to the start of the result buffer, enlarging it when needed.
 JxStatus libCopyResult(lib_thread* thread, const void* source, uint32_t length);
 // Copies text into buffer of size bytes (at least 1); a longer text is cut, with the
@@ -107,9 +117,14 @@ void libApiUnlock();
 // Destroys the calling thread's record: its error list given up, per-thread slot 1
 // cleared, the task's thread count lowered. Under the API lock.
 void libThreadTermLocked(lib_task* task, lib_thread* thread);
-// The end of a thread that used the library: its record goes and the task's thread
-// count drops, so that it no longer keeps the library started.
+// The end of a thread that used the library, under the loader lock: it takes no lock
+// (the API lock may be held by a call that loads a driver). The thread's record and
+// slots go to the ended list; libReapEndedThreads frees them.
 void libThreadDetach();
+// Frees the records of ended threads and lowers the task's thread count by them, so
+// that they no longer keep the library started. Under the API lock; task may be null
+// (the records are freed all the same).
+void libReapEndedThreads(lib_task* task);
 
 // The settings step of the first start: reads the settings file into the engine
 // environment and the task record, and starts tracing when it says so. 1 on failure.

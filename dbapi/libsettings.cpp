@@ -91,8 +91,11 @@ int16_t jxLibInit() {
   if (libEnter(&task, &thread, LIB_NO_TASK | LIB_NO_THREAD)) return libExit(task, thread);
   if (task) {
     libApiLock();
+    libReapEndedThreads(task);
     if (task->threadCount == 0 || (task->threadCount == 1 && thread)) {
       libThreadTermLocked(task, thread);
+      // As at jxLibTerm: the engine's end finds no query of a statement.
+      libEndAllStatements(task);
       libTaskTermLocked();
     }
     libApiUnlock();
@@ -109,6 +112,7 @@ int16_t jxLibTerm() {
   libEnter(&task, &thread, LIB_NO_TASK);
   if (!task) return 0;
   libApiLock();
+  libReapEndedThreads(task);
   if (thread) libThreadTermLocked(task, thread);
   // The library ends only when no thread record is left: a thread still counted keeps
   // its connections and handles.

@@ -206,6 +206,8 @@ int16_t jxTraceOff() {
   lib_thread* thread = nullptr;
   if (libEnter(&task, &thread, LIB_NO_TASK) || !task || !thread) {
     libExit(task, thread);
+    // Nothing to switch off; jxErr and jxErrMsg tell it without a thread record.
+    libSetRecordlessStatus(LIBMSG_INVALID_HANDLE);
     return LIBMSG_INVALID_HANDLE;
   }
   libTraceLine(task, "jxTraceOff ()");

@@ -1,5 +1,8 @@
-// Per-task slots (no lock: their users serialise themselves) and the per-thread slots
-// kept in the thread list under the library semaphore.
+// Per-task slots (no lock: their users serialise themselves) and the per-thread slots.
+// Each thread reaches its own JxThreadInfo through a thread-local slot: one read, no
+// lock, and a thread that reuses an ended thread's id finds nothing of it. The list of
+// registered threads (per-task slot 10) is kept beside, under the library semaphore,
+// for the ends that must see every thread.
 #include "dbutil/jxpertask.h"
 
 #include "dbutil/jxsemaphore.h"
@@ -14,20 +17,29 @@ bool validThreadSlot(PerThreadData slot) { return slot >= 0 && slot < PTH_SLOT_C
 
 JxThreadInfo* threadList() { return static_cast<JxThreadInfo*>(mdsGetTaskInfo()->slots[PTD_THREAD_LIST]); }
 
-JxThreadInfo* findThread(uint32_t id) {
-  JxThreadInfo* head = threadList();
-  if (!head) return nullptr;
-  for (JxNode* n = head->first(); n; n = head->after(n)) {
-    JxThreadInfo* t = static_cast<JxThreadInfo*>(n);
-    if (t->key == id) return t;
-  }
-  return nullptr;
-}
+JxThreadInfo* ownInfo() { return static_cast<JxThreadInfo*>(TlsGetValue(mdsGetTaskInfo()->threadSlot)); }
+void setOwnInfo(JxThreadInfo* info) { TlsSetValue(mdsGetTaskInfo()->threadSlot, info); }
 
 struct LibraryLock {
   LibraryLock() { utlLibrarySemaphore().lock(); }
   ~LibraryLock() { utlLibrarySemaphore().unlock(); }
 };
+
+// Takes a record out of the list and deletes it, with the list head when it empties.
+void unlist(JxThreadInfo* t) {
+  JxThreadInfo* emptied = nullptr;
+  {
+    LibraryLock lock;
+    JxThreadInfo* head = threadList();
+    head->unlink(t);
+    if (head->isEmpty()) {
+      mdsGetTaskInfo()->slots[PTD_THREAD_LIST] = nullptr;
+      emptied = head;
+    }
+  }
+  delete t;
+  delete emptied;
+}
 
 }  // namespace
 
@@ -57,93 +69,79 @@ void mdsSetPerTaskData(PerTaskData slot, const void* value) {
 }
 
 // Records are allocated outside the lock: a failing allocation reports through the
-// thread's error list, whose look-up takes the same (non-re-entrant) lock.
+// thread's error list, and the list head may have to be made first.
 short mdsPerThreadInit() {
-  uint32_t id = bosGetThreadID();
+  if (JxThreadInfo* t = ownInfo()) {
+    ++t->useCount;  // only this thread changes its own record's count
+    return 1;
+  }
+  JxThreadInfo* mine = new JxThreadInfo(bosGetThreadID());
+  if (!mine) return 0;
   JxThreadInfo* newHead = nullptr;
-  JxThreadInfo* mine = nullptr;
-  short result = 0;
-  bool needHead = false;
-  for (int round = 0; round < 3; ++round) {
+  for (;;) {
     {
       LibraryLock lock;
       JxThreadInfo* head = threadList();
-      needHead = !head;
-      if (JxThreadInfo* t = findThread(id)) {
-        ++t->useCount;
-        result = 1;
+      if (!head && newHead) {
+        head = newHead;
+        newHead = nullptr;
+        mdsGetTaskInfo()->slots[PTD_THREAD_LIST] = head;
+      }
+      if (head) {
+        head->append(mine);
         break;
       }
-      if (mine && (head || newHead)) {
-        if (!head) {
-          head = newHead;
-          newHead = nullptr;
-          mdsGetTaskInfo()->slots[PTD_THREAD_LIST] = head;
-          head->insert(mine);
-        } else {
-          head->append(mine);
-        }
-        mine = nullptr;
-        result = 1;
-        break;
-      }
-      if (round == 2) break;
     }
-    if (!mine) mine = new JxThreadInfo(id);
-    if (needHead && !newHead) newHead = new JxThreadInfo(0);
-    if (!mine || (needHead && !newHead)) break;
+    newHead = new JxThreadInfo(0);
+    if (!newHead) {
+      delete mine;
+      return 0;
+    }
   }
-  delete mine;
   delete newHead;
-  return result;
+  setOwnInfo(mine);
+  return 1;
 }
 
 void mdsPerThreadTerm() {
-  uint32_t id = bosGetThreadID();
-  LibraryLock lock;
-  JxThreadInfo* t = findThread(id);
+  JxThreadInfo* t = ownInfo();
   if (!t || --t->useCount > 0) return;
-  JxThreadInfo* head = threadList();
-  head->unlink(t);
-  delete t;
-  if (head->isEmpty()) {
-    mdsGetTaskInfo()->slots[PTD_THREAD_LIST] = nullptr;
-    delete head;
-  }
+  setOwnInfo(nullptr);
+  unlist(t);
 }
 
-short mdsIsThreadInit() {
-  LibraryLock lock;
-  return findThread(bosGetThreadID()) ? 1 : 0;
+JxThreadInfo* mdsTakeThreadInfo() {
+  JxThreadInfo* t = ownInfo();
+  if (t) setOwnInfo(nullptr);
+  return t;
 }
+
+void mdsReleaseEndedThread(JxThreadInfo* info) {
+  if (info) unlist(info);
+}
+
+short mdsIsThreadInit() { return ownInfo() ? 1 : 0; }
 
 void* mdsGetPerThreadData(PerThreadData slot) {
   if (!validThreadSlot(slot)) return nullptr;
-  LibraryLock lock;
-  JxThreadInfo* t = findThread(bosGetThreadID());
+  JxThreadInfo* t = ownInfo();
   return t ? t->slots[slot] : nullptr;
 }
 
 void** mdsGetPerThreadDataAddress(PerThreadData slot) {
   if (!validThreadSlot(slot)) return nullptr;
-  LibraryLock lock;
-  JxThreadInfo* t = findThread(bosGetThreadID());
+  JxThreadInfo* t = ownInfo();
   return t ? &t->slots[slot] : nullptr;
 }
 
 void mdsSetPerThreadData(PerThreadData slot, const void* value) {
   if (!validThreadSlot(slot)) return;
-  uint32_t id = bosGetThreadID();
-  utlLibrarySemaphore().lock();
-  JxThreadInfo* t = findThread(id);
+  JxThreadInfo* t = ownInfo();
   if (!t) {
-    utlLibrarySemaphore().unlock();
     if (!mdsPerThreadInit()) return;
-    utlLibrarySemaphore().lock();
-    t = findThread(id);
+    t = ownInfo();
   }
-  if (t) t->slots[slot] = const_cast<void*>(value);
-  utlLibrarySemaphore().unlock();
+  t->slots[slot] = const_cast<void*>(value);
 }
 
 unsigned short countDBLibInits(short flag) {

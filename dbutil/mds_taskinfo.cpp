@@ -3,12 +3,14 @@
 
 #include <windows.h>
 
-JxTaskInfo::JxTaskInfo() : useCount(1) {
+JxTaskInfo::JxTaskInfo() : useCount(1), threadSlot(TlsAlloc()) {
   for (int i = 0; i < PTD_SLOT_COUNT; ++i) slots[i] = nullptr;
 }
 
-// The record's owners clear their own slots; nothing is freed here.
-JxTaskInfo::~JxTaskInfo() {}
+// The record's owners clear their own slots; only the thread-local slot is given back.
+JxTaskInfo::~JxTaskInfo() {
+  if (threadSlot != TLS_OUT_OF_INDEXES) TlsFree(threadSlot);
+}
 
 static JxTaskInfo g_taskInfo;
 static HINSTANCE g_instance;

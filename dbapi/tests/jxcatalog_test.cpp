@@ -613,4 +613,49 @@ TEST(Catalogue, EndingEveryKindLeavesNothing) {
   EXPECT_EQ(sqlHstmtCount(con), statements);
 }
 
+// The engine's statements counted as each catalogue result set ends: the last end,
+// during jxLibInit, must find none left on the connection.
+cmg_capabilities* g_watched = nullptr;
+uint32_t g_statementsAtLastEnd = 0;
+JxStatus watchedEnd(lib_task* task, lib_handle* r) {
+  JxStatus status = libCatalogEnd(task, r);
+  if (g_watched) g_statementsAtLastEnd = sqlHstmtCount(g_watched);
+  return status;
+}
+
+// jxLibInit over a live start ends every statement before the engine goes: catalogue
+// listings of the engine and of the library, and a statement with bound columns and their
+// masks. The heap is then as after a start with nothing open.
+TEST(LibStartStop, InitEndsOpenStatements) {
+  Library lib;
+  ASSERT_EQ(jxLibInit(), 0);
+  const uint32_t fresh = jxram::chunksInUse();
+  Connection c(kTest);
+  ASSERT_GT(c.hdbc, 0) << jxErrMsg();
+  int16_t bound = jxExecSQL(c.hdbc, "SELECT c_numeric, c_varchar, c_date FROM alltypes");
+  ASSERT_GT(bound, 0) << jxErrMsg();
+  char number[32], text[48], date[40];
+  int32_t numberLength = sizeof number, textLength = sizeof text, dateLength = sizeof date;
+  EXPECT_EQ(jxBindColChar(bound, 1, number, &numberLength, "#,##0.000"), 0) << jxErrMsg();
+  EXPECT_EQ(jxBindColChar(bound, 2, text, &textLength, "G"), 0) << jxErrMsg();
+  EXPECT_EQ(jxBindColChar(bound, 3, date, &dateLength, "YYYY-MM-DD"), 0) << jxErrMsg();
+  EXPECT_EQ(jxFetchNext(bound), 0) << jxErrMsg();
+  int16_t listings[] = {jxTables(c.hdbc, nullptr, nullptr, nullptr, 31), jxColumns(c.hdbc, "alltypes"),
+                        jxTypeInfo(c.hdbc), jxProcedureColumns(c.hdbc, "p")};
+  for (int16_t h : listings) {
+    ASSERT_GT(h, bound) << jxErrMsg();
+    jxFetchNext(h);
+  }
+  g_watched = engineOf(c.hdbc);
+  ASSERT_NE(g_watched, nullptr);
+  EXPECT_GT(sqlHstmtCount(g_watched), 0u);
+  g_statementsAtLastEnd = 99;
+  libSetCatalogEnd(watchedEnd);
+  EXPECT_EQ(jxLibInit(), 0);
+  libSetCatalogEnd(libCatalogEnd);
+  g_watched = nullptr;
+  EXPECT_EQ(g_statementsAtLastEnd, 0u);
+  EXPECT_EQ(jxram::chunksInUse(), fresh);
+}
+
 }  // namespace

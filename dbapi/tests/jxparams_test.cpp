@@ -13,7 +13,6 @@
 
 #include "fake_driver.h"
 #include "pg_support.h"
-#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +23,6 @@
 #include <string>
 
 namespace {
-
-// The 32-bit lane's odbc32 loses SQLSetParam's lengths (see the SQL layer's execution
-// test): cases that execute with parameters skip there until that is mended.
-#define SKIP_WHERE_SETPARAM_LOSES_LENGTHS()                                                 \
-  do {                                                                                      \
-    if (testkit::InLane32()) GTEST_SKIP() << "the lane's odbc32 loses SQLSetParam lengths"; \
-  } while (0)
 
 const char kTable[] = "jxparams_values";
 
@@ -79,7 +71,6 @@ struct ParamCase {
 };
 
 TEST(Params, EveryTypeCopiedAndBound) {
-  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   Library lib;
   Connection c;
   makeTable(c.hdbc);
@@ -171,7 +162,6 @@ TEST(Params, EveryTypeCopiedAndBound) {
 }
 
 TEST(Params, BoundVariablesAreReadAtEachExecution) {
-  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   Library lib;
   Connection c;
   makeTable(c.hdbc);
@@ -198,7 +188,6 @@ TEST(Params, BoundVariablesAreReadAtEachExecution) {
 }
 
 TEST(Params, ClearNullAndRefusedNumbers) {
-  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   Library lib;
   Connection c;
   makeTable(c.hdbc);
@@ -262,7 +251,6 @@ TEST(Params, ClearNullAndRefusedNumbers) {
 }
 
 TEST(Params, MalformedDatesFailWithTheConversionsMessage) {
-  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   Library lib;
   Connection c;
   makeTable(c.hdbc);
@@ -314,7 +302,6 @@ TEST(Params, NamedMarkersAndTheCount) {
 }
 
 TEST(Params, NamedValuesAreShared) {
-  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   Library lib;
   Connection c;
   int16_t h =

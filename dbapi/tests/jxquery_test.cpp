@@ -71,8 +71,6 @@ int16_t lifeQuery(int16_t hdbc) {
   return h;
 }
 
-bool executionLosesLengths() { return testkit::InLane32(); }
-
 TEST(QueryObject, WholeLife) {
   Library lib;
   Connection c;
@@ -127,17 +125,15 @@ TEST(QueryObject, WholeLife) {
   EXPECT_STREQ(q->params[0].prompt, "Lowest id");
   EXPECT_EQ(jxQryFree(h), 0);
   EXPECT_EQ(jxNumParams(hstmt), 2);
-  if (!executionLosesLengths()) {
-    ASSERT_EQ(jxSetParamLong(hstmt, 1, 3), 0) << jxErrMsg();
-    ASSERT_EQ(jxSetParamLong(hstmt, 2, 5), 0) << jxErrMsg();
-    ASSERT_EQ(jxSQLExecute(hstmt), 0) << jxErrMsg();
-    std::string rows;
-    while (jxFetchNext(hstmt) == 0) {
-      rows += std::to_string(jxValLong(hstmt, 1)) + ",";
-      rows += std::string(jxValChar(hstmt, 2, "", 0)) + ";";
-    }
-    EXPECT_EQ(rows, "3,row 3;4,row 4;5,row 5;");
+  ASSERT_EQ(jxSetParamLong(hstmt, 1, 3), 0) << jxErrMsg();
+  ASSERT_EQ(jxSetParamLong(hstmt, 2, 5), 0) << jxErrMsg();
+  ASSERT_EQ(jxSQLExecute(hstmt), 0) << jxErrMsg();
+  std::string rows;
+  while (jxFetchNext(hstmt) == 0) {
+    rows += std::to_string(jxValLong(hstmt, 1)) + ",";
+    rows += std::string(jxValChar(hstmt, 2, "", 0)) + ";";
   }
+  EXPECT_EQ(rows, "3,row 3;4,row 4;5,row 5;");
   EXPECT_EQ(jxEndSQL(hstmt), 0);
 }
 

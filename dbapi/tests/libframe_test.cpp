@@ -171,10 +171,12 @@ TEST(Frame, ThreadsNeverSeeEachOthersErrors) {
   for (HANDLE t : threads) CloseHandle(t);
   EXPECT_EQ(a.mixed, 0);
   EXPECT_EQ(b.mixed, 0);
-  EXPECT_EQ(task()->threadCount, threadsBefore + 2);
   // This thread's outcome is its own.
   EXPECT_EQ(call([] {}), 0);
   EXPECT_EQ(jxErr(), 0);
+  // The two threads have ended (this program runs the detach step at a thread's end): the
+  // entry step has freed their records.
+  EXPECT_EQ(task()->threadCount, threadsBefore);
 }
 
 TEST(Frame, ResultBufferGrowsOnDemand) {

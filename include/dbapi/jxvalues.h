@@ -50,10 +50,10 @@ JXLIB_API int16_t jxValInt(int16_t hstmt, int16_t column);
 JXLIB_API int32_t jxValLong(int16_t hstmt, int16_t column);
 JXLIB_API float jxValFloat(int16_t hstmt, int16_t column);
 JXLIB_API double jxValDouble(int16_t hstmt, int16_t column);
-// The column as a packed decimal of precision (1-31) and scale; null when there is none.
+// The column as a packed decimal of precision (1-31) and scale (0 to the precision;
+// another scale fails with 3528); null when there is none.
 JXLIB_API const unsigned char* jxValDecimal(int16_t hstmt, int16_t column, int16_t precision, int16_t scale);
-// The same into buffer, which holds precision / 2 + 1 bytes (scale bytes for a scale
-// above the precision). A status.
+// The same into buffer, which holds precision / 2 + 1 bytes. A status.
 JXLIB_API int16_t jxValDecimalBuf(int16_t hstmt, unsigned char* buffer, int16_t column, int16_t precision,
                                   int16_t scale);
 // The length of the last value transferred: bytes, -1 cut, -2 NULL or none; 0 when the
@@ -65,6 +65,13 @@ JXLIB_API int32_t jxDataLen(int16_t hstmt);
 // length variable holds the variable's room on entry; for a text or date/time column it
 // is lowered by one for the terminator. Every fetch then fills the variables and stores
 // each value's length (-2 for NULL, the variable unchanged) in its length variable.
+//
+// Two checks are stricter than the library's first versions, on purpose:
+// - after 4106 the count of bound columns stays where it was, for jxBindCol as for the
+//   typed forms, so that the right column can still be bound next;
+// - the room is checked for the type asked for (a text asked of a number column gets
+//   its terminator; a long asked of a text column needs 4 bytes), so that no fetch
+//   writes past the variable.
 JXLIB_API int16_t jxBindCol(int16_t hstmt, int16_t column, void* address, int32_t* length);
 JXLIB_API int16_t jxBindColChar(int16_t hstmt, int16_t column, char* address, int32_t* length, const char* mask);
 JXLIB_API int16_t jxBindColInt(int16_t hstmt, int16_t column, int16_t* address, int32_t* length);

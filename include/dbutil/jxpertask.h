@@ -1,6 +1,7 @@
 // Per-task and per-thread data of the database library. The per-task slots live in
-// JXMDS04's JxTaskInfo; the threads with per-thread slots are kept in a list in
-// per-task slot 10, guarded by the library semaphore.
+// JXMDS04's JxTaskInfo; each thread reaches its per-thread slots through a thread-local
+// slot (no lock), and the registered threads are also kept in a list in per-task slot
+// 10, guarded by the library semaphore.
 #pragma once
 
 #include "dbutil/jxlist.h"
@@ -36,6 +37,11 @@ JXUTL04_API short mdsIsThreadInit();
 JXUTL04_API void* mdsGetPerThreadData(PerThreadData slot);
 JXUTL04_API void** mdsGetPerThreadDataAddress(PerThreadData slot);
 JXUTL04_API void mdsSetPerThreadData(PerThreadData slot, const void* value);
+// For a thread that is ending, where no lock may be taken: its record is taken from it
+// (the thread reads no slots afterwards) and answered, null when it has none. Another
+// thread later gives it up with mdsReleaseEndedThread, whatever its count.
+JXUTL04_API JxThreadInfo* mdsTakeThreadInfo();
+JXUTL04_API void mdsReleaseEndedThread(JxThreadInfo* info);
 
 // flag != 0: counts one initialisation more and answers the count before it;
 // flag == 0: counts one less and answers the count after it.

@@ -23,6 +23,9 @@ struct JxTaskInfo {
 
   int32_t useCount;             // 1 at load
   void* slots[PTD_SLOT_COUNT];  // null at load
+  // The thread-local slot that holds each thread's JxThreadInfo: one per process, so
+  // that every copy of the per-thread functions finds the same record.
+  uint32_t threadSlot;
 };
 
 // The address of the process's one record.
