@@ -113,15 +113,19 @@ endfunction()
 # LANE32 puts the test in the 32-bit lane (scripts/lane32.sh runs the label lane32 on
 # the i686 build): tests that touch a stored layout, a calling convention or an
 # end-to-end path.
+# Test programs are compiled and linked without debug information (they are many and
+# large; the product's own objects they link keep theirs in the DLLs): the compiler and
+# the linker spend most of a test build's time on it. A tree of OV_TESTS=lane32 builds
+# only the tests of that label (see ov_finish_tests).
 function(ov_test target)
   cmake_parse_arguments(A "GUI;LANE32" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ovtestkit gtest ${A_LINKS})
+  ov_without_debug_info(${target})
   set_target_properties(${target} PROPERTIES OV_TEST ON)
   # A test runs beside every DLL of the product (the store loads the parser by name).
   add_dependencies(${target} ov_deliverables)
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES TIMEOUT 600)
   set(labels)
   if(A_GUI)
     list(APPEND labels gui)
@@ -132,6 +136,56 @@ function(ov_test target)
   if(labels)
     set_tests_properties(${target} PROPERTIES LABELS "${labels}")
   endif()
+  # Timeouts, the runner's watchdog and the lean tree's choice are settled when the
+  # folder is done: its CMakeLists sets labels, timeouts and environments after this.
+  cmake_language(DEFER DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} GET_CALL ov_finish_tests pending)
+  if(NOT pending)
+    cmake_language(DEFER DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} ID ov_finish_tests
+                   CALL ov_finish_tests)
+  endif()
+endfunction()
+
+# Compiles and links target without debug information (test programs, benchmarks, the
+# test kit): the options come after the build type's -g, so they win.
+function(ov_without_debug_info target)
+  target_compile_options(${target} PRIVATE -g0)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  endif()
+endfunction()
+
+# Every test of the current folder (ov_test's and plain add_test's) gets, once the
+# folder's CMakeLists is done:
+# - a time limit: OV_TEST_TIMEOUT seconds, times OV_TIMEOUT_SCALE in a tree whose tests
+#   run emulated (the 32-bit lane), unless the folder set a TIMEOUT of its own (a test
+#   that needs longer says so, and why, where it sets it);
+# - the same limit for scripts/wine-run.sh's watchdog (OV_TEST_LIMIT), which prints the
+#   test's last output and what is still running, then ends it; CTest's own TIMEOUT comes
+#   a little later, as a backstop that prints nothing;
+# - in a tree of OV_TESTS=lane32, a test program outside the label is not built and its
+#   test is disabled (fixture set-ups stay, as the label's tests pull them in).
+function(ov_finish_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    get_test_property(${test} TIMEOUT limit)
+    if(NOT limit)
+      math(EXPR limit "${OV_TEST_TIMEOUT} * ${OV_TIMEOUT_SCALE}")
+    endif()
+    math(EXPR backstop "${limit} + 30")
+    set_property(TEST ${test} PROPERTY TIMEOUT ${backstop})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "OV_TEST_LIMIT=${limit}")
+    if(OV_TESTS STREQUAL "lane32" AND TARGET ${test})
+      get_target_property(is_test ${test} OV_TEST)
+      get_test_property(${test} LABELS labels)
+      get_test_property(${test} FIXTURES_SETUP setup)
+      get_test_property(${test} FIXTURES_CLEANUP cleanup)
+      if(is_test AND NOT "lane32" IN_LIST labels AND NOT setup AND NOT cleanup)
+        set_target_properties(${test} PROPERTIES EXCLUDE_FROM_ALL ON)
+        set_property(TEST ${test} PROPERTY DISABLED ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # ov_delay_load(<target> <dll>...): target loads the named system DLLs (user32, ole32...)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds everything into $OV_BUILD_DIR with all cores (OV_JOBS for fewer,
-# when several work trees build at once). The compiler's output goes to
+# when several work trees build at once); arguments name make targets to build instead
+# (ov_demo: the product and the demo's helper). OV_TESTS=all or lane32 chooses the tests
+# a tree builds (the default: all on x86_64; on i686 the lane's tests only). The compiler's output goes to
 # $OV_BUILD_DIR/build.log; warnings and errors are shown, and the log's end when the
 # build fails.
 set -euo pipefail
@@ -17,8 +19,11 @@ echo "build: $OV_ARCH into $OV_BUILD_DIR"
 if [ -f "$OV_BUILD_DIR/CMakeCache.txt" ] && [ ! -f "$OV_BUILD_DIR/Makefile" ]; then
   rm -rf "$OV_BUILD_DIR/CMakeCache.txt" "$OV_BUILD_DIR/CMakeFiles"
 fi
+tests=()
+if [ -n "${OV_TESTS:-}" ]; then tests=(-DOV_TESTS="$OV_TESTS"); fi
 if ! { cmake -S "$OV_ROOT" -B "$OV_BUILD_DIR" \
-         -DCMAKE_TOOLCHAIN_FILE="$OV_ROOT/cmake/mingw32-toolchain.cmake" -DOV_ARCH="$OV_ARCH" &&
+         -DCMAKE_TOOLCHAIN_FILE="$OV_ROOT/cmake/mingw32-toolchain.cmake" -DOV_ARCH="$OV_ARCH" \
+         "${tests[@]}" &&
        cmake --build "$OV_BUILD_DIR" -j"${OV_JOBS:-$(nproc)}" -- --no-print-directory "$@"; } >"$log" 2>&1; then
   tail -60 "$log"
   echo "build: FAILED (full output in $log)"

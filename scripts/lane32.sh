@@ -11,6 +11,11 @@
 # mounted into the chroot, Xvfb and a persistent wineserver run inside it, and all of it
 # is stopped and unmounted when the run ends, whatever the outcome.
 #
+# Long fuzz and GUI repetitions run a reduced number of rounds in the lane
+# (OV_REDUCED_ROUNDS=1; each case still runs, their 32-bit risk is in the first rounds);
+# OV_LANE32_FULL=1 runs the full counts. The i686 tree builds only what ships and the
+# tests of the label (OV_TESTS=lane32, see CMakeLists.txt).
+#
 # Tests that catch hardware access violations cannot run under qemu (a fault arrives as
 # an illegal instruction); gtest cases named *HardwareFault* are left out of the
 # emulated lane and run in the x86_64 suite (and in the native 32-bit lane).
@@ -18,7 +23,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cache=${OV_LANE32_CACHE:-/var/cache/orvanel/lane32}
 root=$cache/root
-mirror=${OV_LANE32_MIRROR:-http://deb.debian.org/debian}
+# The chroot's packages come from the host's own Debian mirror (OV_LANE32_MIRROR overrides).
+mirror=${OV_LANE32_MIRROR:-}
 # Bump when the package list or the loader wrapper changes: the chroot is completed again.
 lane_version=1
 pkgs=(
@@ -30,6 +36,44 @@ pkgs=(
   sqlite3 cmake
 )
 gtest_skip='*HardwareFault*'
+reduced=1
+if [ "${OV_LANE32_FULL:-0}" = 1 ]; then reduced=0; fi
+
+# The host's Debian mirror: the address of the first enabled "deb" source in its apt
+# configuration (one-line .list files and deb822 .sources files) whose suite is a release
+# itself, not its -security, -updates or -backports companion.
+host_mirror() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk '$1 == "deb" {
+           i = 2
+           if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
+           if ($(i + 1) !~ /-/) { print $i; exit }
+         }' "$f"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk 'BEGIN { RS = ""; FS = "\n" }
+         {
+           types = uris = suites = ""; enabled = "yes"
+           for (l = 1; l <= NF; l++) {
+             if ($l ~ /^#/) continue
+             split($l, kv, ":[ \t]*")
+             key = tolower(kv[1]); value = substr($l, length(kv[1]) + 2)
+             sub(/^[ \t]+/, "", value)
+             if (key == "types") types = value
+             else if (key == "uris") uris = value
+             else if (key == "suites") suites = value
+             else if (key == "enabled") enabled = tolower(value)
+           }
+           if (enabled == "no" || (" " types " ") !~ / deb /) next
+           n = split(suites, s, /[ \t]+/)
+           for (k = 1; k <= n; k++)
+             if (s[k] != "" && s[k] !~ /-/) { split(uris, u, /[ \t]+/); print u[1]; exit }
+         }' "$f"
+  done
+}
 
 # Mounts what the chroot needs. Called inside a private mount namespace, so that the
 # mounts vanish with it even when this script is killed.
@@ -101,6 +145,12 @@ lane_setup() {
       apt-get install -y -qq --no-install-recommends debootstrap >>"$log" 2>&1; }
   fi
   if [ ! -f "$root/.orvanel-debootstrap" ]; then
+    [ -n "$mirror" ] || mirror=$(host_mirror | head -1)
+    if [ -z "$mirror" ]; then
+      echo "lane32: no Debian mirror in the host's apt sources (/etc/apt/sources.list*): set OV_LANE32_MIRROR"
+      exit 1
+    fi
+    echo "lane32: packages from $mirror"
     rm -rf "$root"
     debootstrap --variant=minbase trixie "$root" "$mirror" >>"$log" 2>&1 ||
       { tail -30 "$log"; echo "lane32: debootstrap FAILED (log: $log)"; exit 1; }
@@ -121,7 +171,7 @@ lane_enter() {
   lane_mount "${dirs[@]}"
   trap lane_umount EXIT
   lane_chroot OV_BUILD_DIR="$OV_BUILD_DIR" OV_LANE32_STAGE=chroot CI="${CI:-}" \
-    GTEST_FILTER="-$gtest_skip" bash "$OV_ROOT/scripts/lane32.sh" "$@"
+    OV_REDUCED_ROUNDS="$reduced" GTEST_FILTER="-$gtest_skip" bash "$OV_ROOT/scripts/lane32.sh" "$@"
 }
 
 # Stage run in the chroot: the prefix, the display, the wineserver, ctest.
@@ -133,7 +183,7 @@ lane_test() {
   ov_session_start
   rm -f "$OV_BUILD_DIR/bin/orvanel.log"
   local jobs=$(( $(nproc) / 2 )); [ "$jobs" -ge 1 ] || jobs=1
-  ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure -j"$jobs" "$@"
+  ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure --timeout 400 -j"$jobs" "$@"
 }
 
 case "${OV_LANE32_STAGE:-}" in
@@ -145,11 +195,14 @@ esac
 
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
   # This host runs 32-bit programs: the same label, directly.
-  OV_ARCH=i686 exec bash "$here/test.sh" -L lane32 "$@"
+  OV_ARCH=i686 OV_TESTS=lane32 OV_REDUCED_ROUNDS=$reduced exec bash "$here/test.sh" -L lane32 "$@"
 fi
-bash "$here/install-deps.sh"
 export OV_ARCH=i686
 source "$here/wine-env.sh"
-OV_ARCH=i686 bash "$here/build.sh"
+# OV_SKIP_BUILD=1: the tree as it is (scripts/ci-cost.sh times the builds on their own).
+if [ "${OV_SKIP_BUILD:-0}" != 1 ]; then
+  bash "$here/install-deps.sh"
+  OV_TESTS=lane32 bash "$here/build.sh"
+fi
 lane_setup
 OV_LANE32_STAGE=enter exec unshare --mount --pid --fork --kill-child bash "$here/lane32.sh" "$@"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs and builds everything, then runs the demonstration applications with the
+# Installs what is missing and builds the product and the demo's helper (the target
+# ov_demo: no tests, no benchmarks), then runs the demonstration applications with the
 # launcher under Wine:
 #   ovrun hello.obo -app Hello                  prints the file it wrote and its exit code;
 #   ovrun formdemo.obo -app FormDemo            shows a form with a button;
@@ -18,7 +19,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bash "$here/install-deps.sh"
-bash "$here/build.sh"
+bash "$here/build.sh" ov_demo
 bash "$here/setup-prefix.sh"
 source "$here/session.sh"
 ov_session_start

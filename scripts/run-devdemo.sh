@@ -8,14 +8,12 @@
 # form (README: "Developer environment sample") and presses "Quit"; the saved copy is
 # printed afterwards. Otherwise, on the session's private Xvfb, a screenshot of the
 # display is kept (build-*/devdemo/devtools.png) and "Quit" is pressed for the person.
-# It builds nothing: run scripts/build.sh (or scripts/run-demo.sh) first.
+# It builds the product and the demo's helper first (the target ov_demo; nothing to do
+# when they are up to date), not the tests.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/wine-env.sh"
-if [ ! -x "$OV_BUILD_DIR/bin/ovrun.exe" ] && [ ! -f "$OV_BUILD_DIR/bin/ovrun.exe" ]; then
-  echo "no $OV_BUILD_DIR/bin/ovrun.exe: build first (scripts/build.sh)"
-  exit 1
-fi
+bash "$here/build.sh" ov_demo
 bash "$here/setup-prefix.sh"
 keep=0
 if [ "${OV_KEEP_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then keep=1; fi

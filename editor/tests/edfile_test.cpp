@@ -561,7 +561,8 @@ TEST_F(Files, MutatedFormattedFiles) {
   testkit::FuzzGuard guard(20000);
   std::string path = dir_.File("mutant.ked");
   int refused = 0, loaded = 0;
-  for (int i = 0; i < 400; ++i) {
+  const int mutants = testkit::Rounds(400, 100);
+  for (int i = 0; i < mutants; ++i) {
     Bytes b = golden;
     switch (random.Below(4)) {
       case 0:
@@ -611,8 +612,8 @@ TEST_F(Files, MutatedFormattedFiles) {
     guard.End();
   }
   expectedBoxes_ = boxes_.Boxes().size();
-  EXPECT_GT(refused, 200);
-  EXPECT_GT(loaded, 10);
+  EXPECT_GT(refused, mutants / 2);
+  EXPECT_GT(loaded, mutants / 40);
 }
 
 }  // namespace

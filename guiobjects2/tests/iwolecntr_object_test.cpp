@@ -282,8 +282,8 @@ TEST_F(OleControl, RemovingTheObjectRemovesItsStorage) {
   EXPECT_TRUE(ControlStorages(file_, path_).empty());
 }
 
-// The verb list's names are task memory: 500 fills leave the allocator as it was; 200
-// paints free every colour set and put the DC's palette back.
+// The verb list's names are task memory: 500 fills (100 in the lane) leave the
+// allocator as it was; 200 paints (50) free every colour set and put the DC's palette back.
 TEST_F(OleControl, FillsAndPaintsLeakNothing) {
   create();
   IEnumOLEVERB* e = nullptr;
@@ -291,11 +291,12 @@ TEST_F(OleControl, FillsAndPaintsLeakNothing) {
   // Warm up, then count the blocks the allocator holds through its heap walk.
   CountingSpy spy;
   ASSERT_EQ(S_OK, CoRegisterMallocSpy(&spy));
-  for (int i = 0; i < 500; ++i) ole->FillVerbs(e);
+  const int fills = testkit::Rounds(500, 100), paintCount = testkit::Rounds(200, 50);
+  for (int i = 0; i < fills; ++i) ole->FillVerbs(e);
   ole->ClearVerbs();
   LONG allocs = spy.allocs, frees = spy.frees;
   EXPECT_EQ(S_OK, CoRevokeMallocSpy());
-  EXPECT_GE(allocs, 1000) << "two names per fill";
+  EXPECT_GE(allocs, 2 * fills) << "two names per fill";
   EXPECT_EQ(allocs, frees);
   e->Release();
   // Each paint makes a palette of the shape's colour set, selects it and deletes it.
@@ -303,10 +304,10 @@ TEST_F(OleControl, FillsAndPaintsLeakNothing) {
   ASSERT_EQ(S_OK, CoRegisterMallocSpy(&paints));
   // (The platform keeps no per-process GDI count to compare; each paint checks that the
   // DC's palette is put back.)
-  for (int i = 0; i < 200; ++i) PaintedAt(ole, 1, 1);
+  for (int i = 0; i < paintCount; ++i) PaintedAt(ole, 1, 1);
   LONG setAllocs = paints.allocs, setFrees = paints.frees;
   EXPECT_EQ(S_OK, CoRevokeMallocSpy());
-  EXPECT_GE(setAllocs, 200) << "a colour set per paint";
+  EXPECT_GE(setAllocs, paintCount) << "a colour set per paint";
   EXPECT_EQ(setAllocs, setFrees);
 }
 

@@ -134,6 +134,14 @@ inline bool InLane32() {
   return lane && lane[0] == '1';
 }
 
+// How many rounds a long repetition runs (seeded mutants, fill and paint cycles): full,
+// or reduced where OV_REDUCED_ROUNDS=1 (the emulated 32-bit lane, unless
+// OV_LANE32_FULL=1), where the first rounds carry the 32-bit risk and the rest repeat it.
+inline int Rounds(int full, int reduced) {
+  const char* r = getenv("OV_REDUCED_ROUNDS");
+  return r && r[0] == '1' ? reduced : full;
+}
+
 // A host path as the Wine programs see it (on drive Z:, backslashes).
 inline std::string WinePath(std::string p) {
   if (!p.empty() && p[0] == '/') p = "Z:" + p;

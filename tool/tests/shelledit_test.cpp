@@ -122,12 +122,13 @@ TEST(ShellEdit, HistoryLimitDropsTheOldestLines) {
 
   // A long run stays bounded.
   shell->SetMaxLines(50);
-  for (long i = 0; i < 2000; ++i) {
+  const long prints = testkit::Rounds(2000, 200);
+  for (long i = 0; i < prints; ++i) {
     p.Print(i);
     p.PrintDone(PrintSepEndOfLine);
   }
   EXPECT_EQ(51, shell->LineCount());
-  EXPECT_EQ(0u, shell->Text().find("1950\r\n"));
+  EXPECT_EQ(0u, shell->Text().find(std::to_string(prints - 50) + "\r\n"));
   EXPECT_EQ(shell->Text(), ControlText(*shell));
 }
 

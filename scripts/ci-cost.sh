@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# One CI run, phase by phase, with what each phase cost: install, i686 build, x86_64
+# build, x86_64 tests, the lane's chroot and the lane's tests. At the end a table gives
+# each phase's wall time and CPU time (user + system of every process it waited for:
+# compilers, linkers, Wine and the programs under test), and, for each test phase, the
+# ten test programs that took longest (CTest's own timing, from the phase's
+# Testing/Temporary/LastTest.log). .ci/run runs this; the exit status is the run's.
+# A failed build stops the run; failed tests do not (the lane still runs).
+# OV_COST_PHASES (default: all six) names the phases to run, e.g. "x86_64-tests".
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+phases=${OV_COST_PHASES:-"install i686-build x86_64-build x86_64-tests chroot lane32-tests"}
+table=()
+tops=()
+status=0
+
+# Sets cpu_now to the children's user and system seconds so far (bash's own account of
+# the processes it waited for). `times` runs in this shell, not in a subshell, which
+# would count its own children only.
+tfile=$(mktemp)
+trap 'rm -f "$tfile"' EXIT
+children_cpu() {
+  times >"$tfile"
+  cpu_now=$(tail -1 "$tfile" | awk '{
+    s = 0
+    for (i = 1; i <= NF; i++) { m = $i; sub(/s$/, "", m); split(m, p, "m"); s += p[1] * 60 + p[2] }
+    printf "%.1f", s
+  }')
+}
+
+# The ten longest tests of the last ctest run in build tree $1.
+slowest_tests() {
+  local log=$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || { echo "    (no $log)"; return; }
+  awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
+       /^Test time = / && name != "" { printf "%10.1f s  %s\n", $4, name; name = "" }' "$log" |
+    sort -rn | head -10
+}
+
+# phase <name> <command...>: runs it when the name is among $phases, and records its cost.
+phase() {
+  local name=$1 t0 c0 rc
+  shift
+  case " $phases " in *" $name "*) ;; *) return 0 ;; esac
+  echo "ci-cost: --- $name"
+  t0=$(date +%s.%N)
+  children_cpu
+  c0=$cpu_now
+  "$@"
+  rc=$?
+  children_cpu
+  local wall cpu
+  wall=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')
+  cpu=$(awk -v a="$c0" -v b="$cpu_now" 'BEGIN { printf "%.0f", b - a }')
+  table+=("$(printf '%-14s %8s s %8s s  %s' "$name" "$wall" "$cpu" "$([ $rc = 0 ] && echo ok || echo "FAILED ($rc)")")")
+  [ $rc = 0 ] || status=1
+  return $rc
+}
+
+lane_native=0
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then lane_native=1; fi
+
+run() {
+  phase install bash "$here/install-deps.sh" || return
+  phase i686-build env OV_ARCH=i686 OV_BUILD_DIR="$root/build-i686" OV_TESTS=lane32 \
+    bash "$here/build.sh" || return
+  phase x86_64-build env OV_ARCH=x86_64 OV_BUILD_DIR="$root/build-x86_64" \
+    bash "$here/build.sh" || return
+  if phase x86_64-tests env OV_ARCH=x86_64 OV_BUILD_DIR="$root/build-x86_64" OV_SKIP_BUILD=1 \
+       bash "$here/test.sh"; [[ " $phases " == *" x86_64-tests "* ]]; then
+    tops+=("x86_64-tests" "$(slowest_tests "$root/build-x86_64")")
+  fi
+  if [ $lane_native = 0 ]; then
+    phase chroot env OV_LANE32_STAGE=setup bash "$here/lane32.sh" || return
+  fi
+  if phase lane32-tests env OV_BUILD_DIR="$root/build-i686" OV_SKIP_BUILD=1 \
+       bash "$here/lane32.sh"; [[ " $phases " == *" lane32-tests "* ]]; then
+    tops+=("lane32-tests" "$(slowest_tests "$root/build-i686")")
+  fi
+}
+
+start=$(date +%s)
+children_cpu
+c_start=$cpu_now
+run
+children_cpu
+echo
+echo "ci-cost: phase           wall        CPU"
+printf '  %s\n' "${table[@]}"
+awk -v a="$start" -v b="$(date +%s)" -v c="$c_start" -v d="$cpu_now" \
+  'BEGIN { printf "  %-14s %8.0f s %8.0f s  (%.1f CPU-minutes)\n", "total", b - a, d - c, (d - c) / 60 }'
+for ((i = 0; i < ${#tops[@]}; i += 2)); do
+  echo "ci-cost: the ten longest tests of ${tops[i]}"
+  echo "${tops[i + 1]}"
+done
+exit $status
