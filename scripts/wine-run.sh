@@ -11,6 +11,12 @@
 # not ended OV_EXIT_GRACE seconds later (a hang at exit), it prints the program's last
 # output lines and every process still running for it (with its threads), then ends
 # them all and exits 124. CTest's own timeout comes later and would print nothing.
+#
+# The program's output goes to a file, printed when the program ends, never through a
+# pipe: the first program to use the desktop starts Wine's desktop process (explorer.exe
+# /desktop), which inherits its standard output and error and lives on while any other
+# program uses the desktop. A pipe stays open as long as that process does, so a test
+# that had long finished looked hung under a parallel suite; a file holds nobody up.
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 limit=${OV_TEST_LIMIT:-0}
@@ -77,7 +83,7 @@ trap finish EXIT
 for attempt in 1 2; do
   : >"$out"
   start=$SECONDS
-  OV_RUN_TAG=$tag "$OV_WINE" "$@" > >(exec tee -a "$out") 2>&1 &
+  OV_RUN_TAG=$tag "$OV_WINE" "$@" >"$out" 2>&1 &
   pid=$!
   watchdog "${1##*/}" &
   watcher=$!
@@ -86,8 +92,8 @@ for attempt in 1 2; do
   if [ "$ended" = "$watcher" ]; then
     watcher=
     sleep 0.5
-    echo "wine-run: the last lines of its output:"
-    tail -n 30 "$out" | sed 's/^/  | /'
+    echo "wine-run: its output so far:"
+    sed 's/^/  | /' "$out"
     report_running
     # shellcheck disable=SC2046
     kill -KILL $(tagged_pids) 2>/dev/null
@@ -97,8 +103,7 @@ for attempt in 1 2; do
   kill "$watcher" 2>/dev/null
   wait "$watcher" 2>/dev/null
   watcher=
-  # Let tee write the program's last lines before deciding anything on them.
-  wait 2>/dev/null
+  cat "$out"
   if [ "$rc" -eq 0 ] || [ -s "$out" ] || [ $((SECONDS - start)) -gt 2 ] || [ "$attempt" -eq 2 ]; then
     exit "$rc"
   fi
