@@ -5,6 +5,12 @@
 # non-zero within a moment having printed nothing, before the program's main ran (every
 # test program prints something first). Such a start is tried once more, and said so on
 # stderr; a program that ran and failed is never run again.
+#
+# The program's output goes to a file, printed when the program ends, never through a
+# pipe: the first program to use the desktop starts Wine's desktop process (explorer.exe
+# /desktop), which inherits its standard error and lives on while any other program
+# uses the desktop. A pipe stays open as long as that process does, so a test that had
+# long finished looked hung under a parallel suite; a file holds nobody up.
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 out=$(mktemp "${TMPDIR:-/tmp}/ov-wine-run.XXXXXX")
@@ -13,8 +19,9 @@ for attempt in 1 2; do
   : >"$out"
   start=$SECONDS
   set +e
-  "$OV_WINE" "$@" 2>&1 | tee "$out"
-  rc=${PIPESTATUS[0]}
+  "$OV_WINE" "$@" >"$out" 2>&1
+  rc=$?
+  cat "$out"
   set -e
   if [ "$rc" -eq 0 ] || [ -s "$out" ] || [ $((SECONDS - start)) -gt 2 ] || [ "$attempt" -eq 2 ]; then
     exit "$rc"
