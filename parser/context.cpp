@@ -76,6 +76,13 @@ void ParserContext::consume() {
   state_ = 0;
 }
 
+void ParserContext::pushStatements(StmtList* list) {
+  UTILS_ASSERT(!pending_);
+  if (!list || list->empty()) return;
+  pending_ = list;
+  state_ = PE_STMT_LIST;
+}
+
 static bool KindMatches(int kind, int type) {
   switch (kind) {
     case PE_MEMBER_DECL:

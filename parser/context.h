@@ -43,6 +43,10 @@ class ParserContext {
   const char* currentEntityName();
   // The pending entity when it is a syntax error, else null.
   PSyntaxError* pendingSyntaxError();
+  // Puts the statements of a clause's line (an Else line's) before the rest of the text:
+  // the next entities are its members, each as if it stood on a line of its own. Only
+  // when nothing is pending (the clause's entity was just taken).
+  void pushStatements(StmtList* list);
 
   // Blocks of the current text: closing one appends its BlockRep; the index is the
   // block's number (-1 for a null block). The block's reference is released.

@@ -3,6 +3,7 @@
 #include "declvar.h"
 
 #include <memory>
+#include <string>
 
 #include "context.h"
 #include "declproc.h"
@@ -403,7 +404,29 @@ void ComplexVarDecl::addToBlock(BlockBuildRep*, ParserContext&) {
   throw ParserException(PMSG_TYPE_IN_BLOCK, line_, nullptr);
 }
 
+namespace {
+
+// Each Type inside a Type is a level of recursion in ReadTypeBody, and later in linking
+// and freeing the embedded objects: a limit keeps a deep file from overflowing the stack.
+enum { kMaxTypeNesting = 1000 };
+thread_local int t_typeNesting = 0;
+
+struct TypeLevel {
+  TypeLevel() { ++t_typeNesting; }
+  ~TypeLevel() { --t_typeNesting; }
+  TypeLevel(const TypeLevel&) = delete;
+  TypeLevel& operator=(const TypeLevel&) = delete;
+};
+
+}  // namespace
+
 void ComplexVarDecl::declareOnto(InterObjRep& obj, ParserContext& ctx) {
+  if (t_typeNesting >= kMaxTypeNesting) {
+    // Refused before anything is made: the enclosing Type should have ended here.
+    const std::string received =
+        text() + " (Types are nested too deeply: at most " + std::to_string(int(kMaxTypeNesting)) + " levels)";
+    throw ConstructError(ctx.currentLine(), "Type...EndType", PE_END_TYPE, received.c_str());
+  }
   if (!baseName_.empty() && !ObjectStore::find(baseName_.c_str()))
     throw TypeNotFound(ctx.currentLine(), baseName_.c_str());
   EmbedObjField* field = EmbedObjField::make(typeName_.c_str(), baseName_.c_str());
@@ -466,6 +489,7 @@ bool FileProcedure(ParserContext& ctx, InterProcField*& proc) {
 }  // namespace
 
 void ReadTypeBody(ParserContext& ctx, InterObjRep& obj) {
+  TypeLevel level;
   ParseDriver::DeclareOnto(ctx, obj);
   for (;;) {
     InterProcField* proc = nullptr;

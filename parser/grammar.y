@@ -12,7 +12,8 @@
 
    Conflicts, all resolved on purpose and counted by grammar_expected.pl: 7 shift/reduce
    (a name followed by '(' takes it as its arguments; names before ',' share the As clause
-   that follows them; a one-line If takes the statements after ':') and 8 reduce/reduce
+   that follows them; a one-line If takes the statements after ':', on an Else line as on
+   any other, so a tail line's statements bring no conflicts of their own) and 8 reduce/reduce
    (a name followed by " .x" reads as a member access). */
 
 %code requires {
@@ -277,8 +278,7 @@ stmt
   | intermediate_stmt
   ;
 
-/* The body of a one-line If and of an Else/ElseIf line: simple statements only, since
-   they become a block at once. */
+/* The body of a one-line If: simple statements only, since they become a block at once. */
 simple_stmt_list
   : simple_stmt                         { $$ = FirstStmt($1); }
   | simple_stmt_list ':' simple_stmt    { $$ = AddStmt($1, $3); }
@@ -425,11 +425,18 @@ case_comparison
   | KNEq Expression                     { $$ = CaseItem(ECC_IS_NE, $2, None()); }
   ;
 
+/* The statements after Else or ElseIf ... Then are of any kind: the parse driver reads
+   them as the first lines of the clause's block, which goes on with the next lines. */
 if_tail
   : KElseIf Expression KThen            { $$ = MakeElse(env, &$2, nullptr); }
-  | KElseIf Expression KThen simple_stmt_list { $$ = MakeElse(env, &$2, &$4); }
+  | KElseIf Expression KThen tail_stmts { $$ = MakeElse(env, &$2, &$4); }
   | KElse                               { $$ = MakeElse(env, nullptr, nullptr); }
-  | KElse simple_stmt_list              { $$ = MakeElse(env, nullptr, &$2); }
+  | KElse tail_stmts                    { $$ = MakeElse(env, nullptr, &$2); }
+  ;
+
+tail_stmts
+  : stmt_list
+  | ':' stmt_list                       { $$ = $2; }
   ;
 
 /* ---- Expressions --------------------------------------------------------------------- */

@@ -223,13 +223,13 @@ SemVal MakeSimpleIf(GrammarEnv* env, SemVal& cond, SemVal& thenList, SemVal* els
   return Entity(e);
 }
 
-// ElseIf cond Then [statements], or Else [statements] (no condition).
+// ElseIf cond Then [statements], or Else [statements] (no condition). The statements
+// stay a list: the If that takes the clause reads them as its block's first lines.
 SemVal MakeElse(GrammarEnv* env, SemVal* cond, SemVal* list) {
-  ListBlock block(env, list);
-  PEntity* e = new PElseIf(Line(env), cond ? X(*cond) : nullptr, block.block);
+  StmtList* statements = list && list->kind == SV_ENTITY ? static_cast<StmtList*>(list->p) : nullptr;
+  PEntity* e = new PElseIf(Line(env), cond ? X(*cond) : nullptr, statements);
   if (cond) Take(*cond);
-  block.release();
-  if (list) SemFree(*list);
+  if (list) SemFree(*list);  // the clause holds its own reference
   return Entity(e);
 }
 

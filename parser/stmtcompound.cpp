@@ -84,14 +84,11 @@ ExecNode* PComplexIfThen::build(ParserContext& ctx, DeadSourceList* ds, int flag
       }
       cond = clause->takeCondition();
       line = clause->line();
-      BlockBuildRep* prepared = clause->takeBlock();
-      if (prepared) {
-        if (flags & 1) prepared->setFlag(1);
-        block.replace(prepared);
-      } else {
-        block.replace(new BlockBuildRep(flags & 1));
-        block.get()->ref();
-      }
+      block.replace(new BlockBuildRep(flags & 1));
+      block.get()->ref();
+      // The statements on the clause's line open its block as if each stood on a line
+      // of its own; the block goes on with the next lines.
+      if (EntityRef<StmtList> statements = clause->takeStatements()) ctx.pushStatements(statements.get());
       if (!cond) {
         inElse = true;
         elseLine = line;
@@ -266,12 +263,10 @@ ExecNode* PWithBlock::build(ParserContext& ctx, DeadSourceList* ds, int flags) {
 
 // ---- clause entities
 
-PElseIf::PElseIf(int line, ExprNode* cond, BlockBuildRep* block) : line_(line), cond_(cond), block_(block) {}
+PElseIf::PElseIf(int line, ExprNode* cond, StmtList* statements)
+    : line_(line), cond_(cond), statements_(statements) {}
 
-PElseIf::~PElseIf() {
-  delete cond_;
-  if (block_) block_->unref();
-}
+PElseIf::~PElseIf() { delete cond_; }
 
 const char* PElseIf::name() const { return "ElseIf"; }
 

@@ -114,12 +114,12 @@ class PWithBlock : public PEntityStmt {
   ExprNode* object_;
 };
 
-// ElseIf cond Then [stmts], or Else [stmts] (cond null). The optional block holds the
-// statements that stood on the clause's own line.
+// ElseIf cond Then [stmts], or Else [stmts] (cond null). The statements that stood on
+// the clause's own line (of any kind) are kept as they came, a statement list.
 class PElseIf : public PEntity {
  public:
-  // Takes over the condition and one reference of the block.
-  PElseIf(int line, ExprNode* cond, BlockBuildRep* block);
+  // Takes over the condition; takes a reference of the statements (may be null).
+  PElseIf(int line, ExprNode* cond, StmtList* statements);
   ~PElseIf() override;
   PEType getType() const override { return PE_ELSEIF; }
   const char* name() const override;
@@ -130,17 +130,18 @@ class PElseIf : public PEntity {
     return c;
   }
   bool isElse() const { return cond_ == nullptr; }
-  // The prepared block (the caller takes over the reference), or null.
-  BlockBuildRep* takeBlock() {
-    BlockBuildRep* b = block_;
-    block_ = nullptr;
-    return b;
+  // The statements of the clause's line, or null (the caller takes the reference over).
+  EntityRef<StmtList> takeStatements() {
+    EntityRef<StmtList> s;
+    s.swap(statements_);
+    return s;
   }
+  StmtList* statements() const { return statements_.get(); }
 
  private:
   int line_;
   ExprNode* cond_;
-  BlockBuildRep* block_;
+  EntityRef<StmtList> statements_;
 };
 
 // Case conditions...; Case Else when the list is null or empty.

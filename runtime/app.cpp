@@ -80,7 +80,8 @@ App::~App() {
     mainForm_.clear();
   }
   if (storeStarted_) {
-    UnloadModules(flags & kRevert);
+    // After a memory fault the data may be damaged: nothing is saved, whatever the path.
+    UnloadModules((flags & kRevert) || HardwareFaultSeen() ? 1 : 0);
     InterObjRep::DeleteObjects();
     IdString::Terminate();
   }

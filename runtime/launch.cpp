@@ -9,6 +9,7 @@
 #include "runtime/app.h"
 #include "runtime/mainguard.h"
 #include "runtime/splash.h"
+#include "store/faultguard.h"
 #include "utils/xexception.h"
 
 namespace {
@@ -42,6 +43,13 @@ int RunApplication(const LaunchArgs& args) {
     app.reset(new App(args.argc, args.argv, args.flags, args.modules, args.app, args.splash));
     code = app->Run();
     if (code == 0) code = int(app->ExitCode());
+  } catch (XAssert& x) {
+    // A memory fault before the message loop ends the run as one inside it does: its
+    // own box, and every module unloaded without saving (the box marks the closing).
+    if (app && HardwareFaultSeen())
+      app->ProgramErrorBox(x);
+    else
+      LauncherMessageBox(nullptr, x.what(), "Error", kErrorStyle);
   } catch (xmsg& x) {
     LauncherMessageBox(nullptr, x.what(), "Error", kErrorStyle);
   } catch (XNoMainForm&) {

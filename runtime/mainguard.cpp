@@ -6,6 +6,7 @@
 
 #include <float.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,37 @@ volatile LONG g_faultSubCode = 0;
 
 int g_mathPending = 0;
 char g_mathText[128];
+// A raise(SIGFPE) that could not be thrown where it happened, held for the next poll.
+volatile LONG g_signalPending = 0;
+
+// The sub-code of a floating-point error raised as a signal by the program.
+const int kRaisedSubCode = 140;
+
+// What a raise(SIGFPE) stands for: the math error held, else the raised signal's error.
+[[noreturn]] void RaiseSignalledFpe() {
+  if (g_mathPending) {
+    g_mathPending = 0;
+    throw FPException(g_mathText, "MathError");
+  }
+  throw FPException(FPExceptionIdForCode(kRaisedSubCode), "FPE");
+}
+
+// The C library calls this on the thread that raised SIGFPE, inside raise(), after
+// putting the default action back (which would end the process): it is installed again
+// first. Nothing after the raise may run: the error is thrown out through raise's frames
+// where the unwinder can walk them (x86_64); on i686 it cannot, so the thread goes back
+// to the native call's frame and throws there, or, outside any native call, the error is
+// held for the next poll.
+void __cdecl FpeSignalHandler(int) {
+  std::signal(SIGFPE, FpeSignalHandler);
+  _clearfp();
+#if defined(__i386__)
+  StoreReturnToNativeCall(&RaiseSignalledFpe);  // returns only outside a native call
+  g_signalPending = 1;
+#else
+  RaiseSignalledFpe();
+#endif
+}
 
 // The function a faulting thread resumes in. The stack is realigned on entry: the
 // faulting code may have been anywhere in its frame.
@@ -52,6 +84,7 @@ MainInit::MainInit() {
   if (g_installed++ == 0) {
     g_vectored = AddVectoredExceptionHandler(1, ArithmeticHandler);
     __mingw_setusermatherr(MathErrorHook);
+    std::signal(SIGFPE, FpeSignalHandler);
   }
 }
 
@@ -59,6 +92,7 @@ MainInit::~MainInit() {
   if (--g_installed == 0) {
     if (g_vectored) RemoveVectoredExceptionHandler(g_vectored);
     g_vectored = nullptr;
+    std::signal(SIGFPE, SIG_DFL);
   }
 }
 
@@ -116,6 +150,10 @@ int __cdecl MathErrorHookLong(struct _exception* e) { return MathErrorHook(e); }
 const char* PendingMathError() { return g_mathPending ? g_mathText : nullptr; }
 
 void ThrowPendingMathError() {
+  if (g_signalPending) {
+    g_signalPending = 0;
+    RaiseSignalledFpe();
+  }
   if (!g_mathPending) return;
   g_mathPending = 0;
   throw FPException(g_mathText, "MathError");

@@ -34,6 +34,9 @@ struct NativeCallMark {
   NativeCallMark* outer;
 };
 thread_local NativeCallMark* t_nativeCall = nullptr;
+// What the frame of the native call throws once a jump comes back to it (null: the
+// memory fault's error).
+thread_local void (*t_raiseAtMark)() = nullptr;
 
 [[noreturn]] __attribute__((noinline, force_align_arg_pointer)) void ReturnToNativeCall() {
   __builtin_longjmp(t_nativeCall->jump, 1);
@@ -113,11 +116,25 @@ DynValue StoreCallNative(const void* fn, const DynArgs& args, DynKind result) {
   DynValue out{};
   if (!CallUnderMark(mark, fn, args, result, out)) {
     t_nativeCall = mark.outer;
+    void (*raise)() = t_raiseAtMark;
+    t_raiseAtMark = nullptr;
+    if (raise) raise();
     RaiseMemoryFault();
   }
   return out;
 #else
   return DynCallStdcall(fn, args, result);
+#endif
+}
+
+bool StoreReturnToNativeCall(void (*raise)()) {
+#if defined(__i386__)
+  if (!t_nativeCall) return false;
+  t_raiseAtMark = raise;
+  ReturnToNativeCall();
+#else
+  (void)raise;
+  return false;
 #endif
 }
 

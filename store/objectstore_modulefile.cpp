@@ -214,6 +214,15 @@ void CheckSaveTarget(const std::string& target) {
   if (attr & FILE_ATTRIBUTE_READONLY) throw ModuleSaveFailed(target.c_str(), "The file is read-only.");
 }
 
+// A failure to make or write a file beside the target, said as the user can act on it.
+[[noreturn]] void ThrowBesideError(DWORD e, const char* doing) {
+  if (e == ERROR_ACCESS_DENIED || e == ERROR_WRITE_PROTECT)
+    throw StoreException("The folder cannot be written (it or its disk may be read-only).");
+  if (e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL)
+    throw StoreException("There is not enough space on the disk.");
+  ThrowSystemError(e, doing);
+}
+
 // Writes the compound file held in bytes into a new temporary file in target's folder,
 // after checking the disk has room for it; answers the file's name. The file is gone
 // again when anything fails.
@@ -223,31 +232,27 @@ std::string WriteBesideTarget(const std::string& target, ILockBytes* bytes) {
   if (FAILED(hr)) throw OleException(hr, "measuring the module");
   const uint64_t size = st.cbSize.QuadPart;
   const std::string folder = FolderOf(target);
-  ULARGE_INTEGER avail = {};
-  if (GetDiskFreeSpaceExA(folder.c_str(), &avail, nullptr, nullptr) && avail.QuadPart < size)
-    throw StoreException("There is not enough space on the disk: the module needs " +
-                         std::to_string((size + 1023) / 1024) + " KB, " +
-                         std::to_string(avail.QuadPart / 1024) + " KB are free.");
-  char temp[MAX_PATH];
-  if (!GetTempFileNameA(folder.c_str(), "ovm", 0, temp)) {
-    DWORD e = GetLastError();
-    if (e == ERROR_ACCESS_DENIED || e == ERROR_WRITE_PROTECT)
-      throw StoreException("The folder cannot be written (it or its disk may be read-only).");
-    if (e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL)
-      throw StoreException("There is not enough space on the disk.");
-    ThrowSystemError(e, "making a temporary file beside it");
-  }
   HGLOBAL mem = nullptr;
   hr = GetHGlobalFromILockBytes(bytes, &mem);
-  if (FAILED(hr)) {
-    DeleteFileA(temp);
-    throw OleException(hr, "reading the module");
-  }
+  if (FAILED(hr)) throw OleException(hr, "reading the module");
+  // The temporary file first: a read-only disk says so, whatever space it reports. (The
+  // name may come back even when the file could not be made: opening it tells.)
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(folder.c_str(), "ovm", 0, temp))
+    ThrowBesideError(GetLastError(), "making a temporary file beside it");
   HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
     DeleteFileA(temp);
-    ThrowSystemError(e, "opening the temporary file");
+    ThrowBesideError(e, "opening the temporary file");
+  }
+  ULARGE_INTEGER avail = {};
+  if (GetDiskFreeSpaceExA(folder.c_str(), &avail, nullptr, nullptr) && avail.QuadPart < size) {
+    CloseHandle(file);
+    DeleteFileA(temp);
+    throw StoreException("There is not enough space on the disk: the module needs " +
+                         std::to_string((size + 1023) / 1024) + " KB, " +
+                         std::to_string(avail.QuadPart / 1024) + " KB are free.");
   }
   const char* data = static_cast<const char*>(GlobalLock(mem));
   DWORD error = data || size == 0 ? 0 : GetLastError();
@@ -263,9 +268,7 @@ std::string WriteBesideTarget(const std::string& target, ILockBytes* bytes) {
   if (!CloseHandle(file) && !error) error = GetLastError();
   if (error) {
     DeleteFileA(temp);
-    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
-      throw StoreException("There is not enough space on the disk.");
-    ThrowSystemError(error, "writing the temporary file");
+    ThrowBesideError(error, "writing the temporary file");
   }
   return temp;
 }
@@ -294,25 +297,32 @@ static int SaveTextModule(unsigned char m, ModuleRec* r) {
   return 1;
 }
 
+namespace {
+
+// Opens the compound file at path as the module's storage, as a loaded module has it
+// (transacted, so that the storage's users write nothing into the file before a save).
+void ContinueOnFile(unsigned char m, ModuleRec* r, const std::string& path) {
+  OCLStorage* stg = new OCLStorage(path.c_str(), 0, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+  if (!stg->is()) {
+    HRESULT hr = stg->result();
+    delete stg;
+    throw ModuleOpenFailed(path.c_str(), "It was saved but could not be opened again: " + OleReason(hr));
+  }
+  r->storage = stg;
+  r->store = StoreNewModuleStore(m, stg);
+}
+
+}  // namespace
+
 int ObjectStore::SaveModule(unsigned char m, const char* path) {
   ModuleRec* r = StoreModule(m);
   if (!r || m == kTempModule) throw ModuleSaveFailed(("module " + std::to_string(m)).c_str(), "");
   bool own = !path || !*path || StrEqualNoCase(path, r->path.c_str());
   if (own && r->text) return SaveTextModule(m, r);
-  if (own && r->store && r->storage) {
-    // In place: the storage is transacted, so the file changes only at the commit.
-    if (!r->storage->isWritable()) throw ModuleSaveFailed(r->path.c_str(), "The file was opened read-only.");
-    DWORD attr = GetFileAttributesA(r->path.c_str());
-    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
-      throw ModuleSaveFailed(r->path.c_str(), "The file is read-only.");
-    try {
-      return r->store->writeModule(m);
-    } catch (...) {
-      std::string why = ReasonOf(std::current_exception());
-      r->storage->storage()->Revert();
-      throw ModuleSaveFailed(r->path.c_str(), why);
-    }
-  }
+  // The module's own compound file, open as its storage, is replaced like any other.
+  const bool inPlace = own && r->store && r->storage && r->storage->is();
+  if (inPlace && !r->storage->isWritable())
+    throw ModuleSaveFailed(r->path.c_str(), "The file was opened read-only.");
   std::string target = own ? r->path : path;
   if (target.empty()) throw ModuleSaveFailed(r->name.c_str(), "The module has no file name.");
   CheckSaveTarget(target);
@@ -320,8 +330,9 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
   // beside the target with plain file writes, and that file replaces the target only
   // when every byte is on the disk: a full disk or any other failure leaves the old file
   // as it was. (The platform's storage code must never meet a full disk: it may end the
-  // process there.) The module then continues on the new file, which takes over what
-  // others kept in the old one (the OLE controls' storage).
+  // process there, leaving a file that no longer loads.) The module then continues on
+  // the new file, which takes over what others kept in the old one (the OLE controls'
+  // storage).
   ILockBytes* bytes = nullptr;
   HRESULT made = CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes);
   if (FAILED(made)) throw ModuleSaveFailed(target.c_str(), OleReason(made));
@@ -356,8 +367,17 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
     delete stg;  // the compound file is complete in memory
     stg = nullptr;
     temp = WriteBesideTarget(target, bytes);
+    if (inPlace) {
+      // The old file is held open by its storage, which lets go of it before the
+      // replacement; on failure the module opens the old file again below.
+      delete oldStore;
+      delete oldStorage;
+      oldStore = nullptr;
+      oldStorage = nullptr;
+    }
     if (!MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       ThrowSystemError(GetLastError(), "replacing the old file");
+    temp.clear();
     bytes->Release();
     bytes = nullptr;
   } catch (...) {
@@ -372,6 +392,13 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
     delete stg;
     if (bytes) bytes->Release();
     if (!temp.empty()) DeleteFileA(temp.c_str());
+    if (inPlace && !oldStorage) {
+      try {
+        ContinueOnFile(m, r, oldPath);
+      } catch (const XException& e) {
+        why += " The module's file could not be opened again: " + std::string(e.what());
+      }
+    }
     throw ModuleSaveFailed(target.c_str(), why);
   }
   delete oldStore;
@@ -380,14 +407,7 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
   r->storage = nullptr;
   r->path = target;
   // Continue on the new file as a loaded module does.
-  stg = new OCLStorage(target.c_str(), 0, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
-  if (!stg->is()) {
-    HRESULT hr = stg->result();
-    delete stg;
-    throw ModuleOpenFailed(target.c_str(), "It was saved but could not be opened again: " + OleReason(hr));
-  }
-  r->storage = stg;
-  r->store = StoreNewModuleStore(m, stg);
+  ContinueOnFile(m, r, target);
   r->dirty = false;
   // Saved whole under the new name: the module is a compound file from now on.
   r->text = false;
@@ -578,19 +598,47 @@ void ReadModuleStreams(unsigned char m, OCLStorage* stg) {
     if (objs[i] && objs[i]->ROCDataPtr(0)) objs[i]->ROCDataPtr(0)->attach(m);
 }
 
-// True for a file of nothing but blanks and line ends (or none at all): every text
-// object file holds at least a comment, a Type or a Code block.
-bool IsBlankFile(const char* path) {
+// How a file that is not a compound file begins, read as a text object file.
+enum class TextStart {
+  kBlank,       // nothing but blanks and line ends (or nothing at all)
+  kTextObject,  // its first line that is not blank opens a Type, a Code block or a comment
+  kForeign,     // anything else: an image, an archive, UTF-16, prose...
+  kUnread,      // it could not be read here; the reader says why
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// True when line begins with the keyword word (any case) standing alone.
+bool StartsWithWord(const std::string& line, const char* word) {
+  const size_t n = strlen(word);
+  if (line.size() < n || _strnicmp(line.c_str(), word, n) != 0) return false;
+  return line.size() == n || line[n] == ' ' || line[n] == '\t' || line[n] == '\r' || line[n] == '\n';
+}
+
+// Every text object file begins, after blank lines, with a Type line, a Begin Code line
+// or a comment ("'" or Rem). Anything else is no module: it is refused before the reader
+// makes anything of it (a picture would otherwise be read as a text full of errors).
+TextStart ClassifyTextStart(const char* path) {
   HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;  // the reader says why it cannot be read
-  bool blank = true;
+  if (h == INVALID_HANDLE_VALUE) return TextStart::kUnread;
+  std::string line;  // the first line that is not blank, as far as it is needed
+  const size_t kEnough = 16;
   char buf[4096];
   DWORD got = 0;
-  while (blank && ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
-    for (DWORD i = 0; i < got && blank; ++i) blank = buf[i] == ' ' || buf[i] == '\t' || buf[i] == '\r' || buf[i] == '\n';
+  while (line.size() < kEnough && ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
+    for (DWORD i = 0; i < got && line.size() < kEnough; ++i)
+      if (!line.empty() || !IsBlank(buf[i])) line += buf[i];
   CloseHandle(h);
-  return blank;
+  if (line.empty()) return TextStart::kBlank;
+  if (line[0] == '\'' || StartsWithWord(line, "Type") || StartsWithWord(line, "Rem"))
+    return TextStart::kTextObject;
+  if (StartsWithWord(line, "Begin")) {
+    size_t at = 5;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (at > 5 && StartsWithWord(line.substr(at), "Code")) return TextStart::kTextObject;
+  }
+  return TextStart::kForeign;
 }
 
 }  // namespace
@@ -605,7 +653,15 @@ unsigned char ObjectStore::LoadModule(const char* path) {
     DWORD attr = GetFileAttributesA(path);
     if (attr == INVALID_FILE_ATTRIBUTES) throw ModuleOpenFailed(path, "The file was not found.");
     if (attr & FILE_ATTRIBUTE_DIRECTORY) throw ModuleOpenFailed(path, "It is a folder.");
-    if (IsBlankFile(path)) throw ModuleOpenFailed(path, "The file is empty, so it is not a module file.");
+    switch (ClassifyTextStart(path)) {
+      case TextStart::kBlank:
+        throw ModuleOpenFailed(path, "The file is empty, so it is not a module file.");
+      case TextStart::kForeign:
+        throw ModuleOpenFailed(path, "It is not a module file: neither a compound file nor a text object file.");
+      case TextStart::kTextObject:
+      case TextStart::kUnread:
+        break;
+    }
     unsigned char m = CreateModule(name.c_str(), path);
     unsigned char prev = OpenModule(m);
     int read = 0;

@@ -1,7 +1,7 @@
 // Exceptions of the Basic parser.
 //
 // Every failure the parser reports is a ParserException or one of its subclasses; the
-// developer tools catch them by type (ParserException and SyntaxError are exported) and
+// developer tools catch them by type (all six classes are exported) and
 // print them with printError (a syntax error shows what was expected and marks the
 // offending column of the line). Message texts live in
 // ovparse's string table (ids 32738-32767, messages.h) and are loaded when the exception
@@ -92,7 +92,7 @@ class OVPARSE_API SyntaxError : public ParserException {
 };
 
 // A suffix type on a variable that contradicts its As type.
-class DeclarationTypeMismatch : public ParserException {
+class OVPARSE_API DeclarationTypeMismatch : public ParserException {
  public:
   DeclarationTypeMismatch(unsigned char varType, unsigned char declType, int line);
   DeclarationTypeMismatch(const DeclarationTypeMismatch& other) = default;
@@ -111,7 +111,7 @@ class DeclarationTypeMismatch : public ParserException {
 };
 
 // A declared type (class or base type) that the store does not know.
-class TypeNotFound : public ParserException {
+class OVPARSE_API TypeNotFound : public ParserException {
  public:
   TypeNotFound(int line, const char* typeName);
   TypeNotFound(const TypeNotFound& other) = default;
@@ -123,7 +123,7 @@ class TypeNotFound : public ParserException {
 
 // A block closed by the wrong line (or not at all). expected is the entity type
 // (PEType) of the terminator that should have come; it prints as PETypeText gives it.
-class ConstructError : public ParserException {
+class OVPARSE_API ConstructError : public ParserException {
  public:
   ConstructError(int line, const char* blockName, int expected, const char* received);
   ConstructError(const ConstructError& other) = default;
@@ -144,7 +144,7 @@ class ConstructError : public ParserException {
 };
 
 // Anything else that went wrong while parsing; line 0.
-class UnknownParserError : public ParserException {
+class OVPARSE_API UnknownParserError : public ParserException {
  public:
   explicit UnknownParserError(const char* text);
   UnknownParserError(const UnknownParserError& other) = default;

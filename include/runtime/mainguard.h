@@ -7,6 +7,9 @@
 //  - an error reported by the math library (MathErrorHook) is held and thrown as
 //    FPException(text, "MathError") at the next arithmetic fault or at the next poll of
 //    the interpreter (ThrowPendingMathError), whichever comes first;
+//  - raise(SIGFPE) in native code becomes FPException(32699, "FPE") (sub-code 140), or
+//    the held math error, thrown so that nothing after the raise runs (on i686 from the
+//    Declare call's frame; outside any such call it is held for the next poll);
 //  - an access violation or illegal instruction that nothing else handles becomes the
 //    assertion failure "\"Segmentation Violation\" == 0" or "\"Illegal Instruction\" == 0"
 //    (XAssert, through the store's StoreFaultGuard), and the process is marked as damaged:

@@ -45,3 +45,9 @@ OVSTORE_API void StoreResumeIn(CONTEXT* ctx, void (*fn)());
 // fault there resumes the thread at this call instead of in the faulting frame, and the
 // guard's error is thrown from here. Elsewhere it is a plain call.
 OVSTORE_API DynValue StoreCallNative(const void* fn, const DynArgs& args, DynKind result);
+
+// For a handler the C library calls in the middle of native code (a signal's): on i686,
+// when a StoreCallNative call is running on this thread, goes back to its frame, which
+// then calls raise (a function that throws); it does not return then. Elsewhere, or with
+// no such call, it answers false and the caller holds what happened.
+OVSTORE_API bool StoreReturnToNativeCall(void (*raise)());

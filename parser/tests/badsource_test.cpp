@@ -114,6 +114,14 @@ TEST(BadSource, CompilingRefusesWhatItCannotHold) {
       {"Array too large in a module declaration",
        "Dim g(2147483647) As Long\n\nFunction T()\n T = g(0)\nEnd Function\n", "Array too large.", 1,
        nullptr},
+      {"a For opened on an Else line and never closed",
+       "Function T()\n If 1 Then\n  T = 1\n Else For i = 1 To 2\n End If\nEnd Function\n",
+       "Expected 'Next' received: 'End If'", 5, nullptr},
+      {"an If opened on an Else line and never closed",
+       "Function T()\n If 1 Then\n  T = 1\n Else If 2 Then\n  T = 2\n End If\nEnd Function\n",
+       "Expected 'End If' received: 'End Function'", 7, nullptr},
+      {"a stray Else line with statements", "Function T()\n T = 1\n Else For i = 1 To 2: T = i: Next\nEnd Function\n",
+       "ElseIf", 3, nullptr},
   };
   for (const Case& c : cases) Check(c);
 }

@@ -184,7 +184,76 @@ TEST(GrammarEntities, OneLineAndBlockIf) {
   // A one-line If takes simple statements only: a block statement after Then or Else is
   // an error, not a block that could never be closed.
   EXPECT_EQ("999 1996", Types("If a Then For i = 1 To 2"));
-  EXPECT_EQ("999 1996", Types("Else If a Then"));
+  EXPECT_EQ("999 1996", Types("If a Then x = 1 Else For i = 1 To 2"));
+}
+
+// An Else or ElseIf line as its clause and the types of the statements it keeps, in
+// order ("Else 3 3"), and " +" when more than the end of the text follows.
+std::string TailLine(const std::string& text) {
+  GrammarRun run(text);
+  PEntityRef e = run.next();
+  if (!e || e->getType() != PE_ELSEIF) return e ? std::to_string(e->getType()) : "(aborted)";
+  PElseIf* clause = static_cast<PElseIf*>(e.get());
+  std::string out = clause->isElse() ? "Else" : "ElseIf";
+  if (StmtList* list = clause->statements())
+    while (PEntity* m = list->removeFirst()) {
+      out += " " + std::to_string(m->getType());
+      m->release();
+    }
+  PEntityRef after = run.next();
+  if (!after || after->getType() != PE_END_OF_TEXT) out += " +";
+  return out;
+}
+
+// The first statement an Else line keeps (a counted reference).
+PEntityRef FirstTailStatement(GrammarRun& run) {
+  PEntityRef e = run.next();
+  PEntityRef stmt;
+  if (e && e->getType() == PE_ELSEIF)
+    if (StmtList* list = static_cast<PElseIf*>(e.get())->statements()) stmt.adopt(list->removeFirst());
+  return stmt;
+}
+
+// After Else or ElseIf ... Then, statements of any kind, a colon first allowed: kept as
+// they came, for the If to read as its clause's first lines.
+TEST(GrammarEntities, ElseLinesTakeStatementsOfAnyKind) {
+  const std::string stmt = std::to_string(PE_STATEMENT), next = std::to_string(PE_NEXT),
+                    loopEnd = std::to_string(PE_LOOP_END);
+  const Case cases[] = {
+      {"Else", "Else"},
+      {"ElseIf c Then", "ElseIf"},
+      {"Else x = 1", "Else 3"},
+      {"Else: x = 1", "Else 3"},
+      {"Else If a Then b = 1", "Else 3"},
+      {"Else If a Then b = 1 Else b = 2", "Else 3"},
+      {"Else If a Then b = 1 : c = 2", "Else 3"},
+      {"Else If a Then", "Else 3"},
+      {"ElseIf c Then: x = 1 : y = 2", "ElseIf 3 3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.types, TailLine(c.text)) << c.text;
+  EXPECT_EQ("Else " + stmt + " " + stmt + " " + next, TailLine("Else For i = 1 To 3: x = i: Next"));
+  EXPECT_EQ("ElseIf " + stmt + " " + stmt + " " + loopEnd,
+            TailLine("ElseIf c Then Do: x = x + 1: Loop Until x > 3"));
+
+  // What each statement is: a one-line If takes the rest of the line (its own Else and
+  // the statements after ':'); a bare If ... Then opens a block If.
+  struct Kind {
+    const char* text;
+    bool oneLine;
+  } kinds[] = {{"Else If a Then b = 1", true},
+               {"Else If a Then b = 1 Else b = 2", true},
+               {"Else If a Then b = 1 : c = 2", true},
+               {"Else If a Then", false}};
+  for (const Kind& k : kinds) {
+    GrammarRun run(k.text);
+    PEntityRef s = FirstTailStatement(run);
+    if (k.oneLine)
+      EXPECT_TRUE(dynamic_cast<PSimpleIfThen*>(s.get())) << k.text;
+    else
+      EXPECT_TRUE(dynamic_cast<PComplexIfThen*>(s.get())) << k.text;
+  }
+  GrammarRun loop("Else For i = 1 To 3: x = i: Next");
+  EXPECT_TRUE(dynamic_cast<PForNext*>(FirstTailStatement(loop).get()));
 }
 
 // The syntax error of a text's first entity.

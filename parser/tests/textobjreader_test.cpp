@@ -221,6 +221,50 @@ TEST_F(TextObjectReading, EdgeCasesNameTheirLineAndLeaveNothingHalfMade) {
   EXPECT_STREQ("edges", ObjectStore::ModuleName(existing->module()));
 }
 
+// Types nested in Types: read up to the limit; a deeper file is refused at the first Type
+// past it, naming that line, before the recursion could run out of stack.
+TEST_F(TextObjectReading, NestedTypesLoadUpToTheLimitAndDeeperAreRefused) {
+  testkit::TestDataDir dir("textobj_nesting");
+  struct Case {
+    int levels;
+    int refusedLine;  // 0: loads
+  } cases[] = {{300, 0}, {1000, 0}, {1001, 1001}, {10000, 1001}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + " levels");
+    std::string text;
+    for (int i = 1; i <= c.levels; ++i) text += "Type Level" + std::to_string(i) + "\n";
+    for (int i = 1; i <= c.levels; ++i) text += "End Type\n";
+    std::string path = dir.File("nested.txt");
+    WriteFile(path, text);
+    unsigned char m = ObjectStore::CreateModule("nested");
+    {
+      OpenModuleResource open(m);
+      Boxes boxes;  // answers "No"
+      InterObj none;
+      if (!c.refusedLine) {
+        EXPECT_EQ(TextObjectReader::kComplete, ParserReadTextObjectFile(path.c_str(), none, 1));
+        EXPECT_TRUE(boxes.Seen().empty());
+        EXPECT_NE(nullptr, ObjectStore::find("Level1"));
+      } else {
+        try {
+          ParserReadTextObjectFile(path.c_str(), none, 1);
+          ADD_FAILURE() << "read";
+        } catch (StoreException& e) {
+          EXPECT_EQ(c.refusedLine, e.line() + 1);
+        }
+        ASSERT_EQ(1u, boxes.Seen().size());
+        const std::string& box = boxes.Seen()[0].text;
+        EXPECT_NE(std::string::npos, box.find("at line: " + std::to_string(c.refusedLine) + "\n")) << box;
+        EXPECT_NE(std::string::npos, box.find("Error in termination of Type...EndType block")) << box;
+        EXPECT_NE(std::string::npos, box.find("Type Level1001 (Types are nested too deeply: at most 1000 levels)"))
+            << box;
+        EXPECT_EQ(nullptr, ObjectStore::find("Level1"));
+      }
+    }
+    ObjectStore::UnloadModule(m, 1);
+  }
+}
+
 TEST_F(TextObjectReading, MissingFileIsAStoreError) {
   InterObj none;
   std::string path = "C:\\no\\such\\file.txt";

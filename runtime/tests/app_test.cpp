@@ -149,7 +149,9 @@ TEST(LauncherApp, RunFailuresShowTheErrorBoxAndEndWithMinusOne) {
   } cases[] = {
       {good, "Nope", "Error: could not find application object: Nope"},
       {dir.File("missing.obo"), "Main", "The module '" + dir.File("missing.obo") + "' could not be opened."},
-      {junk, "Main", "The module '" + junk + "' could not be opened."},
+      {junk, "Main",
+       "The module '" + junk +
+           "' could not be opened. It is not a module file: neither a compound file nor a text object file."},
       {good, "Main", "Oops"},
   };
   for (const Case& c : cases) {
@@ -159,18 +161,11 @@ TEST(LauncherApp, RunFailuresShowTheErrorBoxAndEndWithMinusOne) {
     testkit::BoxAnswerer boxes;
     EXPECT_EQ(-1, RunApplication(args));
     DestroySplash();
-    // A damaged file is read as a text object file too, whose reader may ask first;
-    // the run's own box comes last.
-    ASSERT_FALSE(boxes.Boxes().empty());
-    EXPECT_EQ(c.module == junk ? boxes.Boxes().size() : 1u, boxes.Boxes().size());
+    // The run's box alone: a file that is no module is refused before a reader asks.
+    ASSERT_EQ(1u, boxes.Boxes().size());
     const testkit::AnsweredBox& last = boxes.Boxes().back();
     EXPECT_EQ("Error", last.caption);
-    if (c.module == junk)  // refused as a module, or as a text object file
-      EXPECT_TRUE(last.text.find(c.text) != std::string::npos ||
-                  last.text.find("The text object file \"" + junk + "\" could not be read") == 0)
-          << last.text;
-    else
-      EXPECT_NE(std::string::npos, last.text.find(c.text)) << "[" << last.text << "]";
+    EXPECT_NE(std::string::npos, last.text.find(c.text)) << "[" << last.text << "]";
     EXPECT_EQ(0, ObjectStore::ModuleCount());
   }
 }

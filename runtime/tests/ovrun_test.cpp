@@ -106,7 +106,8 @@ TEST(Ovrun, BadInputEndsWithABoxAndMinusOne) {
   } cases[] = {
       {"main.obo -app Nope", "Error: could not find application object: Nope"},
       {"missing.obo -app Main", "could not be opened. The file was not found."},
-      {"junk.obo -app Main", "could not be opened."},
+      {"junk.obo -app Main",
+       "could not be opened. It is not a module file: neither a compound file nor a text object file."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -114,19 +115,36 @@ TEST(Ovrun, BadInputEndsWithABoxAndMinusOne) {
     testkit::ProcessOutcome out = boxes.Run(Ovrun() + " " + c.line, 60000, dir.Path().c_str());
     ASSERT_TRUE(out.finished);
     EXPECT_EQ(kMinusOne, out.exitCode);
-    // A damaged file is read as a text object file too, whose reader may ask first;
-    // the launcher's own box comes last.
-    ASSERT_FALSE(out.boxes.empty());
-    EXPECT_EQ("Error", out.boxes.back().caption);
-    const std::string& text = out.boxes.back().text;
-    if (std::string(c.line).find("junk") != std::string::npos)  // refused as a module, or as text
-      EXPECT_TRUE(text.find(c.text) != std::string::npos ||
-                  text.find("The text object file \"junk.obo\" could not be read") == 0 ||
-                  text.find("Only part of the text object file \"junk.obo\" was read") != std::string::npos)
-          << text;
-    else
-      EXPECT_NE(std::string::npos, text.find(c.text)) << text;
+    // The launcher's box alone: a file that is no module is refused before any reader
+    // could ask about it.
+    ASSERT_EQ(1u, out.boxes.size());
+    EXPECT_EQ("Error", out.boxes[0].caption);
+    EXPECT_NE(std::string::npos, out.boxes[0].text.find(c.text)) << out.boxes[0].text;
   }
+}
+
+// A memory fault in native code called from "Startup", after a module variable changed:
+// the memory-fault box alone, the run ends with -1, and nothing is saved (the
+// module file stays byte for byte as it was).
+TEST(Ovrun, AHardwareFaultInStartupSavesNothingAndEndsWithMinusOne) {
+  testkit::TestDataDir dir("ovrun_startfault_proc");
+  std::string path = dir.File("main.obo");
+  WriteAppModule(path, "main", "Main",
+                 {"Declare Sub RtlMoveMemory Lib \"kernel32\" (ByVal dest As Long, ByVal src As Long, "
+                  "ByVal length As Long)",
+                  "Dim Counter As Integer",
+                  "Sub Startup()\n Counter = Counter + 1\n RtlMoveMemory 0, 0, 100\n ExitCode = 5\nEnd Sub\n"});
+  const std::string before = ReadWholeFile(path);
+  ASSERT_FALSE(before.empty());
+  testkit::ProcessBoxes boxes;
+  testkit::ProcessOutcome out = boxes.Run(Ovrun() + " main.obo -app Main", 60000, dir.Path().c_str());
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(kMinusOne, out.exitCode);
+  ASSERT_EQ(1u, out.boxes.size());
+  EXPECT_EQ("Error", out.boxes[0].caption);
+  EXPECT_EQ(0u, out.boxes[0].text.find("A program error has occurred: the program accessed memory it does not own"))
+      << out.boxes[0].text;
+  EXPECT_TRUE(before == ReadWholeFile(path)) << "the module file changed";
 }
 
 // A text object file the reader stops in: the reader's box, answered as the user would,
@@ -227,6 +245,34 @@ TEST(Ovrun, ADivisionByZeroInNativeCodeIsAnFPExceptionBasicCanCatch) {
   // the same fault as an invalid operation (32705).
   const std::string& text = out.boxes[0].text;
   EXPECT_TRUE(text == "Integer division by zero." || text == "Invalid floating-point operation.") << text;
+}
+
+// raise(SIGFPE) in native code: an FPException Basic catches (each raise its own, and
+// nothing after the raise runs); uncaught in "Startup", its box and -1.
+TEST(Ovrun, ARaisedFloatingPointSignalIsAnFPExceptionBasicCanCatch) {
+  testkit::TestDataDir dir("ovrun_sigfpe_proc");
+  const char* declares[] = {"Declare Function RaiseFpe Lib \"ovrun_testnative\" () As Long",
+                            "Declare Function CallCount Lib \"ovrun_testnative\" () As Long"};
+  WriteAppModule(dir.File("caught.obo"), "caught", "Main",
+                 {declares[0], declares[1],
+                  "Sub Startup()\n Dim n As Long, r As Long\n Try\n  r = RaiseFpe()\n Catch\n  n = n + 1\n"
+                  " End Try\n Try\n  r = RaiseFpe()\n Catch\n  n = n + 1\n End Try\n"
+                  " ExitCode = 60 + n + 10 * CallCount() + 20 * r\nEnd Sub\n"});
+  WriteAppModule(dir.File("uncaught.obo"), "uncaught", "Main",
+                 {declares[0], declares[1], "Sub Startup()\n ExitCode = RaiseFpe()\nEnd Sub\n"});
+  testkit::ProcessBoxes caught;
+  testkit::ProcessOutcome out = caught.Run(Ovrun() + " caught.obo -app Main", 60000, dir.Path().c_str());
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(62u, out.exitCode);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+
+  testkit::ProcessBoxes uncaught;
+  out = uncaught.Run(Ovrun() + " uncaught.obo -app Main", 60000, dir.Path().c_str());
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(kMinusOne, out.exitCode);
+  ASSERT_EQ(1u, out.boxes.size());
+  EXPECT_EQ("Error", out.boxes[0].caption);
+  EXPECT_EQ("Floating-point exception raised by the program.", out.boxes[0].text);
 }
 
 // Once the application has shut down, the launcher ends its process at once: the

@@ -194,7 +194,8 @@ TEST(Modules, StorageForOleControlsSaveAsAndSaveOnUnload) {
   ObjectStore::UnloadModule(lm, 1);
 }
 
-// An application whose text object files hold one object name per line.
+// An application whose text object files hold one object name per line, after a
+// comment line (which the store looks for to tell a text object file).
 class TextApp : public StoreApplication {
  public:
   int ReadTextObjectFile(const char* file, InterObjRep*) override {
@@ -203,7 +204,7 @@ class TextApp : public StoreApplication {
     char line[100];
     while (fgets(line, sizeof line, f)) {
       line[strcspn(line, "\r\n")] = 0;
-      if (*line) PrimInterObj(line, nullptr, 0);
+      if (*line && *line != '\'') PrimInterObj(line, nullptr, 0);
     }
     fclose(f);
     return 1;
@@ -219,7 +220,7 @@ TEST(Modules, ModuleManagerAndTextObjectFiles) {
   testkit::TestDataDir dir("ovstore_modmgr");
   std::string text = dir.File("app.txt");
   FILE* f = fopen(text.c_str(), "w");
-  fputs("TextObjA\nTextObjB\n", f);
+  fputs("' objects\nTextObjA\nTextObjB\n", f);
   fclose(f);
   std::string empty = dir.File("empty.obo");
   unsigned char em = ObjectStore::CreateModule("empty", empty.c_str());
@@ -319,7 +320,7 @@ TEST(Modules, ModuleManagerSavesOpensAndMakesObjectsFromBasic) {
   testkit::TestDataDir dir("ovstore_modsave");
   std::string text = dir.File("tools.txt");
   FILE* f = fopen(text.c_str(), "w");
-  fputs("SavedA\nSavedB\n", f);
+  fputs("' objects\nSavedA\nSavedB\n", f);
   fclose(f);
   TextWriterApp app;
   unsigned char m = ObjectStore::LoadModule(text.c_str());

@@ -16,6 +16,7 @@
 #include "store/field_data.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
+#include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "store/value.h"
 #include "objtest_util.h"
@@ -414,7 +415,212 @@ TEST(ModuleFiles, SavingRefusesWhatCannotBeWrittenAndKeepsTheOldFile) {
   if (h != INVALID_HANDLE_VALUE) FindClose(h);
 }
 
+// Stands in for the application's text object file reader: counts the files the store
+// hands it, reads nothing and answers that it read them whole.
+class ReaderProbe : public StoreApplication {
+ public:
+  int ReadTextObjectFile(const char*, InterObjRep*) override { return ++reads, 1; }
+  int reads = 0;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+// A file is a module when it is a compound file or a text object file, whose first line
+// that is not blank opens a Type, a Code block or a comment. Anything else is refused
+// before any reader sees it: nothing loaded, the file untouched.
+TEST(ModuleFiles, OnlyCompoundFilesAndTextObjectFilesAreModules) {
+  testkit::TestDataDir dir("ovstore_modkinds");
+  ReaderProbe probe;
+  const char* kNoModule = "It is not a module file: neither a compound file nor a text object file.";
+  std::string saved = dir.File("saved.obo");
+  unsigned char m = MakeModule(saved, 1);
+  ObjectStore::SaveModule(m);
+  ObjectStore::UnloadModule(m, 1);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } refused[] = {
+      {"picture.bmp", std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18) + std::string(52, '\x7F'),
+       kNoModule},
+      {"archive.zip", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "Type.txt", kNoModule},
+      {"utf16.obo", std::string("\xFF\xFET\0y\0p\0e\0 \0A\0\r\0\n\0", 18), kNoModule},
+      {"zeros.obo", std::string("\0\0Type A\r\nEnd Type\r\n", 20), kNoModule},
+      {"blank then nul.obo", std::string(" \r\n\0Type A\r\n", 12), kNoModule},
+      {"prose.obo", "Dear reader,\r\nthis is a letter.\r\n", kNoModule},
+      {"signature then text.obo", "\xD0\xCF\x11\xE0Type A\r\nEnd Type\r\n", kNoModule},
+      {"not the word Type.obo", "Typewriter A\r\n", kNoModule},
+      {"Begin without Code.obo", "Begin Form\r\n", kNoModule},
+      {"compound file cut at 512 bytes.obo", Contents(saved).substr(0, 512), "too short"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.File(c.name);
+    WriteBytes(path, c.bytes);
+    ExpectRefused(path, c.reason);
+    EXPECT_EQ(c.bytes, Contents(path));
+  }
+  EXPECT_EQ(0, probe.reads);
+
+  const Case accepted[] = {
+      {"blank lines first", "\r\n  \r\n\nType A\r\nEnd Type\r\n", nullptr},
+      {"tabs first", "\t\tType A\r\nEnd Type\r\n", nullptr},
+      {"Rem", "Rem a note\r\n", nullptr},
+      {"Rem alone, any case", "REM\r\n", nullptr},
+      {"quote", "'a note\r\n", nullptr},
+      {"Type", "Type A\r\nEnd Type\r\n", nullptr},
+      {"Begin Code", "begin   code\r\nEnd Code\r\n", nullptr},
+  };
+  int reads = 0;
+  for (const Case& c : accepted) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.File("accepted.obo");
+    WriteBytes(path, c.bytes);
+    unsigned char loaded = ObjectStore::LoadModule(path.c_str());
+    EXPECT_EQ(++reads, probe.reads);
+    ObjectStore::UnloadModule(loaded, 1);
+  }
+}
+
 }  // namespace
+
+namespace {
+
+// Fills the disk of folder root (ending in a backslash) with the file filler until only
+// freeBytes are left.
+void FillDiskLeaving(const std::string& root, const std::string& filler, uint64_t freeBytes) {
+  ULARGE_INTEGER avail = {};
+  ASSERT_TRUE(GetDiskFreeSpaceExA(root.c_str(), &avail, nullptr, nullptr));
+  ASSERT_GT(avail.QuadPart, freeBytes);
+  HANDLE h = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  std::string block(4096, 'f');
+  for (uint64_t left = avail.QuadPart - freeBytes; left > 0;) {
+    DWORD n = (DWORD)std::min<uint64_t>(left, block.size()), wrote = 0;
+    if (!::WriteFile(h, block.data(), n, &wrote, nullptr) || !wrote) break;
+    left -= wrote;
+  }
+  CloseHandle(h);
+}
+
+// No temporary file of a save is left in folder root (ending in a backslash).
+void ExpectNoTemporaryFile(const std::string& root) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((root + "ovm*").c_str(), &fd);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, h) << fd.cFileName;
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+}
+
+// Gives the module's object "Keep" a text field of n characters.
+void AddText(unsigned char m, size_t n) {
+  OpenModuleResource open(m);
+  InterObjRep* keep = ObjectStore::find("Keep");
+  keep->addField(InterDataField::make("Text", 6), nullptr);
+  Set(keep, "Text", new DirectValue<ValString, 6>(ValString(std::string(n, 't').c_str())));
+}
+
+long KeptValue() { return LongOf(ObjectStore::find("Keep")->evalIMember("N", nullptr)); }
+
+}  // namespace
+
+// A module saved onto the file it was loaded from, on a nearly full disk: refused before
+// anything touches the file, which stays byte for byte as it was; the module stays
+// loaded on it and saves again once there is room.
+TEST(ModuleFiles, DiskFullInPlaceResaveKeepsTheFile) {
+  char drive[MAX_PATH] = "";
+  if (!GetEnvironmentVariableA("OV_SMALLDISK", drive, sizeof drive)) GTEST_SKIP() << "no small disk";
+  const std::string root = std::string(drive) + "\\";
+  const std::string filler = root + "filler.bin", path = root + "inplace.obo";
+  const uint64_t kFree[] = {16 * 1024, 64 * 1024, 192 * 1024};
+  for (uint64_t freeBytes : kFree) {
+    SCOPED_TRACE(std::to_string(freeBytes / 1024) + " KB free");
+    DeleteFileA(path.c_str());
+    unsigned char m = MakeModule(path, 5);
+    ObjectStore::SaveModule(m);
+    ObjectStore::UnloadModule(m, 1);
+    const std::string before = Contents(path);
+    ASSERT_GT(before.size(), 0u);
+
+    m = ObjectStore::LoadModule(path.c_str());
+    Set(ObjectStore::find("Keep"), "N", new DirectValue<long, 2>(6));
+    AddText(m, (size_t)freeBytes + 64 * 1024);
+    FillDiskLeaving(root, filler, freeBytes);
+    try {
+      ObjectStore::SaveModule(m);
+      ADD_FAILURE() << "saved on a full disk";
+    } catch (const ModuleSaveFailed& e) {
+      std::string what = e.what();
+      EXPECT_NE(std::string::npos, what.find("'" + path + "' could not be saved.")) << what;
+      EXPECT_NE(std::string::npos, what.find("not enough space on the disk")) << what;
+      EXPECT_EQ(std::string::npos, what.find("OLE error")) << what;
+    }
+    EXPECT_EQ(before, Contents(path));
+    ExpectNoTemporaryFile(root);
+    // Still loaded on its file, changes and all; with room again it saves in place.
+    EXPECT_STREQ(path.c_str(), ObjectStore::ModulePath(m));
+    EXPECT_EQ(6, KeptValue());
+    DeleteFileA(filler.c_str());
+    {
+      OpenModuleResource open(m);
+      Set(ObjectStore::find("Keep"), "Text", new DirectValue<ValString, 6>(ValString("short")));
+    }
+    ObjectStore::SaveModule(m);
+    Set(ObjectStore::find("Keep"), "N", new DirectValue<long, 2>(7));
+    ObjectStore::SaveModule(m);
+    ObjectStore::UnloadModule(m, 1);
+    ExpectNoTemporaryFile(root);
+    unsigned char lm = ObjectStore::LoadModule(path.c_str());
+    EXPECT_EQ(7, KeptValue());
+    ObjectStore::UnloadModule(lm, 1);
+  }
+  DeleteFileA(path.c_str());
+}
+
+// A module on a read-only file system: saving it in place or under another name there
+// is refused as read-only (not as a full disk), and the file stays as it was.
+TEST(ModuleFiles, DiskFullReadOnlyMountIsRefusedAsReadOnly) {
+  char view[MAX_PATH] = "", source[MAX_PATH] = "";
+  if (!GetEnvironmentVariableA("OV_READONLYDISK", view, sizeof view) ||
+      !GetEnvironmentVariableA("OV_READONLYSRC", source, sizeof source))
+    GTEST_SKIP() << "no read-only disk";
+  const std::string path = std::string(view) + "\\ro.obo";
+  unsigned char m = MakeModule(std::string(source) + "\\ro.obo", 5);
+  ObjectStore::SaveModule(m);
+  ObjectStore::UnloadModule(m, 1);
+  const std::string before = Contents(path);
+  ASSERT_GT(before.size(), 0u);
+
+  m = ObjectStore::LoadModule(path.c_str());
+  Set(ObjectStore::find("Keep"), "N", new DirectValue<long, 2>(6));
+  const std::string copy = std::string(view) + "\\copy.obo";
+  struct Case {
+    const char* name;
+    const char* target;  // null: in place
+  } cases[] = {{"in place", nullptr}, {"under another name there", copy.c_str()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ObjectStore::SaveModule(m, c.target);
+      ADD_FAILURE() << "saved on a read-only disk";
+    } catch (const ModuleSaveFailed& e) {
+      std::string what = e.what();
+      EXPECT_NE(std::string::npos, what.find("'" + std::string(c.target ? c.target : path) + "' could not be saved."))
+          << what;
+      EXPECT_NE(std::string::npos, what.find("read-only")) << what;
+      EXPECT_EQ(std::string::npos, what.find("space")) << what;
+    }
+    EXPECT_EQ(before, Contents(path));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(copy.c_str()));
+  }
+  ObjectStore::UnloadModule(m, 1);
+  ExpectNoTemporaryFile(std::string(view) + "\\");
+  DeleteFileA((std::string(source) + "\\ro.obo").c_str());
+}
 
 namespace {
 
@@ -461,10 +667,7 @@ TEST(ModuleFiles, DiskFullSaveAsLeavesTheOldModuleAsItWas) {
   EXPECT_EQ(5, LongOf(ObjectStore::find("Keep")->evalIMember("N", nullptr)));
   ObjectStore::UnloadModule(lm, 1);
   // No temporary file stays behind.
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((std::string(drive) + "\\ovm*").c_str(), &fd);
-  EXPECT_EQ(INVALID_HANDLE_VALUE, h) << fd.cFileName;
-  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  ExpectNoTemporaryFile(std::string(drive) + "\\");
   DeleteFileA(path.c_str());
 }
 
@@ -492,27 +695,9 @@ TEST(ModuleFiles, DiskFullWithFewKilobytesFree) {
     const std::string filler = root + "filler.bin", target = root + "few.obo";
     DeleteFileA(filler.c_str());
     DeleteFileA(target.c_str());
-    ULARGE_INTEGER avail = {};
-    ASSERT_TRUE(GetDiskFreeSpaceExA(root.c_str(), &avail, nullptr, nullptr));
-    ASSERT_GT(avail.QuadPart, c.freeBytes);
-    {
-      HANDLE h = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      ASSERT_NE(INVALID_HANDLE_VALUE, h);
-      std::string block(4096, 'f');
-      for (uint64_t left = avail.QuadPart - c.freeBytes; left > 0;) {
-        DWORD n = (DWORD)std::min<uint64_t>(left, block.size()), wrote = 0;
-        if (!::WriteFile(h, block.data(), n, &wrote, nullptr) || !wrote) break;
-        left -= wrote;
-      }
-      CloseHandle(h);
-    }
+    FillDiskLeaving(root, filler, c.freeBytes);
     unsigned char m = MakeModule(dir.File(std::string("few") + (c.fits ? "s" : "b") + ".obo"), 7);
-    {
-      OpenModuleResource open(m);
-      InterObjRep* keep = ObjectStore::find("Keep");
-      keep->addField(InterDataField::make("Text", 6), nullptr);
-      Set(keep, "Text", new DirectValue<ValString, 6>(ValString(std::string(c.payload, 't').c_str())));
-    }
+    AddText(m, c.payload);
     try {
       ObjectStore::SaveModule(m, target.c_str());
       EXPECT_TRUE(c.fits) << "saved on a full disk";
@@ -528,10 +713,7 @@ TEST(ModuleFiles, DiskFullWithFewKilobytesFree) {
     } else {
       EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
     }
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((root + "ovm*").c_str(), &fd);
-    EXPECT_EQ(INVALID_HANDLE_VALUE, h) << fd.cFileName;
-    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    ExpectNoTemporaryFile(root);
     DeleteFileA(filler.c_str());
     DeleteFileA(target.c_str());
   }

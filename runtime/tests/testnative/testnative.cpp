@@ -1,6 +1,7 @@
 // Native functions for the launcher's tests, called from Basic through Declare.
 #include <windows.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -11,6 +12,14 @@ LONG g_calls = 0;
 extern "C" __declspec(dllexport) int __stdcall DivideBy(int a, int b) {
   volatile int divisor = b;
   return a / divisor;
+}
+
+// Raises SIGFPE through the C library, as native code that reports a floating-point
+// error that way does; counts a call after it (which must never run).
+extern "C" __declspec(dllexport) int __stdcall RaiseFpe() {
+  std::raise(SIGFPE);
+  InterlockedIncrement(&g_calls);
+  return 1;
 }
 
 // Counts the calls (a Basic handler's way of saying it ran).
