@@ -16,14 +16,7 @@ volatile LONG g_objects = 0;
 
 IWXferObj::IWXferObj(IDataObject* source) : IWXferTmp(nullptr, nullptr), medium_() {
   ::InterlockedIncrement(&g_objects);
-  OwnData::Enter(this);
-  try {
-    Init(source);
-  } catch (...) {
-    OwnData::Leave(this);
-    ::InterlockedDecrement(&g_objects);
-    throw;
-  }
+  enter(source);
 }
 
 IWXferObj::IWXferObj(const FORMATETC& format, STGMEDIUM& medium, IDataObject* source)
@@ -36,14 +29,7 @@ IWXferObj::IWXferObj(const FORMATETC& format, STGMEDIUM& medium, IDataObject* so
     throw std::bad_alloc();
   }
   getables_.AddXferable(own);
-  OwnData::Enter(this);
-  try {
-    Init(source);
-  } catch (...) {
-    OwnData::Leave(this);
-    ::InterlockedDecrement(&g_objects);
-    throw;
-  }
+  enter(source);
 }
 
 IWXferObj::~IWXferObj() {
@@ -65,6 +51,17 @@ IWXferObj::~IWXferObj() {
   if (medium_.tymed != TYMED_NULL) ::ReleaseStgMedium(&medium_);
   OwnData::Leave(this);
   ::InterlockedDecrement(&g_objects);
+}
+
+void IWXferObj::enter(IDataObject* source) {
+  OwnData::Enter(this);
+  try {
+    Init(source);
+  } catch (...) {  // no object is made: it leaves the set and the count
+    OwnData::Leave(this);
+    ::InterlockedDecrement(&g_objects);
+    throw;
+  }
 }
 
 long IWXferObj::Live() { return g_objects; }

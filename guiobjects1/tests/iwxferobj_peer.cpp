@@ -24,6 +24,7 @@
 
 #include "guiobjects1/clipformat.h"
 #include "guiobjects1/iwxferobj.h"
+#include "xferkit.h"
 
 namespace {
 
@@ -117,35 +118,6 @@ int Hold(const std::string& name) {
   return held && done ? 0 : 2;
 }
 
-// Drops after a few turns of the drag loop.
-class QuickDrop : public IDropSource {
- public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IDropSource) {
-      *out = this;
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP QueryContinueDrag(BOOL, DWORD) override { return ++turns < 3 ? S_OK : DRAGDROP_S_DROP; }
-  STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-  int turns = 0;
-};
-
-STGMEDIUM Block(const void* bytes, size_t size) {
-  STGMEDIUM m = {};
-  m.tymed = TYMED_HGLOBAL;
-  m.hGlobal = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (void* at = GlobalLock(m.hGlobal)) {
-    std::memcpy(at, bytes, size);
-    GlobalUnlock(m.hGlobal);
-  }
-  return m;
-}
-
 int Drop(const char* format, const char* address, int x, int y) {
   // The address, then a counted reference's kind byte: what a reference of the
   // receiver's would hold.
@@ -156,15 +128,15 @@ int Drop(const char* format, const char* address, int x, int y) {
   FORMATETC text = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   FORMATETC forged = {(CLIPFORMAT)RegisterClipboardFormatA(format), nullptr, DVASPECT_CONTENT, -1,
                       TYMED_HGLOBAL};
-  STGMEDIUM tm = Block("dropped", 8);
+  STGMEDIUM tm = xferkit::TextMedium("dropped");
   IDataObject* offer = new IWXferObj(text, tm, nullptr);
   asm volatile("" : "+r"(offer));
-  STGMEDIUM rm = Block(ref, sizeof ref);
+  STGMEDIUM rm = xferkit::GlobalMedium(ref, sizeof ref);
   IDataObject* data = new IWXferObj(forged, rm, offer);
   asm volatile("" : "+r"(data));
   offer->Release();
   SetCursorPos(x, y);
-  QuickDrop source;
+  xferkit::QuickDrop source;
   DWORD effect = 0;
   HRESULT hr = DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
   data->Release();

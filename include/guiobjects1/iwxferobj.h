@@ -61,6 +61,9 @@ class OVIUI1_API IWXferObj : public IWXferTmp {
 
   // Fills the offers from source (nothing for a null one).
   void Init(IDataObject* source);
+  // The constructors' end: enters the object in the process's set of its own data
+  // objects and fills the offers from source.
+  void enter(IDataObject* source);
   // Makes an OLE object in memory from source and forwards to it; false for a file
   // drop or when no object can be made (nothing is kept then).
   bool CopyOle(IDataObject* source);
