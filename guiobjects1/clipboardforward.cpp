@@ -3,6 +3,11 @@
 
 #include "guiobjects1/clipformat.h"
 #include "olecls/ocl.h"
+#include "owndata.h"
+
+// One of ours: it answers references only from our own clipboard object (target).
+ClipboardForward::ClipboardForward() { OwnData::Enter(this); }
+ClipboardForward::~ClipboardForward() { OwnData::Leave(this); }
 
 HRESULT STDMETHODCALLTYPE ClipboardForward::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;

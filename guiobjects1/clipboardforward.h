@@ -13,7 +13,7 @@
 
 class ClipboardForward final : public IDataObject {
  public:
-  ClipboardForward() = default;
+  ClipboardForward();
   ClipboardForward(const ClipboardForward&) = delete;
   ClipboardForward& operator=(const ClipboardForward&) = delete;
 
@@ -32,7 +32,7 @@ class ClipboardForward final : public IDataObject {
   HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override;
 
  private:
-  ~ClipboardForward() = default;
+  ~ClipboardForward();
   // The data object to ask for format (counted), or null with the reason in hr.
   IDataObject* target(const FORMATETC* format, HRESULT& hr);
 

@@ -27,9 +27,8 @@
 namespace {
 
 // Class id, published name, parent, factory, registration. The ids differ only in the
-// last digit of their first field. Rows without a factory are classes still to come;
-// their parents, when they land: Form, ObjectBox and Control under Window, Button under
-// Control, MenuBar and PopupMenu under Menu.
+// last digit of their first field. Form, ObjectBox and Control sit under Window, Button
+// under Control, MenuBar and PopupMenu under Menu.
 const POClassRow kClasses[kOviui1RowCount] = {
     {"{785a0280-acda-11ce-8d9a-0040900071a7}", "Screen", nullptr, &OCLClassFactory<IWScreen>::Make,
      &IWScreen::PO_InitObject},

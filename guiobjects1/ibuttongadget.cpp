@@ -9,6 +9,7 @@
 #include "guiobjects1/dllinstance.h"
 #include "guiobjects1/iwbitmap.h"
 #include "guiobjects1/iwobjectbox.h"
+#include "nativehold.h"
 #include "store/field.h"
 #include "store/podefine.h"
 #include "store/poevent.h"
@@ -213,34 +214,33 @@ void IButtonGadget::Activate(TPoint& point) {
   box->Activate(*this);
 }
 
-namespace {
-
-// Holds a native object for a scope: an "Enable" handler may destroy the gadget or its
-// box, whose memory must outlive the call that asked it.
-struct NativeHold {
-  explicit NativeHold(IInterObj* o) : o(o) { o->AddRef(); }
-  ~NativeHold() { o->Release(); }
-  IInterObj* o;
-};
-
-}  // namespace
-
 void IButtonGadget::CommandEnable() {
   IWObjectBox* box = Box();
   if (!box || !box->pdGetAutoEnabler() || !box->HWindow || !box->pdGetVisible()) return;
   NativeHold holdBox(box), holdMe(this);
   Value* result = nullptr;
   int ran = 0;
+  // Whatever the handler throws (a Basic error, a program error, memory running out in
+  // a native member) turns the box's enabling off with one box, and goes on up.
+  auto turnOff = [&] {
+    try {
+      box->pdSetAutoEnabler(0);
+      ValString myName(pdGetName());
+      ValString boxName(box->pdGetName());
+      std::string text = "An exception occurred during Enable event of Gadget: " + myName.str() +
+                         "\n\n'AutoEnabler' is being turned off on ObjectBox: " + boxName.str();
+      StoreApplication::MessageBox(nullptr, text.c_str(), "Error during Enable event", MB_OK | MB_TASKMODAL);
+    } catch (...) {  // the handler's failure is the one that goes up
+    }
+  };
   try {
     ran = box->evalGadgetEvent(*this, "Enable", nullptr, result, 1);
   } catch (StoreException& e) {
-    box->pdSetAutoEnabler(0);
-    ValString myName(pdGetName());
-    ValString boxName(box->pdGetName());
-    std::string text = "An exception occurred during Enable event of Gadget: " + myName.str() +
-                       "\n\n'AutoEnabler' is being turned off on ObjectBox: " + boxName.str();
-    StoreApplication::MessageBox(nullptr, text.c_str(), "Error during Enable event", MB_OK | MB_TASKMODAL);
+    turnOff();
     e.userHandled(1);  // the loop that catches it does not report it again
+    throw;
+  } catch (...) {
+    turnOff();
     throw;
   }
   ValuePtr held;

@@ -4,22 +4,22 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#include <vector>
 
-#include "store/idstring.h"
 #include "store/storeexcept.h"
 
 namespace {
 
+// A plain string, not the store's shared identifier: every id may keep the same name
+// (a name inserted and removed over and over), more often than one identifier may be
+// held. A deque keeps each name's text in place while the table grows.
 struct Entry {
-  IdString name;
+  std::string name;
   uint32_t holders = 0;
 };
 
 struct Table {
-  std::vector<Entry> entries;
+  std::deque<Entry> entries;
   std::deque<uint16_t> free;  // indexes whose holders went to 0, oldest first
-  Table() { entries.reserve(32); }
 };
 
 // Made on first use and kept to the end of the process: menus may outlive the
@@ -41,7 +41,13 @@ const char* MenuItemNames::StringId(unsigned id) {
 
 uint16_t MenuItemNames::Acquire(const char* name) {
   Table& t = Names();
-  IdString id(name);
+  std::string id(name ? name : "");
+  // Fresh ids first: a command still queued for a removed item must not reach the item
+  // that took its id. Freed ids come back, oldest first, once every id was handed out.
+  if (t.entries.size() < kCapacity) {
+    t.entries.push_back(Entry{id, 1});
+    return (uint16_t)(kFirstId + t.entries.size() - 1);
+  }
   while (!t.free.empty()) {
     uint16_t i = t.free.front();
     t.free.pop_front();
@@ -51,12 +57,9 @@ uint16_t MenuItemNames::Acquire(const char* name) {
     e.holders = 1;
     return (uint16_t)(kFirstId + i);
   }
-  if (t.entries.size() >= kCapacity)
-    throw StoreException(
-        "No menu command id is free: every id from 100 to 65534 belongs to a menu item. "
-        "Remove menu items or menus that are no longer used.");
-  t.entries.push_back(Entry{id, 1});
-  return (uint16_t)(kFirstId + t.entries.size() - 1);
+  throw StoreException(
+      "No menu command id is free: every id from 100 to 65534 belongs to a menu item. "
+      "Remove menu items or menus that are no longer used.");
 }
 
 void MenuItemNames::Release(uint16_t id) {
@@ -70,7 +73,7 @@ void MenuItemNames::Release(uint16_t id) {
 bool MenuItemNames::Rename(uint16_t id, const char* name) {
   Table& t = Names();
   if (id < kFirstId || (unsigned)(id - kFirstId) >= t.entries.size()) return false;
-  t.entries[id - kFirstId].name = IdString(name);
+  t.entries[id - kFirstId].name = name ? name : "";
   return true;
 }
 

@@ -320,9 +320,9 @@ void IWForm::SetupWindow() {
 }
 
 // The menu bar's menu belongs to its object: taken off before the window goes, which
-// would destroy it. An object active in place is deactivated.
+// would destroy it. Every object active in place on the form is deactivated.
 void IWForm::CleanupWindow() {
-  DeactivateInPlaceObject();
+  PassivateSites();
   RemoveMenuBar();
   IWWindow::CleanupWindow();
 }

@@ -6,6 +6,7 @@
 #include "guiobjects1/iwobjectbox.h"
 #include "guiobjects1/iwscreen.h"
 #include "guiobjects1/toolframewindow.h"
+#include "nativehold.h"
 #include "store/poevent.h"
 #include "store/value.h"
 
@@ -13,8 +14,8 @@
 DEFINE_RESPONSE_TABLE2(IWObjectBox, IWWindow, THintToolBox)
 EV_WM_LBUTTONDOWN, EV_WM_LBUTTONUP, WL_MSG(WM_MBUTTONDOWN, Mouse, EvMButtonDown),
     WL_MSG(WM_MBUTTONUP, Mouse, EvMButtonUp), EV_WM_RBUTTONDOWN, EV_WM_RBUTTONUP, EV_WM_MOUSEMOVE,
-    WL_MSG(WM_MOVE, Move, EvMove), EV_WM_SIZE, EV_WM_TIMER, EV_WM_SETFOCUS, EV_WM_LBUTTONDBLCLK,
-    END_RESPONSE_TABLE;
+    WL_MSG(WM_MOVE, Move, EvMove), EV_WM_SIZE, EV_WM_TIMER, EV_WM_SETFOCUS, EV_WM_KILLFOCUS,
+    EV_WM_LBUTTONDBLCLK, END_RESPONSE_TABLE;
 
 // ---- the window ----
 
@@ -133,11 +134,20 @@ void IWObjectBox::evalGadgetMouseEvent(const char* name, uint keys, TPoint& poin
   if (result) result->unref();
 }
 
+// The "Enable" and "MouseDown" handlers may destroy the gadget pressed, the box or its
+// form: the box and the gadget are held for the press, which stops once either lost its
+// object (or the box its window).
 void IWObjectBox::EvLButtonDown(uint keys, TPoint& point) {
-  if (autoEnabler_)
-    if (IButtonGadget* g = gadgetFromPoint(point)) g->CommandEnable();
+  NativeHold holdBox(this);
+  IButtonGadget* g = gadgetFromPoint(point);
+  NativeHold holdGadget(g);
+  auto gone = [&] { return !storeObj() || !HWindow || (g && !g->storeObj()); };
+  if (autoEnabler_ && g) g->CommandEnable();
+  if (gone()) return;
   evalGadgetMouseEvent("MouseDown", keys, point);
+  if (gone()) return;
   MouseDown(kPressLeft, keys, point);
+  if (gone()) return;
   THintToolBox::EvLButtonDown(keys, point);
 }
 
@@ -187,6 +197,8 @@ void IWObjectBox::EvSetFocus(HWND lost) {
   THintToolBox::EvSetFocus(lost);
   IWWindow::EvSetFocus(lost);
 }
+
+void IWObjectBox::EvKillFocus(HWND gained) { IWWindow::EvKillFocus(gained); }
 
 void IWObjectBox::EvLButtonDblClk(uint, TPoint& point) {
   if (focusClick_) {

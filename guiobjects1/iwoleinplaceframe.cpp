@@ -1,6 +1,8 @@
 // IWOleInPlaceFrame: the frame interface of a form for objects active in place.
 #include "guiobjects1/iwoleinplaceframe.h"
 
+#include <algorithm>
+
 #include <cwchar>
 #include <vector>
 
@@ -107,6 +109,10 @@ class IWOleInPlaceFrame::Frame final : public IOleInPlaceFrame {
 IWOleInPlaceFrame::IWOleInPlaceFrame() : frame_(new Frame(this)) {}
 
 IWOleInPlaceFrame::~IWOleInPlaceFrame() {
+  site_ = nullptr;
+  std::vector<IWInPlaceSiteLink*> served;
+  served.swap(served_);
+  for (IWInPlaceSiteLink* s : served) s->FrameGone();
   SetActiveObject(nullptr);
   frame_->Orphan();
   frame_->Release();
@@ -137,6 +143,24 @@ void IWOleInPlaceFrame::SetActiveObject(IOleInPlaceActiveObject* active, LPCOLES
 
 void IWOleInPlaceFrame::DeactivateInPlaceObject() {
   if (IWInPlaceSiteLink* site = site_) site->DeactivateInPlace();
+}
+
+void IWOleInPlaceFrame::AddServedSite(IWInPlaceSiteLink* site) {
+  if (site && std::find(served_.begin(), served_.end(), site) == served_.end()) served_.push_back(site);
+}
+
+void IWOleInPlaceFrame::RemoveServedSite(IWInPlaceSiteLink* site) {
+  served_.erase(std::remove(served_.begin(), served_.end(), site), served_.end());
+  if (site_ == site) site_ = nullptr;
+}
+
+void IWOleInPlaceFrame::PassivateSites() {
+  DeactivateInPlaceObject();
+  // A deactivation may run a server's code that lets other sites go: each is looked up
+  // again before it is told.
+  std::vector<IWInPlaceSiteLink*> served = served_;
+  for (IWInPlaceSiteLink* s : served)
+    if (std::find(served_.begin(), served_.end(), s) != served_.end()) s->DeactivateInPlace();
 }
 
 void IWOleInPlaceFrame::SaveMenu() {

@@ -83,7 +83,8 @@ class IWOleInPlaceSite::Site final : public IOleInPlaceSite {
 IWOleInPlaceSite::IWOleInPlaceSite() : site_(new Site(this)) {}
 
 IWOleInPlaceSite::~IWOleInPlaceSite() {
-  if (IsUIActive()) frame_->SetActiveSite(nullptr);
+  if (frame_) frame_->RemoveServedSite(this);
+  frame_ = nullptr;
   SetInPlaceObject(nullptr);
   site_->Orphan();
   site_->Release();
@@ -96,9 +97,12 @@ IOleInPlaceSite* IWOleInPlaceSite::SiteInterface() {
 
 void IWOleInPlaceSite::SetSiteFrame(IWOleInPlaceFrame* frame) {
   if (frame == frame_) return;
-  if (IsUIActive()) frame_->SetActiveSite(nullptr);
+  if (frame_) frame_->RemoveServedSite(this);  // also ends its UI-active place there
   frame_ = frame;
+  if (frame_) frame_->AddServedSite(this);
 }
+
+void IWOleInPlaceSite::FrameGone() { frame_ = nullptr; }
 
 void IWOleInPlaceSite::SetInPlaceObject(IOleInPlaceObject* object) {
   if (object) object->AddRef();

@@ -8,6 +8,7 @@
 #include "guiobjects1/clipformat.h"
 #include "oleui/oleuistd.h"
 #include "olecls/oclstorage.h"
+#include "owndata.h"
 #include "store/interobj.h"
 
 namespace {
@@ -51,10 +52,7 @@ class NameHolder final : public IUnknown {
   LONG refs_ = 1;
 };
 
-bool IsProcessFormat(const FORMATETC& f) {
-  const FORMATETC& refs = ProcessFormat::s_fmt.format;
-  return f.cfFormat == refs.cfFormat && (f.tymed & refs.tymed);
-}
+bool IsProcessFormat(const FORMATETC& f) { return OwnData::IsReference(f); }
 
 // A medium is usable when it is of a kind asked for and carries a handle.
 bool Usable(const STGMEDIUM& m, DWORD asked) {
@@ -139,7 +137,7 @@ IWAnyGetable::IWAnyGetable(const FORMATETC& format, STGMEDIUM& medium, IUnknown*
 
 IWAnyGetable::IWAnyGetable(IDataObject* source, FORMATETC& format, IUnknown* owner)
     : IWFmtXferable(format), medium_(), owner_(owner) {
-  if (!source) return;
+  if (!source || !OwnData::MayTake(source, format)) return;
   FORMATETC asked = format;
   STGMEDIUM got = {};
   if (source->GetData(&asked, &got) != S_OK) return;
@@ -270,19 +268,19 @@ IWFwdXferable::IWFwdXferable(unsigned short cf, unsigned long tymed)
     : IWFmtXferable(FORMATETC{cf, nullptr, DVASPECT_CONTENT, -1, tymed}) {}
 
 HRESULT IWFwdXferable::SetMedium(STGMEDIUM& medium, BOOL release, IDataObject* forward) {
-  if (!forward) return DV_E_FORMATETC;
+  if (!forward || !OwnData::MayTake(forward, format_)) return DV_E_FORMATETC;
   FORMATETC f = format_;
   return forward->SetData(&f, &medium, release);
 }
 
 HRESULT IWFwdXferable::GetMedium(STGMEDIUM& medium, IDataObject* forward) {
-  if (!forward) return DV_E_FORMATETC;
+  if (!forward || !OwnData::MayTake(forward, format_)) return DV_E_FORMATETC;
   FORMATETC f = format_;
   return forward->GetData(&f, &medium);
 }
 
 HRESULT IWFwdXferable::GetOnMedium(STGMEDIUM& medium, IDataObject* forward) {
-  if (!forward) return DV_E_FORMATETC;
+  if (!forward || !OwnData::MayTake(forward, format_)) return DV_E_FORMATETC;
   FORMATETC f = format_;
   return forward->GetDataHere(&f, &medium);
 }

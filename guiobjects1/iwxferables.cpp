@@ -4,6 +4,7 @@
 #include <new>
 
 #include "guiobjects1/clipformat.h"
+#include "owndata.h"
 
 IWXferables::~IWXferables() { Clear(); }
 
@@ -74,18 +75,19 @@ HRESULT Query(IDataObject* object, const ClipFormat& cf) {
 
 }  // namespace
 
-void IWXferables::InitFwds(IEnumFORMATETC* e) {
+void IWXferables::InitFwds(IEnumFORMATETC* e, const IDataObject* source) {
   if (!e) return;
   Clear();
   FORMATETC f;
-  while (count_ < kMaxCount && NextFormat(e, f)) AddXferable(new (std::nothrow) IWFwdXferable(f));
+  while (count_ < kMaxCount && NextFormat(e, f))
+    if (OwnData::MayTake(source, f)) AddXferable(new (std::nothrow) IWFwdXferable(f));
 }
 
 void IWXferables::InitCopy(IDataObject* source, IEnumFORMATETC* e, IUnknown* owner) {
   if (!e) return;
   FORMATETC f;
   while (count_ < kMaxCount && NextFormat(e, f))
-    AddXferable(new (std::nothrow) IWAnyGetable(source, f, owner));
+    if (OwnData::MayTake(source, f)) AddXferable(new (std::nothrow) IWAnyGetable(source, f, owner));
 }
 
 void IWXferables::InitOle(IDataObject* object, IEnumFORMATETC* e) {
@@ -98,7 +100,8 @@ void IWXferables::InitOle(IDataObject* object, IEnumFORMATETC* e) {
   }
   FORMATETC f;
   if (e)
-    while (count_ < kMaxCount && NextFormat(e, f)) AddXferable(new (std::nothrow) IWFwdXferable(f));
+    while (count_ < kMaxCount && NextFormat(e, f))
+      if (OwnData::MayTake(object, f)) AddXferable(new (std::nothrow) IWFwdXferable(f));
   if (link) {
     if (Query(object, CfLinkSource::s_fmt) != S_OK) AddXferable(new (std::nothrow) IWLSXferable);
     if (Query(object, CfLinkSourceDescriptor::s_fmt) != S_OK) AddXferable(new (std::nothrow) IWLDXferable);

@@ -6,6 +6,7 @@
 #include "guiobjects1/clipformat.h"
 #include "olecls/oclstorage.h"
 #include "olefromdata.h"
+#include "owndata.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ volatile LONG g_objects = 0;
 
 IWXferObj::IWXferObj(IDataObject* source) : IWXferTmp(nullptr, nullptr), medium_() {
   ::InterlockedIncrement(&g_objects);
-  Init(source);
+  enter(source);
 }
 
 IWXferObj::IWXferObj(const FORMATETC& format, STGMEDIUM& medium, IDataObject* source)
@@ -28,7 +29,7 @@ IWXferObj::IWXferObj(const FORMATETC& format, STGMEDIUM& medium, IDataObject* so
     throw std::bad_alloc();
   }
   getables_.AddXferable(own);
-  Init(source);
+  enter(source);
 }
 
 IWXferObj::~IWXferObj() {
@@ -48,10 +49,24 @@ IWXferObj::~IWXferObj() {
   getables_.Clear();
   setables_.Clear();
   if (medium_.tymed != TYMED_NULL) ::ReleaseStgMedium(&medium_);
+  OwnData::Leave(this);
   ::InterlockedDecrement(&g_objects);
 }
 
+void IWXferObj::enter(IDataObject* source) {
+  OwnData::Enter(this);
+  try {
+    Init(source);
+  } catch (...) {  // no object is made: it leaves the set and the count
+    OwnData::Leave(this);
+    ::InterlockedDecrement(&g_objects);
+    throw;
+  }
+}
+
 long IWXferObj::Live() { return g_objects; }
+
+bool IWXferObj::Ours(const IDataObject* data) { return OwnData::Holds(data); }
 
 void IWXferObj::FreeMedium(const FORMATETC& format, STGMEDIUM& medium) {
   IWAnyGetable::FreeMedium(format, medium);
@@ -87,11 +102,21 @@ void IWXferObj::Init(IDataObject* source) {
     if (e) e->Release();
     return;
   }
-  if (CopyOle(source))
+  if (CopyOle(source)) {
     getables_.InitOle(fwd_, e);
-  else
+    keepReference(source);
+  } else {
     getables_.InitCopy(source, e, static_cast<IDataObject*>(this));
+  }
   e->Release();
+}
+
+void IWXferObj::keepReference(IDataObject* source) {
+  // The OLE object made in memory is not ours, so the entries forwarding to it offer no
+  // reference; one of our own sources' is copied beside them.
+  FORMATETC ref = ProcessFormat::s_fmt.format;
+  if (!OwnData::Holds(source) || source->QueryGetData(&ref) != S_OK) return;
+  getables_.AddXferable(new (std::nothrow) IWAnyGetable(source, ref, static_cast<IDataObject*>(this)));
 }
 
 bool IWXferObj::CopyOle(IDataObject* source) {

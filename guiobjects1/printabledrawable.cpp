@@ -91,7 +91,9 @@ TColor PrintableDC::SetTextColor(TColor c) {
 void PrintableDC::ControlColors(IWWindow& window) {
   SetBkColor(GetBkColor());
   SetTextColor(GetTextColor());
-  window.EvCtlColor(Handle, window_, kPrintCtlColor);
+  // The window's own handle, not the one drawn on: a form draws on its client window,
+  // which is no published window and would answer the system's window colour.
+  window.EvCtlColor(Handle, window.HWindow ? window.HWindow : window_, kPrintCtlColor);
 }
 
 // ---- PrintableDrawable ----

@@ -10,7 +10,7 @@ void FillFwds(IDataObject* source, DWORD direction, IWXferables& list) {
   IEnumFORMATETC* e = nullptr;
   HRESULT hr = source->EnumFormatEtc(direction, &e);
   if (hr == S_OK && e)
-    list.InitFwds(e);
+    list.InitFwds(e, source);
   else if (FAILED(hr) && hr != E_NOTIMPL)
     OleResult::Check(hr, "EnumFormatEtc");
   if (e) e->Release();

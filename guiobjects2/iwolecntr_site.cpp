@@ -114,7 +114,6 @@ HRESULT IWOleCntr::CanInPlaceActivate() {
 HRESULT IWOleCntr::OnInPlaceActivate() {
   IWForm* form = dynamic_cast<IWForm*>(IWWindow::TopForm(this));
   if (!form) utilsAssert("m_lpIPFrame", "OLEIP", 28);
-  frameForm_ = form;
   SetSiteFrame(form);
   if (!oleObject_) return S_OK;
   IOleInPlaceObject* ip = nullptr;

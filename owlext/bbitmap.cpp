@@ -2,6 +2,9 @@
 // empty image and reading pixels into it is in bbitmap_read.cpp.
 #include "owlext/bbitmap.h"
 
+#include <cstring>
+#include <vector>
+
 #include "utils/pefile.h"
 #include "winlib/dc.h"
 #include "winlib/dib.h"
@@ -32,6 +35,24 @@ void TBBitmap::RepDestroyImage() {}
 
 void TBBitmap::RepSyncHandleToDib() {}
 
+namespace {
+
+// A copy of dib's header and colour table (or masks) describing a top-down image of
+// rows rows.
+std::vector<uint8_t> BandHeader(const TDib& dib, int rows) {
+  const BITMAPINFOHEADER& h = *dib.GetInfoHeader();
+  size_t bytes = h.biSize;
+  if (h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER)) bytes += 3 * sizeof(DWORD);
+  bytes += (size_t)dib.NumColors() * (dib.Usage() == DIB_PAL_COLORS ? sizeof(WORD) : sizeof(RGBQUAD));
+  std::vector<uint8_t> copy(bytes);
+  std::memcpy(copy.data(), dib.GetInfo(), bytes);
+  reinterpret_cast<BITMAPINFOHEADER*>(copy.data())->biHeight = -rows;
+  reinterpret_cast<BITMAPINFOHEADER*>(copy.data())->biSizeImage = 0;
+  return copy;
+}
+
+}  // namespace
+
 void TBBitmap::RepDraw(TDC& dc, TRect& dest, TPoint& src, TSize& size, int forceBackground) {
   TDib& dib = *image_;
   if (!palette_ && dib.BitsPixel() < 24) palette_.reset(new TPalette(dib));
@@ -42,9 +63,19 @@ void TBBitmap::RepDraw(TDC& dc, TRect& dest, TPoint& src, TSize& size, int force
   int before = dc.SetStretchBltMode(stretchMode_);
   HDC attr = dc.GetAttributeHDC();
   int attrBefore = attr != dc.GetHDC() ? ::SetStretchBltMode(attr, stretchMode_) : 0;
-  // The caller counts rows from the top; a bottom-up DIB's source rectangle from the bottom.
-  TRect from(TPoint(src.x, dib.Height() - src.y - size.cy), size);
-  dc.StretchDIBits(dest, from, dib, SRCCOPY);
+  // The caller counts rows from the top; a bottom-up DIB's source rectangle counts from
+  // the bottom. A top-down DIB's rows are drawn as a top-down image of just the band, so
+  // that no device's idea of its origin matters.
+  if (dib.GetInfoHeader()->biHeight < 0 && src.y >= 0 && size.cy > 0 && src.y + size.cy <= dib.Height()) {
+    std::vector<uint8_t> band = BandHeader(dib, size.cy);
+    const uint32_t stride = ((uint32_t)dib.Width() * dib.BitsPixel() + 31) / 32 * 4;
+    const uint8_t* bits = static_cast<const uint8_t*>(dib.GetBits()) + (size_t)stride * src.y;
+    dc.StretchDIBits(dest, TRect(TPoint(src.x, 0), size), bits, *reinterpret_cast<BITMAPINFO*>(band.data()),
+                     dib.Usage(), SRCCOPY);
+  } else {
+    TRect from(TPoint(src.x, dib.Height() - src.y - size.cy), size);
+    dc.StretchDIBits(dest, from, dib, SRCCOPY);
+  }
   if (before) dc.SetStretchBltMode(before);
   if (attrBefore) ::SetStretchBltMode(attr, attrBefore);
   if (palette_) dc.RestorePalette();

@@ -105,6 +105,14 @@ int TDynamicGdiEntity::trackClose(TDrawable* surface) {
 }
 
 void TDynamicGdiEntity::beginTrack(TDC& dc, HPEN pen, HBRUSH brush, int rop) {
+  // A tracking still open on another context is ended there first: that context gets
+  // its own pen, brush and mode back instead of keeping the exclusive-or ones.
+  if (trackDC_ && trackDC_ != dc.GetHDC()) {
+    HDC other = trackDC_;
+    const DWORD kind = ::GetObjectType(other);
+    if (kind == OBJ_DC || kind == OBJ_MEMDC || kind == OBJ_METADC || kind == OBJ_ENHMETADC) restoreOn(other);
+    forgetTrack();
+  }
   HGDIOBJ oldPen = ::SelectObject(dc, pen);
   HGDIOBJ oldBrush = brush ? ::SelectObject(dc, brush) : nullptr;
   const int oldRop = dc.SetROP2(rop);
@@ -119,11 +127,17 @@ void TDynamicGdiEntity::beginTrack(TDC& dc, HPEN pen, HBRUSH brush, int rop) {
 void TDynamicGdiEntity::endTrack(TDrawable* surface) {
   if (!trackDC_) return;
   DrawableDC dc(*surface);
-  if (dc.is() && dc->GetHDC() == trackDC_) {
-    if (savedRop_) dc->SetROP2(savedRop_);
-    if (savedBrush_) ::SelectObject(dc.dc(), savedBrush_);
-    if (savedPen_) ::SelectObject(dc.dc(), savedPen_);
-  }
+  if (dc.is() && dc->GetHDC() == trackDC_) restoreOn(dc.dc());
+  forgetTrack();
+}
+
+void TDynamicGdiEntity::restoreOn(HDC dc) {
+  if (savedRop_) ::SetROP2(dc, savedRop_);
+  if (savedBrush_) ::SelectObject(dc, savedBrush_);
+  if (savedPen_) ::SelectObject(dc, savedPen_);
+}
+
+void TDynamicGdiEntity::forgetTrack() {
   trackDC_ = nullptr;
   savedPen_ = savedBrush_ = nullptr;
   savedRop_ = 0;

@@ -83,9 +83,8 @@ void TKorvoEditSearch::DoSearch() {
         if (!module) module = GetWinLibModule();
         char format[256];
         module->LoadString(IDS_WLNOTFOUND, format, sizeof format);
-        char text[sizeof format + 128];
-        std::snprintf(text, sizeof text, format, searchData_.FindWhat);
-        NotFoundBox(DialogOpen() ? searchDialog_->HWindow : HWindow, text);
+        std::string text = NotFoundText(format, searchData_.FindWhat);
+        NotFoundBox(DialogOpen() ? searchDialog_->HWindow : HWindow, text.c_str());
       }
       break;
     }
@@ -95,6 +94,14 @@ void TKorvoEditSearch::DoSearch() {
       if (up) SetSelection(at, at);
     }
   } while (flags & FR_REPLACEALL);
+}
+
+std::string TKorvoEditSearch::NotFoundText(const char* format, const char* what) {
+  // The string is a translator's and the text the user's: neither is a printf format.
+  std::string text = format ? format : "";
+  size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, what ? what : "");
+  return text;
 }
 
 int TKorvoEditSearch::NotFoundBox(HWND owner, const char* text) {

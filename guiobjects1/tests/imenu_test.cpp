@@ -342,7 +342,9 @@ TEST(MenuIds, UniqueAmongLiveItemsAfter70000InsertRemoveCycles) {
   }
   EXPECT_TRUE(IdsUniqueAndHeld({a, b}));
   EXPECT_EQ(kept, Ids(a));
-  EXPECT_LE(MenuItemNames::Entries(), entriesBefore + 1);  // reused, not grown
+  // Fresh ids until every id was handed out once, then the freed ones again.
+  EXPECT_GT(entriesBefore, 0u);
+  EXPECT_EQ((unsigned)MenuItemNames::kCapacity, MenuItemNames::Entries());
 }
 
 // When every id is held the insert is refused with a clear error and nothing changes;

@@ -261,6 +261,34 @@ TEST(FormDraw, PrintStatementsMoveCurrentXAndCurrentY) {
   f->imUnload();
 }
 
+// Print on a red form: the text's cells take the form's BackColor, so the printed line
+// holds red around the glyphs and nothing of the system's window colour.
+TEST(FormDraw, PrintSitsOnTheFormsBackColor) {
+  IWForm* f = ShownForm("PrintRed");
+  ASSERT_NE(nullptr, f);
+  f->pdSetBackColor(0x0000FF);
+  f->pdSetForeColor(0x000000);
+  Pump(100);
+  const std::string n = f->storeObj()->fullName();
+  HWND client = f->Client()->HWindow;
+  const SIZE cell = Extent(client, "WWWW");
+  formkit::RunBasic("  " + n + ".CurrentX = 0\n  " + n + ".CurrentY = 0\n  " + n + ".Print \"WWWW\"");
+  Grab g(client, true);
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  int red = 0, ink = 0, windowColour = 0;
+  for (int y = 0; y < cell.cy; ++y)
+    for (int x = 0; x < cell.cx; ++x) {
+      COLORREF c = g.At(x, y);
+      red += c == RGB(255, 0, 0);
+      ink += GetRValue(c) < 128;
+      windowColour += c == window;
+    }
+  EXPECT_GT(red, cell.cx);
+  EXPECT_GT(ink, 5);
+  EXPECT_EQ(0, windowColour);
+  f->imUnload();
+}
+
 // A child window of the client that records the palette messages and answers
 // WM_QUERYNEWPALETTE with its answer.
 struct PaletteChild {

@@ -393,6 +393,43 @@ TEST(FormRouting, TheMenuBarPropertyShowsTheBarAndLeavesItsMenuAlive) {
   f->imUnload();
 }
 
+// An item that removes itself in its Click and inserts another: the new item's id is
+// one no item had, so the removed item's command still queued never runs the new
+// item's handler.
+TEST(FormRouting, AnItemReplacedInItsClickGetsAFreshId) {
+  iMenuBar* bar = menukit::NewBar();
+  iPopupMenu* pop = menukit::NewPopup();
+  pop->imInsertItem("Swap", "&Swap", -1);
+  menukit::InsertPopup(bar, pop, "&Edit");
+  const std::string p = pop->storeObj()->fullName();
+  IWForm* f = MakeForm(Unique("Swapper"), "  Sub Swap_Click()\n    Dim r As Integer\n"
+                                          "    Events = Events & \"Swap_Click,\"\n"
+                                          "    If " + p + ".ItemPosition(\"Swap\") >= 0 Then\n"
+                                          "      r = " + p + ".RemoveItem(" + p + ".ItemPosition(\"Swap\"))\n"
+                                          "      r = " + p + ".InsertItem(\"Fresh\", \"&Fresh\", -1)\n"
+                                          "    End If\n  End Sub\n" + Logs("Fresh_Click"));
+  ASSERT_NE(nullptr, f);
+  f->pdSetMenuBar(bar->storeObj());
+  f->imLoad();
+  ASSERT_NE(nullptr, f->HWindow);
+  const uint16_t swap = (uint16_t)pop->imId("Swap");
+  ClearLog(f);
+  // Chosen twice before the first choice is handled: the second waits in the queue.
+  PostMessageA(f->HWindow, WM_COMMAND, MAKEWPARAM(swap, 0), 0);
+  PostMessageA(f->HWindow, WM_COMMAND, MAKEWPARAM(swap, 0), 0);
+  AppPump();
+  const std::string log = formkit::LogWithoutActivation(f);
+  EXPECT_EQ(0u, log.find("Swap_Click,")) << log;
+  EXPECT_EQ(std::string::npos, log.find("Fresh_Click")) << log;
+  ASSERT_EQ(1, pop->pdGetItemCount());
+  const uint16_t fresh = (uint16_t)pop->imId("Fresh");
+  EXPECT_NE(swap, fresh);
+  ClearLog(f);
+  SendMessageA(f->HWindow, WM_COMMAND, MAKEWPARAM(fresh, 0), 0);
+  EXPECT_EQ("Fresh_Click,", formkit::LogWithoutActivation(f));
+  f->imUnload();
+}
+
 TEST(FormRouting, TheMenuLoopSuspendsTheBusySignal) {
   IWForm* f = MakeForm(Unique("Loop"));
   ASSERT_NE(nullptr, f);

@@ -1,7 +1,8 @@
 // "ObjectBox" and "ButtonGadget" on the X display, alone on it: a box embedded in a form
 // with gadgets showing Bitmap glyphs, real clicks raising the gadget's "Click", the form's
 // handler method and the box's "Activate" in that order, enabling by "Enable" handlers,
-// hints, positions, layout, the gadgets' mouse events, and the gadgets freed with the form.
+// hints, positions, layout, the gadgets' mouse events, presses whose handlers destroy the
+// gadget or the form, "LostFocus", and the gadgets freed with the form.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,8 +22,20 @@ using namespace formkit;
 
 // Three gadgets, each with a member "bitmap" for its glyph; the handlers log to the
 // form's Events.
-std::string BoxBody(const std::string& form, const std::string& boxCode = "", const std::string& extra = "") {
-  std::string text = "  Dim EnableValue As Integer\n  Dim Asked As Long\n  Type Box1 From ObjectBox\n";
+// Declarations (lines starting "    Declare") in boxCode go first in the box, and types
+// in formTypes first in the form: both come before any procedure.
+std::string BoxBody(const std::string& form, const std::string& boxCode = "", const std::string& extra = "",
+                    const std::string& formTypes = "") {
+  std::string declares, procedures;
+  for (size_t at = 0; at < boxCode.size();) {
+    size_t end = boxCode.find('\n', at);
+    end = end == std::string::npos ? boxCode.size() : end + 1;
+    std::string line = boxCode.substr(at, end - at);
+    (line.rfind("    Declare ", 0) == 0 ? declares : procedures) += line;
+    at = end;
+  }
+  std::string text = "  Dim EnableValue As Integer\n  Dim Asked As Long\n" + formTypes +
+                     "  Type Box1 From ObjectBox\n" + declares;
   for (const char* g : {"G1", "G2", "G3", "G4"}) {
     if (std::string(g) == "G4" && extra.find("four") == std::string::npos) continue;
     text += std::string("    Type ") + g + " From ButtonGadget\n      Dim bitmap As Object\n    End Type\n";
@@ -34,7 +47,7 @@ std::string BoxBody(const std::string& form, const std::string& boxCode = "", co
   text += "    Sub G2_DragAndDrop(source As XferData, x As Single, y As Single, state As OleDropState, effect As "
           "OleDropEffect)\n      " +
           form + ".Events = " + form + ".Events & \"drop,\"\n    End Sub\n";
-  text += boxCode + "  End Type\n";
+  text += procedures + "  End Type\n";
   text += "  Sub G2_Click()\n    Events = Events & \"form,\"\n  End Sub\n";
   text += "  Sub G1_Click()\n    Events = Events & \"g1,\"\n  End Sub\n";
   text += "  Sub G3_Click()\n    Events = Events & \"g3,\"\n  End Sub\n";
@@ -62,9 +75,10 @@ struct Shown {
 };
 
 // Makes the form, gives every gadget the glyph bitmap, places the box and shows the form.
-Shown ShowBoxForm(const std::string& name, const std::string& boxCode = "", const std::string& extra = "") {
+Shown ShowBoxForm(const std::string& name, const std::string& boxCode = "", const std::string& extra = "",
+                  const std::string& formTypes = "") {
   Shown s;
-  s.form = MakeForm(name, BoxBody(name, boxCode, extra));
+  s.form = MakeForm(name, BoxBody(name, boxCode, extra, formTypes));
   if (!s.form) return s;
   s.box = Embedded<IWObjectBox>(s.form, "Box1");
   if (!s.box) return s;
@@ -249,6 +263,128 @@ TEST(ObjectBox, AFailingEnableHandlerTurnsAutoEnablerOffWithOneBox) {
       Boxes::seen()[0]);
   // Switched off, nothing more is asked.
   s.g[1]->CommandEnable();
+  s.form->imUnload();
+}
+
+// ---- handlers that destroy what was pressed ----
+
+// What the native hook (oviui1_idlehook's EnableCalled, which the handlers below call
+// with their gadget's number) does when the handler of gadget `at` calls it.
+enum class Deed { kNothing, kDestroyGadget, kUnloadAndDestroyForm };
+struct HookState {
+  Deed deed = Deed::kNothing;
+  long at = 0;
+  IButtonGadget* gadget = nullptr;
+  std::string form;
+  int calls = 0;
+};
+HookState& Hooked() {
+  static HookState h;
+  return h;
+}
+
+void __stdcall OnHandler(long n) {
+  HookState& h = Hooked();
+  ++h.calls;
+  if (n != h.at) return;
+  Deed deed = h.deed;
+  h.deed = Deed::kNothing;
+  if (deed == Deed::kDestroyGadget) {
+    h.gadget->storeObj()->Destroy();
+  } else if (deed == Deed::kUnloadAndDestroyForm) {
+    InterObjRep* f = ObjectStore::find(h.form.c_str());
+    IWForm::Native(f)->imUnload();
+    f->Destroy();
+  }
+}
+
+void InstallHook() {
+  static HMODULE hook = LoadLibraryA("oviui1_idlehook.dll");
+  ASSERT_NE(nullptr, hook);
+  auto set = reinterpret_cast<void(__stdcall*)(void(__stdcall*)(long))>(GetProcAddress(hook, "SetEnableHook"));
+  ASSERT_NE(nullptr, set);
+  set(&OnHandler);
+}
+
+// G2's "Enable" and G1's "MouseDown" call the hook.
+const char kHookedHandlers[] =
+    "    Declare Sub EnableCalled Lib \"oviui1_idlehook\" (ByVal n As Long)\n"
+    "    Function G2_Enable() As Integer\n      EnableCalled 2\n      G2_Enable = -1\n    End Function\n"
+    "    Sub G1_MouseDown(button As Integer, shift As Integer, x As Single, y As Single)\n"
+    "      EnableCalled 1\n    End Sub\n";
+
+TEST(ObjectBox, APressWhoseHandlerDestroysTheGadgetOrTheFormEndsCleanly) {
+  InstallHook();
+  struct Case {
+    const char* what;
+    int gadget;  // pressed, and whose handler acts
+    Deed deed;
+  } cases[] = {
+      {"Enable destroys its gadget", 2, Deed::kDestroyGadget},
+      {"MouseDown destroys its gadget", 1, Deed::kDestroyGadget},
+      {"Enable unloads and destroys the form", 2, Deed::kUnloadAndDestroyForm},
+      {"MouseDown unloads and destroys the form", 1, Deed::kUnloadAndDestroyForm},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "ObGone" + std::to_string(++n);
+    Shown s = ShowBoxForm(name, kHookedHandlers);
+    ASSERT_TRUE(s.box && s.g[0] && s.g[1] && s.g[2]);
+    RunBasic("  " + name + ".Box1.AutoEnabler = True\n  " + name + ".EnableValue = -1");
+    POINT at = ScreenPoint(s.box, s.g[c.gadget - 1]);
+    const size_t gadgets = IButtonGadget::LiveGadgets().size();
+    ClearLog(s.form);
+    HookState& h = Hooked();
+    h = HookState();
+    h.deed = c.deed;
+    h.at = c.gadget;
+    h.gadget = s.g[c.gadget - 1];
+    h.form = name;
+    RealClick(at);
+    EXPECT_EQ(Deed::kNothing, h.deed) << "the handler ran";
+    if (c.deed == Deed::kDestroyGadget) {
+      EXPECT_EQ(gadgets - 1, IButtonGadget::LiveGadgets().size());
+      const std::string log = Log(s.form);
+      EXPECT_EQ(std::string::npos, log.find(c.gadget == 1 ? "g1," : "gadget,")) << log;
+      // The box goes on: another gadget (where it lies now) clicks.
+      RealClick(ScreenPoint(s.box, s.g[2]));
+      EXPECT_NE(std::string::npos, Log(s.form).find("g3,")) << Log(s.form);
+      s.form->imUnload();
+    } else {
+      EXPECT_EQ(nullptr, ObjectStore::find(name.c_str()));
+      EXPECT_EQ(gadgets - (s.g[3] ? 4 : 3), IButtonGadget::LiveGadgets().size());
+    }
+    Pump(50);
+  }
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// "LostFocus" of the box: once, when a real click moves the focus from it to a button.
+TEST(ObjectBox, LostFocusWhenAClickMovesTheFocusAway) {
+  Shown s = ShowBoxForm("ObFocus", "", "  Sub Box1_LostFocus()\n    Events = Events & \"lost,\"\n  End Sub\n",
+                        "  Type Other From Button\n  End Type\n");
+  ASSERT_TRUE(s.box && s.g[0]);
+  IWButton* other = Embedded<IWButton>(s.form, "Other");
+  ASSERT_NE(nullptr, other);
+  RunBasic("  ObFocus.Other.Move 3300, 120, 1200, 500");
+  Pump(50);
+  RealClick(ScreenPoint(s.box, s.g[0]));
+  SetFocus(s.box->HWindow);
+  Pump(50);
+  ASSERT_EQ(s.box->HWindow, GetFocus());
+  ClearLog(s.form);
+  RECT r;
+  GetWindowRect(other->HWindow, &r);
+  RealClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  EXPECT_NE(s.box->HWindow, GetFocus());
+  const std::string log = Log(s.form);
+  EXPECT_EQ(1, CountOf(log, "lost,")) << log;
   s.form->imUnload();
 }
 

@@ -5,6 +5,7 @@
 // resizing and unloading, each read back from the windows themselves.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "formkit.h"
@@ -421,6 +422,39 @@ TEST_F(InPlaceForm, UnloadingDeactivates) {
   EXPECT_EQ(E_UNEXPECTED, frame->GetBorder(&r));
   EXPECT_EQ(E_UNEXPECTED, frame->SetMenu(nullptr, nullptr, nullptr));
   frame->Release();
+}
+
+// Unloading deactivates every site of the form in place, not only the UI-active one;
+// a form destroyed through the store, before the sites that it served, leaves them
+// deactivated and without a frame to reach, so their own ends touch no freed form.
+TEST_F(InPlaceForm, EverySiteLetsGoWhenTheFormGoes) {
+  auto a = std::make_unique<ShapeSite>(form, "A", RECT{10, 10, 170, 90}, log);
+  auto b = std::make_unique<ShapeSite>(form, "B", RECT{180, 10, 340, 90}, log);
+  ASSERT_TRUE(a->created && b->created);
+  auto activate = [&] {
+    ASSERT_EQ(S_OK, b->DoVerb(OLEIVERB_UIACTIVATE));
+    ASSERT_EQ(S_OK, a->DoVerb(OLEIVERB_UIACTIVATE));
+    ASSERT_NE(nullptr, b->InPlaceObject()) << "in place, without its user interface";
+    ASSERT_TRUE(a->IsUIActive());
+  };
+  activate();
+  form->imUnload();
+  EXPECT_EQ(nullptr, a->InPlaceObject());
+  EXPECT_EQ(nullptr, b->InPlaceObject());
+  // Their windows went with the form's: new sites on the form shown again.
+  form->imShow();
+  a = std::make_unique<ShapeSite>(form, "A", RECT{10, 10, 170, 90}, log);
+  b = std::make_unique<ShapeSite>(form, "B", RECT{180, 10, 340, 90}, log);
+  ASSERT_TRUE(a->created && b->created);
+  activate();
+  form->storeObj()->Destroy();
+  form = nullptr;
+  AppPump();
+  EXPECT_EQ(nullptr, a->InPlaceObject());
+  EXPECT_EQ(nullptr, b->InPlaceObject());
+  EXPECT_FALSE(a->IsUIActive());
+  a.reset();
+  b.reset();
 }
 
 // The site interface's own answers, and null pointers.

@@ -1,11 +1,14 @@
 // The published "XferData" on Wine's real OLE clipboard: its entries and index rules,
 // Text, FileName and ObjectRef in each state, SetData against a recording data object,
 // pictures, forwarding and copies, drags through the replaceable drag step, a clipboard
-// held by another process, the stream block and the text unload.
+// held by another process, references offered by data objects not ours (a test object
+// and another program's drop), the stream block and the text unload.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ole2.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +243,163 @@ TEST(XferData, ObjectRefWritesGiveTheirCountsBack) {
   }
   EXPECT_EQ(live, IWXferObj::Live());
   EmptyTheClipboard();
+}
+
+// ---- references from data objects not ours ----
+
+// A page nothing may touch: the address forged references name, so reading or
+// freeing one ends the test with an access violation.
+void* GuardPage() {
+  static void* page = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+  return page;
+}
+
+// The bytes of a counted reference to the guard page: its address, then the kind.
+std::string ForgedReference() {
+  unsigned char bytes[sizeof(void*) * 2] = {};
+  void* at = GuardPage();
+  std::memcpy(bytes, &at, sizeof at);
+  bytes[sizeof at] = 1;
+  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+}
+
+// What an XferData made over data answers: its reference, that of its copy and that of
+// a drag-mode object SetData filled from it, each "Nothing" or "object"; its count of
+// offered entries; its text.
+struct Reading {
+  std::string ref, copyRef, dragRef;
+  short offered = 0, dragOffered = 0;
+  std::string text;
+};
+
+std::string RefText(InterObjRep* r) { return r ? "object" : "Nothing"; }
+
+Reading Read(IDataObject* data) {
+  Reading r;
+  Xfer x;
+  x->InitFromData(data);
+  r.ref = RefText(x->pdGetObjectRef());
+  r.offered = x->pdGetNumOffered();
+  r.text = Str(x->pdGetText());
+  InterObj copy(x->imCopy());
+  r.copyRef = RefText(IWXferData::Native(copy.get())->pdGetObjectRef());
+  InterObj arg(x.ref.get());
+  Xfer drag;
+  drag->pdSetDragMode(1);
+  drag->imSetData(&arg);
+  r.dragRef = RefText(drag->pdGetObjectRef());
+  r.dragOffered = drag->pdGetNumOffered();
+  return r;
+}
+
+TEST(XferData, ReferencesOfADataObjectNotOursReadAsNothing) {
+  XferPrototype();
+  const long live = IWXferObj::Live();
+  Source* forger = new Source;
+  forger->offerText(CF_TEXT, "forged");
+  const std::string ref = ForgedReference();
+  forger->offer(ProcessFormat::s_fmt.format, [ref](STGMEDIUM& m) {
+    m = GlobalMedium(ref.data(), ref.size());
+    return S_OK;
+  });
+  Reading r = Read(forger);
+  EXPECT_EQ("Nothing", r.ref);
+  EXPECT_EQ("Nothing", r.copyRef);
+  EXPECT_EQ("Nothing", r.dragRef);
+  EXPECT_EQ(1, r.offered);  // the text only: the reference is not offered
+  EXPECT_EQ(1, r.dragOffered);
+  EXPECT_EQ("forged", r.text);
+  // A copy made straight from it neither offers the reference nor frees it.
+  IDataObject* copy = new IWXferObj(forger);
+  Hide(copy);
+  FORMATETC refs = ProcessFormat::s_fmt.format;
+  EXPECT_NE(S_OK, copy->QueryGetData(&refs));
+  copy->Release();
+  EXPECT_FALSE(IWXferObj::Ours(forger));
+  forger->Release();
+  EXPECT_EQ(live, IWXferObj::Live());
+}
+
+TEST(XferData, AReferenceDraggedWithinTheProcessStillAnswersItself) {
+  InterObjRep* obj = NewWindow("RefTarget3");
+  const int count = obj->count();
+  {
+    Xfer x;
+    x->pdSetDragMode(1);
+    x->pdSetText("with me");
+    x->pdSetObjectRef(obj);
+    // What a drag hands OLE, and so the drop target of a window of ours.
+    IWXferObj* dragged = new IWXferObj(x->GetDataObject());
+    Hide(dragged);
+    EXPECT_TRUE(IWXferObj::Ours(dragged));
+    Reading r = Read(dragged);
+    dragged->Release();
+    EXPECT_EQ("object", r.ref);
+    EXPECT_EQ("object", r.copyRef);
+    EXPECT_EQ("object", r.dragRef);
+    EXPECT_EQ(2, r.offered);
+    EXPECT_EQ("with me", r.text);
+  }
+  EXPECT_EQ(count, obj->count());
+}
+
+// A window's drop target that reads what is dropped as an XferData does.
+class ReadingTarget : public IDropTarget {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IDropTarget) {
+      *out = this;
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  STDMETHODIMP DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  STDMETHODIMP DragLeave() override { return S_OK; }
+  STDMETHODIMP Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    read = Read(data);
+    ++drops;
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  Reading read;
+  int drops = 0;
+};
+
+TEST(XferData, ADropFromAnotherProgramCarriesNoReference) {
+  XferPrototype();
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "OrvanelForgedDropTest";
+  RegisterClassA(&wc);
+  HWND w = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "drop here", WS_POPUP | WS_VISIBLE, 100, 100, 300,
+                           200, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, w);
+  ReadingTarget target;
+  ASSERT_EQ(S_OK, RegisterDragDrop(w, &target));
+  char name[64];
+  ClipFormat::NameFromFormat(ProcessFormat::s_fmt.format.cfFormat, name, sizeof name);
+  char address[32];
+  std::snprintf(address, sizeof address, "%llx", (unsigned long long)(uintptr_t)GuardPage());
+  EXPECT_EQ(0u, RunPeer(std::string("drop \"") + name + "\" " + address + " 250 200"));
+  EXPECT_EQ(1, target.drops);
+  EXPECT_EQ("Nothing", target.read.ref);
+  EXPECT_EQ("Nothing", target.read.copyRef);
+  EXPECT_EQ("Nothing", target.read.dragRef);
+  EXPECT_EQ(1, target.read.offered);
+  EXPECT_EQ("dropped", target.read.text);
+  RevokeDragDrop(w);
+  DestroyWindow(w);
 }
 
 // ---- SetData, SetPicture, GetData, Copy ----

@@ -9,15 +9,22 @@
 //   iwxferobj_peer hold NAME              holds the clipboard open: signals the event
 //                                         NAME-held once it has it and keeps it until
 //                                         NAME-done is signalled (at most 20 seconds)
+//   iwxferobj_peer drop FORMAT ADDRESS X Y
+//                                         drags text ("dropped") and, under the format
+//                                         named FORMAT, a reference-shaped block naming
+//                                         ADDRESS (hexadecimal) to the screen point X, Y
+//                                         and drops it there
 #include <windows.h>
 #include <ole2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "guiobjects1/clipformat.h"
 #include "guiobjects1/iwxferobj.h"
+#include "xferkit.h"
 
 namespace {
 
@@ -111,12 +118,43 @@ int Hold(const std::string& name) {
   return held && done ? 0 : 2;
 }
 
+int Drop(const char* format, const char* address, int x, int y) {
+  // The address, then a counted reference's kind byte: what a reference of the
+  // receiver's would hold.
+  void* at = reinterpret_cast<void*>(std::strtoull(address, nullptr, 16));
+  unsigned char ref[sizeof(void*) * 2] = {};
+  std::memcpy(ref, &at, sizeof at);
+  ref[sizeof at] = 1;
+  FORMATETC text = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  FORMATETC forged = {(CLIPFORMAT)RegisterClipboardFormatA(format), nullptr, DVASPECT_CONTENT, -1,
+                      TYMED_HGLOBAL};
+  STGMEDIUM tm = xferkit::TextMedium("dropped");
+  IDataObject* offer = new IWXferObj(text, tm, nullptr);
+  asm volatile("" : "+r"(offer));
+  STGMEDIUM rm = xferkit::GlobalMedium(ref, sizeof ref);
+  IDataObject* data = new IWXferObj(forged, rm, offer);
+  asm volatile("" : "+r"(data));
+  offer->Release();
+  SetCursorPos(x, y);
+  xferkit::QuickDrop source;
+  DWORD effect = 0;
+  HRESULT hr = DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
+  data->Release();
+  Check(hr == DRAGDROP_S_DROP, 1, "dropped");
+  return g_failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 100;
   if (std::strcmp(argv[1], "hold") == 0 && argc == 3) return Hold(argv[2]);
   if (FAILED(OleInitialize(nullptr))) return 101;
+  if (std::strcmp(argv[1], "drop") == 0 && argc == 6) {
+    int rc = Drop(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+    OleUninitialize();
+    return rc;
+  }
   IDataObject* data = nullptr;
   if (OleGetClipboard(&data) != S_OK || !data) return 102;
   int rc = 103;

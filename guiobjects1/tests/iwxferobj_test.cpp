@@ -588,24 +588,6 @@ TEST_F(Clipboard, AnEmbeddedShapeInASecondProcess) {
 
 // ---- a real OLE drag ----
 
-// Drops at once (after a few turns of the drag loop).
-class QuickDrop : public IDropSource {
- public:
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IDropSource) {
-      *out = this;
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP QueryContinueDrag(BOOL, DWORD) override { return ++turns < 3 ? S_OK : DRAGDROP_S_DROP; }
-  STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-  int turns = 0;
-};
-
 // Reads the text of what is dropped on it.
 class TextTarget : public IDropTarget {
  public:

@@ -1,8 +1,8 @@
 // DllInstance: oviui1's server (one class factory per row of its table) and the table
 // itself: class id, published name, parent, in registration order (POD_Populate).
 //
-// Rows whose class is not built yet have no factory: their class id is answered E_FAIL
-// and POD_Populate skips them.
+// Every row has a factory; a row without one would have its class id answered E_FAIL
+// and be skipped by POD_Populate.
 #pragma once
 
 #include <windows.h>

@@ -2,10 +2,11 @@
 //
 // The command id of an item is 100 + the index of its entry. Each entry keeps the
 // item's name and the number of live items holding it. An entry whose holders are all
-// gone keeps its name (a removed item's id still names it) until a new item needs an
-// entry: free entries are reused, oldest first, before the table grows, so ids stay
-// unique among live items however long a session edits menus. When every id from 100 to
-// kLastId is held, Acquire refuses with a store error.
+// gone keeps its name (a removed item's id still names it). New items get fresh entries
+// while the table can grow, so a command still queued for a removed item never reaches
+// the item made after it; once every id was handed out, free entries are reused, oldest
+// first, so ids stay unique among live items however long a session edits menus. When
+// every id from 100 to kLastId is held, Acquire refuses with a store error.
 //
 // Menu code holds an entry for every command item it puts into a menu and releases it
 // when the item leaves (removed, or its menu destroyed); moving an item or changing its

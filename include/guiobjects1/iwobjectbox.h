@@ -146,6 +146,8 @@ class OVIUI1_API IWObjectBox : public POClass<IWObjectBox, IWWindow>, public THi
   void EvSize(uint sizeType, TSize& size);
   void EvTimer(uint timerId);
   void EvSetFocus(HWND lost);
+  // The window's own: "LostFocus" is raised as on every control.
+  void EvKillFocus(HWND gained);
   void EvLButtonDblClk(uint keys, TPoint& point);
 
   long FocusClick() const { return focusClick_; }

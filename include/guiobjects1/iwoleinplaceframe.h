@@ -17,6 +17,7 @@
 #include <ole2.h>
 
 #include <string>
+#include <vector>
 
 #include "guiobjects1/oviui1_api.h"
 
@@ -31,6 +32,9 @@ class IWInPlaceSiteLink {
   // Another site of the same form became UI-active: this one gives up its object's
   // user interface. Nothing here.
   virtual void OtherSiteActivated() {}
+  // The frame this site was served by goes (its form's object is being destroyed): the
+  // site forgets it. Nothing here.
+  virtual void FrameGone() {}
 
  protected:
   virtual ~IWInPlaceSiteLink() = default;
@@ -76,6 +80,13 @@ class OVIUI1_API IWOleInPlaceFrame {
   IWInPlaceSiteLink* ActiveSite() const { return site_; }
   // Tells the active site, if any, to deactivate.
   void DeactivateInPlaceObject();
+  // The sites this frame serves (each in-place site that took the frame): all are
+  // deactivated when the form's window goes and told when the frame goes, so that no
+  // site keeps a pointer to a freed form. A site leaves the list when it goes first.
+  void AddServedSite(IWInPlaceSiteLink* site);
+  void RemoveServedSite(IWInPlaceSiteLink* site);
+  // Deactivates in place every site served, the UI-active one first.
+  void PassivateSites();
 
   // Records the frame window's current menu; SetMenu with no menu and no descriptor
   // puts it back.
@@ -105,6 +116,7 @@ class OVIUI1_API IWOleInPlaceFrame {
   Frame* frame_;
   IOleInPlaceActiveObject* active_ = nullptr;  // counted
   IWInPlaceSiteLink* site_ = nullptr;
+  std::vector<IWInPlaceSiteLink*> served_;
   HMENU savedMenu_ = nullptr;
   bool menuSaved_ = false;
   std::string savedCaption_;

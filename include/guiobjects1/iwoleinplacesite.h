@@ -30,7 +30,7 @@ class OVIUI1_API IWOleInPlaceSite : public IWInPlaceSiteLink {
   IOleInPlaceSite* SiteInterface();
 
   // The form's frame part that holds the site (set by the deriving control; null when
-  // none).
+  // none, and again once the frame went). The frame lists the site while it is set.
   void SetSiteFrame(IWOleInPlaceFrame* frame);
   IWOleInPlaceFrame* SiteFrame() const { return frame_; }
   // The object's in-place part while it is active in place (counted; null: none).
@@ -80,6 +80,8 @@ class OVIUI1_API IWOleInPlaceSite : public IWInPlaceSiteLink {
   // becoming UI-active takes this one's object out of UI activation.
   void DeactivateInPlace() override { Passivate(); }
   void OtherSiteActivated() override;
+  // The form's frame goes before this site (its object destroyed first): forgotten.
+  void FrameGone() override;
 
  private:
   class Site;

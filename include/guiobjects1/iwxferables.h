@@ -35,14 +35,17 @@ class OVIUI1_API IWXferables {
   void TakeFrom(IWXferables& other);
 
   // Empties the list and adds a forwarding entry for each format e yields (nothing at
-  // all for a null e). Target devices of enumerated formats are freed, not kept.
-  void InitFwds(IEnumFORMATETC* e);
+  // all for a null e). Target devices of enumerated formats are freed, not kept. The
+  // object-reference format is listed only when source (the object forwarded to) is
+  // one of this process's own data objects (IWXferObj::Ours); so in the two below.
+  void InitFwds(IEnumFORMATETC* e, const IDataObject* source = nullptr);
   // Adds an entry holding a copy of source's data for each format e yields.
   void InitCopy(IDataObject* source, IEnumFORMATETC* e, IUnknown* owner);
   // The offers of an OLE object made from dropped or pasted data: without a link,
   // "Embedded Object" and "Object Descriptor" made on demand where the object does not
   // answer them itself; a forwarding entry for each format of e; with a link, "Link
-  // Source" and "Link Source Descriptor" likewise.
+  // Source" and "Link Source Descriptor" likewise (no object reference: the object
+  // made is never one of ours).
   void InitOle(IDataObject* object, IEnumFORMATETC* e);
 
  private:

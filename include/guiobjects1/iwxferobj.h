@@ -51,15 +51,24 @@ class OVIUI1_API IWXferObj : public IWXferTmp {
 
   // Data objects alive in the process (a leak check for tests).
   static long Live();
+  // Whether data is a data object this process made and still has (a live IWXferObj or
+  // the clipboard's stand-in): object references are read, copied or freed only from
+  // those. Another program's object may offer a format of our name with any address.
+  static bool Ours(const IDataObject* data);
 
  protected:
   ~IWXferObj() override;
 
   // Fills the offers from source (nothing for a null one).
   void Init(IDataObject* source);
+  // The constructors' end: enters the object in the process's set of its own data
+  // objects and fills the offers from source.
+  void enter(IDataObject* source);
   // Makes an OLE object in memory from source and forwards to it; false for a file
   // drop or when no object can be made (nothing is kept then).
   bool CopyOle(IDataObject* source);
+  // After CopyOle: the object reference of a source of ours, copied (nothing otherwise).
+  void keepReference(IDataObject* source);
 
   STGMEDIUM medium_;  // the in-memory storage of the OLE object made from the source
   LONG refs_ = 1;

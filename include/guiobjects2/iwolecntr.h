@@ -377,7 +377,6 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
   short verbIndex_ = 0;
   OLEVERB currentVerb_ = {};
   OLEVERB* verbs_ = nullptr;  // verbCount_ records; the names are task memory
-  IWForm* frameForm_ = nullptr;
   IOleObject* oleObject_ = nullptr;  // counted
   IStorage* storage_ = nullptr;       // counted
   long stgNum_ = kNoStorage;

@@ -88,6 +88,10 @@ class OVGUI2_API TDynamicGdiEntity : public TGdiEntity {
   void endTrack(TDrawable* surface);
 
  private:
+  // Puts what beginTrack replaced back into dc; forgets the tracking's context.
+  void restoreOn(HDC dc);
+  void forgetTrack();
+
   HDC trackDC_ = nullptr;
   HGDIOBJ savedPen_ = nullptr;
   HGDIOBJ savedBrush_ = nullptr;

@@ -7,6 +7,8 @@
 // loop just ends.
 #pragma once
 
+#include <string>
+
 #include "owlext/korvoedit.h"
 #include "winlib/findrepl.h"
 
@@ -28,6 +30,9 @@ class OVGUI2_API TKorvoEditSearch : public TKorvoEdit {
   TFindReplaceDialog::TData& GetSearchData() { return searchData_; }
   TFindReplaceDialog* GetSearchDialog() const { return searchDialog_; }
   uint GetSearchCommand() const { return searchCmd_; }  // CM_EDITFIND, CM_EDITREPLACE or 0
+  // The text of the not-found box: format (the "not found" string) with what in place of
+  // its first "%s"; every other "%" stays as written.
+  static std::string NotFoundText(const char* format, const char* what);
 
  protected:
   // One pass of the search (repeated under replace-all) with the search data's flags.

@@ -204,6 +204,51 @@ TEST(BBitmapDraw, SourceRectanglesCountFromTheTop) {
   }
 }
 
+// A 2 x 4 24-bit DIB whose rows from the top are red, green, blue, white, stored
+// bottom-up (positive height) or top-down (negative height).
+TDib* FourRows(bool topDown) {
+  const COLORREF rows[4] = {kRed, kGreen, kBlue, kWhite};
+  const int w = 2, h = 4, stride = 8;  // 6 bytes padded to 4
+  HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + stride * h);
+  auto* base = static_cast<uint8_t*>(::GlobalLock(g));
+  BITMAPINFOHEADER hdr = {sizeof hdr, w, topDown ? -h : h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(base, &hdr, sizeof hdr);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* line = base + sizeof hdr + stride * (topDown ? y : h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      line[3 * x] = GetBValue(rows[y]);
+      line[3 * x + 1] = GetGValue(rows[y]);
+      line[3 * x + 2] = GetRValue(rows[y]);
+    }
+  }
+  ::GlobalUnlock(g);
+  return new TDib(g, AutoDelete);
+}
+
+// A band of rows cut from the image: counted from the top in either row order.
+TEST(BBitmapDraw, BandsOfBottomUpAndTopDownImagesCountFromTheTop) {
+  const COLORREF rows[4] = {kRed, kGreen, kBlue, kWhite};
+  struct Band {
+    int top, height;
+  } bands[] = {{0, 1}, {1, 2}, {3, 1}, {0, 4}, {2, 2}};
+  for (bool topDown : {false, true})
+    for (const Band& band : bands) {
+      TBBitmap b;
+      b.CreateFromDib(FourRows(topDown), 1);
+      Canvas canvas(2, 5);
+      canvas.fill(RGB(1, 2, 3));
+      std::unique_ptr<TDC> owned(canvas.release());
+      TRect dest(0, 0, 2, band.height);
+      TPoint src(0, band.top);
+      TSize size(2, band.height);
+      ASSERT_TRUE(b.draw(*owned, dest, src, size, 1));
+      for (int y = 0; y < band.height; ++y)
+        EXPECT_EQ(rows[band.top + y], canvas.at(1, y))
+            << (topDown ? "top-down" : "bottom-up") << " band " << band.top << "+" << band.height << " row " << y;
+      EXPECT_EQ(RGB(1, 2, 3), canvas.at(0, band.height));
+    }
+}
+
 TEST(BBitmapDraw, EmptyRectanglesDrawNothing) {
   TBBitmap b;
   MakeTiny(b);

@@ -511,4 +511,34 @@ TEST(GdiEntities, DeletedThroughTheBaseTheyFreeEverything) {
   EXPECT_EQ(shapes, TShape::Live());
 }
 
+// An entity whose tracking opens on a second context before the first was closed: the
+// first gets back its own pen, brush and mode, and the second's close restores it too.
+TEST(GdiEntities, TrackingOnASecondContextLeavesTheFirstAsBefore) {
+  Canvas a(kW, kH), b(kW, kH);
+  MemSurface sa(&a), sb(&b);
+  struct State {
+    int rop;
+    HGDIOBJ pen, brush;
+    bool operator==(const State& o) const { return rop == o.rop && pen == o.pen && brush == o.brush; }
+  };
+  auto now = [](HDC dc) {
+    return State{::GetROP2(dc), ::GetCurrentObject(dc, OBJ_PEN), ::GetCurrentObject(dc, OBJ_BRUSH)};
+  };
+  const State beforeA = now(a.handle()), beforeB = now(b.handle());
+  TShape sh(kShapeRectangle);
+  sh.setPenColor(kRed);
+  TPoint at(10, 10), to(40, 30);
+  sh.trackOpen(&sa, at);
+  sh.trackMove(&sa, to);
+  EXPECT_EQ(R2_XORPEN, ::GetROP2(a.handle()));
+  sh.trackOpen(&sb, at);
+  EXPECT_TRUE(now(a.handle()) == beforeA) << "the first context keeps no tracking state";
+  EXPECT_EQ(R2_XORPEN, ::GetROP2(b.handle()));
+  sh.trackMove(&sb, to);
+  sh.trackClose(&sb);
+  EXPECT_TRUE(now(b.handle()) == beforeB);
+  EXPECT_TRUE(now(a.handle()) == beforeA);
+  EXPECT_FALSE(sh.IsTracking());
+}
+
 }  // namespace

@@ -175,6 +175,37 @@ TEST_F(KorvoEditSearchTest, TheSearchDataWithoutADialog) {
   EXPECT_EQ("4,7", Selection());
 }
 
+// The not-found string is no printf format: its first "%s" takes the find text, every
+// other "%" (a second "%s", "%n", "%%") prints as written.
+TEST(KorvoEditSearchText, TheFindTextTakesTheFirstPlaceOnly) {
+  struct Case {
+    const char* format;
+    const char* what;
+    const char* shown;
+  } cases[] = {
+      {"%s %s %n", "cat", "cat %s %n"},
+      {"Cannot find \"%s\".", "50%s %n", "Cannot find \"50%s %n\"."},
+      {"100%% %s", "x", "100%% x"},
+      {"no place", "x", "no place"},
+      {"", "x", ""},
+      {"%s", nullptr, ""},
+      {nullptr, "x", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.shown, TKorvoEditSearch::NotFoundText(c.format, c.what)) << (c.format ? c.format : "(null)");
+}
+
+// A find text holding "%" shows as typed in the real box.
+TEST_F(KorvoEditSearchTest, AFindTextWithPercentSignsShowsAsTyped) {
+  SetText("one", 0);
+  TFindReplaceDialog::TData& data = edit_->GetSearchData();
+  data.SetFindWhat("5%s%n%d");
+  data.Flags = FR_DOWN | FR_FINDNEXT;
+  Command(CM_EDITFINDNEXT);
+  ASSERT_EQ(1u, boxes_.Boxes().size());
+  EXPECT_EQ("Cannot find \"5%s%n%d\".", boxes_.Boxes()[0].text);
+}
+
 TEST_F(KorvoEditSearchTest, TheDialogComesBackWhenTheWindowIsMadeAgain) {
   boxes_.Script(testkit::BoxAnswerer::LeaveOpen);
   Command(CM_EDITREPLACE);
