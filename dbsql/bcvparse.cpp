@@ -14,6 +14,8 @@
 //   the exponent's digits is a trailing sign of the number.
 // - A text of blanks (and nothing else) is zero; a text with no digit but something else
 //   ("-", "$", "()") is refused.
+// - Parentheses in the first section are the mask's own text and are read as text ("(0)"
+//   writes 5 as "(5)" and -5 as "-(5)"); otherwise "(" before the digits is a minus sign.
 // - Digits past the sixtieth significant one are dropped, not rounded; a long or short
 //   target keeps the integer part, as every other conversion into them does.
 #include "dbsql/bcvparse.h"
@@ -73,11 +75,15 @@ bool matchesAt(const char* text, int32_t i, int32_t end, const std::string& what
 struct Literals {
   std::vector<std::string> texts;
   std::string fills;
+  // The first section writes parentheses round every value it formats: they are its
+  // text, not a negative sign.
+  bool parentheses = false;
 
   explicit Literals(const mask_info* mask) {
     for (int k = 0; k < BCV_MASK_SECTIONS; ++k) {
       const char* s = bcvMaskSection(mask, k);
       while (*s) {
+        if (k == 0 && (*s == '(' || *s == ')')) parentheses = true;
         if (*s == '"' || *s == '\'' || *s == '\\') {
           char buf[BCV_MASK_TEXT_SIZE];
           size_t n = 0;
@@ -221,6 +227,8 @@ short NumberPass::run(Number* out) {
       decimal_ = true;
     } else if (c == cs_.thousands) {
       if (!anyDigit_ || decimal_ || exponent_ || closed_ != OPEN) return no();
+    } else if ((c == '(' || c == ')') && lit_.parentheses) {
+      // Written by the mask itself: skipped as its text.
     } else if (c == '(') {
       if (anyDigit_ || decimal_ || signSeen_ || paren_ || closed_ != OPEN) return no();
       paren_ = true;

@@ -127,8 +127,14 @@ JxStatus cmgTerm(cmgInfo* env) {
         con = env->connections;
       }
       if (!con) break;
+      const uint16_t former = con->transactionMode;
       con->transactionMode = 12292;
-      if (cmgLogoffRecord(con, true)) return 1;
+      if (cmgLogoffRecord(con, true)) {
+        // The record stays: an open transaction in mode 1 with its changes kept, a
+        // connection without one as it was.
+        con->transactionMode = former ? uint16_t(1) : uint16_t(0);
+        return 1;
+      }
     }
   }
   freeEnvironment(env);
@@ -218,15 +224,15 @@ const CmgDataSource* cmgFindSource(const cmgInfo* env, const char* name) {
 }
 
 JxStatus cmgMissing(const char* what, const char* where) {
-  *sqlErrorById(SQLMSG_MISSING_ARGUMENT) << what << where;
+  if (JxError* e = sqlErrorById(SQLMSG_MISSING_ARGUMENT)) *e << what << where;
   return 1;
 }
 
 JxStatus cmgCopyOut(const char* what, const char* text, char* buffer, uint32_t size) {
   uint32_t length = static_cast<uint32_t>(strlen(text));
   if (!buffer || length >= size) {
-    *sqlErrorById(SQLMSG_BUFFER_TOO_SMALL)
-        << what << static_cast<unsigned long>(length + 1) << static_cast<unsigned long>(buffer ? size : 0);
+    if (JxError* e = sqlErrorById(SQLMSG_BUFFER_TOO_SMALL))
+      *e << what << static_cast<unsigned long>(length + 1) << static_cast<unsigned long>(buffer ? size : 0);
     return 1;
   }
   memcpy(buffer, text, length + 1);

@@ -46,7 +46,7 @@ JxStatus numberValue(const JxSubString& key, const JxSubString& value, uint16_t*
   if (!cmgParseNumber(text.c_str(), -32768, 32767, &n)) {
     JxString name;
     if (!name.initialize(key.getPtr(), key.getLength()))
-      *sqlErrorById(SQLMSG_KEYWORD_NOT_NUMBER) << name.c_str() << text.c_str();
+      if (JxError* e = sqlErrorById(SQLMSG_KEYWORD_NOT_NUMBER)) *e << name.c_str() << text.c_str();
     return 1;
   }
   *out = static_cast<uint16_t>(n);
@@ -131,7 +131,7 @@ JxStatus cmgRewriteConnectString(const char* connectString, const char* logonNam
   }
   if (!hasDsn) {
     if (!logonName) {
-      *sqlErrorById(SQLMSG_NEED_DSN) << (connectString ? connectString : "<NULL>");
+      if (JxError* e = sqlErrorById(SQLMSG_NEED_DSN)) *e << (connectString ? connectString : "<NULL>");
       return 1;
     }
     if (appendItem(out, JxSubString("DSN"), logonName, static_cast<uint32_t>(strlen(logonName)))) return 1;

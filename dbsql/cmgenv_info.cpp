@@ -288,7 +288,8 @@ JxStatus infoText(cmg_capabilities* con, uint16_t item, const char* in, JxString
     case CMG_INFO_FILE_PATTERN:
       return con && file ? out->concat(con->filePattern) : 0;
     default:
-      *sqlErrorById(SQLMSG_INVALID_VALUE) << "information item" << static_cast<unsigned long>(item);
+      if (JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE))
+        *e << "information item" << static_cast<unsigned long>(item);
       return 1;
   }
 }
@@ -304,8 +305,8 @@ JxStatus cmgGetInfo(cmg_capabilities* con, uint16_t item, char* buffer, uint32_t
   if (takesName) {
     const char* end = static_cast<const char*>(memchr(buffer, 0, size));
     if (!end) {
-      *sqlErrorById(SQLMSG_BUFFER_TOO_SMALL)
-          << "cmgGetInfo name" << static_cast<unsigned long>(size + 1) << static_cast<unsigned long>(size);
+      if (JxError* e = sqlErrorById(SQLMSG_BUFFER_TOO_SMALL))
+        *e << "cmgGetInfo name" << static_cast<unsigned long>(size + 1) << static_cast<unsigned long>(size);
       return 1;
     }
     if (in.initialize(buffer)) return 1;
@@ -329,8 +330,8 @@ namespace {
 const uint32_t kNameSize = 256;
 
 JxStatus tooLong(const char* text, uint32_t size) {
-  *sqlErrorById(SQLMSG_BUFFER_TOO_SMALL)
-      << "cmgSetInfo" << static_cast<unsigned long>(strlen(text) + 1) << static_cast<unsigned long>(size);
+  if (JxError* e = sqlErrorById(SQLMSG_BUFFER_TOO_SMALL))
+    *e << "cmgSetInfo" << static_cast<unsigned long>(strlen(text) + 1) << static_cast<unsigned long>(size);
   return 1;
 }
 
@@ -439,7 +440,8 @@ JxStatus cmgSetInfo(cmg_capabilities* con, uint16_t item, char* text) {
   if (call.refused()) return 1;
   if (!text) return cmgMissing("text", "cmgSetInfo");
   if (item != CMG_INFO_DATABASE && item != CMG_INFO_OWNER) {
-    *sqlErrorById(SQLMSG_INVALID_VALUE) << "information item" << static_cast<unsigned long>(item);
+    if (JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE))
+      *e << "information item" << static_cast<unsigned long>(item);
     return 1;
   }
   if (!con) return setFilePlace(nullptr, item, text);

@@ -69,6 +69,15 @@ JxStatus cmgDisplayName(const cmg_capabilities* con, JxString* out);
 // A decimal number between min and max (blanks round it, one sign); false, with no
 // message, for anything else.
 bool cmgParseNumber(const char* text, long min, long max, long* out);
+// A database that retries its busy statements without end (SQLite) gets a bound: the
+// data source's "JxBusyTimeout" in milliseconds (unset: 5000; 0 leaves the driver's
+// own wait), unless the driver already waits less. Then a statement that still finds
+// the database held fails with the driver's text. JxStatus.
+JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc);
+// The flags B of a "jxLockingSyntax": "HOLDLOCK", "FOR UPDATE OF" (none: the column list
+// follows), "FOR UPDATE" or "NONE", without case. Unset, the database's own name
+// decides (PostgreSQL bare "FOR UPDATE", SQLite "NONE"); anything else is "FOR UPDATE OF".
+uint32_t cmgLockingSyntaxFlags(const char* setting, SQLHDBC hdbc);
 // The driver profile's types and literals freed.
 void cmgFreeProfile(cmg_capabilities* con);
 // The statement map freed (its handles are not touched).
@@ -89,9 +98,10 @@ void cmgUpperName(char* name);
 // without the lock's taking and keeping). JxStatus.
 JxStatus cmgSwitchDatabaseLocked(cmg_capabilities* con, const char* name);
 // Closes every query of the record for its logoff (transaction mode 12292 meanwhile): 0
-// when none is left; on a failing close the mode becomes 1, the queries not closed stay
-// with the record and the answer is 1.
-JxStatus cmgCloseQueries(cmg_capabilities* con);
+// when none is left; on a failing close the queries not closed stay with the record and
+// the answer is 1, with the former mode back, except that at termination an open
+// transaction is left in mode 1.
+JxStatus cmgCloseQueries(cmg_capabilities* con, bool terminating);
 
 // Frees the environment's listing cursor (cmgNames, cmgConnections, cmgGetFunctions).
 void cmgFreeListing(cmgInfo* env);

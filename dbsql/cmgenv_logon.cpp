@@ -263,7 +263,7 @@ JxStatus cmgLogoffRecord(cmg_capabilities* con, bool forced) {
   }
   // Its queries first: a query freed after the record would drop statements of a
   // connection that is gone.
-  bool failed = cmgCloseQueries(con) != 0;
+  bool failed = cmgCloseQueries(con, forced) != 0;
   if (!failed) {
     CmgLock conLock(con->lock);
     if (con->tableCaching != CMG_CACHE_KEEP && con->cacheFile && bosexist(con->cacheFile) &&
@@ -288,7 +288,7 @@ JxStatus cmgLogoffRecord(cmg_capabilities* con, bool forced) {
   return 0;
 }
 
-JxStatus cmgCloseQueries(cmg_capabilities* con) {
+JxStatus cmgCloseQueries(cmg_capabilities* con, bool terminating) {
   if (!con->queries) return 0;
   // Mode 12292 closes a query for good even with changes pending (its journal is
   // written), instead of deferring the close to the end of a transaction.
@@ -311,7 +311,10 @@ JxStatus cmgCloseQueries(cmg_capabilities* con) {
       }
     }
     if (st) {
-      con->transactionMode = 1;
+      // A plain logoff leaves the connection as it was, so that its edits are written
+      // or kept as before. Termination leaves an open transaction in mode 1, its
+      // changes kept; a connection without one stays without.
+      con->transactionMode = terminating && mode ? uint16_t(CMGTX_DEFERRED) : mode;
       return 1;
     }
   }
@@ -425,7 +428,8 @@ cmg_capabilities* cmgConFromString(cmgInfo* env, uint16_t mode, const char* text
     return nullptr;
   }
   if (mode > CMG_FIND_SOURCE_NAME) {
-    *sqlErrorById(SQLMSG_INVALID_VALUE) << "connection look-up mode" << static_cast<unsigned long>(mode);
+    if (JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE))
+      *e << "connection look-up mode" << static_cast<unsigned long>(mode);
     return nullptr;
   }
   uint64_t bit = cmgTaskBit(env);

@@ -30,9 +30,9 @@ JxStatus makeCacheFile(const char* name, char** made) {
   int handle = 0;
   if (name && name[0]) {
     if (strlen(name) >= sizeof path) {
-      *sqlErrorById(SQLMSG_BUFFER_TOO_SMALL)
-          << "table cache file name" << static_cast<unsigned long>(strlen(name) + 1)
-          << static_cast<unsigned long>(sizeof path);
+      if (JxError* e = sqlErrorById(SQLMSG_BUFFER_TOO_SMALL))
+        *e << "table cache file name" << static_cast<unsigned long>(strlen(name) + 1)
+           << static_cast<unsigned long>(sizeof path);
       return 1;
     }
     strcpy(path, name);
@@ -147,7 +147,8 @@ uint16_t cmgGetOneHstmtOptions(cmg_capabilities* con) {
 
 JxStatus cmgSetTableCaching(cmg_capabilities* con, uint16_t mode) {
   if (mode < CMG_CACHE_KEEP || mode > CMG_CACHE_NONE) {
-    *sqlErrorById(SQLMSG_INVALID_VALUE) << "table caching mode" << static_cast<unsigned long>(mode);
+    if (JxError* e = sqlErrorById(SQLMSG_INVALID_VALUE))
+      *e << "table caching mode" << static_cast<unsigned long>(mode);
     return 1;
   }
   return withRecord<JxStatus>(con, "cmgSetTableCaching", 1, [&] {

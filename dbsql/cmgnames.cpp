@@ -189,7 +189,7 @@ JxStatus cmgMakeValidName(const cmg_capabilities* con, char* name, uint32_t size
     if (quote && !q) {
       JxString part;
       if (!part.initialize(p, static_cast<uint32_t>(length)))
-        *sqlErrorById(SQLMSG_CANNOT_QUOTE) << part.c_str();
+        if (JxError* e = sqlErrorById(SQLMSG_CANNOT_QUOTE)) *e << part.c_str();
       return 1;
     }
     if ((quote && out.concat(q)) || out.concat(p, static_cast<uint32_t>(length)) || (quote && out.concat(q)))

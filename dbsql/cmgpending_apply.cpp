@@ -59,6 +59,27 @@ JxStatus putValue(sql_qry* q, uint16_t column, int32_t length, const uint8_t* by
   return 0;
 }
 
+}  // namespace
+
+JxStatus cmgPutBackOriginals(sql_qry* q) {
+  JxStatus st = 0;
+  for (uint16_t i = 0; q->columns && i < q->columnCount; ++i) {
+    sql_qry_fld* f = q->columns[i];
+    if (!(f->flags & SQLC_CHANGED) || !f->originalValue) continue;
+    int32_t length = 0;
+    memcpy(&length, f->originalValue, 4);
+    if (putValue(q, i, length, f->originalValue + 4)) st = 1;
+    // The value is the row's own again; putValue's mark is not an edit.
+    f->flags &= ~SQLC_CHANGED;
+    ramFree(f->originalValue);
+    f->originalValue = nullptr;
+  }
+  q->flags &= ~SQLQ_ROW_CHANGED;
+  return st;
+}
+
+namespace {
+
 // The current row's unwritten edit dropped: a new row never stored leaves the result
 // (*dropped), an edited row gets its values back from the log.
 JxStatus dropCurrentEdit(sql_qry* q, bool* dropped) {

@@ -62,3 +62,8 @@ JxStatus cmgCopyValues(sql_qry* query, CmgValueChoice choice, bool prior, CmgCol
 
 // The tree and its chains freed.
 void cmgFreePending(sql_qry* query);
+
+// The current row's edit dropped where nothing writes or holds it: every changed column
+// gets the value it had before the edit back (the aggregates follow), so that the row
+// shows as it is. JxStatus.
+JxStatus cmgPutBackOriginals(sql_qry* query);

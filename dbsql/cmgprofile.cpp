@@ -309,7 +309,7 @@ class SettingsReader {
       return 0;
     }
     if (!cmgParseNumber(text, -2147483647L, 2147483647L, out)) {
-      *sqlErrorById(SQLMSG_SETTING_NOT_NUMBER) << key << section_ << text;
+      if (JxError* e = sqlErrorById(SQLMSG_SETTING_NOT_NUMBER)) *e << key << section_ << text;
       return 1;
     }
     return 0;
@@ -328,8 +328,8 @@ class SettingsReader {
         fromDriver = true;
         if (length >= static_cast<SQLSMALLINT>(kTextSize) || rc == SQL_SUCCESS_WITH_INFO) {
           ramFree(buffer);
-          *sqlErrorById(SQLMSG_SETTING_TOO_LONG)
-              << key << section_ << static_cast<unsigned long>(kTextSize - 1);
+          if (JxError* e = sqlErrorById(SQLMSG_SETTING_TOO_LONG))
+            *e << key << section_ << static_cast<unsigned long>(kTextSize - 1);
           return 1;
         }
       }
@@ -339,8 +339,8 @@ class SettingsReader {
       DWORD n = GetPrivateProfileStringA(section_, key, "", buffer, kTextSize, kSettingsFile);
       if (n >= kTextSize - 1u) {
         ramFree(buffer);
-        *sqlErrorById(SQLMSG_SETTING_TOO_LONG)
-            << key << section_ << static_cast<unsigned long>(kTextSize - 2);
+        if (JxError* e = sqlErrorById(SQLMSG_SETTING_TOO_LONG))
+          *e << key << section_ << static_cast<unsigned long>(kTextSize - 2);
         return 1;
       }
     }
@@ -429,8 +429,9 @@ JxStatus reservedWordsOf(const char* list, char*** words, uint16_t* count) {
   });
   if (!items) return 0;
   if (items > 0xFFFF - kBuiltinReservedCount) {
-    *sqlErrorById(SQLMSG_DRIVER_ANSWER) << "jxSqlReservedWords"
-                                        << "too many words";
+    if (JxError* e = sqlErrorById(SQLMSG_DRIVER_ANSWER))
+      *e << "jxSqlReservedWords"
+         << "too many words";
     return 1;
   }
   char** array = static_cast<char**>(ramAllocZ(items * sizeof(char*)));
@@ -544,7 +545,7 @@ JxStatus readSettings(cmg_capabilities* con, SQLHDBC hdbc) {
   if (settings.number("JxDatabaseIsA", 0, 0, &value)) return 1;
   if (value == 2) con->flagsB |= CMG_B_DATABASE_IS_A;
   if (settings.text("jxLockingSyntax", CMG_INFO_LOCKING_SYNTAX, &text)) return 1;
-  if (strCompareCi(text, "HOLDLOCK") == 0) con->flagsB |= CMG_B_HOLDLOCK;
+  con->flagsB |= cmgLockingSyntaxFlags(text, hdbc);
   freeText();
   if (settings.number("JxLockingDuration", CMG_INFO_LOCKING_DURATION, 1, &value)) return 1;
   if (value == 1) con->flagsB |= CMG_B_LOCK_DURATION1;
@@ -862,7 +863,9 @@ JxStatus cmgDriverProfile(cmg_capabilities* con, SQLHDBC hdbc, const char* sourc
       con->flagsA |= CMG_A_FILE_DRIVER;
     }
   }
-  if (readSettings(con, hdbc) || readCapabilities(con, hdbc) || readTypes(con)) return 1;
+  if (readSettings(con, hdbc) || readCapabilities(con, hdbc) || readTypes(con) ||
+      cmgBoundBusyWaits(con, hdbc))
+    return 1;
 
   if ((env->callerFlags & CMG_READ_ONLY) &&
       cmgSetDriverError(env, hdbc, nullptr, SQLSetConnectOption(hdbc, SQL_ACCESS_MODE, SQL_MODE_READ_ONLY)))

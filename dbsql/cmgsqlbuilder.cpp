@@ -31,7 +31,7 @@ int16_t cannotLoad(const char* base) {
   char file[sizeof kBuilderName + 4];
   strcpy(file, base);
   strcat(file, ".DLL");
-  *sqlErrorById(SQLMSG_LOAD_LIBRARY) << file;
+  if (JxError* e = sqlErrorById(SQLMSG_LOAD_LIBRARY)) *e << file;
   return 0;
 }
 

@@ -38,6 +38,18 @@ JxStatus transact(cmg_capabilities* con, SQLUSMALLINT type) {
   return cmgSetDriverError(con->owner, con->hdbc, nullptr, SQLTransact(con->owner->henv, con->hdbc, type)) ? 1 : 0;
 }
 
+// The database took the transaction back after a failed commit; it stays open here.
+// Modes 1 and 6 kept every change, so the next commit writes them all again; mode 2
+// wrote its changes at once and has nothing left to write them from, so no commit may
+// answer success before cmgRollback has taken them back from the view too.
+JxStatus takenBack(cmg_capabilities* con, uint16_t mode) {
+  con->transactionMode = mode;
+  cmgJournalForgetWrites(con);
+  if (mode == CMGTX_WRITTEN) con->writesTakenBack = 1;
+  sqlErrorById(SQLMSG_NOTHING_COMMITTED);
+  return 1;
+}
+
 // Every query of the connection told of the end; a query closed for good leaves the
 // list, so the next one is taken first. All are told; 1 when any notice failed.
 JxStatus tellQueries(cmg_capabilities* con, JxStatus (*notice)(sql_qry*)) {
@@ -180,20 +192,25 @@ JxStatus cmgCommit(cmg_capabilities* con) {
   if (call.refused()) return 1;
   const uint16_t former = cmgTransactionMode(con);
   if (!former) return noTransaction("cmgCommit");
+  if (con->writesTakenBack) {
+    sqlErrorById(SQLMSG_ROLLBACK_FIRST);
+    return 1;
+  }
   const bool supported = supportsTransactions(con);
   if (cmgWriteJournal(con, former)) {
     // Nothing of the transaction may reach the database half written: it is rolled
-    // back there and stays open here, with its changes, for cmgRollback.
+    // back there and stays open here, with its changes.
     con->transactionMode = former;
     if (!supported) return 1;
     if (transact(con, SQL_ROLLBACK)) return 1;
-    cmgJournalForgetWrites(con);
-    sqlErrorById(SQLMSG_NOTHING_COMMITTED);
-    return 1;
+    return takenBack(con, former);
   }
   if (supported && transact(con, SQL_COMMIT)) {
+    // The driver may have ended the transaction or kept it open half done: it is rolled
+    // back either way, so that a retry starts from what the database had.
     con->transactionMode = former;
-    return 1;
+    if (transact(con, SQL_ROLLBACK)) return 1;
+    return takenBack(con, former);
   }
   JxStatus st = commitWalk(con);
   cmgJournalFree(con);
@@ -225,6 +242,8 @@ JxStatus cmgRollback(cmg_capabilities* con) {
     con->transactionMode = former;
     return 1;
   }
+  // The view has the changes written at once taken back as the database has.
+  con->writesTakenBack = 0;
   if (tellQueries(con, sqlRollbackNotice)) {
     con->transactionMode = former;
     return 1;

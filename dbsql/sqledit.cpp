@@ -102,6 +102,18 @@ JxStatus heldState(sql_qry* q, uint32_t row, uint32_t* newRow, uint32_t* changed
 
 }  // namespace
 
+JxStatus sqlEditTakeAsOriginal(sql_qry* q, uint16_t column) {
+  sql_qry_fld* f = q->columns[column];
+  uint8_t* before = f->originalValue;
+  f->originalValue = nullptr;
+  if (saveOriginal(q, column, f)) {
+    f->originalValue = before;
+    return 1;
+  }
+  ramFree(before);
+  return 0;
+}
+
 bool sqlEditReadOnly(const sql_qry* q) {
   return (q->flags & (SQLQ_READ_ONLY | SQLQ_ALL_READ_ONLY)) || (q->openOptions & SQLOPEN_READ_ONLY);
 }
@@ -250,6 +262,9 @@ JxStatus sqlFinishEdit(sql_qry* q) {
     // A new row that was never written leaves the result.
     if (q->rowsFetched) --q->rowsFetched;
     q->currentRow = 0;
+  } else if (changed && cmgPutBackOriginals(q)) {
+    // Dropped: the row shows its own values again, not the edit.
+    return 1;
   }
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   sqlEditClearColumns(q);

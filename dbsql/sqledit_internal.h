@@ -76,6 +76,11 @@ JxStatus sqlEditCatalogueName(sql_qry* query, uint16_t table, char* qualifier, c
 // none can be). *fallback: a key chosen by type alone took part.
 JxStatus sqlEditKeyCondition(SqlEditStatement* statement, sql_qry* query, uint16_t table, bool* fallback,
                              const char* lead = " WHERE ");
+// The column's value as it is now becomes its saved prior value: the database holds it
+// (a join's table written before another failed), so the row is found by it. JxStatus.
+JxStatus sqlEditTakeAsOriginal(sql_qry* query, uint16_t column);
+// The rows the key condition of table t matches now.
+JxStatus sqlEditCountRows(sql_qry* query, uint16_t table, const char* tableName, int32_t* count);
 // 4506 when the key condition of table t matches more than one row.
 JxStatus sqlEditCheckOneRow(sql_qry* query, uint16_t table, const char* tableName);
 // A statement handle of an edit given back.

@@ -274,7 +274,8 @@ JxStatus sqlEditKeyCondition(SqlEditStatement* st, sql_qry* q, uint16_t table, b
   return 1;
 }
 
-JxStatus sqlEditCheckOneRow(sql_qry* q, uint16_t table, const char* tableName) {
+JxStatus sqlEditCountRows(sql_qry* q, uint16_t table, const char* tableName, int32_t* count) {
+  *count = 0;
   SqlEditStatement st(q);
   bool fallback = false;
   if (st.append("SELECT COUNT(*) FROM ") || st.append(tableName) ||
@@ -291,15 +292,22 @@ JxStatus sqlEditCheckOneRow(sql_qry* q, uint16_t table, const char* tableName) {
       if (rc != SQL_NO_DATA_FOUND) sqlCheckHstmt(q->connection, h, rc);
       return rc == SQL_NO_DATA_FOUND ? 0 : 1;
     }
-    SQLINTEGER count = 0;
+    SQLINTEGER n = 0;
     SQLLEN got = 0;
-    if (sqlCheckHstmt(q->connection, h, SQLGetData(h, 1, SQL_C_LONG, &count, sizeof count, &got))) return 1;
-    if (count > 1) {
-      sqlErrorById(4506);
-      return 1;
-    }
+    if (sqlCheckHstmt(q->connection, h, SQLGetData(h, 1, SQL_C_LONG, &n, sizeof n, &got))) return 1;
+    *count = got == SQL_NULL_DATA ? 0 : static_cast<int32_t>(n);
     return 0;
   }();
   sqlEditDrop(q, &h);
   return result;
+}
+
+JxStatus sqlEditCheckOneRow(sql_qry* q, uint16_t table, const char* tableName) {
+  int32_t count = 0;
+  if (sqlEditCountRows(q, table, tableName, &count)) return 1;
+  if (count > 1) {
+    sqlErrorById(4506);
+    return 1;
+  }
+  return 0;
 }

@@ -126,6 +126,42 @@ JxStatus updateTable(sql_qry* q, uint16_t table, SQLLEN* rows) {
   return held && *rows > 0 ? sqlLockAfterWrite(q, table) : 0;
 }
 
+bool hasChanges(const sql_qry* q, uint16_t table) {
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (f->tableNumber == table && (f->flags & SQLC_CHANGED) && writable(f)) return true;
+  }
+  return false;
+}
+
+// Before a join's row is written table by table, every table that has changes must
+// still hold its row: otherwise nothing is written (the table named, then 4510).
+JxStatus checkJoinRows(sql_qry* q) {
+  for (uint16_t t = 1; t <= q->tableCount; ++t) {
+    if (!hasChanges(q, t)) continue;
+    JxString name;
+    int32_t count = 0;
+    if (sqlEditTableName(q, t, &name) || sqlEditCountRows(q, t, name.c_str(), &count)) return 1;
+    if (count) continue;
+    if (JxError* e = sqlErrorById(SQLMSG_ROW_NOT_IN_TABLE)) *e << name.c_str();
+    return refuse(4510);
+  }
+  return 0;
+}
+
+// A join's write failed at table `failed`: the tables before it were written, so their
+// new values are what the database holds. They become the prior values the row is found
+// by; a retry finds every table's row and writes the same values again where it has.
+void settleWrittenTables(sql_qry* q, uint16_t failed) {
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (f->tableNumber >= failed || !(f->flags & SQLC_CHANGED) || !writable(f)) continue;
+    // A copy that cannot be made leaves the old prior value: the retry then answers
+    // 4510 at the check, before anything is written.
+    sqlEditTakeAsOriginal(q, i);
+  }
+}
+
 // With "REREADAFTERUPDATE=": the row as the database holds it now (defaults and
 // triggers), found by its new key values.
 JxStatus rereadAfterUpdate(sql_qry* q) {
@@ -172,13 +208,18 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
     if (privateWrite(q, SQLPRIV_UPDATE, 0, changedColumn)) return 1;
     wrote = true;
   }
+  if (!usePrivate && q->tableCount > 1 && checkJoinRows(q)) return 1;
   for (uint16_t t = 1; t <= q->tableCount && !usePrivate; ++t) {
     SQLLEN rows = 0;
-    if (updateTable(q, t, &rows)) return 1;
+    if (updateTable(q, t, &rows)) {
+      settleWrittenTables(q, t);
+      return 1;
+    }
     if (rows == -2) continue;
     wrote = true;
     if (rows == 0) {
       // The row is gone or its keys no longer match: the edit stays for a retry.
+      settleWrittenTables(q, t);
       return refuse(4510);
     }
     if (rows > 0) total *= static_cast<uint32_t>(rows);
@@ -390,8 +431,12 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
     q->currentRow = 0;
     return 0;
   }
-  if (sqlEditKeepsPending(q))
-    return cmgRecordChange(con, q, SQLCHG_DELETED_ROW, q->currentRow, SQLCHG_RECORD);
+  if (sqlEditKeepsPending(q)) {
+    // Kept for the commit: the one row it will delete counts.
+    if (cmgRecordChange(con, q, SQLCHG_DELETED_ROW, q->currentRow, SQLCHG_RECORD)) return 1;
+    *count = 1;
+    return 0;
+  }
   if (!sqlEditApplying(q) && cmgCheckChange(con, q, SQLCHG_DELETED_ROW, q->currentRow, SQLCHG_WRITTEN))
     return 1;
 

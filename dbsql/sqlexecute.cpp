@@ -12,6 +12,7 @@
 #include "dbsql/sqlparam.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbsql/sqltypemap.h"
+#include "sqllock_internal.h"
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxstrfunc.h"
@@ -127,6 +128,9 @@ void sqlResetRows(sql_qry* q) {
   // The old result's end says nothing about the new one.
   q->flags &= ~(SQLQ_COUNT_KNOWN | SQLQ_END_OF_DATA);
   q->logCursorAhead = 0;
+  // Locks kept by row number would name the new result's rows; a failure leaves
+  // at least the mark cleared, so that nothing writes through it.
+  sqlLockForgetRows(q);
   for (uint16_t i = 0; q->columns && i < q->columnCount; ++i)
     if (q->columns[i]) q->columns[i]->valueLength = 0;
 }

@@ -10,6 +10,8 @@
 
 #include <string.h>
 
+#include <initializer_list>
+
 namespace {
 
 const uint32_t kNoRow = 0xFFFFFFFFu;
@@ -246,7 +248,10 @@ JxTree* SqlLockSet::takeTree(uint16_t index) {
 
 uint16_t sqlLockDriverFailure(cmg_capabilities* con, SQLHSTMT h) {
   char text[1024];
-  if (sqlCollectState(con, h, text, sizeof text) == cmgStateNumber("S1T00")) return SQLLOCK_TIMED_OUT;
+  // The time-outs: ODBC's own, and PostgreSQL's lock and statement time-outs.
+  const int32_t state = sqlCollectState(con, h, text, sizeof text);
+  for (const char* timeOut : {"S1T00", "55P03", "57014"})
+    if (state == cmgStateNumber(timeOut)) return SQLLOCK_TIMED_OUT;
   JxError* e = sqlErrorById(SQLMSG_DRIVER_ERROR);
   if (e) *e << text;
   return SQLLOCK_FAILED;
@@ -255,6 +260,8 @@ uint16_t sqlLockDriverFailure(cmg_capabilities* con, SQLHSTMT h) {
 uint16_t sqlLockSettings(const sql_qry* q) {
   if (!q || !q->connection) return 0;
   const cmg_capabilities* con = q->connection;
+  // A database without row locks: locking is off, whatever the query asks.
+  if (con->flagsB & CMG_B_NO_ROW_LOCKS) return 0;
   uint16_t settings = 0;
   for (const SettingSource& s : kSettings) {
     const bool any = (q->flags & s.queryFlags) || (con->flagsA & s.flagsA) || (con->flagsB & s.flagsB) ||
@@ -374,4 +381,143 @@ JxStatus sqlLockEntry(sql_qry* q, uint16_t table, const void* key, uint16_t keyL
   if (tree->getData(padded, data, found)) return 1;
   if (*found && handle) *handle = sqlLockHandleOf(data);
   return 0;
+}
+
+// --- rows renumbered under the locks
+
+namespace {
+
+// Table t's tree keys its rows by their numbers (no row identifier to hold them by).
+bool keyedByNumber(sql_qry* q, uint16_t table, uint16_t settings) {
+  if (!(settings & SQLLK_ROW_IDS)) return true;
+  const SqlRowId* id = sqlRowIdOf(q, table);
+  return id && !id->length;
+}
+
+uint32_t rowOfKey(const uint8_t* key) {
+  uint32_t row = 0;
+  for (int b = 3; b >= 0; --b) row = (row << 8) | key[b];
+  return row;
+}
+
+void keyOfRow(uint32_t row, uint8_t* key) {
+  for (int b = 0; b < 4; ++b) key[b] = static_cast<uint8_t>(row >> (8 * b));
+}
+
+// The row numbers a tree holds, all but the positioned lock's 0, ascending. Null with
+// *count 0 when there are none; null with *count 1 when memory fails.
+uint32_t* heldRows(JxTree* tree, uint32_t* count) {
+  *count = 0;
+  uint32_t n = tree->getKeyCount();
+  uint32_t* rows = n ? static_cast<uint32_t*>(ramAlloc(n * sizeof(uint32_t))) : nullptr;
+  if (n && !rows) {
+    *count = 1;
+    return nullptr;
+  }
+  uint8_t key[SQLLOCK_MAX_KEY];
+  uint8_t data[sizeof(SQLHSTMT)];
+  unsigned int found = 0;
+  uint32_t got = 0;
+  JxTreeIterator it;
+  JxStatus st = it.initialize(tree) || tree->getFirst(key, data, &found, &it);
+  for (; !st && found && got < n; st = tree->getNext(key, data, &found, &it))
+    if (const uint32_t row = rowOfKey(key)) rows[got++] = row;
+  // The keys are in byte order; the moves below go by number.
+  for (uint32_t i = 1; i < got; ++i)
+    for (uint32_t j = i; j && rows[j - 1] > rows[j]; --j) {
+      const uint32_t t = rows[j];
+      rows[j] = rows[j - 1];
+      rows[j - 1] = t;
+    }
+  if (st) {
+    ramFree(rows);
+    *count = 1;
+    return nullptr;
+  }
+  *count = got;
+  return rows;
+}
+
+// A tree keyed by row numbers follows the view: a deleted row's entry goes (its
+// statement dropped), the rows behind it move by one. Moves go away from the free key,
+// so none lands on an entry still to move.
+JxStatus renumberTree(cmg_capabilities* con, JxTree* tree, uint32_t row, bool inserted) {
+  uint32_t count = 0;
+  uint32_t* rows = heldRows(tree, &count);
+  if (!rows) return count ? 1 : 0;
+  JxStatus st = 0;
+  for (uint32_t i = 0; i < count && !st; ++i) {
+    const uint32_t at = inserted ? rows[count - 1 - i] : rows[i];
+    if (at < row) continue;
+    uint8_t key[SQLLOCK_MAX_KEY] = {0}, moved[SQLLOCK_MAX_KEY] = {0};
+    keyOfRow(at, key);
+    if (!inserted && at == row) {
+      uint8_t data[sizeof(SQLHSTMT)] = {0};
+      unsigned int found = 0;
+      st = tree->getData(key, data, &found);
+      const SQLHSTMT h = found ? sqlLockHandleOf(data) : nullptr;
+      if (!st && found) st = sqlLockRemove(tree, key);
+      if (!st && h) st = sqlDropHstmt(con, h, SQL_DROP);
+      continue;
+    }
+    keyOfRow(inserted ? at + 1 : at - 1, moved);
+    st = tree->changeKey(key, moved);
+  }
+  ramFree(rows);
+  return st;
+}
+
+}  // namespace
+
+JxStatus sqlLockRenumber(sql_qry* q, uint32_t row, bool inserted) {
+  SqlLockSet* set = sqlLockSetOf(q);
+  if (!set || !row) return 0;
+  uint32_t locked = set->lockedRow;
+  if (locked && !inserted && locked == row) {
+    set->clearRowKeys();
+    locked = 0;
+  } else if (locked && locked >= row + (inserted ? 0 : 1)) {
+    locked = inserted ? locked + 1 : locked - 1;
+  }
+  const uint16_t settings = sqlLockSettings(q);
+  JxStatus st = 0;
+  for (uint16_t t = 1; t <= set->getCount() && !st; ++t) {
+    JxTree* tree = set->tree(t);
+    if (!tree || !keyedByNumber(q, t, settings)) continue;
+    st = renumberTree(q->connection, tree, row, inserted);
+    // The mark's key follows its row; a positioned lock (all zero) has none to move.
+    const uint8_t* key = set->rowKey(t);
+    if (!st && locked && key && rowOfKey(key)) {
+      uint8_t moved[SQLLOCK_MAX_KEY] = {0};
+      keyOfRow(locked, moved);
+      st = set->setRowKey(t, moved);
+    }
+  }
+  if (st) {
+    // Nothing may write through a mark that lost its row.
+    set->clearRowKeys();
+    return 1;
+  }
+  set->lockedRow = locked;
+  return 0;
+}
+
+JxStatus sqlLockForgetRows(sql_qry* q) {
+  SqlLockSet* set = sqlLockSetOf(q);
+  if (!set) return 0;
+  set->clearRowKeys();
+  const uint16_t settings = sqlLockSettings(q);
+  JxStatus st = 0;
+  for (uint16_t t = 1; t <= set->getCount(); ++t) {
+    JxTree* tree = set->tree(t);
+    if (!tree || !keyedByNumber(q, t, settings)) continue;
+    uint32_t count = 0;
+    uint32_t* rows = heldRows(tree, &count);
+    if (!rows && count) st = 1;
+    // Each goes as a deleted row would; the numbers left move past the first.
+    for (uint32_t i = count; i > 0; --i)
+      if (renumberTree(q->connection, tree, rows[i - 1], false)) st = 1;
+    ramFree(rows);
+  }
+  return st;
 }

@@ -84,6 +84,16 @@ void sqlLockTakeBack(sql_qry* query, SqlLockSet* set, uint16_t table);
 JxStatus sqlLockWhere(SqlEditStatement* statement, sql_qry* query, uint16_t table, bool* used);
 JxStatus sqlLockAfterWrite(sql_qry* query, uint16_t table);
 
+// The view's rows renumbered: a row inserted at `row` (the rows from it move up one) or
+// the row deleted there (the rows behind it move down one). The mark of the locked row
+// and the trees keyed by row numbers follow their rows; the deleted row's mark and entry
+// go. On failure the mark is cleared, so that no write goes through it. JxStatus.
+JxStatus sqlLockRenumber(sql_qry* query, uint32_t row, bool inserted);
+// The query shows other rows (executed again): the mark of the locked row cleared, and
+// the entries kept under row numbers, which now name other rows, let go with their
+// statements. The locks held by row identifier stay. JxStatus.
+JxStatus sqlLockForgetRows(sql_qry* query);
+
 // The closes: the trees handed to the connection when it keeps position locks, else
 // freed with their statements. JxStatus.
 JxStatus sqlLockLetGo(sql_qry* query);

@@ -312,6 +312,17 @@ void sqlFreeRowIds(sql_qry* q) {
 
 // --- one table locked
 
+namespace {
+
+// " FOR UPDATE", bare where the database takes no column list, else with the table's
+// columns.
+JxStatus lockClause(SqlEditStatement* st, sql_qry* q, uint16_t table) {
+  if (q->connection->flagsB & CMG_B_FOR_UPDATE) return st->append(" FOR UPDATE");
+  return st->append(" FOR UPDATE OF ") || appendList(st, q, table);
+}
+
+}  // namespace
+
 JxStatus sqlLockTable(sql_qry* q, SqlLockSet* set, uint16_t table, uint16_t settings, uint16_t* answer,
                       bool* added) {
   *answer = SQLLOCK_LOCKED;
@@ -345,7 +356,7 @@ JxStatus sqlLockTable(sql_qry* q, SqlLockSet* set, uint16_t table, uint16_t sett
       st.append(" FROM ") || st.append(name.c_str()) ||
       ((settings & SQLLK_HOLDLOCK) && st.append(" HOLDLOCK")) ||
       sqlEditKeyCondition(&st, q, table, &fallback, " WHERE ") ||
-      (!(settings & SQLLK_HOLDLOCK) && (st.append(" FOR UPDATE OF ") || appendList(&st, q, table))))
+      (!(settings & SQLLK_HOLDLOCK) && lockClause(&st, q, table)))
     return 1;
   SQLHSTMT h = nullptr;
   if (st.prepare(&h)) return 1;

@@ -24,6 +24,13 @@ bool heldEntry(sql_qry* q, uint16_t table, const uint8_t** key, SQLHSTMT* handle
   JxTree* tree = set->tree(table);
   *key = set->rowKey(table);
   if (!tree || !*key || allZero(*key, tree->getKeyLength())) return false;
+  // A key that is a row number must be the current row's: a write through another
+  // row's lock would change that row.
+  if (!(sqlLockSettings(q) & SQLLK_ROW_IDS)) {
+    uint32_t row = 0;
+    for (int b = 3; b >= 0; --b) row = (row << 8) | (*key)[b];
+    if (row != q->currentRow) return false;
+  }
   uint8_t data[sizeof(SQLHSTMT)] = {0};
   unsigned int found = 0;
   if (tree->getData(*key, data, &found) || !found) return false;

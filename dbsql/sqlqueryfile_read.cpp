@@ -155,9 +155,24 @@ JxStatus readHeader(char* text, char** source, char** rest) {
     OemToCharBuffA(at, at, static_cast<DWORD>(strlen(at)));
   }
   if (buttoken(token, &p, 2 | BUT_TRUNCATE) || strcmp(token, "FOR")) return missingKeyword("FOR");
-  if (buttoken(token, &p, 2 | BUT_KEEP_CASE | BUT_ALLOCATE)) return 1;
-  *source = buttokenText(token);
-  if (!*source && !(*source = ramAllocStr(""))) return 1;
+  // The source is the rest of the header line, blanks and "-" included, and may be
+  // empty; the statement begins on the next line.
+  while (isBlank(*p)) ++p;
+  const char* end = p;
+  while (*end && *end != '\r' && *end != '\n') ++end;
+  if (*end) {
+    const char* last = end;
+    while (last > p && isBlank(last[-1])) --last;
+    *source = ramAllocStr(p, static_cast<uint32_t>(last - p));
+    if (!*source) return 1;
+    p = end;
+  } else {
+    // A header and statement on one line, as no file of ours is written: the source is
+    // one word.
+    if (buttoken(token, &p, 2 | BUT_KEEP_CASE | BUT_ALLOCATE)) return 1;
+    *source = buttokenText(token);
+    if (!*source && !(*source = ramAllocStr(""))) return 1;
+  }
   while (isWhite(*p)) ++p;
   *rest = const_cast<char*>(p);
   return 0;

@@ -155,6 +155,11 @@ JxStatus sqlWriteQueryFile(const char* statement, const char* oldPath, uint32_t*
                                       : "path",
                       "sqlWriteQueryFile");
   if (checkParameters(parameters)) return 1;
+  // The source ends the header line: one with a line end would be read back cut.
+  if (source && strpbrk(source, "\r\n")) {
+    if (JxError* e = sqlErrorById(SQLMSG_SOURCE_TEXT)) *e << source;
+    return 1;
+  }
   sqlQueryFileStepsReset();
   char target[BOS_NAME_SIZE];
   sqlQueryFilePath(target, newPath);

@@ -2,6 +2,7 @@
 // its long values, and the row changes (insert, delete, new version) recorded in the
 // log journal so that they can be taken back.
 #include "dbsql/sqllogindex.h"
+#include "sqllock_internal.h"
 #include "sqlquery_internal.h"
 #include "sqlrowlog_internal.h"
 
@@ -101,7 +102,8 @@ JxStatus sqlLogInsertRow(sql_qry* q, uint32_t row) {
   }
   ++q->rowsInLog;
   if (q->flags & SQLQ_COUNT_KNOWN) ++q->rowCount;
-  return 0;
+  // The locks follow their rows.
+  return sqlLockRenumber(q, row, true);
 }
 
 JxStatus sqlLogDeleteRow(sql_qry* q, uint32_t row) {
@@ -117,7 +119,7 @@ JxStatus sqlLogDeleteRow(sql_qry* q, uint32_t row) {
   }
   if (q->rowsInLog) --q->rowsInLog;
   if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount && q->rowCount != 0xFFFFFFFFu) --q->rowCount;
-  return 0;
+  return sqlLockRenumber(q, row, false);
 }
 
 JxStatus sqlLogRewriteRow(sql_qry* q, uint32_t row) {

@@ -139,6 +139,7 @@ cat > "$ODBCSYSINI/odbc.ini" <<EOT
 Description=Orvanel test database
 Driver=SQLite3
 Database=$ODBCSYSINI/test.db
+Timeout=2000
 
 [OrvanelFiles]
 Description=Orvanel data files (*.ovd,*.ovx;*.ovz)

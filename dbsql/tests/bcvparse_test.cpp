@@ -486,9 +486,26 @@ TEST_F(IntlSection, NumberRoundTrips) {
   struct Shape {
     const char* mask;
     double unit;  // values are whole multiples of it
-  } shapes[] = {{"#,##0.00", 0.01},        {"0.00;(0.00)", 0.01},   {"$#,##0.00", 0.01},
-                {"0.0%", 0.001},           {"[S/1000]#,##0", 1000}, {"0", 1},
-                {"#,##0.000 'kg'", 0.001}, {"*x######0.0", 0.1}};
+  } shapes[] = {{"#,##0.00", 0.01},
+                {"0.00;(0.00)", 0.01},
+                {"$#,##0.00", 0.01},
+                {"0.0%", 0.001},
+                {"[S/1000]#,##0", 1000},
+                {"0", 1},
+                {"#,##0.000 'kg'", 0.001},
+                {"*x######0.0", 0.1},
+                {"(0)", 1},
+                {"(#,##0.00)", 0.01},
+                {"#;(#)", 1},
+                {"0.0;(0.0)", 0.1},
+                {"$#,##0.00;($#,##0.00)", 0.01},
+                {"0000", 1},
+                {"?,??0", 1},
+                {"'it''s '0", 1},
+                {"0\\%", 1},
+                {"[S*1000]0", 0.001},
+                {"[S/100]0.00", 1},
+                {"\"Total: \"#,##0", 1}};
   std::mt19937 rng(1234);
   std::uniform_int_distribution<long> pick(-9999999, 9999999);
   for (const Shape& s : shapes)
@@ -498,6 +515,16 @@ TEST_F(IntlSection, NumberRoundTrips) {
       double back = ok(text.c_str(), s.mask);
       EXPECT_NEAR(back, x, fabs(x) * 1e-12 + s.unit * 1e-6) << s.mask << " '" << text << "'";
     }
+  // Parentheses the mask writes round every value read back as text, into every type.
+  struct Paren {
+    const char* text;
+    double value;
+  } parens[] = {{"(32768)", 32768}, {"-(5)", -5}, {"(0)", 0}, {"-(32768)", -32768}};
+  for (const Paren& p : parens) {
+    EXPECT_EQ(formatted("(0)", kDouble, &p.value, 8), p.text);
+    EXPECT_EQ(ok(p.text, "(0)"), p.value) << p.text;
+    EXPECT_EQ(ok(p.text, "(0)", kLong), p.value) << p.text;
+  }
   // Exponent forms read back as the text they were written from.
   for (int i = 0; i < 200; ++i) {
     double x = static_cast<double>(pick(rng)) * pow(10.0, static_cast<int>(pick(rng) % 40));

@@ -222,6 +222,78 @@ TEST(TranDriver, JournalWriteFailureCommitsNothing) {
   EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
 }
 
+namespace {
+
+// The log's lines written after `from` bytes that hold text.
+size_t linesAfter(const FakeDriver& fake, size_t from, const std::string& text) {
+  const std::string tail = fake.log().substr(from);
+  size_t n = 0;
+  for (size_t at = tail.find(text); at != std::string::npos; at = tail.find(text, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The driver refuses the first commit: the database rolled back, 2121 after the
+// driver's message, the mode kept. Modes 1 and 6 send every kept change again at the
+// retry (the log shows the values sent anew); mode 2 wrote its changes at once and the database lost them, so
+// commits are refused (2125, nothing sent) until cmgRollback takes them back from the view too.
+TEST(TranRetry, ScriptedCommitRefusedOnce) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  for (uint16_t mode : {uint16_t(1), uint16_t(2), uint16_t(6)}) {
+    SCOPED_TRACE(mode);
+    // Transactions are switched on by hand after the logon, whose profile would otherwise
+    // commit through the refusal.
+    FakeDriver fake("tran_retry_" + std::to_string(mode),
+                    std::string(kRowsOfT) +
+                        "info 46 short 0\nrowcount UPDATE 1\nrowcount INSERT 1\n"
+                        "once SQLTransact -1 40001 0 [fake] could not serialize\n");
+    Logon l(fake.connect());
+    ASSERT_NE(l.con, nullptr) << errors.lastText();
+    l.con->flagsB |= CMG_B_TRANSACTIONS;
+    sql_qry* q = executedQuery(l.con, "SELECT A, B FROM T", 3);
+    ASSERT_TRUE(q) << errors.lastText();
+    ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
+    ASSERT_EQ(cmgStartTransaction(l.con, mode), 0) << errors.lastText();
+    ASSERT_EQ(updateA(q, 1, "changed"), 0) << errors.lastText();
+    ASSERT_EQ(insertRow(q, 3, "z", 3), 0) << errors.lastText();
+    size_t from = fake.log().size();
+    errors.clear();
+    EXPECT_EQ(cmgCommit(l.con), 1);
+    ASSERT_FALSE(errors.numbers().empty());
+    EXPECT_EQ(errors.numbers().back(), SQLMSG_NOTHING_COMMITTED);
+    EXPECT_NE(errors.text().find("could not serialize"), std::string::npos) << errors.text();
+    EXPECT_EQ(
+        transactionCalls(fake, from),
+        (std::vector<std::string>{"SQLTransact commit", "SQLTransact scripted -1", "SQLTransact rollback"}));
+    EXPECT_EQ(l.con->transactionMode, mode);
+    EXPECT_EQ(viewOfT(q), "changed|1;y|2;z|3");
+    from = fake.log().size();
+    errors.clear();
+    if (mode == CMGTX_WRITTEN) {
+      EXPECT_EQ(cmgCommit(l.con), 1);
+      EXPECT_EQ(errors.numbers(), std::vector<unsigned short>{SQLMSG_ROLLBACK_FIRST});
+      EXPECT_EQ(fake.log().size(), from) << fake.log().substr(from);
+      ASSERT_EQ(cmgRollback(l.con), 0) << errors.lastText();
+      EXPECT_EQ(viewOfT(q), "x|1;y|2");
+      // A new transaction commits as any other.
+      ASSERT_EQ(cmgStartTransaction(l.con, mode), 0) << errors.lastText();
+      EXPECT_EQ(cmgCommit(l.con), 0) << errors.lastText();
+    } else {
+      ASSERT_EQ(cmgCommit(l.con), 0) << errors.lastText();
+      // Both kept changes go to the database again: their values are sent anew.
+      EXPECT_GE(linesAfter(fake, from, "'changed'"), 1u) << fake.log().substr(from);
+      EXPECT_GE(linesAfter(fake, from, "'z'"), 1u) << fake.log().substr(from);
+      EXPECT_EQ(transactionCalls(fake, from),
+                (std::vector<std::string>{"SQLTransact commit", "SQLSetConnectOption 102 1"}));
+      EXPECT_EQ(l.con->transactionMode, 0);
+      EXPECT_EQ(viewOfT(q), "changed|1;y|2;z|3");
+    }
+    EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+  }
+}
+
 // Every query of the connection is told of the end: the statements the driver closes at
 // commit (or at rollback) are dropped, the rows it locked are let go, and after a
 // rollback it has no current row.
@@ -370,8 +442,8 @@ TEST(TranPostgres, InvisibleUntilCommit) {
   }
 }
 
-// A constraint checked at the commit refuses it: the driver's message, the former mode,
-// and the rollback that follows restores the view and the database.
+// A constraint checked at the commit refuses it: the driver's message, then 2121, the
+// former mode, and the rollback that follows restores the view and the database.
 TEST(TranPostgres, DeferredConstraintFailsTheCommit) {
   REQUIRE_POSTGRES();
   ThreadErrors errors;
@@ -397,12 +469,72 @@ TEST(TranPostgres, DeferredConstraintFailsTheCommit) {
     EXPECT_EQ(pgView(q), "1|r1;2|r1;3|r3");
     errors.clear();
     EXPECT_EQ(cmgCommit(l.con), 1);
-    EXPECT_NE(errors.lastText().find("tx_pg_late_name"), std::string::npos) << errors.lastText();
+    EXPECT_NE(errors.text().find("tx_pg_late_name"), std::string::npos) << errors.text();
+    EXPECT_EQ(errors.last(), SQLMSG_NOTHING_COMMITTED);
     EXPECT_EQ(l.con->transactionMode, mode);
     ASSERT_EQ(cmgRollback(l.con), 0) << errors.lastText();
     EXPECT_EQ(l.con->transactionMode, 0);
     EXPECT_EQ(pgView(q), "1|r1;2|r2;3|r3");
     EXPECT_EQ(peer.rows("SELECT id, name FROM tx_pg_late ORDER BY id"), "1|r1;2|r2;3|r3");
+    EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+  }
+}
+
+// A deferred foreign key to a parent nobody has yet refuses the commit; the peer adds
+// the parent; the retry commits every change in modes 1 and 6, and is refused in mode 2
+// (whose insert the database took back) until cmgRollback.
+TEST(TranRetry, PostgresParentAddedBetween) {
+  REQUIRE_POSTGRES();
+  ThreadErrors errors;
+  Logon l(POSTGRES_DSN);
+  ASSERT_NE(l.con, nullptr) << errors.lastText();
+  Peer peer(POSTGRES_DSN);
+  ASSERT_TRUE(peer.ok);
+  for (uint16_t mode : {uint16_t(1), uint16_t(2), uint16_t(6)}) {
+    SCOPED_TRACE(mode);
+    Table parent(l.con, "tx_pg_parent",
+                 "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL UNIQUE, note VARCHAR(300)", 0);
+    Table child(l.con, "tx_pg_child",
+                "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300), "
+                "CONSTRAINT tx_pg_child_parent FOREIGN KEY (note) REFERENCES tx_pg_parent(name) "
+                "DEFERRABLE INITIALLY DEFERRED",
+                3);
+    ASSERT_TRUE(parent.ok && child.ok) << errors.lastText();
+    sql_qry* q = executedQuery(l.con, "SELECT id, name, note FROM tx_pg_child ORDER BY id", 3);
+    ASSERT_TRUE(q) << errors.lastText();
+    ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
+    ASSERT_EQ(cmgStartTransaction(l.con, mode), 0) << errors.lastText();
+    uint32_t n = 0;
+    ASSERT_EQ(sqlXFetch(q, 2), 0);
+    ASSERT_EQ(setColumn(q, 1, "two"), 0);
+    ASSERT_EQ(sqlUpdateRecord(q, &n), 0) << errors.lastText();
+    ASSERT_EQ(sqlOpenSlot(q, 4), 0);
+    ASSERT_EQ(setColumn(q, 0, 4), 0);
+    ASSERT_EQ(setColumn(q, 1, "four"), 0);
+    ASSERT_EQ(setColumn(q, 2, "p9"), 0);
+    ASSERT_EQ(sqlUpdateRecord(q, &n), 0) << errors.lastText();
+    errors.clear();
+    EXPECT_EQ(cmgCommit(l.con), 1);
+    EXPECT_NE(errors.text().find("tx_pg_child_parent"), std::string::npos) << errors.text();
+    ASSERT_FALSE(errors.numbers().empty());
+    EXPECT_EQ(errors.numbers().back(), SQLMSG_NOTHING_COMMITTED);
+    EXPECT_EQ(l.con->transactionMode, mode);
+    EXPECT_EQ(peer.rows("SELECT id, name FROM tx_pg_child ORDER BY id"), "1|r1;2|r2;3|r3");
+    peer.rows("INSERT INTO tx_pg_parent VALUES(9, 'p9', NULL)");
+    errors.clear();
+    if (mode == CMGTX_WRITTEN) {
+      EXPECT_EQ(cmgCommit(l.con), 1);
+      EXPECT_EQ(errors.numbers(), std::vector<unsigned short>{SQLMSG_ROLLBACK_FIRST});
+      ASSERT_EQ(cmgRollback(l.con), 0) << errors.lastText();
+      EXPECT_EQ(pgView(q), "1|r1;2|r2;3|r3");
+      EXPECT_EQ(peer.rows("SELECT id, name FROM tx_pg_child ORDER BY id"), "1|r1;2|r2;3|r3");
+    } else {
+      ASSERT_EQ(cmgCommit(l.con), 0) << errors.lastText();
+      EXPECT_EQ(l.con->transactionMode, 0);
+      EXPECT_EQ(pgView(q), "1|r1;2|two;3|r3;4|four");
+      EXPECT_EQ(peer.rows("SELECT id, name, note FROM tx_pg_child ORDER BY id"),
+                "1|r1|NULL;2|two|NULL;3|r3|NULL;4|four|p9");
+    }
     EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
   }
 }

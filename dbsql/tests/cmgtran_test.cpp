@@ -47,6 +47,30 @@ TEST_F(TranTest, StartStoresTheModeAndRefusesBadInput) {
   EXPECT_EQ(cmgRollback(nullptr), 1);
 }
 
+// A delete kept for the commit counts the one row it will delete; the commit deletes
+// it.
+TEST_F(TranTest, AKeptDeleteCountsItsRow) {
+  for (uint16_t mode : {uint16_t(1), uint16_t(6)}) {
+    {
+      SCOPED_TRACE(mode);
+      Table t(con, "tx_count", kColumns, 4);
+      ASSERT_TRUE(t.ok && peer.ok);
+      sql_qry* q = open("SELECT id, name, note FROM tx_count ORDER BY id");
+      ASSERT_TRUE(q);
+      ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
+      ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+      uint32_t n = 0;
+      ASSERT_EQ(sqlDeleteRecord(q, &n), 0) << errors.lastText();
+      EXPECT_EQ(n, 1u);
+      EXPECT_EQ(stored("tx_count"), kFour);
+      ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+      EXPECT_EQ(stored("tx_count"), "1|r1;3|r3;4|r4");
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+      queries.erase(std::find(queries.begin(), queries.end(), q));
+    }
+  }
+}
+
 // --- mode 2: written at once
 
 TEST_F(TranTest, WrittenChangesAreSeenOnlyAfterTheCommit) {

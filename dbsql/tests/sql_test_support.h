@@ -77,6 +77,13 @@ struct ThreadErrors {
     JxError* e = JxErrorKeeper::getLastError();
     return e ? e->getText() : "";
   }
+  // Every message's text, one a line.
+  std::string text() const {
+    std::string out;
+    for (JxNode* n = list.first(); n; n = list.after(n))
+      out += static_cast<JxError*>(n)->getText() + std::string("\n");
+    return out;
+  }
   void clear() { list.deleteNodes(); }
 
   JxErrorList list;

@@ -7,12 +7,15 @@
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlmessages.h"
+#include "dbsql/sqlquery.h"
 #include "dbutil/jxmemory.h"
 #include "sql_query_support.h"
 #include "sql_test_support.h"
 #include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <stdlib.h>
 #include <string.h>
@@ -282,6 +285,78 @@ TEST_P(EditTest, TwoTablesAreWrittenWithTwoStatements) {
   EXPECT_EQ(sqlDeleteRecord(r.q, &count), 1);
   EXPECT_EQ(errors.last(), 4515);
   EXPECT_EQ(value("SELECT COUNT(*) FROM ed_left"), "1");
+}
+
+// A join's row gone from its second table: nothing is written, the table is named and
+// the edit waits. A second table that refuses the write after the first took it: the
+// first keeps its new values as the row's own, and the retry writes only the rest.
+TEST_P(EditTest, JoinHalfFailureAndRetry) {
+  Table a(con, "ed_left", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'"});
+  Table b(con, "ed_right", "rid INTEGER PRIMARY KEY, city VARCHAR(20)", {"1, 'Oslo'"});
+  ASSERT_TRUE(a.ok && b.ok);
+  ASSERT_TRUE(exec(con,
+                   "CREATE TRIGGER ed_right_refuses BEFORE UPDATE ON ed_right WHEN NEW.city = 'Nowhere' "
+                   "BEGIN SELECT RAISE(ABORT, 'no such city'); END"));
+  Rows r(con, "SELECT l.id, l.name, r.rid, r.city FROM ed_left l, ed_right r WHERE l.id = r.rid");
+  ASSERT_TRUE(r.fetched) << errors.lastText();
+  {
+    SCOPED_TRACE("the row gone");
+    ASSERT_TRUE(exec(con, "UPDATE ed_right SET rid = 7"));
+    ASSERT_EQ(r.set(1, "uno"), 0);
+    ASSERT_EQ(r.set(3, "Bergen"), 0);
+    errors.clear();
+    uint32_t count = 0;
+    EXPECT_EQ(sqlUpdateRecord(r.q, &count), 1);
+    EXPECT_EQ(errors.last(), 4510);
+    const std::vector<unsigned short> got = errors.numbers();
+    EXPECT_NE(std::find(got.begin(), got.end(), SQLMSG_ROW_NOT_IN_TABLE), got.end());
+    EXPECT_NE(errors.text().find("ed_right"), std::string::npos) << errors.text();
+    EXPECT_EQ(value("SELECT name FROM ed_left"), "one");
+    EXPECT_TRUE(r.q->flags & SQLQ_ROW_CHANGED);
+    ASSERT_TRUE(exec(con, "UPDATE ed_right SET rid = 1"));
+    ASSERT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
+    EXPECT_EQ(value("SELECT name || '/' || city FROM ed_left, ed_right"), "uno/Bergen");
+  }
+  {
+    SCOPED_TRACE("the second table refuses");
+    ASSERT_EQ(r.set(1, "ein"), 0);
+    ASSERT_EQ(r.set(3, "Nowhere"), 0);
+    errors.clear();
+    uint32_t count = 0;
+    EXPECT_EQ(sqlUpdateRecord(r.q, &count), 1);
+    EXPECT_NE(errors.text().find("no such city"), std::string::npos) << errors.text();
+    EXPECT_EQ(value("SELECT name || '/' || city FROM ed_left, ed_right"), "ein/Bergen");
+    ASSERT_TRUE(exec(con, "DROP TRIGGER ed_right_refuses"));
+    ASSERT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
+    EXPECT_EQ(value("SELECT name || '/' || city FROM ed_left, ed_right"), "ein/Nowhere");
+    ASSERT_EQ(sqlXFetch(r.q, 1), 0);
+    EXPECT_EQ(r.text(1) + "/" + r.text(3), "ein/Nowhere");
+  }
+}
+
+// With automatic update off and no deferred update an edit is dropped at the next fetch:
+// the row, fetched again at once or later, shows its own values, the database too.
+TEST_P(EditTest, ADroppedEditLeavesTheRowAsItWas) {
+  Table t(con, "ed_dropped", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'", "2, 'two'"});
+  ASSERT_TRUE(t.ok);
+  for (uint16_t logMode : {uint16_t(3), uint16_t(1)}) {
+    SCOPED_TRACE(logMode == 3 ? "row log" : "forward only");
+    Rows r(con, "SELECT id, name FROM ed_dropped ORDER BY id", logMode);
+    ASSERT_TRUE(r.fetched) << errors.lastText();
+    sqlSetAutoUpdate(r.q, 0);
+    r.q->flags &= ~SQLQ_DEFERRED_UPDATE;
+    ASSERT_EQ(r.set(1, "changed"), 0);
+    ASSERT_EQ(sqlXFetch(r.q, 1), 0) << errors.lastText();
+    EXPECT_EQ(r.text(1), "one");
+    EXPECT_FALSE(r.q->flags & SQLQ_ROW_CHANGED);
+    EXPECT_FALSE(r.q->columns[1]->flags & SQLC_CHANGED);
+    if (logMode == 3) {
+      ASSERT_EQ(sqlXFetch(r.q, 2), 0);
+      ASSERT_EQ(sqlXFetch(r.q, 1), 0);
+      EXPECT_EQ(r.text(1), "one");
+    }
+    EXPECT_EQ(value("SELECT name FROM ed_dropped WHERE id = 1"), "one");
+  }
 }
 
 // --- the key choice and its refusals

@@ -6,6 +6,7 @@
 // is not built.
 #include "dbsql/cmgenv.h"
 #include "dbsql/sqledit.h"
+#include "dbsql/sqlexec.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqllock.h"
 #include "fake_driver.h"
@@ -150,6 +151,7 @@ void rowIdsHoldlockLiterals(cmg_capabilities* con) {
   holdlock(con);
   literals(con);
 }
+void bare(cmg_capabilities* con) { con->flagsB |= CMG_B_FOR_UPDATE; }
 void oneStatement(cmg_capabilities* con) { con->flagsB |= CMG_B_LOCK_DURATION1; }
 // Extended fetch and SQLSetPos (the scripted driver has both).
 void setPos(cmg_capabilities* con) {
@@ -172,6 +174,7 @@ TEST(LockGolden, TheLockingSelectInBothSyntaxes) {
       {"markers", kKeyB, nullptr, 1, "SELECT A,B FROM T WHERE B = ? FOR UPDATE OF A,B", "1"},
       {"literals", kKeyB, literals, 1, "SELECT A,B FROM T WHERE B = 1 FOR UPDATE OF A,B", ""},
       {"holdlock", kKeyB, holdlock, 1, "SELECT A,B FROM T HOLDLOCK WHERE B = ?", "1"},
+      {"bare", kKeyB, bare, 1, "SELECT A,B FROM T WHERE B = ? FOR UPDATE", "1"},
       {"null key", kKeyB, nullptr, 2, "SELECT A,B FROM T WHERE B IS NULL FOR UPDATE OF A,B", ""},
       {"row ids", kRowId, rowIds, 1, "SELECT A,B,RID FROM T WHERE A = ? AND B = ? FOR UPDATE OF A,B",
        "'x' 1"},
@@ -205,6 +208,17 @@ TEST(LockGolden, TheLockingSelectInBothSyntaxes) {
       EXPECT_TRUE(held(s.q, 1, c.row));
     }
   }
+}
+
+// The locking syntax "NONE": locking is off whatever the options say; nothing is sent.
+TEST(LockGolden, NoneLocksNothing) {
+  REQUIRE_FAKE_DRIVER();
+  Scripted s("lock_none", std::string(kQuery) + kKeyB + kLockRow, CMG_LOCK_REREAD,
+             [](cmg_capabilities* con) { con->flagsB |= CMG_B_NO_ROW_LOCKS; });
+  ASSERT_TRUE(s.fetched) << s.errors.lastText();
+  EXPECT_EQ(s.lock(), SQLLOCK_OFF);
+  EXPECT_TRUE(prepared(s.fake, "SELECT A,B").empty()) << s.fake.log();
+  EXPECT_EQ(s.q->lockTree, nullptr);
 }
 
 // One tree per table of a two-table query, each with its own locking SELECT.
@@ -420,6 +434,48 @@ TEST(LockGolden, WritesThroughTheLock) {
     EXPECT_TRUE(held(s.q, 1, 0));
     EXPECT_EQ(sqlLockCount(s.q, 1), 1u);
   }
+}
+
+// Row 3 locked by its own cursor, row 1 deleted: the lock is row 2's now. An edit of the
+// new row 3 goes by its keys and changes only it; the locked row still writes through
+// its cursor. Executing again lets go of what was kept by row number.
+TEST(LockGolden, LockRenumbered) {
+  REQUIRE_FAKE_DRIVER();
+  Scripted s("lock_renumbered",
+             "result SELECT A, B FROM T\ncolumns A:text B:int\nrow a | 1\nrow b | 2\nrow c | 3\nrow d | 4\n" +
+                 std::string(kKeyB) + "result SELECT A,B\ncolumns A:text B:int\nrow c | 3\n" + kWrites,
+             CMG_LOCK_REREAD, oneStatement);
+  ASSERT_TRUE(s.fetched) << s.errors.lastText();
+  ASSERT_EQ(sqlXFetch(s.q, 3), 0);
+  ASSERT_EQ(s.lock(), SQLLOCK_LOCKED) << s.errors.lastText();
+  ASSERT_TRUE(held(s.q, 1, 3));
+  const std::string cursor = "SQL_CUR" + statementOf(s.fake, "SELECT A,B FROM T").substr(4);
+  uint32_t count = 0;
+  ASSERT_EQ(sqlXFetch(s.q, 1), 0);
+  ASSERT_EQ(sqlDeleteRecord(s.q, &count), 0) << s.errors.lastText();
+  EXPECT_TRUE(held(s.q, 1, 2));
+  EXPECT_FALSE(held(s.q, 1, 3));
+  ASSERT_EQ(sqlXFetch(s.q, 3), 0);
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(s.q->columns[0]->value), 1), "d");
+  ASSERT_EQ(sqlUpdateColumn(s.q, 0, "z", 1), 0);
+  ASSERT_EQ(sqlUpdateRecord(s.q, &count), 0) << s.errors.lastText();
+  EXPECT_EQ(prepared(s.fake, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ?");
+  EXPECT_EQ(params(s.fake).back(), "'z' 4");
+  ASSERT_EQ(sqlXFetch(s.q, 2), 0);
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(s.q->columns[0]->value), 1), "c");
+  ASSERT_EQ(sqlUpdateColumn(s.q, 0, "w", 1), 0);
+  ASSERT_EQ(sqlUpdateRecord(s.q, &count), 0) << s.errors.lastText();
+  EXPECT_EQ(prepared(s.fake, "UPDATE").back(), "UPDATE T SET A = ? WHERE CURRENT OF " + cursor);
+  // Locked again and executed again: nothing stays under a row number.
+  ASSERT_EQ(sqlXFetch(s.q, 1), 0);
+  ASSERT_EQ(s.lock(), SQLLOCK_LOCKED) << s.errors.lastText();
+  ASSERT_TRUE(held(s.q, 1, 1));
+  uint32_t rows = 0;
+  ASSERT_EQ(sqlXExecute(s.q, &rows), 0) << s.errors.lastText();
+  EXPECT_FALSE(held(s.q, 1, 1));
+  // Row 2's lock, written through, stays held under no number.
+  EXPECT_TRUE(held(s.q, 1, 0));
+  EXPECT_EQ(sqlLockCount(s.q, 1), 1u);
 }
 
 // --- letting go

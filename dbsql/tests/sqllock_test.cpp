@@ -1,6 +1,7 @@
 // Record locks on the SQLite DSN and the objects of the library: the answers a driver
-// without row locks gives (locking off, no current row, a new row, the locking SELECT
-// refused with the driver's message and nothing kept), sqlLockChange against a second
+// without row locks gives (locking off by the profile or the options, no current row, a
+// new row, a locking SELECT forced on it refused with the driver's message and nothing
+// kept), sqlLockChange against a second
 // connection, and the lock trees of a query through its closes, the hand-over to the
 // connection and its release, with the heap's chunk counts back where they started.
 #include "dbsql/cmgenv.h"
@@ -95,7 +96,13 @@ TEST_F(LockTest, AnswersWithoutRowLocks) {
   }
   Rows r(con, "lk_answers", CMG_LOCK_COMPARE);
   ASSERT_TRUE(r.fetched) << errors.lastText();
-  // SQLite has no "FOR UPDATE": the driver's message, nothing held, nothing left over.
+  // SQLite locks no rows: locking is off for it, and nothing is sent.
+  EXPECT_TRUE(con->flagsB & CMG_B_NO_ROW_LOCKS);
+  EXPECT_EQ(r.lock(), SQLLOCK_OFF);
+  EXPECT_EQ(r.q->lockTree, nullptr);
+  // Told to lock with "FOR UPDATE OF" all the same: the driver's message, nothing held,
+  // nothing left over.
+  con->flagsB &= ~CMG_B_NO_ROW_LOCKS;
   errors.clear();
   EXPECT_EQ(r.lock(), SQLLOCK_FAILED);
   EXPECT_NE(errors.lastText().find("FOR"), std::string::npos) << errors.lastText();

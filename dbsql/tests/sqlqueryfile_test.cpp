@@ -328,6 +328,41 @@ TEST(QueryFile, ParameterTextsTheLayoutCannotHoldAreRefused) {
   }
 }
 
+// The source is the rest of the header line: blanks, "-" and an empty name come back as
+// they were written, and the statement after them whole. A name with a line end is
+// refused by name and the old file kept.
+TEST(QueryFile, SourceNamesRoundTrip) {
+  testkit::TestDataDir dir("qf-source");
+  const std::string path = dir.File("source.jxf");
+  const std::string params = block({entry(5, "top", "How many?", "10", "#0")});
+  for (const char* source : {"Sales Data", "a-b", "", "-", "  two  blanks"}) {
+    SCOPED_TRACE(std::string("'") + source + "'");
+    ThreadErrors errors;
+    uint32_t header = 0;
+    ASSERT_EQ(
+        sqlWriteQueryFile("SELECT id FROM orders", nullptr, &header, path.c_str(), source, params.data()), 0)
+        << errors.lastText();
+    QueryFileRead r(path);
+    ASSERT_EQ(r.status, 0) << errors.lastText();
+    std::string expected = source;
+    expected.erase(0, expected.find_first_not_of(' ') == std::string::npos ? expected.size()
+                                                                           : expected.find_first_not_of(' '));
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    EXPECT_EQ(r.source, expected);
+    EXPECT_EQ(r.statement, "SELECT id FROM orders");
+    EXPECT_EQ(r.count, 1);
+  }
+  ThreadErrors errors;
+  const std::string old = fileBytes(path);
+  uint32_t header = 0;
+  EXPECT_EQ(sqlWriteQueryFile("SELECT 2", path.c_str(), &header, path.c_str(), "two\nlines", params.data()),
+            1);
+  EXPECT_EQ(errors.lastText(),
+            "The source name 'two\nlines' cannot be saved in a query file: it holds a line end.");
+  EXPECT_EQ(fileBytes(path), old);
+  EXPECT_EQ(leftovers(dir.Path()), 0);
+}
+
 TEST(QueryFile, AFailureAtAnyFileStepLeavesTheOldFile) {
   testkit::TestDataDir dir("qf-fault");
   const std::string old = golden("foreign_sections.jxf");

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <string.h>
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -282,3 +285,41 @@ TEST_F(SeekFixture, BadInput) {
 }
 
 }  // namespace
+
+// A find on a binary column compares bytes and lengths: x'00FF' is neither x'00FF10'
+// nor x'00FE', a zero byte included; on SQLite and PostgreSQL.
+TEST(SeekBinary, BytesAndLengthsCount) {
+  ThreadErrors errors;
+  struct Source {
+    const char* dsn;
+    const char* type;
+    const char* rows;
+  } sources[] = {
+      {kSeekDsn, "BLOB", "(1, x'00FF10'), (2, x'00FF'), (3, x'00FE'), (4, NULL), (5, x'00FF')"},
+      {"DSN=OrvanelPostgres", "BYTEA",
+       "(1, '\\x00ff10'), (2, '\\x00ff'), (3, '\\x00fe'), (4, NULL), (5, '\\x00ff')"},
+  };
+  for (const Source& s : sources) {
+    SCOPED_TRACE(s.dsn);
+    if (strstr(s.dsn, "Postgres") && !getenv("OV_POSTGRES")) continue;
+    Logon l(s.dsn);
+    ASSERT_TRUE(l.con) << errors.lastText();
+    ASSERT_TRUE(exec(l.con, "DROP TABLE IF EXISTS seek_bytes"));
+    ASSERT_TRUE(exec(
+        l.con, (std::string("CREATE TABLE seek_bytes(id INTEGER PRIMARY KEY, b ") + s.type + ")").c_str()));
+    ASSERT_TRUE(exec(l.con, (std::string("INSERT INTO seek_bytes VALUES") + s.rows).c_str()));
+    for (Cursor cursor : {LOGGED, SCROLLABLE}) {
+      SCOPED_TRACE(cursorName(cursor));
+      Executed e(l.con, "SELECT id, b FROM seek_bytes ORDER BY id", cursor);
+      ASSERT_EQ(e.status, 0) << errors.lastText();
+      const uint8_t wanted[] = {0x00, 0xFF};
+      ASSERT_EQ(sqlSetCondition(e.q, 1, SQLCOND_EQ, wanted, 2, 0, SQLCOND_EXACT), 0);
+      std::vector<int32_t> found;
+      for (uint16_t start = SQLSEEK_FIRST; seek(e.q, start, SQLSEEK_FORWARDS, 0) == SQLSEEK_FOUND;
+           start = SQLSEEK_CURRENT)
+        found.push_back(e.integer(0));
+      EXPECT_EQ(found, (std::vector<int32_t>{2, 5}));
+    }
+    EXPECT_TRUE(exec(l.con, "DROP TABLE seek_bytes"));
+  }
+}

@@ -35,9 +35,11 @@ extern "C" {
 JXSQL04_API JxStatus cmgStartTransaction(cmg_capabilities* con, uint16_t mode);
 // Writes the kept changes, commits, tells every query, autocommit on again. A driver
 // without transactions has its changes in the database already: success with the
-// warning 2108. When the kept changes cannot be written the database rolls back and the
-// commit fails with 2121 after the write's own error; the transaction stays open in the
-// layer for cmgRollback.
+// warning 2108. When the kept changes cannot be written, or the driver refuses the
+// commit, the database rolls back and the commit fails with 2121 after the driver's own
+// error; the transaction stays open in the layer with its mode. In modes 1 and 6 a
+// second commit writes every kept change again; in mode 2 the changes written at once
+// are gone from the database, and every commit fails with 2125 until cmgRollback.
 JXSQL04_API JxStatus cmgCommit(cmg_capabilities* con);
 // Takes back what every query shows of the transaction, rolls back, tells every query,
 // autocommit on again.

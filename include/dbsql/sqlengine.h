@@ -67,7 +67,9 @@ enum CmgFlagsB : uint32_t {
   CMG_B_COMMIT_NOT_PRESERVE = 0x8000,
   CMG_B_ROLLBACK_CLOSE = 0x10000,
   CMG_B_COMMIT_CLOSE = 0x20000,
-  CMG_B_DICTIONARY = 0x100000,  // data dictionary extensions
+  CMG_B_FOR_UPDATE = 0x40000,    // locking syntax "FOR UPDATE", without a column list
+  CMG_B_NO_ROW_LOCKS = 0x80000,  // locking syntax "NONE": the database holds no rows
+  CMG_B_DICTIONARY = 0x100000,   // data dictionary extensions
   CMG_B_FILE_PATTERN = 0x200000,
   CMG_B_DATABASE_IS_A = 0x400000,
   CMG_B_PLACE_CHANGED = 0x800000,  // current directory or database was changed
@@ -305,4 +307,7 @@ struct cmg_capabilities {
   // The journal of the open transaction (CmgJournal, cmgtran_internal.h): the changes
   // kept to be written at commit, in the order they were made. Null when none.
   void* journal;
+  // A commit of mode 2 failed and the database took back the changes written at once:
+  // no commit may answer success until cmgRollback has taken the view back too.
+  uint8_t writesTakenBack;
 };

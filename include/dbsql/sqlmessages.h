@@ -36,6 +36,9 @@ enum SqlMessage {
   SQLMSG_PARAMETER_TEXT = 2122,      // "%s1" the parameter, "%s2" the text a query file cannot hold
   SQLMSG_PARAMETER_TYPE = 2123,      // "%s1" the parameter, "%n2" its type
   SQLMSG_FILE_NOT_REPLACED = 2124,   // "%s1" the query file
+  SQLMSG_ROLLBACK_FIRST = 2125,      // a failed commit took back changes written at once
+  SQLMSG_ROW_NOT_IN_TABLE = 2126,    // "%s1": the table of a join that no longer holds the row
+  SQLMSG_SOURCE_TEXT = 2127,         // "%s1": a source name a query file cannot hold
   SQLMSG_FORMAT_TOO_LONG = 3501,
   SQLMSG_NUMBER_TO_DATE = 3530,
   SQLMSG_MISSING_KEYWORD = 4500,

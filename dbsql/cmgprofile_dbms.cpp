@@ -1,0 +1,123 @@
+// What the driver profile decides by the database's own name (SQL_DBMS_NAME) rather than
+// by the driver: the locking syntax where the data source sets none, and how long a
+// statement may wait for a database that another process holds before the driver's
+// refusal comes back.
+#include "cmgenv_internal.h"
+#include "dbsql/cmgdriver.h"
+#include "dbsql/sqlmessages.h"
+#include "dbutil/jxstrfunc.h"
+#include "dbutil/jxsubstring.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+const char kSettingsFile[] = "ODBC.INI";
+// "JxBusyTimeout" of the data source: milliseconds; unset, a few seconds.
+const char kBusySetting[] = "JxBusyTimeout";
+const long kBusyDefault = 5000;
+
+// How a database lets its busy waits be bounded.
+enum BusyBound : uint8_t {
+  BUSY_LEFT_ALONE,  // the database reports lock conflicts at once or through its own settings
+  BUSY_PRAGMA       // "PRAGMA busy_timeout": the milliseconds one statement retries
+};
+
+struct DbmsRule {
+  const char* dbmsName;  // SQL_DBMS_NAME, compared without case
+  BusyBound busy;
+  // The locking syntax unless "jxLockingSyntax" sets one. PostgreSQL's "FOR UPDATE OF"
+  // names tables, not columns; SQLite locks the whole database, never a row.
+  uint32_t lockingFlags;
+};
+const DbmsRule kRules[] = {
+    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS},
+    {"PostgreSQL", BUSY_LEFT_ALONE, CMG_B_FOR_UPDATE},
+};
+
+struct SyntaxName {
+  const char* name;
+  uint32_t flags;
+};
+const SyntaxName kSyntaxes[] = {
+    {"HOLDLOCK", CMG_B_HOLDLOCK},
+    {"FOR UPDATE OF", 0},
+    {"FOR UPDATE", CMG_B_FOR_UPDATE},
+    {"NONE", CMG_B_NO_ROW_LOCKS},
+};
+
+const DbmsRule* ruleOf(SQLHDBC hdbc) {
+  char name[128] = "";
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DBMS_NAME, name, sizeof name, &length))) return nullptr;
+  name[sizeof name - 1] = 0;
+  for (const DbmsRule& r : kRules)
+    if (strCompareCi(name, r.dbmsName) == 0) return &r;
+  return nullptr;
+}
+
+// The setting of the data source's section; a text that is no number fails with 2110.
+JxStatus busySetting(const cmg_capabilities* con, long* out) {
+  const char* section = con->sourceName ? con->sourceName : "";
+  char text[64] = "";
+  GetPrivateProfileStringA(section, kBusySetting, "", text, sizeof text, kSettingsFile);
+  const char* p = text;
+  while (*p == ' ') ++p;
+  *out = kBusyDefault;
+  if (!*p) return 0;
+  if (!cmgParseNumber(text, 0, 2147483647L, out)) {
+    if (JxError* e = sqlErrorById(SQLMSG_SETTING_NOT_NUMBER)) *e << kBusySetting << section << text;
+    return 1;
+  }
+  return 0;
+}
+
+// Runs text on the connection; *value: the first column of its first row (0 when none).
+JxStatus runScalar(cmg_capabilities* con, SQLHDBC hdbc, const char* text, long* value) {
+  *value = 0;
+  SQLHSTMT h = nullptr;
+  if (cmgSetDriverError(con->owner, hdbc, nullptr, SQLAllocStmt(hdbc, &h))) return 1;
+  SQLRETURN rc = SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)), SQL_NTS);
+  JxStatus st = cmgSetDriverError(con->owner, hdbc, h, rc) ? 1 : 0;
+  if (!st && SQL_SUCCEEDED(SQLFetch(h))) {
+    SQLINTEGER n = 0;
+    SQLLEN got = 0;
+    if (SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_LONG, &n, sizeof n, &got)) && got != SQL_NULL_DATA) *value = n;
+  }
+  SQLFreeStmt(h, SQL_DROP);
+  return st;
+}
+
+}  // namespace
+
+uint32_t cmgLockingSyntaxFlags(const char* setting, SQLHDBC hdbc) {
+  const char* p = setting ? setting : "";
+  while (*p == ' ') ++p;
+  size_t n = strlen(p);
+  while (n && p[n - 1] == ' ') --n;
+  if (!n) {
+    const DbmsRule* rule = ruleOf(hdbc);
+    return rule ? rule->lockingFlags : 0;
+  }
+  for (const SyntaxName& s : kSyntaxes)
+    if (strCompareCi(p, static_cast<uint32_t>(n), s.name, static_cast<uint32_t>(strlen(s.name))) == 0)
+      return s.flags;
+  return 0;
+}
+
+JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc) {
+  const DbmsRule* rule = ruleOf(hdbc);
+  if (!rule || rule->busy != BUSY_PRAGMA) return 0;
+  long bound = 0;
+  if (busySetting(con, &bound)) return 1;
+  // 0: the data source's own waiting stands, however long.
+  if (!bound) return 0;
+  long now = 0;
+  if (runScalar(con, hdbc, "PRAGMA busy_timeout", &now)) return 1;
+  // A shorter wait that the data source chose stands.
+  if (now > 0 && now <= bound) return 0;
+  char text[64];
+  snprintf(text, sizeof text, "PRAGMA busy_timeout = %ld", bound);
+  return runScalar(con, hdbc, text, &now);
+}

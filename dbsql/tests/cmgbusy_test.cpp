@@ -1,0 +1,182 @@
+// Two processes writing one SQLite database: each reads every row through a statement
+// and writes each back one higher, in transactions. Neither waits without end for the
+// other: both finish, every write the database refused comes back as the driver's
+// error, and the rows hold exactly the increments of the transactions committed.
+#include "dbsql/cmgenv.h"
+#include "dbsql/cmgtran.h"
+#include "dbsql/sqledit.h"
+#include "dbsql/sqlfetch.h"
+#include "pending_support.h"
+#include "sql_query_support.h"
+#include "sql_test_support.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+const int kRounds = 6;
+const int kRows = 4;
+const char kConnectVariable[] = "OV_BUSY_CONNECT";
+const char kResultVariable[] = "OV_BUSY_RESULT";
+
+struct Tally {
+  int committed = 0;
+  int refused = 0;  // the database was held by the other writer
+  int other = 0;    // anything else: a fault
+  std::string firstOther;
+};
+
+bool isBusyRefusal(const std::string& text) {
+  return text.find("locked") != std::string::npos || text.find("busy") != std::string::npos;
+}
+
+// One transaction: every row read, then written back one higher, then committed. A
+// failure's messages go to *text; the transaction is rolled back before the query
+// closes, which drops its edit.
+JxStatus oneRound(cmg_capabilities* con, const ThreadErrors& errors, std::string* text) {
+  if (cmgStartTransaction(con, 3)) {
+    *text = errors.text();
+    return 1;
+  }
+  sql_qry* q = executedQuery(con, "SELECT id, n FROM busy_rows ORDER BY id", 3);
+  if (!q) {
+    *text = errors.text();
+    cmgRollback(con);
+    return 1;
+  }
+  JxStatus st = sqlReadToRowNum(q, 2147483647u);
+  for (uint32_t r = 1; r <= static_cast<uint32_t>(kRows) && !st; ++r) {
+    st = sqlXFetch(q, r);
+    int32_t n = 0;
+    if (!st) memcpy(&n, q->columns[1]->value, 4);
+    uint32_t count = 0;
+    if (!st) st = setColumn(q, 1, n + 1) || sqlUpdateRecord(q, &count);
+  }
+  if (!st) st = cmgCommit(con);
+  if (st) {
+    *text = errors.text();
+    if (con->transactionMode) cmgRollback(con);
+  }
+  sqlClose(q);
+  return st;
+}
+
+Tally writeRounds(const std::string& connect) {
+  ThreadErrors errors;
+  Tally t;
+  Logon l(connect);
+  if (!l.con) {
+    t.other = kRounds;
+    t.firstOther = "logon: " + errors.lastText();
+    return t;
+  }
+  for (int i = 0; i < kRounds; ++i) {
+    errors.clear();
+    std::string text;
+    if (!oneRound(l.con, errors, &text)) {
+      ++t.committed;
+      continue;
+    }
+    if (isBusyRefusal(text)) {
+      ++t.refused;
+    } else {
+      if (!t.other) t.firstOther = text;
+      ++t.other;
+    }
+  }
+  return t;
+}
+
+std::string ownPath() {
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  return path;
+}
+
+}  // namespace
+
+// The engine bounds SQLite's busy waits; a data source that waits less keeps its own.
+TEST(BusyWriters, TheDataSourceWaitsABoundedTime) {
+  ThreadErrors errors;
+  Logon l("DSN=OrvanelTest");
+  ASSERT_TRUE(l.con) << errors.lastText();
+  const long wait = atol(scalar(l.con, "PRAGMA busy_timeout").c_str());
+  EXPECT_GT(wait, 0);
+  EXPECT_LE(wait, 5000);
+}
+
+// Run by TwoProcessesBothFinish as the second process.
+TEST(BusyWriters, SecondProcess) {
+  const char* connect = getenv(kConnectVariable);
+  const char* result = getenv(kResultVariable);
+  if (!connect || !result) GTEST_SKIP() << "the second writer of TwoProcessesBothFinish";
+  const Tally t = writeRounds(connect);
+  std::ofstream out(result);
+  out << t.committed << " " << t.refused << " " << t.other << "\n" << t.firstOther << "\n";
+}
+
+TEST(BusyWriters, TwoProcessesBothFinish) {
+  if (getenv(kConnectVariable)) GTEST_SKIP() << "this is the second process";
+  ThreadErrors errors;
+  PrivateDatabase database("busy");
+  {
+    Logon l(database.connection());
+    ASSERT_TRUE(l.con) << errors.lastText();
+    ASSERT_TRUE(exec(l.con, "CREATE TABLE busy_rows(id INTEGER PRIMARY KEY, n INTEGER NOT NULL)"));
+    for (int i = 1; i <= kRows; ++i)
+      ASSERT_TRUE(exec(l.con, ("INSERT INTO busy_rows VALUES(" + std::to_string(i) + ", 0)").c_str()));
+  }
+  char resultFile[MAX_PATH] = "";
+  char tempDir[MAX_PATH] = "";
+  GetTempPathA(sizeof tempDir, tempDir);
+  GetTempFileNameA(tempDir, "bsy", 0, resultFile);
+  SetEnvironmentVariableA(kConnectVariable, database.connection());
+  SetEnvironmentVariableA(kResultVariable, resultFile);
+  std::string command = "\"" + ownPath() + "\" --gtest_filter=BusyWriters.SecondProcess";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const BOOL started =
+      CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  SetEnvironmentVariableA(kConnectVariable, nullptr);
+  SetEnvironmentVariableA(kResultVariable, nullptr);
+  ASSERT_TRUE(started) << GetLastError();
+
+  const Tally mine = writeRounds(database.connection());
+  // A guard against a hang, far beyond what the rounds need when waits are bounded.
+  const DWORD waited = WaitForSingleObject(pi.hProcess, 300000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  ASSERT_EQ(waited, WAIT_OBJECT_0) << "the second writer never finished";
+
+  Tally theirs;
+  {
+    std::ifstream in(resultFile);
+    ASSERT_TRUE(in >> theirs.committed >> theirs.refused >> theirs.other)
+        << "no result from the second writer";
+    std::getline(in, theirs.firstOther);
+    std::getline(in, theirs.firstOther);
+  }
+  DeleteFileA(resultFile);
+  for (const Tally* t : {&mine, static_cast<const Tally*>(&theirs)}) {
+    EXPECT_EQ(t->other, 0) << t->firstOther;
+    EXPECT_EQ(t->committed + t->refused + t->other, kRounds);
+  }
+  EXPECT_GT(mine.committed + theirs.committed, 0);
+  // Nothing lost: every row went up once per committed transaction.
+  Logon l(database.connection());
+  ASSERT_TRUE(l.con) << errors.lastText();
+  const int total = mine.committed + theirs.committed;
+  const std::string count = "SELECT COUNT(*) FROM busy_rows WHERE n = " + std::to_string(total);
+  EXPECT_EQ(scalar(l.con, count.c_str()), std::to_string(kRows))
+      << "committed " << mine.committed << " + " << theirs.committed;
+}
