@@ -157,7 +157,8 @@ TextObjectComments TextObjectComments::Scan(const std::vector<std::string>& line
         give(InterObjRep::kCommentAbove, member, types);
         if (declaration && !types.empty()) {
           std::string end = EndOfLineComment(t);
-          if (!end.empty()) found.members.push_back(TextObjectComment{types, InterObjRep::kCommentEndOfLine, member, end});
+          if (!end.empty())
+            found.members.push_back(TextObjectComment{types, InterObjRep::kCommentEndOfLine, member, end});
         }
       }
       inProcedure = procedure;

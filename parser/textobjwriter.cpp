@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "textobjcomments.h"
 #include "store/field.h"
@@ -179,7 +180,8 @@ void TextObjectWriter::Body(InterObjRep& obj, int depth, std::string& out) {
       methods.push_back(f);
       continue;
     }
-    if (f->hasSource() || f->isEmbedObjField() || f->isData()) WriteComments(obj, InterObjRep::kCommentAbove, f->name(), indent, out);
+    if (f->hasSource() || f->isEmbedObjField() || f->isData())
+      WriteComments(obj, InterObjRep::kCommentAbove, f->name(), indent, out);
     if (f->hasSource()) {  // a Declare: its declaration, among the fields
       WriteLines(indent, f->sourceText(), out);
     } else if (f->isEmbedObjField()) {
@@ -264,23 +266,31 @@ std::string TextObjectWriter::dllBlock() const {
   return lines.empty() ? lines : "Begin Code\n" + lines + "End Code\n\n";
 }
 
-std::string TextObjectWriter::text() const {
-  std::string out, code;
+// Each piece goes to put as soon as it is made: a failure leaves what came before it.
+void TextObjectWriter::pieces(const std::function<void(const std::string&)>& put) const {
+  std::string code;
   // The module's header first, a blank line closing it; its Code-block comments open the
   // written Code block.
   if (!header_.empty()) {
-    WriteLines("", header_.c_str(), out);
-    out += "\n";
+    std::string header;
+    WriteLines("", header_.c_str(), header);
+    put(header + "\n");
   }
-  out += dllBlock();
+  put(dllBlock());
   WriteLines(Indent(0), code_.c_str(), code);
   for (InterObjRep* obj : objects_) {
     if (!obj || !obj->isTopLevel()) throw StoreException("Cannot write non-toplevel objects");
-    TypeBlock(*obj, out);
-    out += "\n";
+    std::string block;
+    TypeBlock(*obj, block);
+    put(block + "\n");
     Reconstruction(*obj, 0, code);
   }
-  if (!code.empty()) out += "Begin Code\n" + code + "End Code\n";
+  if (!code.empty()) put("Begin Code\n" + code + "End Code\n");
+}
+
+std::string TextObjectWriter::text() const {
+  std::string out;
+  pieces([&out](const std::string& piece) { out += piece; });
   return out;
 }
 
@@ -302,7 +312,7 @@ void TextObjectWriter::write(const char* file, int append) {
   try {
     out.open(temp, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
     if (!out) ThrowSystemError(0, "opening the temporary file");
-    out << text();
+    pieces([&out](const std::string& piece) { out << piece; });
     // A blank file is not a module: a module without objects still says what it is.
     if (!append && objects_.empty() && out.tellp() == std::streampos(0)) out << "' An empty module.\n";
     out.flush();

@@ -24,6 +24,7 @@
 // keeps the partial text, and is thrown on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ class TextObjectWriter {
   void AddLibrary(const std::string& name);
   static void AddComments(std::string& into, const std::string& text);
   std::string dllBlock() const;
+  void pieces(const std::function<void(const std::string&)>& put) const;
 
   std::vector<InterObjRep*> objects_;
   std::vector<std::string> libraries_;  // the published libraries, in the order written

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "historyglass.h"
+#include "store/field.h"
 #include "store/signature.h"
 
 namespace {

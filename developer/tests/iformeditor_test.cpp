@@ -382,6 +382,7 @@ TEST(FormEditorLife, AHandlerThatEndsTheEditingFreesTheGlassAfterIt) {
     ASSERT_NE(nullptr, e.editor->Glass());
     RunBasic(e.name + ".SelectControl(" + f.formName + ".B1, False)\n" + e.name + ".Align(4)");
     EXPECT_EQ(1, Cursor());
+    TApplication::DeleteCondemned();  // glasses let go of before
     const long live = TGlass::LiveCount();
     KeyOn(key);
     EXPECT_EQ(nullptr, e.editor->Glass());
@@ -394,6 +395,7 @@ TEST(FormEditorLife, AHandlerThatEndsTheEditingFreesTheGlassAfterIt) {
     EditorForm f("", false);
     EndingEditor e(f);
     ASSERT_NE(nullptr, e.editor->Glass());
+    TApplication::DeleteCondemned();
     const long live = TGlass::LiveCount();
     ::SendMessageA(e.editor->Glass()->HWindow, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(nullptr, e.editor->Glass());

@@ -104,6 +104,7 @@ struct OwnTextCase {
   const char* name;
   const char* text;
   std::vector<const char*> present, absent;
+  bool publishedElsewhere;  // another module published the library before
 };
 
 TEST_F(TextObjectWriting, SaveWritesTheModulesOwnObjectsAndLibrariesOnly) {
@@ -111,28 +112,38 @@ TEST_F(TextObjectWriting, SaveWritesTheModulesOwnObjectsAndLibrariesOnly) {
       {"published, unused", "Begin Code\n  ModuleManager.PublishObjectDLL(\"ovstore_testpub\")\nEnd Code\n"
                             "Type Plain\n  Dim A As Long\nEnd Type\n",
        {"ModuleManager.PublishObjectDLL(\"ovstore_testpub\")\n", "Type Plain\n"},
-       {"Type Test From Test", "TestChild", "ovstore\")", "With Test\n"}},
+       {"Type Test From Test", "TestChild", "ovstore\")", "With Test\n"},
+       false},
       {"nothing published", "Type Plain\n  Dim A As Long\nEnd Type\n",
        {"Type Plain\n"},
-       {"PublishObjectDLL", "Type Group"}},
+       {"PublishObjectDLL", "Type Group"},
+       false},
       {"an application", "Type App From Application\nEnd Type\n",
        {"Type App From Application\n"},
-       {"PublishObjectDLL", "Type Application From Application"}},
+       {"PublishObjectDLL", "Type Application From Application"},
+       false},
       {"a library class added to", "Begin Code\n  ModuleManager.PublishObjectDLL(\"ovstore_testpub\")\nEnd Code\n"
                                    "Type Test From Test\n  Dim Added As Long\nEnd Type\n",
        {"Type Test From Test\n  Dim Added As Long\n", "PublishObjectDLL(\"ovstore_testpub\")"},
-       {"TestChild"}},
+       {"TestChild"},
+       false},
       {"needed, not published by the text", "Type Gauge From Test\nEnd Type\n",
-       {"Type Gauge From Test\n"},
-       {"Type Test From Test"}},
+       {"Type Gauge From Test\n", "PublishObjectDLL(\"ovstore_testpub\")"},
+       {"Type Test From Test"},
+       true},
   };
   testkit::TestDataDir dir("textobj_own");
   for (const OwnTextCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string source = dir.File("own.txt");
     WriteFile(source, c.text);
-    // The library is published already for the last case (the store keeps it published).
-    ObjectStore::PublishObjectDLL("ovstore_testpub");
+    // The library's classes live in another module that published it.
+    unsigned char elsewhere = ObjectStore::kTempModule;
+    if (c.publishedElsewhere) {
+      elsewhere = ObjectStore::CreateModule("elsewhere");
+      OpenModuleResource open(elsewhere);
+      ObjectStore::PublishObjectDLL("ovstore_testpub");
+    }
     Boxes boxes;
     unsigned char m = ObjectStore::LoadModule(source.c_str());
     std::string first = dir.File("first.txt");
@@ -147,6 +158,7 @@ TEST_F(TextObjectWriting, SaveWritesTheModulesOwnObjectsAndLibrariesOnly) {
     ObjectStore::UnloadModule(m, 1);
     EXPECT_EQ(written, ReadFile(second));
     EXPECT_TRUE(boxes.Seen().empty());
+    if (elsewhere != ObjectStore::kTempModule) ObjectStore::UnloadModule(elsewhere, 1);
   }
 }
 
@@ -253,7 +265,8 @@ TEST_F(TextObjectWriting, CommentsComeBackAboveWhatTheyStoodBefore) {
 TEST_F(TextObjectWriting, ACommentStaysWithItsMemberByName) {
   testkit::TestDataDir dir("textobj_comment_member");
   std::string file = dir.File("holder.txt");
-  WriteFile(file, "Type Holder\n  ' Above Part.\n  Type Part\n    Dim A As Long\n  End Type\n  Dim B As Long\nEnd Type\n");
+  WriteFile(file,
+            "Type Holder\n  ' Above Part.\n  Type Part\n    Dim A As Long\n  End Type\n  Dim B As Long\nEnd Type\n");
   unsigned char m = ObjectStore::LoadModule(file.c_str());
   InterObjRep* holder = ObjectStore::find("Holder");
   ASSERT_TRUE(holder);
@@ -339,8 +352,12 @@ TEST_F(TextObjectWriting, NonTopLevelObjectFailsAndLeavesTheTarget) {
   ASSERT_EQ(head, boxes.Seen()[0].text.substr(0, head.size()));
   std::string temp = boxes.Seen()[0].text.substr(head.size());
   EXPECT_NE(std::string::npos, temp.find("oto"));
-  // The partial text is in the temporary file: the first object's Type block.
-  EXPECT_EQ(0u, ReadFile(temp).find("Type Counter\n  Dim Count As Long\n"));
+  // The partial text is in the temporary file: the module's header and libraries, then the
+  // first object's Type block, and nothing after it.
+  const std::string partial = ReadFile(temp);
+  EXPECT_EQ(0u, partial.find("' A small application")) << partial;
+  EXPECT_NE(std::string::npos, partial.find("\nType Counter\n  Dim Count As Long\n")) << partial;
+  EXPECT_EQ(std::string::npos, partial.find("Needle")) << partial;
   DeleteFileA(temp.c_str());
 }
 
