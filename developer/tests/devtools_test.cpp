@@ -665,3 +665,46 @@ TEST(DevTools, ClosingTheEditedFormEndsItsEditingAndEditStartsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Save" with no edit at all, through ovrun: formdemo.obo keeps exactly its own objects,
+// values and comments (no Type block of a library's class, no library line it did not
+// have), "Quit" asks nothing; saved again, the text is byte for byte the first save's.
+TEST(DevTools, AnUneditedSaveKeepsTheModuleAndASecondSaveIsTheSame) {
+  testkit::TestDataDir dir("ovdev_devtools_unedited");
+  ASSERT_TRUE(CopySamples(dir));
+  const std::string original = ReadWholeFile(dir.File("formdemo.obo"));
+  std::string saves[2];
+  for (std::string& saved : saves) {
+    std::string seen;
+    testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, [&] {
+      return EndIfFailed([&]() -> std::string {
+        Session s = StartSession();
+        if (!s.error.empty()) return s.error;
+        if (!Press("Save")) return "no Save command";
+        if (!testkit::WaitForCaption(s.tools, "DevTools: saved")) return "not saved: " + testkit::CaptionOf(s.tools);
+        HWND quit = testkit::FindButton(s.tools, "Quit");
+        return quit && testkit::ClickCentre(quit) ? "ok" : "no Quit command";
+      }(), "ovdev_devtools_unedited_failed.png");
+    }, seen);
+    EXPECT_EQ("ok", seen);
+    ASSERT_TRUE(out.finished);
+    for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
+    saved = ReadWholeFile(dir.File("formdemo.obo"));
+  }
+  const std::string& first = saves[0];
+  // The header, as the file had it, first.
+  EXPECT_EQ(original.substr(0, original.find("Begin Code")), first.substr(0, original.find("Begin Code")));
+  EXPECT_NE(std::string::npos, first.find("  ModuleManager.PublishObjectDLL(\"oviui1\")\n")) << first;
+  for (const char* absent : {"Type Form From Form", "Type Button From Button", "Type Screen From Screen",
+                             "\"ovitool\"", "\"ovdb\"", "\"ovstore\""})
+    EXPECT_EQ(std::string::npos, first.find(absent)) << absent << " in\n" << first;
+  for (const char* kept : {"Type Form1 From Form\n", "  Dim Clicks As Long\n", "  Type Button1 From Button\n",
+                           "Type FormDemo From Application\n", "    ExitCode = 40 + Form1.Clicks\n",
+                           ".Caption = \"Click me\"\n"})
+    EXPECT_NE(std::string::npos, first.find(kept)) << kept << " not in\n" << first;
+  EXPECT_EQ(first, saves[1]);
+}
+
+}  // namespace
