@@ -1,6 +1,8 @@
 // The undo items that create and delete controls (see createdeleteactor.h).
 #include "developer/createdeleteactor.h"
 
+#include <windows.h>
+
 #include "developer/glass.h"
 #include "developer/undoglassactor.h"  // PurgingGlass
 #include "guiobjects1/iwwindow.h"
@@ -15,6 +17,25 @@ namespace {
 const char kSource[] = "IFORMED2";
 
 IWWindow* WindowOf(InterObjRep* obj) { return obj ? IWWindow::Native(obj) : nullptr; }
+
+// A window's place among its siblings, counted from the top of their order.
+int SiblingIndex(HWND window) {
+  int index = 0;
+  for (HWND w = ::GetWindow(window, GW_HWNDFIRST); w && w != window; w = ::GetWindow(w, GW_HWNDNEXT)) ++index;
+  return index;
+}
+
+// Puts the window at index among its siblings (counted as SiblingIndex counts).
+void PutAtSiblingIndex(HWND window, int index) {
+  HWND after = HWND_TOP;
+  int seen = 0;
+  for (HWND w = ::GetWindow(window, GW_HWNDFIRST); w && seen < index; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (w == window) continue;
+    after = w;
+    ++seen;
+  }
+  ::SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 }  // namespace
 
@@ -46,8 +67,10 @@ void CreateDeleteActor::AddAgain(bool noSelect) {
   // stays detached here.
   host_->addField(field, new DirectValue<InterObj, kTypeObject>(InterObj(embed_.get())), 0);
   detached_ = false;
+  host_->restoreEmbedPlace(name_.c_str(), place_);
   IWWindow* newWindow = WindowOf(embed_.get());
   if (!newWindow) utilsAssert("isAWindow(embed)", kSource, __LINE__);
+  if (zIndex_ >= 0 && newWindow->HWindow) PutAtSiblingIndex(newWindow->HWindow, zIndex_);
   if (!noSelect) glass_->Select(newWindow);
   if (window_) (manager() ? manager() : &TheObjectUndoManager)->replaceObject(window_, newWindow);
 }
@@ -65,8 +88,12 @@ void CreateDeleteActor::Remove() {
   const std::string className = field->className();
   // Out of the selection while the window is still the form's child.
   glass_->Deselect(oldWindow);
+  const InterObjRep::EmbedPlace place = host_->embedPlace(name.c_str());
+  const int zIndex = oldWindow->HWindow ? SiblingIndex(oldWindow->HWindow) : -1;
   // An inherited control is refused here, with the form unchanged.
   InterObjRef detached = host_->detachEmbedField(name.c_str());
+  place_ = place;
+  zIndex_ = zIndex;
   window_ = oldWindow;
   name_ = name;
   className_ = className;

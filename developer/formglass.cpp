@@ -69,13 +69,13 @@ void KeepRect(IWWindow* control, InterObjRep* host, const TRect& r) {
 FormGlass::FormGlass(TWindow* client, IFormEditor* editor) : TGlass(client), editor_(editor) {}
 
 FormGlass::~FormGlass() {
-  FORMGLASS_ASSERT(editor_, "formEditor");
-  editor_->GlassGone(this);
+  if (editor_) editor_->GlassGone(this);
 }
 
 void FormGlass::CleanupWindow() {
+  Hold hold(this);  // the editor lets go of the glass here, inside its window's end
   TGlass::CleanupWindow();
-  editor_->GlassWindowGone(this);
+  if (editor_) editor_->GlassWindowGone(this);
 }
 
 void FormGlass::SelectQuietly(TWindow* window) {
@@ -90,6 +90,7 @@ void FormGlass::Reselect(TWindow* window) {
 }
 
 TWindow* FormGlass::MakeControl(const TRect& band) {
+  if (!editor_) return nullptr;
   try {
     InterObjRep* templ = editor_->TakeAddObject();
     if (!templ) return nullptr;
@@ -116,6 +117,7 @@ TWindow* FormGlass::MakeControl(const TRect& band) {
 
     auto* actor = new CreateActor(this, host, obj.get(), name.c_str());
     ObjectEditorMgr::AddUndoItem(actor);
+    ObjectEditorMgr::NoteEdited(host);
     IWWindow* newEmbedWin = WindowOf(actor->Object());
     FORMGLASS_ASSERT(newEmbedWin, "newEmbedWin");
     KeepRect(newEmbedWin, host, rect);
@@ -130,17 +132,21 @@ TWindow* FormGlass::MakeControl(const TRect& band) {
 }
 
 void FormGlass::RemoveControl(TWindow* control) {
+  if (!editor_) return;
   FORMGLASS_ASSERT(control, "oldControl");
   InterObjRep* host = editor_->CurForm();
   FORMGLASS_ASSERT(host, "host.is()");
   InterObjRep* embed = ObjectOf(control);
   FORMGLASS_ASSERT(embed, "embed.is()");
   const bool prototype = embed->isPrototype();
-  if (prototype && StoreApplication::MessageBox(nullptr,
-                                                "Prototype object deletions cannot be undone.\n\n Ok to continue?",
-                                                "Destroy Prototype", kAskStyle) != IDYES) {
-    Reselect(control);
-    return;
+  if (prototype) {
+    const int answer = StoreApplication::MessageBox(
+        nullptr, "Prototype object deletions cannot be undone.\n\n Ok to continue?", "Destroy Prototype", kAskStyle);
+    if (!editor_) return;  // the editing ended while the box was up
+    if (answer != IDYES) {
+      Reselect(control);
+      return;
+    }
   }
   try {
     auto* actor = new DeleteActor(this, host, embed);
@@ -148,14 +154,20 @@ void FormGlass::RemoveControl(TWindow* control) {
       delete actor;  // the control goes for good, with no undo item
     else
       ObjectEditorMgr::AddUndoItem(actor);
-  } catch (StoreException&) {
-    // The form keeps the control, and the glass its selection.
-    StoreApplication::MessageBox(nullptr, "Cannot delete inherited controls.", "Cannot Delete", kRefuseStyle);
+    ObjectEditorMgr::NoteEdited(host);
+  } catch (StoreException& e) {
+    // The form keeps the control, and the glass its selection. Only a control the form
+    // does not define itself is an inherited one; other refusals say why themselves.
+    if (!host->definesField(embed->name()))
+      StoreApplication::MessageBox(nullptr, "Cannot delete inherited controls.", "Cannot Delete", kRefuseStyle);
+    else
+      StoreApplication::HandleException(e);
     Reselect(control);
   }
 }
 
 TWindow* FormGlass::DuplicateControl(TWindow* control, const TRect& rect) {
+  if (!editor_) return nullptr;
   FORMGLASS_ASSERT(control, "oldControl");
   InterObjRep* host = editor_->CurForm();
   FORMGLASS_ASSERT(host, "host.is()");
@@ -176,6 +188,7 @@ TWindow* FormGlass::DuplicateControl(TWindow* control, const TRect& rect) {
 
   auto* actor = new CreateActor(this, host, copy.get(), name.c_str());
   ObjectEditorMgr::AddUndoItem(actor);
+  ObjectEditorMgr::NoteEdited(host);
   IWWindow* newEmbed = WindowOf(actor->Object());
   FORMGLASS_ASSERT(newEmbed, "isAWindow(newEmbed)");
   KeepRect(newEmbed, host, placed);
@@ -183,33 +196,40 @@ TWindow* FormGlass::DuplicateControl(TWindow* control, const TRect& rect) {
 }
 
 void FormGlass::RecordMoveSize(const TRect& before, const TRect& after) {
+  if (!editor_) return;
   ObjectEditorMgr::AddUndoItem(new UndoMoveSizeActor(this, Selection(), before, after));
 }
 
 void FormGlass::RecordSpacing(const TRect& frame, int share, int gap, int direction) {
+  if (!editor_) return;
   ObjectEditorMgr::AddUndoItem(new UndoSpacingActor(this, Selection(), frame, share, gap, direction));
 }
 
 void FormGlass::RecordAlign(const TRect& frame, unsigned flags) {
+  if (!editor_) return;
   ObjectEditorMgr::AddUndoItem(new UndoAlignActor(this, Selection(), frame, flags));
 }
 
 void FormGlass::RecordArrangement(const GlassArray& array) {
+  if (!editor_) return;
   ObjectEditorMgr::AddUndoItem(new UndoConfigureActor(this, Selection(), array));
 }
 
-uint FormGlass::KeyReleased(uint key, bool) { return editor_->KeyReleased(key); }
+uint FormGlass::KeyReleased(uint key, bool) { return editor_ ? editor_->KeyReleased(key) : 0; }
 
 void FormGlass::ControlDoubleClicked(TWindow* control, uint keys, const TPoint& point) {
-  editor_->DoubleClicked(ObjectOf(control), keys, point);
+  if (editor_) editor_->DoubleClicked(ObjectOf(control), keys, point);
 }
 
+// Every geometric action of the glass (done, undone or redone) ends here.
 void FormGlass::EditFinished(TWindow* control) {
-  if (!control) editor_->ActionDone();
+  if (control || !editor_) return;
+  ObjectEditorMgr::NoteEdited(editor_->CurForm());
+  editor_->ActionDone();
 }
 
 void FormGlass::SelectionChanged(TWindow* first) {
-  if (quiet_) return;
+  if (quiet_ || !editor_) return;
   // The glass names the form by its client window when nothing is selected.
   InterObjRep* obj = first == Form() ? editor_->CurForm() : ObjectOf(first);
   editor_->SelectionReported(obj);

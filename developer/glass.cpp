@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "glassutl.h"
+#include "winlib/applicat.h"
 #include "guiobjects1/iwwindow.h"
 #include "store/interobj.h"
 
@@ -84,8 +85,32 @@ static TWindow* TopLevelOf(TWindow* w) {
   return nullptr;
 }
 
+namespace {
+long g_liveGlasses = 0;
+}
+
+TGlass::Hold::Hold(TGlass* glass) : glass_(glass) {
+  if (glass_) ++glass_->holds_;
+}
+
+TGlass::Hold::~Hold() {
+  if (glass_ && --glass_->holds_ == 0 && glass_->released_) TApplication::Condemn(glass_);
+}
+
+void TGlass::Release(TGlass* glass) {
+  if (!glass || glass->released_) return;
+  glass->released_ = true;
+  glass->Forget();
+  if (glass->holds_ == 0) delete glass;
+}
+
+long TGlass::LiveCount() { return g_liveGlasses; }
+
 TGlass::TGlass(TWindow* form)
     : TWindow(form, "TOPGLASS"), form_(form), bottom_(form, this), margin_(::GetSystemMetrics(SM_CXFRAME)) {
+  ++g_liveGlasses;
+  // Its owner deletes it (Release), not the form's window.
+  SetFlag(wfOwnedElsewhere);
   Attr.Style = WS_CHILD | WS_VISIBLE;
   Attr.ExStyle = WS_EX_TRANSPARENT;
   RECT desk;
@@ -98,6 +123,8 @@ TGlass::TGlass(TWindow* form)
 }
 
 TGlass::~TGlass() {
+  --g_liveGlasses;
+  TApplication::Uncondemn(this);
   Forget();
   if (bottom_.HWindow) ::DestroyWindow(bottom_.HWindow);
 }
@@ -436,7 +463,10 @@ void TGlass::Tab(bool previous, bool group) {
 void TGlass::EvKeyUp(uint key, uint, uint) {
   const bool shift = ::GetKeyState(VK_SHIFT) < 0, ctrl = ::GetKeyState(VK_CONTROL) < 0;
   GlassSettings& s = SharedGlassSettings();
-  switch (KeyReleased(key, shift)) {
+  Hold hold(this);
+  const uint code = KeyReleased(key, shift);
+  if (!InUse()) return;  // the handler ended the editing
+  switch (code) {
     case VK_TAB:
       Tab(shift, false);
       break;

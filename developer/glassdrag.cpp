@@ -52,17 +52,20 @@ void TGlass::EvMouseMove(uint, TPoint& point) {
 }
 
 void TGlass::EvLButtonDblClk(uint keys, TPoint& point) {
+  Hold hold(this);
   ControlDoubleClicked(ControlAt(point), keys, point);
 }
 
 void TGlass::EvLButtonDown(uint keys, TPoint& point) {
+  Hold hold(this);
   const bool ctrl = (keys & MK_CONTROL) != 0;
   if (mode_ == kGlassNone) {
     mode_ = GlassHitCode(bounds_, point, margin_);
     if (ctrl || mode_ == kGlassNone) {
       TWindow* control = ControlAt(point);
       if (control || !ctrl) {
-        Select(control, ctrl);
+        Select(control, ctrl);  // the selection report may end the editing
+        if (!InUse()) return;
         mode_ = GlassHitCode(bounds_, point, margin_);
       }
       if ((ctrl && !control) || mode_ == kGlassNone) mode_ = kGlassBanding;
@@ -78,12 +81,18 @@ void TGlass::EvLButtonDown(uint keys, TPoint& point) {
     mode_ |= kGlassDragging;
     track_ = origin_ = bounds_;
   }
+  const HWND self = HWindow;
   const bool finished = RunDrag();
+  if (!InUse()) {  // ended meanwhile: the drag ends cancelled, with nothing recorded
+    if (self && ::GetCapture() == self) ::ReleaseCapture();
+    TApplication::ResumeThrow();
+    return;
+  }
   if (band)
     BandEnd(!finished);
   else
     MoveSizeEnd(!finished);
-  if (::GetCapture() == HWindow) ::ReleaseCapture();
+  if (::GetCapture() == self) ::ReleaseCapture();
   TApplication::ResumeThrow();
 }
 
@@ -173,7 +182,9 @@ void TGlass::BandEnd(bool cancel) {
         ::EnumChildWindows(form_->HWindow, CollectInBand, reinterpret_cast<LPARAM>(&visit));
         SelectExactly(visit.found);  // keeps the form's own children only
       } else if (TWindow* made = MakeControl(track_)) {
+        if (!InUse()) return;
         Select(made, false);
+        if (!InUse()) return;
         Raise();
       }
     }

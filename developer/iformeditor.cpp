@@ -68,14 +68,19 @@ IFormEditor::IFormEditor(IUnknown* outer)
       addObject_(nullptr, tUncountedIndirectReference) {}
 
 IFormEditor::~IFormEditor() {
-  delete closedGlass_;
   if (!glass_) return;
   FormGlass* glass = glass_;
   glass_ = nullptr;
   ObjectEditorMgr::PurgeUndoItems(glass);
   if (IWForm* form = IWForm::Native(curForm_.get())) form->EndEdit();
-  if (glass->HWindow) glass->Destroy();
-  delete glass;
+  ReleaseGlass(glass, true);
+}
+
+void IFormEditor::ReleaseGlass(FormGlass* glass, bool destroyWindow) {
+  if (!glass) return;
+  glass->Disown();
+  if (destroyWindow && glass->HWindow) glass->Destroy();
+  TGlass::Release(glass);
 }
 
 void IFormEditor::PO_DeclareFields(SignatureRep& sig) {
@@ -250,8 +255,6 @@ void IFormEditor::editForm(InterObjRep* form) {
     if (native) native->EndEdit();
     throw StoreException(std::string("The form '") + form->name() + "' has no window to edit.");
   }
-  delete closedGlass_;
-  closedGlass_ = nullptr;
   glass_ = new FormGlass(client, this);
   glass_->Create();
   ::SetWindowPos(glass_->HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -264,10 +267,9 @@ void IFormEditor::endEditing() {
   if (form && !IWWindow::IsAForm(form)) utilsAssert("isAForm(curForm)", kSource, __LINE__);
   FormGlass* glass = glass_;
   ObjectEditorMgr::PurgeUndoItems(glass);
-  if (IWForm* native = IWForm::Native(form)) native->EndEdit();
   glass_ = nullptr;
-  if (glass->HWindow) glass->Destroy();
-  delete glass;
+  if (IWForm* native = IWForm::Native(form)) native->EndEdit();
+  ReleaseGlass(glass, true);
 }
 
 // ---- methods ----
@@ -294,20 +296,24 @@ void IFormEditor::imEdit(InterObj* ref) {
 void IFormEditor::imRefresh(long) {}
 
 void IFormEditor::imAlign(long flags) {
+  TGlass::Hold hold(glass_);  // Basic the action reaches may end the editing
   if (glass_) glass_->Align((unsigned)flags);
 }
 
 void IFormEditor::imAlignHorizontally(short dist) {
+  TGlass::Hold hold(glass_);
   if (glass_) glass_->Spacing(dist, kGlassHorizontal);
 }
 
 void IFormEditor::imAlignVertically(short dist) {
+  TGlass::Hold hold(glass_);
   if (glass_) glass_->Spacing(dist, kGlassVertical);
 }
 
 template <class F>
 void IFormEditor::batched(F&& command) {
   if (!glass_) return;
+  TGlass::Hold hold(glass_);
   try {
     NotifyBatch batch;
     command();
@@ -341,6 +347,7 @@ void IFormEditor::imDeleteControl(InterObj* ref) {
 void IFormEditor::imArrangeArray(short rows, short cols, short rowSpace, short colSpace, short width,
                                  short height, short resize) {
   if (!ArrayCounts(rows, cols) || !glass_) return;
+  TGlass::Hold hold(glass_);
   glass_->ArrangeArray(ArrayOf(rows, cols, rowSpace, colSpace, width, height, resize));
 }
 
@@ -349,6 +356,7 @@ void IFormEditor::imCreateArray(short rows, short cols, short rowSpace, short co
   if (!ArrayCounts(rows, cols) || !glass_) return;
   const GlassArray a = ArrayOf(rows, cols, rowSpace, colSpace, width, height, resize);
   NotifyBatch batch;
+  TGlass::Hold hold(glass_);
   glass_->CreateArray(a);
 }
 
@@ -414,14 +422,14 @@ void IFormEditor::ActionDone() { ObjectEditorMgr::SendRefreshOthers(nullptr, kRe
 void IFormEditor::GlassGone(FormGlass* glass) {
   ObjectEditorMgr::PurgeUndoItems(glass);
   if (glass == glass_) glass_ = nullptr;
-  if (glass == closedGlass_) closedGlass_ = nullptr;  // deleted with the form's client
 }
 
+// The form's window went (the form closed while edited): the editing ends, and the glass
+// (inside its own window's end, holding itself) goes once that is done.
 void IFormEditor::GlassWindowGone(FormGlass* glass) {
   if (glass != glass_) return;  // the editor ends this glass itself
   ObjectEditorMgr::PurgeUndoItems(glass);
   glass_ = nullptr;
   if (IWForm* form = IWForm::Native(curForm_.get())) form->EndEdit();
-  delete closedGlass_;
-  closedGlass_ = glass;
+  ReleaseGlass(glass, false);  // its window is ending already
 }

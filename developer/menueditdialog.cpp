@@ -5,6 +5,7 @@
 
 #include "developer/dllinstance.h"
 #include "developer/menueditor.h"
+#include "developer/objecteditormgr.h"
 #include "guiobjects1/imenu.h"
 #include "guiobjects1/imenubar.h"
 #include "guiobjects1/ipopupmenu.h"
@@ -468,4 +469,9 @@ void TMenuEditDialog::EnableItem(int id, bool on) {
 
 void TMenuEditDialog::Box(const std::string& text) { StoreApplication::MessageBox(HWindow, text.c_str(), nullptr, 0); }
 
-void TMenuEditDialog::RefreshOthers(long reason) { editor_.RefreshOtherEditors(reason); }
+// Every change of a menu ends here: the menu's module has unsaved edits.
+void TMenuEditDialog::RefreshOthers(long reason) {
+  ObjectEditorMgr::NoteEdited(menu_.get());
+  if (iMenu* container = ItemContainer()) ObjectEditorMgr::NoteEdited(container->storeObj());
+  editor_.RefreshOtherEditors(reason);
+}

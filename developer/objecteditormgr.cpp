@@ -7,6 +7,7 @@
 #include "developer/dllinstance.h"
 #include "developer/iobjecteditor.h"
 #include "developer/objectundomanager.h"
+#include "store/objectstore.h"
 #include "store/podefine.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
@@ -98,8 +99,21 @@ ObjectEditorMgr::~ObjectEditorMgr() = default;
 ObjectUndoManager& ObjectEditorMgr::UndoHistory() { return *g_history; }
 void ObjectEditorMgr::AddUndoItem(ObjectUndoInfo* item) { g_history->addItem(item); }
 void ObjectEditorMgr::PurgeUndoItems(const void* context) { g_history->purge(context); }
-void ObjectEditorMgr::Undo() { g_history->undo(); }
-void ObjectEditorMgr::Redo() { g_history->redo(); }
+void ObjectEditorMgr::Undo() {
+  EditorChange editing;
+  g_history->undo();
+}
+
+void ObjectEditorMgr::Redo() {
+  EditorChange editing;
+  g_history->redo();
+}
+
+void ObjectEditorMgr::NoteEdited(InterObjRep* obj) {
+  if (!obj) return;
+  while (obj->embeddedIn()) obj = obj->embeddedIn();
+  ObjectStore::MarkModuleEdited(obj->module());
+}
 
 void ObjectEditorMgr::PO_DeclareFields(SignatureRep& sig) {
   PO_Property(sig, "UndoLimit", 1, &ObjectEditorMgr::pdSetUndoLimit, &ObjectEditorMgr::pdGetUndoLimit);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "developer/executemodal.h"
+#include "developer/objecteditormgr.h"
 #include "developer/propertyeditor.h"
 #include "propertyeditor_internal.h"
 #include "developer/selobjdialog.h"
@@ -102,6 +103,7 @@ bool TPropertyEditor::ApplyValue(const std::string& typed) {
     }
     if (!value) utilsAssert("(Value*)rhs", __FILE__, __LINE__);
     owner->deepDataMemberSet(name.c_str(), *value);
+    ObjectEditorMgr::NoteEdited(owner);
   } catch (const ParserException& e) {
     ReportParseFailure(e, "Illegal Expression:", "Syntax error in property", "Illegal Expression",
                        "Parsing Error");
@@ -214,6 +216,7 @@ void TPropertyEditor::CmCheckEntry() {
     return;
   }
   if (reason == kRefreshNoReason) return;
+  ObjectEditorMgr::NoteEdited(owner);
   Field* field = owner->findField(name.c_str());
   if (!field) utilsAssert("f", __FILE__, __LINE__);
   const std::string value = ValueText();  // before the new row is shown
@@ -245,6 +248,7 @@ void TPropertyEditor::DeleteSelected() {
     StoreApplication::HandleException(e);
     return;
   }
+  ObjectEditorMgr::NoteEdited(owner.get());
   if (embed)
     propList_->Refresh(kRefreshDeletedEmbed);
   else if (propList_->Row(index) && name == propList_->RowName(index))

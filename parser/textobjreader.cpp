@@ -13,6 +13,7 @@
 #include "declvar.h"
 #include "driver.h"
 #include "messages.h"
+#include "textobjcomments.h"
 #include "parser/parseexcept.h"
 #include "store/block.h"
 #include "store/context.h"
@@ -135,6 +136,8 @@ TextObjectReader::Result TextObjectReader::read() {
   try {
     ctx->start(&in, file_.c_str());
     readEntities(*ctx);
+    // The parser passes over comments outside procedures: they are taken from the lines.
+    TextObjectComments::Scan(lines_).apply(ObjectStore::OpenModule());
   } catch (const XAssert&) {
     ctx.reset();
     discardMade();

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
+#include "textobjcomments.h"
 #include "store/field.h"
 #include "store/field_data.h"
 #include "store/interobj.h"
+#include "store/objectstore.h"
 #include "store/signature.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
@@ -32,6 +35,24 @@ std::string Indent(int depth) { return std::string((size_t)(2 * depth + 2), ' ')
 // adds to the object the DLL publishes ("Type Name From Name").
 bool PublishedByDLL(const InterObjRep& obj) { return obj.progId()[0] && obj.getDefiningDLL(); }
 
+// A library's name as the store knows it: no folder, no ".dll".
+std::string LibraryBase(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/");
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (base.size() > 4 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, base.c_str() + base.size() - 4, -1,
+                                        ".dll", -1) == CSTR_EQUAL)
+    base.resize(base.size() - 4);
+  return base;
+}
+
+bool SameLibrary(const std::string& a, const std::string& b) {
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, LibraryBase(a).c_str(), -1, LibraryBase(b).c_str(), -1) ==
+         CSTR_EQUAL;
+}
+
+// The store's own classes come with every module: no line publishes them for a module.
+const char kStoreLibrary[] = "ovstore";
+
 // Every line of text, each with the indent in front and a line feed after it (carriage
 // returns dropped), the text after the last line feed included.
 void WriteLines(const std::string& indent, const char* text, std::string& out) {
@@ -48,6 +69,19 @@ void WriteLines(const std::string& indent, const char* text, std::string& out) {
     p += n;
     if (*p == '\n') ++p;
   }
+}
+
+// The user's comment lines kept with obj at place (member), each under the indent.
+void WriteComments(const InterObjRep& obj, InterObjRep::CommentPlace place, const char* member,
+                   const std::string& indent, std::string& out) {
+  const std::string& text = obj.comment(place, member);
+  if (!text.empty()) WriteLines(indent, text.c_str(), out);
+}
+
+// A declaration's line with the comment that followed it on its line.
+std::string WithEndOfLineComment(const InterObjRep& obj, const char* member, const std::string& line) {
+  const std::string& comment = obj.comment(InterObjRep::kCommentEndOfLine, member);
+  return comment.empty() ? line : line + "  " + comment;
 }
 
 // "Const Limit& = 5": the grammar's form of a constant (its type by the name's suffix)
@@ -96,7 +130,44 @@ TextObjectWriter::CopyFn TextObjectWriter::SetCopyHook(CopyFn hook) {
   return previous;
 }
 
-TextObjectWriter::TextObjectWriter(const std::vector<InterObjRep*>& objects) : objects_(objects) {}
+TextObjectWriter::TextObjectWriter(const std::vector<InterObjRep*>& objects) {
+  for (InterObjRep* obj : objects)
+    if (!LibraryCopy(obj)) objects_.push_back(obj);
+  // The libraries the objects' modules published from their own text, then those the
+  // objects need besides.
+  std::vector<unsigned char> modules;
+  for (InterObjRep* obj : objects) {
+    if (!obj || std::find(modules.begin(), modules.end(), obj->module()) != modules.end()) continue;
+    modules.push_back(obj->module());
+    for (const std::string& dll : ObjectStore::ModulePublishedDLLs(obj->module())) AddLibrary(dll);
+    AddComments(header_, ObjectStore::ModuleComments(obj->module(), ObjectStore::kModuleHeader));
+    AddComments(code_, ObjectStore::ModuleComments(obj->module(), ObjectStore::kModuleCode));
+  }
+  for (InterObjRep* obj : objects_)
+    if (const char* dll = obj ? obj->getDefiningDLL() : nullptr)
+      if (!SameLibrary(dll, kStoreLibrary)) AddLibrary(dll);
+}
+
+// A library's prototype that only sits in the module because the module's text published
+// the library while it was read: nothing of it is the module's own.
+bool TextObjectWriter::LibraryCopy(InterObjRep* obj) {
+  if (!obj || !obj->isTopLevel() || !PublishedByDLL(*obj)) return false;
+  std::string body;
+  Body(*obj, 0, body);
+  return body.empty();
+}
+
+void TextObjectWriter::AddComments(std::string& into, const std::string& text) {
+  if (text.empty()) return;
+  if (!into.empty()) into += "\n";
+  into += text;
+}
+
+void TextObjectWriter::AddLibrary(const std::string& name) {
+  for (const std::string& known : libraries_)
+    if (SameLibrary(known, name)) return;
+  libraries_.push_back(name);
+}
 
 void TextObjectWriter::Body(InterObjRep& obj, int depth, std::string& out) {
   const std::string indent = Indent(depth);
@@ -109,6 +180,8 @@ void TextObjectWriter::Body(InterObjRep& obj, int depth, std::string& out) {
       methods.push_back(f);
       continue;
     }
+    if (f->hasSource() || f->isEmbedObjField() || f->isData())
+      WriteComments(obj, InterObjRep::kCommentAbove, f->name(), indent, out);
     if (f->hasSource()) {  // a Declare: its declaration, among the fields
       WriteLines(indent, f->sourceText(), out);
     } else if (f->isEmbedObjField()) {
@@ -116,32 +189,37 @@ void TextObjectWriter::Body(InterObjRep& obj, int depth, std::string& out) {
       out += indent + "Type " + e->name();
       if (*e->className()) out += std::string(" From ") + e->className();
       out += "\n";
-      if (InterObjRep* inner = e->embeddedObject(obj)) Body(*inner, depth + 1, out);
+      if (InterObjRep* inner = e->embeddedObject(obj)) {
+        Body(*inner, depth + 1, out);
+        WriteComments(*inner, InterObjRep::kCommentTail, "", Indent(depth + 1), out);
+      }
       out += indent + "End Type\n";
     } else if (f->isData()) {
       DataField* d = static_cast<DataField*>(f);
-      out += indent;
-      out += d->hasFlag(Field::kConstant) ? ConstantDeclaration(obj, *d)
-                                          : std::string(d->declarationText(&obj).data());
-      out += "\n";
+      const std::string declaration = d->hasFlag(Field::kConstant) ? ConstantDeclaration(obj, *d)
+                                                                    : std::string(d->declarationText(&obj).data());
+      out += indent + WithEndOfLineComment(obj, d->name(), declaration) + "\n";
     }
   }
   for (int i = 0; sig && i < sig->eventCount(); ++i) {
     EventDef* e = sig->eventDef(i);
     if (e->kind() != 0) continue;  // native events come with their class
-    out += indent + "Event " + e->name() + e->paramText() + "\n";
+    WriteComments(obj, InterObjRep::kCommentAbove, e->name(), indent, out);
+    out += indent + WithEndOfLineComment(obj, e->name(), std::string("Event ") + e->name() + e->paramText()) + "\n";
   }
   if (methods.empty()) return;
   std::sort(methods.begin(), methods.end(),
             [](const Field* a, const Field* b) { return MethodBefore(a->name(), b->name()); });
-  out += "\n" + indent + "' METHODS for object: " + obj.name() + "\n";
+  out += "\n" + indent + kTextObjMethodsHeading + obj.name() + "\n";
   for (Field* m : methods) {
+    WriteComments(obj, InterObjRep::kCommentAbove, m->name(), indent, out);
     WriteLines(indent, m->sourceText(), out);
     out += "\n";
   }
 }
 
 void TextObjectWriter::TypeBlock(InterObjRep& obj, std::string& out) {
+  WriteComments(obj, InterObjRep::kCommentHead, "", "", out);
   out += std::string("Type ") + obj.name();
   if (PublishedByDLL(obj))
     out += std::string(" From ") + obj.name();
@@ -150,6 +228,7 @@ void TextObjectWriter::TypeBlock(InterObjRep& obj, std::string& out) {
   out += "\n";
   std::string body;
   Body(obj, 0, body);
+  WriteComments(obj, InterObjRep::kCommentTail, "", Indent(0), body);
   out += body;  // an object without a body of its own: "End Type" at once
   out += "End Type\n";
 }
@@ -157,7 +236,7 @@ void TextObjectWriter::TypeBlock(InterObjRep& obj, std::string& out) {
 void TextObjectWriter::Reconstruction(InterObjRep& obj, int depth, std::string& out) {
   const std::string indent = Indent(depth), inner = Indent(depth + 1);
   const std::string full = obj.fullName();
-  if (depth == 0) out += std::string("' Reconstruction commands for object: ") + obj.name() + "\n'\n";
+  if (depth == 0) out += kTextObjReconstructionHeading + std::string(obj.name()) + "\n'\n";
   std::string name = full;
   if (depth > 0) {
     size_t dot = full.rfind('.');
@@ -183,24 +262,35 @@ void TextObjectWriter::Reconstruction(InterObjRep& obj, int depth, std::string& 
 
 std::string TextObjectWriter::dllBlock() const {
   std::string lines;
-  for (InterObjRep* obj : objects_) {
-    const char* dll = obj ? obj->getDefiningDLL() : nullptr;
-    if (!dll) continue;
-    std::string line = std::string("  ModuleManager.PublishObjectDLL(\"") + dll + "\")\n";
-    if (lines.find(line) == std::string::npos) lines += line;
-  }
+  for (const std::string& dll : libraries_) lines += "  ModuleManager.PublishObjectDLL(\"" + dll + "\")\n";
   return lines.empty() ? lines : "Begin Code\n" + lines + "End Code\n\n";
 }
 
-std::string TextObjectWriter::text() const {
-  std::string out = dllBlock(), commands;
+// Each piece goes to put as soon as it is made: a failure leaves what came before it.
+void TextObjectWriter::pieces(const std::function<void(const std::string&)>& put) const {
+  std::string code;
+  // The module's header first, a blank line closing it; its Code-block comments open the
+  // written Code block.
+  if (!header_.empty()) {
+    std::string header;
+    WriteLines("", header_.c_str(), header);
+    put(header + "\n");
+  }
+  put(dllBlock());
+  WriteLines(Indent(0), code_.c_str(), code);
   for (InterObjRep* obj : objects_) {
     if (!obj || !obj->isTopLevel()) throw StoreException("Cannot write non-toplevel objects");
-    TypeBlock(*obj, out);
-    out += "\n";
-    Reconstruction(*obj, 0, commands);
+    std::string block;
+    TypeBlock(*obj, block);
+    put(block + "\n");
+    Reconstruction(*obj, 0, code);
   }
-  if (!commands.empty()) out += "Begin Code\n" + commands + "End Code\n";
+  if (!code.empty()) put("Begin Code\n" + code + "End Code\n");
+}
+
+std::string TextObjectWriter::text() const {
+  std::string out;
+  pieces([&out](const std::string& piece) { out += piece; });
   return out;
 }
 
@@ -222,16 +312,7 @@ void TextObjectWriter::write(const char* file, int append) {
   try {
     out.open(temp, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
     if (!out) ThrowSystemError(0, "opening the temporary file");
-    out << dllBlock();
-    std::string commands;
-    for (InterObjRep* obj : objects_) {
-      if (!obj || !obj->isTopLevel()) throw StoreException("Cannot write non-toplevel objects");
-      std::string block;
-      TypeBlock(*obj, block);
-      out << block << "\n";
-      Reconstruction(*obj, 0, commands);
-    }
-    if (!commands.empty()) out << "Begin Code\n" << commands << "End Code\n";
+    pieces([&out](const std::string& piece) { out << piece; });
     // A blank file is not a module: a module without objects still says what it is.
     if (!append && objects_.empty() && out.tellp() == std::streampos(0)) out << "' An empty module.\n";
     out.flush();

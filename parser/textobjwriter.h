@@ -1,12 +1,18 @@
 // TextObjectWriter: writes top-level store objects as a text object file that
 // TextObjectReader reads back.
 //
-// Layout: a Code block publishing the DLLs the objects come from (each DLL once), then
-// one Type block per object (its own Basic declarations, events and procedures, embedded
-// objects as nested Type blocks), then one Code block of reconstruction commands: per
-// object a With block holding its property assignments (the store's text unload of the
-// Basic-declared data fields, then the object's own "TextUnload" member for the rest)
-// and nested With blocks for its embedded objects.
+// Layout: the module's header comments and a blank line; a Code block publishing the
+// DLLs the module's text published and those the objects come from (each DLL once, the
+// store's own never); one Type block per object (its own Basic declarations, events and
+// procedures, embedded objects as nested Type blocks); then one Code block: the module's
+// Code-block comments, then the reconstruction commands: per object a With block holding
+// its property assignments (the store's text unload of the Basic-declared data fields,
+// then the object's own "TextUnload" member for the rest) and nested With blocks for its
+// embedded objects. The user's comments kept with objects and members (see
+// textobjcomments.h) stand above what they stood before, at its indent.
+//
+// A library's prototype with nothing of the module's own in it is not written: it sits
+// among the module's objects only because the module's text published its library.
 //
 // An object has no body of its own when its own signature holds nothing the file can
 // declare (no Basic-declared field, procedure or event): its Type block is its header
@@ -18,6 +24,7 @@
 // keeps the partial text, and is thrown on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +61,14 @@ class TextObjectWriter {
 
  private:
   static void Body(InterObjRep& obj, int depth, std::string& out);
+  static bool LibraryCopy(InterObjRep* obj);
+  void AddLibrary(const std::string& name);
+  static void AddComments(std::string& into, const std::string& text);
   std::string dllBlock() const;
+  void pieces(const std::function<void(const std::string&)>& put) const;
 
   std::vector<InterObjRep*> objects_;
+  std::vector<std::string> libraries_;  // the published libraries, in the order written
+  std::string header_, code_;           // the modules' own comments (see textobjcomments.h)
   std::string temporary_;
 };

@@ -234,6 +234,24 @@ bool App::CanClose() {
   return true;
 }
 
+// "Save & exit" saves what the developer tools changed: each text module with unsaved
+// editor edits (a module only run stays as its file is; UnloadModules never writes text
+// modules). A failed save shows the store's message: false, nothing more is saved.
+bool App::SaveEditedTextModules() {
+  for (int m = 0; m <= ObjectStore::kMaxModule; ++m) {
+    unsigned char module = (unsigned char)m;
+    if (!ObjectStore::ValidIndex(module)) continue;
+    if (!ObjectStore::ModuleIsText(module) || !ObjectStore::ModuleEdited(module)) continue;
+    try {
+      ObjectStore::SaveModule(module);
+    } catch (StoreException& e) {
+      ReportStoreError(e);
+      return false;
+    }
+  }
+  return true;
+}
+
 int App::ProgramErrorBox(const XAssert& x) {
   if (HardwareFaultSeen()) {
     LauncherMessageBox(nullptr, kHardwareFaultText, "Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
@@ -244,8 +262,11 @@ int App::ProgramErrorBox(const XAssert& x) {
   utilsEncodeAssert(x.Path().c_str(), x.Line(), code);
   char caption[32];
   snprintf(caption, sizeof caption, "Error %s", code);
-  int answer = LauncherMessageBox(nullptr, kProgramErrorText, caption, 0x2133);
-  if (answer == IDCANCEL) return 0;
+  int answer = IDCANCEL;
+  do {
+    answer = LauncherMessageBox(nullptr, kProgramErrorText, caption, 0x2133);
+    if (answer == IDCANCEL) return 0;
+  } while (answer == IDYES && !SaveEditedTextModules());
   flags |= kClosing;
   if (answer == IDNO)
     flags |= kRevert;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "interobj_util.h"
+#include "objectstore_modules.h"
 #include "olecls/oclstream.h"
 #include "store/enum.h"
 #include "store/field_comp.h"
@@ -234,13 +235,63 @@ void iModuleManager::PO_DeclareFields(SignatureRep& sig) {
   AddMethod(sig, "LoadModule", &iModuleManager::imLoadModule, kTypeLong, {{"name", kTypeString, false}});
   AddMethod(sig, "SaveModule", &iModuleManager::imSaveModule, kTypeObject, {{"obj", kTypeObject, false}},
             "Boolean");
+  AddMethod(sig, "ModuleFileOf", &iModuleManager::imModuleFileOf, kTypeString, {{"obj", kTypeObject, false}});
+  AddMethod(sig, "Unsaved", &iModuleManager::imUnsaved, kTypeObject, {{"obj", kTypeObject, false}}, "Boolean");
   AddMethod(sig, "OpenModuleOf", &iModuleManager::imOpenModuleOf, kTypeLong, {{"obj", kTypeObject, false}});
   AddMethod(sig, "NewObject", &iModuleManager::imNewObject, kTypeObject,
             {{"proto", kTypeObject, false}, {"name", kTypeString, false}});
   AddMethod(sig, "FindObject", &iModuleManager::imFindObject, kTypeObject, {{"name", kTypeString, false}});
 }
 
-void iModuleManager::imPublishObjectDLL(const char* name) { ObjectStore::PublishObjectDLL(name); }
+void iModuleManager::imPublishObjectDLL(const char* name) {
+  const unsigned char reading = ObjectStore::OpenModule();
+  ObjectStore::PublishObjectDLL(name);  // a library that failed is no line of the module
+  ObjectStore::NoteModulePublished(reading, name);
+}
+
+std::vector<std::string> ObjectStore::ModulePublishedDLLs(unsigned char m) {
+  ModuleRec* r = m == kTempModule ? nullptr : StoreModule(m);
+  return r ? r->published : std::vector<std::string>();
+}
+
+void ObjectStore::NoteModulePublished(unsigned char m, const char* name) {
+  ModuleRec* r = m == kTempModule ? nullptr : StoreModule(m);
+  // Only while its text is read (a text module is marked as one when the read ends): a
+  // library the running application publishes later is none of the file's lines.
+  if (!r || r->text || r->path.empty() || !name || !*name) return;
+  for (const std::string& known : r->published)
+    if (StrEqualNoCase(known.c_str(), name)) return;
+  r->published.push_back(name);
+}
+
+namespace {
+int g_editorChanges = 0;
+}
+
+EditorChange::EditorChange() { ++g_editorChanges; }
+EditorChange::~EditorChange() { --g_editorChanges; }
+bool ObjectStore::EditorChanging() { return g_editorChanges > 0; }
+
+int ObjectStore::ModuleEdited(unsigned char m) {
+  ModuleRec* r = m == kTempModule ? nullptr : StoreModule(m);
+  return r && r->edited ? 1 : 0;
+}
+
+void ObjectStore::MarkModuleEdited(unsigned char m) {
+  if (ModuleRec* r = m == kTempModule ? nullptr : StoreModule(m)) r->edited = true;
+}
+
+std::string ObjectStore::ModuleComments(unsigned char m, ModuleCommentPlace place) {
+  ModuleRec* r = m == kTempModule ? nullptr : StoreModule(m);
+  if (!r) return std::string();
+  return place == kModuleHeader ? r->headerComments : r->codeComments;
+}
+
+void ObjectStore::SetModuleComments(unsigned char m, ModuleCommentPlace place, const std::string& text) {
+  ModuleRec* r = m == kTempModule ? nullptr : StoreModule(m);
+  if (!r) return;
+  (place == kModuleHeader ? r->headerComments : r->codeComments) = text;
+}
 long iModuleManager::imLoadModule(const char* name) {
   long m = ObjectStore::LoadModule(name);
   if (StoreApplication* app = StoreApplication::App()) app->NotifyModuleLoaded();
@@ -263,6 +314,17 @@ unsigned char UserModuleOf(InterObjRep* obj, const char* member) {
 
 long iModuleManager::imSaveModule(InterObjRep* obj) {
   return ObjectStore::SaveModule(UserModuleOf(obj, "SaveModule")) ? -1 : 0;
+}
+
+ValStringRep* iModuleManager::imModuleFileOf(InterObjRep* obj) {
+  const char* file = ObjectStore::ModulePath(UserModuleOf(obj, "ModuleFileOf"));
+  const std::string path = file ? file : "";
+  const size_t slash = path.find_last_of("\\/");
+  return new ValStringRep(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
+}
+
+long iModuleManager::imUnsaved(InterObjRep* obj) {
+  return ObjectStore::ModuleEdited(UserModuleOf(obj, "Unsaved")) ? -1 : 0;
 }
 
 long iModuleManager::imOpenModuleOf(InterObjRep* obj) {

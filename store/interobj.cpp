@@ -404,7 +404,9 @@ void StoreForgetField(const Field* field) {
 void InterObjRep::changed() {
   flags_ |= kFlagDirty;
   unsigned char m = module();
-  if (m != ObjectStore::kTempModule) ObjectStore::MarkModuleDirty(m);
+  if (m == ObjectStore::kTempModule) return;
+  ObjectStore::MarkModuleDirty(m);
+  if (ObjectStore::EditorChanging()) ObjectStore::MarkModuleEdited(m);
 }
 
 void InterObjRep::convertToComponent(unsigned char m) {

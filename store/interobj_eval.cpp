@@ -1,4 +1,5 @@
 // InterObjRep: members, events and evaluation by name.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -128,6 +129,30 @@ InterObjRef InterObjRep::detachEmbedField(const char* name) {
   LeaveModule(e);
   sig_->removeField(text.c_str());
   return kept;
+}
+
+InterObjRep::EmbedPlace InterObjRep::embedPlace(const char* name) const {
+  EmbedPlace place;
+  Field* f = sig_ ? sig_->findOwnField(name) : nullptr;
+  if (!f || !f->isEmbedObjField()) return place;
+  for (int i = 0; i < sig_->fieldCount(); ++i)
+    if (sig_->field(i) == f) place.field = i;
+  InterObjRep* e = static_cast<EmbedObjField*>(f)->embeddedObject(*const_cast<InterObjRep*>(this));
+  for (size_t i = 0; e && i < embeds_.size(); ++i)
+    if (embeds_[i] == e) place.embed = (int)i;
+  return place;
+}
+
+void InterObjRep::restoreEmbedPlace(const char* name, const EmbedPlace& place) {
+  Field* f = sig_ ? sig_->findOwnField(name) : nullptr;
+  if (!f || !f->isEmbedObjField()) return;
+  if (place.field >= 0) sig_->moveField(name, place.field);
+  InterObjRep* e = static_cast<EmbedObjField*>(f)->embeddedObject(*this);
+  auto it = std::find(embeds_.begin(), embeds_.end(), e);
+  if (place.embed < 0 || it == embeds_.end()) return;
+  ++g_cellLayout;
+  embeds_.erase(it);
+  embeds_.insert(embeds_.begin() + (long)std::min((size_t)place.embed, embeds_.size()), e);
 }
 
 void InterObjRep::renameField(const char* oldName, const char* newName) {

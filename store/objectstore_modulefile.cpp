@@ -165,6 +165,7 @@ int StoreWriteModule(unsigned char m, OCLStorage* stg) {
   HRESULT hr = stg->storage()->Commit(STGC_DEFAULT);
   if (FAILED(hr)) throw OleException(hr, r->path.c_str());
   r->dirty = false;
+  r->edited = false;
   for (InterObjRep* o : r->slots)
     if (o) o->setFlag(InterObjRep::kFlagDirty, false);
   return 1;
@@ -292,6 +293,7 @@ static int SaveTextModule(unsigned char m, ModuleRec* r) {
   }
   if (!written) throw ModuleSaveFailed(r->path.c_str(), "No text object file writer is available.");
   r->dirty = false;
+  r->edited = false;
   for (InterObjRep* o : r->slots)
     if (o) o->setFlag(InterObjRep::kFlagDirty, false);
   return 1;
@@ -409,6 +411,7 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
   // Continue on the new file as a loaded module does.
   ContinueOnFile(m, r, target);
   r->dirty = false;
+  r->edited = false;
   // Saved whole under the new name: the module is a compound file from now on.
   r->text = false;
   r->partial = false;

@@ -13,12 +13,20 @@ struct ModuleRec {
   std::string path;
   std::vector<InterObjRep*> slots;  // counted; null = free slot
   bool dirty = false;
+  // Changed through the developer tools' editors since it was last saved (dirty counts
+  // the application's own changes too).
+  bool edited = false;
   bool deleting = false;
   // Read from a text object file: saved in place as text, never as a compound file.
   bool text = false;
   // Only part of the text was read (the user kept it after an error): never written
   // back over its file.
   bool partial = false;
+  // The libraries the module's own text published while it was read ("PublishObjectDLL"
+  // lines of its Code blocks), as written there and in their order: written back on save.
+  std::vector<std::string> published;
+  // The user's comments of the module's text: its header, those of its Code blocks.
+  std::string headerComments, codeComments;
   ObjectStore* store = nullptr;   // the module's storage object (owned)
   OCLStorage* storage = nullptr;  // its storage, when the module came from a file (owned)
 };

@@ -216,6 +216,18 @@ bool SignatureRep::removeField(const char* name) {
   return false;
 }
 
+bool SignatureRep::moveField(const char* name, int index) {
+  Field* named = ownByName(name);
+  auto it = std::find(fields_.begin(), fields_.end(), named);
+  if (!named || it == fields_.end()) return false;
+  fields_.erase(it);
+  const size_t at = index < 0 ? 0 : std::min((size_t)index, fields_.size());
+  fields_.insert(fields_.begin() + (long)at, named);
+  dropIndex();
+  BumpGeneration();
+  return true;
+}
+
 void SignatureRep::renameField(const char* oldName, const char* newName) {
   Field* f = ownByName(oldName);
   if (!f) throw NotFound(oldName);

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "historyglass.h"
+#include "store/field.h"
+#include "store/signature.h"
 
 namespace {
 
@@ -101,6 +103,41 @@ TEST_F(CreateDelete, ADeletedControlComesBackWithItsValuesAndGoesAgainWithRedo) 
   EXPECT_EQ(0, g->SelectedCount());
   EXPECT_EQ((std::vector<std::string>{"B1", "B3"}), f->OnScreen());
   EXPECT_EQ("Delete control", NextUndo());
+}
+
+// The form's fields, embedded objects and child windows (top first), by name: the order
+// the saved text and the tab order follow.
+std::string Order(InterObjRep* form, TWindow* client) {
+  std::string fields, embeds, windows;
+  SignatureRep* sig = form->signature();
+  for (int i = 0; i < sig->fieldCount(); ++i)
+    if (sig->field(i)->isEmbedObjField()) fields += std::string(sig->field(i)->name()) + " ";
+  for (int i = 0; i < form->numEmbeds(); ++i) embeds += std::string(form->embed(i)->name()) + " ";
+  for (HWND h = ::GetWindow(client->HWindow, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    IWWindow* w = dynamic_cast<IWWindow*>(TWindow::GetWindowPtr(h));
+    if (w && w->storeObj()) windows += std::string(w->storeObj()->name()) + " ";
+  }
+  return "fields " + fields + "| embeds " + embeds + "| windows " + windows;
+}
+
+// The first, the middle and the last control deleted and brought back: each is where it
+// was among the fields, the embedded objects and the windows.
+TEST_F(CreateDelete, ADeletedControlComesBackAtItsPlaces) {
+  for (int i : {0, 1, 2}) {
+    SCOPED_TRACE(i);
+    HistoryGlass* g = f->glass;
+    const std::string before = Order(f->obj, f->client);
+    IWWindow* b = f->Button(i);
+    ASSERT_NE(nullptr, b);
+    g->Select(b);
+    g->Delete(b);
+    EXPECT_NE(before, Order(f->obj, f->client));
+    Undo();
+    EXPECT_EQ(before, Order(f->obj, f->client));
+    Redo();
+    Undo();
+    EXPECT_EQ(before, Order(f->obj, f->client));
+  }
 }
 
 TEST_F(CreateDelete, AMoveBeforeADeletionIsUndoneOnTheControlBroughtBack) {

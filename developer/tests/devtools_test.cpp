@@ -210,13 +210,22 @@ bool WaitForComboText(HWND combo, const std::string& text, DWORD timeoutMs = 500
   return false;
 }
 
+// A box's answer: boxes captioned from prefix on get button id, in the order given.
+struct BoxAnswer {
+  std::string prefix;
+  int id;
+};
+
 // Runs ovrun.exe with args in dir, answering its boxes (but those captioned as in
-// leave), while drive works its windows from another thread; drive's report goes to seen.
+// leave; those in answers as given there, the others with their default button), while
+// drive works its windows from another thread; drive's report goes to seen.
 testkit::ProcessOutcome RunDriven(const std::string& args, const std::string& dir,
                                   const std::vector<std::string>& leave,
-                                  const std::function<std::string()>& drive, std::string& seen) {
+                                  const std::function<std::string()>& drive, std::string& seen,
+                                  const std::vector<BoxAnswer>& answers = {}) {
   testkit::ProcessBoxes boxes;
   for (const std::string& l : leave) boxes.Leave(l);
+  for (const BoxAnswer& a : answers) boxes.Answer(a.prefix, a.id);
   std::thread driver([&] { seen = drive(); });
   testkit::ProcessOutcome out = boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" " + args, 120000, dir.c_str());
   driver.join();
@@ -284,14 +293,26 @@ std::string EditFormDemoSteps() {
   testkit::Keystroke('U', false, true);
   if (!WaitForPlace(button1, movedX, movedY)) return "after Shift+U Button1 is at " + Where(button1);
 
-  // "Button", then a rectangle drawn on the form: a new button named Button2.
-  HWND add = testkit::FindButton(tools, "Button");
-  if (!add || !testkit::ClickCentre(add)) return "no Button command";
+  // "Draw" (the list's first kind, Button), then a rectangle drawn on the form: a new
+  // button named Button2.
+  HWND add = testkit::FindButton(tools, "Draw");
+  if (!add || !testkit::ClickCentre(add)) return "no Draw command";
   Sleep(300);
   HWND client = GetParent(button1);
   if (!Drag(ScreenPoint(client, 40, 120), ScreenPoint(client, 150, 150))) return "the second drag did not run";
   HWND button2 = WaitForButton(form, "Button2");
   if (!button2) return "no Button2 after drawing";
+  // U on the form takes the new button back, Shift+U brings it again, as "Undo" and
+  // "Redo" do: twice over, without a box.
+  for (int round = 0; round < 2; ++round) {
+    testkit::Keystroke('U');
+    for (DWORD start = GetTickCount(); testkit::FindButton(form, "Button2") && GetTickCount() - start < 5000;)
+      Sleep(50);
+    if (testkit::FindButton(form, "Button2")) return "after U Button2 is still there";
+    testkit::Keystroke('U', false, true);
+    button2 = WaitForButton(form, "Button2");
+    if (!button2) return "after Shift+U there is no Button2";
+  }
   DWORD pid = 0;
   GetWindowThreadProcessId(form, &pid);
   HWND props = TopLevelOf(pid, "Properties:");
@@ -582,15 +603,17 @@ TEST(DevTools, SavingOverAReadOnlyFileShowsTheStoresMessageAndKeepsTheFile) {
       // The box comes and is answered; the environment then goes on.
       AwaitBox(s.pid);
       if (testkit::CaptionOf(s.tools) != "DevTools") return "after Save the caption is " + testkit::CaptionOf(s.tools);
+      // The drag is not saved: Quit asks, and "No" drops it.
       return Press("Quit") ? "ok" : "no Quit command";
     }(), "ovdev_devtools_readonly_failed.png");
-  }, seen);
+  }, seen, {{"DevTools", IDNO}});
   SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ("ok", seen);
   ASSERT_TRUE(out.finished);
   EXPECT_EQ(0u, out.exitCode);
-  ASSERT_EQ(1u, out.boxes.size());
+  ASSERT_EQ(2u, out.boxes.size());
   EXPECT_NE(std::string::npos, out.boxes[0].text.find("The file is read-only.")) << out.boxes[0].text;
+  EXPECT_EQ("Save the changes to formdemo.obo?", out.boxes[1].text);
   EXPECT_EQ(before, ReadWholeFile(file));
 }
 
@@ -632,11 +655,56 @@ TEST(DevTools, ClosingTheEditedFormEndsItsEditingAndEditStartsAgain) {
       if (Where(button1) != moved) return "U on the new glass left Button1 at " + Where(button1);
       return Press("Quit") ? "ok" : "no Quit command";
     }(), "ovdev_devtools_close_failed.png");
-  }, seen);
+  }, seen, {{"DevTools", IDNO}});
   EXPECT_EQ("ok", seen);
   ASSERT_TRUE(out.finished);
   EXPECT_EQ(0u, out.exitCode);
-  for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
+  // The moves were never saved: Quit asks once, "No" ends the environment.
+  ASSERT_EQ(1u, out.boxes.size());
+  EXPECT_EQ("Save the changes to formdemo.obo?", out.boxes[0].text);
+}
+
+}  // namespace
+
+namespace {
+
+// "Save" with no edit at all, through ovrun: formdemo.obo keeps exactly its own objects,
+// values and comments (no Type block of a library's class, no library line it did not
+// have), "Quit" asks nothing; saved again, the text is byte for byte the first save's.
+TEST(DevTools, AnUneditedSaveKeepsTheModuleAndASecondSaveIsTheSame) {
+  testkit::TestDataDir dir("ovdev_devtools_unedited");
+  ASSERT_TRUE(CopySamples(dir));
+  const std::string original = ReadWholeFile(dir.File("formdemo.obo"));
+  std::string saves[2];
+  for (std::string& saved : saves) {
+    std::string seen;
+    testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, [&] {
+      return EndIfFailed([&]() -> std::string {
+        Session s = StartSession();
+        if (!s.error.empty()) return s.error;
+        if (!Press("Save")) return "no Save command";
+        if (!testkit::WaitForCaption(s.tools, "DevTools: saved")) return "not saved: " + testkit::CaptionOf(s.tools);
+        HWND quit = testkit::FindButton(s.tools, "Quit");
+        return quit && testkit::ClickCentre(quit) ? "ok" : "no Quit command";
+      }(), "ovdev_devtools_unedited_failed.png");
+    }, seen);
+    EXPECT_EQ("ok", seen);
+    ASSERT_TRUE(out.finished);
+    for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
+    saved = ReadWholeFile(dir.File("formdemo.obo"));
+  }
+  const std::string& first = saves[0];
+  // The header, as the file had it, first.
+  EXPECT_EQ(original.substr(0, original.find("Begin Code")), first.substr(0, original.find("Begin Code")));
+  EXPECT_NE(std::string::npos, first.find("  ModuleManager.PublishObjectDLL(\"oviui1\")\n")) << first;
+  for (const char* absent : {"Type Form From Form", "Type Button From Button", "Type Screen From Screen",
+                             "\"ovitool\"", "\"ovdb\"", "\"ovstore\""})
+    EXPECT_EQ(std::string::npos, first.find(absent)) << absent << " in\n" << first;
+  for (const char* kept : {"Type Form1 From Form\n", "  Dim Clicks As Long\n", "  Type Button1 From Button\n",
+                           "Type FormDemo From Application\n", "    ExitCode = 40 + Form1.Clicks\n",
+                           ".Caption = \"Click me\"\n"})
+    EXPECT_NE(std::string::npos, first.find(kept)) << kept << " not in\n" << first;
+  EXPECT_EQ(first, saves[1]);
 }
 
 }  // namespace

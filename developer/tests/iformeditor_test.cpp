@@ -7,6 +7,7 @@
 #include "formeditorkit.h"
 #include "guiobjects1/iwscreen.h"
 #include "testkit/storekit.h"
+#include "winlib/applicat.h"
 
 namespace {
 
@@ -338,6 +339,69 @@ TEST(FormEditorLife, TheEditedFormDestroyed) {
   f.Basic(f.editorName + ".CurForm = Nothing");
   EXPECT_EQ(nullptr, f.Glass());
   EXPECT_EQ(0, Cursor());
+}
+
+}  // namespace
+
+namespace {
+
+// An editor whose "KeyUp" and "DblClick" handlers end its editing, on the fixture's form
+// (whose own editor never edits it).
+struct EndingEditor {
+  std::string name;
+  IFormEditor* editor = nullptr;
+  explicit EndingEditor(const EditorForm& f) {
+    static int n = 0;
+    name = "FEEnder" + std::to_string(++n);
+    std::string error;
+    EXPECT_TRUE(ReadObjects("Type " + name +
+                                " From FormEditor\n"
+                                "  Sub KeyUp(keyCode As Integer, ByVal shift As Integer)\n    CurForm = Nothing\n"
+                                "  End Sub\n"
+                                "  Function DblClick(item As Object, shift As Integer, x As Single, y As Single) As "
+                                "Integer\n    CurForm = Nothing\n  End Function\nEnd Type\n",
+                            &error))
+        << error;
+    editor = IFormEditor::Native(ObjectStore::find(name.c_str()));
+    RunBasic(name + ".CurForm = " + f.formName);
+    ::SetForegroundWindow(f.form->HWindow);
+    Pump(100);
+  }
+  ~EndingEditor() { RunBasic(name + ".Enabled = False"); }
+};
+
+// Basic run from inside a glass handler ends the editing: the handler does nothing more
+// with the glass, which goes once the handler is done, with its undo items.
+TEST(FormEditorLife, AHandlerThatEndsTheEditingFreesTheGlassAfterIt) {
+  const WORD keys[] = {VK_TAB, VK_SPACE, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, 'G', 'S', VK_OEM_COMMA, VK_OEM_PERIOD, 'U'};
+  for (WORD key : keys) {
+    SCOPED_TRACE(key);
+    EditorForm f("", false);
+    EndingEditor e(f);
+    ASSERT_NE(nullptr, e.editor);
+    ASSERT_NE(nullptr, e.editor->Glass());
+    RunBasic(e.name + ".SelectControl(" + f.formName + ".B1, False)\n" + e.name + ".Align(4)");
+    EXPECT_EQ(1, Cursor());
+    TApplication::DeleteCondemned();  // glasses let go of before
+    const long live = TGlass::LiveCount();
+    KeyOn(key);
+    EXPECT_EQ(nullptr, e.editor->Glass());
+    EXPECT_EQ(0, Cursor());
+    TApplication::DeleteCondemned();
+    EXPECT_EQ(live - 1, TGlass::LiveCount());
+    EXPECT_FALSE(f.form->IsEditing());
+  }
+  {  // a double click
+    EditorForm f("", false);
+    EndingEditor e(f);
+    ASSERT_NE(nullptr, e.editor->Glass());
+    TApplication::DeleteCondemned();
+    const long live = TGlass::LiveCount();
+    ::SendMessageA(e.editor->Glass()->HWindow, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(nullptr, e.editor->Glass());
+    TApplication::DeleteCondemned();
+    EXPECT_EQ(live - 1, TGlass::LiveCount());
+  }
 }
 
 }  // namespace

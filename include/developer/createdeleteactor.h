@@ -10,6 +10,10 @@
 //               it out again. Deleting the item while it holds the control destroys the
 //               control for good; after an undo the control is the form's and stays.
 //
+// A control put back takes the places it had when it was taken out: its field among the
+// form's fields, its object among the form's embedded objects (the saved text's order)
+// and its window among its siblings (the tab order).
+//
 // Putting a control back tells the history that the window it had when it was taken out
 // is replaced by its window now, so that items recorded before act on it.
 //
@@ -56,6 +60,9 @@ class OVDEV_API CreateDeleteActor : public ObjectUndoInfo, public GlassActor {
   std::string className_;  // the class the form's field names for the control
   TWindow* window_ = nullptr;
   bool detached_;
+  // The places the control had when last taken out (none before).
+  InterObjRep::EmbedPlace place_;
+  int zIndex_ = -1;  // among its window's siblings, from the top
 };
 
 class OVDEV_API CreateActor : public CreateDeleteActor {

@@ -13,7 +13,8 @@
 //
 // Undo items made through the glass live only as long as the glass: its destructor
 // purges them from the history, and so does its window going with the form's (the form
-// closed while edited), which ends the editing at once.
+// closed while edited), which ends the editing at once. The editor owns the glass and
+// lets go of it through TGlass::Release.
 #pragma once
 
 #include "developer/glass.h"
@@ -44,6 +45,9 @@ class OVDEV_API FormGlass : public TGlass {
   void SelectQuietly(TWindow* window);
   // Selects window again (appended) unless it is selected.
   void Reselect(TWindow* window);
+  // The editor lets go of the glass (before TGlass::Release): the hooks do nothing from
+  // now on and the glass tells the editor nothing more.
+  void Disown() { editor_ = nullptr; }
 
  private:
   IFormEditor* editor_;

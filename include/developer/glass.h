@@ -5,6 +5,13 @@
 // every control and paints the grid. What an action does to the objects behind the
 // controls is left to a derived glass through eleven hooks.
 //
+// A glass belongs to its owner (the form editor), never to the form's window. Its
+// handlers call out (hooks that run Basic), and Basic may end the editing meanwhile: a
+// handler holds the glass (Hold) while it runs, the owner lets go through Release, and a
+// glass let go while held is deleted once its outermost holder is done (through the
+// window library's condemned list). After each call out a handler goes on only while
+// InUse(): a drag then ends cancelled, a key is not acted on.
+//
 // Every glass of the process shares the grid, the band's hit mode and one WH_CBT hook
 // on the thread, which keeps focus away from the covered controls (a control that would
 // get it is selected instead) and drops destroyed controls from the selection quietly.
@@ -76,6 +83,25 @@ class OVDEV_API TGlass : public TWindow {
   const TRect& Bounds() const { return bounds_; }
   bool ShowOrder() const { return showOrder_; }
   static TGlass* Active();
+
+  // ---- life ----
+  // Keeps the glass's memory while a handler of it (or its owner calling into it) runs.
+  class OVDEV_API Hold {
+   public:
+    explicit Hold(TGlass* glass);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    TGlass* glass_;
+  };
+  // The owner lets go (its window destroyed first, or going already): deleted now, or
+  // when the last Hold ends.
+  static void Release(TGlass* glass);
+  bool InUse() const { return !released_; }
+  // Glasses made and not deleted yet.
+  static long LiveCount();
 
   // ---- selection ----
   // With append, a selected window is removed and another added; without, the window
@@ -176,6 +202,8 @@ class OVDEV_API TGlass : public TWindow {
   unsigned mode_ = 0;
   TGlassBottom bottom_;
   int margin_;
+  int holds_ = 0;
+  bool released_ = false;
 
   DECLARE_RESPONSE_TABLE(TGlass);
 };

@@ -106,6 +106,9 @@ class OVDEV_API IFormEditor : public POClass<IFormEditor, IObjectEditor> {
   void editForm(InterObjRep* form);
   // Ends editing of the current form: the glass's items go, then the glass.
   void endEditing();
+  // Lets go of glass (the editor's own): disowned, its window destroyed when asked, then
+  // released (TGlass::Release).
+  static void ReleaseGlass(FormGlass* glass, bool destroyWindow);
   // Runs an editing command of the glass inside a notification batch; a store error
   // is reported and does not leave.
   template <class F>
@@ -113,9 +116,6 @@ class OVDEV_API IFormEditor : public POClass<IFormEditor, IObjectEditor> {
 
   Faultp<InterObjRep> curForm_;
   Faultp<InterObjRep> addObject_;
-  FormGlass* glass_ = nullptr;
-  // The glass whose window went with the form's: it cannot be deleted inside its own
-  // window's destruction, so it goes at the next change of glass or with the editor.
-  FormGlass* closedGlass_ = nullptr;
+  FormGlass* glass_ = nullptr;  // owned: let go through ReleaseGlass
   bool editing_ = true;
 };

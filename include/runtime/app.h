@@ -105,7 +105,12 @@ class App : public TApplication, public StoreApplication, public AppBase {
 
   // --- the launcher's own ---
   // The program-error box for a failed assertion: 0 to go on, else the quit code.
+  // Yes ("save & exit") saves the text modules with unsaved editor edits first; a failed
+  // save shows the store's message and the box again.
   int ProgramErrorBox(const XAssert& x);
+  // Saves every text module the editors changed since its last save; false (the store's
+  // message shown) when one failed.
+  bool SaveEditedTextModules();
   // The application object's ExitCode as last read (after "Startup", and after
   // "Shutdown"); 0 until then.
   long ExitCode() const { return exitCode_; }

@@ -133,6 +133,12 @@ class OVSTORE_API iModuleManager : public POClass<iModuleManager> {
   // Saves the module holding obj where it came from (ObjectStore::SaveModule): True, or
   // the store's error. An object of no module (the temporary one) is refused.
   long imSaveModule(InterObjRep* obj);
+  // Whether the module holding obj was changed through the developer tools' editors
+  // since it was last saved (ObjectStore::ModuleEdited): True or False.
+  long imUnsaved(InterObjRep* obj);
+  // The name of the file of the module holding obj, without its folder ("" for a module
+  // without a file).
+  ValStringRep* imModuleFileOf(InterObjRep* obj);
   // Makes the module holding obj the one that new top-level objects join (the developer
   // tools' prompts make menus there); answers the number of the module open before.
   long imOpenModuleOf(InterObjRep* obj);

@@ -178,6 +178,15 @@ class OVSTORE_API InterObjRep : public CountedObject {
   // object does not define itself (a control inherited from a parent form) and a member
   // that holds no embedded object.
   InterObjRef detachEmbedField(const char* name);
+  // Where the own embedded-object field name stands among the own fields, and its object
+  // among the embedded objects (-1 each when absent): taken before a detach, so that the
+  // object put back (addField) goes back to the same places (restoreEmbedPlace).
+  struct EmbedPlace {
+    int field = -1;
+    int embed = -1;
+  };
+  EmbedPlace embedPlace(const char* name) const;
+  void restoreEmbedPlace(const char* name, const EmbedPlace& place);
   void renameField(const char* oldName, const char* newName);
   int canAddMember(const char* name) const;
   int canDeleteMember(const char* name) const;
@@ -281,6 +290,19 @@ class OVSTORE_API InterObjRep : public CountedObject {
   // The same appending to a Basic string (a native imTextUnload's cmds argument).
   void textFieldsUnload(const char* const* names, const char* indent, ValString& cmds);
 
+  // --- the user's comments from a text object file ----------------------------------
+  // Whole comment lines (each without its indent, the "'" kept, lines joined by "\n")
+  // kept with what they stand before in the object's text: a member (kCommentAbove, by
+  // the member's name without regard to case; an embedded object's own "Type" line is
+  // its member's), the top-level object's own "Type" line (kCommentHead) or its "End
+  // Type" (kCommentTail); kCommentEndOfLine: the comment after a declaration on its
+  // line. Kept by name, so that a member taken out and put back finds its comments.
+  enum CommentPlace { kCommentAbove, kCommentEndOfLine, kCommentHead, kCommentTail };
+  // "" when there is none.
+  const std::string& comment(CommentPlace place, const char* member = "") const;
+  // An empty text removes it.
+  void setComment(CommentPlace place, const char* member, const std::string& text);
+
   // --- copy and life ------------------------------------------------------------------
   // A new object copied from this one (same parent, own values, embedded copies), with
   // the native copy protocol (clone, copy embedded, construct, attach). Named name,
@@ -344,6 +366,12 @@ class OVSTORE_API InterObjRep : public CountedObject {
   std::vector<InterObjRep*> embeds_;    // counted, in embedding order
   std::vector<InterObjRep*> children_;  // uncounted: objects derived from this
   AccessControlRep* acl_ = nullptr;
+  // Comments by place and member (see comment()): few, so a list.
+  struct CommentEntry {
+    CommentPlace place;
+    std::string member, text;
+  };
+  std::vector<CommentEntry> comments_;
 };
 
 // Marks objects changed (the store's "described object" view of an InterObjRep).

@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "store/ovstore_api.h"
 #include "store/interobj.h"
@@ -92,6 +93,13 @@ class OVSTORE_API ObjectStore : public Allocator {
   static const char* ModulePath(unsigned char m);
   static int ModuleDirty(unsigned char m);
   static void MarkModuleDirty(unsigned char m);
+  // Changed through the developer tools' editors since its last successful save: set by
+  // object changes made while an EditorChange lives (and by MarkModuleEdited), cleared by
+  // a save; the application's own changes never set it.
+  static int ModuleEdited(unsigned char m);
+  static void MarkModuleEdited(unsigned char m);
+  // Whether an EditorChange lives now.
+  static bool EditorChanging();
   static int ModuleCount();
   // Module number of the name (case-insensitive), or 255.
   static unsigned char FindModule(const char* name);
@@ -116,6 +124,16 @@ class OVSTORE_API ObjectStore : public Allocator {
   static Faultp<InterObjRep>* RegisterPublishedClass(const char* name, InterObjRep* parent);
   // The DLL being published (null outside PublishObjectDLL).
   static const char* PublishingDLL();
+  // The libraries a text module published from its own Code blocks while it was read,
+  // as its text names them, in order (empty for other modules). NoteModulePublished
+  // records one for module m when m is being read.
+  static std::vector<std::string> ModulePublishedDLLs(unsigned char m);
+  static void NoteModulePublished(unsigned char m, const char* name);
+  // The user's comments of a text module that stand with the module rather than with an
+  // object: its file's header and those of its Code blocks (whole lines joined by "\n").
+  enum ModuleCommentPlace { kModuleHeader, kModuleCode };
+  static std::string ModuleComments(unsigned char m, ModuleCommentPlace place);
+  static void SetModuleComments(unsigned char m, ModuleCommentPlace place, const std::string& text);
   // Native classes the store makes itself (its own published classes): progId to a
   // function that makes the native object (one reference held by the caller).
   typedef IInterObj* (*NativeCreator)();
@@ -154,6 +172,16 @@ class OVSTORE_API ObjectStore : public Allocator {
 };
 
 // Switches the current module for a scope.
+// While one lives, the objects changed are changed by an editor of the developer tools:
+// their modules count as edited (ObjectStore::ModuleEdited).
+class OVSTORE_API EditorChange {
+ public:
+  EditorChange();
+  ~EditorChange();
+  EditorChange(const EditorChange&) = delete;
+  EditorChange& operator=(const EditorChange&) = delete;
+};
+
 class OVSTORE_API OpenModuleResource {
  public:
   explicit OpenModuleResource(unsigned char m) : prev_(ObjectStore::OpenModule(m)) {}

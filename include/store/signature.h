@@ -69,6 +69,9 @@ class OVSTORE_API SignatureRep : public Allocator {
   bool removeField(const char* name);
   // Renames an own field; collisions as for addField.
   void renameField(const char* oldName, const char* newName);
+  // Moves the own field name to position index of the own fields (clamped to the last);
+  // false when there is no such own field.
+  bool moveField(const char* name, int index);
 
   int fieldCount() const { return (int)fields_.size(); }
   Field* field(int i) const { return fields_[i]; }

@@ -97,6 +97,193 @@ TEST_F(TextObjectWriting, ApplicationWrittenBackEqualsGoldenAndReadsBackEqual) {
   EXPECT_TRUE(boxes.Seen().empty());
 }
 
+// A module's save holds what the module itself defines: the libraries its text publishes
+// (used or not), those its objects need besides (never the store's own), and no copy of
+// a library's class it only published; a class it added to stays. Saved again: the same.
+struct OwnTextCase {
+  const char* name;
+  const char* text;
+  std::vector<const char*> present, absent;
+  bool publishedElsewhere;  // another module published the library before
+};
+
+TEST_F(TextObjectWriting, SaveWritesTheModulesOwnObjectsAndLibrariesOnly) {
+  const OwnTextCase cases[] = {
+      {"published, unused", "Begin Code\n  ModuleManager.PublishObjectDLL(\"ovstore_testpub\")\nEnd Code\n"
+                            "Type Plain\n  Dim A As Long\nEnd Type\n",
+       {"ModuleManager.PublishObjectDLL(\"ovstore_testpub\")\n", "Type Plain\n"},
+       {"Type Test From Test", "TestChild", "ovstore\")", "With Test\n"},
+       false},
+      {"nothing published", "Type Plain\n  Dim A As Long\nEnd Type\n",
+       {"Type Plain\n"},
+       {"PublishObjectDLL", "Type Group"},
+       false},
+      {"an application", "Type App From Application\nEnd Type\n",
+       {"Type App From Application\n"},
+       {"PublishObjectDLL", "Type Application From Application"},
+       false},
+      {"a library class added to", "Begin Code\n  ModuleManager.PublishObjectDLL(\"ovstore_testpub\")\nEnd Code\n"
+                                   "Type Test From Test\n  Dim Added As Long\nEnd Type\n",
+       {"Type Test From Test\n  Dim Added As Long\n", "PublishObjectDLL(\"ovstore_testpub\")"},
+       {"TestChild"},
+       false},
+      {"needed, not published by the text", "Type Gauge From Test\nEnd Type\n",
+       {"Type Gauge From Test\n", "PublishObjectDLL(\"ovstore_testpub\")"},
+       {"Type Test From Test"},
+       true},
+  };
+  testkit::TestDataDir dir("textobj_own");
+  for (const OwnTextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string source = dir.File("own.txt");
+    WriteFile(source, c.text);
+    // The library's classes live in another module that published it.
+    unsigned char elsewhere = ObjectStore::kTempModule;
+    if (c.publishedElsewhere) {
+      elsewhere = ObjectStore::CreateModule("elsewhere");
+      OpenModuleResource open(elsewhere);
+      ObjectStore::PublishObjectDLL("ovstore_testpub");
+    }
+    Boxes boxes;
+    unsigned char m = ObjectStore::LoadModule(source.c_str());
+    std::string first = dir.File("first.txt");
+    ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(first.c_str(), m));
+    ObjectStore::UnloadModule(m, 1);
+    const std::string written = ReadFile(first);
+    for (const char* p : c.present) EXPECT_NE(std::string::npos, written.find(p)) << p << " not in\n" << written;
+    for (const char* a : c.absent) EXPECT_EQ(std::string::npos, written.find(a)) << a << " in\n" << written;
+    m = ObjectStore::LoadModule(first.c_str());
+    std::string second = dir.File("second.txt");
+    ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(second.c_str(), m));
+    ObjectStore::UnloadModule(m, 1);
+    EXPECT_EQ(written, ReadFile(second));
+    EXPECT_TRUE(boxes.Seen().empty());
+    if (elsewhere != ObjectStore::kTempModule) ObjectStore::UnloadModule(elsewhere, 1);
+  }
+}
+
+// A library the running application publishes after the read is none of the file's lines.
+TEST_F(TextObjectWriting, ALibraryPublishedAtRunTimeIsNoLineOfTheFile) {
+  testkit::TestDataDir dir("textobj_runtime_publish");
+  std::string source = dir.File("plain.txt");
+  WriteFile(source, "Type Plain\n  Dim A As Long\nEnd Type\n");
+  unsigned char m = ObjectStore::LoadModule(source.c_str());
+  {
+    OpenModuleResource open(m);
+    ObjectStore::NoteModulePublished(m, "ovstore_testpub");
+  }
+  EXPECT_TRUE(ObjectStore::ModulePublishedDLLs(m).empty());
+  std::string out = dir.File("out.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(out.c_str(), m));
+  EXPECT_EQ(std::string::npos, ReadFile(out).find("PublishObjectDLL"));
+  ObjectStore::UnloadModule(m, 1);
+}
+
+// The user's comments by where they stand: each comes back right above what it stood
+// before (or after its declaration on the line), and a second save is the first's text.
+struct CommentCase {
+  const char* comment;  // a whole line of the source, trimmed
+  const char* next;     // what the written text has on the rest of the line / next line
+};
+
+TEST_F(TextObjectWriting, CommentsComeBackAboveWhatTheyStoodBefore) {
+  const char* source =
+      "' The file's header,\n"
+      "' two lines.\n"
+      "Begin Code\n"
+      "  ' In the first Code block.\n"
+      "  ModuleManager.PublishObjectDLL(\"ovstore_testpub\")\n"
+      "End Code\n"
+      "\n"
+      "' Above a Type block.\n"
+      "Type Counter\n"
+      "  ' Above a Dim.\n"
+      "  Dim Count As Long  ' after a Dim\n"
+      "  Rem Above an Event.\n"
+      "  Event Ticked(ByVal n As Long)\n"
+      "  ' Above a nested Type.\n"
+      "  Type Inner From Test\n"
+      "    Dim Depth As Long\n"
+      "    ' Last in the nested Type.\n"
+      "  End Type\n"
+      "\n"
+      "  ' Above a Function.\n"
+      "  Function Twice(ByVal n As Long) As Long\n"
+      "    ' Inside the Function.\n"
+      "    Twice = 2 * n\n"
+      "  End Function\n"
+      "  ' Last in the Type.\n"
+      "End Type\n"
+      "\n"
+      "Begin Code\n"
+      "  ' In the last Code block.\n"
+      "  Counter.Count = 3\n"
+      "End Code\n"
+      "' At the end of the file.\n";
+  const CommentCase cases[] = {
+      {"' The file's header,", "' two lines."},
+      {"' two lines.", ""},
+      {"' Above a Type block.", "Type Counter"},
+      {"' Above a Dim.", "  Dim Count As Long  ' after a Dim"},
+      {"Rem Above an Event.", "  Event Ticked(ByVal n As Long)"},
+      {"' Above a nested Type.", "  Type Inner From Test"},
+      {"' Last in the nested Type.", "  End Type"},
+      {"' Above a Function.", "  Function Twice(ByVal n As Long) As Long"},
+      {"' Inside the Function.", "    Twice = 2 * n"},
+      {"' Last in the Type.", "End Type"},
+      {"' In the first Code block.", "  ' In the last Code block."},
+      {"' In the last Code block.", "  ' At the end of the file."},
+  };
+  testkit::TestDataDir dir("textobj_comments");
+  std::string file = dir.File("commented.txt");
+  WriteFile(file, source);
+  Boxes boxes;
+  unsigned char m = ObjectStore::LoadModule(file.c_str());
+  std::string first = dir.File("first.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(first.c_str(), m));
+  ObjectStore::UnloadModule(m, 1);
+  const std::string written = ReadFile(first);
+  EXPECT_EQ(0u, written.find("' The file's header,\n' two lines.\n\n")) << written;
+  for (const CommentCase& c : cases) {
+    size_t at = written.find(c.comment);
+    ASSERT_NE(std::string::npos, at) << c.comment << " not in\n" << written;
+    EXPECT_EQ(std::string::npos, written.find(c.comment, at + 1)) << c.comment << " twice in\n" << written;
+    size_t lineEnd = written.find('\n', at);
+    size_t nextEnd = written.find('\n', lineEnd + 1);
+    EXPECT_EQ(c.next, written.substr(lineEnd + 1, nextEnd - lineEnd - 1)) << c.comment << " in\n" << written;
+  }
+  // Read, save, read, save: the same text.
+  m = ObjectStore::LoadModule(first.c_str());
+  std::string second = dir.File("second.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(second.c_str(), m));
+  ObjectStore::UnloadModule(m, 1);
+  EXPECT_EQ(written, ReadFile(second));
+  EXPECT_TRUE(boxes.Seen().empty());
+}
+
+// A member taken out of its object and put back finds its comment again.
+TEST_F(TextObjectWriting, ACommentStaysWithItsMemberByName) {
+  testkit::TestDataDir dir("textobj_comment_member");
+  std::string file = dir.File("holder.txt");
+  WriteFile(file,
+            "Type Holder\n  ' Above Part.\n  Type Part\n    Dim A As Long\n  End Type\n  Dim B As Long\nEnd Type\n");
+  unsigned char m = ObjectStore::LoadModule(file.c_str());
+  InterObjRep* holder = ObjectStore::find("Holder");
+  ASSERT_TRUE(holder);
+  EXPECT_EQ("' Above Part.", holder->comment(InterObjRep::kCommentAbove, "part"));
+  InterObjRef part = holder->detachEmbedField("Part");
+  std::string out = dir.File("out.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(out.c_str(), m));
+  EXPECT_EQ(std::string::npos, ReadFile(out).find("Above Part")) << ReadFile(out);
+  {
+    OpenModuleResource open(m);
+    holder->addField(EmbedObjField::make("Part", ""), new DirectValue<InterObj, kTypeObject>(InterObj(part.get())), 0);
+  }
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(out.c_str(), m));
+  EXPECT_NE(std::string::npos, ReadFile(out).find("  ' Above Part.\n  Type Part\n")) << ReadFile(out);
+  ObjectStore::UnloadModule(m, 1);
+}
+
 TEST(TextObjectWriterOrder, MethodNamesWithoutCaseThenWithCase) {
   std::vector<std::string> names{"b", "A", "a", "ab", "AB", "Ab", "_x", "B1"};
   std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
@@ -165,8 +352,12 @@ TEST_F(TextObjectWriting, NonTopLevelObjectFailsAndLeavesTheTarget) {
   ASSERT_EQ(head, boxes.Seen()[0].text.substr(0, head.size()));
   std::string temp = boxes.Seen()[0].text.substr(head.size());
   EXPECT_NE(std::string::npos, temp.find("oto"));
-  // The partial text is in the temporary file: the first object's Type block.
-  EXPECT_EQ(0u, ReadFile(temp).find("Type Counter\n  Dim Count As Long\n"));
+  // The partial text is in the temporary file: the module's header and libraries, then the
+  // first object's Type block, and nothing after it.
+  const std::string partial = ReadFile(temp);
+  EXPECT_EQ(0u, partial.find("' A small application")) << partial;
+  EXPECT_NE(std::string::npos, partial.find("\nType Counter\n  Dim Count As Long\n")) << partial;
+  EXPECT_EQ(std::string::npos, partial.find("Needle")) << partial;
   DeleteFileA(temp.c_str());
 }
 
@@ -384,3 +575,34 @@ TEST_F(TextObjectWriting, CompoundModuleWithoutDeclareTextsLoadsWithTextsMade) {
   EXPECT_EQ(texts, DeclareTexts(ObjectStore::find("OldNatives")));
   EXPECT_TRUE(boxes.Seen().empty()) << boxes.Seen()[0].text;
 }
+
+namespace {
+
+// "Changed through the editors since saved": set only by changes made while an editor
+// changes objects (or an editor says so), cleared by a save.
+TEST_F(TextObjectWriting, EditorChangesAreUnsavedUntilSavedRunTimeChangesNever) {
+  testkit::TestDataDir dir("textobj_unsaved");
+  std::string file = dir.File("counter.txt");
+  WriteFile(file, "Type Counter\n  Dim Count As Long\nEnd Type\n");
+  unsigned char m = ObjectStore::LoadModule(file.c_str());
+  InterObjRep* counter = ObjectStore::find("Counter");
+  ASSERT_NE(nullptr, counter);
+  EXPECT_EQ(0, ObjectStore::ModuleEdited(m));
+  ValuePtr three, four;
+  three = new DirectValue<long, kTypeLong>(3);
+  four = new DirectValue<long, kTypeLong>(4);
+  counter->deepDataMemberSet("Count", *three);  // the application's own change
+  EXPECT_EQ(0, ObjectStore::ModuleEdited(m));
+  {
+    EditorChange editing;
+    counter->deepDataMemberSet("Count", *four);
+  }
+  EXPECT_EQ(1, ObjectStore::ModuleEdited(m));
+  ASSERT_EQ(1, ObjectStore::SaveModule(m));
+  EXPECT_EQ(0, ObjectStore::ModuleEdited(m));
+  ObjectStore::MarkModuleEdited(m);
+  EXPECT_EQ(1, ObjectStore::ModuleEdited(m));
+  ObjectStore::UnloadModule(m, 1);
+}
+
+}  // namespace
