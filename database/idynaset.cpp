@@ -173,8 +173,10 @@ void iDynaset::ensureCurrentRecord() {
 
 // ---- hooks ----
 
-int iDynaset::evalValidateEvent(int) {
-  imUpdateRecord();
+int iDynaset::evalValidateEvent(int action) {
+  // A row about to be deleted is not written first: a row the database refuses could
+  // never be deleted otherwise.
+  if (action != kValidateDelete) imUpdateRecord();
   return 1;
 }
 
@@ -284,6 +286,7 @@ InterObjRep* iDynaset::move(int action, void (RecordSourceRep::*step)()) {
   if (!s) return nullptr;
   Faultp<RecordSourceRep> hold(s);
   ensureCurrentRecord();
+  if (step != &RecordSourceRep::imMoveNext) s->clearUnvisited();
   (s->*step)();
   recordMoved();
   return pdGetCurrentRecord();
@@ -300,6 +303,7 @@ void iDynaset::pdSetCurrentRecordNumber(long n) {
   Faultp<RecordSourceRep> hold(s);
   if (n < 0) n = 0;
   ensureCurrentRecord();
+  s->clearUnvisited();
   s->imMoveRandom(n);
   recordMoved();
   s->clearEditMode();
@@ -314,6 +318,7 @@ void iDynaset::find(const char* target, void (RecordSourceRep::*step)(const char
     s->setNoMatch(true);
     return;
   }
+  if (step != &RecordSourceRep::imFindNext) s->clearUnvisited();
   (s->*step)(target, dataIndex_);
   if (!s->pdGetNoMatch()) pdSetCurrentRecordNumber(s->pdGetCurrentRecordNumber());
 }
@@ -369,6 +374,7 @@ void iDynaset::imAddNew() {
   RecordSourceRep* s = bound();
   if (!s) return;
   Faultp<RecordSourceRep> hold(s);
+  s->clearUnvisited();
   s->imMoveLast();
   s->imAddNew();
   imMoveLast();
@@ -380,6 +386,7 @@ void iDynaset::imAddAt(long pos) {
   RecordSourceRep* s = bound();
   if (!s) return;
   Faultp<RecordSourceRep> hold(s);
+  s->clearUnvisited();
   s->imAddAt(pos);
   pdSetCurrentRecordNumber(pos);
 }
@@ -397,8 +404,14 @@ void iDynaset::imDelete() {
   RecordSourceRep* s = bound();
   if (!s) return;
   Faultp<RecordSourceRep> hold(s);
+  ensureCurrentRecord();
   s->imDelete();
-  if (s->pdGetRowsRead() == 0) s->imMoveRandom(-1);
+  s->markFollowingUnvisited();
+  if (s->pdGetRowsRead() == 0) {
+    s->clearUnvisited();
+    s->imMoveRandom(-1);
+  }
+  recordMoved();  // a record set shows the row that now holds the number
 }
 
 void iDynaset::imDeleteAll() {
@@ -418,7 +431,10 @@ void iDynaset::forwardLeavingEdit(void (RecordSourceRep::*op)()) {
 
 void iDynaset::imUpdateRecord() { forwardLeavingEdit(&RecordSourceRep::imUpdateRecord); }
 void iDynaset::imLockRecord() { forwardLeavingEdit(&RecordSourceRep::imLockRecord); }
-void iDynaset::imRefresh() { forwardLeavingEdit(&RecordSourceRep::imRefresh); }
+void iDynaset::imRefresh() {
+  if (RecordSourceRep* s = bound()) s->clearUnvisited();
+  forwardLeavingEdit(&RecordSourceRep::imRefresh);
+}
 void iDynaset::imClearText() { forwardLeavingEdit(&RecordSourceRep::imClearText); }
 
 // Edit puts the current row into edit mode: EditMode reads Modify afterwards.

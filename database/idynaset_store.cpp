@@ -286,16 +286,21 @@ void iDynaset::readInlineDatabase(OCLStream& s, uint32_t kind) {
     s.read(&n);
     if (db) apply([&] { SetProperty(db, setting.property, new DirectValue<long, kTypeLong>((long)(int32_t)n)); });
   }
-  if (!odbc) return;
   // Connected: the rows are read, as setting RecordSource reads them; after the
-  // connection's options, which some drivers refuse to change under an open statement.
-  if (!failure && odbc->pdGetConnected()) {
-    apply([&] {
+  // connection's options, which some drivers refuse to change under an open statement,
+  // and after a text file's settings, which say how it is cut into rows. A text file
+  // refused now is reported like an unreachable data source: the load goes on.
+  bool text = kind == kDatabaseDelimited || kind == kDatabaseFixed;
+  if (!odbc && !text) return;
+  if (!failure && (text || odbc->pdGetConnected())) {
+    try {
       if (RecordSourceRep* source = bound()) {
         source->imRefresh();
         recordSourceReset();
       }
-    });
+    } catch (const StoreException&) {
+      failure = std::current_exception();
+    }
   }
   if (failure) {
     try {
@@ -372,7 +377,10 @@ short iDynaset::imTextUnload(const char* indent, ValString* cmds) {
   me->textFieldsUnload(kType, indent, *cmds);
   long type = pdGetDatabaseType();
   if (type == kDatabasePlain) return -1;
-  me->textFieldsUnload(kSource, indent, *cmds);
+  // A text file is read when Connect is set: its settings (the first line's role, the
+  // delimiters, the widths) come first, or it would be cut with the defaults.
+  bool sourceFirst = type == kDatabaseOdbc;
+  if (sourceFirst) me->textFieldsUnload(kSource, indent, *cmds);
   InterObjRep* db = database_.get();
   std::string text = cmds->str();
   for (const Setting& setting : KindSettings((uint32_t)type)) {
@@ -387,5 +395,6 @@ short iDynaset::imTextUnload(const char* indent, ValString* cmds) {
     text += std::string(indent) + ".Database." + setting.property + " := " + value + "\n";
   }
   *cmds = ValString(text.c_str(), text.length());
+  if (!sourceFirst) me->textFieldsUnload(kSource, indent, *cmds);
   return -1;
 }

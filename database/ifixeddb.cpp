@@ -63,6 +63,7 @@ void iFixedDBase::PO_Read(OCLStream& s, unsigned) {
   readCommon(s, PO_Row().name);
   USHORT count = 0;
   s.read(&count);
+  s.checkCount(count, 2, "a width count");
   std::vector<int16_t> widths;
   for (USHORT i = 0; i < count; ++i) {
     USHORT w = 0;

@@ -98,8 +98,8 @@ void iOdbcDBase::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Sub UpdateDataSources()", &iOdbcDBase::imUpdateDataSources);
   PO_Method(sig, "Sub UpdateDrivers()", &iOdbcDBase::imUpdateDrivers);
   PO_Method(sig, "Sub Refresh()", &iOdbcDBase::imRefresh);
-  PO_Method(sig, "Sub SetDatabase(Pathname as String)", &iOdbcDBase::imSetDatabase);
   PO_Method(sig, "Sub ManageDataSources(ByVal Owner as Long)", &iOdbcDBase::imManageDataSources);
+  PO_Method(sig, "Sub SetDatabase(Pathname as String)", &iOdbcDBase::imSetDatabase);
   PO_Method(sig, "Sub CreateDataSource(ByVal Owner as Long, ByVal Driver as String, ByVal DSN as String)",
             &iOdbcDBase::imCreateDataSource);
 }
@@ -146,11 +146,11 @@ std::string iOdbcDBase::NormaliseConnect(const char* text) {
   bool dsnFirst = t.size() >= 3 && std::toupper((unsigned char)t[0]) == 'D' &&
                   std::toupper((unsigned char)t[1]) == 'S' && std::toupper((unsigned char)t[2]) == 'N';
   if (dsnFirst) {
-    // "DSN", blanks and "=" before the name become "DSN=".
+    // "DSN", blanks and/or "=", then a name become "DSN=" and the name ("DSNTEST" is a
+    // name of its own).
     size_t at = 3;
     while (at < t.size() && (IsBlank(t[at]) || t[at] == '=')) ++at;
-    bool hadEquals = t.find('=', 3) != std::string::npos && t.find('=', 3) < at;
-    if (hadEquals) return "DSN=" + t.substr(at);
+    if (at > 3 && at < t.size()) return "DSN=" + t.substr(at);
   }
   // A text with attributes of its own is passed as it stands; a bare name is a DSN.
   if (t.find('=') != std::string::npos) return t;

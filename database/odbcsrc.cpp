@@ -222,6 +222,10 @@ void OdbcSource::imRefresh() {
 }
 
 void OdbcSource::imMoveNext() {
+  if (takeUnvisited() && currentRecord_ >= 0) {
+    positionAt(currentRecord_);  // the row that took the deleted one's place
+    return;
+  }
   if (pdGetEOF()) return;
   positionAt(currentRecord_ + 1);
 }
@@ -329,6 +333,7 @@ void OdbcSource::write(OCLStream& s) {
 void OdbcSource::read(OCLStream& s, unsigned char) {
   ULONG count = 0;
   s.read(&count);
+  s.checkCount(count, 4, "a field format count");  // a string takes its length word at least
   std::vector<std::pair<bool, std::string>> formats;
   for (ULONG i = 0; i < count; ++i) {
     char* raw = nullptr;

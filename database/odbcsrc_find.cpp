@@ -30,7 +30,14 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 
 }  // namespace
 
-void OdbcSource::imFindNext(const char* target, const TextDataIndex&) { find(target, kNext.start, kNext.direction); }
+void OdbcSource::imFindNext(const char* target, const TextDataIndex&) {
+  // After a Delete the current row is the one that followed: it is looked at too.
+  if (takeUnvisited() && currentRecord_ >= 0 && positionAt(currentRecord_)) {
+    find(target, JXFIND_CURRENT, JXFIND_NEXT);
+    return;
+  }
+  find(target, kNext.start, kNext.direction);
+}
 void OdbcSource::imFindFirst(const char* target, const TextDataIndex&) { find(target, kFirst.start, kFirst.direction); }
 void OdbcSource::imFindPrev(const char* target, const TextDataIndex&) { find(target, kPrev.start, kPrev.direction); }
 void OdbcSource::imFindLast(const char* target, const TextDataIndex&) { find(target, kLast.start, kLast.direction); }

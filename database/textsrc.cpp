@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "database/idelimdb.h"
 #include "database/ifixeddb.h"
@@ -28,6 +29,18 @@ size_t TextMatch(const RWCRegexp& expr, const RWCString& text, size_t from, size
 
 namespace {
 
+const size_t kNowhere = (size_t)-1;
+
+// A delimiter as a message shows it: CR, LF and TAB spelled out.
+std::string Shown(const RWCString& text) {
+  std::string shown;
+  for (size_t i = 0; i < text.length(); ++i) {
+    char c = text.data()[i];
+    shown += c == '\r' ? "\\r" : c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c);
+  }
+  return shown;
+}
+
 std::string Trimmed(const char* p, size_t n) {
   size_t a = 0;
   while (a < n && isspace((unsigned char)p[a])) ++a;
@@ -42,10 +55,16 @@ long& TextSource::ChunksRead() {
   return n;
 }
 
-TextSource::TextSource(InterObjRep* owner) : RecordSourceRep(owner) {
+TextSource::TextSource(InterObjRep* owner) : TextSource(owner, true) {}
+
+TextSource::TextSource(InterObjRep* owner, bool table) : RecordSourceRep(owner), table_(table) {
   rowsRead_ = 0;
-  parseHeader();
-  countRows();
+  try {
+    parseHeader();
+    countRows();
+  } catch (const DatabaseError&) {
+    if (refusal_.empty()) throw;  // a refused file is reported by the Refresh that follows
+  }
 }
 
 TextSource::~TextSource() {
@@ -72,6 +91,8 @@ bool TextSource::readChunk() {
     return false;
   }
   ++ChunksRead();
+  if (table_ && memchr(buffer.data(), 0, got))
+    refuse("File " + d->fileName() + " cannot be read as text: it holds NUL bytes (a UTF-16 or binary file).");
   ++nextChunk_;
   lastChange_ = (int32_t)text_.length();
   text_.append(buffer.data(), got);
@@ -96,6 +117,7 @@ void TextSource::finishReading() {
   flags_ |= kReadComplete;
   if (d && !text_.isNull() && !endsWithDelimiter()) {
     lastChange_ = (int32_t)text_.length();
+    appendedAt_ = text_.length();
     text_.append(d->rowDelimiter());
     ++changes_;
   }
@@ -159,6 +181,7 @@ void TextSource::parseHeader() {
     }
     end = TextMatch(d->rowExpr(), text_, 0, &len);
   }
+  if (table_) checkIsText(end);
   size_t lineEnd = end == RW_NPOS ? text_.length() : end;
   RWCString line(text_.data(), lineEnd);
 
@@ -196,7 +219,36 @@ void TextSource::parseHeader() {
     }
   }
   setNames(names);
-  edit(0, end == RW_NPOS ? text_.length() : end + len, "", 0);
+  size_t lineLen = end == RW_NPOS ? text_.length() : end + len;
+  nameLine_.assign(text_.data(), lineLen);
+  nameLineAppended_ = end != RW_NPOS && end == appendedAt_;
+  bool edited = edited_;  // taking the name line off is no edit of the file
+  edit(0, lineLen, "", 0);
+  edited_ = edited;
+}
+
+void TextSource::refuse(const std::string& why) {
+  refusal_ = why;
+  text_ = "";
+  ++changes_;
+  nextChunk_ = -1;
+  counted_ = countScan_ = 0;
+  rowsRead_ = 0;
+  flags_ |= kReadComplete;
+  edited_ = false;
+  appendedAt_ = kNowhere;
+  invalidateCurrent();
+  throw DatabaseError(refusal_.c_str());
+}
+
+void TextSource::checkIsText(size_t end) {
+  iTextDBase* d = db();
+  if (!d || end == RW_NPOS || end != appendedAt_) return;
+  // The only delimiter is the one added at the end: a file of several lines cut by
+  // some other line end would read as one row (or one name line) holding them all.
+  if (!memchr(text_.data(), '\r', end) && !memchr(text_.data(), '\n', end)) return;
+  refuse("File " + d->fileName() + " has several lines but no row delimiter \"" + Shown(d->rowExprText()) +
+         "\": set RowDelimiter or RowDelimiterExpr to the file's line end.");
 }
 
 // ---- rows and columns ----
@@ -319,6 +371,9 @@ void TextSource::cutColumns(const Span& row, long first, long count, size_t& sta
 
 void TextSource::edit(size_t pos, size_t removeLen, const char* text, size_t textLen) {
   text_.replace(pos, removeLen, text, textLen);
+  edited_ = true;
+  if (appendedAt_ != kNowhere)  // an edit up to the added delimiter moves it; any other drops it
+    appendedAt_ = pos + removeLen <= appendedAt_ ? appendedAt_ - removeLen + textLen : kNowhere;
   ++changes_;
   lastChange_ = (int32_t)pos;
   if (pos < counted_) counted_ = pos + removeLen <= counted_ ? counted_ - removeLen + textLen : pos + textLen;
@@ -386,6 +441,7 @@ void TextSource::imRefresh() {
   if (!d) return;
   d->openFile();  // the file as it is now
   emptyText();
+  refusal_.clear();
   fieldIndex_ = 0;
   flags_ &= (uint8_t)~kHeaderParsed;
   parseHeader();
@@ -405,10 +461,17 @@ void TextSource::emptyText() {
   counted_ = countScan_ = 0;
   rowsRead_ = 0;
   flags_ &= (uint8_t)~kReadComplete;
+  edited_ = namesEdited_ = nameLineAppended_ = false;
+  nameLine_.clear();
+  appendedAt_ = kNowhere;
   invalidateCurrent();
 }
 
 void TextSource::imMoveNext() {
+  if (takeUnvisited() && currentRecord_ >= 0) {
+    moveTo(currentRecord_);  // the row that took the deleted one's place
+    return;
+  }
   if (pdGetEOF()) return;
   if (currentRecord_ < 0) {
     imMoveFirst();
@@ -503,6 +566,7 @@ void TextSource::pdSetValue(const char* text, const TextDataIndex& index) {
     size_t cut = i + 1 < rows.size() ? TextMatch(d->rowExpr(), all, at, &len) : RW_NPOS;
     if (at < all.length()) piece = RWCString(all.data() + at, (cut == RW_NPOS ? all.length() : cut) - at);
     at = cut == RW_NPOS ? all.length() : cut + len;
+    if (e.colCount == 1) checkFits(piece, e.firstCol);
     d->fitTextToColumns(piece, e.firstCol, std::max(columns, 1L), true);
     Change c;
     cutColumns(rows[i].second, e.firstCol, e.colCount, c.start, c.end);
@@ -511,6 +575,22 @@ void TextSource::pdSetValue(const char* text, const TextDataIndex& index) {
   }
   for (auto it = changes.rbegin(); it != changes.rend(); ++it)
     edit(it->start, it->end - it->start, it->piece.data(), it->piece.length());
+}
+
+void TextSource::checkFits(const RWCString& value, long column) {
+  if (!table_ || column < 0 || column >= fieldCount_) return;
+  const std::string field = "The value of field " + names_[(size_t)column];
+  if (iFixedDBase* f = fixed()) {
+    long width = f->width(column);
+    if ((long)value.length() > width)
+      throw DatabaseError((field + " is longer than its " + std::to_string(width) +
+                           " characters: the file cannot hold it.").c_str());
+  } else if (iDelimitedDBase* dl = delimited()) {
+    size_t len = 0;
+    if (TextMatch(dl->fieldExpr(), value, 0, &len) != RW_NPOS)
+      throw DatabaseError((field + " holds the field delimiter \"" + Shown(dl->fieldDelimiter()) +
+                           "\": the file cannot hold it.").c_str());
+  }
 }
 
 void TextSource::imAddColumn(const TextDataIndex& index) {
@@ -527,6 +607,7 @@ void TextSource::imAddColumn(const TextDataIndex& index) {
   std::vector<std::string> names = names_;
   names.push_back(fieldName(fieldCount_));
   setNames(names);
+  edited_ = namesEdited_ = true;
 }
 
 void TextSource::imAddNew() {
@@ -642,7 +723,8 @@ void TextSource::imFindFirst(const char* target, const TextDataIndex& index) {
   find(target, index, -1, false);
 }
 void TextSource::imFindNext(const char* target, const TextDataIndex& index) {
-  find(target, index, currentRecord_ + 1, false);
+  bool unvisited = takeUnvisited();
+  find(target, index, currentRecord_ + (unvisited ? 0 : 1), false);
 }
 void TextSource::imFindLast(const char* target, const TextDataIndex& index) { find(target, index, -1, true); }
 void TextSource::imFindPrev(const char* target, const TextDataIndex& index) {
@@ -662,10 +744,30 @@ int TextSource::reserved63() { return 1; }
 int TextSource::reserved64() { return 1; }
 int TextSource::reserved65() { return 1; }
 
+std::string TextSource::nameLine() {
+  iTextDBase* d = db();
+  if (!namesEdited_ && !nameLine_.empty()) {
+    size_t added = nameLineAppended_ && text_.length() == 0 ? d->rowDelimiter().length() : 0;
+    return nameLine_.substr(0, nameLine_.size() - std::min(added, nameLine_.size()));
+  }
+  std::string header;
+  iDelimitedDBase* dl = delimited();
+  for (long i = 0; i < fieldCount_; ++i) {
+    RWCString n(names_[(size_t)i].c_str());
+    d->fitTextToColumns(n, i, 1, true);
+    if (i && dl) header.append(dl->fieldDelimiter().data(), dl->fieldDelimiter().length());
+    header.append(n.data(), n.length());
+  }
+  header.append(d->rowDelimiter().data(), d->rowDelimiter().length());
+  return header;
+}
+
 void TextSource::writeFile(bool withNames) {
   iTextDBase* d = db();
   if (!d || d->fileName().empty()) return;
+  if (!refusal_.empty()) throw DatabaseError(refusal_.c_str());
   readAll();  // every row beyond what was read so far goes into the new file too
+  if (table_ && !edited_) return;  // nothing edited: the file stays as it is
   const std::string name = d->fileName();
   const std::string failed = "Cannot write file " + name;
   DWORD attributes = GetFileAttributesA(name.c_str());
@@ -673,17 +775,11 @@ void TextSource::writeFile(bool withNames) {
       (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
     throw DatabaseError(failed.c_str());
 
-  std::string header;
-  if (withNames && d->firstLineAsFieldNames()) {
-    iDelimitedDBase* dl = delimited();
-    for (long i = 0; i < fieldCount_; ++i) {
-      RWCString n(names_[(size_t)i].c_str());
-      d->fitTextToColumns(n, i, 1, true);
-      if (i && dl) header.append(dl->fieldDelimiter().data(), dl->fieldDelimiter().length());
-      header.append(n.data(), n.length());
-    }
-    header.append(d->rowDelimiter().data(), d->rowDelimiter().length());
-  }
+  std::string header = withNames && d->firstLineAsFieldNames() ? nameLine() : std::string();
+  // A last row the file had without delimiter is written without one.
+  size_t bodyLen = text_.length();
+  size_t added = d->rowDelimiter().length();
+  if (table_ && appendedAt_ != kNowhere && appendedAt_ + added == bodyLen) bodyLen = appendedAt_;
 
   size_t slash = name.find_last_of("\\/");
   std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
@@ -692,7 +788,7 @@ void TextSource::writeFile(bool withNames) {
   FILE* out = fopen(temp, "wb");
   bool ok = out != nullptr;
   if (ok && !header.empty()) ok = fwrite(header.data(), 1, header.size(), out) == header.size();
-  if (ok && text_.length()) ok = fwrite(text_.data(), 1, text_.length(), out) == text_.length();
+  if (ok && bodyLen) ok = fwrite(text_.data(), 1, bodyLen, out) == bodyLen;
   if (out && fclose(out) != 0) ok = false;
   if (!ok) {
     DeleteFileA(temp);
@@ -703,4 +799,5 @@ void TextSource::writeFile(bool withNames) {
   if (!ok) DeleteFileA(temp);
   d->openFile();
   if (!ok) throw DatabaseError(failed.c_str());
+  edited_ = false;
 }

@@ -32,11 +32,11 @@ std::vector<InterObj> IDataControl::boundWindows() {
   std::vector<InterObj> out;
   iGroup* group = iGroup::Native(controls_.get());
   if (!group) return out;
-  // Entries of windows destroyed since are dropped on the way: walked no more, and
-  // their objects no longer held.
+  // Entries of windows destroyed since, and anything that is no window (a damaged or
+  // hand-made group), are dropped on the way: walked no more, and no longer held.
   CountedIndirectInterObjList& list = group->members();
   for (auto it = list.begin(); it != list.end();) {
-    if (it->is() && !(*it)->isDestroyed()) {
+    if (it->is() && !(*it)->isDestroyed() && IWWindow::Native(it->get())) {
       out.push_back(InterObj(it->get()));
       ++it;
     } else {
@@ -69,7 +69,6 @@ void IDataControl::removeControl(const InterObj& window) {
 long IDataControl::areControlsDirty() {
   for (const InterObj& w : boundWindows()) {
     IWWindow* window = IWWindow::Native(w.get());
-    UTILS_ASSERT(window != nullptr);
     if (window && window->pdGetDataChanged()) return -1;
   }
   return 0;
@@ -78,10 +77,11 @@ long IDataControl::areControlsDirty() {
 void IDataControl::imUpdateControls() {
   for (const InterObj& w : boundWindows()) {
     IWWindow* window = IWWindow::Native(w.get());
-    UTILS_ASSERT(window != nullptr);
     if (window) window->dataControlSync();
   }
 }
+
+bool IDataControl::hasCurrentRow() { return !pdGetDatabase() || (!pdGetBOF() && !pdGetEOF()); }
 
 void IDataControl::imRefreshData() {
   iDynaset::imRefresh();
@@ -96,8 +96,9 @@ void IDataControl::imUpdateRecord() {
   std::vector<InterObj> edited;
   for (const InterObj& w : boundWindows()) {
     IWWindow* window = IWWindow::Native(w.get());
-    UTILS_ASSERT(window != nullptr);
     if (!window || !window->pdGetDataChanged()) continue;
+    // Past the ends there is no row to take the edit: it must not land in another one.
+    if (!hasCurrentRow()) throw DatabaseError("There is no current row.");
     edited.push_back(w);
     window->evalUpdateDataSource();
   }
@@ -118,7 +119,9 @@ int IDataControl::evalValidateEvent(int state) {
   long save = areControlsDirty();
   PO_RaiseEvent(storeObj(), "Validate", &now, &save);
   if (now == asked) {
-    if (save) {
+    // A row about to be deleted is not written, whatever save says: the windows show
+    // the row that follows once it is gone.
+    if (save && state != kValidateDelete && hasCurrentRow()) {
       imEdit();
       imUpdateRecord();
     }
@@ -153,7 +156,6 @@ void IDataControl::substitute(long state) {
 void IDataControl::evalReposition() {
   for (const InterObj& w : boundWindows()) {
     IWWindow* window = IWWindow::Native(w.get());
-    UTILS_ASSERT(window != nullptr);
     if (window) window->evalUpdate();
   }
   PO_RaiseEvent(storeObj(), "Reposition");

@@ -46,7 +46,8 @@ void IDataControl::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Sub UpdateAll()", &iDynaset::imUpdate);
   PO_Method(sig, "Sub AddNew()", &iDynaset::imAddNew);
   PO_Method(sig, "Sub Delete()", &iDynaset::imDelete);
-  PO_Method(sig, "Sub Refresh()", &iDynaset::imRefresh);
+  // Refresh shows the rows read again in the bound windows.
+  PO_Method(sig, "Sub Refresh()", &IDataControl::imRefreshData);
   // The moves answer the current-record Dynaset.
   PO_Method(sig, "Function MovePrev() as Dynaset", &iDynaset::imMovePrev);
   PO_Method(sig, "Function MoveNext() as Dynaset", &iDynaset::imMoveNext);

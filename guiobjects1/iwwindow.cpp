@@ -221,7 +221,7 @@ void IWWindow::PO_DeclareFields(SignatureRep& sig) {
            "Event DragAndDrop(source As XferData, x As Single, y As Single, state As OleDropState, effect As "
            "OleDropEffect)");
   PO_Event(sig, "Event DragStart(xfd As XferData, x As Single, y As Single)");
-  PO_Event(sig, "Event Update(ByVal value As String)");
+  PO_Event(sig, "Event Update(value As String)");
   PO_Event(sig, "Event UpdateDataSource(value As String)");
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "odbckit.h"
+#include "olecls/oclstream.h"
 #include "parser/ovparse.h"
 
 namespace {
@@ -215,6 +216,25 @@ TEST(DynasetInlineOdbc, TextUnloadLinesReadBack) {
                   "InlUnloadBack.Database.LogFile"));
   d->pdSetDatabase(nullptr);
   back->pdSetDatabase(nullptr);
+}
+
+// A field format count no block could hold fails before anything is sized.
+TEST(DynasetInlineOdbc, AHugeFormatCountFailsAtOnce) {
+  Bound b("HugeCount");
+  ASSERT_EQ("", b.opened);
+  OdbcSource* source = b.source();
+  ASSERT_NE(nullptr, source);
+  IStream* stream = storekit::NewStream({0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0});
+  std::string error;
+  try {
+    OCLStream in(stream);
+    source->read(in, 1);
+  } catch (const OCLStreamException& e) {
+    error = e.what();
+  }
+  stream->Release();
+  EXPECT_NE(std::string::npos, error.find("a field format count")) << error;
+  Basic("HugeCountDb.Close");
 }
 
 }  // namespace

@@ -174,13 +174,13 @@ TEST(DynasetTextUnload, KindSettingsAreBasicLiterals) {
   d->imTextUnload(" ", &cmds);
   EXPECT_EQ(
       " .DatabaseType = \"DelimitedAscii\"\n"
-      " .Connect = \"C:\\data\\a.txt\"\n"
-      " .RecordSource = \"\"\n"
       " .Database.FirstLineAsFieldNames := True\n"
       " .Database.FieldDelimiter := \"\"\"\"\n"
       " .Database.FieldDelimiterExpr := \"a\"\"b\"\n"
       " .Database.RowDelimiter := Chr$(13) & Chr$(10)\n"
-      " .Database.RowDelimiterExpr := \"\"\n",
+      " .Database.RowDelimiterExpr := \"\"\n"
+      " .Connect = \"C:\\data\\a.txt\"\n"
+      " .RecordSource = \"\"\n",
       cmds.str());
   // Each literal evaluates to the text it was made from.
   EXPECT_EQ("\"", BasicRunner::ValueOf("\"\"\"\"", "String"));

@@ -225,14 +225,15 @@ TEST(Dynaset, AddNewAddAtAndDelete) {
   EXPECT_EQ(5, d->pdGetRowsRead());
   d->answer = 1;
 
-  // Deleting every row leaves the source before the first: BOF.
+  // Deleting every row leaves the source before the first: BOF. Each Delete tells the
+  // embedding class that the current row changed.
   for (int i = 0; i < 4; ++i) d->imDelete();
-  EXPECT_EQ(
-      (Log{"validate 7", "Delete", "validate 7", "Delete", "validate 7", "Delete", "validate 7", "Delete"}),
-      TakeLog());
+  EXPECT_EQ((Log{"validate 7", "Delete", "moved", "validate 7", "Delete", "moved", "validate 7", "Delete", "moved",
+                 "validate 7", "Delete", "moved"}),
+            TakeLog());
   EXPECT_EQ(0, d->pdGetBOF());
   d->imDelete();
-  EXPECT_EQ((Log{"validate 7", "Delete", "MoveRandom -1"}), TakeLog());
+  EXPECT_EQ((Log{"validate 7", "Delete", "MoveRandom -1", "moved"}), TakeLog());
   EXPECT_EQ(0, d->pdGetRowsRead());
   EXPECT_EQ(-1, d->pdGetBOF());
   EXPECT_EQ(-1, d->pdGetCurrentRecordNumber());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "odbckit.h"
+#include "store/field.h"
 
 namespace {
 
@@ -25,6 +26,21 @@ void PutText(Bytes& b, const char* text) {
   for (uint32_t i = 0; i < n; ++i) b.push_back((unsigned char)text[i]);
 }
 
+// The data source methods in their published order.
+TEST(OdbcDatabase, DataSourceMethodsInOrder) {
+  NewOdbc("Ordered");
+  InterObjRep* proto = ObjectStore::find("ODBC");
+  ASSERT_NE(nullptr, proto);
+  SignatureRep* sig = proto->signature();
+  std::vector<std::string> methods;
+  for (int i = 0; sig && i < sig->fieldCount(); ++i) {
+    std::string name = sig->field(i)->name();
+    if (name == "Refresh" || name == "ManageDataSources" || name == "SetDatabase" || name == "CreateDataSource")
+      methods.push_back(name);
+  }
+  EXPECT_EQ((std::vector<std::string>{"Refresh", "ManageDataSources", "SetDatabase", "CreateDataSource"}), methods);
+}
+
 TEST(OdbcDatabase, ConnectNormalisesTheText) {
   struct Case {
     const char* text;
@@ -35,6 +51,8 @@ TEST(OdbcDatabase, ConnectNormalisesTheText) {
       {"DSN=OrvanelTest;UID=x", "DSN=OrvanelTest;UID=x"},
       {"DRIVER={Orvanel No Such Driver};DATABASE=x.db", "DRIVER={Orvanel No Such Driver};DATABASE=x.db"},
       {"DSNTEST", "DSN=DSNTEST"},
+      {"DSN OrvanelTest", "DSN=OrvanelTest"},
+      {"DSN OrvanelTest;UID=x", "DSN=OrvanelTest;UID=x"},
       {"   ", nullptr},
   };
   iOdbcDBase* db = NewOdbc("Normal");

@@ -218,13 +218,13 @@ TEST(TextDatabase, DynasetInlineBlocksAndTextUnload) {
   ds->imTextUnload(" ", &cmds);
   EXPECT_EQ(
       " .DatabaseType = \"DelimitedAscii\"\n"
-      " .Connect = \"\"\n"
-      " .RecordSource = \"\"\n"
       " .Database.FirstLineAsFieldNames := False\n"
       " .Database.FieldDelimiter := \"\"\"\"\n"
       " .Database.FieldDelimiterExpr := \"\"\"\"\n"
       " .Database.RowDelimiter := Chr$(13) & Chr$(10)\n"
-      " .Database.RowDelimiterExpr := Chr$(13) & Chr$(10)\n",
+      " .Database.RowDelimiterExpr := Chr$(13) & Chr$(10)\n"
+      " .Connect = \"\"\n"
+      " .RecordSource = \"\"\n",
       cmds.str());
   ValString fixedCmds("");
   fx->imTextUnload(" ", &fixedCmds);
@@ -249,4 +249,62 @@ TEST(TextDatabase, DynasetInlineBlocksAndTextUnload) {
   EXPECT_EQ("5, 10, 3", BasicRunner::ValueOf("UnloadedFixed.Database.FieldWidthList", "String"));
 }
 
+// A Dynaset over a text file, saved as a block and unloaded as text, comes back with the
+// file's rows cut by its own settings.
+TEST(TextDatabase, SavedSetsComeBackWithTheirRows) {
+  struct Case {
+    const char* name;
+    long type;
+    const char* settings;  // Basic, "Db." standing for the Dynaset's database
+    std::string bytes;
+    const char* fields;
+    long rows;
+    const char* row1;
+  };
+  const Case cases[] = {
+      {"SemiHeader", kDatabaseDelimited, "", "Name;City\r\nAnn;Oslo\r\nBob;Rome\r\n", "Name, City", 2, "Bob;Rome"},
+      {"BarLf", kDatabaseDelimited,
+       "Db.FieldDelimiter = \"|\"\nDb.RowDelimiter = Chr(10)\nDb.FirstLineAsFieldNames = False\n",
+       "Ann|Oslo\nBob|Rome\nCy|Lima\n", "FIELD_0, FIELD_1", 3, "Bob|Rome"},
+      {"FixedHeader", kDatabaseFixed, "Db.FieldWidthList = \"4,8,3\"\n",
+       "NameCity    Zip\r\nAnn Oslo    123\r\nBob Rome    456\r\n", "Name, City, Zip", 2, "Bob Rome    456"},
+      {"FixedBare", kDatabaseFixed, "Db.FieldWidthList = \"4,8,3\"\nDb.FirstLineAsFieldNames = False\n",
+       "Ann Oslo    123\r\nBob Rome    456\r\n", "FIELD_0, FIELD_1, FIELD_2", 2, "Bob Rome    456"},
+  };
+  testkit::TestDataDir dir("ovdb_savedsets");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.File(std::string(c.name) + ".txt");
+    WriteFile(path, c.bytes);
+    std::string ds = std::string("Saved") + c.name;
+    iDynaset* original = NewDynaset(ds);
+    original->pdSetDatabaseType(c.type);
+    std::string settings = c.settings;
+    for (size_t at = 0; (at = settings.find("Db.", at)) != std::string::npos; at += ds.size() + 10)
+      settings.replace(at, 3, ds + ".Database.");
+    ASSERT_EQ("", Basic(settings + ds + ".Connect = \"" + path + "\"\n"));
+    auto check = [&](const std::string& back) {
+      EXPECT_EQ(std::string(c.fields) + "\r\n" + std::to_string(c.rows) + "\r\n" + c.row1 + "\r\n",
+                Basic("Print " + back + ".FieldList\n" + back + ".MoveLast\nPrint " + back + ".RowsRead\nPrint " +
+                      back + ".Row(1).Value()\n"));
+    };
+    check(ds);
+    // The block.
+    iDynaset* loaded = NewDynaset(ds + "Block");
+    LoadBytes(*loaded, SaveBytes(*original));
+    check(ds + "Block");
+    // The text unload, read by the text object file reader.
+    ValString cmds("");
+    original->imTextUnload(" ", &cmds);
+    std::string unload = dir.File(std::string(c.name) + "_unload.txt");
+    WriteFile(unload, "Begin Code\n With " + ds + "Text\n" + cmds.str() + " End With\nEnd Code\n");
+    NewDynaset(ds + "Text");
+    InterObj none;
+    OpenModuleResource open(dynkit::TestModule());
+    EXPECT_EQ(1, ParserReadTextObjectFile(unload.c_str(), none, 1));
+    check(ds + "Text");
+  }
+}
+
 }  // namespace
+

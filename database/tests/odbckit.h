@@ -33,9 +33,9 @@ inline iOdbcDBase* NewOdbc(const std::string& name) { return iOdbcDBase::Native(
 // An "ODBC" object "<name>Db" connected to the test DSN and a Dynaset "<name>" bound to
 // it, for Basic.
 struct Bound {
-  explicit Bound(const std::string& name, const std::string& source = "")
+  explicit Bound(const std::string& name, const std::string& source = "", const std::string& dsn = kDsn)
       : ds(name), db(name + "Db"), odbc(NewOdbc(db)), dynaset(NewDynaset(ds)) {
-    std::string run = db + ".Connect = \"" + kDsn + "\"\nSet " + ds + ".Database = " + db + "\n";
+    std::string run = db + ".Connect = \"" + dsn + "\"\nSet " + ds + ".Database = " + db + "\n";
     if (!source.empty()) run += ds + ".RecordSource = \"" + source + "\"\n";
     opened = Basic(run);
   }
@@ -95,7 +95,7 @@ inline size_t CallCount(const std::vector<std::string>& lines) {
 // A connection of the test's own, for making and checking its tables.
 class Peer {
  public:
-  Peer() : hdbc_(jxConnect("DSN=OrvanelTest")) {}
+  explicit Peer(const std::string& dsn = kDsn) : hdbc_(jxConnect(("DSN=" + dsn).c_str())) {}
   ~Peer() {
     if (hdbc_) jxDisconnect(hdbc_);
   }

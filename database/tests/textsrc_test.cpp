@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,12 +103,16 @@ TEST(TextSource, RowsCrossTheChunkBorders) {
   EXPECT_EQ(-1, b.dynaset->pdGetBOF());
 }
 
-TEST(TextSource, LastRowWithoutDelimiterGetsOneAtUpdate) {
+// The last row is read with a delimiter; the file keeps it without one until a row is
+// added after it.
+TEST(TextSource, LastRowWithoutDelimiterKeepsItsEnd) {
   Bound b("NoEnd", "noend.csv", "a;1\r\nb;2");
   EXPECT_EQ("", b.Open("NoEndDb.FirstLineAsFieldNames = False\n"));
   EXPECT_EQ("a|1\r\nb|2\r\n", Walk("NoEnd"));
-  EXPECT_EQ("", Basic("NoEnd.UpdateAll"));
-  EXPECT_EQ("a;1\r\nb;2\r\n", ReadFile(b.path));
+  EXPECT_EQ("", Basic("NoEnd.MoveLast\nNoEnd.CurrentRecord.Column(1).Modify \"3\"\nNoEnd.UpdateAll"));
+  EXPECT_EQ("a;1\r\nb;3", ReadFile(b.path));
+  EXPECT_EQ("", Basic("NoEnd.AddNew\nNoEnd.CurrentRecord.Column(0).Modify \"c\"\nNoEnd.UpdateAll"));
+  EXPECT_EQ("a;1\r\nb;3\r\nc;\r\n", ReadFile(b.path));
 }
 
 TEST(TextSource, LineFeedRowsWithAnExpressionAddCrLfRows) {
@@ -325,18 +330,120 @@ TEST(TextSource, AFileThatShrinksEndsTheReading) {
   EXPECT_EQ(std::string::npos, last.find("gone")) << last;
 }
 
-// Bad input: NUL bytes and a 1 MB row without any delimiter.
-TEST(TextSource, ReadsNulBytesAndAHugeRow) {
-  std::string file("a\0b;1\r\n", 7);
+// Bad input: a 1 MB row without any delimiter.
+TEST(TextSource, ReadsAHugeRow) {
+  std::string file("ab;1\r\n");
   file += std::string(1u << 20, 'z');
   Bound b("Huge", "huge.csv", file);
   EXPECT_EQ("", b.Open("HugeDb.FirstLineAsFieldNames = False\n"));
-  EXPECT_EQ(std::string("a\0b", 3),
-            Text(iDynaset::Native(b.dynaset->imColumn(0))->pdGetValue()).substr(0, 3));
+  EXPECT_EQ("ab\r\n", Text(iDynaset::Native(b.dynaset->imColumn(0))->pdGetValue()).substr(0, 4));
   b.dynaset->imMoveNext();
   InterObj row(b.dynaset->pdGetCurrentRecord());
   EXPECT_EQ(1u << 20, Text(iDynaset::Native(row.get())->pdGetValue()).size());
   EXPECT_EQ(2, b.dynaset->pdGetRowsRead());
+}
+
+// A value one column cannot hold is refused with the field's name, the row unchanged;
+// a value for several columns is still split over them.
+TEST(TextSource, AValueTheFileCannotHoldIsRefused) {
+  Bound d("Hold", "hold.csv", "NAME;CITY\r\nAnn;Oslo\r\n");
+  EXPECT_EQ("", d.Open());
+  std::string out = Basic("Hold.CurrentRecord.Fields(\"CITY\").Modify \"Os;lo\"");
+  EXPECT_NE(std::string::npos, out.find("The value of field CITY holds the field delimiter \";\"")) << out;
+  EXPECT_EQ("Ann;Oslo", Text(d.dynaset->pdGetValue()));
+  EXPECT_EQ("", Basic("Hold.CurrentRecord.Modify \"Bo;Rome\""));
+  EXPECT_EQ("Bo;Rome", Text(d.dynaset->pdGetValue()));
+
+  Bound f("HoldFixed", "hold.txt", "NAME  CITY      \r\nAnn   Oslo      \r\n", true);
+  EXPECT_EQ("", f.Open("HoldFixedDb.FieldWidthList = \"6,10\"\n"));
+  out = Basic("HoldFixed.CurrentRecord.Fields(\"NAME\").Modify \"Annabel\"");
+  EXPECT_NE(std::string::npos, out.find("The value of field NAME is longer than its 6 characters")) << out;
+  EXPECT_EQ("Ann   Oslo      ", Text(f.dynaset->pdGetValue()));
+  EXPECT_EQ("", Basic("HoldFixed.CurrentRecord.Fields(\"NAME\").Modify \"Annie\""));
+  EXPECT_EQ("Annie Oslo      ", Text(f.dynaset->pdGetValue()));
+}
+
+// ---- writing only what changed ----
+
+struct KeptFile {
+  const char* name;
+  std::string bytes;
+  const char* settings;  // Basic run before Connect; "Db." stands for the database
+  long row, column;      // the field edited (row -1: none) and its new value
+  const char* value;
+  const char* before;    // the line holding it, before and after
+  const char* after;
+};
+
+std::string Settings(const char* settings, const std::string& db) {
+  std::string s = settings;
+  for (size_t at = 0; (at = s.find("Db.", at)) != std::string::npos; at += db.size() + 1) s.replace(at, 3, db + ".");
+  return s;
+}
+
+// Every line not edited is written as the file had it: the name line with its spaces, the
+// file's own line ends, a last line without end, ragged rows.
+TEST(TextSource, UpdateAllWritesOnlyWhatChanged) {
+  const std::vector<KeptFile> files = {
+      {"HeaderOnly", " Name ;City  \r\n", "", -1, 0, "", "", ""},
+      {"LfOnly", "Name;City\nAnn;Oslo\nBob;Rome\n", "Db.RowDelimiter = Chr(10)\n", 1, 1, "Pisa", "Bob;Rome", "Bob;Pisa"},
+      {"CrOnly", "Name;City\rAnn;Oslo\rBob;Rome\r", "Db.RowDelimiter = Chr(13)\n", 0, 0, "Eve", "Ann;Oslo", "Eve;Oslo"},
+      {"NoFinalEnd", " NAME ; CITY \r\nAnn;Oslo\r\nBob;Rome", "", 1, 1, "Pisa", "Bob;Rome", "Bob;Pisa"},
+      {"Ragged", "a;b;c\r\n1\r\n2;3;4;5\r\n;\r\n", "Db.FirstLineAsFieldNames = False\n", 2, 1, "x", "2;3;4;5",
+       "2;x;4;5"},
+  };
+  for (const KeptFile& f : files) {
+    SCOPED_TRACE(f.name);
+    Bound b(f.name, std::string(f.name) + ".csv", f.bytes);
+    ASSERT_EQ("", b.Open(Settings(f.settings, b.db)));
+    // Browse every row, then write with nothing edited.
+    std::string walked = Walk(b.ds);
+    EXPECT_EQ(std::string::npos, walked.find("error")) << walked;
+    EXPECT_EQ("", Basic(b.ds + ".UpdateAll"));
+    EXPECT_EQ(f.bytes, ReadFile(b.path));
+    if (f.row < 0) continue;
+    EXPECT_EQ("", Basic(b.ds + ".Row(" + std::to_string(f.row) + ").Column(" + std::to_string(f.column) +
+                        ").Modify \"" + f.value + "\"\n" + b.ds + ".UpdateAll"));
+    std::string want = f.bytes;
+    want.replace(want.find(f.before), strlen(f.before), f.after);
+    EXPECT_EQ(want, ReadFile(b.path));
+  }
+}
+
+// The text as a UTF-16 file with its byte order mark holds it.
+std::string Utf16(const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : ascii) bytes += std::string(1, c) + '\0';
+  return bytes;
+}
+
+// Files the source cannot cut into text rows are refused when bound, and never written.
+TEST(TextSource, RefusesFilesThatHoldNoTextRows) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"Utf16", Utf16("Name;City\r\nAnn;Oslo\r\n"), "cannot be read as text"},
+      {"Nuls", std::string("a\0b;1\r\nc;2\r\n", 12), "cannot be read as text"},
+      {"LfLines", "Name;City\nAnn;Oslo\nBob;Rome\n", "has several lines but no row delimiter \"\\r\\n\""},
+      {"CrLines", "Name;City\rAnn;Oslo\r", "has several lines but no row delimiter \"\\r\\n\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b(c.name, std::string(c.name) + ".csv", c.bytes);
+    std::string out = b.Open();
+    EXPECT_NE(std::string::npos, out.find("File " + b.path + " " + c.why)) << out;
+    EXPECT_EQ(0, b.dynaset->pdGetRowsRead());
+    out = Basic(b.ds + ".AddNew\n" + b.ds + ".UpdateAll");
+    EXPECT_NE(std::string::npos, out.find(c.why)) << out;
+    EXPECT_EQ(c.bytes, ReadFile(b.path));
+  }
+  // Told the file's line end, the same file reads.
+  Bound b("LfTold", "lftold.csv", "Name;City\nAnn;Oslo\n");
+  EXPECT_EQ("", b.Open("LfToldDb.RowDelimiterExpr = Chr(10)\n"));
+  EXPECT_EQ("Ann|Oslo\r\n", Walk("LfTold"));
 }
 
 }  // namespace

@@ -251,13 +251,14 @@ TEST(RecordSet, AHandlersErrorStopsTheOperation) {
   RunBasic("Raising.A.DataChanged = False");
 }
 
-TEST(RecordSet, RefreshFiresNoUpdateAndRebindingResynchronises) {
+// Refresh shows the rows read again, so that the next edit goes into the row shown.
+TEST(RecordSet, RefreshAndRebindingResynchronise) {
   SetForm f("Reread");
   RunBasic("Reread.RS.MoveNext");
   f.Clear();
   RunBasic("Reread.RS.Refresh");
-  EXPECT_EQ("<read><row 0>", f.Trace());
-  EXPECT_EQ("Bob", f.caption("A"));  // not told
+  EXPECT_EQ("<read><row 0>Ua[Ann]Ub[Oslo]", f.Trace());
+  EXPECT_EQ("Ann", f.caption("A"));
   f.Clear();
   RunBasic("Reread.RS.RecordSource = \"people\"");
   EXPECT_EQ("<read><row 0>Ua[Ann]Ub[Oslo]", f.Trace());
@@ -265,6 +266,70 @@ TEST(RecordSet, RefreshFiresNoUpdateAndRebindingResynchronises) {
   RunBasic("Dim db As Object\nSet db = Reread.RS.Database\nSet Reread.RS.Database = Nothing\n"
            "Set Reread.RS.Database = db");
   EXPECT_EQ("<read><row 0>Ua[Ann]Ub[Oslo]", f.Trace());
+}
+
+// Delete writes no edit, whatever Validate's save says, and shows the row that took the
+// deleted one's place; the next edit lands there.
+TEST(RecordSet, DeleteUpdatesTheWindows) {
+  SetForm f("Deleting");
+  RunBasic("Deleting.A.Caption = \"Anna\"\nDeleting.A.DataChanged = True");
+  int before = RowWrites(f.set);
+  RunBasic("Deleting.RS.Delete");
+  EXPECT_EQ("V(7,-1)<delete 0>Ua[Bob]Ub[Rome]R", f.Trace());
+  EXPECT_EQ(before, RowWrites(f.set));
+  EXPECT_EQ(0, f.row());
+  EXPECT_EQ(0, f.button("A")->pdGetDataChanged());
+  EXPECT_EQ("Bob", f.caption("A"));
+  RunBasic("Deleting.B.Caption = \"Bath\"\nDeleting.B.DataChanged = True\nDeleting.RS.Update");
+  EXPECT_EQ("Bob", Field(f.set, "NAME"));
+  EXPECT_EQ("Bath", Field(f.set, "CITY"));
+  // The walk's MoveNext shows that row's successor, not the one after it.
+  RunBasic("Deleting.RS.Delete");
+  f.Clear();
+  RunBasic("Deleting.RS.MoveNext");
+  EXPECT_EQ("V(3,0)<row 0>Ua[Cy]Ub[Lima]R", f.Trace());
+  // A Validate that changes state 7 cancels the Delete.
+  f.Clear();
+  RunBasic("Deleting.NewState = 99\nDeleting.RS.Delete");
+  EXPECT_EQ("V(7,0)", f.Trace());
+  EXPECT_EQ("Cy", Field(f.set, "NAME"));
+}
+
+// Past the last row an edit has no row to go into: Update refuses it and keeps it, and a
+// move from there writes nothing.
+TEST(RecordSet, AnEditWithNoCurrentRowIsRefused) {
+  SetForm f("NoRow");
+  RunBasic("NoRow.RS.MoveLast\nNoRow.RS.MoveNext");
+  RunBasic("NoRow.A.Caption = \"Dora\"\nNoRow.A.DataChanged = True");
+  int before = RowWrites(f.set);
+  BasicOutcome out = BasicRunner::RunStatements("NoRow.RS.Update");
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(std::string::npos, out.error.find("There is no current row.")) << out.error;
+  EXPECT_EQ("Dora", f.caption("A"));
+  EXPECT_EQ(-1, f.button("A")->pdGetDataChanged());
+  f.Clear();
+  RunBasic("NoRow.RS.MovePrev");
+  EXPECT_EQ("V(2,-1)<row 2>Ua[Cy]Ub[Lima]R", f.Trace());
+  EXPECT_EQ(before, RowWrites(f.set));
+  EXPECT_EQ("Cy", Field(f.set, "NAME"));
+}
+
+// The windows' "Update" hands its text by reference: a handler declared so runs, and
+// what it does to the text stays in the window's side.
+TEST(RecordSet, UpdateHandlersByReferenceRun) {
+  Fake();
+  IWForm* form = MakeForm("ByRef",
+                          "  Dim Seen As String\n"
+                          "  Type RS From RecordSet\n  End Type\n"
+                          "  Type A From Button\n  End Type\n"
+                          "  Sub A_Update(value As String)\n"
+                          "    Seen = Seen & \"[\" & value & \"]\"\n    value = \"changed\"\n  End Sub\n");
+  ASSERT_NE(nullptr, form);
+  InterObjRep* set = form->storeObj()->findEmbed("RS");
+  FillPeople(set);
+  RunBasic("ByRef.A.DataField = \"NAME\"\nSet ByRef.A.DataSource = ByRef.RS\nByRef.RS.MoveNext");
+  EXPECT_EQ("[Ann][Bob]", TextOf(form->storeObj()->evalIMember("Seen", nullptr)));
+  EXPECT_EQ("Bob", Field(set, "NAME"));
 }
 
 TEST(RecordSet, BindingCases) {
@@ -320,6 +385,15 @@ TEST(RecordSet, BadBindings) {
   RunBasic("Bad.RS.MoveNext");
   EXPECT_EQ("V(3,0)<row 1>R", f.Trace());
   EXPECT_EQ(0, Bound(f.set));
+  // Something that is no window, put into the group from Basic: walked over and dropped,
+  // the moves go on as before.
+  RunBasic("Bad.Bind(\"NAME\", \"CITY\")\nBad.RS.Controls.Add Bad.RS");
+  EXPECT_EQ(3, Bound(f.set));
+  f.Clear();
+  BasicOutcome out = BasicRunner::RunStatements("Bad.RS.MoveNext");
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("V(3,0)<row 2>Ua[Cy]Ub[Lima]R", f.Trace());
+  EXPECT_EQ(2, Bound(f.set));
 }
 
 TEST(RecordSet, DestroyingTheRecordSetUnbindsEveryWindow) {

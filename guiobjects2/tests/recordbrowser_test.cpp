@@ -247,6 +247,14 @@ std::string CloseAndWait(const Browser& b) {
     if (!e_.empty()) return std::string(what) + ": " + e_; \
   } while (0)
 
+// Waits up to 10 s until the table holds rows; "" then, otherwise what it held.
+std::string TableHolds(Contacts& table, const std::string& rows) {
+  std::string seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(50))
+    if ((seen = Joined(table.Rows())) == rows) return "";
+  return seen;
+}
+
 // Each case starts from the fixture's three rows and drives one run of the sample.
 class RecordBrowser : public ::testing::Test {
  protected:
@@ -318,14 +326,61 @@ TEST_F(RecordBrowser, ARefusedSaveKeepsTheText) {
     STEP(Press(b, "Save"), "saving");
     AwaitBox(b.pid);  // the database's refusal, answered
     STEP(Shows(b, "", "Nowhere", "Row 4"), "after the refused \"Save\"");
+    // Corrected, the row is written once.
+    Type(b.nameBox, "Eve");
+    STEP(Shows(b, "Eve", "Nowhere", "Row 4"), "typing the name");
+    STEP(Press(b, "Save"), "saving again");
+    STEP(TableHolds(table, "1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath; 4|Eve|Nowhere"), "the corrected row");
+    // A refused new row can be dropped.
+    STEP(Press(b, "Add"), "adding again");
+    STEP(Shows(b, "", "", "Row 5"), "after the second \"Add\"");
+    Type(b.cityBox, "Void");
+    STEP(Shows(b, "", "Void", "Row 5"), "typing the second city");
+    STEP(Press(b, "Save"), "saving the second row");
+    AwaitBox(b.pid);
+    STEP(Press(b, "Delete"), "dropping the refused row");
+    STEP(Shows(b, "Eve", "Nowhere", "Row 4"), "after \"Delete\"");
+    STEP(Press(b, "Previous"), "moving back");
+    STEP(Shows(b, "Casey", "Bath", "Row 3"), "after \"Previous\"");
     return CloseAndWait(b);
   });
   ASSERT_TRUE(out.finished);
-  ASSERT_EQ(1u, out.boxes.size());
-  EXPECT_EQ("DatabaseError", out.boxes[0].caption);
-  EXPECT_NE(std::string::npos, out.boxes[0].text.find("NOT NULL"))
-      << out.boxes[0].caption << ": " << out.boxes[0].text;
-  EXPECT_EQ("1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath", Joined(table.Rows()));
+  ASSERT_EQ(2u, out.boxes.size());
+  for (const auto& box : out.boxes) {
+    EXPECT_EQ("DatabaseError", box.caption);
+    EXPECT_NE(std::string::npos, box.text.find("NOT NULL")) << box.caption << ": " << box.text;
+  }
+  EXPECT_EQ(43u, out.exitCode);
+  EXPECT_EQ("1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath; 4|Eve|Nowhere", Joined(table.Rows()));
+}
+
+// "Delete" takes the row shown out of the table and shows the one that followed; an edit
+// typed next goes into that row; deleting the last row shows the new last row.
+TEST_F(RecordBrowser, DeleteByClick) {
+  testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+    STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+    STEP(Press(b, "Next"), "moving");
+    STEP(Shows(b, "Blake", "York", "Row 2"), "after \"Next\"");
+    STEP(Press(b, "Delete"), "deleting");
+    STEP(Shows(b, "Casey", "Bath", "Row 2"), "after \"Delete\"");
+    STEP(TableHolds(table, "1|Avery|Leeds; 3|Casey|Bath"), "the table after \"Delete\"");
+    PostMessageA(b.cityBox, EM_SETSEL, 0, -1);
+    Type(b.cityBox, "Cork");
+    STEP(Shows(b, "Casey", "Cork", "Row 2"), "typing \"Cork\"");
+    STEP(Press(b, "Previous"), "moving back");
+    STEP(Shows(b, "Avery", "Leeds", "Row 1"), "after \"Previous\"");
+    STEP(TableHolds(table, "1|Avery|Leeds; 3|Casey|Cork"), "the table after the edit");
+    STEP(Press(b, "Last"), "moving last");
+    STEP(Shows(b, "Casey", "Cork", "Row 2"), "after \"Last\"");
+    STEP(Press(b, "Delete"), "deleting the last row");
+    STEP(Shows(b, "Avery", "Leeds", "Row 1"), "after deleting the last row");
+    STEP(TableHolds(table, "1|Avery|Leeds"), "the table after the second \"Delete\"");
+    return CloseAndWait(b);
+  });
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  EXPECT_EQ(41u, out.exitCode);
+  EXPECT_EQ("1|Avery|Leeds", Joined(table.Rows()));
 }
 
 }  // namespace

@@ -15,13 +15,21 @@
 // Hooks for a class that embeds the Dynaset (the record set control), in slot order
 // after the 32 slots every published object has:
 //   32 evalValidateEvent(action): asked before an action (ValidateAction); the base
-//      commits the pending row edit (imUpdateRecord) and answers 1; 0 cancels.
-//   33 recordMoved(): after every move of the current record; the record set's
-//      "evalReposition".
+//      commits the pending row edit (imUpdateRecord), except before a Delete, and
+//      answers 1; 0 cancels.
+//   33 recordMoved(): after every move of the current record and after a Delete; the
+//      record set's "evalReposition".
 //   34 recordSourceReset(): after the database was bound or the RecordSource text
 //      changed and the rows were read again; the record set's "dataReloaded".
 // Update (imUpdateRecord), Refresh, CurrentRecordNumber and the other plain forwards
 // ask no hook.
+//
+// Delete keeps the current record number: the row that followed now holds it and is
+// current (past the end when the last row went; before the first, BOF, when none is
+// left). That row has not been visited: the first MoveNext or FindNext after a Delete
+// starts at it, so "If ... Then ds.Delete" followed by "ds.MoveNext" meets every row.
+// Any other move, find, AddNew, AddAt, Refresh or CurrentRecordNumber forgets this
+// (RecordSourceRep::markFollowingUnvisited).
 //
 // Stream block (revision 1), after the revision byte:
 //   the database: its reference when the store can find it again (a module object or

@@ -52,6 +52,7 @@ class OVDB_API iTextDBase : public iDatabase {
   // What the text sources read.
   const RWCString& rowDelimiter() const { return rowDelimiter_; }
   const RWCRegexp& rowExpr() const { return rowExpr_; }
+  const RWCString& rowExprText() const { return rowExprText_; }
   bool firstLineAsFieldNames() const { return firstLine_ != 0; }
   const std::string& fileName() const { return fileName_; }
   // Up to n bytes of the file from offset; 0 at its end, on a failure or without file.

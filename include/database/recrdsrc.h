@@ -156,6 +156,19 @@ class OVDB_API RecordSourceRep : public CountedObject {
   // Makes row n current and moves the current-record Dynaset's row view to it.
   void moveCurrentRecord(long n);
 
+  // After a Delete the row that followed holds the deleted row's number and is current,
+  // but has not been visited: the next MoveNext or FindNext starts at it, so a walk that
+  // deletes as it goes meets every row. The Dynaset sets the mark and clears it at every
+  // other move, find, AddNew, Refresh and CurrentRecordNumber; the kinds of source take
+  // it in their MoveNext and FindNext.
+  void markFollowingUnvisited() { unvisited_ = true; }
+  void clearUnvisited() { unvisited_ = false; }
+  // The mark, cleared.
+  bool takeUnvisited() {
+    bool was = unvisited_;
+    unvisited_ = false;
+    return was;
+  }
   void setEditMode(GroupDataFlag f) { flags_ = (uint8_t)((flags_ & ~(Modify | AddNew)) | f); }
   void clearEditMode() { flags_ &= (uint8_t) ~(Modify | AddNew); }
   // Sets or clears the NoMatch flag (a find with an empty target sets it).
@@ -207,6 +220,7 @@ class OVDB_API RecordSourceRep : public CountedObject {
   int32_t rowsRead_ = -1;
   int32_t fieldCount_ = 0;
   char** fieldNames_ = nullptr;  // fieldCount_ entries, owned by the kind that fills them
+  bool unvisited_ = false;       // see markFollowingUnvisited
 
  private:
   void addRootView();

@@ -16,6 +16,15 @@
 // the name line (only when the switch is set) and the text to a new file in the same
 // folder, and lets that replace the file only when it was written whole: a failure
 // raises "Cannot write file <name>" and leaves the file and the memory as they were.
+// A table's Update writes nothing when nothing was edited, and keeps every line it did
+// not edit byte for byte: the name line as the file had it (rebuilt only after
+// AddColumn named a new column), and a last row without delimiter without one.
+//
+// A table refuses a file it cannot read as text (one holding NUL bytes, as UTF-16 and
+// binary files do) and a file of several lines in which the row delimiter expression
+// never matches (LF-only lines under the default CR LF): Refresh (and so the binding)
+// raises a DatabaseError naming the file, the source holds no rows, and Update refuses
+// with the same error, so such a file is never rewritten.
 // Every edit counts in a change counter; the current row keeps its offsets while edits
 // happen behind it.
 //
@@ -52,6 +61,8 @@ class OVDB_API TextSource : public RecordSourceRep {
   // owner: the DelimitedAscii or FixedAscii object; parses the header at once.
   explicit TextSource(InterObjRep* owner);
   ~TextSource() override;
+  // Why the file is refused ("" while it is read).
+  const std::string& refusal() const { return refusal_; }
 
   void pdSetFieldIndex(long i) override;
   long pdGetFieldIndex() override;
@@ -119,6 +130,9 @@ class OVDB_API TextSource : public RecordSourceRep {
   static long& ChunksRead();
 
  protected:
+  // table: the Dynaset's source (refuses files that are no text, keeps unedited lines);
+  // else the Text object's, which reads and writes any bytes.
+  TextSource(InterObjRep* owner, bool table);
   // Reads the rest of the file and writes it (with the name line when withNames and the
   // switch is set) through a new file that replaces the old one only when written whole.
   void writeFile(bool withNames);
@@ -136,6 +150,17 @@ class OVDB_API TextSource : public RecordSourceRep {
   void finishReading();
   void readAll();
   void parseHeader();
+  // The table's checks of the first line read (end: the first delimiter match): sets the
+  // refusal and throws it when the file holds no text rows.
+  void checkIsText(size_t end);
+  // Sets the refusal, drops the text and stops the reading; throws it.
+  [[noreturn]] void refuse(const std::string& why);
+  // A table refuses a value its one column cannot hold (a delimited value holding the
+  // field delimiter, a fixed-width value longer than the column) with a DatabaseError
+  // naming the field; several columns are still split and fitted.
+  void checkFits(const RWCString& value, long column);
+  // The name line the table writes.
+  std::string nameLine();
   void countRows();
   void setNames(const std::vector<std::string>& names);
   std::string fieldName(long i) const;
@@ -190,11 +215,19 @@ class OVDB_API TextSource : public RecordSourceRep {
   Span currentRow_;
   std::vector<std::string> names_;
   std::vector<char*> namePointers_;
+  const bool table_ = true;
+  bool edited_ = false;       // the text differs from the file's
+  bool namesEdited_ = false;  // AddColumn named a column the name line lacks
+  std::string nameLine_;      // the name line as read, with its delimiter
+  bool nameLineAppended_ = false;  // its delimiter was added at the file's end
+  // Where finishReading added the RowDelimiter to a last row without one (NPOS: not).
+  size_t appendedAt_ = (size_t)-1;
+  std::string refusal_;
 };
 
 // The source of the Text object: Update writes the text alone, without a name line.
 class OVDB_API STextSource : public TextSource {
  public:
-  explicit STextSource(InterObjRep* owner) : TextSource(owner) {}
+  explicit STextSource(InterObjRep* owner) : TextSource(owner, false) {}
   void imUpdate() override;
 };

@@ -8,10 +8,11 @@
 //     handler may cancel the operation or name another one in state (1-4 moves,
 //     6 UpdateAll; any other change cancels with nothing done), and save (-1 when a
 //     bound window holds an edit) decides whether the row is written first;
-//   - "Reposition" after every move, once each bound window got "Update" with its
-//     field of the new row.
-// Setting Database or RecordSource updates the bound windows again (no Validate, no
-// Reposition); Refresh only reads the rows again.
+//   - "Reposition" after every move and after a Delete, once each bound window got
+//     "Update" with its field of the new row.
+// Setting Database or RecordSource, and Refresh, update the bound windows again (no
+// Validate, no Reposition). Delete writes no edit first, whatever Validate's save says:
+// the windows then show the row that took the deleted one's place.
 //
 // A failing row write (DatabaseError) reaches the caller: the operation that asked for
 // it does not happen and the windows keep their edits (DataChanged stays set).
@@ -56,7 +57,8 @@ class OVIUI1_API IDataControl : public POClass<IDataControl, iDynaset> {
   // Unbinds the first entry of that window; nothing when it is not bound.
   void removeControl(const InterObj& window);
   // The bound windows' edits into the current row, then the row to the record source.
-  // A DatabaseError passes through with the edited windows still marked changed.
+  // A DatabaseError passes through with the edited windows still marked changed; an
+  // edit with no current row raises "There is no current row." and is kept.
   void imUpdateRecord();
   // Every bound window resolves its field again and shows the current row.
   void imUpdateControls();
@@ -82,6 +84,8 @@ class OVIUI1_API IDataControl : public POClass<IDataControl, iDynaset> {
   std::vector<InterObj> boundWindows();
   // Runs the operation a Validate handler named instead (1-4, 6); others do nothing.
   void substitute(long state);
+  // Neither before the first row nor past the last (an unbound set has no rows to miss).
+  bool hasCurrentRow();
 
   Faultp<InterObjRep> controls_{nullptr, tIndirectReference};
 };

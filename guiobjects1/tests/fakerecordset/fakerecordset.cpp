@@ -12,8 +12,8 @@
 // fakeWrites (values written through field views), fakeRowWrites (rows written),
 // fakeFailWrites (row writes throw from now on, or no longer), fakeRows (the row count
 // made n, new rows empty), fakeBound (entries of the record set's Controls group),
-// fakeTraceInto (the source appends "<row n>", "<read>", "<write>" and "<write failed>"
-// to a String member of a store object).
+// fakeTraceInto (the source appends "<row n>", "<read>", "<write>", "<write failed>" and
+// "<delete n>" to a String member of a store object).
 #include <windows.h>
 #include <ole2.h>
 
@@ -104,7 +104,10 @@ class FakeSource : public RecordSourceRep {
     return RecordSourceRep::pdGetFieldCount();
   }
 
-  void imMoveNext() override { go(std::min(pdGetCurrentRecordNumber() + 1, (long)rowCount())); }
+  void imMoveNext() override {
+    long at = pdGetCurrentRecordNumber();
+    go(std::min(takeUnvisited() ? at : at + 1, (long)rowCount()));
+  }
   void imMoveFirst() override { go(rowCount() ? 0 : -1); }
   void imMovePrev() override { go(std::max(pdGetCurrentRecordNumber() - 1, -1L)); }
   void imMoveLast() override { go(rowCount() - 1); }
@@ -137,6 +140,15 @@ class FakeSource : public RecordSourceRep {
     Trace("<write>");
   }
   void imUpdate() override { imUpdateRecord(); }
+  // The current row goes; the one that followed takes its number (past the end after
+  // the last row).
+  void imDelete() override {
+    long row = pdGetCurrentRecordNumber();
+    if (row < 0 || row >= rowCount()) return;
+    Trace("<delete " + std::to_string(row) + ">");
+    table_->rows.erase(table_->rows.begin() + row);
+    rowsRead_ = rowCount();
+  }
   ValStringRep* pdGetRecordSource() override { return new ValStringRep(recordSourceText_); }
   void pdSetRecordSource(const char* text) override { recordSourceText_ = text ? text : ""; }
   void imEdit() override {}
