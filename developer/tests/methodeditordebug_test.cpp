@@ -6,15 +6,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codeeditkit.h"
 #include "developer/methodeditor.h"
 #include "devkit.h"
+#include "store/context.h"
+#include "store/debugger.h"
 #include "store/field.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
 #include "testkit/testkit.h"
 #include "tool/toolframe.h"
+#include "winlib/applicat.h"
 
 namespace {
 
@@ -32,6 +36,25 @@ const char* kObjects =
     "End Type\n";
 
 bool ReadOnly(TCodeEdit& edit) { return (::GetWindowLongA(edit.HWindow, GWL_STYLE) & ES_READONLY) != 0; }
+
+// The test's object, read in by whichever test runs first.
+InterObjRep* TheObject() {
+  TheApp();
+  if (InterObjRep* obj = ObjectStore::find("MeDbg")) return obj;
+  std::string error;
+  EXPECT_TRUE(devkit::ReadObjects(kObjects, &error)) << error;
+  return ObjectStore::find("MeDbg");
+}
+
+// ed in a shown tool frame, its code editor attached.
+TToolFrame* OpenAttached(TMethodEditor* ed) {
+  TToolFrame* frame = new TToolFrame(nullptr, "", ed, true);
+  frame->Create();
+  frame->MoveWindow(20, 20, 600, 400, true);
+  frame->ShowWindow(SW_SHOWNORMAL);
+  ed->Edit()->attach();
+  return frame;
+}
 
 TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
   TheApp();
@@ -89,25 +112,14 @@ TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
 
 
 TEST(MethodEditorDebug, WhileSuspendedEveryMemberIsReadOnlyAndCheckStaysOff) {
-  TheApp();
-  InterObjRep* obj = ObjectStore::find("MeDbg");
-  if (!obj) {
-    std::string error;
-    ASSERT_TRUE(devkit::ReadObjects(kObjects, &error)) << error;
-    obj = ObjectStore::find("MeDbg");
-  }
-  ASSERT_NE(nullptr, obj);
-  MethodField* work = dynamic_cast<MethodField*>(obj->findField("Work"));
+  InterObjRep* obj = TheObject();
+  MethodField* work = obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
   ASSERT_NE(nullptr, work);
   testkit::BoxAnswerer boxes;
 
   TMethodEditor* ed = new TMethodEditor(nullptr);
-  std::unique_ptr<TToolFrame> frame(new TToolFrame(nullptr, "", ed, true));
-  frame->Create();
-  frame->MoveWindow(20, 20, 600, 400, true);
-  frame->ShowWindow(SW_SHOWNORMAL);
+  std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
   TCodeEdit& edit = *ed->Edit();
-  edit.attach();
   ASSERT_TRUE(ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
   ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
 
@@ -132,6 +144,40 @@ TEST(MethodEditorDebug, WhileSuspendedEveryMemberIsReadOnlyAndCheckStaysOff) {
   edit.ToggleBreakpoint(work, 1);
   if (edit.isAttached()) edit.detach();
   frame->Destroy();
+}
+
+TEST(MethodEditorDebug, DestroyedDuringAStopTheRunUnwindsAndNothingFreedIsTouched) {
+  InterObjRep* obj = TheObject();
+  MethodField* work = obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+  ASSERT_TRUE(devkit::RunBasic("MeDbg.Count = 0").ok);
+
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  TToolFrame* frame = OpenAttached(ed);
+  TCodeEdit* edit = ed->Edit();
+  ASSERT_TRUE(ed->SetCurrent(obj, "Work", -1, MT_None, 0));
+  ASSERT_TRUE(edit->ToggleBreakpoint(work, 1));
+
+  bool stopped = false;
+  WhenSuspended(*edit, [&] {
+    stopped = true;
+    // The object going with its window, as deleting the published editor does.
+    delete frame;
+  });
+  RunInLoop([&] { devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(stopped);
+  // Neither the stopped line nor the next one ran; every frame is gone.
+  EXPECT_EQ("0", devkit::BasicValue("MeDbg.Count"));
+  EXPECT_EQ(0, ExecutionStack::activeFrames());
+  EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+  // The code editor lived through its stop and goes afterwards, detaching.
+  ASSERT_EQ(edit, Debugger::getDebugger());
+  EXPECT_FALSE(edit->isSuspended());
+  EXPECT_TRUE(edit->Abandoned());
+  TApplication::DeleteCondemned();
+  EXPECT_EQ(nullptr, Debugger::getDebugger());
+  EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
 }
 
 }  // namespace
