@@ -80,6 +80,10 @@ TMethodEditor::~TMethodEditor() {
     edit_->detach();
 }
 
+void TMethodEditor::DebuggerNotify(int what) {
+  if (what == Debugger::DBG_NOTIFY_PROCEDURE_ENDED) ForgetSuspendedProc(edit_->endedProcedure());
+}
+
 void TMethodEditor::SetLayout() {
   TLayoutMetrics m;
   m.X.Set(lmLeft, lmRightOf, lmParent, lmLeft, 1);

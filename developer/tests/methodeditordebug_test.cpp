@@ -180,4 +180,45 @@ TEST(MethodEditorDebug, DestroyedDuringAStopTheRunUnwindsAndNothingFreedIsTouche
   EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
 }
 
+// The procedure-ended notification as the method editor takes it, with what it shows
+// right afterwards.
+class NotedEditor : public TMethodEditor {
+ public:
+  NotedEditor() : TMethodEditor(nullptr) {}
+  std::vector<MethodField*> debugProcAfterEnd;
+  void DebuggerNotify(int what) override {
+    TMethodEditor::DebuggerNotify(what);
+    if (what == Debugger::DBG_NOTIFY_PROCEDURE_ENDED) debugProcAfterEnd.push_back(DebugProc());
+  }
+};
+
+TEST(MethodEditorDebug, TheShownProcedureEndingIsForgottenAtOnce) {
+  InterObjRep* obj = TheObject();
+  MethodField* work = obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+
+  NotedEditor* ed = new NotedEditor;
+  std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
+  TCodeEdit& edit = *ed->Edit();
+  ASSERT_TRUE(ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
+  ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
+
+  MethodField* procAtStop = nullptr;
+  WhenSuspended(edit, [&] {
+    procAtStop = ed->DebugProc();
+    edit.cont();
+  });
+  BasicOutcome out;
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(work, procAtStop);
+  // Work returned while its caller ran on: the editor let it go right then.
+  ASSERT_EQ(1u, ed->debugProcAfterEnd.size());
+  EXPECT_EQ(nullptr, ed->debugProcAfterEnd[0]);
+  edit.ToggleBreakpoint(work, 1);
+  if (edit.isAttached()) edit.detach();
+  frame->Destroy();
+}
+
 }  // namespace
