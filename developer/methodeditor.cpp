@@ -81,7 +81,11 @@ TMethodEditor::~TMethodEditor() {
 }
 
 void TMethodEditor::DebuggerNotify(int what) {
-  if (what == Debugger::DBG_NOTIFY_PROCEDURE_ENDED) ForgetSuspendedProc(edit_->endedProcedure());
+  if (what != Debugger::DBG_NOTIFY_PROCEDURE_ENDED) return;
+  const bool shown = debugProc_ != nullptr;
+  ForgetSuspendedProc(edit_->endedProcedure());
+  // The run's copy is gone: the stored member comes back, editable.
+  if (shown && !debugProc_ && currObj_.get()) Reestablish();
 }
 
 void TMethodEditor::SetLayout() {

@@ -171,10 +171,8 @@ TEST(MethodEditorDebug, DestroyedDuringAStopTheRunUnwindsAndNothingFreedIsTouche
   EXPECT_EQ("0", devkit::BasicValue("MeDbg.Count"));
   EXPECT_EQ(0, ExecutionStack::activeFrames());
   EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
-  // The code editor lived through its stop and goes afterwards, detaching.
-  ASSERT_EQ(edit, Debugger::getDebugger());
-  EXPECT_FALSE(edit->isSuspended());
-  EXPECT_TRUE(edit->Abandoned());
+  // The code editor lived through its stop and went afterwards (an idle pass may have
+  // deleted it already), detaching.
   TApplication::DeleteCondemned();
   EXPECT_EQ(nullptr, Debugger::getDebugger());
   EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
