@@ -98,6 +98,7 @@ void TCodeEdit::EnChange() {
 // ---- the debugger's callbacks ----
 
 void TCodeEdit::stop(StopPoint* sp) {
+  EndIfAbandoned();  // still attached until deleted: a later stop has nowhere to show
   InterObjRep* running = context() ? context()->object() : nullptr;
   // 1. The method editor is closed: the manager opens an editor on the running object.
   if (!HWindow) {
@@ -125,11 +126,14 @@ void TCodeEdit::stop(StopPoint* sp) {
   // 8. Animate: a look at the point, then on.
   if (flags() & DBG_ANIMATE) {
     StoreApplication::App()->PumpMessages();
+    EndIfAbandoned();
     Sleep(DWORD(animateDelay_ > 0 ? animateDelay_ : 0));
     return;
   }
-  // 9. Wait for Continue or Stop.
+  // 9. Wait for Continue or Stop (the boxes before may have seen the window go).
+  EndIfAbandoned();
   RunNestedLoop();
+  EndIfAbandoned();
   // 10.
   if (stopRequested_) {
     stopRequested_ = 0;
@@ -168,6 +172,11 @@ void TCodeEdit::ShowStopReason(StopPoint* sp) {
 
 void TCodeEdit::RunNestedLoop() {
   loopIndex_ = int16_t(StoreApplication::GetCurrentMessageLoopIndex());
+  struct Waiting {
+    bool& on;
+    explicit Waiting(bool& flag) : on(flag) { on = true; }
+    ~Waiting() { on = false; }
+  } waiting(waiting_);
   if (TApplication* app = GetApplicationObject()) {
     app->MessageLoop();
     return;
@@ -178,6 +187,30 @@ void TCodeEdit::RunNestedLoop() {
   while (!resumed_ && GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
+  }
+}
+
+void TCodeEdit::EndIfAbandoned() {
+  if (!abandoned_) return;
+  // What suspended the run restores this debugger's state as the exception leaves it;
+  // the application deletes the object later, from its idle pass.
+  stopRequested_ = 0;
+  if (historyWindow_) historyWindow_->Clear();
+  TApplication::Condemn(this);
+  throw TerminateExecution();
+}
+
+void TCodeEdit::Abandon() {
+  if (abandoned_) return;
+  abandoned_ = true;
+  host_ = nullptr;
+  stopRequested_ = 1;
+  // Deleting the parent only takes this window off its list; the handle goes with the
+  // parent's.
+  SetFlag(wfOwnedElsewhere);
+  if (waiting_) {
+    resumed_ = true;
+    StoreApplication::SetMessageLoopGoto(loopIndex_);
   }
 }
 

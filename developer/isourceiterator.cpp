@@ -3,6 +3,7 @@
 #include "developer/isourceiterator.h"
 
 #include "developer/dllinstance.h"
+#include "developer/eventdialog.h"
 #include "developer/imethodeditor.h"
 #include "developer/methodfielditerator.h"
 #include "store/field.h"
@@ -254,7 +255,8 @@ ValStringRep* ISourceIterator::imGetEventList() {
     SignatureRep* own = obj->signature();
     for (EventDefIterator it(own, 1); EventDef* e = it();) {
       if (e->signature() != own) break;
-      list += std::string("Event ") + e->name() + e->paramText() + "\r\n";
+      // The event dialog's line: an event with a value ends in " As <type>".
+      list += "Event " + TEventDialog::Declaration(*e) + "\r\n";
     }
   }
   return new ValStringRep(list);

@@ -71,8 +71,21 @@ TMethodEditor::TMethodEditor(TWindow* parent, TModule* module)
 
 TMethodEditor::~TMethodEditor() {
   SetEditorMark(currObj_.get(), false);
-  // The code editor is the store's debugger while attached: it goes with the window.
-  if (edit_->isAttached() && !edit_->isSuspended()) edit_->detach();
+  // The code editor is the store's debugger while attached: it goes with the window. A
+  // stop waiting in it cannot go on without a window: the run ends as Stop ends it, and
+  // the code editor outlives the window until that stop has unwound.
+  if (edit_->isSuspended())
+    edit_->Abandon();
+  else if (edit_->isAttached())
+    edit_->detach();
+}
+
+void TMethodEditor::DebuggerNotify(int what) {
+  if (what != Debugger::DBG_NOTIFY_PROCEDURE_ENDED) return;
+  const bool shown = debugProc_ != nullptr;
+  ForgetSuspendedProc(edit_->endedProcedure());
+  // The run's copy is gone: the stored member comes back, editable.
+  if (shown && !debugProc_ && currObj_.get()) Reestablish();
 }
 
 void TMethodEditor::SetLayout() {

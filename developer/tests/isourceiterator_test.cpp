@@ -46,6 +46,18 @@ const char* kObjects =
     "  Function Twice(ByVal n As Long) As Long\n"
     "    Twice = n * 2\n"
     "  End Function\n"
+    "End Type\n"
+    "Type SitEvNone\n"
+    "  Event Plain()\n"
+    "End Type\n"
+    "Type SitEvLong\n"
+    "  Event Ask() As Long\n"
+    "End Type\n"
+    "Type SitEvString\n"
+    "  Event Going() As String\n"
+    "End Type\n"
+    "Type SitEvBoth\n"
+    "  Event Priced(ByVal n As Long, s As String) As Double\n"
     "End Type\n";
 
 void Start() {
@@ -333,6 +345,23 @@ TEST(SourceIterator, ListsTheObjectsOwnPropertiesAndEvents) {
   Exec(s, "@.CurObject = SitBase");
   EXPECT_EQ("Dim Level As Long\r\n", Value(s, "@.GetPropertyList()", "String"));
   EXPECT_EQ("", Value(s, "@.GetEventList()", "String"));
+}
+
+TEST(SourceIterator, AnEventWithAValueIsListedWithItsType) {
+  std::string s = NewSearcher();
+  const struct {
+    const char* object;
+    const char* listed;
+  } cases[] = {
+      {"SitEvNone", "Event Plain()\r\n"},
+      {"SitEvLong", "Event Ask() As Long\r\n"},
+      {"SitEvString", "Event Going() As String\r\n"},
+      {"SitEvBoth", "Event Priced(ByVal n As Long, s As String) As Double\r\n"},
+  };
+  for (const auto& c : cases) {
+    Exec(s, std::string("@.CurObject = ") + c.object);
+    EXPECT_EQ(c.listed, Value(s, "@.GetEventList()", "String")) << c.object;
+  }
 }
 
 std::string LoadFailure(ISourceIterator& o, const Bytes& b) {

@@ -6,15 +6,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codeeditkit.h"
 #include "developer/methodeditor.h"
 #include "devkit.h"
+#include "store/context.h"
+#include "store/debugger.h"
 #include "store/field.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
 #include "testkit/testkit.h"
 #include "tool/toolframe.h"
+#include "winlib/applicat.h"
 
 namespace {
 
@@ -32,6 +36,25 @@ const char* kObjects =
     "End Type\n";
 
 bool ReadOnly(TCodeEdit& edit) { return (::GetWindowLongA(edit.HWindow, GWL_STYLE) & ES_READONLY) != 0; }
+
+// The test's object, read in by whichever test runs first.
+InterObjRep* TheObject() {
+  TheApp();
+  if (InterObjRep* obj = ObjectStore::find("MeDbg")) return obj;
+  std::string error;
+  EXPECT_TRUE(devkit::ReadObjects(kObjects, &error)) << error;
+  return ObjectStore::find("MeDbg");
+}
+
+// ed in a shown tool frame, its code editor attached.
+TToolFrame* OpenAttached(TMethodEditor* ed) {
+  TToolFrame* frame = new TToolFrame(nullptr, "", ed, true);
+  frame->Create();
+  frame->MoveWindow(20, 20, 600, 400, true);
+  frame->ShowWindow(SW_SHOWNORMAL);
+  ed->Edit()->attach();
+  return frame;
+}
 
 TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
   TheApp();
@@ -89,25 +112,14 @@ TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
 
 
 TEST(MethodEditorDebug, WhileSuspendedEveryMemberIsReadOnlyAndCheckStaysOff) {
-  TheApp();
-  InterObjRep* obj = ObjectStore::find("MeDbg");
-  if (!obj) {
-    std::string error;
-    ASSERT_TRUE(devkit::ReadObjects(kObjects, &error)) << error;
-    obj = ObjectStore::find("MeDbg");
-  }
-  ASSERT_NE(nullptr, obj);
-  MethodField* work = dynamic_cast<MethodField*>(obj->findField("Work"));
+  InterObjRep* obj = TheObject();
+  MethodField* work = obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
   ASSERT_NE(nullptr, work);
   testkit::BoxAnswerer boxes;
 
   TMethodEditor* ed = new TMethodEditor(nullptr);
-  std::unique_ptr<TToolFrame> frame(new TToolFrame(nullptr, "", ed, true));
-  frame->Create();
-  frame->MoveWindow(20, 20, 600, 400, true);
-  frame->ShowWindow(SW_SHOWNORMAL);
+  std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
   TCodeEdit& edit = *ed->Edit();
-  edit.attach();
   ASSERT_TRUE(ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
   ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
 
@@ -129,6 +141,79 @@ TEST(MethodEditorDebug, WhileSuspendedEveryMemberIsReadOnlyAndCheckStaysOff) {
   EXPECT_TRUE(out.ok) << out.error;
   EXPECT_EQ("", failures);
   EXPECT_EQ(work, obj->findField("Work"));
+  edit.ToggleBreakpoint(work, 1);
+  if (edit.isAttached()) edit.detach();
+  frame->Destroy();
+}
+
+TEST(MethodEditorDebug, DestroyedDuringAStopTheRunUnwindsAndNothingFreedIsTouched) {
+  InterObjRep* obj = TheObject();
+  MethodField* work = obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+  ASSERT_TRUE(devkit::RunBasic("MeDbg.Count = 0").ok);
+
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  TToolFrame* frame = OpenAttached(ed);
+  TCodeEdit* edit = ed->Edit();
+  ASSERT_TRUE(ed->SetCurrent(obj, "Work", -1, MT_None, 0));
+  ASSERT_TRUE(edit->ToggleBreakpoint(work, 1));
+
+  bool stopped = false;
+  WhenSuspended(*edit, [&] {
+    stopped = true;
+    // The object going with its window, as deleting the published editor does.
+    delete frame;
+  });
+  RunInLoop([&] { devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(stopped);
+  // Neither the stopped line nor the next one ran; every frame is gone.
+  EXPECT_EQ("0", devkit::BasicValue("MeDbg.Count"));
+  EXPECT_EQ(0, ExecutionStack::activeFrames());
+  EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+  // The code editor lived through its stop and went afterwards (an idle pass may have
+  // deleted it already), detaching.
+  TApplication::DeleteCondemned();
+  EXPECT_EQ(nullptr, Debugger::getDebugger());
+  EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+}
+
+// The procedure-ended notification as the method editor takes it, with what it shows
+// right afterwards.
+class NotedEditor : public TMethodEditor {
+ public:
+  NotedEditor() : TMethodEditor(nullptr) {}
+  std::vector<MethodField*> debugProcAfterEnd;
+  void DebuggerNotify(int what) override {
+    TMethodEditor::DebuggerNotify(what);
+    if (what == Debugger::DBG_NOTIFY_PROCEDURE_ENDED) debugProcAfterEnd.push_back(DebugProc());
+  }
+};
+
+TEST(MethodEditorDebug, TheShownProcedureEndingIsForgottenAtOnce) {
+  InterObjRep* obj = TheObject();
+  MethodField* work = obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+
+  NotedEditor* ed = new NotedEditor;
+  std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
+  TCodeEdit& edit = *ed->Edit();
+  ASSERT_TRUE(ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
+  ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
+
+  MethodField* procAtStop = nullptr;
+  WhenSuspended(edit, [&] {
+    procAtStop = ed->DebugProc();
+    edit.cont();
+  });
+  BasicOutcome out;
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(work, procAtStop);
+  // Work returned while its caller ran on: the editor let it go right then.
+  ASSERT_EQ(1u, ed->debugProcAfterEnd.size());
+  EXPECT_EQ(nullptr, ed->debugProcAfterEnd[0]);
   edit.ToggleBreakpoint(work, 1);
   if (edit.isAttached()) edit.detach();
   frame->Destroy();

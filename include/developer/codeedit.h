@@ -110,6 +110,11 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
   // Stop asked for: the next return of the nested loop ends the run.
   void RequestStop();
   bool StopRequested() const { return stopRequested_ != 0; }
+  // The host window goes while execution is suspended here: the stop ends as Stop ends
+  // it (its nested loop returns, the run unwinds). This object leaves the window tree and
+  // lives until the stop has unwound, then the application deletes it.
+  void Abandon();
+  bool Abandoned() const { return abandoned_; }
   // The suspended procedure (asserts that execution is suspended).
   MethodField* SuspendedMethod() const;
   // Puts the caret on textLine (from 0) and, with select, marks that line.
@@ -155,6 +160,8 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
  private:
   void ShowStopReason(StopPoint* sp);
   void RunNestedLoop();
+  // Abandoned: the stop ends here (the object condemned, the run terminated).
+  void EndIfAbandoned();
   void DrawMarked(HDC dc, const KorvoDrawItem& item, int from, BreakPoint* bp);
   void DrawTokens(HDC dc, const KorvoDrawItem& item, int from);
 
@@ -164,6 +171,8 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
   COLORREF* colours_;
   int16_t loopIndex_ = 0;
   bool resumed_ = false;  // the plain loop's end when no application runs loops
+  bool waiting_ = false;  // in the stop's nested loop
+  bool abandoned_ = false;
 
   static int animateDelay_;
   static long highlightSyntax_;

@@ -247,7 +247,8 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   MethodField* ShownProcedure() override;
   void ShowExecutionPoint(InterObjRep* obj, const char* method, int textLine) override;
   void ExecutionEnded() override;
-  void DebuggerNotify(int) override {}
+  // A procedure shown as the debugger's that ends is let go.
+  void DebuggerNotify(int what) override;
 
   // The text a new procedure gets: "Sub name(args)" or "Function name(args) As type",
   // the comment line when given, "End Sub" or "End Function"; each line ended by
