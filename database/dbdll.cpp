@@ -12,6 +12,7 @@
 #include <string>
 
 #include "olecls/oclclassfactory.h"
+#include "store/podllserver.h"
 #include "store/popublish.h"
 #include "tool/idatabuffer.h"
 #include "tool/ifile.h"
@@ -69,27 +70,13 @@ void DbDll::RegisterProgId(OvdbRow row) {
                               POClassId(kClasses[row].clsid));
 }
 
-extern "C" OVDB_API BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (!g_dll) g_dll = new DbDll;
-  if (reason == DLL_PROCESS_ATTACH) {
-    char path[MAX_PATH + 1] = {};
-    if (GetModuleFileNameA(instance, path, MAX_PATH)) DLLUtils::DLLAttached(path);
-  }
-  return TRUE;
-}
+namespace {
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  return DllEntryPoint(instance, reason, reserved);
-}
+void AttachModule(HINSTANCE instance) { DLLUtils::ModuleAttached(instance); }
 
-extern "C" OVDB_API HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  if (!DbDll::TheDll()) utilsAssert("DllInstance::TheDll() != NULL", __FILE__, __LINE__);
-  return DbDll::TheDll()->GetClassObject(clsid, iid, out);
-}
+}  // namespace
 
-extern "C" OVDB_API HRESULT STDAPICALLTYPE DllCanUnloadNow() {
-  return DbDll::TheDll() ? DbDll::TheDll()->CanUnloadNow() : S_OK;
-}
+PO_DLL_SERVER_EXPORTS(OVDB_API, DbDll, g_dll, AttachModule, nullptr)
 
 // "DataBuffer" first: the Dynaset's ValueData and ModifyData declare arguments of it.
 // Then the built rows in table order.

@@ -14,6 +14,7 @@
 #include "developer/objecteditormgr.h"
 #include "olecls/oclclassfactory.h"
 #include "store/objectstore.h"
+#include "store/podllserver.h"
 #include "store/popublish.h"
 #include "utils/dllutils.h"
 #include "utils/xexception.h"
@@ -64,31 +65,18 @@ const POClassRow& DllInstance::Row(OvdevRow row) { return kClasses[row]; }
 TModule* DllInstance::Module() { return g_module; }
 const char* DllInstance::Path() { return g_path; }
 
-// The server is made on the first call whatever its reason (plain new: it is never
-// freed); the module attach runs once per process.
-extern "C" OVDEV_API BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (!g_dll) g_dll = new DllInstance;
-  if (reason == DLL_PROCESS_ATTACH && !g_module) {
-    DWORD n = ::GetModuleFileNameA(instance, g_path, MAX_PATH);
-    g_path[n < MAX_PATH ? n : MAX_PATH - 1] = 0;
-    DLLUtils::DLLAttached(g_path);
-    g_module = new TModule(nullptr, instance);
-  }
-  return TRUE;
+namespace {
+
+void AttachModule(HINSTANCE instance) {
+  DWORD n = ::GetModuleFileNameA(instance, g_path, MAX_PATH);
+  g_path[n < MAX_PATH ? n : MAX_PATH - 1] = 0;
+  DLLUtils::DLLAttached(g_path);
+  g_module = new TModule(nullptr, instance);
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  return DllEntryPoint(instance, reason, reserved);
-}
+}  // namespace
 
-extern "C" OVDEV_API HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  UTILS_ASSERT(DllInstance::TheDll() != NULL);
-  return DllInstance::TheDll()->GetClassObject(clsid, iid, out);
-}
-
-extern "C" OVDEV_API HRESULT STDAPICALLTYPE DllCanUnloadNow() {
-  return DllInstance::TheDll() ? DllInstance::TheDll()->CanUnloadNow() : S_OK;
-}
+PO_DLL_SERVER_EXPORTS(OVDEV_API, DllInstance, g_dll, AttachModule, nullptr)
 
 extern "C" OVDEV_API void POD_Populate() {
   // The editors' members name the window library's classes ("Menu", "PopupMenu"): they

@@ -8,6 +8,7 @@
 #include "dialogs/iopendialog.h"
 #include "dialogs/isaveasdialog.h"
 #include "olecls/oclclassfactory.h"
+#include "store/podllserver.h"
 #include "store/popublish.h"
 #include "utils/dllutils.h"
 #include "utils/xexception.h"
@@ -44,26 +45,15 @@ CdlgDll* CdlgDll::TheDll() { return g_dll; }
 const POClassRow& CdlgDll::Row(CdlgRow row) { return kClasses[row]; }
 TModule* CdlgDll::Module() { return g_module; }
 
-extern "C" OVCDLG_API BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (!g_dll) g_dll = new CdlgDll;
-  if (reason == DLL_PROCESS_ATTACH && !g_module) {
-    DLLUtils::ModuleAttached(instance);
-    g_module = new TModule(nullptr, instance);
-  }
-  return TRUE;
+namespace {
+
+void AttachModule(HINSTANCE instance) {
+  DLLUtils::ModuleAttached(instance);
+  g_module = new TModule(nullptr, instance);
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  return DllEntryPoint(instance, reason, reserved);
-}
+}  // namespace
 
-extern "C" OVCDLG_API HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  UTILS_ASSERT(CdlgDll::TheDll() != NULL);
-  return CdlgDll::TheDll()->GetClassObject(clsid, iid, out);
-}
-
-extern "C" OVCDLG_API HRESULT STDAPICALLTYPE DllCanUnloadNow() {
-  return CdlgDll::TheDll() ? CdlgDll::TheDll()->CanUnloadNow() : S_OK;
-}
+PO_DLL_SERVER_EXPORTS(OVCDLG_API, CdlgDll, g_dll, AttachModule, nullptr)
 
 extern "C" OVCDLG_API void POD_Populate() { PO_Populate(kClasses); }

@@ -82,13 +82,19 @@ cmakefns=$(grep -rhoiE '^ *(function|macro)\( *[a-z0-9_]+' cmake CMakeLists.txt 
   END {
     n = split(docs, list, " ")
     for (i = 1; i <= n; i++) {
-      doc = list[i]; ln = 0
+      doc = list[i]; ln = 0; inspan = 0
       if ((getline line < doc) < 0) { print doc ": no such document"; bad = 1; continue }
       do {
         ln++; out = ""
-        if (line ~ /^    /) out = line
+        if (line ~ /^    / && !inspan) out = line
         rest = line
-        while (match(rest, /`[^`]+`/)) { out = out " " substr(rest, RSTART + 1, RLENGTH - 2); rest = substr(rest, RSTART + RLENGTH) }
+        # A `span` may run on over a line break: its words count at the line it ends.
+        while ((at = index(rest, "`")) > 0) {
+          if (inspan) { out = out " " span " " substr(rest, 1, at - 1); inspan = 0 }
+          else { inspan = 1; span = "" }
+          rest = substr(rest, at + 1)
+        }
+        if (inspan) span = span " " rest
         m = split(out, w, /[ \t"(),;=]+/)
         for (k = 1; k <= m; k++) if (w[k] != "") check(doc, ln, w[k])
       } while ((getline line < doc) > 0)

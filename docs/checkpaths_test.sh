@@ -23,6 +23,7 @@ expect() {  # expected status, expected output line (or ""), document text
 expect 0 "" 'Run `bash scripts/run-demo.sh`; the sample is `samples/hello.obo`.'
 expect 1 "$rel:3: no such path: scripts/run-demo-renamed.sh" \
   $'The demo:\n\n    bash scripts/run-demo-renamed.sh'
+expect 1 "$rel:2: no such path: scripts/nosuch.sh" $'Run it with `bash\nscripts/nosuch.sh` and see.'
 expect 1 "$rel:1: no such path: include/dbsql/nosuchheader.h" \
   'See `include/dbsql/nosuchheader.h:12` for it.'
 if [ -n "${OV_BUILD_DIR:-}" ]; then

@@ -19,6 +19,7 @@
 #include "guiobjects1/iwxferdata.h"
 #include "guiobjects1/iwxferpicture.h"
 #include "olecls/oclclassfactory.h"
+#include "store/podllserver.h"
 #include "store/popublish.h"
 #include "utils/dllutils.h"
 #include "utils/xexception.h"
@@ -74,27 +75,17 @@ DllInstance* DllInstance::TheDll() { return g_dll; }
 const POClassRow& DllInstance::Row(Oviui1Row row) { return kClasses[row]; }
 TModule* DllInstance::Module() { return g_module; }
 
-extern "C" OVIUI1_API BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (!g_dll) g_dll = new DllInstance;
-  if (reason == DLL_PROCESS_ATTACH && !g_module) {
-    DLLUtils::ModuleAttached(instance);
-    g_module = new TModule(nullptr, instance);
-  }
-  if (reason == DLL_PROCESS_DETACH) IWXferPicture::ReleaseNullReader();
-  return TRUE;
+namespace {
+
+void AttachModule(HINSTANCE instance) {
+  DLLUtils::ModuleAttached(instance);
+  g_module = new TModule(nullptr, instance);
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  return DllEntryPoint(instance, reason, reserved);
-}
+void DetachModule(HINSTANCE) { IWXferPicture::ReleaseNullReader(); }
 
-extern "C" OVIUI1_API HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  UTILS_ASSERT(DllInstance::TheDll() != NULL);
-  return DllInstance::TheDll()->GetClassObject(clsid, iid, out);
-}
+}  // namespace
 
-extern "C" OVIUI1_API HRESULT STDAPICALLTYPE DllCanUnloadNow() {
-  return DllInstance::TheDll() ? DllInstance::TheDll()->CanUnloadNow() : S_OK;
-}
+PO_DLL_SERVER_EXPORTS(OVIUI1_API, DllInstance, g_dll, AttachModule, DetachModule)
 
 extern "C" OVIUI1_API void POD_Populate() { PO_Populate(kClasses); }

@@ -32,6 +32,7 @@
 #include "guiobjects2/iwstatic.h"
 #include "guiobjects2/iwvbx.h"
 #include "olecls/oclclassfactory.h"
+#include "store/podllserver.h"
 #include "store/popublish.h"
 #include "utils/dllutils.h"
 #include "utils/xexception.h"
@@ -40,11 +41,11 @@
 namespace {
 
 // Class id, published name, parent, factory, registration. The ids differ only in the
-// last two digits of their first field. Rows without a factory are classes still to
-// come; their parents, when they land: "Control" for the controls, lists and drawables,
-// "Label" for the text box, "ObjectList" for the object combo, "Drawable" for the image,
-// markup layer and picture box, "GdiObject" for the three drawing objects;
-// "Automation", "GdiObject", "Pen" and "Brush" have none.
+// last two digits of their first field. The parents: "Control" for the controls, lists
+// and drawables, "Label" for the text box, "ListBox" for the file list box, "ObjectList"
+// for the object combo, "Drawable" for the image, markup layer and picture box,
+// "GdiObject" for the three drawing objects; "Automation", "GdiObject", "Pen" and "Brush"
+// have none.
 #define OVIUI2_ID(n) "{a27602" n "-acd9-11ce-b4db-08001708e3c6}"
 const POClassRow kClasses[kOviui2RowCount] = {
     {OVIUI2_ID("40"), "Ole", &IWControl::PO_GetObject, &OCLClassFactory<IWOleCntr>::Make,
@@ -121,28 +122,17 @@ const POClassRow& DllInstance::Row(Oviui2Row row) { return kClasses[row]; }
 TModule* DllInstance::Module() { return g_module; }
 const char* DllInstance::Path() { return g_path; }
 
-extern "C" OVIUI2_API BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (!g_dll) g_dll = new DllInstance;
-  if (reason == DLL_PROCESS_ATTACH && !g_module) {
-    DWORD n = ::GetModuleFileNameA(instance, g_path, MAX_PATH);
-    g_path[n < MAX_PATH ? n : MAX_PATH - 1] = 0;
-    DLLUtils::DLLAttached(g_path);
-    g_module = new TModule(nullptr, instance);
-  }
-  return TRUE;
+namespace {
+
+void AttachModule(HINSTANCE instance) {
+  DWORD n = ::GetModuleFileNameA(instance, g_path, MAX_PATH);
+  g_path[n < MAX_PATH ? n : MAX_PATH - 1] = 0;
+  DLLUtils::DLLAttached(g_path);
+  g_module = new TModule(nullptr, instance);
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  return DllEntryPoint(instance, reason, reserved);
-}
+}  // namespace
 
-extern "C" OVIUI2_API HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  UTILS_ASSERT(DllInstance::TheDll() != NULL);
-  return DllInstance::TheDll()->GetClassObject(clsid, iid, out);
-}
-
-extern "C" OVIUI2_API HRESULT STDAPICALLTYPE DllCanUnloadNow() {
-  return DllInstance::TheDll() ? DllInstance::TheDll()->CanUnloadNow() : S_OK;
-}
+PO_DLL_SERVER_EXPORTS(OVIUI2_API, DllInstance, g_dll, AttachModule, nullptr)
 
 extern "C" OVIUI2_API void POD_Populate() { PO_Populate(kClasses); }

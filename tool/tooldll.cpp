@@ -2,6 +2,7 @@
 #include "tool/tooldll.h"
 
 #include "olecls/oclclassfactory.h"
+#include "store/podllserver.h"
 #include "store/popublish.h"
 #include "tool/idatabuffer.h"
 #include "tool/ifile.h"
@@ -42,27 +43,16 @@ void ToolDll::PublishSelf() {
   g_publishing = false;
 }
 
-extern "C" OVITOOL_API BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (!g_dll) g_dll = new ToolDll;
-  if (reason == DLL_PROCESS_ATTACH && !g_module) {
-    DLLUtils::ModuleAttached(instance);
-    g_module = new TModule(nullptr, instance);
-  }
-  return TRUE;
+namespace {
+
+void AttachModule(HINSTANCE instance) {
+  DLLUtils::ModuleAttached(instance);
+  g_module = new TModule(nullptr, instance);
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  return DllEntryPoint(instance, reason, reserved);
-}
+}  // namespace
 
-extern "C" OVITOOL_API HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-  UTILS_ASSERT(ToolDll::TheDll() != NULL);
-  return ToolDll::TheDll()->GetClassObject(clsid, iid, out);
-}
-
-extern "C" OVITOOL_API HRESULT STDAPICALLTYPE DllCanUnloadNow() {
-  return ToolDll::TheDll() ? ToolDll::TheDll()->CanUnloadNow() : S_OK;
-}
+PO_DLL_SERVER_EXPORTS(OVITOOL_API, ToolDll, g_dll, AttachModule, nullptr)
 
 extern "C" OVITOOL_API void POD_Populate() {
   bool outer = !g_publishing;

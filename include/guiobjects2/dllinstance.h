@@ -2,9 +2,9 @@
 // itself: class id, published name, parent, in registration order (POD_Populate).
 //
 // The order is load-bearing: a class that defines a shared enumeration first makes it
-// ("Orientation" is the scroll bar's, before the gauge's use). Rows whose class is not
-// built yet have no factory: their class id is answered E_FAIL and POD_Populate skips
-// them.
+// ("Orientation" is the scroll bar's, before the gauge's use). Every row has a factory;
+// a row without one would have its class id answered E_FAIL and be skipped by
+// POD_Populate.
 #pragma once
 
 #include <windows.h>
