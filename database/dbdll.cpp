@@ -70,13 +70,9 @@ void DbDll::RegisterProgId(OvdbRow row) {
                               POClassId(kClasses[row].clsid));
 }
 
-namespace {
-
-void AttachModule(HINSTANCE instance) { DLLUtils::ModuleAttached(instance); }
-
-}  // namespace
-
-PO_DLL_SERVER_EXPORTS(OVDB_API, DbDll, g_dll, AttachModule, nullptr)
+// The module attach runs once per process.
+PO_DLL_SERVER_EXPORTS(OVDB_API, DbDll, g_dll,
+                      [](HINSTANCE instance) { DLLUtils::ModuleAttached(instance); }, nullptr)
 
 // "DataBuffer" first: the Dynaset's ValueData and ModifyData declare arguments of it.
 // Then the built rows in table order.

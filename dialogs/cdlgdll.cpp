@@ -45,15 +45,12 @@ CdlgDll* CdlgDll::TheDll() { return g_dll; }
 const POClassRow& CdlgDll::Row(CdlgRow row) { return kClasses[row]; }
 TModule* CdlgDll::Module() { return g_module; }
 
-namespace {
-
-void AttachModule(HINSTANCE instance) {
-  DLLUtils::ModuleAttached(instance);
-  g_module = new TModule(nullptr, instance);
-}
-
-}  // namespace
-
-PO_DLL_SERVER_EXPORTS(OVCDLG_API, CdlgDll, g_dll, AttachModule, nullptr)
+// The module attach runs once per process.
+PO_DLL_SERVER_EXPORTS(OVCDLG_API, CdlgDll, g_dll,
+                      [](HINSTANCE instance) {
+                        DLLUtils::ModuleAttached(instance);
+                        g_module = new TModule(nullptr, instance);
+                      },
+                      nullptr)
 
 extern "C" OVCDLG_API void POD_Populate() { PO_Populate(kClasses); }

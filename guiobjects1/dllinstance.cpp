@@ -75,17 +75,12 @@ DllInstance* DllInstance::TheDll() { return g_dll; }
 const POClassRow& DllInstance::Row(Oviui1Row row) { return kClasses[row]; }
 TModule* DllInstance::Module() { return g_module; }
 
-namespace {
-
-void AttachModule(HINSTANCE instance) {
-  DLLUtils::ModuleAttached(instance);
-  g_module = new TModule(nullptr, instance);
-}
-
-void DetachModule(HINSTANCE) { IWXferPicture::ReleaseNullReader(); }
-
-}  // namespace
-
-PO_DLL_SERVER_EXPORTS(OVIUI1_API, DllInstance, g_dll, AttachModule, DetachModule)
+// The module attach runs once per process, the detach at its end.
+PO_DLL_SERVER_EXPORTS(OVIUI1_API, DllInstance, g_dll,
+                      [](HINSTANCE instance) {
+                        DLLUtils::ModuleAttached(instance);
+                        g_module = new TModule(nullptr, instance);
+                      },
+                      [](HINSTANCE) { IWXferPicture::ReleaseNullReader(); })
 
 extern "C" OVIUI1_API void POD_Populate() { PO_Populate(kClasses); }

@@ -122,17 +122,12 @@ const POClassRow& DllInstance::Row(Oviui2Row row) { return kClasses[row]; }
 TModule* DllInstance::Module() { return g_module; }
 const char* DllInstance::Path() { return g_path; }
 
-namespace {
-
-void AttachModule(HINSTANCE instance) {
-  DWORD n = ::GetModuleFileNameA(instance, g_path, MAX_PATH);
-  g_path[n < MAX_PATH ? n : MAX_PATH - 1] = 0;
-  DLLUtils::DLLAttached(g_path);
-  g_module = new TModule(nullptr, instance);
-}
-
-}  // namespace
-
-PO_DLL_SERVER_EXPORTS(OVIUI2_API, DllInstance, g_dll, AttachModule, nullptr)
+// The module attach runs once per process.
+PO_DLL_SERVER_EXPORTS(OVIUI2_API, DllInstance, g_dll,
+                      [](HINSTANCE instance) {
+                        DLLUtils::ModuleAttached(instance, g_path, sizeof g_path);
+                        g_module = new TModule(nullptr, instance);
+                      },
+                      nullptr)
 
 extern "C" OVIUI2_API void POD_Populate() { PO_Populate(kClasses); }

@@ -43,16 +43,13 @@ void ToolDll::PublishSelf() {
   g_publishing = false;
 }
 
-namespace {
-
-void AttachModule(HINSTANCE instance) {
-  DLLUtils::ModuleAttached(instance);
-  g_module = new TModule(nullptr, instance);
-}
-
-}  // namespace
-
-PO_DLL_SERVER_EXPORTS(OVITOOL_API, ToolDll, g_dll, AttachModule, nullptr)
+// The module attach runs once per process.
+PO_DLL_SERVER_EXPORTS(OVITOOL_API, ToolDll, g_dll,
+                      [](HINSTANCE instance) {
+                        DLLUtils::ModuleAttached(instance);
+                        g_module = new TModule(nullptr, instance);
+                      },
+                      nullptr)
 
 extern "C" OVITOOL_API void POD_Populate() {
   bool outer = !g_publishing;

@@ -81,13 +81,16 @@ void DLLUtils::FormatVersion(char* out, unsigned long ms, unsigned long ls) {
   if ((ls & 0xFFFF) != 0) sprintf(out + n, ".%d", int(ls & 0xFFFF));
 }
 
-void DLLUtils::ModuleAttached(void* module) {
+void DLLUtils::ModuleAttached(void* module, char* out, unsigned size) {
   char path[MAX_PATH + 1];
   DWORD n = GetModuleFileNameA(static_cast<HMODULE>(module), path, MAX_PATH);
   if (n && n <= MAX_PATH) {
     path[n] = '\0';
     DLLAttached(path);
+  } else {
+    path[0] = '\0';
   }
+  if (out && size) lstrcpynA(out, path, int(size));
 }
 
 int ovutilAttached(void* module) {

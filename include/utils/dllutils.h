@@ -13,8 +13,8 @@ class OVUTIL_API DLLUtils {
  public:
   static void DLLAttached(const char* path);
   // The same for a library's module handle (its entry point's instance): the path is
-  // looked up first.
-  static void ModuleAttached(void* module);
+  // looked up first, and copied into path (size bytes, always terminated) when given.
+  static void ModuleAttached(void* module, char* path = nullptr, unsigned size = 0);
   // The list; made on first use, since libraries attach before static objects of this
   // library are guaranteed to exist.
   static RWCString& AttachedDLLs();
