@@ -184,75 +184,78 @@ TEST(Fetch, WriteWhileMovingToADeletedRow) {
   }
 }
 
+// The SQLite rows with another statement on the same connection: 120 rows of which
+// one is read, the rest still to read; the driver marked as one with access conflicts
+// for the scope.
+struct WithOther {
+  WithOther() : many(t.c.engine(), "jxfetch_many", kRowColumns, kManyRows) {
+    if (!t.ok || !many.ok) return;
+    other = loggedStatement(t.c.hdbc, "SELECT id, label FROM jxfetch_many ORDER BY id");
+    ok = other > 0 && jxFetchNext(other) == 0 && queryOf(other)->rowsInLog < kManyRows;
+    t.c.engine()->flagsA |= kAccessConflicts;
+  }
+  ~WithOther() {
+    t.c.engine()->flagsA &= ~kAccessConflicts;
+    if (other > 0) jxEndSQL(other);
+  }
+  // The other statement was read to its end into its log, and reads its last row.
+  void expectReadToTheEnd() {
+    EXPECT_EQ(queryOf(other)->rowsInLog, kManyRows);
+    EXPECT_TRUE(queryOf(other)->flags & SQLQ_ALL_READ);
+    // (until the commit cuts its log to the rows its caller read)
+    EXPECT_EQ(jxFetchRandom(other, kManyRows), 0) << jxErrMsg();
+    EXPECT_EQ(label(other), "r120");
+  }
+  static constexpr uint32_t kManyRows = 120;
+  Rows t{kSources[0]};
+  Table many;
+  int16_t other = 0;
+  bool ok = false;
+};
+
 // A driver with access conflicts, in a transaction, with value concurrency and the
 // release-by-reading bits: the connection's other statement is read to its end before
 // the change is written.
 TEST(Fetch, WriteWhileMovingFreesAConflictingConnection) {
-  Rows t(kSources[0]);
-  ASSERT_TRUE(t.ok) << jxErrMsg();
-  Table many(t.c.engine(), "jxfetch_many", kRowColumns, 120);
-  ASSERT_TRUE(many.ok);
-  int16_t other = loggedStatement(t.c.hdbc, "SELECT id, label FROM jxfetch_many ORDER BY id");
-  ASSERT_GT(other, 0) << jxErrMsg();
-  ASSERT_EQ(jxFetchNext(other), 0) << jxErrMsg();
-  ASSERT_LT(queryOf(other)->rowsInLog, 120u);
-  int16_t h = loggedStatement(t.c.hdbc, kRows);
+  WithOther w;
+  ASSERT_TRUE(w.ok) << jxErrMsg();
+  int16_t h = loggedStatement(w.t.c.hdbc, kRows);
   ASSERT_GT(h, 0) << jxErrMsg();
   setKind(h, LIB_CURSOR_KIND_WRITE);
   sql_qry* q = queryOf(h);
   q->cursorOptions = static_cast<uint16_t>((q->cursorOptions & ~(SQLCUR_CONCURRENCY_MASK | LIB_CURSOR_RELEASE_MASK)) |
                                            kValuesConcurrency | LIB_CURSOR_RELEASE_READ);
-  t.c.engine()->flagsA |= kAccessConflicts;
-  ASSERT_EQ(jxBeginTran(t.c.hdbc), 0) << jxErrMsg();
+  ASSERT_EQ(jxBeginTran(w.t.c.hdbc), 0) << jxErrMsg();
   ASSERT_EQ(jxFetchRandom(h, 2), 0) << jxErrMsg();
   ASSERT_EQ(jxPutChar(h, 2, "", "two"), 0) << jxErrMsg();
   EXPECT_EQ(jxFetchNext(h), 0) << jxErrMsg();
-  EXPECT_EQ(queryOf(other)->rowsInLog, 120u);
-  EXPECT_TRUE(queryOf(other)->flags & SQLQ_ALL_READ);
-  EXPECT_TRUE(t.c.engine()->flagsA & LIB_A_UNCOMMITTED);
-  // The other statement reads every row from its log (until the commit cuts the log to
-  // the rows its caller read).
-  EXPECT_EQ(jxFetchRandom(other, 120), 0) << jxErrMsg();
-  EXPECT_EQ(label(other), "r120");
-  EXPECT_EQ(jxCommit(t.c.hdbc), 0) << jxErrMsg();
-  t.c.engine()->flagsA &= ~kAccessConflicts;
+  EXPECT_TRUE(w.t.c.engine()->flagsA & LIB_A_UNCOMMITTED);
+  w.expectReadToTheEnd();
+  EXPECT_EQ(jxCommit(w.t.c.hdbc), 0) << jxErrMsg();
+  EXPECT_EQ(jxEndSQL(h), 0);
   Peer peer;
   EXPECT_EQ(peer.rows(kLabels), "r1;two;r3;r4;r5");
   EXPECT_EQ(writes(peer), "1");
-  EXPECT_EQ(jxEndSQL(h), 0);
-  EXPECT_EQ(jxEndSQL(other), 0);
 }
 
 // A statement that changes data, executed in a transaction on a driver with access
 // conflicts and the one-statement options that ask for it: the connection is marked as
 // having changes and its other statements are read to their end first.
 TEST(Execute, AccessConflictsFreeTheConnection) {
-  Rows t(kSources[0]);
-  ASSERT_TRUE(t.ok) << jxErrMsg();
-  Table many(t.c.engine(), "jxfetch_many", kRowColumns, 120);
-  ASSERT_TRUE(many.ok);
-  int16_t other = loggedStatement(t.c.hdbc, "SELECT id, label FROM jxfetch_many ORDER BY id");
-  ASSERT_GT(other, 0) << jxErrMsg();
-  ASSERT_EQ(jxFetchNext(other), 0) << jxErrMsg();
-  ASSERT_LT(queryOf(other)->rowsInLog, 120u);
-  cmg_capabilities* con = t.c.engine();
+  WithOther w;
+  ASSERT_TRUE(w.ok) << jxErrMsg();
+  cmg_capabilities* con = w.t.c.engine();
   const uint16_t oldOptions = con->cursorOptions;
-  con->flagsA |= kAccessConflicts;
   con->cursorOptions |= 0x0800 | 0x2000;
-  ASSERT_EQ(jxBeginTran(t.c.hdbc), 0) << jxErrMsg();
-  int16_t u = jxExecSQL(t.c.hdbc, "UPDATE jxfetch_rows SET label = 'two' WHERE id = 2");
+  ASSERT_EQ(jxBeginTran(w.t.c.hdbc), 0) << jxErrMsg();
+  int16_t u = jxExecSQL(w.t.c.hdbc, "UPDATE jxfetch_rows SET label = 'two' WHERE id = 2");
   EXPECT_GT(u, 0) << jxErrMsg();
   EXPECT_EQ(jxNumModRecs(u), 1);
-  EXPECT_EQ(queryOf(other)->rowsInLog, 120u);
-  EXPECT_TRUE(queryOf(other)->flags & SQLQ_ALL_READ);
   EXPECT_TRUE(con->flagsA & LIB_A_UNCOMMITTED);
-  EXPECT_EQ(jxFetchRandom(other, 120), 0) << jxErrMsg();
-  EXPECT_EQ(label(other), "r120");
-  EXPECT_EQ(jxCommit(t.c.hdbc), 0) << jxErrMsg();
-  con->flagsA &= ~kAccessConflicts;
+  w.expectReadToTheEnd();
+  EXPECT_EQ(jxCommit(w.t.c.hdbc), 0) << jxErrMsg();
   con->cursorOptions = oldOptions;
   EXPECT_EQ(jxEndSQL(u), 0);
-  EXPECT_EQ(jxEndSQL(other), 0);
   Peer peer;
   EXPECT_EQ(peer.rows(kLabels), "r1;two;r3;r4;r5");
 }
