@@ -6,6 +6,7 @@
 #include "libhandle.h"
 #include "libmessages.h"
 #include "libstatement.h"
+#include "libtrace.h"
 
 #include "dbapi/jxerrors.h"
 #include "dbsql/cmgdriveropt.h"
@@ -31,7 +32,7 @@ char* trimmedCopy(const char* text) {
 JxStatus prepareConnection(lib_task* task, cmg_capabilities* con) {
   if ((con->flagsA & LIB_A_WORK_AROUND_PROPERTY) && (task->workArounds & LIB_WA_CONNECTION_FLAG))
     con->connectionFlags |= CMG_C_WORK_AROUND;
-  if ((task->traceWord & LIB_TRACE_DRIVER) && cmgSetDriverTracing(con, 1)) return 1;
+  if ((task->traceWord & LIB_TRACE_DRIVER) && libSwitchDriverTracing(con, 1)) return 1;
   return cmgSetAutoUpdate(con, JXA_IMMEDIATE);
 }
 

@@ -225,9 +225,9 @@ void setOptions(lib_handle* r, uint32_t options) {
                                                     : LIB_MODE_NONE;
   LibLogMode wanted = wantedMode(r, options);
   const uint16_t old = q->cursorOptions;
-  uint16_t word = static_cast<uint16_t>(old & ~(SQLCUR_MOTION_MASK | SQLCUR_LOG | SQLCUR_NO_LOG));
+  uint16_t word = static_cast<uint16_t>(old & ~(SQLCUR_MOTION_MASK | SQLCUR_LOG_CHOICE | SQLCUR_ROW_LOG));
   word |= (options & JXF_RANDOM) ? SQLCUR_RANDOM : SQLCUR_FORWARD;
-  word |= (options & JXF_LOG) ? SQLCUR_NO_LOG : SQLCUR_LOG;
+  word |= (options & JXF_LOG) ? SQLCUR_ROW_LOG : SQLCUR_LOG_CHOICE;
   q->cursorOptions = word;
   bool reExecute = (inUse == LIB_MODE_LOG || inUse == LIB_MODE_NONE) && wanted == LIB_MODE_SCROLL;
   if (inUse == LIB_MODE_LOG && wanted == LIB_MODE_NONE) q->flags &= ~SQLQ_LOGGING;
@@ -291,7 +291,7 @@ int32_t jxFetchGetOptions(int16_t hstmt) {
                                return 1;
                              }
                              const sql_qry* q = libQueryOf(r);
-                             *value = ((q->cursorOptions & SQLCUR_NO_LOG) ? JXF_LOG : 0) |
+                             *value = ((q->cursorOptions & SQLCUR_ROW_LOG) ? JXF_LOG : 0) |
                                       (randomEnabled(q) ? JXF_RANDOM : 0);
                              return 0;
                            });

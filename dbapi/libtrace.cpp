@@ -6,6 +6,7 @@
 #include "libframe.h"
 #include "libhandle.h"
 #include "libmessages.h"
+#include "libtrace.h"
 
 #include "dbsql/bcvconvert.h"
 #include "dbsql/cmgdriveropt.h"
@@ -116,12 +117,24 @@ JxStatus setDriverTracingAll(lib_task* task, bool on) {
   for (uint16_t h = 1; h < task->slotCount; ++h) {
     lib_handle* r = task->handles[h];
     if (!r || !(r->flags & LIB_H_IN_USE) || !(r->flags & LIB_H_CONNECTION) || !r->engine) continue;
-    if (cmgSetDriverTracing(r->engine, on ? 1 : 0)) return 1;
+    if (libSwitchDriverTracing(r->engine, on ? 1 : 0)) return 1;
   }
   return 0;
 }
 
 }  // namespace
+
+namespace {
+LibDriverTracingSwitch g_driverTracingSwitch = cmgSetDriverTracing;
+}  // namespace
+
+JxStatus libSwitchDriverTracing(cmg_capabilities* con, uint16_t on) { return g_driverTracingSwitch(con, on); }
+
+LibDriverTracingSwitch libSetDriverTracingSwitch(LibDriverTracingSwitch s) {
+  LibDriverTracingSwitch old = g_driverTracingSwitch;
+  g_driverTracingSwitch = s ? s : cmgSetDriverTracing;
+  return old;
+}
 
 void libTraceFormat(lib_task* task, const char* format, ...) {
   va_list args;

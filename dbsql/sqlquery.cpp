@@ -211,8 +211,7 @@ JxStatus sqlPrepareCursor(sql_qry* q, cmg_capabilities* con, uint16_t options) {
     }
     if (scroll) q->flags |= SQLQ_SCROLLABLE;
   }
-  if (chooseLogging && !scroll && !((options & SQLCUR_NO_LOG) && !(options & SQLCUR_LOG)))
-    q->flags |= SQLQ_LOGGING;
+  if (chooseLogging && ((options & SQLCUR_ROW_LOG) || !scroll)) q->flags |= SQLQ_LOGGING;
   q->cursorChosen = 1;
   SqlLock lock(&q->lock);
   if (q->maxRows && q->maxRows != 0xFFFFFFFFu &&

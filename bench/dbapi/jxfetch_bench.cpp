@@ -2,15 +2,19 @@
 // rows, in one process on the test data source "OrvanelTest":
 //   getdata      SQLDriverConnect, SQLExecDirect, SQLFetch and SQLGetData per column;
 //   bindcol      the same with the columns bound by SQLBindCol;
-//   jx values    jxExecSQL, jxFetchNext, jxValLong/jxValChar per column;
-//   jx bound     the same with the columns bound by jxBindColLong/jxBindColChar;
-// each jx loop with the connection's default select options (forward, row log) and
-// with forward-only and no row log. The table (integer, VARCHAR(20), NUMERIC(10,2),
-// DATE) is made in the data source's database when it is missing or has another number
-// of rows. Each loop runs three times; its best time counts, against both plain loops.
-// Every loop must read the same checksum of values.
+//   jx values    jxExecSQL, jxFetchNext, jxValLong/jxValChar per column (against getdata);
+//   jx bound     the same with the columns bound by jxBindColLong/jxBindColChar (against
+//                bindcol);
+// each jx loop forward-only without a row log (the fetch options' choice, jxFetchSetOptions
+// with 0, on a connection whose select options ask for forward fetching) and with the row
+// log (select options 0x10). The table (integer, VARCHAR(20), NUMERIC(10,2), DATE) is made
+// in the data source's database when it is missing or has another number of rows. Each
+// loop runs three times; its best time counts. Every value read is checked, and every loop
+// must read the same checksum of values.
 //
 //   jxfetch_bench [rows]
+// Exit status: 0 all well; 1 a failed read or a differing checksum; 2 a forward-only jx
+// loop slower than 1.20 times its plain loop.
 #include "dbapi/jxlib.h"
 
 #include <windows.h>
@@ -28,9 +32,14 @@ namespace {
 
 const char kConnect[] = "DSN=OrvanelTest";
 const char kSelect[] = "SELECT id, label, amount, day FROM jxfetch_bench ORDER BY id";
-// The connection's cursor options: forward only without a row log (the default, 105,
-// is forward with the row log).
-const uint32_t kForwardNoLog = 0x01 | 0x10;
+// The select options of the two jx connections: forward fetching with the row log
+// (0x10); forward fetching, the set-up's own log choice (0x08) and the dynamic cursor
+// kind (0x40), under which jxFetchSetOptions(h, 0) chooses no row log whichever way the
+// driver treats cursors at a commit.
+const uint32_t kForwardLog = 0x01 | 0x10;
+const uint32_t kForwardChoice = 0x01 | 0x08 | 0x40;
+// A forward-only jx loop's time, at most, in times its plain loop's.
+const double kGoal = 1.20;
 
 double seconds() {
   LARGE_INTEGER f, t;
@@ -120,39 +129,51 @@ Checksum plainLoop(SQLHDBC dbc, bool bind) {
   return c;
 }
 
-void failed(const char* what) { fprintf(stderr, "jxfetch_bench: %s failed (%d): %s\n", what, jxErr(), jxErrMsg()); }
+// A failed call ends the run: the bench measures nothing when a read goes wrong.
+[[noreturn]] void failed(const char* what) {
+  fprintf(stderr, "jxfetch_bench: %s failed (%d): %s\n", what, jxErr(), jxErrMsg() ? jxErrMsg() : "");
+  exit(1);
+}
 
-// The jx loop on a connection with the select options (0: the connection's default):
-// values read one by one, or the columns bound.
-Checksum jxLoop(int16_t hdbc, bool bind) {
+// A value call's text, which may not be null.
+const char* checkedText(const char* text, const char* what) {
+  if (!text) failed(what);
+  return text;
+}
+
+// Copies a value call's text out of the result buffer, which the next call reuses.
+void copyText(char* to, size_t room, const char* text, const char* what) {
+  strncpy(to, checkedText(text, what), room - 1);
+  to[room - 1] = 0;
+}
+
+// The jx loop on a connection: values read one by one, or the columns bound; without
+// a row log the fetch options choose forward fetching without it.
+Checksum jxLoop(int16_t hdbc, bool bind, bool withoutLog) {
   Checksum c;
   int16_t h = jxExecSQL(hdbc, kSelect);
-  if (!h) {
-    failed("jxExecSQL");
-    return c;
-  }
+  if (!h) failed("jxExecSQL");
+  if (withoutLog && (jxFetchSetOptions(h, 0) || jxFetchGetOptions(h) != 0)) failed("jxFetchSetOptions");
+  if (!withoutLog && jxFetchGetOptions(h) != 2) failed("jxFetchGetOptions");
   int32_t id = 0;
   char label[21], amount[24], day[24];
   int32_t lengths[4] = {4, sizeof label, sizeof amount, sizeof day};
   if (bind && (jxBindColLong(h, 1, &id, &lengths[0]) || jxBindColChar(h, 2, label, &lengths[1], "") ||
-               jxBindColChar(h, 3, amount, &lengths[2], "") || jxBindColChar(h, 4, day, &lengths[3], "YYYY-MM-DD"))) {
+               jxBindColChar(h, 3, amount, &lengths[2], "") || jxBindColChar(h, 4, day, &lengths[3], "YYYY-MM-DD")))
     failed("jxBindCol");
-    jxEndSQL(h);
-    return c;
-  }
   int16_t status;
   while ((status = jxFetchNext(h)) == 0) {
     if (bind) {
+      for (int32_t length : lengths)
+        if (length < 0) failed("a bound column's value");
       c.add(id, label, amount, day);
       continue;
     }
     long value = jxValLong(h, 1);
-    // Each text lives in the result buffer until the next call: copied out in turn.
-    strncpy(label, jxValChar(h, 2, nullptr, 20), sizeof label - 1);
-    label[sizeof label - 1] = 0;
-    strncpy(amount, jxValChar(h, 3, nullptr, 0), sizeof amount - 1);
-    amount[sizeof amount - 1] = 0;
-    c.add(value, label, amount, jxValChar(h, 4, "YYYY-MM-DD", 0));
+    if (value == 0 && jxErr() != 0) failed("jxValLong");
+    copyText(label, sizeof label, jxValChar(h, 2, nullptr, 20), "jxValChar (label)");
+    copyText(amount, sizeof amount, jxValChar(h, 3, nullptr, 0), "jxValChar (amount)");
+    c.add(value, label, amount, checkedText(jxValChar(h, 4, "YYYY-MM-DD", 0), "jxValChar (day)"));
   }
   if (status != -5) failed("jxFetchNext");
   jxEndSQL(h);
@@ -200,37 +221,47 @@ int main(int argc, char** argv) {
   }
   int16_t logged = jxConnect(kConnect);
   int16_t forward = jxConnect(kConnect);
-  if (!logged || !forward || jxSetSelectOptions(forward, kForwardNoLog)) {
+  if (!logged || !forward || jxSetSelectOptions(logged, kForwardLog) || jxSetSelectOptions(forward, kForwardChoice))
     failed("jxConnect");
-    return 1;
-  }
   // Once unmeasured: the database's pages read and the driver warmed for every loop.
   plainLoop(dbc, true);
 
-  Result results[] = {
-      measure("getdata", [&] { return plainLoop(dbc, false); }),
-      measure("bindcol", [&] { return plainLoop(dbc, true); }),
-      measure("jx values fwd", [&] { return jxLoop(forward, false); }),
-      measure("jx bound fwd", [&] { return jxLoop(forward, true); }),
-      measure("jx values log", [&] { return jxLoop(logged, false); }),
-      measure("jx bound log", [&] { return jxLoop(logged, true); }),
+  // Each jx loop with the plain loop it is measured against (0 getdata, 1 bindcol).
+  struct Loop {
+    Result result;
+    int plain;
+    bool forwardOnly;
+  } loops[] = {
+      {measure("getdata", [&] { return plainLoop(dbc, false); }), 0, false},
+      {measure("bindcol", [&] { return plainLoop(dbc, true); }), 1, false},
+      {measure("jx values fwd", [&] { return jxLoop(forward, false, true); }), 0, true},
+      {measure("jx bound fwd", [&] { return jxLoop(forward, true, true); }), 1, true},
+      {measure("jx values log", [&] { return jxLoop(logged, false, false); }), 0, false},
+      {measure("jx bound log", [&] { return jxLoop(logged, true, false); }), 1, false},
   };
-  const double getdata = results[0].best, bindcol = results[1].best;
-  printf("%-14s %8s %9s %12s %9s %9s  %s\n", "loop", "rows", "best s", "rows/s", "/getdata", "/bindcol",
-         "checksum");
-  bool same = true;
-  for (const Result& r : results) {
-    printf("%-14s %8u %9.3f %12.0f %8.2fx %8.2fx  %016llx\n", r.name, r.check.rows, r.best,
-           r.best > 0 ? r.check.rows / r.best : 0.0, r.best / getdata, r.best / bindcol, r.check.sum);
-    same = same && r.check.rows == n && r.check.sum == results[0].check.sum;
+  printf("%-14s %8s %9s %12s %8s %8s  %-16s  %s\n", "loop", "rows", "best s", "rows/s", "against", "ratio",
+         "checksum", "goal");
+  bool same = true, goalMet = true;
+  for (int i = 0; i < 6; ++i) {
+    const Result& r = loops[i].result;
+    const Result& plain = loops[loops[i].plain].result;
+    const double ratio = plain.best > 0 ? r.best / plain.best : 0.0;
+    const char* goal = "";
+    if (i >= 2) goal = ratio <= kGoal ? "goal 1.20 met" : "goal 1.20 missed";
+    printf("%-14s %8u %9.3f %12.0f %8s %7.2fx  %016llx  %s\n", r.name, r.check.rows, r.best,
+           r.best > 0 ? r.check.rows / r.best : 0.0, plain.name, ratio, r.check.sum, goal);
+    same = same && r.check.rows == n && r.check.sum == loops[0].result.check.sum;
+    if (loops[i].forwardOnly && ratio > kGoal) goalMet = false;
   }
-  printf("goal: the forward-only jx loops at most 1.20x the getdata loop's time\n");
-  if (!same) fprintf(stderr, "jxfetch_bench: the loops did not all read the same values\n");
   jxDisconnect(forward);
   jxDisconnect(logged);
   jxLibTerm();
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
-  return same ? 0 : 1;
+  if (!same) {
+    fprintf(stderr, "jxfetch_bench: the loops did not all read the same values\n");
+    return 1;
+  }
+  return goalMet ? 0 : 2;
 }

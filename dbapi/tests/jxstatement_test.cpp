@@ -255,6 +255,56 @@ TEST(Statements, FetchOptionsFollowTheModeTable) {
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
+// The select options' row-log choice: 0x10 makes every statement log, scrolling or not,
+// and jxFetchGetOptions answer 2; under 0x08 the engine logs unless the cursor scrolls.
+// A forward statement without a log comes from jxFetchSetOptions.
+TEST(Statements, SelectOptionsChooseTheRowLog) {
+  Library lib;
+  struct Case {
+    uint32_t select;
+    int32_t fetchOptions;  // jxFetchGetOptions
+  } cases[] = {
+      {0x01 | 0x10, JXF_LOG},
+      {0x02 | 0x10, JXF_LOG | JXF_RANDOM},
+      {0x01 | 0x08, 0},
+      {0x02 | 0x08, JXF_RANDOM},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.select);
+    Connection c("DSN=OrvanelTest", k.select);
+    int16_t h = jxExecSQL(c.hdbc, "SELECT id, label FROM numbered ORDER BY id");
+    ASSERT_GT(h, 0) << jxErrMsg();
+    const sql_qry* q = queryOf(h);
+    EXPECT_EQ(jxFetchGetOptions(h), k.fetchOptions);
+    const bool logging = (k.select & 0x10) || !(q->flags & SQLQ_SCROLLABLE);
+    EXPECT_EQ((q->flags & SQLQ_LOGGING) != 0, logging);
+    EXPECT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+    EXPECT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+    EXPECT_EQ(valueOf(h, 2), "row 2");
+    if (k.select & 0x02) {
+      EXPECT_EQ(jxFetchPrev(h), 0) << jxErrMsg();
+      EXPECT_EQ(valueOf(h, 2), "row 1");
+    }
+    EXPECT_EQ(jxEndSQL(h), 0);
+  }
+
+  // Forward without a log: the fetch options' mode table, on a driver that keeps its
+  // cursors over a commit.
+  Connection c("DSN=OrvanelTest", 0x01 | 0x10);
+  int16_t h = jxExecSQL(c.hdbc, "SELECT id, label FROM numbered ORDER BY id");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  {
+    DriverProperties properties(c.engine(), 0, kCursorsClose);
+    EXPECT_EQ(jxFetchSetOptions(h, 0), 0) << jxErrMsg();
+  }
+  EXPECT_EQ(jxFetchGetOptions(h), 0);
+  EXPECT_FALSE(queryOf(h)->flags & SQLQ_LOGGING);
+  for (int row = 1; row <= 300; ++row) ASSERT_EQ(jxFetchNext(h), 0) << row << jxErrMsg();
+  EXPECT_EQ(valueOf(h, 2), "row 300");
+  EXPECT_EQ(jxFetchNext(h), -5);
+  EXPECT_EQ(jxEndSQL(h), 0);
+}
+
 TEST(Statements, ReExecutionNeedsEveryParameter) {
   Library lib;
   Connection c("DSN=OrvanelTest", 0);
@@ -414,9 +464,12 @@ TEST(OneStatement, AFirstStatementWithoutALogSaysItsRowsAreGone) {
   REQUIRE_FAKE_DRIVER();
   Library lib;
   FakeDriver fake("jxstatement_one_nolog", kOneStatement);
-  Connection c(fake.connect(), 0x10 | 1);  // forward fetching without a row log
+  Connection c(fake.connect(), kForwardSelect);
   int16_t first = jxExecSQL(c.hdbc, "SELECT ID, LABEL FROM T");
   ASSERT_GT(first, 0) << jxErrMsg();
+  // Forward fetching without a row log: the engine's choice for the query (the fetch
+  // options keep the log on a driver with one active statement).
+  ASSERT_EQ(sqlLogOptions(queryOf(first), 1), 0);
   ASSERT_FALSE(queryOf(first)->flags & SQLQ_LOGGING);
   ASSERT_EQ(jxFetchNext(first), 0);
   int16_t second = jxExecSQL(c.hdbc, "SELECT ID, LABEL FROM T");
@@ -433,9 +486,15 @@ TEST(OneStatement, AFirstStatementWithoutALogSaysItsRowsAreGone) {
 TEST(Passes, PostgresKeepsEveryRowOfTheSelect) {
   REQUIRE_POSTGRES();
   Library lib;
-  Connection c(POSTGRES_DSN, 0x10 | 1);  // forward fetching without a row log
+  Connection c(POSTGRES_DSN, kForwardSelect);
   int16_t s = jxExecSQL(c.hdbc, "SELECT id, label FROM numbered ORDER BY id");
   ASSERT_GT(s, 0) << jxErrMsg();
+  // Forward fetching without a row log, through the fetch options' mode table.
+  {
+    DriverProperties properties(c.engine(), 0, kCursorsClose);
+    ASSERT_EQ(jxFetchSetOptions(s, 0), 0) << jxErrMsg();
+  }
+  ASSERT_FALSE(queryOf(s)->flags & SQLQ_LOGGING);
   ASSERT_EQ(jxFetchNext(s), 0);
   int16_t u = jxExecSQL(c.hdbc, "UPDATE numbered SET amount = amount WHERE id = 1");
   ASSERT_GT(u, 0) << jxErrMsg();

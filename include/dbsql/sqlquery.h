@@ -93,8 +93,10 @@ enum SqlCursorWord : uint16_t {
   SQLCUR_MOTION_MASK = 0x7,  // 1 forward only, 2 random (a scrollable cursor)
   SQLCUR_FORWARD = 1,
   SQLCUR_RANDOM = 2,
-  SQLCUR_LOG = 0x8,                // rows go to the row log
-  SQLCUR_NO_LOG = 0x10,            // without SQLCUR_LOG: no row log
+  // The two row-log choices of the API's fetch options. A forward cursor without a row
+  // log is the program's choice afterwards (sqlLogOptions), never the set-up's.
+  SQLCUR_LOG_CHOICE = 0x8,         // the set-up chooses: a row log unless the cursor scrolls
+  SQLCUR_ROW_LOG = 0x10,           // rows go to the row log, scrolling or not
   SQLCUR_KIND_MASK = 0x60,         // scrollable cursor kind: 0x20 keyset, 0x40 dynamic, 0x60 static
   SQLCUR_CONCURRENCY_MASK = 0x180  // 0 read-only, 0x80 lock, 0x100 values, 0x180 row versions
 };
