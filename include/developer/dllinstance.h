@@ -2,8 +2,8 @@
 // itself: class id, published name, parent, in registration order (POD_Populate).
 //
 // The class ids are {d39f5a61-acdc-11ce-a874-0020af3bf40d} for the first row up to
-// {d39f5a6b-...} for the last. Rows whose class is not built yet have no factory: their
-// class id is answered E_FAIL and POD_Populate skips them.
+// {d39f5a6b-...} for the last. Every row has its class's factory, and POD_Populate
+// publishes every row.
 #pragma once
 
 #include <windows.h>
