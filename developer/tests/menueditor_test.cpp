@@ -650,6 +650,15 @@ TEST(MenuEditorSelectPopup, UnhandledAsksForTheName) {
 
 // ---- the fields write through ----
 
+// The popup named name in the dialog, its first item shown; null when there is none.
+iPopupMenu* ShowFirstItem(const std::string& name) {
+  iPopupMenu* pop = iPopupMenu::Native(ObjectStore::find(name.c_str()));
+  if (!pop) return nullptr;
+  Edit(pop);
+  Point(pop->GetHMenu(), 0);
+  return pop;
+}
+
 TEST(MenuEditorFields, EachChangeReachesTheMenuAtOnce) {
   Prepare();
   std::string popName = Unique("FieldPop"), formName = Unique("FieldForm"), barName = Unique("FieldBar");
@@ -665,10 +674,8 @@ TEST(MenuEditorFields, EachChangeReachesTheMenuAtOnce) {
                               ", \"&File\", -1)\n  " + formName + ".MenuBar = " + barName + "\nEnd Code\n",
                           &error))
       << error;
-  iPopupMenu* pop = iPopupMenu::Native(ObjectStore::find(popName.c_str()));
+  iPopupMenu* pop = ShowFirstItem(popName);
   ASSERT_NE(nullptr, pop);
-  Edit(pop);
-  Point(pop->GetHMenu(), 0);
   ASSERT_EQ("open", Text(D::IdName));
 
   // The name, typed for real into the field.
@@ -779,10 +786,8 @@ TEST(MenuEditorFields, TypedNamesAreRefusedOnceWhenTheFieldIsLeft) {
                               ", \"&File\", -1)\nEnd Code\n",
                           &error))
       << error;
-  iPopupMenu* pop = iPopupMenu::Native(ObjectStore::find(popName.c_str()));
+  iPopupMenu* pop = ShowFirstItem(popName);
   ASSERT_NE(nullptr, pop);
-  Edit(pop);
-  Point(pop->GetHMenu(), 0);
   ASSERT_EQ("open", Text(D::IdName));
 
   struct Case {
