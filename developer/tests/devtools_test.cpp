@@ -747,6 +747,21 @@ bool PressOn(HWND tools, const std::string& command) {
   return b && testkit::ClickCentre(b);
 }
 
+// What an ending left of formdemo.obo in dir: the original text, or a save in which
+// Button1 stands where it was moved (seen by running the file alone).
+enum class File { AsItWas, Saved };
+
+void ExpectFileLeft(File file, const testkit::TestDataDir& dir, const std::string& original, const std::string& moved) {
+  const std::string saved = ReadWholeFile(dir.File("formdemo.obo"));
+  if (file == File::AsItWas) {
+    EXPECT_EQ(original, saved);
+    return;
+  }
+  EXPECT_NE(original, saved);
+  testkit::ProcessOutcome out;
+  EXPECT_EQ(moved, PlaceInSavedRun(dir.Path(), "Click me", out)) << saved;
+}
+
 bool AskToEnd(CloseBy by, HWND tools) { return by == CloseBy::Quit ? PressOn(tools, "Quit") : ClickCloseBox(tools); }
 
 // Edits not saved are asked about, however the person ends the environment: "Cancel"
@@ -754,7 +769,6 @@ bool AskToEnd(CloseBy by, HWND tools) { return by == CloseBy::Quit ? PressOn(too
 // time, "No" leaves the file as it was, "Yes" saves the edits. Without edits, or after a
 // "Save", nothing is asked.
 TEST(DevTools, EndingWithUnsavedEditsAsksAndDoesWhatTheAnswerSays) {
-  enum class File { AsItWas, Saved };
   struct Case {
     const char* name;
     CloseBy by;
@@ -814,13 +828,7 @@ TEST(DevTools, EndingWithUnsavedEditsAsksAndDoesWhatTheAnswerSays) {
       EXPECT_EQ("DevTools", b.caption);
       EXPECT_EQ("Save the changes to formdemo.obo?", b.text);
     }
-    const std::string saved = ReadWholeFile(dir.File("formdemo.obo"));
-    if (c.file == File::AsItWas) {
-      EXPECT_EQ(original, saved);
-    } else {
-      EXPECT_NE(original, saved);
-      EXPECT_EQ(moved, PlaceInSavedRun(dir.Path(), "Click me", out)) << saved;
-    }
+    ExpectFileLeft(c.file, dir, original, moved);
   }
 }
 
@@ -934,7 +942,6 @@ const char kErrorFixture[] =
 // ends, "No" ends and leaves the file as it was, "Cancel" runs on (Quit then asks, "No").
 // The modules only run (the environment's, the fixture's) are never written.
 TEST(DevTools, EndingThroughTheProgramErrorBoxSavesOnlyOnYes) {
-  enum class File { AsItWas, Saved };
   struct Case {
     const char* name;
     std::vector<BoxAnswer> answers;
@@ -978,13 +985,7 @@ TEST(DevTools, EndingThroughTheProgramErrorBoxSavesOnlyOnYes) {
     EXPECT_NE(std::string::npos, out.boxes[0].text.find("Yes = save & exit")) << out.boxes[0].text;
     EXPECT_EQ(tools, ReadWholeFile(dir.File("devtools.obo")));
     EXPECT_EQ(kErrorFixture, ReadWholeFile(dir.File("errorfix.obo")));
-    const std::string saved = ReadWholeFile(dir.File("formdemo.obo"));
-    if (c.file == File::AsItWas) {
-      EXPECT_EQ(demo, saved);
-    } else {
-      EXPECT_NE(demo, saved);
-      EXPECT_EQ(moved, PlaceInSavedRun(dir.Path(), "Click me", out)) << saved;
-    }
+    ExpectFileLeft(c.file, dir, demo, moved);
   }
 }
 
