@@ -31,6 +31,7 @@ EV_WM_SIZE, EV_WM_MOVE, EV_WM_INITMENU, EV_WM_INITMENUPOPUP, EV_WM_MENUSELECT,
     EV_COMMAND_ENABLE(TMenuEditDialog::CmInsertSeparator, CeInsertSeparator),
     EV_COMMAND_ENABLE(TMenuEditDialog::CmRemoveItem, CeRemoveItem),
     EV_CHILD_NOTIFY(TMenuEditDialog::IdName, EN_CHANGE, EvNameChange),
+    EV_CHILD_NOTIFY(TMenuEditDialog::IdName, EN_KILLFOCUS, EvNameLeft),
     EV_CHILD_NOTIFY(TMenuEditDialog::IdCaption, EN_CHANGE, EvCaptionChange),
     EV_CHILD_NOTIFY(TMenuEditDialog::IdAccelerator, CBN_SELCHANGE, EvAcceleratorChange),
     EV_CHILD_NOTIFY(TMenuEditDialog::IdChecked, BN_CLICKED, EvCheckedClick),
@@ -257,6 +258,7 @@ void TMenuEditDialog::CeRemoveItem(TCommandEnabler& ce) { ce.Enable(menu_.get() 
 // ---- editing and the preview ----
 
 void TMenuEditDialog::Edit(InterObjRep* menu) {
+  ApplyHeldName();
   RemovePreview();
   menu_ = InterObj(menu);
   Reset(true);
@@ -362,6 +364,7 @@ void TMenuEditDialog::ShowSelected(uint id, uint flags, HMENU menu) {
   if (editor_.stateBit(MenuEditor::kOwnPreview) && menu == ::GetMenu(HWindow)) return;  // the preview's entry
   iMenu* m = MenuOf(menu);
   if (!m) return;
+  ApplyHeldName();  // the name typed for the item shown so far, before the fields change
   const bool bar = menu == ::GetMenu(HWindow);
   editor_.setStateBit(MenuEditor::kBarContainer, bar);
   ::CheckDlgButton(HWindow, IdChecked, BST_UNCHECKED);
@@ -415,6 +418,13 @@ void TMenuEditDialog::ShowSelected(uint id, uint flags, HMENU menu) {
       accelCombo_->SetSelIndex(key < 0 ? accelCombo_->GetCount() - 1 : key);
     }
   RefreshPositions(menu, pos);
+}
+
+std::string TMenuEditDialog::ItemNameAt(HMENU menu, int pos) {
+  if (!menu || pos < 0 || pos >= ::GetMenuItemCount(menu)) return "";
+  if (HMENU sub = ::GetSubMenu(menu, pos)) return PopupName(sub);
+  const char* name = iMenu::StringId(::GetMenuItemID(menu, pos));
+  return name ? name : "";
 }
 
 void TMenuEditDialog::SelectAt(HMENU menu, int pos) {

@@ -8,6 +8,7 @@
 #include "developer/modalinput.h"
 #include "guiobjects1/imenu.h"
 #include "guiobjects1/imenubar.h"
+#include "guiobjects1/imenunames.h"
 #include "guiobjects1/ipopupmenu.h"
 #include "guiobjects2/objectcombo.h"
 #include "store/objectstore.h"
@@ -19,6 +20,12 @@
 #include "winlib/combobox.h"
 
 namespace {
+
+std::string NoPopupText(const std::string& name) { return "There is no popup menu named '" + name + "'."; }
+
+std::string NotANameText(const std::string& name) {
+  return "'" + name + "' is not a name: a name starts with a letter, followed by letters, digits or underscores.";
+}
 
 const char kSource[] = "MENUEDIT";
 
@@ -134,7 +141,7 @@ InterObjRep* TMenuEditDialog::ChoosePopup(iMenu* target, std::string& caption) {
   if (!AskName("Select Popup", "Enter name of popup menu to insert", name)) return nullptr;
   InterObjRep* found = ObjectStore::find(name.c_str());
   if (!iPopupMenu::Native(found)) {
-    Box("There is no popup menu named '" + name + "'.");
+    Box(NoPopupText(name));
     return nullptr;
   }
   caption = name;
@@ -169,7 +176,7 @@ void TMenuEditDialog::NewMenu(InterObjRep* proto, const char* title, const char*
   std::string name;
   if (!AskName(title, prompt, name)) return;
   if (!MenuItemNames::IsItemName(name.c_str())) {
-    Box("'" + name + "' is not a name: a name starts with a letter, followed by letters, digits or underscores.");
+    Box(NotANameText(name));
     return;
   }
   InterObj obj(ObjectStore::find(name.c_str()));
@@ -202,6 +209,10 @@ void TMenuEditDialog::CmNewBarCmd() {
 
 // ---- the fields ----
 
+// A command item takes each name the menu accepts as it is typed. A name it would refuse
+// ("My " on the way to "My Item", "1st") and a submenu entry's name (which re-points the
+// entry at the popup it names, so a partial name must not) wait, without a box, until
+// the field is left or another item is shown.
 void TMenuEditDialog::EvNameChange() {
   if (editor_.stateBit(MenuEditor::kIgnoreName)) {
     editor_.setStateBit(MenuEditor::kIgnoreName, false);
@@ -209,13 +220,49 @@ void TMenuEditDialog::EvNameChange() {
   }
   iMenu* container = ItemContainer();
   if (!container || position_ < 0) return;
+  const std::string name = Text(IdName);
+  nameHeld_ = true;
+  if (::GetSubMenu(container->GetHMenu(), position_) || !MenuItemNames::IsItemName(name.c_str())) return;
+  nameHeld_ = false;
   try {
-    if (!container->imSetName(position_, Text(IdName).c_str())) return;
+    if (!container->imSetName(position_, name.c_str())) return;
   } catch (StoreException& e) {
     StoreApplication::HandleException(e);
     return;
   }
   RefreshOthers();
+}
+
+void TMenuEditDialog::EvNameLeft() { ApplyHeldName(); }
+
+void TMenuEditDialog::ApplyHeldName() {
+  if (!nameHeld_) return;
+  nameHeld_ = false;
+  iMenu* container = ItemContainer();
+  if (!HWindow || !container || position_ < 0) return;
+  HMENU menu = container->GetHMenu();
+  const std::string name = Text(IdName);
+  if (name == ItemNameAt(menu, position_)) return;
+  const bool submenu = ::GetSubMenu(menu, position_) != nullptr;
+  if (submenu && !iPopupMenu::Native(ObjectStore::find(name.c_str()))) {
+    Box(NoPopupText(name));
+  } else if (!submenu && !MenuItemNames::IsItemName(name.c_str())) {
+    Box(NotANameText(name));
+  } else {
+    try {
+      if (container->imSetName(position_, name.c_str())) {
+        if (InBar()) RedrawBar();
+        RefreshOthers();
+        return;
+      }
+    } catch (StoreException& e) {  // a popup that would hold itself
+      StoreApplication::HandleException(e);
+    }
+  }
+  // Refused: the field shows the name the item kept.
+  editor_.setStateBit(MenuEditor::kIgnoreName, true);
+  SetText(IdName, ItemNameAt(menu, position_));
+  editor_.setStateBit(MenuEditor::kIgnoreName, false);
 }
 
 void TMenuEditDialog::EvCaptionChange() {

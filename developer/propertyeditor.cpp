@@ -304,7 +304,7 @@ void TPropertyEditor::ShowSelected() {
     if (!(flags_ & kFlagReference)) DisableAndFocusAlternate(valueBox_, nameLine_);
   }
   typeBox_->SetSelIndex(t);
-  valueBox_->SetWindowText(GetValueText(owner, name).c_str());
+  valueBox_->SetWindowText(EntryValueText(owner, name).c_str());
   valueBox_->SetEditSel(0, -1);
 }
 
@@ -336,7 +336,7 @@ void TPropertyEditor::CmEscape() {
   }
   InterObjRep* obj = propList_->Row() ? propList_->RowOwner() : target_.get();
   if (obj && IsIdentifierValid(name.c_str()) && PropertyExists(obj, name.c_str()) &&
-      ValueText() != GetValueText(obj, name.c_str())) {
+      ValueText() != EntryValueText(obj, name.c_str())) {
     propList_->SelectField(obj, name.c_str());
     ShowSelected();
     checkButton_->EnableWindow(false);
@@ -445,7 +445,17 @@ bool TPropertyEditor::PropertyExists(InterObjRep* obj, const char* name) {
   return (f && f->isData()) || obj->hasExtProperty(name);
 }
 
-std::string TPropertyEditor::GetValueText(InterObjRep* obj, const char* name) {
+namespace {
+
+bool HasControlCharacters(const char* text) {
+  for (const unsigned char* p = (const unsigned char*)text; p && *p; ++p)
+    if (*p < 32 || *p == 127) return true;
+  return false;
+}
+
+// The member's value as text; a string in printable form (quoted), or, with asTyped and
+// nothing in it that a line cannot show, as it stands: what a person types to set it.
+std::string ValueTextOf(InterObjRep* obj, const char* name, bool asTyped) {
   if (!obj || !name) return "";
   ValuePtr value;
   int found = 0;
@@ -461,8 +471,20 @@ std::string TPropertyEditor::GetValueText(InterObjRep* obj, const char* name) {
   } catch (const StoreException&) {
     return "";
   }
-  if (value->type() == kTypeString) return MakePrintableString(text.c_str());
-  return text.c_str() ? text.c_str() : "";
+  const char* chars = text.c_str() ? text.c_str() : "";
+  if (value->type() != kTypeString) return chars;
+  if (asTyped && !HasControlCharacters(chars)) return chars;
+  return MakePrintableString(chars);
+}
+
+}  // namespace
+
+std::string TPropertyEditor::GetValueText(InterObjRep* obj, const char* name) {
+  return ValueTextOf(obj, name, false);
+}
+
+std::string TPropertyEditor::EntryValueText(InterObjRep* obj, const char* name) {
+  return ValueTextOf(obj, name, true);
 }
 
 int TPropertyEditor::GetTypeIndex(InterObjRep* obj, const char* name, bool& isArray) {

@@ -182,12 +182,14 @@ void TPropertyEditor::CmCheckEntry() {
   // The existing property of that name: selected, and the value text assigned to it.
   auto assignExisting = [&] {
     const std::string typed = ValueText();
+    // Return on the value as it was shown changes nothing and marks nothing edited.
+    const bool unchanged = typed == EntryValueText(owner, name.c_str());
     propList_->SelectField(owner, name.c_str());
     // The entry row takes the property's own type, which decides how the typed text is
     // read (a String takes it as it stands); the typed text stays.
     ShowSelected();
     valueBox_->SetWindowText(typed.c_str());
-    ApplyValue(typed);
+    if (!unchanged) ApplyValue(typed);
   };
   RefreshReason reason = kRefreshNoReason;
   try {

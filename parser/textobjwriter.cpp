@@ -144,8 +144,16 @@ TextObjectWriter::TextObjectWriter(const std::vector<InterObjRep*>& objects) {
     AddComments(code_, ObjectStore::ModuleComments(obj->module(), ObjectStore::kModuleCode));
   }
   for (InterObjRep* obj : objects_)
-    if (const char* dll = obj ? obj->getDefiningDLL() : nullptr)
-      if (!SameLibrary(dll, kStoreLibrary)) AddLibrary(dll);
+    if (obj) AddLibrariesOf(*obj);
+}
+
+// The library of obj's class and those of the objects it embeds, at any depth: a form
+// holding a Label needs the Label's library too.
+void TextObjectWriter::AddLibrariesOf(const InterObjRep& obj) {
+  if (const char* dll = obj.getDefiningDLL())
+    if (!SameLibrary(dll, kStoreLibrary)) AddLibrary(dll);
+  for (int i = 0; i < obj.numEmbeds(); ++i)
+    if (InterObjRep* inner = obj.embed(i)) AddLibrariesOf(*inner);
 }
 
 // A library's prototype that only sits in the module because the module's text published

@@ -63,6 +63,7 @@ class TextObjectWriter {
   static void Body(InterObjRep& obj, int depth, std::string& out);
   static bool LibraryCopy(InterObjRep* obj);
   void AddLibrary(const std::string& name);
+  void AddLibrariesOf(const InterObjRep& obj);
   static void AddComments(std::string& into, const std::string& text);
   std::string dllBlock() const;
   void pieces(const std::function<void(const std::string&)>& put) const;

@@ -404,6 +404,32 @@ std::string BlockOf(const std::string& text, const std::string& control) {
   return text.substr(begin, text.find("End With", begin) - begin);
 }
 
+// Runs formdemo.obo in dir on its own: look's report of the form and its button captioned
+// caption, "|", the form's caption after a click on the button (a screenshot named
+// artefact then); the form is closed.
+std::string ClickInSavedRun(const std::string& dir, const std::string& caption,
+                            const std::function<std::string(HWND form, HWND button)>& look, const char* artefact,
+                            testkit::ProcessOutcome& out) {
+  std::string ran;
+  out = RunDriven("formdemo.obo -app FormDemo", dir, {}, [&] {
+    HWND form = testkit::WaitForForm(kFormCaption, 60000);
+    if (!form) return std::string("no form");
+    HWND button = testkit::FindButton(form, caption);
+    if (!button) {
+      testkit::CloseForm(form);
+      return std::string("no button");
+    }
+    std::string seen = look(form, button);
+    testkit::ClickCentre(button);
+    testkit::WaitForCaption(form, "Clicked 1");
+    seen += "|" + testkit::CaptionOf(form);
+    testkit::Screenshot(Artefact(artefact));
+    testkit::CloseForm(form);
+    return seen;
+  }, ran);
+  return ran;
+}
+
 TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
   testkit::TestDataDir dir("ovdev_devtools");
   ASSERT_TRUE(CopySamples(dir));
@@ -428,23 +454,9 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
     EXPECT_EQ(std::string::npos, saved.find(tool)) << tool << " in\n" << saved;
 
   // The saved application on its own: Button1 at its new place, a click counts.
-  std::string ran;
-  out = RunDriven("formdemo.obo -app FormDemo", dir.Path(), {}, [] {
-    HWND form = testkit::WaitForForm(kFormCaption, 60000);
-    if (!form) return std::string("no form");
-    HWND button = testkit::FindButton(form, "Go");
-    if (!button) {
-      testkit::CloseForm(form);
-      return std::string("no button");
-    }
-    std::string where = Where(button) + (GetMenu(form) ? " menu" : " no menu");
-    testkit::ClickCentre(button);
-    testkit::WaitForCaption(form, "Clicked 1");
-    std::string caption = testkit::CaptionOf(form);
-    testkit::Screenshot(Artefact("ovdev_devtools_test_saved.png"));
-    testkit::CloseForm(form);
-    return where + "|" + caption;
-  }, ran);
+  std::string ran = ClickInSavedRun(dir.Path(), "Go", [](HWND form, HWND button) {
+    return Where(button) + (GetMenu(form) ? " menu" : " no menu");
+  }, "ovdev_devtools_test_saved.png", out);
   ASSERT_TRUE(out.finished);
   EXPECT_EQ("70,60 160x40 menu|Clicked 1", ran);
   EXPECT_EQ(41u, out.exitCode);
@@ -705,6 +717,276 @@ TEST(DevTools, AnUneditedSaveKeepsTheModuleAndASecondSaveIsTheSame) {
                            ".Caption = \"Click me\"\n"})
     EXPECT_NE(std::string::npos, first.find(kept)) << kept << " not in\n" << first;
   EXPECT_EQ(first, saves[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// How the person asks the environment to end: its "Quit" command, or the close box of
+// its window.
+enum class CloseBy { Quit, CloseBox };
+
+// Clicks the close box of a top-level window: the window itself says which point of its
+// caption row is the box (WM_NCHITTEST), scanned from the right.
+bool ClickCloseBox(HWND window) {
+  RECT r;
+  if (!GetWindowRect(window, &r)) return false;
+  const int y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (int x = r.right - 1; x > r.left; --x) {
+    DWORD_PTR hit = 0;
+    SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &hit);
+    if (hit == HTCLOSE) return ClickAt({x - 4, y});
+  }
+  return false;
+}
+
+// Press finds the environment by its first caption; after "Save" it reads otherwise.
+bool PressOn(HWND tools, const std::string& command) {
+  HWND b = testkit::FindButton(tools, command);
+  return b && testkit::ClickCentre(b);
+}
+
+// What an ending left of formdemo.obo in dir: the original text, or a save in which
+// Button1 stands where it was moved (seen by running the file alone).
+enum class File { AsItWas, Saved };
+
+void ExpectFileLeft(File file, const testkit::TestDataDir& dir, const std::string& original, const std::string& moved) {
+  const std::string saved = ReadWholeFile(dir.File("formdemo.obo"));
+  if (file == File::AsItWas) {
+    EXPECT_EQ(original, saved);
+    return;
+  }
+  EXPECT_NE(original, saved);
+  testkit::ProcessOutcome out;
+  EXPECT_EQ(moved, PlaceInSavedRun(dir.Path(), "Click me", out)) << saved;
+}
+
+bool AskToEnd(CloseBy by, HWND tools) { return by == CloseBy::Quit ? PressOn(tools, "Quit") : ClickCloseBox(tools); }
+
+// Edits not saved are asked about, however the person ends the environment: "Cancel"
+// keeps it running with the glass up (a drag still moves Button1) and asks again next
+// time, "No" leaves the file as it was, "Yes" saves the edits. Without edits, or after a
+// "Save", nothing is asked.
+TEST(DevTools, EndingWithUnsavedEditsAsksAndDoesWhatTheAnswerSays) {
+  struct Case {
+    const char* name;
+    CloseBy by;
+    bool edit;
+    bool saveFirst;
+    std::vector<int> answers;  // the question's answers, in order; all but the last Cancel
+    File file;
+  } cases[] = {
+      {"Quit, Cancel then No", CloseBy::Quit, true, false, {IDCANCEL, IDNO}, File::AsItWas},
+      {"Quit, No", CloseBy::Quit, true, false, {IDNO}, File::AsItWas},
+      {"Quit, Yes", CloseBy::Quit, true, false, {IDYES}, File::Saved},
+      {"close box, Cancel then Yes", CloseBy::CloseBox, true, false, {IDCANCEL, IDYES}, File::Saved},
+      {"close box, No", CloseBy::CloseBox, true, false, {IDNO}, File::AsItWas},
+      {"close box, Yes", CloseBy::CloseBox, true, false, {IDYES}, File::Saved},
+      {"Quit without edits", CloseBy::Quit, false, false, {}, File::AsItWas},
+      {"close box without edits", CloseBy::CloseBox, false, false, {}, File::AsItWas},
+      {"Quit after Save", CloseBy::Quit, true, true, {}, File::Saved},
+      {"close box after Save", CloseBy::CloseBox, true, true, {}, File::Saved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TestDataDir dir("ovdev_devtools_ending");
+    ASSERT_TRUE(CopySamples(dir));
+    const std::string original = ReadWholeFile(dir.File("formdemo.obo"));
+    std::vector<BoxAnswer> answers;
+    for (int id : c.answers) answers.push_back({"DevTools", id});
+    std::string moved, seen;
+    testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, [&] {
+      return EndIfFailed([&]() -> std::string {
+        Session s = StartSession();
+        if (!s.error.empty()) return s.error;
+        if (c.edit) {
+          std::string e = MoveThreeRightTwoDown(s.button1);
+          if (!e.empty()) return e;
+        }
+        if (c.saveFirst) {
+          if (!Press("Save")) return "no Save command";
+          if (!testkit::WaitForCaption(s.tools, "DevTools: saved")) return "not saved: " + testkit::CaptionOf(s.tools);
+        }
+        for (size_t cancel = 1; cancel < c.answers.size(); ++cancel) {
+          if (!AskToEnd(c.by, s.tools)) return "could not ask to end";
+          AwaitBox(s.pid);
+          Sleep(300);
+          if (!IsWindow(s.tools) || !IsWindowVisible(s.form)) return "Cancel ended the environment";
+          std::string e = MoveThreeRightTwoDown(s.button1);
+          if (!e.empty()) return "after Cancel: " + e;
+        }
+        moved = Where(s.button1);
+        return AskToEnd(c.by, s.tools) ? "ok" : "could not ask to end";
+      }(), "ovdev_devtools_ending_failed.png");
+    }, seen, answers);
+    EXPECT_EQ("ok", seen);
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(0u, out.exitCode);
+    ASSERT_EQ(c.answers.size(), out.boxes.size());
+    for (const auto& b : out.boxes) {
+      EXPECT_EQ("DevTools", b.caption);
+      EXPECT_EQ("Save the changes to formdemo.obo?", b.text);
+    }
+    ExpectFileLeft(c.file, dir, original, moved);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The child windows of parent (direct ones only).
+int ChildCount(HWND parent) {
+  int n = 0;
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
+  return n;
+}
+
+// One control of each standard kind, chosen in the environment's list by a click and
+// arrow keys, "Draw" pressed and a rectangle drawn on the form: each comes under the
+// next name its kind allows, "Save" writes them all into formdemo.obo, "Quit" asks
+// nothing. The saved application then runs alone with every control and counts a click.
+TEST(DevTools, EveryStandardControlIsDrawnAndSaved) {
+  struct Kind {
+    const char* cls;
+    const char* name;  // the new control's name
+  } kinds[] = {{"Button", "Button2"},     {"Label", "Label1"},       {"TextBox", "TextBox1"},
+               {"CheckBox", "CheckBox1"}, {"OptionButton", "OptionButton1"}, {"ListBox", "ListBox1"},
+               {"ComboBox", "ComboBox1"}, {"ScrollBar", "ScrollBar1"}, {"Frame", "Frame1"},
+               {"PictureBox", "PictureBox1"}};
+  testkit::TestDataDir dir("ovdev_devtools_kinds");
+  ASSERT_TRUE(CopySamples(dir));
+  std::string seen;
+  testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, [&] {
+    return EndIfFailed([&]() -> std::string {
+      Session s = StartSession();
+      if (!s.error.empty()) return s.error;
+      HWND list = testkit::FindChildOfClass(s.tools, "ListBox");
+      if (!list) return "no list of kinds";
+      const int itemHeight = (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+      HWND client = GetParent(s.button1);
+      int index = 0;
+      for (const Kind& k : kinds) {
+        // The first row clicked, then Down to the kind.
+        SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+        Sleep(100);
+        if (!ClickAt(ScreenPoint(list, 10, itemHeight / 2))) return "no click on the list";
+        for (int i = 0; i < index; ++i) testkit::Keystroke(VK_DOWN);
+        Sleep(200);
+        if ((int)SendMessageA(list, LB_GETCURSEL, 0, 0) != index) return std::string("the list does not show ") + k.cls;
+        if (!Press("Draw")) return "no Draw command";
+        Sleep(300);
+        const int before = ChildCount(client);
+        // Two rows of five cells below Button1.
+        const int x = 8 + (index % 5) * 56, y = 96 + (index / 5) * 36;
+        if (!Drag(ScreenPoint(client, x, y), ScreenPoint(client, x + 48, y + 28)))
+          return std::string("no drag for ") + k.cls;
+        for (DWORD start = GetTickCount(); ChildCount(client) == before && GetTickCount() - start < 5000;) Sleep(50);
+        if (ChildCount(client) == before) return std::string("no ") + k.cls + " drawn";
+        ++index;
+      }
+      testkit::Screenshot(Artefact("ovdev_devtools_kinds.png"));
+      if (!Press("Save")) return "no Save command";
+      if (!testkit::WaitForCaption(s.tools, "DevTools: saved")) return "not saved: " + testkit::CaptionOf(s.tools);
+      return PressOn(s.tools, "Quit") ? "ok" : "no Quit command";
+    }(), "ovdev_devtools_kinds_failed.png");
+  }, seen);
+  EXPECT_EQ("ok", seen);
+  ASSERT_TRUE(out.finished);
+  for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
+  const std::string saved = ReadWholeFile(dir.File("formdemo.obo"));
+  for (const Kind& k : kinds) {
+    const std::string type = std::string("  Type ") + k.name + " From " + k.cls + "\n";
+    EXPECT_NE(std::string::npos, saved.find(type)) << type << " not in\n" << saved;
+    EXPECT_NE("", BlockOf(saved, k.name)) << k.name << " has no values in\n" << saved;
+  }
+
+  // The saved application alone: Button1 and the ten new controls, a click counted.
+  std::string ran = ClickInSavedRun(dir.Path(), "Click me", [](HWND, HWND button) {
+    return std::to_string(ChildCount(GetParent(button)));
+  }, "ovdev_devtools_kinds_saved.png", out);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("11|Clicked 1", ran) << saved;
+  EXPECT_EQ(41u, out.exitCode);
+  for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
+}
+
+}  // namespace
+
+namespace {
+
+// A form outside the glass whose button calls a native function that fails one of the
+// product's assertions: the launcher's program-error box.
+const char kErrorFixture[] =
+    "Begin Code\n"
+    "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+    "End Code\n"
+    "Type ErrorFixture From Form\n"
+    "  Declare Function FailAssertion Lib \"ovrun_testnative\" () As Long\n"
+    "  Type FailButton From Button\n"
+    "  End Type\n"
+    "  Sub FailButton_Click()\n"
+    "    FailAssertion\n"
+    "  End Sub\n"
+    "End Type\n"
+    "Begin Code\n"
+    "  ErrorFixture.Caption = \"Error fixture\"\n"
+    "  ErrorFixture.Move 1500, 9300, 3000, 1500\n"
+    "  ErrorFixture.FailButton.Caption = \"Fail\"\n"
+    "  ErrorFixture.FailButton.Move 300, 300, 1500, 450\n"
+    "  ErrorFixture.Show\n"
+    "End Code\n";
+
+// After a real drag of Button1, the program-error box: "Yes" saves the edited module and
+// ends, "No" ends and leaves the file as it was, "Cancel" runs on (Quit then asks, "No").
+// The modules only run (the environment's, the fixture's) are never written.
+TEST(DevTools, EndingThroughTheProgramErrorBoxSavesOnlyOnYes) {
+  struct Case {
+    const char* name;
+    std::vector<BoxAnswer> answers;
+    File file;
+  } cases[] = {
+      {"Yes", {{"Error", IDYES}}, File::Saved},
+      {"No", {{"Error", IDNO}}, File::AsItWas},
+      {"Cancel, then Quit and No", {{"Error", IDCANCEL}, {"DevTools", IDNO}}, File::AsItWas},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TestDataDir dir("ovdev_devtools_error");
+    ASSERT_TRUE(CopySamples(dir));
+    ASSERT_TRUE(WriteWholeFile(dir.File("errorfix.obo"), kErrorFixture));
+    const std::string demo = ReadWholeFile(dir.File("formdemo.obo")), tools = ReadWholeFile(dir.File("devtools.obo"));
+    const bool cancel = c.answers[0].id == IDCANCEL;
+    std::string moved, seen;
+    testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo errorfix.obo -app DevTools", dir.Path(),
+                                            {"Menu Editor"}, [&] {
+      return EndIfFailed([&]() -> std::string {
+        Session s = StartSession();
+        if (!s.error.empty()) return s.error;
+        std::string e = MoveThreeRightTwoDown(s.button1);
+        if (!e.empty()) return e;
+        moved = Where(s.button1);
+        HWND fixture = testkit::WaitForForm("Error fixture", 5000);
+        HWND fail = fixture ? testkit::FindButton(fixture, "Fail") : nullptr;
+        if (!fail) return "no fixture";
+        if (!ClickAt(ScreenPoint(fail, 10, 10))) return "no click on Fail";
+        if (!cancel) return "ok";
+        AwaitBox(s.pid);
+        Sleep(300);
+        if (!IsWindow(s.tools)) return "Cancel ended the environment";
+        return PressOn(s.tools, "Quit") ? "ok" : "no Quit command";
+      }(), "ovdev_devtools_error_failed.png");
+    }, seen, c.answers);
+    EXPECT_EQ("ok", seen);
+    ASSERT_TRUE(out.finished);
+    ASSERT_EQ(c.answers.size(), out.boxes.size());
+    EXPECT_EQ(0u, out.boxes[0].caption.find("Error ")) << out.boxes[0].caption;
+    EXPECT_NE(std::string::npos, out.boxes[0].text.find("Yes = save & exit")) << out.boxes[0].text;
+    EXPECT_EQ(tools, ReadWholeFile(dir.File("devtools.obo")));
+    EXPECT_EQ(kErrorFixture, ReadWholeFile(dir.File("errorfix.obo")));
+    ExpectFileLeft(c.file, dir, demo, moved);
+  }
 }
 
 }  // namespace

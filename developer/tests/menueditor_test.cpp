@@ -650,6 +650,15 @@ TEST(MenuEditorSelectPopup, UnhandledAsksForTheName) {
 
 // ---- the fields write through ----
 
+// The popup named name in the dialog, its first item shown; null when there is none.
+iPopupMenu* ShowFirstItem(const std::string& name) {
+  iPopupMenu* pop = iPopupMenu::Native(ObjectStore::find(name.c_str()));
+  if (!pop) return nullptr;
+  Edit(pop);
+  Point(pop->GetHMenu(), 0);
+  return pop;
+}
+
 TEST(MenuEditorFields, EachChangeReachesTheMenuAtOnce) {
   Prepare();
   std::string popName = Unique("FieldPop"), formName = Unique("FieldForm"), barName = Unique("FieldBar");
@@ -665,10 +674,8 @@ TEST(MenuEditorFields, EachChangeReachesTheMenuAtOnce) {
                               ", \"&File\", -1)\n  " + formName + ".MenuBar = " + barName + "\nEnd Code\n",
                           &error))
       << error;
-  iPopupMenu* pop = iPopupMenu::Native(ObjectStore::find(popName.c_str()));
+  iPopupMenu* pop = ShowFirstItem(popName);
   ASSERT_NE(nullptr, pop);
-  Edit(pop);
-  Point(pop->GetHMenu(), 0);
   ASSERT_EQ("open", Text(D::IdName));
 
   // The name, typed for real into the field.
@@ -735,6 +742,106 @@ TEST(MenuEditorFields, EachChangeReachesTheMenuAtOnce) {
   EXPECT_EQ(popName, Text(D::IdName));
   testkit::SetItemText(Box(), D::IdCaption, "F&iles");
   EXPECT_EQ("F&iles", BasicValue(barName + ".ItemCaptionAt(0)", "String"));
+}
+
+// Keys typed into a field of the dialog, one at a time, as a person types them.
+void TypeKeys(int field, const std::string& text) {
+  HWND edit = ::GetDlgItem(Box(), field);
+  ::SetForegroundWindow(Box());
+  ::SetFocus(edit);
+  ::SendMessageA(edit, EM_SETSEL, 0, -1);
+  testkit::InputFeed feed(20);
+  for (char c : text) {
+    SHORT vk = ::VkKeyScanA(c);
+    feed.Then([vk] { testkit::Keystroke(WORD(vk & 0xFF), false, (vk & 0x100) != 0); });
+  }
+  feed.Then([] {});
+  ASSERT_TRUE(feed.Run());
+  Pump();
+}
+
+// Leaves the name field by a click into the caption field.
+void LeaveName() {
+  RECT r;
+  ::GetWindowRect(::GetDlgItem(Box(), D::IdCaption), &r);
+  testkit::MouseTo(r.left + 5, (r.top + r.bottom) / 2);
+  testkit::LeftButton(true);
+  testkit::LeftButton(false);
+  Pump();
+}
+
+// A command item takes each name the menu accepts as it is typed; one it would refuse
+// waits, without a box, until the field is left: then one box names it and the field
+// shows the name the item kept. A submenu entry's name applies on leaving only, so that
+// a partial name that names another popup re-points nothing.
+TEST(MenuEditorFields, TypedNamesAreRefusedOnceWhenTheFieldIsLeft) {
+  Prepare();
+  const std::string popName = Unique("TypedPop"), barName = Unique("TypedBar");
+  const std::string shortName = Unique("Pa"), longName = shortName + "b";
+  std::string error;
+  ASSERT_TRUE(ReadObjects("Type " + popName + " From PopupMenu\nEnd Type\nType " + shortName +
+                              " From PopupMenu\nEnd Type\nType " + longName + " From PopupMenu\nEnd Type\nType " +
+                              barName + " From MenuBar\nEnd Type\nBegin Code\n  " + popName +
+                              ".InsertItem(\"open\", \"&Open\", -1)\n  " + barName + ".InsertPopup(" + popName +
+                              ", \"&File\", -1)\nEnd Code\n",
+                          &error))
+      << error;
+  iPopupMenu* pop = ShowFirstItem(popName);
+  ASSERT_NE(nullptr, pop);
+  ASSERT_EQ("open", Text(D::IdName));
+
+  struct Case {
+    const char* typed;
+    const char* kept;  // the item's name after typing, and after leaving the field
+    bool refused;
+  } cases[] = {
+      {"My Item", "My", true},  // "My" applied on the way, the blank waits
+      {"1st", "My", true},
+      {"Quit", "Quit", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const size_t boxes = Boxes().size();
+    TypeKeys(D::IdName, c.typed);
+    EXPECT_EQ(boxes, Boxes().size());
+    EXPECT_EQ(c.typed, Text(D::IdName));
+    EXPECT_EQ(c.kept, BasicValue(popName + ".ItemNameAt(0)", "String"));
+    LeaveName();
+    if (c.refused) {
+      ASSERT_EQ(boxes + 1, Boxes().size());
+      EXPECT_EQ("'" + std::string(c.typed) +
+                    "' is not a name: a name starts with a letter, followed by letters, digits or underscores.",
+                Boxes().back());
+    } else {
+      EXPECT_EQ(boxes, Boxes().size());
+    }
+    EXPECT_EQ(c.kept, Text(D::IdName));
+    EXPECT_EQ(c.kept, BasicValue(popName + ".ItemNameAt(0)", "String"));
+  }
+
+  // The bar's entry: typed through the name of another popup, it is re-pointed once,
+  // on leaving, at the popup the whole name names.
+  iMenuBar* bar = iMenuBar::Native(ObjectStore::find(barName.c_str()));
+  ASSERT_NE(nullptr, bar);
+  Edit(bar);
+  Point(bar->GetHMenu(), 0);
+  ASSERT_EQ(popName, Text(D::IdName));
+  size_t boxes = Boxes().size();
+  TypeKeys(D::IdName, longName);
+  EXPECT_EQ(pop->GetHMenu(), ::GetSubMenu(bar->GetHMenu(), 0));
+  LeaveName();
+  EXPECT_EQ(boxes, Boxes().size());
+  iPopupMenu* chosen = iPopupMenu::Native(ObjectStore::find(longName.c_str()));
+  ASSERT_NE(nullptr, chosen);
+  EXPECT_EQ(chosen->GetHMenu(), ::GetSubMenu(bar->GetHMenu(), 0));
+  EXPECT_EQ(longName, Text(D::IdName));
+  // A name that names no popup: one box, the entry as it was.
+  TypeKeys(D::IdName, "NoPopupHere");
+  LeaveName();
+  ASSERT_EQ(boxes + 1, Boxes().size());
+  EXPECT_EQ("There is no popup menu named 'NoPopupHere'.", Boxes().back());
+  EXPECT_EQ(longName, Text(D::IdName));
+  EXPECT_EQ(chosen->GetHMenu(), ::GetSubMenu(bar->GetHMenu(), 0));
 }
 
 TEST(MenuEditorFields, CustomAcceleratorText) {

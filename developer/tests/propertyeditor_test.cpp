@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "developer/propertylist.h"
 #include "developer/selobjdialog.h"
 #include "propeditkit.h"
 #include "store/field.h"
@@ -486,6 +487,79 @@ TEST(PropertyEditor, AnUnreadableRowIsShownByName) {
   s.SelectRow("Count");
   EXPECT_EQ(TPropertyEditor::kItemLong, s.ed->SelPropType());
   EXPECT_EQ("Long", s.Text(TPropertyEditor::IdType));
+}
+
+}  // namespace
+
+namespace {
+
+// A real click in the middle of a row's name or value.
+void ClickRow(Sheet& s, int index, bool onValue) {
+  TPropertyList* sheet = s.ed->PropertyList();
+  TListBox& column = onValue ? static_cast<TListBox&>(sheet->ValueList()) : sheet->NameList();
+  TRect row = column.GetItemRect(index);
+  POINT p = {onValue ? row.left + 10 : row.right - 10, row.top + row.Height() / 2};
+  ::ClientToScreen(column.HWindow, &p);
+  testkit::MouseTo(p.x, p.y);
+  testkit::LeftButton(true);
+  testkit::LeftButton(false);
+  Pump();
+}
+
+// A click on a row of each kind, on its name or on its value, selects it and shows it in
+// the entry row; clicks alone assign nothing. Return on a String's value as shown keeps
+// it byte for byte (no quotes added) and marks nothing; a String typed without quotes is
+// the text it shows.
+TEST(PropertyEditor, AClickSelectsARowOfEachKindAndAnUnchangedValueStays) {
+  std::string name = Unique("PeClicks");
+  InterObjRep* obj = NewTarget(name, std::string(kBody) + "  Type Part From PeClass\n  End Type\n");
+  RunBasic(name + ".Title = \"Click me\"");
+  RunBasic(name + ".Count = 7");
+  Sheet s(obj);
+  s.ed->changes.clear();
+  const char* rows[] = {"Count", "Small", "Title", "Ratio", "Exact", "Price", "Link", "Numbers", "Part", "Inherited"};
+  for (bool onValue : {false, true}) {
+    for (const char* row : rows) {
+      SCOPED_TRACE(std::string(row) + (onValue ? " (value)" : " (name)"));
+      const int index = s.RowIndex(row);
+      ASSERT_GE(index, 0);
+      // Away first, so that each click is a change of selection.
+      s.ed->PropertyList()->SelectRow(index == 0 ? 1 : 0);
+      ClickRow(s, index, onValue);
+      EXPECT_EQ(index, s.ed->PropertyList()->GetSelIndex());
+      EXPECT_EQ(row, s.ed->SelPropName());
+      EXPECT_EQ(row, s.Text(TPropertyEditor::IdName));
+    }
+  }
+  EXPECT_TRUE(s.ed->changes.empty());
+  EXPECT_EQ("Click me", BasicValue(name + ".Title", "String"));
+  EXPECT_EQ("7", BasicValue(name + ".Count"));
+
+  // Return on the values as shown: nothing assigned, nothing changed.
+  struct Shown {
+    const char* row;
+    const char* text;
+  } shown[] = {{"Title", "Click me"}, {"Count", "7"}};
+  for (const Shown& c : shown) {
+    SCOPED_TRACE(c.row);
+    ClickRow(s, s.RowIndex(c.row), false);
+    EXPECT_EQ(c.text, s.Text(TPropertyEditor::IdValue));
+    ::SetFocus(s.Item(TPropertyEditor::IdValue));
+    s.Key(VK_RETURN);
+    EXPECT_EQ(c.text, s.Text(TPropertyEditor::IdValue));
+  }
+  EXPECT_EQ("Click me", BasicValue(name + ".Title", "String"));
+  EXPECT_EQ("7", BasicValue(name + ".Count"));
+  EXPECT_TRUE(s.ed->changes.empty());
+
+  // A new text typed without quotes is that text.
+  ClickRow(s, s.RowIndex("Title"), true);
+  s.SetValue("");
+  s.Type(TPropertyEditor::IdValue, "Go on");
+  s.Key(VK_RETURN);
+  EXPECT_EQ("Go on", BasicValue(name + ".Title", "String"));
+  EXPECT_EQ(1u, s.ed->changes.size());
+  EXPECT_TRUE(Boxes::Get().shown.empty());
 }
 
 }  // namespace

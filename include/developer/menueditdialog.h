@@ -112,6 +112,7 @@ class OVDEV_API TMenuEditDialog : public TDialog {
   void CeRemoveItem(TCommandEnabler& ce);
 
   void EvNameChange();
+  void EvNameLeft();
   void EvCaptionChange();
   void EvAcceleratorChange();
   void EvCheckedClick();
@@ -155,6 +156,12 @@ class OVDEV_API TMenuEditDialog : public TDialog {
   // Before the window goes: idle callback forgotten, preview removed, template menu back.
   void TearDown();
   void RefreshOthers(long reason = kRefreshChangedProperty);
+  // Applies the name typed for the selected item that was held back (a submenu entry's,
+  // or one the menu refuses); when it is refused, one box, and the field shows the
+  // item's name again. Nothing when no name is held.
+  void ApplyHeldName();
+  // The name of the item at pos of menu: its command name, or its submenu's name.
+  static std::string ItemNameAt(HMENU menu, int pos);
 
   MenuEditor& editor_;
   THintToolBox* toolBox_;      // child window (deleted with the dialog object)
@@ -165,6 +172,7 @@ class OVDEV_API TMenuEditDialog : public TDialog {
   HMENU savedMenu_ = nullptr;  // the template's menu
   InterObj container_;         // counted; the popup holding the selected item
   short position_ = -1;
+  bool nameHeld_ = false;  // the name field holds a name not applied yet
   bool placed_ = false;
   bool tearingDown_ = false;
 

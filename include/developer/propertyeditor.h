@@ -149,9 +149,12 @@ class OVDEV_API TPropertyEditor : public TLayoutDialog {
   // --- helpers of the entry row (public for the published object and the tests) ---
   // Whether obj has a data member name or an external property name.
   static bool PropertyExists(InterObjRep* obj, const char* name);
-  // The value of obj's member name as the value box shows it ("" for arrays and for
-  // values without text; strings in printable form).
+  // The value of obj's member name as text ("" for arrays and for values without text;
+  // strings in printable form, as the sheet's value column shows them).
   static std::string GetValueText(InterObjRep* obj, const char* name);
+  // The same as the value box shows it: a string as it stands, unless it holds characters
+  // a line cannot show (then in printable form). Return on it unchanged assigns nothing.
+  static std::string EntryValueText(InterObjRep* obj, const char* name);
   // The type item of obj's member name (0-8, never 7), -1 when none; isArray is set from
   // the value's array flag.
   static int GetTypeIndex(InterObjRep* obj, const char* name, bool& isArray);

@@ -131,6 +131,10 @@ TEST_F(TextObjectWriting, SaveWritesTheModulesOwnObjectsAndLibrariesOnly) {
        {"Type Gauge From Test\n", "PublishObjectDLL(\"ovstore_testpub\")"},
        {"Type Test From Test"},
        true},
+      {"needed by an embedded object only", "Type Holder\n  Type Part From Test\n  End Type\nEnd Type\n",
+       {"  Type Part From Test\n", "PublishObjectDLL(\"ovstore_testpub\")"},
+       {"Type Test From Test"},
+       true},
   };
   testkit::TestDataDir dir("textobj_own");
   for (const OwnTextCase& c : cases) {

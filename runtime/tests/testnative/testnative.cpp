@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "utils/xexception.h"
+
 namespace {
 LONG g_calls = 0;
 }
@@ -21,6 +23,10 @@ extern "C" __declspec(dllexport) int __stdcall RaiseFpe() {
   InterlockedIncrement(&g_calls);
   return 1;
 }
+
+// Fails one of the product's own assertions (XAssert), as a library that finds its data
+// broken does: the launcher's program-error box follows.
+extern "C" __declspec(dllexport) int __stdcall FailAssertion() { utilsAssert("\"broken\" == 0", __FILE__, __LINE__); }
 
 // Counts the calls (a Basic handler's way of saying it ran).
 extern "C" __declspec(dllexport) void __stdcall CountCall() { InterlockedIncrement(&g_calls); }
