@@ -29,6 +29,12 @@ JxStatus cmgCatalogueCall(cmg_capabilities* con, SQLHSTMT hstmt, F call) {
   return cmgCatalogueCallHeld(con, hstmt, call);
 }
 
+// Whether a file-based connection's driver keeps the files' extensions in its table
+// names: its data-file pattern is "*.*", so that a name carries its own extension and
+// none can be put back. The picker writes names and the column catalogue takes them by
+// this one rule.
+bool cmgKeepsFileExtensions(const cmg_capabilities* con);
+
 // SQLFetch on a catalogue statement under both locks: its code (100 at the end, with no
 // message), the driver's messages added for a failure.
 SQLRETURN cmgCatalogueFetch(cmg_capabilities* con, SQLHSTMT hstmt);

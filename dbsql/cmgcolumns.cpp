@@ -81,9 +81,10 @@ JxStatus finish(cmg_capabilities* con, SQLHSTMT h, JxStatus status, SQLHSTMT* ou
   return 0;
 }
 
-// A file's table name loses its extension.
+// A file's table name loses its extension, unless the driver keeps extensions in its
+// names.
 void cutExtension(const cmg_capabilities* con, char* table) {
-  if (!(con->flagsA & CMG_A_FILE_DRIVER)) return;
+  if (!(con->flagsA & CMG_A_FILE_DRIVER) || cmgKeepsFileExtensions(con)) return;
   char* dot = strrchr(table, '.');
   if (dot) *dot = 0;
 }
@@ -96,6 +97,16 @@ JxStatus checkArguments(cmg_capabilities* con, SQLHSTMT* out, const char* where)
 }
 
 }  // namespace
+
+bool cmgKeepsFileExtensions(const cmg_capabilities* con) {
+  if (!con || !(con->flagsA & CMG_A_FILE_DRIVER) || !con->filePattern) return false;
+  const char* p = con->filePattern;
+  while (*p == ' ') ++p;
+  const size_t n = strcspn(p, ",;");
+  size_t len = n;
+  while (len && p[len - 1] == ' ') --len;
+  return len == 3 && strncmp(p, "*.*", 3) == 0;
+}
 
 SQLRETURN cmgCatalogueFetch(cmg_capabilities* con, SQLHSTMT hstmt) {
   SQLRETURN rc = SQL_ERROR;

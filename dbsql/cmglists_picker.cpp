@@ -152,7 +152,7 @@ JxStatus usableName(const cmg_capabilities* con, const char* name, char* out) {
   JxStatus st;
   const char* dot = strrchr(name, '.');
   const size_t length = strlen(name);
-  if (q && isFile(con) && dot && length - static_cast<size_t>(dot - name) <= 4) {
+  if (q && cmgKeepsFileExtensions(con) && dot && length - static_cast<size_t>(dot - name) <= 4) {
     // A file's table name that keeps its extension: the rest decides.
     JxString base;
     if (base.initialize(name, static_cast<uint32_t>(dot - name))) return 1;

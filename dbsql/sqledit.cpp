@@ -167,6 +167,7 @@ JxStatus cmgCheckChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, u
 
 JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
   if (cmgCheckChange(con, q, operation, row, kind)) return 1;
+  sqlSeekForgetOrder(q);
   if (con->transactionMode == SQLLOG_APPLYING) return 0;
   if (kind & SQLCHG_WAITING) return cmgRecordHeld(q, operation, row);
   if (kind & SQLCHG_RECORD) return cmgRecordDeferred(q, operation, row, (kind & SQLCHG_FROM_PENDING) != 0);

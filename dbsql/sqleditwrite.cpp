@@ -187,6 +187,7 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
     return 0;
   }
   if (sqlEditReadOnly(q)) return refuse(4520);
+  sqlSeekForgetOrder(q);
   // A row with held-back changes is written with them, found by its keys from before
   // them; a held-back new row is inserted.
   bool heldInsert = false;
@@ -247,6 +248,7 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
 
 JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
   if (sqlEditReadOnly(q)) return refuse(4520);
+  sqlSeekForgetOrder(q);
   if (q->tableCount > 1) return refuse(4516);
   if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
   if (mode == SQLINS_AFTER) ++row;
@@ -414,6 +416,7 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
   if (!hasCurrentRow(q) || !q->columns) return 0;
   if (sqlEditReadOnly(q)) return refuse(4520);
   if (q->tableCount > 1) return refuse(4515);
+  sqlSeekForgetOrder(q);
   cmg_capabilities* con = q->connection;
   // A row with held-back changes is found by its keys from before them; a held-back new
   // row only leaves the view.

@@ -117,7 +117,8 @@ void sqlSetPendingReceiver(SqlPendingReceiver receiver) { g_pendingReceiver = re
 void sqlResetRows(sql_qry* q) {
   // The log's journal speaks of the old rows: a rollback must not replay it on new ones.
   if (q->logJournalCount) sqlLogJournalDiscard(q);
-  sqlLogIndexReset(q);  // empties the old path in place when memory fails
+  sqlLogIndexReset(q);
+  sqlSeekForgetOrder(q);  // empties the old path in place when memory fails
   if (q->flags & SQLQ_TRUNCATE_LOG) q->rowLog.tmpTruncate();
   q->firstRow = 1;
   q->rowsInLog = 0;

@@ -18,6 +18,15 @@ namespace {
 
 JxTree* mapOf(const cmg_capabilities* con) { return static_cast<JxTree*>(con->statementMap); }
 
+// The statement maps' own lock, ranked after every other: nothing is taken under it. A
+// driver's answer is checked (which looks its statement up) while a query's lock is
+// held, and the connection lock ranks before the query locks: the lookup must not take
+// it.
+JxSemaphore* mapLock() {
+  static JxSemaphore lock;
+  return &lock;
+}
+
 // The bit of a held-back row being written is no transaction.
 bool transactionOpen(const cmg_capabilities* con) {
   return (con->transactionMode & ~SQLLOG_APPLYING_PENDING) != 0;
@@ -123,6 +132,7 @@ JxStatus lookup(cmg_capabilities* con, SQLHDBC* out, SQLHSTMT hstmt) {
     *out = con->hdbc;
     return 0;
   }
+  CmgLock lock(mapLock());
   JxTree* map = mapOf(con);
   if (!map) return 0;
   unsigned int found = 0;
@@ -160,6 +170,7 @@ JxStatus sqlAllocHstmt(cmg_capabilities* con, SQLHSTMT* out, uint16_t mode) {
         if (single) releaseHdbc(con, hdbc);
         status = 1;
       } else {
+        CmgLock mapHold(mapLock());
         JxTree* map = mapOf(con);
         if (!map) {
           // With deletion marks: a leaf's last statement can be removed.
@@ -202,7 +213,6 @@ JxStatus sqlReleaseTransactionHdbc(cmg_capabilities* con) {
 
 JxStatus sqlLookupHdbc(cmg_capabilities* con, SQLHDBC* out, SQLHSTMT hstmt) {
   if (!con || !out) return cmgMissing("connection", "sqlLookupHdbc");
-  CmgLock lock(con->lock);
   return lookup(con, out, hstmt);
 }
 
@@ -230,6 +240,7 @@ JxStatus sqlDropHstmt(cmg_capabilities* con, SQLHSTMT hstmt, SQLUSMALLINT option
     // Only a dropped statement gives its connection back; a closed one keeps it.
     if (!status && option == SQL_DROP) {
       if (single) status = releaseHdbc(con, hdbc);
+      CmgLock mapHold(mapLock());
       JxTree* map = mapOf(con);
       unsigned int found = 0;
       if (!status && map) status = map->deleteKey(&hstmt, &found);
@@ -264,29 +275,35 @@ JxStatus sqlCloseAllHdbc(cmg_capabilities* con) {
   if (!con->ownsHdbc && con->hdbc) closed[closedCount++] = con->hdbc;
   // Statements still allocated are dropped first: some driver managers refuse to
   // disconnect a connection that has any. Their connections follow.
-  JxTree* map = mapOf(con);
-  uint32_t count = map ? map->getKeyCount() : 0;
   struct Pair {
     SQLHSTMT hstmt;
     SQLHDBC hdbc;
   };
-  Pair* pairs = count ? static_cast<Pair*>(ramAlloc(count * sizeof(Pair))) : nullptr;
-  if (count && !pairs) return 1;
+  Pair* pairs = nullptr;
   uint32_t n = 0;
-  if (map) {
+  // The walk under the map's lock (a lookup must not move its place); the drivers are
+  // called after it.
+  JxStatus walk = [&]() -> JxStatus {
+    CmgLock mapHold(mapLock());
+    JxTree* map = mapOf(con);
+    const uint32_t count = map ? map->getKeyCount() : 0;
+    if (!count) return 0;
+    pairs = static_cast<Pair*>(ramAlloc(count * sizeof(Pair)));
+    if (!pairs) return 1;
     SQLHSTMT hstmt = nullptr;
     SQLHDBC hdbc = nullptr;
     unsigned int found = 0;
-    JxStatus walk = map->getFirst(&hstmt, &hdbc, &found);
-    while (!walk && found && n < count) {
+    JxStatus st = map->getFirst(&hstmt, &hdbc, &found);
+    while (!st && found && n < count) {
       pairs[n].hstmt = hstmt;
       pairs[n++].hdbc = hdbc;
-      walk = map->getNext(&hstmt, &hdbc, &found);
+      st = map->getNext(&hstmt, &hdbc, &found);
     }
-    if (walk) {
-      ramFree(pairs);
-      return 1;
-    }
+    return st;
+  }();
+  if (walk) {
+    ramFree(pairs);
+    return 1;
   }
   JxStatus status = 0;
   for (uint32_t i = 0; i < n && !status; ++i)
@@ -301,11 +318,14 @@ JxStatus sqlCloseAllHdbc(cmg_capabilities* con) {
 }
 
 uint32_t sqlHstmtCount(const cmg_capabilities* con) {
-  JxTree* map = con ? mapOf(con) : nullptr;
+  if (!con) return 0;
+  CmgLock lock(mapLock());
+  JxTree* map = mapOf(con);
   return map ? map->getKeyCount() : 0;
 }
 
 void sqlFreeStatementMap(cmg_capabilities* con) {
+  CmgLock lock(mapLock());
   delete mapOf(con);
   con->statementMap = nullptr;
 }
@@ -317,11 +337,8 @@ int sqlCheckHstmtLocked(cmg_capabilities* con, SQLHSTMT hstmt, SQLRETURN rc) {
   return cmgSetDriverError(con ? con->owner : nullptr, hdbc, hstmt, rc);
 }
 
-int sqlCheckHstmt(cmg_capabilities* con, SQLHSTMT hstmt, SQLRETURN rc) {
-  if (rc == SQL_SUCCESS || !con) return sqlCheckHstmtLocked(con, hstmt, rc);
-  CmgLock lock(con->lock);
-  return sqlCheckHstmtLocked(con, hstmt, rc);
-}
+// Without the connection lock: the callers hold a query's lock, which ranks after it.
+int sqlCheckHstmt(cmg_capabilities* con, SQLHSTMT hstmt, SQLRETURN rc) { return sqlCheckHstmtLocked(con, hstmt, rc); }
 
 int sqlCheckHstmtUnlock(cmg_capabilities* con, SQLHSTMT hstmt, SQLRETURN rc) {
   int result = sqlCheckHstmtLocked(con, hstmt, rc);
@@ -332,10 +349,7 @@ int sqlCheckHstmtUnlock(cmg_capabilities* con, SQLHSTMT hstmt, SQLRETURN rc) {
 int32_t sqlHstmtState(cmg_capabilities* con, SQLHSTMT hstmt) {
   if (!con) return -1;
   SQLHDBC hdbc = nullptr;
-  {
-    CmgLock lock(con->lock);
-    if (lookup(con, &hdbc, hstmt) || !hdbc) return -1;
-  }
+  if (lookup(con, &hdbc, hstmt) || !hdbc) return -1;
   CmgDriverMessages* m = static_cast<CmgDriverMessages*>(ramAlloc(sizeof(CmgDriverMessages)));
   if (!m) return -1;
   int32_t state = cmgCollectDriverMessages(con->owner, hdbc, hstmt, m);

@@ -430,6 +430,8 @@ JxStatus sqlLogIndexGetOffset(sql_qry* q, uint32_t row, uint32_t* offset) {
 }
 
 JxStatus sqlLogIndexSetOffset(sql_qry* q, uint32_t row, uint32_t offset) {
+  // A row's new version, a row more or less: the search checks the order again.
+  sqlSeekForgetOrder(q);
   uint32_t k = 0;
   if (locate(q, row, &k, "sqlLogIndexSetOffset")) return 1;
   const uint32_t leaf = q->logDepth - 1u;
@@ -443,6 +445,7 @@ JxStatus sqlLogIndexInsert(sql_qry* q, uint32_t offset, uint32_t position) {
   if (!q || !q->logIndexPath) return noPath(q, "sqlLogIndexInsert");
   if (position > rowsOf(levelOf(q, 0))) return badRow(position + 1);
   q->logLoadedRow = SQLLOG_NO_ROW;
+  sqlSeekForgetOrder(q);
   uint32_t k = 0;
   if (descend(q, position ? position : 1, &k)) return 1;
   return guarded(q, [&] { return insertRow(q, offset, position ? k : 0); });
@@ -452,6 +455,7 @@ JxStatus sqlLogIndexDelete(sql_qry* q, uint32_t row, uint32_t* oldOffset) {
   uint32_t k = 0;
   if (locate(q, row, &k, "sqlLogIndexDelete")) return 1;
   q->logLoadedRow = SQLLOG_NO_ROW;
+  sqlSeekForgetOrder(q);
   const uint32_t depth = q->logDepth;
   uint32_t offset = 0;
   JxStatus st = guarded(q, [&] {

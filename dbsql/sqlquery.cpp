@@ -151,6 +151,7 @@ JxStatus sqlFreeQuery(sql_qry* q) {
   q->lockTree = nullptr;
   sqlFreeRowIds(q);
   cmgFreePending(q);
+  sqlSeekForgetOrder(q);
   sqlFreeColumns(q);
   for (char* sql_qry::*t : kTexts) ramFree(q->*t);
   sqlParseFree(q->parse);

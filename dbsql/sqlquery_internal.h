@@ -76,6 +76,8 @@ JxStatus sqlReadBoundValues(sql_qry* query);
 JxStatus sqlExecuteWithData(sql_qry* query, const char* text);
 // The query's row state made empty for a new result: row log, positions, counters.
 void sqlResetRows(sql_qry* query);
+// The search's check of the rows' order goes: the rows changed (sqlseek.cpp).
+void sqlSeekForgetOrder(sql_qry* query);
 
 // Column binding. Columns 1..boundColumns of the query's statement are bound to their
 // value buffers from the first fetch of a result on (sqlfetch.cpp); the driver writes

@@ -1,17 +1,27 @@
 // The search over the rows of a query: the key conditions that the rows' order allows
-// to bisect on, the bisection, the scan row by row, and the current row given back when
-// nothing is found.
+// to bisect on, the check that the rows stand in the comparison's order, the bisection,
+// the scan row by row, and the current row given back when nothing is found.
 #include "dbsql/sqlseek.h"
 
 #include "dbsql/sqlcondition.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlorderkeys.h"
+#include "dbsql/sqltypemap.h"
 #include "sqlcondition_internal.h"
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
 
 #include <string.h>
+
+// What the check of the rows' order found for a list of keys: kept with the query from
+// the first bisection of a result until an edit or a new result.
+struct SqlSeekOrderCheck {
+  uint16_t count;  // keys checked
+  uint16_t holds;  // the leading keys the rows stand in order of
+  uint16_t column[SQLCOND_MAX_SORT_POSITION];
+  bool descending[SQLCOND_MAX_SORT_POSITION];
+};
 
 namespace {
 
@@ -41,6 +51,10 @@ const uint8_t kActions[5][4][3] = {
     {{5, 3, 4}, {5, 2, 4}, {4, 3, 5}, {4, 2, 5}},  // =
 };
 
+// Where NULL stands among a key column's values: as the data source says it sorts them,
+// or unknown (a NULL then narrows nothing).
+enum KeyNulls : uint8_t { KEY_NULLS_UNKNOWN, KEY_NULLS_LOW, KEY_NULLS_HIGH };
+
 // A key: a condition on one of the leading sort columns, as the bisection uses it.
 struct SeekKey {
   uint16_t column;
@@ -48,6 +62,7 @@ struct SeekKey {
   const uint8_t* value;
   int32_t length;
   bool descending;
+  uint8_t nulls;  // KeyNulls: where NULL stands among the column's values
 };
 
 struct SeekKeys {
@@ -105,7 +120,7 @@ const SqlCondition* usableCondition(const SqlColumnConditions* list) {
 // The key of a condition; a LIKE becomes "=" on a pattern without wildcards, else ">="
 // on the characters before the first. False for a LIKE with nothing before it.
 bool keyOf(const SqlCondition& c, uint16_t column, bool descending, SeekKey* k) {
-  *k = SeekKey{column, c.op, c.value, c.length, descending};
+  *k = SeekKey{column, c.op, c.value, c.length, descending, KEY_NULLS_UNKNOWN};
   if (c.op != SQLCOND_LIKE) return true;
   const int32_t reach = c.length < kWildcardReach ? c.length : kWildcardReach;
   int32_t i = 0;
@@ -183,6 +198,16 @@ JxStatus lastRow(sql_qry* q, uint32_t* last) {
   return 0;
 }
 
+// Two values of a key's column in the data source's order of NULLs (lengths negative
+// for NULL); the values themselves as the find conditions compare them.
+int16_t compareForKey(const SeekKey& k, uint16_t type, const void* a, int32_t la, const void* b, int32_t lb) {
+  if ((la < 0) != (lb < 0)) {
+    if (k.nulls == KEY_NULLS_UNKNOWN) return SQLORD_NONE;
+    return (la < 0) == (k.nulls == KEY_NULLS_HIGH) ? SQLORD_HIGHER : SQLORD_LOWER;
+  }
+  return sqlCompareValues(type, a, la, b, lb);
+}
+
 // The action of the current row's keys: the first key it does not equal decides, or
 // the last.
 uint8_t actionOf(const sql_qry* q, const SeekKeys& keys, bool backwards) {
@@ -192,13 +217,145 @@ uint8_t actionOf(const sql_qry* q, const SeekKeys& keys, bool backwards) {
     int32_t length = 0;
     const uint8_t* value = sqlConditionRowValue(f, &length);
     // A binary column's keys compare as bytes, in the order the data source sorts them.
-    int16_t order = sqlCompareValues(sqlConditionType(f), value, length, k.value, k.length > 0 ? k.length : -1);
+    int16_t order = compareForKey(k, sqlConditionType(f), value, length, k.value, k.length > 0 ? k.length : -1);
     if (order == SQLORD_NONE) return ACT_HIGH_TO_MIDDLE;  // no order: nothing to narrow
     if (order == SQLORD_EQUAL && i + 1 < keys.count) continue;
     const int way = (k.descending ? 2 : 0) + (backwards ? 1 : 0);
     return kActions[k.op][way][order];
   }
   return ACT_HIGH_TO_MIDDLE;
+}
+
+// Where the data source sorts NULL (SQL_NULL_COLLATION); a driver that does not say is
+// taken to sort it low, as the find conditions do.
+enum NullPlace : uint8_t { NULLS_HIGH, NULLS_LOW, NULLS_FIRST, NULLS_LAST };
+
+NullPlace nullPlace(const sql_qry* q) {
+  const cmg_capabilities* con = q->connection;
+  SQLUSMALLINT answer = SQL_NC_LOW;
+  if (!con || !con->hdbc || !SQL_SUCCEEDED(SQLGetInfo(con->hdbc, SQL_NULL_COLLATION, &answer, sizeof answer, nullptr)))
+    return NULLS_LOW;
+  switch (answer) {
+    case SQL_NC_HIGH:
+      return NULLS_HIGH;
+    case SQL_NC_START:
+      return NULLS_FIRST;
+    case SQL_NC_END:
+      return NULLS_LAST;
+  }
+  return NULLS_LOW;
+}
+
+void placeNulls(NullPlace place, SeekKeys* keys) {
+  for (uint16_t i = 0; i < keys->count; ++i) {
+    SeekKey& k = keys->key[i];
+    const bool high =
+        place == NULLS_HIGH || (place == NULLS_FIRST && k.descending) || (place == NULLS_LAST && !k.descending);
+    k.nulls = high ? KEY_NULLS_HIGH : KEY_NULLS_LOW;
+  }
+}
+
+// Text may be sorted by the data source otherwise than the find conditions compare it
+// (by bytes, by another locale), and a driver may misstate where NULL goes: unchecked,
+// only the keys before the first text key or NULL value can stop a scan, and a row's
+// NULL never does.
+uint16_t keysAlikeEverywhere(const sql_qry* q, const SeekKeys& keys) {
+  uint16_t n = 0;
+  while (n < keys.count) {
+    const uint16_t type = sqlConditionType(q->columns[keys.key[n].column]);
+    if (type == API_CHAR || type == API_VARCHAR || keys.key[n].length <= 0) break;
+    ++n;
+  }
+  return n;
+}
+
+// The key values of the row before, copied while the next row is read.
+class RowBefore {
+ public:
+  RowBefore() = default;
+  RowBefore(const RowBefore&) = delete;
+  RowBefore& operator=(const RowBefore&) = delete;
+  ~RowBefore() {
+    for (uint8_t* b : bytes_) ramFree(b);
+  }
+  bool keep(uint16_t i, const uint8_t* value, int32_t length) {
+    length_[i] = length;
+    if (length <= 0) return true;
+    const uint32_t n = static_cast<uint32_t>(length);
+    if (n > room_[i]) {
+      ramFree(bytes_[i]);
+      bytes_[i] = static_cast<uint8_t*>(ramAlloc(n));
+      room_[i] = bytes_[i] ? n : 0;
+      if (!bytes_[i]) return false;
+    }
+    memcpy(bytes_[i], value, n);
+    return true;
+  }
+  const uint8_t* bytes(uint16_t i) const { return bytes_[i]; }
+  int32_t length(uint16_t i) const { return length_[i]; }
+
+ private:
+  uint8_t* bytes_[SQLCOND_MAX_SORT_POSITION] = {};
+  uint32_t room_[SQLCOND_MAX_SORT_POSITION] = {};
+  int32_t length_[SQLCOND_MAX_SORT_POSITION] = {};
+};
+
+// How many of the leading keys rows 1..last stand in order of: each row against the row
+// before it, a later key only among rows equal in the keys before it.
+JxStatus keysInOrder(sql_qry* q, const SeekKeys& keys, uint32_t last, uint16_t* holds) {
+  *holds = keys.count;
+  RowBefore before;
+  for (uint32_t r = 1; r <= last && *holds; ++r) {
+    bool reached = false;
+    if (readRow(q, r, &reached)) return 1;
+    if (!reached) break;
+    for (uint16_t i = 0; r > 1 && i < *holds; ++i) {
+      const SeekKey& k = keys.key[i];
+      const sql_qry_fld* f = q->columns[k.column];
+      int32_t length = 0;
+      const uint8_t* value = sqlConditionRowValue(f, &length);
+      const int16_t order = compareForKey(k, sqlConditionType(f), value, length, before.bytes(i), before.length(i));
+      if (order == SQLORD_EQUAL) continue;
+      if (order == SQLORD_NONE || order == (k.descending ? SQLORD_HIGHER : SQLORD_LOWER)) *holds = i;
+      break;
+    }
+    for (uint16_t i = 0; i < *holds; ++i) {
+      int32_t length = 0;
+      const uint8_t* value = sqlConditionRowValue(q->columns[keys.key[i].column], &length);
+      if (!before.keep(i, value, length)) return 1;
+    }
+  }
+  return 0;
+}
+
+// The keys cut to those the rows stand in order of. The check reads every row once per
+// result and list of keys; an edit or a new result has it made again.
+JxStatus orderedKeys(sql_qry* q, uint32_t last, SeekKeys* keys) {
+  if (const SqlSeekOrderCheck* o = q->seekOrder) {
+    uint16_t same = 0;
+    while (same < o->count && same < keys->count && o->column[same] == keys->key[same].column &&
+           o->descending[same] == keys->key[same].descending)
+      ++same;
+    if (same == keys->count || o->holds < same) {
+      if (keys->count > o->holds) keys->count = o->holds;
+      return 0;
+    }
+  }
+  uint16_t holds = 0;
+  if (keysInOrder(q, *keys, last, &holds)) return 1;
+  sqlSeekForgetOrder(q);
+  // Without memory for the finding the next search checks again.
+  if (SqlSeekOrderCheck* o = static_cast<SqlSeekOrderCheck*>(ramAllocZ(sizeof(SqlSeekOrderCheck)))) {
+    o->count = keys->count;
+    o->holds = holds;
+    for (uint16_t i = 0; i < keys->count; ++i) {
+      o->column[i] = keys->key[i].column;
+      o->descending[i] = keys->key[i].descending;
+    }
+    q->seekOrder = o;
+  }
+  keys->count = holds;
+  return 0;
 }
 
 // The search itself: *row is the row found or 0.
@@ -211,13 +368,23 @@ class Search {
         include_((direction & SQLSEEK_INCLUDE_CURRENT) != 0),
         previous_(previous) {}
 
-  JxStatus run(const SeekKeys& keys, uint32_t* row) {
+  JxStatus run(const SeekKeys& chosen, uint32_t* row) {
     *row = 0;
-    keys_ = &keys;
     // Nothing lies before the first row or after the last.
     if ((start_ == SQLSEEK_FIRST && backwards_) || (start_ == SQLSEEK_LAST && !backwards_)) return 0;
-    const bool bisect = keys.count && (q_->flags & (SQLQ_LOGGING | SQLQ_ALL_READ));
-    if (bisect) return bisected(row);
+    SeekKeys keys = chosen;
+    keys_ = &keys;
+    if (!keys.count) return scanned(row);
+    // Rows that can be read again are checked to stand in the keys' order; a scan that
+    // cannot go back keeps only keys that compare as the data source sorts.
+    if (q_->flags & (SQLQ_LOGGING | SQLQ_ALL_READ)) {
+      placeNulls(nullPlace(q_), &keys);
+      uint32_t last = 0;
+      if (lastRow(q_, &last) || orderedKeys(q_, last, &keys)) return 1;
+      if (keys.count) return bisected(row);
+    } else {
+      keys.count = keysAlikeEverywhere(q_, keys);
+    }
     return scanned(row);
   }
 
@@ -335,6 +502,12 @@ void giveBack(sql_qry* q, uint32_t previous) {
 }  // namespace
 
 uint32_t sqlSeekRowsRead(void) { return g_rowsRead; }
+
+void sqlSeekForgetOrder(sql_qry* q) {
+  if (!q || !q->seekOrder) return;
+  ramFree(q->seekOrder);
+  q->seekOrder = nullptr;
+}
 
 JxStatus sqlSeek(sql_qry* q, uint16_t start, uint16_t direction, uint32_t order, uint16_t* found) {
   if (found) *found = SQLSEEK_NOT_FOUND;

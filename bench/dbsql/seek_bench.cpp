@@ -2,8 +2,10 @@
 // SQLite database of its own, every row already in the row log of a query ordered by id:
 //   where      a plain prepared "SELECT ... WHERE id = ?" executed and its first row
 //              fetched, per key: the driver's own index;
-//   bisect     sqlSeek for "=" on id, the first sort key (sort position 1): a bisection
-//              over the logged rows, then the match;
+//   first      the first sqlSeek for "=" on id of the result: it checks once that the
+//              rows stand in the key's order (reading each), then bisects;
+//   bisect     the later sqlSeeks for "=" on id, the first sort key (sort position 1): a
+//              bisection over the logged rows, then the match;
 //   scan       sqlSeek for "=" on amount, no key: a scan from the first row (a twentieth
 //              of the searches: each reads half the table on average).
 // Searches per second for each, and each against the WHERE loop's time per search.
@@ -113,10 +115,18 @@ int main(int argc, char** argv) {
   const double reference = seconds() - t;
   report("where", where, reference, reference);
   uint32_t read = 0;
+  const std::vector<int32_t> first(keys.begin(), keys.begin() + (searches ? 1 : 0));
+  const std::vector<int32_t> later(keys.begin() + first.size(), keys.end());
   t = seconds();
-  const uint32_t bisected = seekLoop(q, keys, false, &read);
-  report("bisect", bisected, seconds() - t, reference);
-  printf("             (%.1f rows read per search)\n", searches ? double(read) / searches : 0.0);
+  uint32_t bisected = seekLoop(q, first, false, &read);
+  report("first", bisected, seconds() - t, reference / (searches ? searches : 1));
+  printf("             (%u rows read)\n", read);
+  t = seconds();
+  const uint32_t laterFound = seekLoop(q, later, false, &read);
+  bisected += laterFound;
+  report("bisect", laterFound, seconds() - t,
+         reference * later.size() / (searches ? searches : 1));
+  printf("             (%.1f rows read per search)\n", later.empty() ? 0.0 : double(read) / later.size());
   const std::vector<int32_t> few(keys.begin(), keys.begin() + (searches / 20 ? searches / 20 : 1));
   const uint32_t fewCount = static_cast<uint32_t>(few.size());
   t = seconds();

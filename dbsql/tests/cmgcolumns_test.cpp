@@ -230,6 +230,30 @@ TEST(CmgColumns, ProcedureColumnsAndTheSwitchOnTheScriptedDriver) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().substr(lines.back().size() - 16), " - - orders.v2 -");
   }
+  // A driver that keeps extensions in its table names (its data files "*.*"): the name
+  // whole; the same driver with data files of one extension cuts it.
+  struct FileCase {
+    const char* pattern;
+    const char* sent;
+  } fileCases[] = {{"*.*", " - - orders.v2.csv -"}, {" *.* ; *.txt", " - - orders.v2.csv -"}, {"*.csv", " - - orders.v2 -"}};
+  for (const FileCase& c : fileCases) {
+    SCOPED_TRACE(c.pattern);
+    char* saved = l.con->filePattern;
+    std::string pattern = c.pattern;
+    l.con->filePattern = &pattern[0];
+    l.con->flagsA |= CMG_A_FILE_DRIVER;
+    Row row(kColumnsKinds);
+    SQLHSTMT h = nullptr;
+    const JxStatus st = cmgColumnsBind(l.con, &h, 0, "\"orders.v2.csv\"", row.columns, row.count);
+    l.con->flagsA &= ~CMG_A_FILE_DRIVER;
+    l.con->filePattern = saved;
+    ASSERT_EQ(st, 0) << errors.lastText();
+    EXPECT_EQ(cmgColumnsClose(l.con, h), 0);
+    std::vector<std::string> lines = fake.logLines("SQLColumns");
+    ASSERT_FALSE(lines.empty());
+    const std::string sent = c.sent;
+    EXPECT_EQ(lines.back().substr(lines.back().size() - sent.size()), sent);
+  }
   // Procedure columns from the canned result, a NULL scale with its length word.
   Row row(kProcKinds);
   SQLHSTMT h = nullptr;

@@ -1,9 +1,11 @@
 // The database switch on the scripted driver, kind 5 from the data source's
 // "JxDatabaseDriver": "USE " and the quoted name in the driver's log, nothing sent for
 // the current name, the connection lock kept for the caller after a switch and free
-// after a failure, and an extra connection of a one-statement driver switched too.
+// after a failure, an extra connection of a one-statement driver switched too, and a
+// switch against a failing statement call checked under its query's lock.
 #include "dbsql/cmgenv.h"
 #include "dbsql/sqlhstmt.h"
+#include "dbsql/sqlquery.h"
 #include "dbsql/sqlmessages.h"
 #include "fake_driver.h"
 #include "sql_test_support.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <mbctype.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -163,6 +167,83 @@ TEST(Qualifier, ExtraConnectionIsSwitchedToo) {
   EXPECT_EQ(sqlDropHstmt(l.con, second, SQL_DROP), 0);
   EXPECT_EQ(sqlDropHstmt(l.con, first, SQL_DROP), 0);
   EXPECT_TRUE(errors.numbers().empty()) << errors.lastText();
+}
+
+// An edit's statement call fails while the edit holds its query's lock; a database
+// switch on another thread holds the connection lock and waits for every query's lock.
+// The check of the failure must not wait for the connection lock: each round both
+// threads finish. A hang is the deadlock; the watchdog ends the process with a failure.
+struct FailingCheck {
+  sql_qry* q;
+  cmg_capabilities* con;
+  SQLHSTMT h;
+  HANDLE held = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  int answer = -1;
+  ~FailingCheck() {
+    CloseHandle(held);
+    CloseHandle(go);
+  }
+  static DWORD WINAPI run(void* p) {
+    FailingCheck* c = static_cast<FailingCheck*>(p);
+    ThreadErrors errors;
+    c->q->lock.lock();
+    SetEvent(c->held);
+    WaitForSingleObject(c->go, INFINITE);
+    c->answer = sqlCheckHstmt(c->con, c->h, SQL_ERROR);
+    c->q->lock.unlock();
+    return 0;
+  }
+};
+
+struct Switch {
+  cmg_capabilities* con;
+  const char* name;
+  JxStatus answer = -1;
+  static DWORD WINAPI run(void* p) {
+    Switch* s = static_cast<Switch*>(p);
+    ThreadErrors errors;
+    s->answer = cmgChangeQualifier(s->con, s->name);
+    if (!s->answer) s->con->lock->unlock();
+    return 0;
+  }
+};
+
+TEST(Qualifier, SwitchAgainstAFailingCheckUnderAQueryLock) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  OdbcIniKeys keys("OrvanelFake");
+  keys.set("JxDatabaseDriver", "5");
+  FakeDriver fake("qualifier_lock_order", "");
+  Logon l(fake.connect());
+  ASSERT_TRUE(l.con) << errors.lastText();
+  sql_qry* q = nullptr;
+  ASSERT_EQ(sqlOpen(l.con, nullptr, "SELECT A FROM t", 0, 0, 0, &q), 0) << errors.lastText();
+  SQLHSTMT h = nullptr;
+  ASSERT_EQ(sqlAllocHstmt(l.con, &h, SQL_HSTMT_ANY), 0) << errors.lastText();
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    FailingCheck check{q, l.con, h};
+    Switch sw{l.con, round % 2 ? "a b" : "main"};
+    HANDLE threads[2] = {CreateThread(nullptr, 0, FailingCheck::run, &check, 0, nullptr), nullptr};
+    ASSERT_EQ(WaitForSingleObject(check.held, INFINITE), WAIT_OBJECT_0);
+    threads[1] = CreateThread(nullptr, 0, Switch::run, &sw, 0, nullptr);
+    // Time for the switch to take the connection lock and queue for the query's; a
+    // round where it has not yet is merely a round that proves less.
+    Sleep(20);
+    SetEvent(check.go);
+    if (WaitForMultipleObjects(2, threads, TRUE, 60000) != WAIT_OBJECT_0) {
+      fprintf(stderr, "Qualifier.SwitchAgainstAFailingCheckUnderAQueryLock: deadlock in round %d\n", round);
+      fflush(stderr);
+      _exit(3);
+    }
+    CloseHandle(threads[0]);
+    CloseHandle(threads[1]);
+    EXPECT_EQ(check.answer, 1);
+    EXPECT_EQ(sw.answer, 0);
+  }
+  EXPECT_EQ(sqlDropHstmt(l.con, h, SQL_DROP), 0);
+  EXPECT_EQ(sqlFreeQuery(q), 0);
 }
 
 }  // namespace

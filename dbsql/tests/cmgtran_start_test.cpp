@@ -9,7 +9,6 @@
 #include "tran_support.h"
 
 #include <algorithm>
-#include <iostream>
 
 namespace {
 
@@ -43,10 +42,8 @@ const DeleteCase kDeleteCases[] = {
 // database has them again; a commit removes them from both.
 TEST_F(TranTest, RowsDeletedWithoutALogComeBackAtRollback) {
   ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
-  if (con->flagsA & (CMG_A_COMMIT_CLOSES | CMG_A_ROLLBACK_CLOSES)) {
-    std::cout << "the driver closes cursors at the end of a transaction\n";
-    return;
-  }
+  if (con->flagsA & (CMG_A_COMMIT_CLOSES | CMG_A_ROLLBACK_CLOSES))
+    GTEST_SKIP() << "the driver closes cursors at the end of a transaction";
   for (uint16_t mode : {uint16_t(1), uint16_t(3), uint16_t(6)}) {
     for (const DeleteCase& c : kDeleteCases) {
       for (bool commit : {true, false}) {
@@ -155,10 +152,7 @@ TEST_F(TranTest, CloseWaitsWhileTheJournalKeepsAChange) {
 // modes 1 and 6 keeps them, before and after the commit.
 TEST_F(TranTest, KeptChangeWithoutALogKeepsTheWrittenValues) {
   ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
-  if (con->flagsA & CMG_A_COMMIT_CLOSES) {
-    std::cout << "the driver closes cursors at the end of a transaction\n";
-    return;
-  }
+  if (con->flagsA & CMG_A_COMMIT_CLOSES) GTEST_SKIP() << "the driver closes cursors at the end of a transaction";
   for (uint16_t mode : {uint16_t(1), uint16_t(6)}) {
     for (bool inserted : {true, false}) {
       SCOPED_TRACE(std::to_string(mode) + (inserted ? " inserted row" : " updated row"));

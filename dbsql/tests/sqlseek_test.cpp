@@ -67,7 +67,12 @@ TEST_F(SeekFixture, LikeOnTheFirstSortColumnBisects) {
   ASSERT_EQ(e.status, 0) << errors.lastText();
   ASSERT_EQ(sqlSetCondition(e.q, C_NAME, SQLCOND_LIKE, "MB%", 3, 1, SQLCOND_EXACT), 0);
   ASSERT_EQ(sqlReadToRowNum(e.q, 0x7FFFFFFF), 0);  // every row logged: only the search reads
-  // By the ORDER BY, and by the sort position without one.
+  // The first bisection of a result reads every row once: they must stand in the keys'
+  // order for it to narrow.
+  ASSERT_EQ(seek(e.q, SQLSEEK_FIRST, SQLSEEK_FORWARDS, 4), SQLSEEK_FOUND) << errors.lastText();
+  EXPECT_EQ(e.text(C_NAME), "MB038");
+  EXPECT_GE(sqlSeekRowsRead(), kSeekRows);
+  // Later ones bisect: by the ORDER BY, and by the sort position without one.
   for (uint32_t order : {4u, 2u}) {
     SCOPED_TRACE(order);
     ASSERT_EQ(seek(e.q, SQLSEEK_FIRST, SQLSEEK_FORWARDS, order), SQLSEEK_FOUND) << errors.lastText();
@@ -162,8 +167,9 @@ TEST_F(SeekFixture, BisectionAgreesWithAPlainScan) {
     uint16_t column;
     bool descending;
   };
-  const Sort sorts[] = {{C_QTY, false}, {C_QTY, true},   {C_NAME, false}, {C_NAME, true},
-                        {C_DBL, true},  {C_PRICE, false}, {C_STAMP, false}, {C_SMALL, true}};
+  const Sort sorts[] = {{C_QTY, false},   {C_QTY, true},    {C_NAME, false}, {C_NAME, true},
+                        {C_DBL, true},    {C_PRICE, false}, {C_STAMP, false}, {C_SMALL, true},
+                        {C_LABEL, false}, {C_LABEL, true}};
   const char* names[] = {"id", "name", "label", "price", "qty", "small", "ratio", "dbl", "stamp", "code"};
   std::mt19937 random(20261212u);
   int found = 0, missed = 0;
@@ -321,5 +327,81 @@ TEST(SeekBinary, BytesAndLengthsCount) {
       EXPECT_EQ(found, (std::vector<int32_t>{2, 5}));
     }
     EXPECT_TRUE(exec(l.con, "DROP TABLE seek_bytes"));
+  }
+}
+
+// Text the data source sorts otherwise than the conditions compare it (SQLite by bytes,
+// PostgreSQL by its locale), NULLs where each puts them (first, last), ascending and
+// descending, on every cursor: each "=" value, NULL too, finds the rows a plain scan
+// finds, forwards from the first row and backwards from the last.
+TEST(SeekCollation, EveryEqualValueFoundAsByAScan) {
+  ThreadErrors errors;
+  const char* rows =
+      "(1, 'apple', 3), (2, 'Apple', NULL), (3, 'APPLE', 1), (4, 'banana', 2), (5, 'Banana', 3), "
+      "(6, 'b', NULL), (7, 'B', 0), (8, '_x', 4), (9, 'Zed', 1), (10, 'zed', 2), (11, NULL, 3), "
+      "(12, 'apple', NULL), (13, 'a b', 0), (14, 'ab', 4), (15, NULL, 1), (16, 'Zed', NULL), "
+      "(17, 'x10', 2), (18, 'x9', 3), (19, 'x', 0), (20, 'B', 2)";
+  for (const char* dsn : {kSeekDsn, "DSN=OrvanelPostgres"}) {
+    SCOPED_TRACE(dsn);
+    if (strstr(dsn, "Postgres") && !getenv("OV_POSTGRES")) continue;
+    Logon l(dsn);
+    ASSERT_TRUE(l.con) << errors.lastText();
+    ASSERT_TRUE(exec(l.con, "DROP TABLE IF EXISTS seek_collation"));
+    ASSERT_TRUE(exec(l.con, "CREATE TABLE seek_collation(id INTEGER PRIMARY KEY, t VARCHAR(10), n INTEGER)"));
+    ASSERT_TRUE(exec(l.con, (std::string("INSERT INTO seek_collation VALUES") + rows).c_str()));
+    for (const char* sort : {"t", "t DESC", "n", "n DESC"}) {
+      const std::string text = std::string("SELECT id, t, n FROM seek_collation ORDER BY ") + sort + ", id";
+      const uint16_t column = sort[0] == 't' ? 1 : 2;
+      std::vector<std::string> values;
+      uint16_t type = 0;
+      {
+        Executed all(l.con, text.c_str(), LOGGED);
+        ASSERT_EQ(all.status, 0) << errors.lastText();
+        values = columnValues(all.q, column, 20);
+        type = all.q->columns[column]->layerType;
+      }
+      std::vector<std::string> distinct(values.begin() + 1, values.end());
+      std::sort(distinct.begin(), distinct.end());
+      distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+      for (Cursor cursor : {LOGGED, SCROLLABLE, FORWARD}) {
+        Executed e(l.con, text.c_str(), cursor);
+        ASSERT_EQ(e.status, 0) << errors.lastText();
+        for (const std::string& value : distinct) {
+          const bool null = isNull(value);
+          SCOPED_TRACE(text + " " + cursorName(cursor) + " value '" + (null ? "NULL" : value) + "'");
+          SqlCondition c{};
+          c.op = SQLCOND_EQ;
+          c.caseFlag = SQLCOND_EXACT;
+          std::string bytes = value;
+          c.value = reinterpret_cast<uint8_t*>(&bytes[0]);
+          c.length = null ? -1 : static_cast<int32_t>(value.size());
+          std::vector<uint32_t> expected;
+          for (uint32_t r = 1; r <= 20; ++r)
+            if (modelSeek(values, type, c, SQLSEEK_CURRENT, SQLSEEK_INCLUDE_CURRENT, r) == r) expected.push_back(r);
+          ASSERT_FALSE(expected.empty());
+          ASSERT_EQ(sqlClearCondition(e.q), 0);
+          ASSERT_EQ(sqlSetCondition(e.q, column, SQLCOND_EQ, null ? nullptr : value.data(), c.length, 1,
+                                    SQLCOND_EXACT),
+                    0);
+          if (cursor == FORWARD) {
+            // Forwards only, once per execution.
+            uint32_t count = 0;
+            ASSERT_EQ(sqlXExecute(e.q, &count), 0) << errors.lastText();
+          }
+          std::vector<uint32_t> found;
+          for (uint16_t start = SQLSEEK_FIRST; seek(e.q, start, SQLSEEK_FORWARDS, 4) == SQLSEEK_FOUND && found.size() < 21;
+               start = SQLSEEK_CURRENT)
+            found.push_back(e.q->currentRow);
+          EXPECT_EQ(found, expected) << errors.lastText();
+          if (cursor == FORWARD) continue;
+          std::vector<uint32_t> back;
+          for (uint16_t start = SQLSEEK_LAST; seek(e.q, start, SQLSEEK_BACKWARDS, 4) == SQLSEEK_FOUND && back.size() < 21;
+               start = SQLSEEK_CURRENT)
+            back.insert(back.begin(), e.q->currentRow);
+          EXPECT_EQ(back, expected) << errors.lastText();
+        }
+      }
+    }
+    EXPECT_TRUE(exec(l.con, "DROP TABLE seek_collation"));
   }
 }

@@ -21,9 +21,10 @@ JXSQL04_API short sqlSingleStatementMode(const cmg_capabilities* con);
 // A new statement on a connection chosen by mode. JxStatus.
 JXSQL04_API JxStatus sqlAllocHstmt(cmg_capabilities* con, SQLHSTMT* out, uint16_t mode);
 // The connection of a statement: the primary one outside single-statement mode, else
-// the map's answer (null without a map). Takes the connection lock. JxStatus.
+// the map's answer (null without a map). Takes only the map's own lock, which ranks
+// after every other lock of the layer. JxStatus.
 JXSQL04_API JxStatus sqlLookupHdbc(cmg_capabilities* con, SQLHDBC* out, SQLHSTMT hstmt);
-// The same, for a caller that holds the connection lock.
+// The same, kept for callers that hold the connection lock.
 JXSQL04_API JxStatus sqlLookupHdbcLocked(cmg_capabilities* con, SQLHDBC* out, SQLHSTMT hstmt);
 // SQLFreeStmt with the option and the bookkeeping of the statement's connection.
 JXSQL04_API JxStatus sqlDropHstmt(cmg_capabilities* con, SQLHSTMT hstmt, SQLUSMALLINT option);
@@ -45,9 +46,10 @@ JXSQL04_API JxStatus sqlCloseAllHdbc(cmg_capabilities* con);
 JXSQL04_API uint32_t sqlHstmtCount(const cmg_capabilities* con);
 
 // Statement-level checks of a driver call's result: the statement's own connection is
-// found in the map. The first takes the connection lock for the look-up; the second
-// expects the caller to hold it; the third releases it after the check. 0 when the
-// call counts as successful, else 1.
+// found in the map. None takes the connection lock (a query's lock may be held, and it
+// ranks after the connection's): the first and the second are one; the third releases
+// the connection lock the caller holds after the check. 0 when the call counts as
+// successful, else 1.
 JXSQL04_API int sqlCheckHstmt(cmg_capabilities* con, SQLHSTMT hstmt, SQLRETURN rc);
 JXSQL04_API int sqlCheckHstmtLocked(cmg_capabilities* con, SQLHSTMT hstmt, SQLRETURN rc);
 JXSQL04_API int sqlCheckHstmtUnlock(cmg_capabilities* con, SQLHSTMT hstmt, SQLRETURN rc);

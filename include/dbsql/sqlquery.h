@@ -248,6 +248,10 @@ struct sql_qry {
   // The rows the last write of an edited or new row changed (the edit flush sets it).
   uint32_t rowsModified;
 
+  // The search's check that the rows stand in its comparison's order (sqlseek.cpp): made
+  // at the first bisection of a result, dropped at an edit or a new result. Owned.
+  struct SqlSeekOrderCheck* seekOrder;
+
   // A new query with the same texts, clauses, columns and parameters, not executed: no
   // statement handles, no rows. JxStatus; *out is null on failure.
   JXSQL04_API JxStatus copy(sql_qry** out) const;
