@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "launchertest.h"
@@ -22,16 +21,6 @@
 using namespace launchertest;
 
 namespace {
-
-testkit::ProcessOutcome RunDriven(const std::string& args, const std::string& dir,
-                                  const std::function<std::string()>& drive, std::string& seen) {
-  testkit::ProcessBoxes boxes;
-  std::thread driver([&] { seen = drive(); });
-  testkit::ProcessOutcome out =
-      boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" " + args, 120000, dir.c_str());
-  driver.join();
-  return out;
-}
 
 // The colour on the screen at the middle of an "Ole" control of another process.
 COLORREF MiddleOf(HWND control) {
@@ -105,8 +94,8 @@ TEST(OvrunTextOle, ObjectsOfATextApplicationComeBackFromItsSideFile) {
   ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(side.c_str()));
 
   std::string seen;
-  testkit::ProcessOutcome out = RunDriven("oleapp.obo -app OleApp", dir.Path(),
-                                          [] { return DriveOleApp("Saved -1"); }, seen);
+  testkit::ProcessOutcome out = RunOvrunDriven("oleapp.obo -app OleApp", dir.Path(),
+                                               [] { return DriveOleApp("Saved -1"); }, seen, 120000);
   ASSERT_TRUE(out.finished);
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
   EXPECT_EQ(std::string("Saved -1|") + kGreen + "|" + kRed, seen);
@@ -115,7 +104,8 @@ TEST(OvrunTextOle, ObjectsOfATextApplicationComeBackFromItsSideFile) {
   EXPECT_NE(std::string::npos, text.find(".OleStorage = 2")) << text;
   EXPECT_EQ((std::vector<std::wstring>{L"+1", L"+2", L"NumberOfOleControls"}), ControlStorages(side));
 
-  out = RunDriven("oleapp.obo -app OleApp", dir.Path(), [] { return DriveOleApp("Loaded 1 1"); }, seen);
+  out = RunOvrunDriven("oleapp.obo -app OleApp", dir.Path(), [] { return DriveOleApp("Loaded 1 1"); }, seen,
+                       120000);
   ASSERT_TRUE(out.finished);
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
   EXPECT_EQ(std::string("Loaded 1 1|") + kGreen + "|" + kRed, seen);
