@@ -184,8 +184,12 @@ std::string IWOleCntr::NoStorageReason(unsigned char m) {
   if (m == ObjectStore::kTempModule) return "the control belongs to no module";
   const char* name = ObjectStore::ModuleName(m);
   std::string module = name ? name : "";
-  // A registered module without a control store was opened read-only.
-  std::string why = hasModule(m) ? "it is read-only" : "it keeps no OLE objects";
+  // A registered module without a control store was opened read-only; a text module
+  // gets its store on first need unless its text is read-only or its side file unread.
+  std::string refused = ObjectStore::ModuleSaveRefusal(m);
+  std::string why = !refused.empty()                                   ? refused
+                    : hasModule(m) || ObjectStore::ModuleIsText(m) ? "it is read-only"
+                                                                   : "it keeps no OLE objects";
   return "the module '" + module + "' has no storage for OLE objects: " + why;
 }
 
@@ -211,6 +215,8 @@ long IWOleCntr::addControl(IStorage** out, unsigned char m) {
     (*out)->AddRef();
     return kTemporaryStorage;
   }
+  // A text module has no storage until one of its controls needs it.
+  if (!hasModule(m) && ObjectStore::ModuleIsText(m)) ObjectStore::MakeTextModuleStorage(m);
   if (!hasModule(m) || !moduleTable[m]->store) return kNoStorage;
   ModuleEntry& entry = *moduleTable[m];
   long n = static_cast<long>(entry.count + 1);

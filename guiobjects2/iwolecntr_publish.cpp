@@ -12,8 +12,10 @@
 #include "guiobjects2/iwolecntr.h"
 #include "iwolecntr_text.h"
 #include "store/objectstore.h"
+#include "store/field_comp.h"
 #include "store/podefine.h"
 #include "store/poevent.h"
+#include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "store/valstring.h"
 
@@ -97,6 +99,11 @@ void IWOleCntr::PO_DeclareFields(SignatureRep& sig) {
               &IWOleCntr::pdGetObjectVerbsCount);
   PO_Property(sig, "ObjectVerbs", kTypeString, nullptr, &IWOleCntr::pdGetObjectVerbs);
   PO_Property(sig, "ObjectVerbFlags", kTypeString, nullptr, &IWOleCntr::pdGetObjectVerbFlags);
+  // The storage number a text module's lines carry: hidden from the tools.
+  Field* storage = CompProcDataField::make("OleStorage", kTypeLong, &IWOleCntr::pdSetOleStorage,
+                                           &IWOleCntr::pdGetOleStorage);
+  storage->setFieldFlags(storage->fieldFlags() | Field::kHidden);
+  sig.addField(storage, nullptr, 0);
 
   PO_Method(sig, "Sub SetData(d as XferData)", &IWOleCntr::imSetData);
   PO_Method(sig, "Function GetData() as XferData", &IWOleCntr::imGetData);
@@ -334,7 +341,39 @@ short IWOleCntr::imTextUnload(const char* indent, ValString* cmds) {
   static const char* const kNames[] = {"Verb", "OleTypeAllowed", "HostName", "Class", "SourceDoc", "SizeMode", nullptr};
   if (!cmds) return -1;
   if (!indent) indent = "";
+  static const char* const kStorage[] = {"OleStorage", nullptr};
   IWControl::imTextUnload(indent, cmds);
-  if (InterObjRep* me = storeObj()) me->textFieldsUnload(kNames, indent, *cmds);
+  InterObjRep* me = storeObj();
+  if (!me) return -1;
+  me->textFieldsUnload(kNames, indent, *cmds);
+  // The held object goes into its storage and the line naming it follows: a server that
+  // cannot save fails the write. (A temporary storage, 0, is written nowhere.)
+  if (oleObject_) OleException::Check(SaveObject(), class_.c_str());
+  if (oleObject_ && stgNum_ > 0) me->textFieldsUnload(kStorage, indent, *cmds);
   return -1;
 }
+
+void IWOleCntr::pdSetOleStorage(long n) {
+  if (n == stgNum_ && oleObject_) return;
+  std::string control = controlObject() && controlObject()->name() ? controlObject()->name() : "";
+  if (oleObject_)
+    throw StoreException("The control '" + control + "' holds an OLE object: its storage cannot change.");
+  stgNum_ = n;
+  // A number with no storage behind it loads the control empty, reported once; the
+  // rest of the module loads on.
+  try {
+    unsigned char m = controlModuleNumber();
+    if (n > 0 && !hasControlStore(m)) {
+      std::string refused = ObjectStore::ModuleSaveRefusal(m);
+      const char* module = ObjectStore::ModuleName(m);
+      throw StoreException("The OLE object of the control '" + control + "' cannot be loaded: " +
+                           (refused.empty() ? "the module '" + std::string(module ? module : "") +
+                                                  "' has no OLE side file."
+                                            : refused));
+    }
+    LoadOleObject();
+  } catch (StoreException& e) {
+    StoreApplication::HandleException(e);
+  }
+}
+

@@ -198,7 +198,8 @@ void IWOleCntr::EvLButtonDblClk(uint, TPoint&) {
 
 void IWOleCntr::EvRButtonDown(uint keys, TPoint& point) {
   IWControl::EvRButtonDown(keys, point);
-  if (!oleObject_ || !HWindow) return;
+  // An object whose class registers no verbs has nothing to offer: no menu at all.
+  if (!oleObject_ || !HWindow || verbCount_ == 0) return;
   // The window took the capture for the press: the menu needs the mouse.
   if (::GetCapture() == HWindow) ::ReleaseCapture();
   HMENU menu = ::CreatePopupMenu();

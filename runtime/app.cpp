@@ -422,6 +422,8 @@ int App::ReadTextObjectFile(const char* file, InterObjRep* target) {
 
 int App::WriteTextObjectFile(const char* file, int module) { return WriteTextObjects(file, module); }
 
+void App::TextModuleOpening(unsigned char m, const char* file) { AppModule::OpenOleSideFile(m, file); }
+
 const char* App::GetTextResourceFileV() { return TextResourceFile(); }
 
 int App::WriteTextResourceV(const void* data, long len, int kind) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "parser/ovparse.h"
+#include "runtime/appmodule.h"
 #include "store/groups.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
@@ -29,6 +30,10 @@ const char kSideExtension[] = ".oro";
 int DefaultWrite(int handle, const void* data, unsigned count) { return _write(handle, data, count); }
 
 AppBase::WriteFn g_write = &DefaultWrite;
+
+BOOL DefaultMove(const char* from, const char* to, DWORD flags) { return MoveFileExA(from, to, flags); }
+
+AppBase::MoveFn g_move = &DefaultMove;
 
 bool SameName(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
 
@@ -111,15 +116,23 @@ AppBase::WriteFn AppBase::SetWriteHook(WriteFn hook) {
   return previous;
 }
 
-std::string AppBase::SideFileFor(const char* textFile) {
+AppBase::MoveFn AppBase::SetMoveHook(MoveFn hook) {
+  MoveFn previous = g_move;
+  g_move = hook ? hook : &DefaultMove;
+  return previous;
+}
+
+std::string AppBase::SideFileFor(const char* textFile) { return SideFileFor(textFile, kSideExtension); }
+
+std::string AppBase::SideFileFor(const char* textFile, const char* extension) {
   if (!textFile || !*textFile) return "";
   std::string full = FullPath(textFile);
   size_t name = NamePart(full);
   size_t dot = full.rfind('.');
   std::string side = dot != std::string::npos && dot >= name ? full.substr(0, dot) : full;
-  side += kSideExtension;
+  side += extension;
   // A text object file called "x.oro" keeps its side file apart from itself.
-  if (SameName(side, full)) side = full + kSideExtension;
+  if (SameName(side, full)) side = full + extension;
   return side;
 }
 
@@ -260,14 +273,29 @@ int AppBase::WriteTextObjects(const char* file, int module) {
   ObjectStore::GetStaticObjects((unsigned char)module, group.get(), 1);
   SideFileScope outer(*this);
   SetSideFile(file);
+  std::string oleTemporary;
   try {
     // The writer puts the text in place only when it was written whole; the old text
     // comes back if the side file cannot follow it.
     FileRestore text(FullPath(file));
+    // The controls save their OLE objects while their lines are written; their store
+    // then goes into a new side file, put in place last.
     ParserWriteTextObjects(file, 0, group.get());
+    std::string oleSide = AppModule::OleSideFileFor(file);
+    oleTemporary = AppModule::WriteOleSideFile((unsigned char)module, oleSide);
+    FileRestore resources(path_);
     if (!CommitSideFile()) ThrowSystemError(0, ("replacing the text resource file " + path_).c_str());
+    if (!oleTemporary.empty()) {
+      FileRestore ole(oleSide);
+      if (!g_move(oleTemporary.c_str(), oleSide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        ThrowSystemError(GetLastError(), ("replacing the OLE side file " + oleSide).c_str());
+      oleTemporary.clear();
+      ole.done();
+    }
+    resources.done();
     text.done();
   } catch (...) {
+    if (!oleTemporary.empty()) DeleteFileA(oleTemporary.c_str());
     ForgetSideFile();
     throw;
   }

@@ -1,13 +1,49 @@
 // AppModule: a module's storage with the OLE controls' store in it.
 #include "runtime/appmodule.h"
 
+#include <windows.h>
+
+#include <memory>
+
+#include "olecls/cfbcheck.h"
 #include "olecls/oclstorage.h"
+#include "runtime/appbase.h"
+#include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "utils/xexception.h"
 
 namespace {
 
 const char kSourceName[] = "appmodul";
+const char kOleSideExtension[] = ".orc";
+const char kControlStore[] = "OleControlStore";
+const DWORD kFileReadMode = STGM_READ | STGM_SHARE_DENY_WRITE;
+const DWORD kMemoryMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
+bool ReadOnlyFile(const std::string& path) {
+  DWORD attr = GetFileAttributesA(path.c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY);
+}
+
+// The side file's contents in a new storage in memory (null with hr set on failure).
+OCLStorage* ReadIntoMemory(const std::string& side, HRESULT& hr) {
+  OCLStorage file(side.c_str(), 0, kFileReadMode);
+  if (!file.is()) {
+    hr = file.result();
+    return nullptr;
+  }
+  ILockBytes* bytes = nullptr;
+  hr = CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes);
+  if (FAILED(hr)) return nullptr;
+  std::unique_ptr<OCLStorage> memory(new OCLStorage(bytes, kMemoryMode));
+  bytes->Release();  // the storage keeps its own reference
+  if (!memory->is()) {
+    hr = memory->result();
+    return nullptr;
+  }
+  hr = file.storage()->CopyTo(0, nullptr, nullptr, memory->storage());
+  return SUCCEEDED(hr) ? memory.release() : nullptr;
+}
 
 void CheckIndex(bool ok, int line) {
   if (!ok) utilsAssert("m == index", kSourceName, line);
@@ -68,4 +104,51 @@ void AppModule::deleteModule(unsigned char m) {
   CheckIndex(m == moduleNumber(), 74);
   if (registered()) IWOleCntr::delModule(m);
   entry_ = nullptr;
+}
+
+std::string AppModule::OleSideFileFor(const char* textFile) {
+  return AppBase::SideFileFor(textFile, kOleSideExtension);
+}
+
+void AppModule::OpenOleSideFile(unsigned char m, const char* textFile) {
+  std::string side = OleSideFileFor(textFile);
+  DWORD attr = GetFileAttributesA(side.c_str());
+  if (side.empty() || attr == INVALID_FILE_ATTRIBUTES) return;
+  auto unread = [&](const std::string& why) {
+    std::string what = "The OLE side file '" + side + "' cannot be read: " + why;
+    ObjectStore::RefuseModuleSave(m, what + " Save the module under another name.");
+    StoreException shown(what + " Its OLE controls load empty.");
+    StoreApplication::HandleException(shown);
+  };
+  if (attr & FILE_ATTRIBUTE_DIRECTORY) return unread("it is a folder.");
+  // The platform's storage code trusts the file's structure: it is checked first.
+  CfbReport check = CfbCheckFile(side.c_str());
+  if (!check.ok()) return unread(check.what);
+  HRESULT hr = S_OK;
+  OCLStorage* stg = nullptr;
+  if (ReadOnlyFile(textFile) || ReadOnlyFile(side)) {
+    stg = new OCLStorage(side.c_str(), 0, kFileReadMode);
+    hr = stg->result();
+  } else {
+    stg = ReadIntoMemory(side, hr);
+  }
+  if (!stg || !stg->is()) {
+    delete stg;
+    const char* text = OleResult::Text(hr);
+    return unread(text ? text : "it is not a compound file.");
+  }
+  try {
+    ObjectStore::AttachModuleStorage(m, stg);
+  } catch (const XException& e) {
+    unread(e.what());
+  }
+}
+
+std::string AppModule::WriteOleSideFile(unsigned char m, const std::string& side) {
+  // Checked before the container is asked anything: a module without a storage loads
+  // no OLE container library for it.
+  OCLStorage* stg = ObjectStore::ModuleStorage(m);
+  if (!stg || !stg->is() || !IWOleCntr::hasControlStore(m)) return "";
+  IWOleCntr::writeModule(m);
+  return ObjectStore::WriteElementBeside(side, *stg, kControlStore);
 }

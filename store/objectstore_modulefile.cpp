@@ -276,6 +276,43 @@ std::string WriteBesideTarget(const std::string& target, ILockBytes* bytes) {
 
 }  // namespace
 
+std::string ObjectStore::WriteElementBeside(const std::string& target, OCLStorage& root, const char* element) {
+  ILockBytes* bytes = nullptr;
+  HRESULT hr = CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes);
+  if (FAILED(hr)) throw OleException(hr, target.c_str());
+  std::unique_ptr<OCLStorage> copy(new OCLStorage(bytes, kStreamMode));
+  try {
+    if (!copy->is()) throw OleException(copy->result(), target.c_str());
+    // The whole root is copied but for its other elements (the platform may not copy a
+    // single element, and the element is open exclusively by its users).
+    std::vector<wchar_t> name(strlen(element) + 1);
+    MultiByteToWideChar(CP_ACP, 0, element, -1, name.data(), int(name.size()));
+    std::vector<std::wstring> others;
+    IEnumSTATSTG* e = nullptr;
+    hr = root.storage()->EnumElements(0, nullptr, 0, &e);
+    if (FAILED(hr)) throw OleException(hr, element);
+    STATSTG st;
+    while (e->Next(1, &st, nullptr) == S_OK) {
+      if (lstrcmpiW(st.pwcsName, name.data()) != 0) others.push_back(st.pwcsName);
+      CoTaskMemFree(st.pwcsName);
+    }
+    e->Release();
+    std::vector<OLECHAR*> exclude;
+    for (std::wstring& o : others) exclude.push_back(&o[0]);
+    exclude.push_back(nullptr);
+    hr = root.storage()->CopyTo(0, nullptr, others.empty() ? nullptr : exclude.data(), copy->storage());
+    if (FAILED(hr)) throw OleException(hr, element);
+    copy.reset();  // the compound file is complete in memory
+    std::string temp = WriteBesideTarget(target, bytes);
+    bytes->Release();
+    return temp;
+  } catch (...) {
+    copy.reset();
+    bytes->Release();
+    throw;
+  }
+}
+
 // A module read from a text object file is written back as text, through the
 // application (the parser library's writer: the file changes only when the whole text
 // was written). One read only in part is refused: its file holds more than the module.
@@ -283,6 +320,7 @@ static int SaveTextModule(unsigned char m, ModuleRec* r) {
   if (r->partial)
     throw ModuleSaveFailed(r->path.c_str(),
                            "Only part of its text object file was read; save it under another name.");
+  if (!r->saveRefused.empty()) throw ModuleSaveFailed(r->path.c_str(), r->saveRefused);
   CheckSaveTarget(r->path);
   StoreApplication* app = StoreApplication::App();
   int written = 0;
@@ -669,6 +707,9 @@ unsigned char ObjectStore::LoadModule(const char* path) {
     unsigned char prev = OpenModule(m);
     int read = 0;
     try {
+      // What the module keeps beside its text (its OLE controls' store) comes first:
+      // the controls read from the text find it.
+      if (app) app->TextModuleOpening(m, path);
       read = app ? app->ReadTextObjectFile(path, nullptr) : 0;
       if (!read) throw ModuleOpenFailed(path, "It is neither a module file nor a text object file.");
     } catch (...) {

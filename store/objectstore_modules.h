@@ -25,6 +25,9 @@ struct ModuleRec {
   // The libraries the module's own text published while it was read ("PublishObjectDLL"
   // lines of its Code blocks), as written there and in their order: written back on save.
   std::vector<std::string> published;
+  // Why the module may not be saved over its own files (its OLE side file could not be
+  // read, say); "" when it may.
+  std::string saveRefused;
   // The user's comments of the module's text: its header, those of its Code blocks.
   std::string headerComments, codeComments;
   ObjectStore* store = nullptr;   // the module's storage object (owned)

@@ -171,6 +171,7 @@ int StoreApplication::WriteTextObjectFile(const char* file, int module) {
   write(file, 0, group.get());
   return 1;
 }
+void StoreApplication::TextModuleOpening(unsigned char, const char*) {}
 const char* StoreApplication::GetTextResourceFileV() { return nullptr; }
 int StoreApplication::WriteTextResourceV(const void*, long, int) { return 0; }
 void* StoreApplication::ReadTextResourceV(const char*, long, long& len, int) {

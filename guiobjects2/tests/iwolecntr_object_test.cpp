@@ -501,8 +501,17 @@ TEST_F(OleControl, ACopyOntoAHoldingControlLeavesNoStorageBehind) {
   onto->RemoveOleObject();
 }
 
+// A right button press or release, as the user's.
+void RightButton(bool down) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+  SendInput(1, &in, sizeof in);
+}
+
 // A class that registers no verbs: the object is made and connected all the same (its
-// extent read), with an empty verb list, and a recolour through its automation draws.
+// extent read), with an empty verb list, a recolour through its automation draws, and a
+// right click shows no menu.
 TEST_F(OleControl, AClassWithoutVerbsIsConnected) {
   std::string key = std::string("CLSID\\") + testshape::kClsidText + "\\Verb";
   ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str()));
@@ -521,6 +530,22 @@ TEST_F(OleControl, AClassWithoutVerbsIsConnected) {
   RECT client;
   GetClientRect(ole->HWindow, &client);
   EXPECT_EQ(testshape::kRecolour, PaintedAt(ole, client.right / 2, client.bottom / 2));
+  // A right click offers nothing: no menu comes up (a key closes one that would).
+  SetForegroundWindow(form->HWindow);
+  AppPump();
+  RECT r;
+  GetWindowRect(ole->HWindow, &r);
+  bool menuShown = false;
+  testkit::InputFeed feed(150);
+  feed.MoveTo(r.left + 10, r.top + 10)
+      .Then([] { RightButton(true); })
+      .Then([] { RightButton(false); })
+      .Then([&] { menuShown = FindWindowA("#32768", nullptr) != nullptr; })
+      .Then([] { testkit::Keystroke(VK_ESCAPE); });
+  EXPECT_TRUE(feed.Run(10000));
+  AppPump();
+  EXPECT_FALSE(menuShown) << "a verb menu without verbs";
+  EXPECT_EQ(IWOleCntr::kEmbedded, ole->OleType());
 }
 
 // A control storage that goes with its control, and one that stays when the control
@@ -575,13 +600,6 @@ std::string MenuTexts(HMENU m) {
     if (HMENU sub = GetSubMenu(m, i)) texts += "[" + MenuTexts(sub) + "]";
   }
   return texts;
-}
-
-void RightButton(bool down) {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-  SendInput(1, &in, sizeof in);
 }
 
 // A right click on an empty control shows no menu; with a shape the menu holds the

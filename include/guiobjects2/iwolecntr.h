@@ -51,9 +51,11 @@
 // table; reads "No action"), "OleTypeAllowed", "HostName", "Class", "SourceDoc",
 // "lpOleObject", "OleType", "AppIsRunning", "PasteOk", "Automate", "Text", "SizeMode",
 // "ObjectVerbsIndex", "ObjectVerbsCount", "ObjectVerbs", "ObjectVerbFlags", and the
-// methods SetData, GetData, GetPicture and TextUnload. "lpOleObject" is a Long: in a
-// 64-bit build it carries only part of the pointer, but it reads non-zero whenever an
-// object is held and 0 when none is. "Automate" is an "Automation" object bound by
+// methods SetData, GetData, GetPicture and TextUnload. The text unload writes, after the
+// fields above, the storage number of a held object through the hidden "OleStorage"
+// (saving the object first), and reading that line loads the object.
+// "lpOleObject" is a Long: in a 64-bit build it carries only part of the pointer, but
+// it reads non-zero whenever an object is held and 0 when none is. "Automate" is an "Automation" object bound by
 // reference to the held object (it always sees the current one); a control going away
 // rebinds it to a null slot of the library, so a kept one then answers as an empty
 // control's does: every name found, no value. "Text" is the object's CF_TEXT data.
@@ -309,6 +311,11 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
   void pdSetObjectVerbsCount(short) {}
   ValStringRep* pdGetObjectVerbs();
   ValStringRep* pdGetObjectVerbFlags();
+  // "OleStorage" (hidden): the storage number; set from a text module's line, it loads
+  // the object from that storage (a number without one leaves the control empty,
+  // reported once). Refused while an object is held.
+  long pdGetOleStorage() { return stgNum_; }
+  void pdSetOleStorage(long n);
 
   void imSetData(InterObj* d);
   InterObjRep* imGetData();

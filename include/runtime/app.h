@@ -90,6 +90,8 @@ class App : public TApplication, public StoreApplication, public AppBase {
   // Text object files and their side files (runtime/appbase.h).
   int ReadTextObjectFile(const char* file, InterObjRep* target) override;
   int WriteTextObjectFile(const char* file, int module) override;
+  // Gives a text module its OLE side file's storage (AppModule::OpenOleSideFile).
+  void TextModuleOpening(unsigned char m, const char* file) override;
   const char* GetTextResourceFileV() override;
   int WriteTextResourceV(const void* data, long len, int kind) override;
   void* ReadTextResourceV(const char* file, long id, long& len, int kind) override;

@@ -20,6 +20,8 @@
 // allocating: a bad offset, magic, kind or length answers null.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 class InterObjRep;
@@ -37,6 +39,8 @@ class AppBase {
   // The side file's full path for a text object file ("" for a null or empty name). A
   // text object file that has the side file's own name gets ".oro" appended instead.
   static std::string SideFileFor(const char* textFile);
+  // The same rule with another extension (".orc", the OLE controls' side file).
+  static std::string SideFileFor(const char* textFile, const char* extension);
 
   // --- the store's text-object and text-resource operations ---
   // Reads file into the current module (target: a group collecting the objects made, or
@@ -45,7 +49,8 @@ class AppBase {
   // error the reader reported becomes StoreException "Parse error".
   int ReadTextObjects(const char* file, InterObjRep* target);
   // Writes module's top-level objects as the text object file file, their resources
-  // into its side file; answers 1. Any failure leaves both files as they were.
+  // into its side file and its OLE controls' store into the ".orc" side file (see
+  // runtime/appmodule.h); answers 1. Any failure leaves all three files as they were.
   int WriteTextObjects(const char* file, int module);
   // The side file's name part, or null when no text object file is being read or
   // written.
@@ -74,6 +79,10 @@ class AppBase {
   // written (the run-time library's _write contract).
   typedef int (*WriteFn)(int handle, const void* data, unsigned count);
   static WriteFn SetWriteHook(WriteFn hook);
+  // Putting the new OLE side file in place (MoveFileExA's contract): tests replace it
+  // to make it fail.
+  typedef BOOL (*MoveFn)(const char* from, const char* to, DWORD flags);
+  static MoveFn SetMoveHook(MoveFn hook);
 
  private:
   struct SideFileScope;

@@ -7,7 +7,16 @@
 // Saving under another name makes a second storage object for the module while the
 // first one lives: the second takes the table slot over (keeping the numbers the first
 // has handed out) and gives it back if it goes without the first having gone.
+//
+// A module read from a text object file keeps its OLE controls in a compound side file
+// beside the text, named by AppBase::SideFileFor with ".orc" ("app.obo" has "app.orc"),
+// holding only "OleControlStore" as a module file has it. Loading reads it whole into a
+// storage in memory (read-only texts use the file itself, read-only), so the controls'
+// storages stay open across saves; without one the store makes the memory storage on a
+// control's first need, and a module without OLE objects never has a side file.
 #pragma once
+
+#include <string>
 
 #include "guiobjects2/iwolecntr.h"
 #include "store/objectstore.h"
@@ -27,6 +36,17 @@ class AppModule : public ObjectStore {
 
   // Whether the module's control store is registered by this object.
   bool registered() const;
+
+  // The side file of the text object file textFile.
+  static std::string OleSideFileFor(const char* textFile);
+  // Gives text module m the storage of textFile's side file, when there is one. One
+  // that is damaged or cannot be read is reported once (naming the file); the module
+  // then loads with its OLE controls empty and is refused a save over its files.
+  static void OpenOleSideFile(unsigned char m, const char* textFile);
+  // Writes module m's control count and its control store into a new compound file
+  // beside side under a temporary name, and answers that name ("" when the module keeps
+  // no OLE controls). Failures throw; nothing is left behind.
+  static std::string WriteOleSideFile(unsigned char m, const std::string& side);
 
  private:
   IWOleCntr::ModuleEntry* entry_ = nullptr;      // ours while in the table

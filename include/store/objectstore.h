@@ -89,6 +89,21 @@ class OVSTORE_API ObjectStore : public Allocator {
   // "OleControlStore"); null for modules without a file.
   static ObjectStore* ModuleStore(unsigned char m);
   static OCLStorage* ModuleStorage(unsigned char m);
+  // A text module keeps its OLE controls' store in a compound side file beside its text
+  // (the launcher reads and writes that file). AttachModuleStorage gives module m the
+  // storage it took from there (owned from then on; the application's storage object
+  // registers it); MakeTextModuleStorage makes an empty one in memory for a text module
+  // on first need and answers whether the module has a storage now (never for a
+  // read-only text, or one refused a save). RefuseModuleSave keeps why the module may
+  // not be saved over its files (a damaged side file); ModuleSaveRefusal answers it.
+  static void AttachModuleStorage(unsigned char m, OCLStorage* storage);
+  static bool MakeTextModuleStorage(unsigned char m);
+  static void RefuseModuleSave(unsigned char m, const std::string& why);
+  static std::string ModuleSaveRefusal(unsigned char m);
+  // Copies element of root (a sub-storage) into a new compound file in target's folder
+  // under a temporary name, written with plain file writes after checking the disk has
+  // room; answers its name. Nothing is left behind on failure (StoreException).
+  static std::string WriteElementBeside(const std::string& target, OCLStorage& root, const char* element);
   static const char* ModuleName(unsigned char m);
   static const char* ModulePath(unsigned char m);
   static int ModuleDirty(unsigned char m);

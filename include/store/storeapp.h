@@ -69,6 +69,10 @@ class OVSTORE_API StoreApplication {
   // m's top-level objects through ovparse.dll, and answers 0 without it.
   virtual int ReadTextObjectFile(const char* file, InterObjRep* target);
   virtual int WriteTextObjectFile(const char* file, int module);
+  // A text object file is about to be read as module m (the current module): the
+  // application gives the module what it keeps beside the file (default: nothing).
+  // Throwing refuses the load.
+  virtual void TextModuleOpening(unsigned char m, const char* file);
   virtual const char* GetTextResourceFileV();
   virtual int WriteTextResourceV(const void* data, long len, int kind);
   virtual void* ReadTextResourceV(const char* file, long id, long& len, int kind);

@@ -13,10 +13,12 @@
 
 #include "guiobjects2/iwolecntr.h"
 #include "launchertest.h"
+#include "runtime/appbase.h"
 #include "olecls/oclstorage.h"
 #include "olecls/oclstream.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
+#include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "testkit/testkit.h"
 #include "utils/xexception.h"
@@ -221,6 +223,141 @@ TEST(AppModule, OperationsForAnotherModuleAreProgramErrors) {
   EXPECT_EQ(1, store->moduleLoaded(m));
   EXPECT_TRUE(IWOleCntr::hasModule(m));
   ObjectStore::UnloadModule(m, 1);
+}
+
+// --- text modules: the ".orc" side file ---
+
+// A text module holding one object, "Main", written at path.
+void WriteTextModule(const std::string& path) {
+  std::string text = "Type Main\n  Dim Counter As Integer\nEnd Type\n";
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n = 0;
+  WriteFile(h, text.data(), DWORD(text.size()), &n, nullptr);
+  CloseHandle(h);
+}
+
+std::string Bytes(const std::string& path) { return ReadWholeFile(path); }
+
+TEST(AppModuleText, ATextModuleGetsItsSideFileOnlyWhenAControlNeedsIt) {
+  TheApp();
+  testkit::TestDataDir dir("appmodule_text");
+  std::string path = dir.File("app.obo"), side = dir.File("app.orc");
+  WriteTextModule(path);
+  unsigned char m = ObjectStore::LoadModule(path.c_str());
+  EXPECT_EQ(nullptr, ObjectStore::ModuleStorage(m)) << "no storage before a control needs one";
+  ASSERT_EQ(1, ObjectStore::SaveModule(m));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(side.c_str())) << "no objects, no side file";
+
+  EXPECT_EQ(1, AddControl(m));
+  EXPECT_EQ(2, AddControl(m));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(side.c_str())) << "made in memory";
+  ASSERT_EQ(1, ObjectStore::SaveModule(m));
+  EXPECT_EQ("0100000002000000", CountStream(side));
+  EXPECT_EQ(std::vector<std::string>({"1", "2"}), ControlStorages(side));
+  // The module goes on over its storage: the next number follows.
+  EXPECT_EQ(3, AddControl(m));
+  ObjectStore::UnloadModule(m, 1);
+  EXPECT_FALSE(IWOleCntr::hasModule(m));
+
+  m = ObjectStore::LoadModule(path.c_str());
+  EXPECT_TRUE(IWOleCntr::hasControlStore(m)) << "registered from the side file";
+  EXPECT_EQ(2ul, IWOleCntr::controlCount(m));
+  EXPECT_EQ(3, AddControl(m));
+  // Saved under another name as a module file: the control store goes along.
+  std::string copy = dir.File("copy.ovm");
+  ASSERT_EQ(1, ObjectStore::SaveModule(m, copy.c_str()));
+  ObjectStore::UnloadModule(m, 1);
+  EXPECT_EQ("0100000003000000", CountStream(copy));
+  EXPECT_EQ(std::vector<std::string>({"1", "2", "3"}), ControlStorages(copy));
+  EXPECT_EQ(std::vector<std::string>({"1", "2"}), ControlStorages(side)) << "the side file as it was";
+}
+
+// A save that fails at any step leaves the text, the ".oro" and the ".orc" as they were
+// and the module dirty, with an error naming the module; the next save succeeds.
+TEST(AppModuleText, AFailedSaveChangesNoneOfTheThreeFiles) {
+  TheApp();
+  testkit::TestDataDir dir("appmodule_textfail");
+  std::string path = dir.File("app.obo"), side = dir.File("app.orc"), oro = dir.File("app.oro");
+  WriteTextModule(path);
+  unsigned char m = ObjectStore::LoadModule(path.c_str());
+  EXPECT_EQ(1, AddControl(m));
+  ASSERT_EQ(1, ObjectStore::SaveModule(m));
+  const std::string text = Bytes(path), ole = Bytes(side);
+  ASSERT_FALSE(ole.empty());
+  struct Case {
+    const char* name;
+    AppBase::MoveFn move;
+  } cases[] = {
+      {"the side file's rename", [](const char*, const char*, DWORD) -> BOOL {
+         SetLastError(ERROR_ACCESS_DENIED);
+         return FALSE;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(2, AddControl(m));
+    ObjectStore::MarkModuleDirty(m);
+    AppBase::MoveFn before = AppBase::SetMoveHook(c.move);
+    int reporting = StoreApplication::HandleExceptions(0);
+    try {
+      ObjectStore::SaveModule(m);
+      ADD_FAILURE() << "no exception";
+    } catch (const ModuleSaveFailed& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("app.obo")) << e.what();
+    }
+    StoreApplication::HandleExceptions(reporting);
+    AppBase::SetMoveHook(before);
+    EXPECT_EQ(text, Bytes(path));
+    EXPECT_EQ(ole, Bytes(side));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(oro.c_str()));
+    EXPECT_TRUE(ObjectStore::ModuleDirty(m));
+  }
+  ASSERT_EQ(1, ObjectStore::SaveModule(m));
+  EXPECT_EQ(std::vector<std::string>({"1", "2"}), ControlStorages(side));
+  ObjectStore::UnloadModule(m, 1);
+}
+
+// A side file that is damaged: the module loads, its save over its files is refused
+// naming the side file, which stays as it was; a read-only text gets no storage.
+TEST(AppModuleText, ADamagedSideFileOrAReadOnlyTextIsNeverWritten) {
+  TheApp();
+  testkit::TestDataDir dir("appmodule_textbad");
+  std::string path = dir.File("app.obo"), side = dir.File("app.orc");
+  WriteTextModule(path);
+  const std::string garbage = "not a compound file at all";
+  {
+    HANDLE h = CreateFileA(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(h, garbage.data(), DWORD(garbage.size()), &n, nullptr);
+    CloseHandle(h);
+  }
+  unsigned char m = 0;
+  {
+    testkit::BoxAnswerer boxes;
+    boxes.Script(IDOK);
+    m = ObjectStore::LoadModule(path.c_str());
+    ASSERT_EQ(1u, boxes.Boxes().size()) << "reported once";
+    EXPECT_NE(std::string::npos, boxes.Boxes()[0].text.find("app.orc")) << boxes.Boxes()[0].text;
+  }
+  EXPECT_NE(nullptr, ObjectStore::find("Main")) << "the rest of the module loads";
+  EXPECT_NE(std::string::npos, ObjectStore::ModuleSaveRefusal(m).find("app.orc"));
+  EXPECT_EQ(-1, AddControl(m));
+  try {
+    ObjectStore::SaveModule(m);
+    ADD_FAILURE() << "no exception";
+  } catch (const ModuleSaveFailed& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("app.orc")) << e.what();
+  }
+  EXPECT_EQ(garbage, Bytes(side));
+  ObjectStore::UnloadModule(m, 1);
+
+  DeleteFileA(side.c_str());
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+  m = ObjectStore::LoadModule(path.c_str());
+  EXPECT_EQ(-1, AddControl(m));
+  ObjectStore::UnloadModule(m, 1);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(side.c_str()));
 }
 
 }  // namespace

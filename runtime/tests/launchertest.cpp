@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "parser/ovparse.h"
 #include "runtime/cmdline.h"
@@ -144,6 +145,17 @@ std::string ReadWholeFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+testkit::ProcessOutcome RunOvrunDriven(const std::string& args, const std::string& dir,
+                                       const std::function<std::string()>& drive, std::string& seen,
+                                       DWORD timeoutMs) {
+  testkit::ProcessBoxes boxes;
+  std::thread driver([&] { seen = drive(); });
+  testkit::ProcessOutcome out =
+      boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" " + args, timeoutMs, dir.c_str());
+  driver.join();
+  return out;
 }
 
 }  // namespace launchertest

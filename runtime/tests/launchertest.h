@@ -40,6 +40,12 @@ using testkit::WinePath;
 // A file's whole content ("" when it cannot be read).
 std::string ReadWholeFile(const std::string& path);
 
+// Runs ovrun.exe with args in dir (waiting at most timeoutMs), answering its boxes, while
+// drive works its windows from another thread; seen gets what drive answered.
+testkit::ProcessOutcome RunOvrunDriven(const std::string& args, const std::string& dir,
+                                       const std::function<std::string()>& drive, std::string& seen,
+                                       DWORD timeoutMs = 90000);
+
 // An App whose main window, when the application object gives none, is a plain frame
 // of the window library; started runs once the main window is shown.
 class TestApp : public App {

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "launchertest.h"
 #include "testkit/formdriver.h"
@@ -16,18 +15,6 @@
 using namespace launchertest;
 
 namespace {
-
-// Runs ovrun.exe with args in dir, answering its boxes, while drive works its windows
-// from another thread; seen gets what drive answered.
-testkit::ProcessOutcome RunDriven(const std::string& args, const std::string& dir,
-                                  const std::function<std::string()>& drive, std::string& seen) {
-  testkit::ProcessBoxes boxes;
-  std::thread driver([&] { seen = drive(); });
-  testkit::ProcessOutcome out =
-      boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" " + args, 90000, dir.c_str());
-  driver.join();
-  return out;
-}
 
 // The form application's run: one click, its caption, then closed.
 std::string DriveFormDemo() {
@@ -80,7 +67,7 @@ TEST(OvrunTextSource, RunningASampleTwiceLeavesItsFileAsItWas) {
       SCOPED_TRACE(run);
       std::string seen;
       testkit::ProcessOutcome out =
-          RunDriven(std::string(c.file) + " -app " + c.app, dir.Path(), c.drive, seen);
+          RunOvrunDriven(std::string(c.file) + " -app " + c.app, dir.Path(), c.drive, seen);
       ASSERT_TRUE(out.finished);
       EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
       EXPECT_EQ(c.seen, seen);
@@ -103,7 +90,7 @@ TEST(OvrunTextSource, AReadOnlyOrDeletedSourceClosesWithoutABox) {
     SCOPED_TRACE(what);
     if (std::string(what) == "read-only") SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
     std::string mode = what, seen;
-    testkit::ProcessOutcome out = RunDriven(
+    testkit::ProcessOutcome out = RunOvrunDriven(
         "formdemo.obo -app FormDemo", dir.Path(),
         [&] {
           HWND form = testkit::WaitForForm("Orvanel form demo", 60000);
