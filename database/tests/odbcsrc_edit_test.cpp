@@ -79,6 +79,15 @@ TEST(OdbcEdit, ARefusedChangeBlocksTheMovesUntilRefreshDropsIt) {
   EXPECT_EQ("1|one;2|two", e.peer.Rows("SELECT * FROM ed_nn ORDER BY id"));
 }
 
+// A Modify with no current row is refused naming the call; nothing is written.
+TEST(OdbcEdit, ModifyWithoutARowIsRefused) {
+  Editing e("ed_norow", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'", "2, 'two'"});
+  std::string out = e.Run("ed_norowDs.MoveLast\ned_norowDs.MoveNext\ned_norowDs.CurrentRecord.Column(1).Modify \"x\"");
+  EXPECT_NE(std::string::npos, out.find("Modify: There is no current row.")) << out;
+  EXPECT_EQ("two\r\n", e.Run("ed_norowDs.MoveLast\nPrint ed_norowDs.CurrentRecord.Column(1).Value()"));
+  EXPECT_EQ("1|one;2|two", e.peer.Rows("SELECT * FROM ed_norow ORDER BY id"));
+}
+
 TEST(OdbcEdit, AddNewWritesOneRowWithItsValues) {
   Editing e("ed_add", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'"});
   Trace trace("addnew");
