@@ -64,11 +64,14 @@ ValStringRep* iDelimitedDBase::emptyColumnText(long) {
   return new ValStringRep(fieldDelimiter_.data(), fieldDelimiter_.length());
 }
 
+// Rows keep the file's columns: every missing delimiter is appended, not just one. The
+// answer counts the searches made (a failed one included), plus one.
 long iDelimitedDBase::fitTextToColumns(RWCString& text, long, long count, bool cut) {
   if (count < 1) count = 1;
-  long found = 0;
+  long found = 0, searches = 0;
   size_t at = 0;
-  while (found < count) {
+  while (searches < count) {
+    ++searches;
     size_t len = 0;
     size_t pos = fieldExpr_.index(text, &len, at);
     if (pos == RW_NPOS || len == 0) break;
@@ -81,7 +84,7 @@ long iDelimitedDBase::fitTextToColumns(RWCString& text, long, long count, bool c
   }
   for (long missing = (count - 1) - std::min(found, count - 1); missing > 0; --missing)
     text.append(fieldDelimiter_);
-  return count;
+  return searches + 1;
 }
 
 ValStringRep* iDelimitedDBase::pdGetFieldDelimiter() {

@@ -139,7 +139,10 @@ void OdbcSource::pdSetValue(const char* text, const TextDataIndex& index) {
   iOdbcDBase* d = db();
   for (long n = 0; e.rowCount < 0 || n < e.rowCount; ++n) {
     if (lineStart > all.size()) break;
-    if (!positionAt(e.firstRow + n)) break;
+    if (!positionAt(e.firstRow + n)) {
+      if (n == 0) RaiseNoRow("Modify");
+      break;
+    }
     size_t lineEnd = all.find("\r\n", lineStart);
     std::string line = all.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
     lineStart = lineEnd == std::string::npos ? all.size() + 1 : lineEnd + 2;

@@ -364,3 +364,7 @@ RecordSourceRep::Extent RecordSourceRep::extentOf(const TextDataIndex& index,
   }
   return e;
 }
+
+void RecordSourceRep::RaiseNoRow(const char* call) {
+  throw DatabaseError((std::string(call) + ": There is no current row.").c_str());
+}

@@ -552,6 +552,7 @@ void TextSource::pdSetValue(const char* text, const TextDataIndex& index) {
   if (!e.wholeRows() && e.firstCol >= fieldCount_)
     throw DatabaseError("Attempt to modify non-existant Column");
   auto rows = rowsOf(e);
+  if (rows.empty()) RaiseNoRow("Modify");
   long columns = e.wholeRows() ? fieldCount_ : std::min((long)e.colCount, (long)fieldCount_ - e.firstCol);
   RWCString all(text ? text : "");
   size_t at = 0;

@@ -2,6 +2,8 @@
 // writes of the published "RecordSet".
 #include "guiobjects1/idatacontrol.h"
 
+#include <memory>
+
 #include "guiobjects1/dllinstance.h"
 #include "guiobjects1/iwwindow.h"
 #include "store/groups.h"
@@ -75,10 +77,19 @@ long IDataControl::areControlsDirty() {
 }
 
 void IDataControl::imUpdateControls() {
+  // Every window is brought to the row before the first refusal (a DataField naming no
+  // field) is raised.
+  std::unique_ptr<XException> refusal;
   for (const InterObj& w : boundWindows()) {
     IWWindow* window = IWWindow::Native(w.get());
-    if (window) window->dataControlSync();
+    if (!window) continue;
+    try {
+      window->dataControlSync();
+    } catch (const DatabaseError& e) {
+      if (!refusal) refusal.reset(e.Clone());
+    }
   }
+  if (refusal) refusal->Throw();
 }
 
 bool IDataControl::hasCurrentRow() { return !pdGetDatabase() || (!pdGetBOF() && !pdGetEOF()); }

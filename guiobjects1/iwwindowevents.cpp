@@ -9,6 +9,7 @@
 #include "guiobjects1/iwform.h"
 #include "store/field.h"
 #include "store/poevent.h"
+#include "store/storeexcept.h"
 #include "store/storeapp.h"
 #include "store/valstring.h"
 #include "utils/xexception.h"
@@ -262,7 +263,16 @@ void IWWindow::dataControlSync() {
     return;
   }
   currentField_ = dc->imCurrentField(dataField_.c_str());
-  if (currentField_.is()) evalUpdate();
+  if (currentField_.is()) {
+    evalUpdate();
+    return;
+  }
+  // A field name the opened set does not have would show an empty box on every row:
+  // said once, when the binding is made or the set opens.
+  if (!dataField_.empty() && dc->pdGetFieldCount() > 0 && !dc->imField(dataField_.c_str())) {
+    std::string who = storeObj() && storeObj()->hasName() ? storeObj()->fullName() : std::string("A window");
+    throw DatabaseError((who + ": DataField \"" + dataField_ + "\" names no field of its record set.").c_str());
+  }
 }
 
 void IWWindow::evalUpdate() {

@@ -107,11 +107,13 @@ TEST(TextDatabase, FitTextToColumns) {
     const char* want;
     long answer;
   } cases[] = {
-      {false, "a", 0, 1, true, "a", 1},
-      {false, "a", 0, 3, true, "a;;", 3},
-      {false, "a;b;c;d", 0, 2, true, "a;b", 2},
-      {false, "a;b;c;d", 0, 2, false, "a;b;c;d", 2},
-      {false, "a;b", 0, 2, true, "a;b", 2},
+      // Delimited: the searches made (a failed one included), plus one.
+      {false, "a", 0, 1, true, "a", 2},
+      {false, "a", 0, 3, true, "a;;", 2},
+      {false, "a;b;c;d", 0, 2, true, "a;b", 3},
+      {false, "a;b;c;d", 0, 2, false, "a;b;c;d", 3},
+      {false, "a;b", 0, 2, true, "a;b", 3},
+      {false, "a;b;c", 0, 3, true, "a;b;c", 4},
       {true, "abc", 0, 1, true, "abc  ", 5},
       {true, "abcdefgh", 0, 1, true, "abcde", 5},
       {true, "abcdefgh", 0, 1, false, "abcdefgh", 5},

@@ -64,6 +64,30 @@ TEST(OdbcEdit, ATextThatDoesNotConvertIsRefusedAndTheRowKept) {
   EXPECT_EQ("1|12", e.peer.Rows("SELECT * FROM ed_refuse"));
 }
 
+// A change of an existing row the database refuses stays pending: every move refuses with
+// the driver's text until the change is corrected, and Refresh drops it.
+TEST(OdbcEdit, ARefusedChangeBlocksTheMovesUntilRefreshDropsIt) {
+  Editing e("ed_nn", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'", "2, 'two'"});
+  std::string refused = e.Run("ed_nnDs.CurrentRecord.Column(1).Modify \"\"\ned_nnDs.Update");
+  EXPECT_NE(std::string::npos, refused.find("NOT NULL")) << refused;
+  std::string moved = e.Run("ed_nnDs.MoveNext");
+  EXPECT_NE(std::string::npos, moved.find("NOT NULL")) << moved;
+  EXPECT_EQ("", e.Run("ed_nnDs.Refresh"));
+  EXPECT_EQ("0one\r\n", e.Run("Print ed_nnDs.CurrentRecordNumber; ed_nnDs.CurrentRecord.Column(1).Value()"));
+  EXPECT_EQ("1two\r\n", e.Run("ed_nnDs.MoveNext\nPrint ed_nnDs.CurrentRecordNumber; ed_nnDs.CurrentRecord.Column(1).Value()"));
+  EXPECT_EQ("", e.Run("ed_nnDs.MoveFirst\ned_nnDs.Update"));
+  EXPECT_EQ("1|one;2|two", e.peer.Rows("SELECT * FROM ed_nn ORDER BY id"));
+}
+
+// A Modify with no current row is refused naming the call; nothing is written.
+TEST(OdbcEdit, ModifyWithoutARowIsRefused) {
+  Editing e("ed_norow", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'", "2, 'two'"});
+  std::string out = e.Run("ed_norowDs.MoveLast\ned_norowDs.MoveNext\ned_norowDs.CurrentRecord.Column(1).Modify \"x\"");
+  EXPECT_NE(std::string::npos, out.find("Modify: There is no current row.")) << out;
+  EXPECT_EQ("two\r\n", e.Run("ed_norowDs.MoveLast\nPrint ed_norowDs.CurrentRecord.Column(1).Value()"));
+  EXPECT_EQ("1|one;2|two", e.peer.Rows("SELECT * FROM ed_norow ORDER BY id"));
+}
+
 TEST(OdbcEdit, AddNewWritesOneRowWithItsValues) {
   Editing e("ed_add", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'"});
   Trace trace("addnew");

@@ -217,6 +217,27 @@ TEST(TextSource, ModifyBeyondTheLastColumnIsRefused) {
   EXPECT_EQ("a;1\r\nb;2", Text(b.dynaset->pdGetValue()));
 }
 
+// A Modify with no current row is refused naming the call, as every other refusal is;
+// the file is unchanged.
+TEST(TextSource, ModifyWithoutARowIsRefused) {
+  Bound b("NoRow", "norow.csv", "a;1\r\nb;2\r\n");
+  EXPECT_EQ("", b.Open("NoRowDb.FirstLineAsFieldNames = False\n"));
+  struct Case {
+    const char* statements;
+    const char* error;
+  } cases[] = {
+      {"NoRow.MoveLast\nNoRow.MoveNext\nNoRow.CurrentRecord.Column(0).Modify \"x\"", "Modify: There is no current row."},
+      {"NoRow.MoveFirst\nNoRow.MovePrev\nNoRow.CurrentRecord.Modify \"x;y\"", "Modify: There is no current row."},
+  };
+  for (const Case& c : cases) {
+    std::string out = Basic(c.statements);
+    EXPECT_NE(std::string::npos, out.find(c.error)) << c.statements << "\n" << out;
+  }
+  EXPECT_EQ("b\r\n", Basic("NoRow.MoveLast\nPrint NoRow.CurrentRecord.Column(0).Value()"));
+  EXPECT_EQ("", Basic("NoRow.UpdateAll"));
+  EXPECT_EQ("a;1\r\nb;2\r\n", ReadFile(b.path));
+}
+
 TEST(TextSource, FindsByRegularExpression) {
   Bound b("Find", "find.csv", "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima\r\nAbe;Rio\r\n");
   EXPECT_EQ("", b.Open());

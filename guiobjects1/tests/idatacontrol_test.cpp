@@ -344,8 +344,11 @@ TEST(RecordSet, BindingCases) {
   f.Clear();
   RunBasic("Cases.RS.MoveNext");
   EXPECT_EQ("V(3,0)<row 1>Ua[Bob]Ub[Bob]R", f.Trace());
-  // A field name that names no field: bound, but told nothing.
-  RunBasic("Cases.B.DataField = \"NOSUCH\"");
+  // A field name that names no field: said once, when it is set; the window stays
+  // bound and is told nothing on the moves.
+  BasicOutcome named = BasicRunner::RunStatements("Cases.B.DataField = \"NOSUCH\"");
+  EXPECT_FALSE(named.ok);
+  EXPECT_NE(std::string::npos, named.error.find("NOSUCH")) << named.error;
   f.Clear();
   RunBasic("Cases.RS.MoveNext");
   EXPECT_EQ("V(3,0)<row 2>Ua[Cy]R", f.Trace());
@@ -394,6 +397,25 @@ TEST(RecordSet, BadBindings) {
   EXPECT_TRUE(out.ok) << out.error;
   EXPECT_EQ("V(3,0)<row 2>Ua[Cy]Ub[Lima]R", f.Trace());
   EXPECT_EQ(2, Bound(f.set));
+}
+
+// A DataField naming no field of the opened set gives one DatabaseError naming the
+// window and the field, when the binding is made; the moves then go on without it.
+TEST(RecordSet, ADataFieldNamingNoFieldIsReported) {
+  SetForm f("Typo", false);
+  BasicOutcome out = BasicRunner::RunStatements("Typo.Bind(\"Nmae\", \"CITY\")");
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(std::string::npos, out.error.find("Database error")) << out.error;
+  EXPECT_NE(std::string::npos, out.error.find("Typo.A")) << out.error;
+  EXPECT_NE(std::string::npos, out.error.find("\"Nmae\"")) << out.error;
+  RunBasic("Set Typo.B.DataSource = Typo.RS");
+  f.Clear();
+  out = BasicRunner::RunStatements("Typo.RS.MoveNext");
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("V(3,0)<row 1>Ub[Rome]R", f.Trace());
+  // Corrected, the window follows the rows.
+  RunBasic("Typo.A.DataField = \"NAME\"");
+  EXPECT_EQ("Bob", f.caption("A"));
 }
 
 TEST(RecordSet, DestroyingTheRecordSetUnbindsEveryWindow) {

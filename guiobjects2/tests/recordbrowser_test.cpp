@@ -14,19 +14,16 @@
 #include <thread>
 #include <vector>
 
-#include "testkit/formdriver.h"
-#include "testkit/testkit.h"
+#include "boundformkit.h"
 
 namespace {
 
 using testkit::ProgramFolder;
 using testkit::WinePath;
-
-std::string Artefact(const std::string& name) {
-  std::string dir = ProgramFolder() + "\\..\\test-artefacts";
-  CreateDirectoryA(dir.c_str(), nullptr);
-  return dir + "\\" + name;
-}
+using boundform::Artefact;
+using boundform::AwaitBox;
+using boundform::ChildrenOfClass;
+using boundform::Type;
 
 // The table "contacts" through a connection of this process's own.
 class Contacts {
@@ -103,25 +100,6 @@ std::string Joined(const std::vector<std::string>& rows) {
   return out;
 }
 
-struct ChildList {
-  const char* cls;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectChild(HWND w, LPARAM p) {
-  ChildList& list = *reinterpret_cast<ChildList*>(p);
-  char cls[64] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (lstrcmpiA(cls, list.cls) == 0) list.found.push_back(w);
-  return TRUE;
-}
-
-std::vector<HWND> ChildrenOfClass(HWND parent, const char* cls) {
-  ChildList list{cls, {}};
-  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&list));
-  return list.found;
-}
-
 // The running browser's windows, as a person sees them.
 struct Browser {
   DWORD pid = 0;
@@ -165,42 +143,7 @@ std::string Shows(const Browser& b, const std::string& name, const std::string& 
 }
 
 // Presses the button captioned caption; "" when it was there.
-std::string Press(const Browser& b, const char* caption) {
-  HWND button = testkit::FindButton(b.form, caption);
-  if (!button || !testkit::ClickCentre(button)) return std::string("no button \"") + caption + "\"";
-  return "";
-}
-
-void Type(HWND box, const std::string& text) {
-  for (char c : text) PostMessageA(box, WM_CHAR, (WPARAM)(unsigned char)c, 1);
-}
-
-struct BoxSearch {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK MatchBox(HWND w, LPARAM p) {
-  BoxSearch& s = *reinterpret_cast<BoxSearch*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char cls[16] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (owner != s.pid || !IsWindowVisible(w) || lstrcmpA(cls, "#32770") != 0) return TRUE;
-  s.found = w;
-  return FALSE;
-}
-
-// Waits until the program shows a dialog box and the box has been answered (by the
-// ProcessBoxes of the run). A box answered between two looks is missed, but then the
-// first wait has outlasted it: only a wait, the boxes are read from the run's outcome.
-void AwaitBox(DWORD pid) {
-  BoxSearch s{pid, nullptr};
-  for (DWORD start = GetTickCount(); !s.found && GetTickCount() - start < 5000; Sleep(10))
-    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
-  for (DWORD start = GetTickCount(); s.found && IsWindow(s.found) && GetTickCount() - start < 10000;)
-    Sleep(20);
-}
+std::string Press(const Browser& b, const char* caption) { return boundform::Press(b.form, caption); }
 
 // Runs the sample in a fresh folder, answering its boxes, while drive works its form from
 // another thread; drive's report ("ok" or the step that failed) goes to seen. A failed
@@ -219,10 +162,7 @@ testkit::ProcessOutcome RunBrowser(const std::function<std::string(Browser&)>& d
     if (seen.empty()) seen = drive(b);
     if (seen == "ok") return;
     testkit::Screenshot(Artefact("recordbrowser_failed.png"));
-    if (HANDLE p = b.pid ? OpenProcess(PROCESS_TERMINATE, FALSE, b.pid) : nullptr) {
-      TerminateProcess(p, 0xDEAD);
-      CloseHandle(p);
-    }
+    boundform::Terminate(b.pid);
   });
   testkit::ProcessOutcome out =
       boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" recordbrowser.obo -app RecordBrowser", 120000,
@@ -232,20 +172,7 @@ testkit::ProcessOutcome RunBrowser(const std::function<std::string(Browser&)>& d
 }
 
 // Closes the form and waits up to 60 s for the program to end.
-std::string CloseAndWait(const Browser& b) {
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, b.pid);
-  if (!testkit::CloseForm(b.form)) return "the form could not be closed";
-  bool ended = !process || WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
-  if (process) CloseHandle(process);
-  return ended ? "ok" : "the program did not end within 60 s of closing its form";
-}
-
-// In a drive: a step that reports a fault ends the drive with what was being done.
-#define STEP(expr, what)                                   \
-  do {                                                     \
-    std::string e_ = (expr);                               \
-    if (!e_.empty()) return std::string(what) + ": " + e_; \
-  } while (0)
+std::string CloseAndWait(const Browser& b) { return boundform::CloseAndWait(b.form, b.pid); }
 
 // Waits up to 10 s until the table holds rows; "" then, otherwise what it held.
 std::string TableHolds(Contacts& table, const std::string& rows) {

@@ -205,6 +205,8 @@ class OVDB_API RecordSourceRep : public CountedObject {
   // item counts from the start of the one it narrows and stays within it, a negative
   // start or number selects none; ranges of text stand for their enclosing selection.
   Extent extentOf(const TextDataIndex& index, const ExtentRules& rules) const;
+  // The DatabaseError of a write (call, e.g. "Modify") that finds no row to write into.
+  [[noreturn]] static void RaiseNoRow(const char* call);
 
   // Opens path truncated (a read-only file or an empty name raises "Cannot write file
   // <path>"), lets write fill it, and raises the same when the bytes did not reach it.
