@@ -364,6 +364,54 @@ TEST(OvrunForm, UnloadingTheMainFormFromAMenuEndsAsTheCloseBoxDoes) {
   EXPECT_EQ(codes[0], codes[1]);
 }
 
+// A run-time error's box names the text object file and the failing statement's line
+// in it, for the procedure that failed (the innermost one).
+TEST(OvrunForm, ARunTimeErrorsBoxNamesTheFileAndItsLine) {
+  const char text[] =
+      "' line 1\r\n"
+      "Type Helper\r\n"                            // 2
+      "  Sub Fail()\r\n"                           // 3
+      "    Dim n As Integer\r\n"                   // 4
+      "    n = 0\r\n"                              // 5
+      "    n = 7 \\ n\r\n"                         // 6: the failing statement
+      "  End Sub\r\n"                              // 7
+      "End Type\r\n"                               // 8
+      "Type Broken From Application\r\n"           // 9
+      "  Sub Startup()\r\n"                        // 10
+      "    Dim d As Integer\r\n"                   // 11
+      "    d = 0\r\n"                              // 12
+      "    If Arg(1) = \"inner\" Then\r\n"         // 13
+      "      Helper.Fail\r\n"                      // 14
+      "    End If\r\n"                             // 15
+      "    d = 5 \\ d\r\n"                         // 16: the failing statement
+      "  End Sub\r\n"
+      "End Type\r\n";
+  struct Case {
+    const char* args;
+    const char* where;
+  } cases[] = {
+      {"outer", "For the object 'Broken' in Startup at line 16 of \"broken.obo\":  "},
+      {"inner", "For the object 'Helper' in Fail at line 6 of \"broken.obo\":  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    testkit::TestDataDir dir("ovrun_errorline");
+    {
+      HANDLE h = CreateFileA(dir.File("broken.obo").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, h);
+      DWORD n = 0;
+      WriteFile(h, text, sizeof text - 1, &n, nullptr);
+      CloseHandle(h);
+    }
+    testkit::ProcessBoxes boxes;
+    testkit::ProcessOutcome out = boxes.Run(
+        "\"" + ProgramFolder() + "\\ovrun.exe\" broken.obo -app Broken " + c.args, 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    ASSERT_EQ(1u, out.boxes.size());
+    EXPECT_EQ(0u, out.boxes[0].text.find(c.where)) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  }
+}
+
 // In this process, with the launcher's own loops: a button's handler shows a dialog
 // form modally; the dialog's button ends it with ModalResult; the handler goes on with
 // the result and the main loop resumes; closing the main form ends the run with the
