@@ -407,6 +407,12 @@ void IWForm::imLoad() {
 }
 
 void IWForm::imUnload() {
+  // The application's main form unloaded from Basic ends the run as its close box does:
+  // "CanClose" may keep it, "Shutdown" gives the exit code.
+  if (IsFlagSet(wfMainWindow)) {
+    closeApplication();
+    return;
+  }
   DeactivateInPlaceObject();
   if (HWindow) Destroy();
 }

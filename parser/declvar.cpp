@@ -478,6 +478,7 @@ bool FileProcedure(ParserContext& ctx, InterProcField*& proc) {
   std::string text = ProcedureFileText(*ctx.fileLines(), first, ctx.absoluteLine());
   try {
     ParserParseProcedure(proc, &text[0]);
+    if (proc) proc->setFilePlace(ctx.text(), first);
   } catch (...) {
     delete proc;
     proc = nullptr;

@@ -277,11 +277,7 @@ int App::ProgramErrorBox(const XAssert& x) {
 
 int App::ReportStoreError(StoreException& e) {
   if (e.userHandled(-1)) return 1;
-  std::string text = e.what();
-  if (!e.objectName().empty())
-    text = "For the object '" + e.objectName() +
-           (e.memberName().empty() ? std::string("'") : "' in " + e.memberName()) + " at line #" +
-           std::to_string(e.line() + 1) + ":  " + e.what();
+  std::string text = StoreErrorBoxText(e);
   LauncherMessageBox(nullptr, text.c_str(), e.className(), 0x2030);
   return 1;
 }

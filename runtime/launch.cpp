@@ -10,6 +10,7 @@
 #include "runtime/mainguard.h"
 #include "runtime/splash.h"
 #include "store/faultguard.h"
+#include "store/storeexcept.h"
 #include "utils/xexception.h"
 
 namespace {
@@ -36,10 +37,6 @@ int RunApplication(const LaunchArgs& args) {
   std::unique_ptr<App> app;
   try {
     ShowSplash(args.splash, int(args.flags & 1));
-    // The watchdog starts once the splash is up, before anything it watches runs: under
-    // Wine the first window of a process that already has a second thread took 10-20 ms
-    // longer to make (the empty application's whole start-up was a third longer).
-    StartWatchdog();
     app.reset(new App(args.argc, args.argv, args.flags, args.modules, args.app, args.splash));
     code = app->Run();
     if (code == 0) code = int(app->ExitCode());
@@ -50,6 +47,10 @@ int RunApplication(const LaunchArgs& args) {
       app->ProgramErrorBox(x);
     else
       LauncherMessageBox(nullptr, x.what(), "Error", kErrorStyle);
+  } catch (StoreException& e) {
+    // A Basic error of the start-up ("Startup", the main form's first show): where it
+    // happened, as the run's own error boxes say it.
+    LauncherMessageBox(nullptr, StoreErrorBoxText(e).c_str(), "Error", kErrorStyle);
   } catch (xmsg& x) {
     LauncherMessageBox(nullptr, x.what(), "Error", kErrorStyle);
   } catch (XNoMainForm&) {
@@ -65,6 +66,7 @@ int RunApplication(const LaunchArgs& args) {
 
 int LauncherMain(int argc, char** argv) {
   MainInit guard;
+  StartWatchdog();  // before anything it watches, the usage box included
   int code = -1;
   LaunchArgs args;
   if (!ParseLaunchCommandLine(argc, argv, args)) {

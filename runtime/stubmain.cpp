@@ -13,6 +13,7 @@ const unsigned kErrorStyle = 0x2030;  // task-modal, exclamation icon, OK
 
 int StubMain(int argc, char** argv) {
   MainInit guard;
+  StartWatchdog();  // before the record is read: its box is watched too
   int code = 1;
   const uint8_t* section = nullptr;
   size_t size = 0;

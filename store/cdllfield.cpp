@@ -177,7 +177,7 @@ Value* CDLLProcField::call(ValueList* args) {
   }
   DynValue r;
   try {
-    r = StoreCallNative(fn, dyn, kind);
+    r = StoreCallNative(fn, dyn, kind, name());
   } catch (StoreException& e) {
     // A fault of the native code that the process guard turned into an error: a system
     // exception to the debugger's traps.

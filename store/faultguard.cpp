@@ -22,10 +22,29 @@ volatile LONG g_hardwareFault = 0;
 int g_faultLine = -1;
 char g_faultProc[128] = "";
 
+// The Basic name of the native call running on this thread ("": unnamed; null: none).
+thread_local const char* t_nativeName = nullptr;
+
+// The fault's error says what happened, and in which native call when one ran.
 [[noreturn]] __attribute__((noinline, force_align_arg_pointer)) void RaiseMemoryFault() {
-  if (g_faultKind == kIllegal) utilsAssert("\"Illegal Instruction\" == 0", "SIGHNDL", 75);
-  utilsAssert("\"Segmentation Violation\" == 0", "SIGHNDL", 69);
+  static thread_local char text[256];
+  const bool illegal = g_faultKind == kIllegal;
+  const char* what = illegal ? "ran an invalid instruction" : "accessed memory it does not own";
+  if (t_nativeName && *t_nativeName)
+    std::snprintf(text, sizeof text, "The native call '%s' %s", t_nativeName, what);
+  else if (t_nativeName)
+    std::snprintf(text, sizeof text, "The native call %s", what);
+  else
+    std::snprintf(text, sizeof text, "The program %s", what);
+  utilsAssert(text, "SIGHNDL", illegal ? 75 : 69);
 }
+
+// Names the native call for the fault's text while it runs.
+struct NativeName {
+  explicit NativeName(const char* name) : outer(t_nativeName) { t_nativeName = name ? name : ""; }
+  ~NativeName() { t_nativeName = outer; }
+  const char* outer;
+};
 
 #if defined(__i386__)
 // The innermost native call of this thread that a fault may come back to.
@@ -105,7 +124,8 @@ __attribute__((noinline)) bool CallUnderMark(NativeCallMark& mark, const void* f
 }  // namespace
 #endif
 
-DynValue StoreCallNative(const void* fn, const DynArgs& args, DynKind result) {
+DynValue StoreCallNative(const void* fn, const DynArgs& args, DynKind result, const char* name) {
+  NativeName named(name);
 #if defined(__i386__)
   NativeCallMark mark{};
   mark.outer = t_nativeCall;

@@ -5,6 +5,7 @@
 #include "interp.h"
 #include "store/field_array.h"
 #include "store/interobj.h"
+#include "store/procfield.h"
 #include "store/value.h"
 
 // Array storage held by a cell: owns the elements of a local array, or views the
@@ -135,7 +136,13 @@ InterObjRep* CellObject(const ValueCell& c, const char* what) {
 
 void AnnotateException(StoreException& e, const StackFrame& frame) {
   if (e.line() < 0) e.setLine(frame.line);
-  if (e.memberName().empty() && frame.procName) e.setMemberName(frame.procName);
+  if (e.memberName().empty() && frame.procName) {
+    e.setMemberName(frame.procName);
+    // The innermost procedure names the place; its lines count from its header.
+    auto* proc = dynamic_cast<const InterProcField*>(frame.proc);
+    if (proc && proc->placeLine() >= 0 && e.line() >= 0)
+      e.setSourcePlace(proc->placeFile().c_str(), proc->placeLine() + e.line());
+  }
   if (e.objectName().empty() && frame.me) {
     e.setObjectName(frame.me->fullName().c_str());
   }

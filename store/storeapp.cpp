@@ -87,11 +87,7 @@ StoreApplication* StoreApplication::App() {
 
 int StoreApplication::ReportStoreError(StoreException& e) {
   if (e.userHandled(-1)) return 1;
-  std::string text = e.what();
-  if (!e.objectName().empty()) {
-    text = "For the object '" + e.objectName() + (e.memberName().empty() ? "'" : "' in " + e.memberName()) +
-           " at line #" + std::to_string(e.line() + 1) + ":  " + e.what();
-  }
+  std::string text = StoreErrorBoxText(e);
   MessageBoxV(nullptr, text.c_str(), e.className(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
   return 1;
 }

@@ -51,6 +51,16 @@ XException* StoreException::Clone() const { return new StoreException(*this); }
 void StoreException::Throw() const { throw *this; }
 const char* StoreException::className() const { return "StoreException"; }
 
+std::string StoreErrorBoxText(const StoreException& e) {
+  if (e.objectName().empty()) return e.what();
+  std::string where = "For the object '" + e.objectName() + (e.memberName().empty() ? "'" : "' in " + e.memberName());
+  if (!e.sourceFile().empty() && e.fileLine() >= 0)
+    where += " at line " + std::to_string(e.fileLine() + 1) + " of \"" + e.sourceFile() + "\"";
+  else
+    where += " at line #" + std::to_string(e.line() + 1);
+  return where + ":  " + e.what();
+}
+
 #define OV_STORE_EXCEPTION_BODY(Name, Caption)                \
   Name::~Name() noexcept {}                                   \
   XException* Name::Clone() const { return new Name(*this); } \

@@ -4,15 +4,16 @@
 
 #include "runtime/cmdline.h"
 
-// Shows the splash (status lines when bit 0 of the flags is set), starts the watchdog
-// thread (once a process; the caller stops it), builds App, runs it and destroys it; the
+// Shows the splash (status lines when bit 0 of the flags is set), builds App, runs it and
+// destroys it (the watchdog is the caller's: main starts it right after the guard); the
 // splash window is kept (DestroySplash removes it). Returns the exit code: Run's result,
 // or the application object's ExitCode when Run gives 0 or the application has no main
 // form; -1 when the run failed (the failure is shown in an "Error" box first).
 int RunApplication(const LaunchArgs& args);
 
-// The launcher's main: process guard, command line (the usage box and -1 when it does
-// not fit), then RunApplication; the watchdog is stopped at the end.
+// The launcher's main: process guard, watchdog thread, command line (the usage box and
+// -1 when it does not fit), then RunApplication; the watchdog is stopped at the end.
+// The stub's main (StubMain, runtime/stubrecord.h) keeps the same order.
 int LauncherMain(int argc, char** argv);
 
 // How a launcher program's entry point ends once main has returned code: on Windows 95

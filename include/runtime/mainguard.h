@@ -11,8 +11,8 @@
 //    the held math error, thrown so that nothing after the raise runs (on i686 from the
 //    Declare call's frame; outside any such call it is held for the next poll);
 //  - an access violation or illegal instruction that nothing else handles becomes the
-//    assertion failure "\"Segmentation Violation\" == 0" or "\"Illegal Instruction\" == 0"
-//    (XAssert, through the store's StoreFaultGuard), and the process is marked as damaged:
+//    assertion failure that says so ("The native call 'Name' accessed memory it does not
+//    own", XAssert, through the store's StoreFaultGuard), and the process is marked as damaged:
 //    from then on the program-error box offers no saving (HardwareFaultSeen).
 //
 // A C++ exception must not be thrown from inside the system's exception dispatch, so the

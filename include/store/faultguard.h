@@ -1,7 +1,8 @@
 // StoreFaultGuard: the last-chance handler for memory faults in a process that runs Basic.
 // An access violation or illegal instruction that nothing else handles (a native call
-// given a bad pointer, say) becomes the assertion failure "\"Segmentation Violation\" == 0"
-// or "\"Illegal Instruction\" == 0" (XAssert), thrown from the faulting frame as if the
+// given a bad pointer, say) becomes an assertion failure (XAssert) that says what happened:
+// "The native call 'Name' accessed memory it does not own" or "... ran an invalid
+// instruction" ("The program ..." outside a native call), thrown from the faulting frame as if the
 // faulting instruction had called a function that throws: the statement that made the
 // call ends with that error and its line, and the process is marked as damaged
 // (HardwareFaultSeen). The launcher's process guard and basicrun install it.
@@ -44,7 +45,9 @@ OVSTORE_API void StoreResumeIn(CONTEXT* ctx, void (*fn)());
 // of code without unwind tables (the system's copying routines, any foreign DLL): a
 // fault there resumes the thread at this call instead of in the faulting frame, and the
 // guard's error is thrown from here. Elsewhere it is a plain call.
-OVSTORE_API DynValue StoreCallNative(const void* fn, const DynArgs& args, DynKind result);
+// name is the call's Basic name, for the fault's text (null: unnamed).
+OVSTORE_API DynValue StoreCallNative(const void* fn, const DynArgs& args, DynKind result,
+                                     const char* name = nullptr);
 
 // For a handler the C library calls in the middle of native code (a signal's): on i686,
 // when a StoreCallNative call is running on this thread, goes back to its frame, which

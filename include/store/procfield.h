@@ -78,6 +78,15 @@ class OVSTORE_API InterProcField : public MethodField {
   // The text the editor shows for a compiled procedure (the parser keeps it elsewhere).
   void setSourceText(const char* text) { text_ = text ? text : ""; }
   const DeadSource& deadSource() const { return dead_; }
+  // Where the procedure was read from: a text object file and its header's line there
+  // (from 0). Errors of its statements then name the file's line. Unset ("", -1) for a
+  // procedure from a compound module or an editor.
+  void setFilePlace(const char* file, int headerLine) {
+    file_ = file ? file : "";
+    headerLine_ = headerLine;
+  }
+  const std::string& placeFile() const { return file_; }
+  int placeLine() const { return headerLine_; }
   // The first line holding a statement at or after line (-1: none).
   int executableLineAt(int line) const override;
   RWCString paramText() const override;
@@ -112,6 +121,8 @@ class OVSTORE_API InterProcField : public MethodField {
   DeadSource dead_;
   std::string text_;
   bool compileOnCall_ = false;  // read from a module: compile the text on the first call
+  std::string file_;
+  int headerLine_ = -1;
 };
 
 class OVSTORE_API InterFuncField : public InterProcField {

@@ -94,6 +94,14 @@ class OVSTORE_API StoreException : public XException {
   const std::string& memberName() const { return member_; }
   void setObjectName(const char* name) { object_ = name ? name : ""; }
   void setMemberName(const char* name) { member_ = name ? name : ""; }
+  // The text object file the failing procedure was read from and the failing statement's
+  // line in it (from 0; -1 with "" when the procedure came from elsewhere).
+  const std::string& sourceFile() const { return file_; }
+  int fileLine() const { return fileLine_; }
+  void setSourcePlace(const char* file, int line) {
+    file_ = file ? file : "";
+    fileLine_ = line;
+  }
 
   // Formats message id with args into the text the exception shows.
   static std::string Format(unsigned id, const char* a1, const char* a2, const char* a3);
@@ -113,7 +121,15 @@ class OVSTORE_API StoreException : public XException {
   int line_ = -1;
   std::string object_;
   std::string member_;
+  std::string file_;
+  int fileLine_ = -1;
 };
+
+// The text of a run-time error's box: the message, after where it happened when the
+// exception names an object: "For the object 'Form1' in Button1_Click at line #3:  ..."
+// (the line counted from the procedure's header), or, for a procedure read from a text
+// object file, "... at line 12 of \"app.obo\":  ..." (the line of the file).
+OVSTORE_API std::string StoreErrorBoxText(const StoreException& e);
 
 // Declares a kind: copy, Clone, Throw and className in one line.
 #define OV_STORE_EXCEPTION_KIND(Name)       \

@@ -10,6 +10,7 @@
 #include "runtime/launch.h"
 #include "runtime/mainguard.h"
 #include "runtime/splash.h"
+#include "runtime/stubrecord.h"
 #include "store/groups.h"
 #include "store/objectstore.h"
 #include "testkit/testkit.h"
@@ -120,21 +121,31 @@ TEST(LauncherApp, StartupSeesTheCommandLineAndSetsTheExitCode) {
   EXPECT_EQ(0, ObjectStore::ModuleCount());
 }
 
-// The run starts the watchdog itself (after the splash window, which Wine makes sooner
-// in a process of one thread); the caller stops it.
-TEST(LauncherApp, TheRunStartsTheWatchdog) {
-  testkit::TestDataDir dir("ovrun_watchdog");
-  std::string module = dir.File("main.obo");
-  WriteAppModule(module, "main", "Main", {"Sub Startup()\n ExitCode = 5\nEnd Sub\n"});
-  Launch launch({module}, "Main");
-  LaunchArgs args = launch.Args();
-  StopWatchdog();
-  ASSERT_FALSE(WatchdogRunning());
-  testkit::BoxAnswerer boxes;
-  EXPECT_EQ(5, RunApplication(args));
-  DestroySplash();
-  EXPECT_TRUE(WatchdogRunning());
-  EXPECT_TRUE(boxes.Boxes().empty());
+// Both mains start the watchdog right after the process guard, before the command line
+// or the stub's record: it runs while the usage box and the stub's box are up, and each
+// main stops it at its end.
+TEST(LauncherApp, BothMainsStartTheWatchdogBeforeTheirFirstBox) {
+  struct Case {
+    const char* name;
+    int (*main)(int, char**);
+  } cases[] = {{"ovrun's usage box", LauncherMain}, {"the stub's uninitialised box", StubMain}};
+  StopWatchdog();  // the test environment's; started again below
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char program[] = "ovrun.exe";
+    char* argv[] = {program, nullptr};
+    bool runningAtBox = false;
+    testkit::BoxAnswerer boxes;
+    boxes.Script(IDOK, [&](HWND) {
+      runningAtBox = WatchdogRunning();
+      return 0;
+    });
+    c.main(1, argv);
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_TRUE(runningAtBox);
+    EXPECT_FALSE(WatchdogRunning());
+  }
+  StartWatchdog();
 }
 
 TEST(LauncherApp, RunFailuresShowTheErrorBoxAndEndWithMinusOne) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "launchertest.h"
 #include "testkit/formdriver.h"
+#include "testkit/inputfeed.h"
 #include "testkit/testkit.h"
 #include "winlib/framewin.h"
 
@@ -253,6 +255,161 @@ TEST(OvrunForm, AnApplicationWithoutAMainFormEndsAfterStartup) {
   ASSERT_TRUE(out.finished);
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
   EXPECT_EQ(17u, out.exitCode);
+}
+
+// An application whose main form has a menu "File > Exit" that unloads the form from
+// Basic. "CanClose" keeps the application the first time it is asked (the caption says
+// "kept") and agrees after that; "Shutdown" sets the exit code from the number of times
+// it was asked.
+const char kExitMenuApp[] =
+    "Begin Code\r\n  ModuleManager.PublishObjectDLL(\"oviui1\")\r\nEnd Code\r\n"
+    "Type ExitBar From MenuBar\r\nEnd Type\r\n"
+    "Type FilePopup From PopupMenu\r\nEnd Type\r\n"
+    "Type Main1 From Form\r\n  Sub Quit_Click()\r\n    UnloadForm\r\n  End Sub\r\nEnd Type\r\n"
+    "Type Main From Application\r\n  Dim Asked As Long\r\n"
+    "  Sub Startup()\r\n    MainForm = Main1\r\n    ExitCode = 5\r\n  End Sub\r\n"
+    "  Function CanClose() As Integer\r\n    Asked = Asked + 1\r\n    If Asked = 1 Then\r\n"
+    "      Main1.Caption = \"kept\"\r\n      CanClose = 0\r\n    Else\r\n      CanClose = True\r\n"
+    "    End If\r\n  End Function\r\n"
+    "  Sub Shutdown()\r\n    ExitCode = 30 + Asked\r\n  End Sub\r\nEnd Type\r\n"
+    "Begin Code\r\n  Main1.Caption = \"Exit demo\"\r\n  Main1.Move 1500, 1500, 4500, 3000\r\n"
+    "  FilePopup.InsertItem \"Quit\", \"E&xit\", 0\r\n  ExitBar.InsertPopup FilePopup, \"&File\", 0\r\n"
+    "  Main1.MenuBar = ExitBar\r\nEnd Code\r\n";
+
+// Presses and releases the left button at a point of the screen, through the system's input.
+void ClickAt(int x, int y) {
+  testkit::MouseTo(x, y);
+  Sleep(100);
+  testkit::LeftButton(true);
+  Sleep(50);
+  testkit::LeftButton(false);
+}
+
+struct PopupSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindPopupMenu(HWND w, LPARAM p) {
+  PopupSearch* s = reinterpret_cast<PopupSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char cls[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (owner != s->pid || std::string(cls) != "#32768" || !IsWindowVisible(w)) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// Chooses the first item of the first menu of the form's menu bar with the mouse, as a
+// person would: a click on the bar opens the popup, a click on its first row chooses it.
+bool ChooseFirstMenuItem(HWND form, DWORD pid) {
+  SetForegroundWindow(form);
+  Sleep(200);
+  POINT client = {0, 0};
+  if (!ClientToScreen(form, &client)) return false;
+  const int row = GetSystemMetrics(SM_CYMENU);
+  ClickAt(client.x + 12, client.y - row / 2 - 1);  // "File" on the bar
+  PopupSearch search = {pid, nullptr};
+  for (DWORD start = GetTickCount(); !search.found && GetTickCount() - start < 5000; Sleep(50))
+    EnumWindows(FindPopupMenu, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) return false;
+  RECT popup;
+  GetWindowRect(search.found, &popup);
+  ClickAt(popup.left + 20, popup.top + 3 + row / 2);  // "Exit"
+  return true;
+}
+
+// Ending from Basic is ending by the close box: "File > Exit" unloading the main form
+// asks "CanClose" (a refusal keeps the form and the run), then runs "Shutdown", and the
+// process ends with the exit code "Shutdown" set, the same on both roads.
+TEST(OvrunForm, UnloadingTheMainFormFromAMenuEndsAsTheCloseBoxDoes) {
+  struct Road {
+    const char* name;
+    std::function<bool(HWND form, DWORD pid)> close;
+  };
+  const Road roads[] = {
+      {"close box", [](HWND form, DWORD) { return testkit::CloseForm(form); }},
+      {"File > Exit", ChooseFirstMenuItem},
+  };
+  std::vector<long> codes;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    testkit::TestDataDir dir("ovrun_exitmenu");
+    {
+      HANDLE h = CreateFileA(dir.File("exitmenu.obo").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                             nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, h);
+      DWORD n = 0;
+      WriteFile(h, kExitMenuApp, sizeof kExitMenuApp - 1, &n, nullptr);
+      CloseHandle(h);
+    }
+    Launcher run("exitmenu.obo -app Main", dir.Path());
+    ASSERT_TRUE(run.started());
+    HWND form = testkit::WaitForForm("Exit demo", 60000);
+    ASSERT_NE(nullptr, form) << "no form; the launcher " << (run.running() ? "still runs" : "ended");
+    EXPECT_NE(nullptr, GetMenu(form));
+
+    ASSERT_TRUE(road.close(form, run.pid()));
+    EXPECT_TRUE(testkit::WaitForCaption(form, "kept")) << testkit::CaptionOf(form);
+    Sleep(300);
+    EXPECT_TRUE(run.running()) << "a refusal ended the run";
+    EXPECT_TRUE(IsWindow(form) && IsWindowVisible(form)) << "a refusal took the form";
+
+    ASSERT_TRUE(road.close(form, run.pid()));
+    codes.push_back(run.waitExit(60000));
+    EXPECT_EQ(32, codes.back());  // "Shutdown": 30 plus the two questions
+  }
+  ASSERT_EQ(2u, codes.size());
+  EXPECT_EQ(codes[0], codes[1]);
+}
+
+// A run-time error's box names the text object file and the failing statement's line
+// in it, for the procedure that failed (the innermost one).
+TEST(OvrunForm, ARunTimeErrorsBoxNamesTheFileAndItsLine) {
+  const char text[] =
+      "' line 1\r\n"
+      "Type Helper\r\n"                            // 2
+      "  Sub Fail()\r\n"                           // 3
+      "    Dim n As Integer\r\n"                   // 4
+      "    n = 0\r\n"                              // 5
+      "    n = 7 \\ n\r\n"                         // 6: the failing statement
+      "  End Sub\r\n"                              // 7
+      "End Type\r\n"                               // 8
+      "Type Broken From Application\r\n"           // 9
+      "  Sub Startup()\r\n"                        // 10
+      "    Dim d As Integer\r\n"                   // 11
+      "    d = 0\r\n"                              // 12
+      "    If Arg(1) = \"inner\" Then\r\n"         // 13
+      "      Helper.Fail\r\n"                      // 14
+      "    End If\r\n"                             // 15
+      "    d = 5 \\ d\r\n"                         // 16: the failing statement
+      "  End Sub\r\n"
+      "End Type\r\n";
+  struct Case {
+    const char* args;
+    const char* where;
+  } cases[] = {
+      {"outer", "For the object 'Broken' in Startup at line 16 of \"broken.obo\":  "},
+      {"inner", "For the object 'Helper' in Fail at line 6 of \"broken.obo\":  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    testkit::TestDataDir dir("ovrun_errorline");
+    {
+      HANDLE h = CreateFileA(dir.File("broken.obo").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, h);
+      DWORD n = 0;
+      WriteFile(h, text, sizeof text - 1, &n, nullptr);
+      CloseHandle(h);
+    }
+    testkit::ProcessBoxes boxes;
+    testkit::ProcessOutcome out = boxes.Run(
+        "\"" + ProgramFolder() + "\\ovrun.exe\" broken.obo -app Broken " + c.args, 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    ASSERT_EQ(1u, out.boxes.size());
+    EXPECT_EQ(0u, out.boxes[0].text.find(c.where)) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  }
 }
 
 // In this process, with the launcher's own loops: a button's handler shows a dialog

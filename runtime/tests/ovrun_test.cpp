@@ -22,6 +22,11 @@ std::string Ovrun() { return "\"" + ProgramFolder() + "\\ovrun.exe\""; }
 
 const DWORD kMinusOne = DWORD(-1);
 
+// The "Error" box of a Basic error on the second line of "Startup": where, then what.
+std::string StartupErrorText(const std::string& message) {
+  return "For the object 'Main' in Startup at line #2:  " + message;
+}
+
 TEST(Ovrun, ACommandLineThatDoesNotFitShowsTheUsageBox) {
   testkit::TestDataDir dir("ovrun_usage");
   const char* lines[] = {
@@ -244,7 +249,9 @@ TEST(Ovrun, ADivisionByZeroInNativeCodeIsAnFPExceptionBasicCanCatch) {
   // "Integer division by zero." (32706); the emulated 32-bit lane's processor reports
   // the same fault as an invalid operation (32705).
   const std::string& text = out.boxes[0].text;
-  EXPECT_TRUE(text == "Integer division by zero." || text == "Invalid floating-point operation.") << text;
+  EXPECT_TRUE(text == StartupErrorText("Integer division by zero.") ||
+              text == StartupErrorText("Invalid floating-point operation."))
+      << text;
 }
 
 // raise(SIGFPE) in native code: an FPException Basic catches (each raise its own, and
@@ -272,7 +279,7 @@ TEST(Ovrun, ARaisedFloatingPointSignalIsAnFPExceptionBasicCanCatch) {
   EXPECT_EQ(kMinusOne, out.exitCode);
   ASSERT_EQ(1u, out.boxes.size());
   EXPECT_EQ("Error", out.boxes[0].caption);
-  EXPECT_EQ("Floating-point exception raised by the program.", out.boxes[0].text);
+  EXPECT_EQ(StartupErrorText("Floating-point exception raised by the program."), out.boxes[0].text);
 }
 
 // Once the application has shut down, the launcher ends its process at once: the

@@ -21,8 +21,8 @@ __attribute__((noinline)) int WINAPI WriteThrough(int* p) {
 // illegal instruction.
 const char* const kFault = "fault";
 bool IsFaultText(const std::string& text) {
-  return text.find("\"Segmentation Violation\" == 0") != std::string::npos ||
-         text.find("\"Illegal Instruction\" == 0") != std::string::npos;
+  return text == "The native call accessed memory it does not own" ||
+         text == "The native call ran an invalid instruction";
 }
 
 const void* SystemCopy() { return (const void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "RtlMoveMemory"); }
@@ -69,4 +69,20 @@ TEST(FaultGuard, FaultsInNativeCallsBecomeTheAssertion) {
   }
   EXPECT_EQ(1, target);
   EXPECT_TRUE(HardwareFaultSeen());
+}
+
+// The fault's text names the Basic call it happened in. Under qemu a 32-bit access
+// violation may arrive as an illegal instruction.
+TEST(FaultGuard, TheFaultsTextNamesTheNativeCall) {
+  StoreFaultGuard guard;
+  std::string got;
+  try {
+    StoreCallNative(SystemCopy(), DynArgs().addPtr((void*)16).addPtr((void*)32).addInt32(100), kDynInt32,
+                    "RtlMoveMemory");
+  } catch (const XAssert& e) {
+    got = e.what();
+  }
+  EXPECT_TRUE(got == "The native call 'RtlMoveMemory' accessed memory it does not own" ||
+              got == "The native call 'RtlMoveMemory' ran an invalid instruction")
+      << got;
 }
