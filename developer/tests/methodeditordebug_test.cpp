@@ -52,7 +52,7 @@ TToolFrame* OpenAttached(TMethodEditor* ed) {
   frame->Create();
   frame->MoveWindow(20, 20, 600, 400, true);
   frame->ShowWindow(SW_SHOWNORMAL);
-  ed->Edit()->attach();
+  EXPECT_TRUE(ed->Edit()->isAttached());  // the window made last debugs
   return frame;
 }
 
@@ -72,7 +72,7 @@ TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
   frame->MoveWindow(20, 20, 600, 400, true);
   frame->ShowWindow(SW_SHOWNORMAL);
   TCodeEdit& edit = *ed->Edit();
-  edit.attach();
+  EXPECT_TRUE(edit.isAttached());  // the window made last debugs
   ASSERT_TRUE(ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
   ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
 
@@ -106,7 +106,6 @@ TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
   ed->ForgetSuspendedProc(work);  // not the debugger's now: nothing changes
   EXPECT_EQ("Work", ed->MethodName());
   edit.ToggleBreakpoint(work, 1);
-  if (edit.isAttached()) edit.detach();
   frame->Destroy();
 }
 
@@ -142,7 +141,6 @@ TEST(MethodEditorDebug, WhileSuspendedEveryMemberIsReadOnlyAndCheckStaysOff) {
   EXPECT_EQ("", failures);
   EXPECT_EQ(work, obj->findField("Work"));
   edit.ToggleBreakpoint(work, 1);
-  if (edit.isAttached()) edit.detach();
   frame->Destroy();
 }
 
@@ -172,10 +170,25 @@ TEST(MethodEditorDebug, DestroyedDuringAStopTheRunUnwindsAndNothingFreedIsTouche
   EXPECT_EQ(0, ExecutionStack::activeFrames());
   EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
   // The code editor lived through its stop and went afterwards (an idle pass may have
-  // deleted it already), detaching.
+  // deleted it already), handing the debugger and its stop points to the other editor.
   TApplication::DeleteCondemned();
-  EXPECT_EQ(nullptr, Debugger::getDebugger());
   EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+  TMethodEditor* other = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> otherFrame(OpenAttached(other));
+  TCodeEdit& otherEdit = *other->Edit();
+  EXPECT_NE(nullptr, otherEdit.findBreakpoint(work, 0));
+  MethodField* procAtStop = nullptr;
+  WhenSuspended(otherEdit, [&] {
+    procAtStop = other->DebugProc();
+    otherEdit.cont();
+  });
+  BasicOutcome later;
+  RunInLoop([&] { later = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(later.ok) << later.error;
+  EXPECT_EQ(work, procAtStop);
+  EXPECT_EQ("11", devkit::BasicValue("MeDbg.Count"));
+  otherEdit.ToggleBreakpoint(work, 1);
+  otherFrame->Destroy();
 }
 
 // The procedure-ended notification as the method editor takes it, with what it shows
@@ -215,7 +228,6 @@ TEST(MethodEditorDebug, TheShownProcedureEndingIsForgottenAtOnce) {
   ASSERT_EQ(1u, ed->debugProcAfterEnd.size());
   EXPECT_EQ(nullptr, ed->debugProcAfterEnd[0]);
   edit.ToggleBreakpoint(work, 1);
-  if (edit.isAttached()) edit.detach();
   frame->Destroy();
 }
 
