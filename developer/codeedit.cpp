@@ -125,8 +125,7 @@ void TCodeEdit::stop(StopPoint* sp) {
   // editor's keys work at once); the point is shown.
   if (frame->HWindow) {
     frame->EnableWindow(true);
-    ::SetForegroundWindow(frame->HWindow);
-    if (HWindow) SetFocus();
+    TakeFocus();
   }
   if (historyWindow_ && historyWindow_->Parent && historyWindow_->Parent->HWindow)
     historyWindow_->Parent->EnableWindow(true);
@@ -144,8 +143,10 @@ void TCodeEdit::stop(StopPoint* sp) {
     Sleep(DWORD(animateDelay_ > 0 ? animateDelay_ : 0));
     return;
   }
-  // 9. Wait for Continue or Stop (the boxes before may have seen the window go).
+  // 9. Wait for Continue or Stop (the boxes before may have seen the window go), the
+  // focus back in the code editor after them.
   EndIfAbandoned();
+  TakeFocus();
   RunNestedLoop();
   EndIfAbandoned();
   // 10.
@@ -182,6 +183,13 @@ void TCodeEdit::ShowStopReason(StopPoint* sp) {
     StoreApplication::MessageBox(nullptr, text.c_str(), "Exception Trapped", kErrorBox);
     const_cast<XException*>(trappedException())->userHandled(1);
   }
+}
+
+void TCodeEdit::TakeFocus() {
+  TWindow* hostWindow = host_ ? host_->HostWindow() : nullptr;
+  if (!HWindow || !hostWindow || !hostWindow->Parent || !hostWindow->Parent->HWindow) return;
+  ::SetForegroundWindow(hostWindow->Parent->HWindow);
+  SetFocus();
 }
 
 void TCodeEdit::RunNestedLoop() {

@@ -4,6 +4,7 @@
 // lets it go again. The boxes are answered by the test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "store/field.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
+#include "testkit/inputfeed.h"
 #include "testkit/testkit.h"
 #include "tool/toolframe.h"
 #include "winlib/applicat.h"
@@ -189,6 +191,54 @@ TEST(MethodEditorDebug, DestroyedDuringAStopTheRunUnwindsAndNothingFreedIsTouche
   EXPECT_EQ("11", devkit::BasicValue("MeDbg.Count"));
   otherEdit.ToggleBreakpoint(work, 1);
   otherFrame->Destroy();
+}
+
+// Closing the frame only hides it: a stop brings it back, the code editor focused on the
+// stopped line, and F5 pressed at once goes on.
+TEST(MethodEditorDebug, AStopInAClosedEditorShowsItAndF5GoesOnAtOnce) {
+  InterObjRep* obj = TheObject();
+  MethodField* work = obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+  ASSERT_TRUE(devkit::RunBasic("MeDbg.Count = 0").ok);
+
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
+  TCodeEdit& edit = *ed->Edit();
+  ASSERT_TRUE(ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
+  ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
+  frame->SendMessage(WM_CLOSE);  // the user's close
+  ASSERT_FALSE(frame->IsWindowVisible());
+
+  bool visible = false, focused = false;
+  int line = -1, waited = 0;
+  std::function<void()> untilGoneOn;
+  untilGoneOn = [&] {
+    // F5 not taken within about two seconds: go on from here so the test ends.
+    if (!edit.isSuspended()) return;
+    if (++waited > 200) {
+      edit.cont();
+      return;
+    }
+    WhenIdle(untilGoneOn);
+  };
+  WhenSuspended(edit, [&] {
+    visible = frame->IsWindowVisible() != FALSE;
+    focused = ::GetFocus() == edit.HWindow;
+    line = ed->CurrentLine();
+    testkit::Keystroke(VK_F5);
+    WhenIdle(untilGoneOn);
+  });
+  BasicOutcome out;
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(1, line);
+  EXPECT_LE(waited, 200) << "F5 did not go on";
+  EXPECT_EQ("11", devkit::BasicValue("MeDbg.Count"));
+  edit.ToggleBreakpoint(work, 1);
+  frame->Destroy();
 }
 
 // The procedure-ended notification as the method editor takes it, with what it shows

@@ -172,6 +172,8 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
  private:
   void ShowStopReason(StopPoint* sp);
   void RunNestedLoop();
+  // The method editor's frame to the front and the focus in this window (its keys work).
+  void TakeFocus();
   // Abandoned: the stop ends here (the object condemned, the run terminated).
   void EndIfAbandoned();
   // A take-over that waited for the run to end, or the newest editor left when this one
