@@ -48,6 +48,12 @@ InterObjRep* TheObject() {
   return ObjectStore::find("MeDbg");
 }
 
+// The test object's Work.
+MethodField* Work() {
+  InterObjRep* obj = TheObject();
+  return obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
+}
+
 // ed in a shown tool frame, its code editor attached.
 TToolFrame* OpenAttached(TMethodEditor* ed) {
   TToolFrame* frame = new TToolFrame(nullptr, "", ed, true);
@@ -196,17 +202,14 @@ TEST(MethodEditorDebug, DestroyedDuringAStopTheRunUnwindsAndNothingFreedIsTouche
 // Closing the frame only hides it: a stop brings it back, the code editor focused on the
 // stopped line, and F5 pressed at once goes on.
 TEST(MethodEditorDebug, AStopInAClosedEditorShowsItAndF5GoesOnAtOnce) {
-  InterObjRep* obj = TheObject();
-  MethodField* work = obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
+  MethodField* work = Work();
   ASSERT_NE(nullptr, work);
-  testkit::BoxAnswerer boxes;
   ASSERT_TRUE(devkit::RunBasic("MeDbg.Count = 0").ok);
-
+  testkit::BoxAnswerer boxes;
   TMethodEditor* ed = new TMethodEditor(nullptr);
   std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
   TCodeEdit& edit = *ed->Edit();
-  ASSERT_TRUE(ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
-  ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
+  ASSERT_TRUE(edit.ToggleBreakpoint(work, 1) && ed->SetCurrent(TheObject(), "Alpha", -1, MT_None, 0));
   frame->SendMessage(WM_CLOSE);  // the user's close
   ASSERT_FALSE(frame->IsWindowVisible());
 
