@@ -63,11 +63,16 @@ TCodeEdit::TCodeEdit(TWindow* parent, TCodeEditHost* host)
       colours_(new COLORREF[kNumSyntaxColors]) {
   Attr.Style |= kStyleBits;
   for (int i = 0; i < kNumSyntaxColors; ++i) colours_[i] = DefaultColor(i);
+  Register(this);
+  // Made, it debugs when nothing else does; the window takes over when it is brought up.
+  if (!getDebugger() && !ExecutionStack::hook()) attach();
 }
 
 TStackDialog* TCodeEdit::historyWindow_ = nullptr;
 
 TCodeEdit::~TCodeEdit() {
+  Unregister(this);
+  HandOverToNewest();
   // The history window outlives this editor: it must not keep showing a debugger gone.
   if (historyWindow_ && historyWindow_->GetDebugger() == this) {
     historyWindow_->SetDebugger(nullptr);
@@ -89,6 +94,7 @@ void TCodeEdit::SetupWindow() {
   SendMessage(KE_SET_OPTION, 0xFFFF, LPARAM("WindowsCompatibility"));
   SendMessage(KE_SET_TEXT_COLOUR, 0, LPARAM(colours_[kClrFore]));
   SendMessage(KE_SET_WINDOW_COLOUR, 0, LPARAM(colours_[kClrBack]));
+  TakeOver();  // the window brought up last debugs
 }
 
 void TCodeEdit::EnChange() {
@@ -106,13 +112,20 @@ void TCodeEdit::stop(StopPoint* sp) {
     StoreApplication::App()->PumpMessages();
     if (!HWindow) throw TerminateExecution();
   }
-  // 2, 3. Its frame comes back to life and takes the focus; the point is shown.
+  // A frame closed by its user is only hidden: it is shown and raised as a new one would be.
   TWindow* hostWindow = host_ ? host_->HostWindow() : nullptr;
   Check(hostWindow && hostWindow->Parent, "editor && editor->Parent", __LINE__);
   TWindow* frame = hostWindow->Parent;
+  if (frame->HWindow && !frame->IsWindowVisible()) {
+    frame->ShowWindow(SW_SHOWNORMAL);
+    frame->Attr.Style |= WS_VISIBLE;
+    ::BringWindowToTop(frame->HWindow);
+  }
+  // 2, 3. Its frame comes back to life and the code editor takes the focus (the method
+  // editor's keys work at once); the point is shown.
   if (frame->HWindow) {
     frame->EnableWindow(true);
-    frame->SetFocus();
+    TakeFocus();
   }
   if (historyWindow_ && historyWindow_->Parent && historyWindow_->Parent->HWindow)
     historyWindow_->Parent->EnableWindow(true);
@@ -130,8 +143,10 @@ void TCodeEdit::stop(StopPoint* sp) {
     Sleep(DWORD(animateDelay_ > 0 ? animateDelay_ : 0));
     return;
   }
-  // 9. Wait for Continue or Stop (the boxes before may have seen the window go).
+  // 9. Wait for Continue or Stop (the boxes before may have seen the window go), the
+  // focus back in the code editor after them.
   EndIfAbandoned();
+  TakeFocus();
   RunNestedLoop();
   EndIfAbandoned();
   // 10.
@@ -168,6 +183,13 @@ void TCodeEdit::ShowStopReason(StopPoint* sp) {
     StoreApplication::MessageBox(nullptr, text.c_str(), "Exception Trapped", kErrorBox);
     const_cast<XException*>(trappedException())->userHandled(1);
   }
+}
+
+void TCodeEdit::TakeFocus() {
+  TWindow* hostWindow = host_ ? host_->HostWindow() : nullptr;
+  if (!HWindow || !hostWindow || !hostWindow->Parent || !hostWindow->Parent->HWindow) return;
+  ::SetForegroundWindow(hostWindow->Parent->HWindow);
+  SetFocus();
 }
 
 void TCodeEdit::RunNestedLoop() {
@@ -234,6 +256,7 @@ void TCodeEdit::showExecutionPoint() {
 void TCodeEdit::executionEnded() {
   // The run's frames are gone: the history shows none, whether this window is open or not.
   if (historyWindow_) historyWindow_->Refresh();
+  TakeOverPending();
   if (!HWindow) return;
   if (host_) host_->ExecutionEnded();
   Invalidate();
@@ -268,16 +291,17 @@ bool TCodeEdit::ToggleBreakpoint(MethodField* field, int textLine) {
   if (line < 0) line = 0;
   Check(field && textLine >= 0, "field && (l >= 0)", __LINE__);
   bool placed = true;
-  if (findBreakpoint(field, line)) {
-    removeBreakpoint(field, line);
+  Debugger& points = StopPoints();
+  if (points.findBreakpoint(field, line)) {
+    points.removeBreakpoint(field, line);
   } else {
     // The field counts its statements' lines as the text does.
     int statement = field->executableLineAt(TextLineOf(line));
     int executable = statement >= 0 ? DebuggerLineOf(statement) : -1;
-    if (executable >= 0 && findBreakpoint(field, executable))
-      removeBreakpoint(field, executable);
+    if (executable >= 0 && points.findBreakpoint(field, executable))
+      points.removeBreakpoint(field, executable);
     else
-      placed = addBreakpoint(new SimpleBreakPoint(SPF_ACTIVE, field, line)) != nullptr;
+      placed = points.addBreakpoint(new SimpleBreakPoint(SPF_ACTIVE, field, line)) != nullptr;
   }
   if (HWindow) Invalidate();
   return placed;
@@ -286,7 +310,7 @@ bool TCodeEdit::ToggleBreakpoint(MethodField* field, int textLine) {
 WatchPoint* TCodeEdit::AddWatchpoint(const char* condition, MethodField* field) {
   std::unique_ptr<EvalableExpr> expr(ParserGetEvalableExpression(condition, 0));
   if (!expr) return nullptr;
-  return addWatchpoint(new WatchPoint(SPF_ACTIVE, field, 0, expr.release(), condition, nullptr, nullptr));
+  return StopPoints().addWatchpoint(new WatchPoint(SPF_ACTIVE, field, 0, expr.release(), condition, nullptr, nullptr));
 }
 
 void TCodeEdit::Inspect(const char* expression, Context* where) {

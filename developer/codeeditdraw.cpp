@@ -190,7 +190,7 @@ LRESULT TCodeEdit::DrawLine(const KorvoDrawItem& item) {
   const int line = DebuggerLineOf(item.line - 1);
   const bool execution =
       !selected && field && isSuspended() && field == suspendedProc() && line == suspendedLine();
-  BreakPoint* bp = !selected && field && line >= 0 ? findBreakpoint(field, line) : nullptr;
+  BreakPoint* bp = !selected && field && line >= 0 ? StopPoints().findBreakpoint(field, line) : nullptr;
 
   const bool tokens = !selected && !execution && !bp && highlightSyntax_ &&
                       ObjectStore::LockState() != kLockShuttingDown && length <= kParserMaxLineLength;

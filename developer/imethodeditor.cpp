@@ -283,14 +283,18 @@ void IMethodEditor::imMove(short x, short y, short width, short height) {
   Place(TToolFrame::kPlaceAll, x, y, width, height);
 }
 
-void IMethodEditor::imShow() {
-  if (!methEdit) return;
+void IMethodEditor::ShowFrame() {
   TToolFrame* frame = Frame();
   if (frame && frame->HWindow)
     frame->ShowWindow(SW_SHOWNORMAL);
   else
     MakeFrame();
   Frame()->Attr.Style |= WS_VISIBLE;
+  methEdit->Edit()->TakeOver();  // the editor brought up last debugs
+}
+
+void IMethodEditor::imShow() {
+  if (methEdit) ShowFrame();
 }
 
 void IMethodEditor::imHide() {
@@ -302,13 +306,13 @@ void IMethodEditor::imHide() {
 
 void IMethodEditor::imBringToTop() {
   if (!methEdit) return;
-  if (!HasHandle()) MakeFrame();
+  ShowFrame();
   if (TToolFrame* frame = Frame()) ::BringWindowToTop(frame->HWindow);
 }
 
 void IMethodEditor::imSetFocus() {
   if (!methEdit) return;
-  if (!HasHandle()) MakeFrame();
+  ShowFrame();
   methEdit->FocusEditor();
 }
 
@@ -325,10 +329,8 @@ short IMethodEditor::imChangeState(InterObj* obj, const char* methodName) {
   if (!methEdit) throw StoreException("The method editor window no longer exists.");
   InterObjRep* target = obj ? obj->get() : nullptr;
   const std::string name = methodName ? methodName : "";
-  if (!methEdit->HWindow) {
-    if (!target) return 0;
-    MakeFrame();
-  }
+  if (!methEdit->HWindow && !target) return 0;
+  if (target) ShowFrame();
   if (!name.empty() && target) {
     Field* f = target->findField(name.c_str());
     if (!(f && f->isMethod()) && !target->findEventDef(name.c_str())) throw NotFound(name.c_str());

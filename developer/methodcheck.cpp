@@ -342,8 +342,8 @@ void TMethodEditor::RemoveMemberField(InterObjRep* target, const char* name) { t
 
 void TMethodEditor::RemapStopPoints(Field* old, Field* now) {
   if (!old || !now || !old->isMethod() || !now->isMethod()) return;
-  edit_->remapBreakpointProcedure(static_cast<MethodField*>(old), static_cast<MethodField*>(now));
-  edit_->remapWatchpointProcedure(static_cast<MethodField*>(old), static_cast<MethodField*>(now));
+  edit_->StopPoints().remapBreakpointProcedure(static_cast<MethodField*>(old), static_cast<MethodField*>(now));
+  edit_->StopPoints().remapWatchpointProcedure(static_cast<MethodField*>(old), static_cast<MethodField*>(now));
 }
 
 void TMethodEditor::ReplaceMember(InterObjRep* target, const std::string& name, Field* field) {

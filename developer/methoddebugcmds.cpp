@@ -55,8 +55,8 @@ void TMethodEditor::RunMethod(RunMode mode) {
   if (!obj) return;
   debugObj_ = obj;  // uncounted: null once the run deletes the object
   const std::string name = methodName_;
-  // The code editor is the debugger of the runs started here when no other one is.
-  if (!Debugger::getDebugger()) edit_->attach();
+  // The editor that starts a run debugs it (unless a debugger of another kind is attached).
+  edit_->TakeOver();
   switch (mode) {
     case RunSingleStep:
       edit_->trace();  // stops at the first statement
@@ -152,7 +152,7 @@ void TMethodEditor::ToggleBreakpointPressed() {
 }
 
 void TMethodEditor::BreakpointsPressed() {
-  TBreakpointDialog dialog(this, *edit_);
+  TBreakpointDialog dialog(this, edit_->StopPoints());
   ExecuteModal(dialog);
   if (edit_->HWindow) edit_->Invalidate();
 }
@@ -167,7 +167,7 @@ void TMethodEditor::WatchpointPressed() {
     // The parser's message; the list is shown all the same.
     StoreApplication::MessageBox(nullptr, e.what(), "Add Watchpoint", kErrorBox);
   }
-  TWatchpointDialog dialog(this, *edit_);
+  TWatchpointDialog dialog(this, edit_->StopPoints());
   ExecuteModal(dialog);
   if (edit_->HWindow) edit_->Invalidate();
 }

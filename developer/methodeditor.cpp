@@ -71,13 +71,10 @@ TMethodEditor::TMethodEditor(TWindow* parent, TModule* module)
 
 TMethodEditor::~TMethodEditor() {
   SetEditorMark(currObj_.get(), false);
-  // The code editor is the store's debugger while attached: it goes with the window. A
-  // stop waiting in it cannot go on without a window: the run ends as Stop ends it, and
-  // the code editor outlives the window until that stop has unwound.
-  if (edit_->isSuspended())
-    edit_->Abandon();
-  else if (edit_->isAttached())
-    edit_->detach();
+  // The code editor goes with the window, handing the debugger over to the newest one
+  // left. A stop waiting in it cannot go on without a window: the run ends as Stop ends
+  // it, and the code editor outlives the window until that stop has unwound.
+  if (edit_->isSuspended()) edit_->Abandon();
 }
 
 void TMethodEditor::DebuggerNotify(int what) {

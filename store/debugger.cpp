@@ -111,6 +111,36 @@ void Debugger::detach() {
   DebuggerRun::Rearm(*this);
 }
 
+void Debugger::handOver(Debugger& to) {
+  if (&to == this) return;
+  if (suspended_ || tables_->endPending)
+    throw StoreException("The debugger cannot hand over while a run it stopped in goes on.");
+  const bool attached = g_attached == this;
+  if (attached) detach();
+  DebuggerTables& from = *tables_;
+  DebuggerTables& into = *to.tables_;
+  for (BreakPoint* bp : from.breaks) {
+    if (to.findBreakpoint(bp->procedure(), bp->line_))
+      delete bp;
+    else
+      into.breaks.push_back(bp);
+  }
+  from.breaks.clear();
+  into.watches.insert(into.watches.end(), from.watches.begin(), from.watches.end());
+  from.watches.clear();
+  to.trapSystem_ = trapSystem_;
+  to.trapInterpretive_ = trapInterpretive_;
+  to.ignoreModule_ = ignoreModule_;
+  trapSystem_ = trapInterpretive_ = false;
+  ignoreModule_ = -1;
+  if (attached) {
+    // (to cannot be attached: this one was)
+    g_attached = &to;
+    ExecutionStack::setHook(&into.run);
+  }
+  DebuggerRun::Rearm(to);
+}
+
 bool Debugger::isAttached() const { return g_attached == this; }
 Debugger* Debugger::getDebugger() { return g_attached; }
 bool Debugger::debuggerIsSuspended() { return g_suspendedNow; }

@@ -29,7 +29,7 @@ class BreakpointDialog : public ::testing::Test {
     Load();
     devkit::RunBasic("DbgDlg.Count = 0\nDbgDlg.Hits = 0");
     editor_.reset(new Editor);
-    edit().attach();
+    EXPECT_TRUE(edit().isAttached());  // the window made last debugs
   }
   void TearDown() override { editor_.reset(); }
   TCodeEdit& edit() { return editor_->edit(); }

@@ -60,7 +60,7 @@ class CodeEditDebug : public ::testing::Test {
     devkit::RunBasic("Dbg.Count = 0");
     devkit::RunBasic("ReopenEd.Heard = \"\"");
     editor_.reset(new Editor);
-    edit().attach();
+    EXPECT_TRUE(edit().isAttached());  // the window made last debugs
     dbg_ = ObjectStore::find("Dbg");
     ASSERT_NE(nullptr, dbg_);
   }

@@ -156,6 +156,14 @@ Editor::Editor() {
   Open();
 }
 
+void ClearStopPoints(Debugger& d) {
+  while (BreakPoint* bp = BreakPointIterator(d)()) d.removeBreakpoint(bp->procedure(), bp->line());
+  while (WatchPoint* wp = WatchPointIterator(d)()) d.removeWatchpoint(wp);
+  d.trapSystemExceptions(0);
+  d.trapInterpretiveExceptions(0);
+  d.setIgnoreExceptionsModule(-1);
+}
+
 void Editor::Open() {
   if (!frame->HWindow) frame->Create();
   if (!host->HWindow) host->Create();
@@ -163,7 +171,8 @@ void Editor::Open() {
 }
 
 Editor::~Editor() {
-  if (host->edit->isAttached() && !host->edit->isSuspended()) host->edit->detach();
+  // Every code editor shares one set of stop points: a test's own leave with its editor.
+  if (host->edit->isAttached() && !host->edit->isSuspended()) ClearStopPoints(*host->edit);
   delete frame;  // with its children
 }
 

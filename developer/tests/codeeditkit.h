@@ -65,6 +65,9 @@ class Host : public TWindow, public TCodeEditHost {
 };
 
 // A visible frame with a Host filling it.
+// Takes every stop point out of d and switches its traps off.
+void ClearStopPoints(Debugger& d);
+
 struct Editor {
   Editor();
   ~Editor();

@@ -15,17 +15,45 @@ namespace {
 
 using namespace devkit;
 
-// Answers each stop by reading "Debugger.Suspended" with Basic run inside it.
+// Answers each stop by reading "Debugger.Suspended" with Basic run inside it. Where a
+// code editor debugs, the probe takes its place for the test and hands it back.
 class ProbeDebugger : public Debugger {
  public:
-  ProbeDebugger() { attach(); }
-  ~ProbeDebugger() override { detach(); }
+  ProbeDebugger() : owner_(Debugger::getDebugger()) {
+    if (owner_)
+      owner_->handOver(*this);
+    else
+      attach();
+  }
+  ~ProbeDebugger() override {
+    if (owner_)
+      handOver(*owner_);
+    else
+      detach();
+  }
   void stop(StopPoint*) override {
     ++stops;
     seen = BasicValue("Debugger.Suspended");
   }
   int stops = 0;
   std::string seen;
+
+ private:
+  Debugger* owner_;
+};
+
+// No debugger for a scope: the attached one (a code editor made at start-up) steps aside.
+class NoDebugger {
+ public:
+  NoDebugger() : was_(Debugger::getDebugger()) {
+    if (was_) was_->detach();
+  }
+  ~NoDebugger() {
+    if (was_ && !Debugger::getDebugger()) was_->attach();
+  }
+
+ private:
+  Debugger* was_;
 };
 
 IDebugger* Published() {
@@ -35,6 +63,7 @@ IDebugger* Published() {
 
 TEST(PublishedDebugger, WithoutADebuggerReadsFalseAndIgnoresWrites) {
   ASSERT_NE(nullptr, Published());
+  NoDebugger none;
   ASSERT_EQ(nullptr, Debugger::getDebugger());
   for (const char* member : {"Available", "Suspended", "TrapSystemExceptions", "TrapInterpretiveExceptions"}) {
     SCOPED_TRACE(member);
@@ -52,6 +81,11 @@ TEST(PublishedDebugger, WithoutADebuggerReadsFalseAndIgnoresWrites) {
   ProbeDebugger d;
   EXPECT_EQ(0, d.trapSystemExceptions(-99));
   EXPECT_EQ(-1, d.ignoreExceptionsModule());
+}
+
+TEST(PublishedDebugger, AvailableOnceACodeEditorIsMadeWithNothingRun) {
+  ASSERT_NE(nullptr, Published());
+  EXPECT_EQ("-1", BasicValue("Debugger.Available"));
 }
 
 TEST(PublishedDebugger, AvailableAndSuspendedInsideAStop) {

@@ -450,7 +450,7 @@ TEST(PublishedMethodEditor, StopMethodEndsASuspendedRun) {
   Pump();
   TCodeEdit& edit = *ed->Window()->Edit();
   testkit::BoxAnswerer boxes;  // the stop's reason
-  edit.attach();
+  EXPECT_TRUE(edit.isAttached());  // the window made last debugs
   ASSERT_TRUE(edit.ToggleBreakpoint(work, 2));  // Count = Count + 10
   bool suspended = false;
   BasicOutcome stop;
@@ -469,7 +469,6 @@ TEST(PublishedMethodEditor, StopMethodEndsASuspendedRun) {
   // Without a suspension StopMethod does nothing.
   EXPECT_TRUE(RunBasic(name + ".StopMethod()").ok);
   edit.ToggleBreakpoint(work, 2);
-  if (edit.isAttached()) edit.detach();
   Drop(ed);
 }
 

@@ -198,7 +198,7 @@ class MethodDebugCommands : public ::testing::Test {
     frame_->MoveWindow(20, 20, 640, 420, true);
     frame_->ShowWindow(SW_SHOWNORMAL);
     ::SetForegroundWindow(frame_->HWindow);
-    edit().attach();
+    EXPECT_TRUE(edit().isAttached());  // the window made last debugs
     Pump();
   }
   void TearDown() override {
@@ -208,7 +208,6 @@ class MethodDebugCommands : public ::testing::Test {
       for (int line = 0; line < 6; ++line) edit().removeBreakpoint(proc, line);
     if (TStackDialog* history = TCodeEdit::HistoryWindow())
       if (history->Parent && history->Parent->HWindow) history->Parent->Destroy();
-    if (edit().isAttached()) edit().detach();
     frame_->Destroy();
     frame_.reset();
     Pump();

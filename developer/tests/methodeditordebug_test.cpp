@@ -4,6 +4,7 @@
 // lets it go again. The boxes are answered by the test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "store/field.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
+#include "testkit/inputfeed.h"
 #include "testkit/testkit.h"
 #include "tool/toolframe.h"
 #include "winlib/applicat.h"
@@ -46,13 +48,19 @@ InterObjRep* TheObject() {
   return ObjectStore::find("MeDbg");
 }
 
+// The test object's Work.
+MethodField* Work() {
+  InterObjRep* obj = TheObject();
+  return obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
+}
+
 // ed in a shown tool frame, its code editor attached.
 TToolFrame* OpenAttached(TMethodEditor* ed) {
   TToolFrame* frame = new TToolFrame(nullptr, "", ed, true);
   frame->Create();
   frame->MoveWindow(20, 20, 600, 400, true);
   frame->ShowWindow(SW_SHOWNORMAL);
-  ed->Edit()->attach();
+  EXPECT_TRUE(ed->Edit()->isAttached());  // the window made last debugs
   return frame;
 }
 
@@ -72,7 +80,7 @@ TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
   frame->MoveWindow(20, 20, 600, 400, true);
   frame->ShowWindow(SW_SHOWNORMAL);
   TCodeEdit& edit = *ed->Edit();
-  edit.attach();
+  EXPECT_TRUE(edit.isAttached());  // the window made last debugs
   ASSERT_TRUE(ed->SetCurrent(obj, "Alpha", -1, MT_None, 0));
   ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
 
@@ -106,7 +114,6 @@ TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
   ed->ForgetSuspendedProc(work);  // not the debugger's now: nothing changes
   EXPECT_EQ("Work", ed->MethodName());
   edit.ToggleBreakpoint(work, 1);
-  if (edit.isAttached()) edit.detach();
   frame->Destroy();
 }
 
@@ -142,7 +149,6 @@ TEST(MethodEditorDebug, WhileSuspendedEveryMemberIsReadOnlyAndCheckStaysOff) {
   EXPECT_EQ("", failures);
   EXPECT_EQ(work, obj->findField("Work"));
   edit.ToggleBreakpoint(work, 1);
-  if (edit.isAttached()) edit.detach();
   frame->Destroy();
 }
 
@@ -172,10 +178,70 @@ TEST(MethodEditorDebug, DestroyedDuringAStopTheRunUnwindsAndNothingFreedIsTouche
   EXPECT_EQ(0, ExecutionStack::activeFrames());
   EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
   // The code editor lived through its stop and went afterwards (an idle pass may have
-  // deleted it already), detaching.
+  // deleted it already), handing the debugger and its stop points to the other editor.
   TApplication::DeleteCondemned();
-  EXPECT_EQ(nullptr, Debugger::getDebugger());
   EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+  TMethodEditor* other = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> otherFrame(OpenAttached(other));
+  TCodeEdit& otherEdit = *other->Edit();
+  EXPECT_NE(nullptr, otherEdit.findBreakpoint(work, 0));
+  MethodField* procAtStop = nullptr;
+  WhenSuspended(otherEdit, [&] {
+    procAtStop = other->DebugProc();
+    otherEdit.cont();
+  });
+  BasicOutcome later;
+  RunInLoop([&] { later = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(later.ok) << later.error;
+  EXPECT_EQ(work, procAtStop);
+  EXPECT_EQ("11", devkit::BasicValue("MeDbg.Count"));
+  otherEdit.ToggleBreakpoint(work, 1);
+  otherFrame->Destroy();
+}
+
+// Closing the frame only hides it: a stop brings it back, the code editor focused on the
+// stopped line, and F5 pressed at once goes on.
+TEST(MethodEditorDebug, AStopInAClosedEditorShowsItAndF5GoesOnAtOnce) {
+  MethodField* work = Work();
+  ASSERT_NE(nullptr, work);
+  ASSERT_TRUE(devkit::RunBasic("MeDbg.Count = 0").ok);
+  testkit::BoxAnswerer boxes;
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
+  TCodeEdit& edit = *ed->Edit();
+  ASSERT_TRUE(edit.ToggleBreakpoint(work, 1) && ed->SetCurrent(TheObject(), "Alpha", -1, MT_None, 0));
+  frame->SendMessage(WM_CLOSE);  // the user's close
+  ASSERT_FALSE(frame->IsWindowVisible());
+
+  bool visible = false, focused = false;
+  int line = -1, waited = 0;
+  std::function<void()> untilGoneOn;
+  untilGoneOn = [&] {
+    // F5 not taken within about two seconds: go on from here so the test ends.
+    if (!edit.isSuspended()) return;
+    if (++waited > 200) {
+      edit.cont();
+      return;
+    }
+    WhenIdle(untilGoneOn);
+  };
+  WhenSuspended(edit, [&] {
+    visible = frame->IsWindowVisible() != FALSE;
+    focused = ::GetFocus() == edit.HWindow;
+    line = ed->CurrentLine();
+    testkit::Keystroke(VK_F5);
+    WhenIdle(untilGoneOn);
+  });
+  BasicOutcome out;
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(1, line);
+  EXPECT_LE(waited, 200) << "F5 did not go on";
+  EXPECT_EQ("11", devkit::BasicValue("MeDbg.Count"));
+  edit.ToggleBreakpoint(work, 1);
+  frame->Destroy();
 }
 
 // The procedure-ended notification as the method editor takes it, with what it shows
@@ -215,7 +281,6 @@ TEST(MethodEditorDebug, TheShownProcedureEndingIsForgottenAtOnce) {
   ASSERT_EQ(1u, ed->debugProcAfterEnd.size());
   EXPECT_EQ(nullptr, ed->debugProcAfterEnd[0]);
   edit.ToggleBreakpoint(work, 1);
-  if (edit.isAttached()) edit.detach();
   frame->Destroy();
 }
 

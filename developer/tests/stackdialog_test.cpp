@@ -27,7 +27,7 @@ TEST(StackDialog, TheHistoryOfASuspendedRun) {
   devkit::RunBasic("DbgDlg.Total = 0");
   std::unique_ptr<Editor> editor(new Editor);
   TCodeEdit& edit = editor->edit();
-  edit.attach();
+  EXPECT_TRUE(edit.isAttached());  // the window made last debugs
   ASSERT_TRUE(edit.ToggleBreakpoint(Proc("Inner"), 1));
 
   testkit::BoxAnswerer boxes;

@@ -28,7 +28,7 @@ class WatchpointDialog : public ::testing::Test {
     Load();
     devkit::RunBasic("DbgDlg.Count = 0\nDbgDlg.Hits = 0\nDbgDlg.Total = 0");
     editor_.reset(new Editor);
-    edit().attach();
+    EXPECT_TRUE(edit().isAttached());  // the window made last debugs
     inLoop_ = edit().AddWatchpoint("Count = 100", Proc("Loop6"));
     global_ = edit().AddWatchpoint("Total = 100", nullptr);
     ASSERT_NE(nullptr, inLoop_);

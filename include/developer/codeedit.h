@@ -151,6 +151,18 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
   static int TextLineOf(int debuggerLine) { return debuggerLine + 1; }
   static int DebuggerLineOf(int textLine) { return textLine - 1; }
 
+  // --- the one debugger of every code editor ---
+  // The code editor brought up last is the store's debugger, holding every editor's stop
+  // points. This one becomes it: it attaches when no debugger is, takes the stop points,
+  // traps and attachment over from the attached code editor (later, when that one's run
+  // is over, while a run it stopped in goes on), and stays detached when a debugger of
+  // another kind is attached.
+  void TakeOver();
+  // The debugger whose stop points every editor shows and changes: the attached one, else
+  // this.
+  Debugger& StopPoints();
+  const Debugger& StopPoints() const { return const_cast<TCodeEdit*>(this)->StopPoints(); }
+
   TCodeEditHost* Host() const { return host_; }
   int LoopIndex() const { return loopIndex_; }
 
@@ -160,8 +172,16 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
  private:
   void ShowStopReason(StopPoint* sp);
   void RunNestedLoop();
+  // The method editor's frame to the front and the focus in this window (its keys work).
+  void TakeFocus();
   // Abandoned: the stop ends here (the object condemned, the run terminated).
   void EndIfAbandoned();
+  // A take-over that waited for the run to end, or the newest editor left when this one
+  // goes (registry in codeeditdebugger.cpp).
+  void TakeOverPending();
+  void HandOverToNewest();
+  static void Register(TCodeEdit* edit);
+  static void Unregister(TCodeEdit* edit);
   void DrawMarked(HDC dc, const KorvoDrawItem& item, int from, BreakPoint* bp);
   void DrawTokens(HDC dc, const KorvoDrawItem& item, int from);
 

@@ -123,6 +123,8 @@ class OVDEV_API IMethodEditor : public POClass<IMethodEditor, IObjectEditor> {
   friend class TMyMethodEditor;
   bool HasHandle() const;
   void MakeFrame();
+  // Makes the frame, or shows it when hidden, and lets its code editor take the debugger over.
+  void ShowFrame();
   void DestroyWindow();
   // The length of the code editor's text (0 without a window).
   long TextLength() const;

@@ -298,6 +298,12 @@ class OVSTORE_API Debugger {
   static Debugger* getDebugger();
   // True only while the attached debugger's stop callback runs.
   static bool debuggerIsSuspended();
+  // Moves every stop point (after to's own; a breakpoint on a line to has one already is
+  // deleted), both trap switches and the ignore-exceptions module to to, and the
+  // attachment with them when this one is attached; this one is left with none. A
+  // StoreException, with nothing moved, while this one is suspended or a run it stopped
+  // in goes on (its frames still wait for callback 4). To itself: nothing.
+  void handOver(Debugger& to);
 
   // --- moving through a run (see above); each answers 1 when it did something ---
   // Continues a suspended execution: clears a break request and a step, calls resume().
