@@ -11,6 +11,7 @@
 #include "guiobjects1/iwobjectbox.h"
 #include "nativehold.h"
 #include "store/field.h"
+#include "store/field_comp.h"
 #include "store/podefine.h"
 #include "store/poevent.h"
 #include "store/storeapp.h"
@@ -27,6 +28,22 @@ std::vector<IButtonGadget*>& Live() {
 }
 
 bool InRange(long v, long low, long high) { return v >= low && v <= high; }
+
+// A property of the "Boolean" enumeration whose numbers pass to the setter as they
+// are: the enumeration's own field turns every non-zero number into -1, which would make
+// 1 enable. Entry texts ("True", "False") still read as their values.
+class NumberKeepingBooleanField : public CompProcEnumField {
+ public:
+  NumberKeepingBooleanField(const char* name, MemberFn setter, MemberFn getter)
+      : CompProcEnumField(name, EnumRep::Boolean(), setter, getter) {}
+  void setCell(InterObjRep& self, const ValueCell& c) override {
+    if (c.type == kTypeString) {
+      CompProcEnumField::setCell(self, c);
+      return;
+    }
+    CompProcDataField::setCell(self, c);
+  }
+};
 
 }  // namespace
 
@@ -55,9 +72,10 @@ void IButtonGadget::PO_DeclareFields(SignatureRep& sig) {
   PO_EnsureEnum(*this, "ButtonGadgetStyle", {{"SingleShadow", 1}, {"DoubleShadow", 2}});
   IWObjectBox::PO_GetObject();  // Parent's class
 
-  // A Long, not the Boolean enumeration (which would make every non-zero value True):
-  // only -1 enables.
-  PO_Property(sig, "Enabled", kTypeLong, &IButtonGadget::pdSetEnabled, &IButtonGadget::pdGetEnabled);
+  // A Boolean whose numbers reach the gadget unchanged: only -1 enables.
+  sig.addField(
+      new NumberKeepingBooleanField("Enabled", &IButtonGadget::pdSetEnabled, &IButtonGadget::pdGetEnabled),
+      nullptr, 0);
   PO_Property(sig, "Name", kTypeString, &IButtonGadget::pdSetName, &IButtonGadget::pdGetName);
   PO_Property(sig, "Parent", kTypeObject, nullptr, &IButtonGadget::pdGetParent, "ObjectBox");
   PO_Property(sig, "Left", kTypeLong, nullptr, &IButtonGadget::pdGetLeft);

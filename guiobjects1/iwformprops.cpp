@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "guiobjects1/controlgroup.h"
+#include "guiobjects1/drawableblock.h"
 #include "guiobjects1/formclient.h"
 #include "guiobjects1/imenubar.h"
 #include "guiobjects1/ipopupmenu.h"
@@ -272,10 +273,11 @@ void ReadRef(OCLStream& s, unsigned char module, InterObjRep* proto, Faultp<Inte
 
 }  // namespace
 
-void IWForm::PO_Read(OCLStream& s, unsigned) {
+POApply IWForm::PO_Stage(OCLStream& s, unsigned) {
   const unsigned char module = storeObj() ? storeObj()->module() : (unsigned char)ObjectStore::kTempModule;
   // The form's own values change only once all of them were read.
-  TDrawable::read(s, "Form");
+  DrawableBlock surface;
+  surface.read(s, "Form");
   ScaleRect scale = scale_;
   scale.Read(s, "Form");
   Faultp<InterObjRep> controls, bar, popup, accel;
@@ -285,23 +287,26 @@ void IWForm::PO_Read(OCLStream& s, unsigned) {
   ReadRef(s, module, IWForm::PO_GetObject(), accel, tUncountedIndirectReference);
   ULONG fileDrop = 0;
   s.read(&fileDrop);
-  scale_ = scale;
-  if (!controls.isNull()) controls_ = controls;
-  if (ControlGroup* group = controls_.isNull() ? nullptr : ControlGroup::Native(controls_.get()))
-    group->SetForm(this);
-  if (bar.get() != pdGetMenuBar()) {
-    if (iMenuBar* old = menuBar_.isNull() ? nullptr : iMenuBar::Native(menuBar_.get()))
-      old->RemoveForm(storeObj());
-    RemoveMenuBar();
-    menuBar_ = bar;
-  }
-  if (iMenuBar* b = menuBar_.isNull() ? nullptr : iMenuBar::Native(menuBar_.get())) {
-    if (storeObj()) b->AddFormA(storeObj());
-    showMenuBar();
-  }
-  popupMenu_ = popup;
-  accelForm_.set(accel.get(), tUncountedIndirectReference);
-  fileDrop_ = fileDrop;
+  return [=]() {
+    surface.applyTo(*this, "Form");
+    scale_ = scale;
+    if (!controls.isNull()) controls_ = controls;
+    if (ControlGroup* group = controls_.isNull() ? nullptr : ControlGroup::Native(controls_.get()))
+      group->SetForm(this);
+    if (bar.get() != pdGetMenuBar()) {
+      if (iMenuBar* old = menuBar_.isNull() ? nullptr : iMenuBar::Native(menuBar_.get()))
+        old->RemoveForm(storeObj());
+      RemoveMenuBar();
+      menuBar_ = bar;
+    }
+    if (iMenuBar* b = menuBar_.isNull() ? nullptr : iMenuBar::Native(menuBar_.get())) {
+      if (storeObj()) b->AddFormA(storeObj());
+      showMenuBar();
+    }
+    popupMenu_ = popup;
+    accelForm_.set(accel.get(), tUncountedIndirectReference);
+    fileDrop_ = fileDrop;
+  };
 }
 
 void IWForm::PO_Write(OCLStream& s) {

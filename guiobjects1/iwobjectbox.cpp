@@ -403,7 +403,7 @@ void IWObjectBox::PO_Write(OCLStream& s) {
   s.write((ULONG)at.H);
 }
 
-void IWObjectBox::PO_Read(OCLStream& s, unsigned) {
+POApply IWObjectBox::PO_Stage(OCLStream& s, unsigned) {
   const char* const kClass = PO_Row().name;
   InterObjRep* me = storeObj();
   unsigned char module = me ? me->module() : ObjectStore::OpenModule();
@@ -442,29 +442,33 @@ void IWObjectBox::PO_Read(OCLStream& s, unsigned) {
   s.read(&w);
   s.read(&h);
   if (direction > Vertical || style > HintBoxBar) throw ObjectLoadFailed(kClass);
+  const std::string caption = title ? title : "";
+  const bool hasTitle = title != nullptr;
 
-  Direction = (TTileDirection)direction;
-  HintBoxType = (THintBoxType)style;
-  autoEnabler_ = autoEnabler ? -1 : 0;
-  NumRows = (int32_t)rows;
-  NumColumns = (int32_t)columns;
-  Margins.Left = (int8_t)left;
-  Margins.Right = (int8_t)right;
-  Margins.Top = (int8_t)top;
-  Margins.Bottom = (int8_t)bottom;
-  streamOrder_ = refs;
-  for (const Faultp<InterObjRep>& ref : refs)
-    if (auto* g = dynamic_cast<IButtonGadget*>(ref->ROCDataPtr(0)))
-      if (g->GetGadgetWindow() != this) {
-        if (TGadgetWindow* other = g->GetGadgetWindow()) other->Remove(*g);
-        Insert(*g, After, nullptr);
-      }
-  applyStreamOrder();
-  if (!title || !Title || std::strcmp(title, Title) != 0) SetCaption(title);
-  Attr.X = (int32_t)x;
-  Attr.Y = (int32_t)y;
-  Attr.W = (int32_t)w;
-  Attr.H = (int32_t)h;
+  return [=]() {
+    Direction = (TTileDirection)direction;
+    HintBoxType = (THintBoxType)style;
+    autoEnabler_ = autoEnabler ? -1 : 0;
+    NumRows = (int32_t)rows;
+    NumColumns = (int32_t)columns;
+    Margins.Left = (int8_t)left;
+    Margins.Right = (int8_t)right;
+    Margins.Top = (int8_t)top;
+    Margins.Bottom = (int8_t)bottom;
+    streamOrder_ = refs;
+    for (const Faultp<InterObjRep>& ref : refs)
+      if (auto* g = dynamic_cast<IButtonGadget*>(ref->ROCDataPtr(0)))
+        if (g->GetGadgetWindow() != this) {
+          if (TGadgetWindow* other = g->GetGadgetWindow()) other->Remove(*g);
+          Insert(*g, After, nullptr);
+        }
+    applyStreamOrder();
+    if (!hasTitle || !Title || caption != Title) SetCaption(hasTitle ? caption.c_str() : nullptr);
+    Attr.X = (int32_t)x;
+    Attr.Y = (int32_t)y;
+    Attr.W = (int32_t)w;
+    Attr.H = (int32_t)h;
+  };
 }
 
 void IWObjectBox::PO_Load(IStream* stream) {

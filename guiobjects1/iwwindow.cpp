@@ -251,7 +251,7 @@ void IWWindow::PO_Write(OCLStream& s) {
   s.write(dataField_.c_str());
 }
 
-void IWWindow::PO_Read(OCLStream& s, unsigned) {
+POApply IWWindow::PO_Stage(OCLStream& s, unsigned) {
   const char* const kClass = "Window";
   InterObjRep* me = storeObj();
   unsigned char module = me ? me->module() : ObjectStore::OpenModule();
@@ -311,32 +311,34 @@ void IWWindow::PO_Read(OCLStream& s, unsigned) {
   if (!IsDragMode(drag)) drag = kDragNone;
   if (pointer >= kPointerCount) pointer = kPointerDefault;
 
-  delete[] Title;
-  Title = nullptr;
-  if (hasCaption) SetCaption(captionText.c_str());
-  Flags = (Flags & kRunStateFlags) | (flags & ~kRunStateFlags);
-  Attr.Id = (int)id;
-  Attr.Style = style;
-  Attr.ExStyle = exStyle;
-  zOrder_ = z;
-  BkgndColor = TColor((COLORREF)back);
-  left_ = (int32_t)l;
-  top_ = (int32_t)t;
-  width_ = (int32_t)w;
-  height_ = (int32_t)h;
-  foreColor_ = (long)(int32_t)fore;
-  font_ = font;
-  dragMode_ = drag;
-  pdSetMousePointer(pointer);
-  leaveDataSource();
-  dataField_ = fieldName;
-  if (dc) {
-    dataSource_ = source;
-    if (me) dc->addControl(InterObj(me));
-    currentField_ = dc->imCurrentField(dataField_.c_str());
-  }
-  if (parentWindow) SetParentWindow(parentWindow);
-  pixelsFromTwips();
+  return [=]() {
+    delete[] Title;
+    Title = nullptr;
+    if (hasCaption) SetCaption(captionText.c_str());
+    Flags = (Flags & kRunStateFlags) | (flags & ~kRunStateFlags);
+    Attr.Id = (int)id;
+    Attr.Style = style;
+    Attr.ExStyle = exStyle;
+    zOrder_ = z;
+    BkgndColor = TColor((COLORREF)back);
+    left_ = (int32_t)l;
+    top_ = (int32_t)t;
+    width_ = (int32_t)w;
+    height_ = (int32_t)h;
+    foreColor_ = (long)(int32_t)fore;
+    font_ = font;
+    dragMode_ = drag;
+    pdSetMousePointer(pointer);
+    leaveDataSource();
+    dataField_ = fieldName;
+    if (dc) {
+      dataSource_ = source;
+      if (me) dc->addControl(InterObj(me));
+      currentField_ = dc->imCurrentField(dataField_.c_str());
+    }
+    if (parentWindow) SetParentWindow(parentWindow);
+    pixelsFromTwips();
+  };
 }
 
 void IWWindow::pixelsFromTwips() {

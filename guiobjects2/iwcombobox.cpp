@@ -158,10 +158,10 @@ void IWComboBox::PO_DeclareFields(SignatureRep& sig) {
   PO_Event(sig, "Event Change()");
 }
 
-void IWComboBox::PO_Read(OCLStream& s, unsigned) {
+POApply IWComboBox::PO_Stage(OCLStream& s, unsigned) {
   ULONG lines = 0;
   s.read(&lines);
-  dropHeight_ = (int32_t)lines;
+  return [=]() { dropHeight_ = (int32_t)lines; };
 }
 
 void IWComboBox::PO_Write(OCLStream& s) { s.write((ULONG)(uint32_t)dropHeight_); }

@@ -3,6 +3,7 @@
 // and clone.
 #include "guiobjects2/iwdrawable.h"
 
+#include "guiobjects1/drawableblock.h"
 #include "guiobjects1/drawsupport.h"
 #include "guiobjects2/dllinstance.h"
 #include "guiobjects2/ibrush.h"
@@ -50,9 +51,13 @@ void IWDrawable::PO_DeclareFields(SignatureRep& sig) {
 }
 
 // The surface reads and checks its whole block before it changes anything.
-void IWDrawable::PO_Read(OCLStream& s, unsigned) {
-  TDrawable::read(s, PO_Row().name);
-  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+POApply IWDrawable::PO_Stage(OCLStream& s, unsigned) {
+  DrawableBlock surface;
+  surface.read(s, PO_Row().name);
+  return [=]() {
+    surface.applyTo(*this, PO_Row().name);
+    if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+  };
 }
 
 void IWDrawable::PO_Write(OCLStream& s) { TDrawable::write(s); }

@@ -55,11 +55,13 @@ void IWEdit::PO_DeclareFields(SignatureRep& sig) {
             &IWEdit::imTextUnload);
 }
 
-void IWEdit::PO_Read(OCLStream& s, unsigned) {
+POApply IWEdit::PO_Stage(OCLStream& s, unsigned) {
   ULONG limit = 0;
   s.read(&limit);
-  TEdit::TextLimit = (uint)limit;
-  if (HWindow) SendMessage(EM_LIMITTEXT, TEdit::TextLimit);
+  return [=]() {
+    TEdit::TextLimit = (uint)limit;
+    if (HWindow) SendMessage(EM_LIMITTEXT, TEdit::TextLimit);
+  };
 }
 
 void IWEdit::PO_Write(OCLStream& s) { s.write((ULONG)TEdit::TextLimit); }

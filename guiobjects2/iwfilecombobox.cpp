@@ -61,10 +61,10 @@ void IWFileComboBox::PO_DeclareFields(SignatureRep& sig) {
   PO_Event(sig, "Event DropDown()");
 }
 
-void IWFileComboBox::PO_Read(OCLStream& s, unsigned) {
+POApply IWFileComboBox::PO_Stage(OCLStream& s, unsigned) {
   ULONG lines = 0;
   s.read(&lines);
-  dropHeight_ = (int32_t)lines;
+  return [=]() { dropHeight_ = (int32_t)lines; };
 }
 
 void IWFileComboBox::PO_Write(OCLStream& s) { s.write((ULONG)(uint32_t)dropHeight_); }

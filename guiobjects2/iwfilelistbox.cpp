@@ -51,10 +51,10 @@ void IWFileListBox::PO_DeclareFields(SignatureRep& sig) {
             &IWListBox::imFindString);
 }
 
-void IWFileListBox::PO_Read(OCLStream& s, unsigned) {
+POApply IWFileListBox::PO_Stage(OCLStream& s, unsigned) {
   ULONG attributes = 0;
   s.read(&attributes);
-  attributes_ = (uint32_t)attributes;
+  return [=]() { attributes_ = (uint32_t)attributes; };
 }
 
 void IWFileListBox::PO_Write(OCLStream& s) { s.write((ULONG)attributes_); }

@@ -39,7 +39,7 @@ void IWGauge::PO_DeclareFields(SignatureRep& sig) {
 }
 
 // Everything is read before anything is kept, so a torn block changes nothing.
-void IWGauge::PO_Read(OCLStream& s, unsigned) {
+POApply IWGauge::PO_Stage(OCLStream& s, unsigned) {
   USHORT lo = 0, hi = 0, spacing = 0;
   UCHAR margin = 0, horizontal = 0, thickness = 0;
   ULONG color = 0;
@@ -50,13 +50,15 @@ void IWGauge::PO_Read(OCLStream& s, unsigned) {
   s.read(&spacing);
   s.read(&thickness);
   s.read(&color);
-  TGauge::SetRange((int16_t)lo, (int16_t)hi);
-  Margin = margin;
-  IsHorizontal = horizontal != 0;
-  LedSpacing = (int16_t)spacing;
-  LedThick = thickness;
-  BarColor = TColor((COLORREF)color);
-  repaint();
+  return [=]() {
+    TGauge::SetRange((int16_t)lo, (int16_t)hi);
+    Margin = margin;
+    IsHorizontal = horizontal != 0;
+    LedSpacing = (int16_t)spacing;
+    LedThick = thickness;
+    BarColor = TColor((COLORREF)color);
+    repaint();
+  };
 }
 
 void IWGauge::PO_Write(OCLStream& s) {

@@ -50,7 +50,7 @@ void IWImage::PO_DeclareFields(SignatureRep& sig) {
 // ---- stream and copies ----
 
 // Everything is read and checked before the image changes.
-void IWImage::PO_Read(OCLStream& s, unsigned) {
+POApply IWImage::PO_Stage(OCLStream& s, unsigned) {
   UCHAR mode = 0, bars = 0, autoCrop = 0;
   ULONG box[4] = {};
   float scaleX = 0, scaleY = 0;
@@ -64,13 +64,16 @@ void IWImage::PO_Read(OCLStream& s, unsigned) {
   Faultp<InterObjRep> picture;
   picture.read(s, me ? me->module() : (unsigned char)ObjectStore::kTempModule);
   if (mode > kImageClip || bars > kImageScrollAutomatic) throw ObjectLoadFailed(PO_Row().name);
-  setResizeMode(mode);
-  setScrollBarMode(bars);
-  setAutoCrop(autoCrop != 0);
-  crop() = TImageCrop{int32_t(box[0]), int32_t(box[1]), int32_t(box[2]), int32_t(box[3])};
-  setScales(scaleX, scaleY);
-  picture_ = picture;
-  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+  const TImageCrop cropBox{int32_t(box[0]), int32_t(box[1]), int32_t(box[2]), int32_t(box[3])};
+  return [=]() {
+    setResizeMode(mode);
+    setScrollBarMode(bars);
+    setAutoCrop(autoCrop != 0);
+    crop() = cropBox;
+    setScales(scaleX, scaleY);
+    picture_ = picture;
+    if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+  };
 }
 
 void IWImage::PO_Write(OCLStream& s) {

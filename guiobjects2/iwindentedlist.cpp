@@ -120,7 +120,7 @@ void IWIndentedList::PO_DeclareFields(SignatureRep& sig) {
 // ---- stream and copy ----
 
 // Everything is read before anything is kept, so a torn block changes nothing here.
-void IWIndentedList::PO_Read(OCLStream& s, unsigned) {
+POApply IWIndentedList::PO_Stage(OCLStream& s, unsigned) {
   UCHAR flags = 0;
   USHORT indent = 0, iconWidth = 0, iconHeight = 0;
   s.read(&flags);
@@ -131,12 +131,14 @@ void IWIndentedList::PO_Read(OCLStream& s, unsigned) {
   Faultp<InterObjRep> bitmap;
   bitmap.read(s, me ? me->module() : (unsigned char)ObjectStore::kTempModule);
   if (bitmap.is() && !IsABitmap(bitmap.get())) bitmap = Faultp<InterObjRep>();
-  SetListFlag(kSorted, (flags & kSorted) != 0);
-  SetListFlag(kExpandOnDblClick, (flags & kExpandOnDblClick) != 0);
-  SetIndentWidth((int16_t)indent);
-  SetIconCellSize(iconWidth, iconHeight);
-  iconBitmap_ = bitmap;
-  LoadIconsFromBitmap(false);
+  return [=]() {
+    SetListFlag(kSorted, (flags & kSorted) != 0);
+    SetListFlag(kExpandOnDblClick, (flags & kExpandOnDblClick) != 0);
+    SetIndentWidth((int16_t)indent);
+    SetIconCellSize(iconWidth, iconHeight);
+    iconBitmap_ = bitmap;
+    LoadIconsFromBitmap(false);
+  };
 }
 
 void IWIndentedList::PO_Write(OCLStream& s) {

@@ -31,10 +31,10 @@ void IWObjectCombo::PO_DeclareFields(SignatureRep& sig) {
   PO_Event(sig, "Event DropDown()");
 }
 
-void IWObjectCombo::PO_Read(OCLStream& s, unsigned) {
+POApply IWObjectCombo::PO_Stage(OCLStream& s, unsigned) {
   ULONG rows = 0;
   s.read(&rows);
-  dropHeight_ = (int32_t)rows;
+  return [=]() { dropHeight_ = (int32_t)rows; };
 }
 
 void IWObjectCombo::PO_Write(OCLStream& s) { s.write((ULONG)(uint32_t)dropHeight_); }

@@ -79,7 +79,7 @@ void IWObjectHierarchy::PO_DeclareFields(SignatureRep& sig) {
 
 // ---- stream and copy ----
 
-void IWObjectHierarchy::PO_Read(OCLStream& s, unsigned) {
+POApply IWObjectHierarchy::PO_Stage(OCLStream& s, unsigned) {
   UCHAR flags = 0;
   s.read(&flags);
   InterObjRep* me = storeObj();
@@ -88,9 +88,11 @@ void IWObjectHierarchy::PO_Read(OCLStream& s, unsigned) {
   group.read(s, module);
   root.read(s, module);
   // Everything read: only now does the object change.
-  SetShowFlags(flags);
-  group_ = group;
-  root_ = root;
+  return [=]() {
+    SetShowFlags(flags);
+    group_ = group;
+    root_ = root;
+  };
 }
 
 void IWObjectHierarchy::PO_Write(OCLStream& s) {

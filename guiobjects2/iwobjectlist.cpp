@@ -65,7 +65,7 @@ void IWObjectList::PO_DeclareFields(SignatureRep& sig) {
 
 // ---- stream and copy ----
 
-void IWObjectList::PO_Read(OCLStream& s, unsigned) {
+POApply IWObjectList::PO_Stage(OCLStream& s, unsigned) {
   UCHAR flags = 0;
   s.read(&flags);
   InterObjRep* me = storeObj();
@@ -74,13 +74,15 @@ void IWObjectList::PO_Read(OCLStream& s, unsigned) {
   group.read(s, module);
   root.read(s, module);
   // Everything read: only now does the object change.
-  SetFlagsByte(flags);
-  if (GetStyle() > Tree) SetFlagsByte(uint8_t((flags & 0xF0) | Sorted));
-  // The window to come sorts only in the style Sorted (a window made already keeps its
-  // bit until the style changes).
-  if (!HWindow) Attr.Style = (Attr.Style & ~GetSortMask()) | (GetStyle() == Sorted ? GetSortMask() : 0);
-  group_ = group;
-  root_ = root;
+  return [=]() {
+    SetFlagsByte(flags);
+    if (GetStyle() > Tree) SetFlagsByte(uint8_t((flags & 0xF0) | Sorted));
+    // The window to come sorts only in the style Sorted (a window made already keeps its
+    // bit until the style changes).
+    if (!HWindow) Attr.Style = (Attr.Style & ~GetSortMask()) | (GetStyle() == Sorted ? GetSortMask() : 0);
+    group_ = group;
+    root_ = root;
+  };
 }
 
 void IWObjectList::PO_Write(OCLStream& s) {

@@ -46,17 +46,19 @@ void IWScrollBar::PO_DeclareFields(SignatureRep& sig) {
 }
 
 // Everything is read before anything is kept, so a torn block changes nothing.
-void IWScrollBar::PO_Read(OCLStream& s, unsigned) {
+POApply IWScrollBar::PO_Stage(OCLStream& s, unsigned) {
   USHORT line = 0, page = 0, lo = 0, hi = 0;
   s.read(&line);
   s.read(&page);
   s.read(&lo);
   s.read(&hi);
-  LineMagnitude = (int16_t)line;
-  PageMagnitude = (int16_t)page;
-  min_ = (int16_t)lo;
-  max_ = (int16_t)hi;
-  applyRange();
+  return [=]() {
+    LineMagnitude = (int16_t)line;
+    PageMagnitude = (int16_t)page;
+    min_ = (int16_t)lo;
+    max_ = (int16_t)hi;
+    applyRange();
+  };
 }
 
 void IWScrollBar::PO_Write(OCLStream& s) {

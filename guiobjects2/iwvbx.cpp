@@ -118,11 +118,14 @@ void IWVbx::PO_DeclareFields(SignatureRep& sig) {
 }
 
 // Both names are read before either is kept, so a torn block changes nothing.
-void IWVbx::PO_Read(OCLStream& s, unsigned) {
-  std::unique_ptr<std::string> file = ReadName(s);
-  std::unique_ptr<std::string> cls = ReadName(s);
-  fileName_ = std::move(file);
-  className_ = std::move(cls);
+POApply IWVbx::PO_Stage(OCLStream& s, unsigned) {
+  // Held shared while staged: the apply step is copyable.
+  std::shared_ptr<std::string> file = ReadName(s);
+  std::shared_ptr<std::string> cls = ReadName(s);
+  return [=]() {
+    fileName_.reset(file ? new std::string(*file) : nullptr);
+    className_.reset(cls ? new std::string(*cls) : nullptr);
+  };
 }
 
 void IWVbx::PO_Write(OCLStream& s) {

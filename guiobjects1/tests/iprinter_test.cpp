@@ -128,6 +128,11 @@ TEST(Printer, PublishedWithItsPagesCounted) {
   EXPECT_EQ("3", formkit::RunBasicValue("Printer.Page"));
   formkit::RunBasic("  Printer.EndDoc");
   EXPECT_EQ("1", formkit::RunBasicValue("Printer.Page"));
+  // The print DC made for the first drawing keeps the pages NewPage counted before it.
+  formkit::RunBasic("  Printer.NewPage\n  Printer.NewPage\n  Printer.LineTo 100, 100");
+  EXPECT_EQ("3", formkit::RunBasicValue("Printer.Page"));
+  formkit::RunBasic("  Printer.EndDoc");
+  EXPECT_EQ("1", formkit::RunBasicValue("Printer.Page"));
   // The page of the rig's printer (A4 at 300 dpi), the multiplication first.
   HDC h = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
   ASSERT_NE(nullptr, h) << "no printer PDF";

@@ -4,6 +4,7 @@
 // once the form goes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -102,6 +103,39 @@ TEST(ButtonGadgetStream, CopiesTypeStateAndStyleOnly) {
   EXPECT_EQ(1, copy->pdGetShadowStyle());
   EXPECT_EQ(0, copy->pdGetSeparator());
   EXPECT_EQ(-1, copy->pdGetEnabled());
+}
+
+// The box's own fields from the tile direction to the bottom margin, as stored.
+TEST(ObjectBoxStream, GoldenBytesOfTheBoxFields) {
+  TestApp();
+  Owned<IWObjectBox> box(new IWObjectBox(nullptr));
+  box->pdSetTileDirection(1);  // Vertical
+  box->pdSetLayoutStyle(1);    // ToolBar
+  box->pdSetAutoEnabler(0);
+  box->pdSetNumRows(3);
+  box->pdSetNumColumns(4);
+  box->pdSetMarginLeft(-2);
+  box->pdSetMarginRight(5);
+  box->pdSetMarginTop(-7);
+  box->pdSetMarginBottom(9);
+  const Bytes b = SaveBlock(*box);
+  // After them: no gadget (the null reference), the empty title's length word, X, Y, W, H.
+  const size_t tail = 1 + 4 + 4 * 4, fields = 1 + 1 + 4 + 4 + 4 + 4;
+  ASSERT_GT(b.size(), tail + fields);
+  std::string hex;
+  char two[3];
+  for (size_t i = b.size() - tail - fields; i < b.size() - tail; ++i) {
+    snprintf(two, sizeof two, "%02x", b[i]);
+    hex += two;
+  }
+  EXPECT_EQ(
+      "01"         // Vertical
+      "01"         // ToolBar
+      "00000000"   // AutoEnabler off
+      "03000000"   // rows
+      "04000000"   // columns
+      "fe05f909",  // margins left, right, top, bottom
+      hex);
 }
 
 TEST(ObjectBoxStream, DamagedReferencesAreRefusedNamingTheBox) {

@@ -2,10 +2,13 @@
 // with gadgets showing Bitmap glyphs, real clicks raising the gadget's "Click", the form's
 // handler method and the box's "Activate" in that order, enabling by "Enable" handlers,
 // hints, positions, layout, the gadgets' mouse events, presses whose handlers destroy the
-// gadget or the form, "LostFocus", and the gadgets freed with the form.
+// gadget or the form, every kind of "Enable" failure, "LostFocus", and the gadgets freed
+// with the form.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "bitmapkit.h"
@@ -13,6 +16,7 @@
 #include "guiobjects1/ibuttongadget.h"
 #include "guiobjects1/iwobjectbox.h"
 #include "guiobjects1/iwscreen.h"
+#include "store/field.h"
 #include "store/poevent.h"
 #include "testkit/inputfeed.h"
 
@@ -205,6 +209,17 @@ TEST(ObjectBox, EnabledAndTheEnableHandlers) {
     RunBasic(std::string("  ObEnable.Box1.G1.Enabled = ") + c.value);
     EXPECT_EQ(c.reads, s.g[0]->pdGetEnabled()) << c.value;
   }
+  // A Boolean: its text is the entry's.
+  Field* enabled = ObjectStore::find("ButtonGadget")->findField("Enabled");
+  ASSERT_NE(nullptr, enabled);
+  EXPECT_EQ(EnumRep::Boolean(), enabled->enumeration());
+  for (const char* value : {"True", "False"}) {
+    RunBasic(std::string("  ObEnable.Box1.G1.Enabled = ") + value);
+    RWCString line;
+    ASSERT_TRUE(enabled->textValue(*s.g[0]->storeObj(), line));
+    EXPECT_EQ(std::string(".Enabled = ") + value, std::string(line.data())) << value;
+  }
+  RunBasic("  ObEnable.Box1.G1.Enabled = True");
   // Without AutoEnabler nothing is asked: a disabled gadget stays disabled.
   RunBasic("  ObEnable.Box1.AutoEnabler = False\n  ObEnable.Box1.G1.Enabled = 0\n  ObEnable.Asked = 0");
   ClearLog(s.form);
@@ -270,7 +285,7 @@ TEST(ObjectBox, AFailingEnableHandlerTurnsAutoEnablerOffWithOneBox) {
 
 // What the native hook (oviui1_idlehook's EnableCalled, which the handlers below call
 // with their gadget's number) does when the handler of gadget `at` calls it.
-enum class Deed { kNothing, kDestroyGadget, kUnloadAndDestroyForm };
+enum class Deed { kNothing, kDestroyGadget, kUnloadAndDestroyForm, kThrowProgramError, kThrowOutOfMemory };
 struct HookState {
   Deed deed = Deed::kNothing;
   long at = 0;
@@ -291,6 +306,10 @@ void __stdcall OnHandler(long n) {
   h.deed = Deed::kNothing;
   if (deed == Deed::kDestroyGadget) {
     h.gadget->storeObj()->Destroy();
+  } else if (deed == Deed::kThrowProgramError) {
+    throw std::logic_error("a program error in a native member");
+  } else if (deed == Deed::kThrowOutOfMemory) {
+    throw std::bad_alloc();
   } else if (deed == Deed::kUnloadAndDestroyForm) {
     InterObjRep* f = ObjectStore::find(h.form.c_str());
     IWForm::Native(f)->imUnload();
@@ -356,6 +375,48 @@ TEST(ObjectBox, APressWhoseHandlerDestroysTheGadgetOrTheFormEndsCleanly) {
       EXPECT_EQ(gadgets - (s.g[3] ? 4 : 3), IButtonGadget::LiveGadgets().size());
     }
     Pump(50);
+  }
+}
+
+// Whatever an "Enable" handler fails with (a Basic error, a program error or memory
+// running out in a native member it calls): AutoEnabler off, one box, the failure goes on.
+TEST(ObjectBox, EveryEnableFailureTurnsAutoEnablerOffWithOneBoxAndGoesOn) {
+  InstallHook();
+  struct Case {
+    const char* what;
+    Deed deed;
+  } cases[] = {
+      {"a Basic error", Deed::kNothing},
+      {"a program error", Deed::kThrowProgramError},
+      {"out of memory in a native member", Deed::kThrowOutOfMemory},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "ObFails" + std::to_string(++n);
+    Shown s = c.deed == Deed::kNothing
+                  ? ShowBoxForm(name, "", "  Function G2_Enable() As Integer\n    Error 5\n  End Function\n")
+                  : ShowBoxForm(name, kHookedHandlers);
+    ASSERT_TRUE(s.box && s.g[1]);
+    RunBasic("  " + name + ".Box1.AutoEnabler = True");
+    HookState& h = Hooked();
+    h = HookState();
+    h.deed = c.deed;
+    h.at = 2;
+    Boxes::seen().clear();
+    auto previous = StoreApplication::SetMessageBoxHook(&Boxes::Record);
+    bool thrown = false;
+    try {
+      s.g[1]->CommandEnable();
+    } catch (...) {
+      thrown = true;
+    }
+    StoreApplication::SetMessageBoxHook(previous);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(0, s.box->pdGetAutoEnabler());
+    ASSERT_EQ(1u, Boxes::seen().size());
+    EXPECT_EQ(0u, Boxes::seen()[0].find("Error during Enable event|")) << Boxes::seen()[0];
+    s.form->imUnload();
   }
 }
 

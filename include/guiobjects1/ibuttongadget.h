@@ -6,7 +6,7 @@
 // it raises "Click" through its box (the gadget's handler, then the form's handler method
 // for the gadget, then the box's "Activate").
 //
-// Enabled: only -1 (True) enables; any other value, 1 included, disables. A gadget in a
+// Enabled (a Boolean): only -1 (True) enables; any other number, 1 included, disables. A gadget in a
 // visible box with AutoEnabler on asks its "Enable" handler before a press: no handler
 // leaves the state alone, a handler that returns nothing enables, one that returns a
 // value enables exactly when it is -1. A handler that fails switches the box's

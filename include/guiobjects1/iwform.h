@@ -256,7 +256,7 @@ class OVIUI1_API IWForm : public POClass<IWForm, IWWindow>,
   short imFormTextUnload(const char* indent, ValString* cmds);
   // The form's own stream data after the window's block: the drawable's block, the
   // scale rectangle, Controls, MenuBar, PopupMenu, AccelForm, FileDrop.
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
 
   // ---- in-place OLE frame services ----

@@ -47,7 +47,7 @@ class OVIUI1_API IWObjectBox : public POClass<IWObjectBox, IWWindow>, public THi
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   void clone(const IInterObj& source) override;

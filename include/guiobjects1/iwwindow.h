@@ -90,7 +90,7 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
 
   void clone(const IInterObj& source) override;

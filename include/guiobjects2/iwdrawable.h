@@ -40,7 +40,7 @@ class OVIUI2_API IWDrawable : public POClass<IWDrawable, IWControl>,
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // From another Drawable (of any class derived from it): the control's settings, then

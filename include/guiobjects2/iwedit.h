@@ -30,7 +30,7 @@ class OVIUI2_API IWEdit : public POClass<IWEdit, IWStatic>, public TEdit {
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // Copies the text limit from another text box, then as a label.

@@ -22,7 +22,7 @@ class OVIUI2_API IWFileComboBox : public POClass<IWFileComboBox, IWFileListBox>,
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // The file list box's copy; DropHeight too from another file combo box.

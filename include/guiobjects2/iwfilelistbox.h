@@ -40,7 +40,7 @@ class OVIUI2_API IWFileListBox : public POClass<IWFileListBox, IWListBox> {
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // Copies the attributes, the filter and the path from another file list box, then what

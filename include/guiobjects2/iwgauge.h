@@ -28,7 +28,7 @@ class OVIUI2_API IWGauge : public POClass<IWGauge, IWControl>, public TGauge {
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // Copies the gauge's values from another gauge, then as a control.

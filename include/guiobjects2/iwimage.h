@@ -39,7 +39,7 @@ class OVIUI2_API IWImage : public POClass<IWImage, IWDrawable>, public TImage {
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // From another Image: the Drawable's settings, the Picture, modes, crop and scales.

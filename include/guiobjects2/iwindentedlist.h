@@ -32,7 +32,7 @@ class OVIUI2_API IWIndentedList : public POClass<IWIndentedList, IWControl>, pub
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // Copies every stored field of another indented list, then the control's.

@@ -21,7 +21,7 @@ class OVIUI2_API IWObjectCombo : public POClass<IWObjectCombo, IWObjectList>, pu
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // Copies only from another object combo.

@@ -22,7 +22,7 @@ class OVIUI2_API IWObjectList : public POClass<IWObjectList, IWControl>, public 
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // Copies only from another object list.

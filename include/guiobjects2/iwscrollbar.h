@@ -33,7 +33,7 @@ class OVIUI2_API IWScrollBar : public POClass<IWScrollBar, IWControl>, public TS
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // Copies the steps and the range from another scroll bar, then as a control.

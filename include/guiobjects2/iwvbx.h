@@ -72,7 +72,7 @@ class OVIUI2_API IWVbx : public POClass<IWVbx, IWControl> {
   static bool TermLibrary();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // The control's settings and the two names; never the binding.

@@ -10,7 +10,10 @@
 //   static const POClassRow& PO_Row();       its row of the library's table
 // and, when it has them, hides these non-virtual hooks (called qualified, so a class
 // never runs a derived class's hook by mistake):
-//   void PO_Read(OCLStream&, unsigned revision);   its own fields
+//   POApply PO_Stage(OCLStream&, unsigned revision);  reads and checks its own fields,
+//                                            changes nothing, answers what applies them
+//   void PO_Read(OCLStream&, unsigned revision);   or: reads its own fields and applies
+//                                            them at once
 //   void PO_Write(OCLStream&);
 //   void PO_DeclareFields(SignatureRep&);          its own members (podefine.h)
 //   static const unsigned char kRevision;          when it is not 1
@@ -25,9 +28,17 @@
 // above the class's own fails with ObjectLoadFailed(published name) before anything
 // more is read; revision 0 loads as the current one and marks the object changed.
 // Damaged data (a stream exception while reading) fails with ObjectLoadFailed as well.
+//
+// Two phases: while every level from the root down stages its fields (PO_Stage), the
+// whole block is read and checked; only then do the levels apply, root first. A block cut
+// or refused anywhere leaves the object as it was. A level with a PO_Read instead applies
+// the levels above it and then itself as it reads; a base holding such a level loads
+// through its own PO_Load, as one piece.
 #pragma once
 
+#include <functional>
 #include <type_traits>
+#include <vector>
 
 #include "olecls/oclstream.h"
 #include "store/iinterobj.h"
@@ -58,6 +69,9 @@ inline CLSID POClassId(const char* text) {
   if (!MultiByteToWideChar(CP_ACP, 0, text, -1, w, 40) || FAILED(CLSIDFromString(w, &id))) return CLSID_NULL;
   return id;
 }
+
+// What one level of a stream block changes, kept until the whole block has been read.
+using POApply = std::function<void()>;
 
 template <class T, class Base = IInterObj>
 class POClass : public Base {
@@ -98,20 +112,52 @@ class POClass : public Base {
   }
 
   void PO_Load(IStream* stream) override {
+    std::vector<POApply> applies;
+    const bool old = PO_ReadBlock(stream, applies);
+    ApplyStaged(applies);
+    if (old) this->changed();  // written back in the current form
+  }
+
+  // Whether the class reads its whole block before any of it applies: no level of it
+  // applies as it reads.
+  static constexpr bool PO_StagesWholeBlock() {
+    if constexpr (kHasPublishedBase) return PO_StagesOwnFields() && Base::PO_StagesWholeBlock();
+    return PO_StagesOwnFields();
+  }
+
+  // Whether T's own fields are staged: T has no PO_Read of its own.
+  static constexpr bool PO_StagesOwnFields() {
+    return std::is_same<decltype(&T::PO_Read), void (POClass::*)(OCLStream&, unsigned)>::value;
+  }
+
+  // Reads T's block, the base's levels first, into applies (nothing changes yet unless a
+  // level applies as it reads); answers whether a level was stored at revision 0.
+  bool PO_ReadBlock(IStream* stream, std::vector<POApply>& applies) {
     UCHAR revision = 0;
+    bool old = false;
     try {
       {
         OCLStream s(stream);
         s.read(&revision);
       }
       if (revision > T::kRevision) throw ObjectLoadFailed(T::PO_Row().name);
-      if constexpr (kHasPublishedBase) Base::PO_Load(stream);
+      if constexpr (kHasPublishedBase) {
+        if constexpr (Base::PO_StagesWholeBlock())
+          old = Base::PO_ReadBlock(stream, applies);
+        else
+          Base::PO_Load(stream);
+      }
       OCLStream s(stream);
-      static_cast<T*>(this)->T::PO_Read(s, revision);
+      if constexpr (PO_StagesOwnFields()) {
+        applies.push_back(static_cast<T*>(this)->T::PO_Stage(s, revision));
+      } else {
+        ApplyStaged(applies);
+        static_cast<T*>(this)->T::PO_Read(s, revision);
+      }
     } catch (const OCLStreamException&) {  // damaged data: the class could not be loaded
       throw ObjectLoadFailed(T::PO_Row().name);
     }
-    if (revision == 0) this->changed();  // written back in the current form
+    return old || revision == 0;
   }
 
   void PO_Save(IStream* stream, int clearDirty) override {
@@ -144,7 +190,16 @@ class POClass : public Base {
   }
 
   // Default hooks: no own fields, no own members.
+  POApply PO_Stage(OCLStream&, unsigned) { return nullptr; }
   void PO_Read(OCLStream&, unsigned) {}
   void PO_Write(OCLStream&) {}
   void PO_DeclareFields(SignatureRep&) {}
+
+ private:
+  static void ApplyStaged(std::vector<POApply>& applies) {
+    std::vector<POApply> now;
+    now.swap(applies);
+    for (POApply& apply : now)
+      if (apply) apply();
+  }
 };

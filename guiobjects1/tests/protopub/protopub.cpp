@@ -3,7 +3,8 @@
 //   ProtoBase     a root class: Value (Long), Text (String), Flag (Boolean), Colour (its
 //                 own enumeration "ProtoColour"), Fire raising "Changed" with two
 //                 by-reference arguments
-//   ProtoDerived  derived from ProtoBase, with Extra (Integer) of its own
+//   ProtoDerived  derived from ProtoBase, with Extra (Integer) of its own; both stage
+//                 their fields, so a block applies only once all of it was read
 //   ProtoHalf     its declarations fail half-way (a declaration the parser refuses)
 //   ProtoBroken   its objects cannot be made (the constructor fails)
 //   ProtoTaken    a class whose name the tests give to a module's object first
@@ -49,14 +50,17 @@ class ProtoBase : public POClass<ProtoBase> {
     PO_Method(sig, "Function Fire(ByVal n as Integer) as Integer", &ProtoBase::imFire);
     PO_Event(sig, "Event Changed(n As Integer, note As String)");
   }
-  void PO_Read(OCLStream& s, unsigned) {
+  POApply PO_Stage(OCLStream& s, unsigned) {
     ULONG v = 0;
     s.read(&v);
     char* text = nullptr;
     s.read(&text);
-    value_ = (long)v;
-    text_ = text ? text : "";
+    std::string read = text ? text : "";
     delete[] text;
+    return [this, v, read] {
+      value_ = (long)v;
+      text_ = read;
+    };
   }
   void PO_Write(OCLStream& s) {
     s.write((ULONG)value_);
@@ -104,10 +108,10 @@ class ProtoDerived : public POClass<ProtoDerived, ProtoBase> {
   void PO_DeclareFields(SignatureRep& sig) {
     PO_Property(sig, "Extra", kTypeShort, &ProtoDerived::pdSetExtra, &ProtoDerived::pdGetExtra);
   }
-  void PO_Read(OCLStream& s, unsigned) {
+  POApply PO_Stage(OCLStream& s, unsigned) {
     USHORT v = 0;
     s.read(&v);
-    extra_ = (short)v;
+    return [this, v] { extra_ = (short)v; };
   }
   void PO_Write(OCLStream& s) { s.write((USHORT)extra_); }
 
