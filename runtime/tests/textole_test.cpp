@@ -32,20 +32,21 @@ COLORREF MiddleOf(HWND control) {
   return c;
 }
 
+// Window enumeration: appends each Ole control to the vector of HWNDs in list. A plain
+// function, since the callback is stdcall on the 32-bit build.
+BOOL CALLBACK AddOleControl(HWND w, LPARAM list) {
+  char cls[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "OrvanelOle") reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+  return TRUE;
+}
+
 // The form's caption once it no longer reads "Starting", then the two controls' colours.
 std::string DriveOleApp(const char* caption) {
   HWND form = testkit::WaitForForm(caption, 90000);
   if (!form) return "no form";
   std::vector<HWND> controls;
-  EnumChildWindows(
-      form,
-      [](HWND w, LPARAM list) -> BOOL {
-        char cls[64] = "";
-        GetClassNameA(w, cls, sizeof cls);
-        if (std::string(cls) == "OrvanelOle") reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&controls));
+  EnumChildWindows(form, AddOleControl, reinterpret_cast<LPARAM>(&controls));
   std::sort(controls.begin(), controls.end(), [](HWND a, HWND b) {
     RECT ra, rb;
     GetWindowRect(a, &ra);
