@@ -44,7 +44,7 @@ std::string label(int16_t h) { return valueOf(h, 2); }
 // Five labelled rows, changes written as the statement moves on, and a counter of row
 // writes where the database has triggers of this form.
 struct Rows {
-  explicit Rows(const Source& s) : c(s.dsn) {
+  explicit Rows(const Source& s) : c(s.dsn, kRandomSelect, s.countsWrites) {
     if (c.hdbc <= 0) return;
     table.reset(new Table(c.engine(), "jxfetch_rows", kRowColumns, 5));
     ok = table->ok && jxSetAutoUpdate(c.hdbc, JXA_MODE_3) == 0;

@@ -85,12 +85,15 @@ inline std::string valueOf(int16_t hstmt, uint16_t column) {
 const uint32_t kRandomSelect = 2;
 const uint32_t kForwardSelect = 1;
 
-// A connection for one scope, with select options when they are not 0.
+// A connection for one scope, with select options when they are not 0. A connection that
+// is not required (a server the machine may lack) leaves the failure to its caller.
 struct Connection {
   explicit Connection(const std::string& connect = "DSN=OrvanelTest",
-                      uint32_t selectOptions = kRandomSelect) {
+                      uint32_t selectOptions = kRandomSelect, bool required = true) {
     hdbc = jxConnect(connect.c_str());
-    EXPECT_GT(hdbc, 0) << jxErrMsg();
+    if (required) {
+      EXPECT_GT(hdbc, 0) << jxErrMsg();
+    }
     if (hdbc > 0 && selectOptions) {
       EXPECT_EQ(jxSetSelectOptions(hdbc, selectOptions), 0);
     }

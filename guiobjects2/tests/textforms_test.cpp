@@ -199,6 +199,12 @@ std::string FindForm(TextFormWindows& w) {
     return "no box shows \"Avery\": \"" + testkit::TextOf(boxes[0]) + "\", \"" + testkit::TextOf(boxes[1]) + "\"";
   w.nameBox = boxes[named];
   w.cityBox = boxes[1 - named];
+  // The first click waits for the program's own loop: the form shows its rows before the
+  // launcher has finished starting, and a slow (emulated) run may still be there.
+  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, w.pid)) {
+    WaitForInputIdle(process, 30000);
+    CloseHandle(process);
+  }
   return "";
 }
 
