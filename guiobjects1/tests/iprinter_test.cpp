@@ -330,7 +330,7 @@ TEST(Printer, ScaleSettersAndTheTextUnload) {
   ValString text("");
   p->imTextUnload("  ", &text);
   EXPECT_EQ(std::string::npos, text.str().find("ScaleLeft")) << text.str();
-  EXPECT_NE(std::string::npos, text.str().find(".ScaleMode = 1")) << text.str();
+  EXPECT_NE(std::string::npos, text.str().find(".ScaleMode = \"Twip\"")) << text.str();
   p->imScale(0, 0, 100, 200);
   EXPECT_EQ(kScaleCustom, p->pdGetScaleMode());
   ValString custom("");
@@ -353,6 +353,96 @@ TEST(Printer, ScaleSettersAndTheTextUnload) {
     EXPECT_NE(std::string::npos, out.error.find("Scale")) << statement << ": " << out.error;
   }
   formkit::RunBasic("  Printer.ScaleMode = 1");
+}
+
+// The text unload read back (through Basic, as the text reader runs it) into another
+// printer gives an equal printer: entry texts of the drawing enumerations, the Font by
+// its name, a Custom scale.
+TEST(Printer, TheTextUnloadReadsBackIntoAnEqualPrinter) {
+  iPrinter* from = NewPrinter("UnloadedPrinter");
+  iPrinter* to = NewPrinter("ReadBackPrinter");
+  ASSERT_TRUE(from && to);
+  ASSERT_TRUE(formkit::ReadObjects("Type UnloadFont From Font\nEnd Type\n"));
+  formkit::RunBasic(
+      "  UnloadedPrinter.BevelInner = 2\n  UnloadedPrinter.BevelOuter = 3\n"
+      "  UnloadedPrinter.BevelWidth = 4\n  UnloadedPrinter.DrawMode = 7\n  UnloadedPrinter.DrawStyle = 6\n"
+      "  UnloadedPrinter.FillStyle = 5\n  UnloadedPrinter.DrawColor = &HFF00\n"
+      "  UnloadedPrinter.Font = UnloadFont\n  UnloadedPrinter.Scale 10, 20, 310, 420");
+  ValString text("");
+  from->imTextUnload("  ", &text);
+  const std::string lines = text.str();
+  for (const char* line :
+       {"  .BevelInner = \"Inset\"\n", "  .BevelOuter = \"Raised\"\n", "  .DrawMode = \"Xor Pen\"\n",
+        "  .DrawStyle = \"Inside Solid\"\n", "  .FillStyle = \"Downward Diagonal\"\n", "  .Font = UnloadFont\n",
+        "  .ScaleMode = \"Custom\"\n", "  .ScaleWidth = 300\n"})
+    EXPECT_NE(std::string::npos, lines.find(line)) << line << "in:\n" << lines;
+  formkit::RunBasic("  With ReadBackPrinter\n" + lines + "  End With");
+  ValString again("");
+  to->imTextUnload("  ", &again);
+  EXPECT_EQ(lines, again.str());
+  EXPECT_EQ(7, to->pdGetDrawMode());
+  EXPECT_EQ(6, to->pdGetDrawStyle());
+  EXPECT_EQ(5, to->pdGetFillStyle());
+  EXPECT_EQ(from->pdGetFont(), to->pdGetFont());
+  EXPECT_EQ(kScaleCustom, to->pdGetScaleMode());
+  EXPECT_FLOAT_EQ(10, to->pdGetScaleLeft());
+  EXPECT_FLOAT_EQ(400, to->pdGetScaleHeight());
+}
+
+// PrintSizedPicture of a metafile that one filled rectangle covers, at (1 in, 1 in) and
+// 2 x 1 in: the rectangle found by its pixels in the printed PDF, within a pixel.
+TEST(Printer, ASizedPictureLandsWhereAndAsLargeAsAsked) {
+  ASSERT_FALSE(PdfDir().empty()) << "no printer rig: OV_PDF_DIR is not set";
+  iPrinter* p = ThePrinter();
+  ASSERT_NE(nullptr, p);
+  // The frame (hundredths of a millimetre) is exactly the 200 x 100 pixels filled on the
+  // reference device, the screen.
+  HDC screen = GetDC(nullptr);
+  RECT frame = {0, 0, MulDiv(200, GetDeviceCaps(screen, HORZSIZE) * 100, GetDeviceCaps(screen, HORZRES)),
+                MulDiv(100, GetDeviceCaps(screen, VERTSIZE) * 100, GetDeviceCaps(screen, VERTRES))};
+  ReleaseDC(nullptr, screen);
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT r = {0, 0, 200, 100};
+  FillRect(dc, &r, blue);
+  DeleteObject(blue);
+  HENHMETAFILE mf = CloseEnhMetaFile(dc);
+  InterObj picture = IWXferData::MakePicture(mf);
+  DeleteEnhMetaFile(mf);
+  ASSERT_TRUE(picture.get());
+  const std::string tag = Tag("PrinterSized");
+  p->SetDocumentName(tag);
+  formkit::RunBasic("  Printer.ScaleMode = 1\n  Printer.CurrentX = 1440\n  Printer.CurrentY = 1440");
+  p->imPrintSizedPicture(&picture, 2880, 1440);
+  formkit::RunBasic("  Printer.PrintPage\n  Printer.EndDoc");
+  p->SetDocumentName(iPrinter::kDocumentName);
+  const std::string pdf = WaitForPdf(tag);
+  ASSERT_FALSE(pdf.empty()) << "no PDF for " << tag << " in " << PdfDir();
+  Device d;
+  ASSERT_GT(d.dpi, 0);
+  const int dpi = 72;
+  Ppm ppm = Rasterise(pdf, 1, dpi);
+  ASSERT_GT(ppm.width, 0);
+  auto blueAt = [&](int x, int y) { return Diff(RGB(0, 0, 255), ppm.At(x, y)) <= 120; };
+  // The blue run across the middle row and down the middle column.
+  const int midY = d.Y(2160, dpi), midX = d.X(2880, dpi);
+  int left = -1, right = -1, top = -1, bottom = -1;
+  for (int x = 0; x < ppm.width; ++x)
+    if (blueAt(x, midY)) {
+      if (left < 0) left = x;
+      right = x + 1;
+    }
+  for (int y = 0; y < ppm.height; ++y)
+    if (blueAt(midX, y)) {
+      if (top < 0) top = y;
+      bottom = y + 1;
+    }
+  SCOPED_TRACE(std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(right) + "," +
+               std::to_string(bottom));
+  EXPECT_NEAR(d.X(1440, dpi), left, 1);
+  EXPECT_NEAR(d.X(4320, dpi), right, 1);
+  EXPECT_NEAR(d.Y(1440, dpi), top, 1);
+  EXPECT_NEAR(d.Y(2880, dpi), bottom, 1);
 }
 
 TEST(Printer, WrongObjectsAreIgnored) {
