@@ -465,6 +465,74 @@ TEST(Printer, WrongObjectsAreIgnored) {
   p->imPrintForm(nullptr);
 }
 
+// The PDFs of documents named "Orvanel Doc" (cups-pdf names a file after its job's title).
+std::vector<std::string> PlainDocuments() {
+  std::vector<std::string> found = PdfsTagged("Orvanel_Doc");
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The child's part of the test below, run only in the child process it starts: a page
+// printed, Setup (the dialog answered OK by the parent), another page printed.
+TEST(Printer, DISABLED_PrintsAroundSetup) {
+  iPrinter* p = ThePrinter();
+  ASSERT_NE(nullptr, p);
+  ASSERT_TRUE(formkit::ReadObjects("Type ChildFont From Font\nEnd Type\n"));
+  formkit::RunBasic("  ChildFont.FaceName = \"Arial\"\n  ChildFont.Size = 24\n  Printer.Font = ChildFont");
+  formkit::RunBasic("  Printer.CurrentX = 1440\n  Printer.CurrentY = 1440\n  Printer.Print \"BeforeSetup\"\n"
+                    "  Printer.PrintPage");
+  ASSERT_TRUE(p->DocumentOpen());
+  const HDC first = p->getPrintDC() ? p->getPrintDC()->GetHDC() : nullptr;
+  ASSERT_NE(nullptr, first);
+  formkit::RunBasic("  Printer.Setup");
+  EXPECT_FALSE(p->DocumentOpen()) << "Setup ended the document";
+  ASSERT_NE(nullptr, p->getPrintDC());
+  EXPECT_NE(first, p->getPrintDC()->GetHDC()) << "the print DC is the one the dialog chose";
+  formkit::RunBasic("  Printer.CurrentX = 1440\n  Printer.CurrentY = 1440\n  Printer.Print \"AfterSetup\"\n"
+                    "  Printer.PrintPage\n  Printer.EndDoc");
+}
+
+// A page printed, Setup answered OK, another page printed, in a child run of this
+// program (after Wine's print dialog has run, a process no longer finds the default
+// printer): Setup ended the first document and dropped the print DC, and the next page
+// went to the printer chosen, as a document of its own.
+TEST(Printer, SetupAnsweredOkPrintsTheNextPageOnTheChosenPrinter) {
+  ASSERT_FALSE(PdfDir().empty()) << "no printer rig: OV_PDF_DIR is not set";
+  char self[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  const std::vector<std::string> before = PlainDocuments();
+  testkit::ProcessBoxes boxes;
+  boxes.Answer("Print", IDOK);
+  testkit::ProcessOutcome out = boxes.Run(std::string("\"") + self +
+                                              "\" --gtest_also_run_disabled_tests"
+                                              " --gtest_filter=Printer.DISABLED_PrintsAroundSetup",
+                                          90000);
+  ASSERT_TRUE(out.started && out.finished);
+  EXPECT_EQ(0u, out.exitCode) << "the child's checks";
+  ASSERT_EQ(1u, out.boxes.size()) << "the print dialog, answered OK";
+  // Two new documents, one page each: the page before Setup and the page after it.
+  std::vector<std::string> made;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(200)) {
+    made.clear();
+    for (const std::string& f : PlainDocuments())
+      if (std::find(before.begin(), before.end(), f) == before.end()) made.push_back(f);
+    DWORD code = 1;
+    if (made.size() >= 2 && (RunUnix("/usr/bin/pdfinfo", made[0], &code), code == 0) &&
+        (RunUnix("/usr/bin/pdfinfo", made[1], &code), code == 0))
+      break;
+  }
+  ASSERT_EQ(2u, made.size());
+  std::string texts;
+  for (const std::string& pdf : made) {
+    EXPECT_EQ("1", PdfInfoField(RunUnix("/usr/bin/pdfinfo", pdf), "Pages")) << pdf;
+    const std::string text = RunUnix("/usr/bin/pdftotext", pdf + " -");
+    EXPECT_EQ(1, Count(text, "BeforeSetup") + Count(text, "AfterSetup")) << pdf << ": " << text;
+    texts += text;
+  }
+  EXPECT_EQ(1, Count(texts, "BeforeSetup")) << texts;
+  EXPECT_EQ(1, Count(texts, "AfterSetup")) << texts;
+}
+
 // Last: Wine's print dialog, once run, leaves the process without a default printer.
 TEST(Printer, SetupWithoutAMainWindowShowsTheDialog) {
   iPrinter* p = ThePrinter();
