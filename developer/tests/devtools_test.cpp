@@ -618,11 +618,19 @@ TEST(DevTools, EveryStandardControlIsDrawnAndSaved) {
       HWND client = GetParent(s.button1);
       int index = 0;
       for (const Kind& k : kinds) {
-        // The first row clicked, then Down to the kind.
+        // The first row clicked, then Down to the kind. The DevTools form is not the
+        // active window after a drawing: the first click may only activate it.
         SendMessageA(list, LB_SETTOPINDEX, 0, 0);
         Sleep(100);
-        if (!ClickAt(ScreenPoint(list, 10, itemHeight / 2))) return "no click on the list";
-        for (int i = 0; i < index; ++i) testkit::Keystroke(VK_DOWN);
+        for (int click = 0; click < 2; ++click, Sleep(200))
+          if (!ClickAt(ScreenPoint(list, 10, itemHeight / 2))) return "no click on the list";
+        // Each Down waited for: keys pressed at once may overtake the list's own moves.
+        for (int i = 0; i < index; ++i) {
+          testkit::Keystroke(VK_DOWN);
+          for (DWORD start = GetTickCount();
+               (int)SendMessageA(list, LB_GETCURSEL, 0, 0) != i + 1 && GetTickCount() - start < 2000;)
+            Sleep(20);
+        }
         Sleep(200);
         if ((int)SendMessageA(list, LB_GETCURSEL, 0, 0) != index) return std::string("the list does not show ") + k.cls;
         if (!Press("Draw")) return "no Draw command";
