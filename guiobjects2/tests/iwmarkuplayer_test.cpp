@@ -23,19 +23,6 @@ namespace {
 
 using namespace controlkit;
 
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kBlue = RGB(0, 0, 255);
-
-std::string Unique(const char* stem) {
-  static int n = 0;
-  return std::string(stem) + std::to_string(++n);
-}
-
-// Pixels as the layer's units (twips: a control has no scale of its own).
-std::string X(int px) { return std::to_string((int)(px * IWScreen::TwipsPerPixelX())); }
-std::string Y(int px) { return std::to_string((int)(px * IWScreen::TwipsPerPixelY())); }
-
 // Basic classes derived from the drawing objects, read once into the test module. A
 // RedBox draws a filled rectangle at its own x1, y1 instead of its line; a LeftHit is hit
 // wherever the point lies left of 100 pixels; a FailingHit raises in its Distance.
