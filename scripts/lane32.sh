@@ -16,6 +16,10 @@
 # OV_LANE32_FULL=1 runs the full counts. The i686 tree builds only what ships and the
 # tests of the label (OV_TESTS=lane32, see CMakeLists.txt).
 #
+# OV_LANE32_RUN=1: the arguments are a command run in the chroot (OV_ARCH=i686, the lane's
+# Wine environment) instead of the tests; it starts its own session. bench/basic/run.sh
+# -startup measures the emulated 32-bit start-up so.
+#
 # Tests that catch hardware access violations cannot run under qemu (a fault arrives as
 # an illegal instruction); gtest cases named *HardwareFault* are left out of the
 # emulated lane and run in the x86_64 suite (and in the native 32-bit lane).
@@ -170,7 +174,7 @@ lane_enter() {
   # A git worktree keeps its repository elsewhere; the tests do not need it.
   lane_mount "${dirs[@]}"
   trap lane_umount EXIT
-  lane_chroot OV_BUILD_DIR="$OV_BUILD_DIR" OV_LANE32_STAGE=chroot CI="${CI:-}" \
+  lane_chroot OV_BUILD_DIR="$OV_BUILD_DIR" OV_LANE32_STAGE=chroot CI="${CI:-}" OV_LANE32_RUN="${OV_LANE32_RUN:-}" \
     OV_REDUCED_ROUNDS="$reduced" GTEST_FILTER="-$gtest_skip" bash "$OV_ROOT/scripts/lane32.sh" "$@"
 }
 
@@ -178,6 +182,11 @@ lane_enter() {
 lane_test() {
   export OV_ARCH=i686 OV_LANE32=1
   source "$here/wine-env.sh"
+  if [ "${OV_LANE32_RUN:-}" = 1 ]; then
+    cd "$OV_ROOT"
+    "$@"
+    return $?
+  fi
   bash "$here/setup-prefix.sh"
   source "$here/session.sh"
   ov_session_start
@@ -194,6 +203,7 @@ case "${OV_LANE32_STAGE:-}" in
 esac
 
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  [ "${OV_LANE32_RUN:-}" = 1 ] && OV_ARCH=i686 exec "$@"
   # This host runs 32-bit programs: the same label, directly.
   OV_ARCH=i686 OV_TESTS=lane32 OV_REDUCED_ROUNDS=$reduced exec bash "$here/test.sh" -L lane32 "$@"
 fi
