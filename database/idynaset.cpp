@@ -88,7 +88,7 @@ void iDynaset::pdSetDatabase(InterObjRep* database) {
     ensureCurrentRecord();
     made->imRefresh();
   }
-  recordSourceReset();
+  sourceReset();
   changed();
 }
 
@@ -138,7 +138,7 @@ void iDynaset::pdSetRecordSource(const char* text) {
   if (!s) return;
   s->pdSetRecordSource(text);
   s->imRefresh();
-  recordSourceReset();
+  sourceReset();
   changed();
 }
 
