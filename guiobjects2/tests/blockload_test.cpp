@@ -25,6 +25,7 @@
 #include "guiobjects2/iwimage.h"
 #include "guiobjects2/iwindentedlist.h"
 #include "guiobjects2/iwlistbox.h"
+#include "guiobjects2/iwmarkuplayer.h"
 #include "guiobjects2/iwobjectcombo.h"
 #include "guiobjects2/iwobjecthierarchy.h"
 #include "guiobjects2/iwobjectlist.h"
@@ -94,6 +95,7 @@ std::vector<Case> Cases() {
       Of<IWIndentedList>(),
       Of<IWFileListBox>(),
       Of<IWFileComboBox>(),
+      Of<IWMarkupLayer>(),
       Of<IGdiLine>(),
       Of<IGdiShape>(),
   };
