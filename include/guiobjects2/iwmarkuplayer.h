@@ -40,6 +40,9 @@
 // the layer's module. A reference to anything but a drawing object, a list cut short,
 // or a revision above 1 fails with ObjectLoadFailed naming "MarkupLayer", lists
 // nothing and leaves no object made.
+//
+// In a text module the layer's lines carry its listed objects (iwmarkuplayer_text.cpp):
+// each one's body as it goes whole, as hexadecimal bytes, then its class's name.
 #pragma once
 
 #include <string>
