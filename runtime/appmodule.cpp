@@ -17,6 +17,8 @@ namespace {
 const char kSourceName[] = "appmodul";
 const char kOleSideExtension[] = ".orc";
 const char kControlStore[] = "OleControlStore";
+
+AppModule::WriteBesideFn g_writeBeside = &ObjectStore::WriteElementBeside;
 const DWORD kFileReadMode = STGM_READ | STGM_SHARE_DENY_WRITE;
 const DWORD kMemoryMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 
@@ -150,5 +152,11 @@ std::string AppModule::WriteOleSideFile(unsigned char m, const std::string& side
   OCLStorage* stg = ObjectStore::ModuleStorage(m);
   if (!stg || !stg->is() || !IWOleCntr::hasControlStore(m)) return "";
   IWOleCntr::writeModule(m);
-  return ObjectStore::WriteElementBeside(side, *stg, kControlStore);
+  return g_writeBeside(side, *stg, kControlStore);
+}
+
+AppModule::WriteBesideFn AppModule::SetWriteBesideHook(WriteBesideFn hook) {
+  WriteBesideFn previous = g_writeBeside;
+  g_writeBeside = hook ? hook : &ObjectStore::WriteElementBeside;
+  return previous;
 }
