@@ -25,6 +25,7 @@
 #include "guiobjects2/iwimage.h"
 #include "guiobjects2/iwindentedlist.h"
 #include "guiobjects2/iwlistbox.h"
+#include "guiobjects2/iwmarkuplayer.h"
 #include "guiobjects2/iwobjectcombo.h"
 #include "guiobjects2/iwobjecthierarchy.h"
 #include "guiobjects2/iwobjectlist.h"
@@ -97,6 +98,7 @@ std::vector<Case> Cases() {
       Of<IWFileListBox>(),
       Of<IWFileComboBox>(),
       Of<IWOleCntr>(),
+      Of<IWMarkupLayer>(),
       Of<IGdiLine>(),
       Of<IGdiShape>(),
   };
