@@ -170,7 +170,7 @@ lane_enter() {
   # A git worktree keeps its repository elsewhere; the tests do not need it.
   lane_mount "${dirs[@]}"
   trap lane_umount EXIT
-  lane_chroot OV_BUILD_DIR="$OV_BUILD_DIR" OV_LANE32_STAGE=chroot CI="${CI:-}" \
+  lane_chroot OV_BUILD_DIR="$OV_BUILD_DIR" OV_LANE32_STAGE=chroot CI="${CI:-}" OV_LANE32_JOBS="${OV_LANE32_JOBS:-}" \
     OV_REDUCED_ROUNDS="$reduced" GTEST_FILTER="-$gtest_skip" bash "$OV_ROOT/scripts/lane32.sh" "$@"
 }
 
@@ -182,7 +182,9 @@ lane_test() {
   source "$here/session.sh"
   ov_session_start
   rm -f "$OV_BUILD_DIR/bin/orvanel.log"
-  local jobs=$(( $(nproc) / 2 )); [ "$jobs" -ge 1 ] || jobs=1
+  # One test per core: an emulated test keeps about one core busy, and the tests that
+  # must run alone (real input on the one display) leave the others idle meanwhile.
+  local jobs=${OV_LANE32_JOBS:-$(nproc)}
   ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure --timeout 400 -j"$jobs" "$@"
 }
 
