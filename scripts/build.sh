@@ -20,11 +20,11 @@ if [ -f "$OV_BUILD_DIR/CMakeCache.txt" ] && [ ! -f "$OV_BUILD_DIR/Makefile" ] &&
    [ ! -f "$OV_BUILD_DIR/build.ninja" ]; then
   rm -rf "$OV_BUILD_DIR/CMakeCache.txt" "$OV_BUILD_DIR/CMakeFiles"
 fi
-# A new tree builds with Ninja where it is installed (OV_GENERATOR=make keeps make):
-# recursive make checks every dependency of a target again for each target it is given,
-# which costs seconds per target with nothing to do. A tree made with make stays so.
+# OV_GENERATOR=ninja makes a new tree for Ninja (where it is installed): recursive make
+# checks every dependency of a target again for each target it is given, which costs
+# seconds per target with nothing to do. A tree keeps the generator it was made with.
 generator=()
-if [ ! -f "$OV_BUILD_DIR/CMakeCache.txt" ] && [ "${OV_GENERATOR:-ninja}" = ninja ] &&
+if [ ! -f "$OV_BUILD_DIR/CMakeCache.txt" ] && [ "${OV_GENERATOR:-make}" = ninja ] &&
    command -v ninja >/dev/null; then
   generator=(-G Ninja)
 fi
