@@ -14,8 +14,8 @@
 # Long fuzz and GUI repetitions run a reduced number of rounds in the lane
 # (OV_REDUCED_ROUNDS=1; each case still runs, their 32-bit risk is in the first rounds),
 # and a test that names OV_REDUCED_CASES runs only those googletest cases (see
-# wine-run.sh); OV_LANE32_FULL=1 runs the full counts and every case. The i686 tree builds only what ships and the
-# tests of the label (OV_TESTS=lane32, see CMakeLists.txt).
+# wine-run.sh); OV_LANE32_FULL=1 runs the full counts and every case. The i686 tree
+# builds only what ships and the tests of the label (OV_TESTS=lane32, see CMakeLists.txt).
 #
 # Tests that catch hardware access violations cannot run under qemu (a fault arrives as
 # an illegal instruction); gtest cases named *HardwareFault* are left out of the
