@@ -778,8 +778,8 @@ TEST(DevTools, EndingWithUnsavedEditsAsksAndDoesWhatTheAnswerSays) {
     File file;
   } cases[] = {
       {"Quit, Cancel then No", CloseBy::Quit, true, false, {IDCANCEL, IDNO}, File::AsItWas},
-      {"close box, Cancel then Yes", CloseBy::CloseBox, true, false, {IDCANCEL, IDYES}, File::Saved},
       {"Quit after Save", CloseBy::Quit, true, true, {}, File::Saved},
+      {"close box, Cancel then Yes", CloseBy::CloseBox, true, false, {IDCANCEL, IDYES}, File::Saved},
       {"Quit, No", CloseBy::Quit, true, false, {IDNO}, File::AsItWas},
       {"Quit, Yes", CloseBy::Quit, true, false, {IDYES}, File::Saved},
       {"close box, No", CloseBy::CloseBox, true, false, {IDNO}, File::AsItWas},
@@ -789,7 +789,8 @@ TEST(DevTools, EndingWithUnsavedEditsAsksAndDoesWhatTheAnswerSays) {
       {"close box after Save", CloseBy::CloseBox, true, true, {}, File::Saved},
   };
   // The first three rows take both roads, each answer and a Save; reduced rounds (the
-  // emulated lane) run only those, a process each.
+  // emulated lane) run only those, a process each. The last of them ends by the close
+  // box, as the full table does: in the lane the next test failed after a Quit row.
   const size_t rows = testkit::Rounds(std::size(cases), 3);
   for (size_t row = 0; row < rows; ++row) {
     const Case& c = cases[row];
