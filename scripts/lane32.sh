@@ -12,9 +12,10 @@
 # is stopped and unmounted when the run ends, whatever the outcome.
 #
 # Long fuzz and GUI repetitions run a reduced number of rounds in the lane
-# (OV_REDUCED_ROUNDS=1; each case still runs, their 32-bit risk is in the first rounds);
-# OV_LANE32_FULL=1 runs the full counts. The i686 tree builds only what ships and the
-# tests of the label (OV_TESTS=lane32, see CMakeLists.txt).
+# (OV_REDUCED_ROUNDS=1; each case still runs, their 32-bit risk is in the first rounds),
+# and a test that names OV_REDUCED_CASES runs only those googletest cases (see
+# wine-run.sh); OV_LANE32_FULL=1 runs the full counts and every case. The i686 tree
+# builds only what ships and the tests of the label (OV_TESTS=lane32, see CMakeLists.txt).
 #
 # OV_LANE32_RUN=1: the arguments are a command run in the chroot (OV_ARCH=i686, the lane's
 # Wine environment) instead of the tests; it starts its own session. bench/basic/run.sh
@@ -175,6 +176,7 @@ lane_enter() {
   lane_mount "${dirs[@]}"
   trap lane_umount EXIT
   lane_chroot OV_BUILD_DIR="$OV_BUILD_DIR" OV_LANE32_STAGE=chroot CI="${CI:-}" OV_LANE32_RUN="${OV_LANE32_RUN:-}" \
+    OV_LANE32_JOBS="${OV_LANE32_JOBS:-}" \
     OV_REDUCED_ROUNDS="$reduced" GTEST_FILTER="-$gtest_skip" bash "$OV_ROOT/scripts/lane32.sh" "$@"
 }
 
@@ -191,7 +193,9 @@ lane_test() {
   source "$here/session.sh"
   ov_session_start
   rm -f "$OV_BUILD_DIR/bin/orvanel.log"
-  local jobs=$(( $(nproc) / 2 )); [ "$jobs" -ge 1 ] || jobs=1
+  # One test per core: an emulated test keeps about one core busy, and the tests that
+  # must run alone (real input on the one display) leave the others idle meanwhile.
+  local jobs=${OV_LANE32_JOBS:-$(nproc)}
   ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure --timeout 400 -j"$jobs" "$@"
 }
 

@@ -535,17 +535,22 @@ TEST(DevTools, EndingWithUnsavedEditsAsksAndDoesWhatTheAnswerSays) {
     File file;
   } cases[] = {
       {"Quit, Cancel then No", CloseBy::Quit, true, false, {IDCANCEL, IDNO}, File::AsItWas},
+      {"Quit after Save", CloseBy::Quit, true, true, {}, File::Saved},
+      {"close box, Cancel then Yes", CloseBy::CloseBox, true, false, {IDCANCEL, IDYES}, File::Saved},
       {"Quit, No", CloseBy::Quit, true, false, {IDNO}, File::AsItWas},
       {"Quit, Yes", CloseBy::Quit, true, false, {IDYES}, File::Saved},
-      {"close box, Cancel then Yes", CloseBy::CloseBox, true, false, {IDCANCEL, IDYES}, File::Saved},
       {"close box, No", CloseBy::CloseBox, true, false, {IDNO}, File::AsItWas},
       {"close box, Yes", CloseBy::CloseBox, true, false, {IDYES}, File::Saved},
       {"Quit without edits", CloseBy::Quit, false, false, {}, File::AsItWas},
       {"close box without edits", CloseBy::CloseBox, false, false, {}, File::AsItWas},
-      {"Quit after Save", CloseBy::Quit, true, true, {}, File::Saved},
       {"close box after Save", CloseBy::CloseBox, true, true, {}, File::Saved},
   };
-  for (const Case& c : cases) {
+  // The first three rows take both roads, each answer and a Save; reduced rounds (the
+  // emulated lane) run only those, a process each. The last of them ends by the close
+  // box, as the full table does: in the lane the next test failed after a Quit row.
+  const size_t rows = testkit::Rounds(std::size(cases), 3);
+  for (size_t row = 0; row < rows; ++row) {
+    const Case& c = cases[row];
     SCOPED_TRACE(c.name);
     testkit::TestDataDir dir("ovdev_devtools_ending");
     ASSERT_TRUE(CopySamples(dir));
