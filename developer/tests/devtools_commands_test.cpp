@@ -440,9 +440,14 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
         std::string e = row.act(live);
         if (!e.empty()) return e;
         if (row.message) AwaitBox(live.s.pid);
+        // The command runs in the program as its messages arrive: its result is awaited
+        // (on a loaded machine a fixed pause was too short).
         Sleep(300);
-        shown = ControlsOf(live.client);
-        e = row.check(shown);
+        for (DWORD start = GetTickCount();; Sleep(100)) {
+          shown = ControlsOf(live.client);
+          e = row.check(shown);
+          if (e.empty() || GetTickCount() - start > 5000) break;
+        }
         if (!e.empty()) return e;
         testkit::Screenshot(Artefact(std::string("ovdev_devtools_commands_") + std::to_string(&row - rows) + ".png"));
         e = SaveAndRead(live, dir, saved);

@@ -209,7 +209,13 @@ Session StartSession(const std::string& buttonCaption) {
   s.button1 = s.form ? testkit::FindButton(s.form, buttonCaption) : nullptr;
   if (!s.button1) s.error = !s.tools ? "no DevTools form" : !s.form ? "no form to edit" : "no Button1";
   if (s.form) GetWindowThreadProcessId(s.form, &s.pid);
-  Sleep(500);  // the glass is up and painted
+  // The glass is laid while the program starts; once its loop waits for input the glass
+  // is up. A fixed pause was too short on a loaded machine (the first drag missed).
+  if (HANDLE process = s.pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, s.pid) : nullptr) {
+    WaitForInputIdle(process, 30000);
+    CloseHandle(process);
+  }
+  Sleep(300);  // and painted
   return s;
 }
 
