@@ -444,6 +444,25 @@ HRESULT IWOleCntr::SaveObject() {
   return persist.p->SaveCompleted(nullptr);
 }
 
+namespace {
+IWOleCntr::SavePass* g_savePass = nullptr;
+}  // namespace
+
+IWOleCntr::SavePass::SavePass() : outer_(g_savePass) { g_savePass = this; }
+
+IWOleCntr::SavePass::~SavePass() { g_savePass = outer_; }
+
+HRESULT IWOleCntr::SavePass::save(IWOleCntr& c) {
+  if (saved(c)) return S_OK;
+  HRESULT hr = c.SaveObject();
+  if (SUCCEEDED(hr)) saved_.insert(&c);
+  return hr;
+}
+
+bool IWOleCntr::SavePass::saved(const IWOleCntr& c) const { return saved_.count(&c) != 0; }
+
+IWOleCntr::SavePass* IWOleCntr::SavePass::current() { return g_savePass; }
+
 // ---- copies and moves --------------------------------------------------------------------
 
 IOleObject* IWOleCntr::copyInto(IOleObject* object, IStorage* stg) {

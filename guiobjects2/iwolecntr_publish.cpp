@@ -347,8 +347,10 @@ short IWOleCntr::imTextUnload(const char* indent, ValString* cmds) {
   if (!me) return -1;
   me->textFieldsUnload(kNames, indent, *cmds);
   // The held object goes into its storage and the line naming it follows: a server that
-  // cannot save fails the write. (A temporary storage, 0, is written nowhere.)
-  if (oleObject_) OleException::Check(SaveObject(), class_.c_str());
+  // cannot save fails the write. (A temporary storage, 0, is written nowhere.) A save
+  // pass that put it there already spares the server a second save.
+  SavePass* pass = SavePass::current();
+  if (oleObject_ && !(pass && pass->saved(*this))) OleException::Check(SaveObject(), class_.c_str());
   if (oleObject_ && stgNum_ > 0) me->textFieldsUnload(kStorage, indent, *cmds);
   return -1;
 }

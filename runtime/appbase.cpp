@@ -275,14 +275,15 @@ int AppBase::WriteTextObjects(const char* file, int module) {
   SetSideFile(file);
   std::string oleTemporary;
   try {
-    // The OLE objects are saved first: a server that cannot save stops the save here.
-    AppModule::SaveOleObjects((unsigned char)module);
+    // The OLE objects are saved first, once: a server that cannot save stops the save
+    // here, and the controls' lines below name what the pass saved.
+    IWOleCntr::SavePass saved;
+    AppModule::SaveOleObjects((unsigned char)module, saved);
     // The writer puts the text in place only when it was written whole; the old text
     // comes back if the side file cannot follow it.
     FileRestore text(FullPath(file));
-    // The controls save their OLE objects while their lines are written; their store
-    // then goes into a new side file, put in place last.
     ParserWriteTextObjects(file, 0, group.get());
+    // The controls' store then goes into a new side file, put in place last.
     std::string oleSide = AppModule::OleSideFileFor(file);
     oleTemporary = AppModule::WriteOleSideFile((unsigned char)module, oleSide);
     FileRestore resources(path_);

@@ -161,22 +161,23 @@ namespace {
 
 // Saves the objects of obj's Ole controls, obj's own and its embedded objects' at any
 // depth; each object once.
-void SaveOleObjectsOf(InterObjRep* obj, std::set<InterObjRep*>& seen) {
+void SaveOleObjectsOf(InterObjRep* obj, std::set<InterObjRep*>& seen, IWOleCntr::SavePass& pass) {
   if (!obj || !seen.insert(obj).second) return;
   // Through the native object: asking the class would publish it.
   if (auto* c = dynamic_cast<IWOleCntr*>(obj->ROCDataPtr(0)))
     if (c->pdGetOleType() != IWOleCntr::kEmpty)
-      OleException::Check(c->SaveObject(), ("the OLE object of '" + obj->fullName() + "'").c_str());
-  for (int i = 0; i < obj->numEmbeds(); ++i) SaveOleObjectsOf(obj->embed(i), seen);
+      OleException::Check(pass.save(*c), ("the OLE object of '" + obj->fullName() + "'").c_str());
+  for (int i = 0; i < obj->numEmbeds(); ++i) SaveOleObjectsOf(obj->embed(i), seen, pass);
 }
 
 }  // namespace
 
-void AppModule::SaveOleObjects(unsigned char m) {
+void AppModule::SaveOleObjects(unsigned char m, IWOleCntr::SavePass& pass) {
   OCLStorage* stg = ObjectStore::ModuleStorage(m);
   if (!stg || !stg->is() || !IWOleCntr::hasControlStore(m)) return;
   std::set<InterObjRep*> seen;
-  for (int i = 0; i < ObjectStore::ModuleSlotCount(m); ++i) SaveOleObjectsOf(ObjectStore::ModuleSlot(m, i), seen);
+  for (int i = 0; i < ObjectStore::ModuleSlotCount(m); ++i)
+    SaveOleObjectsOf(ObjectStore::ModuleSlot(m, i), seen, pass);
 }
 
 AppModule::WriteBesideFn AppModule::SetWriteBesideHook(WriteBesideFn hook) {

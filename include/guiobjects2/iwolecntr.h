@@ -64,6 +64,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <set>
 #include <string>
 
 #include "guiobjects1/iwcontrol.h"
@@ -189,6 +190,26 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
   // --- client site and advise sink ---
   // Saves the object into its storage; E_FAIL when empty.
   virtual HRESULT SaveObject();
+
+  // A save that puts every object into its storage before any text is written (a text
+  // module's save): while the pass lives, a control it saved is not saved again when
+  // its text is written. Passes nest; a control's address is only compared.
+  class OVIUI2_API SavePass {
+   public:
+    SavePass();
+    ~SavePass();
+    SavePass(const SavePass&) = delete;
+    SavePass& operator=(const SavePass&) = delete;
+    // Saves c's object into its storage, once in the pass; E_FAIL when c is empty.
+    HRESULT save(IWOleCntr& c);
+    bool saved(const IWOleCntr& c) const;
+    // The innermost pass alive, or null.
+    static SavePass* current();
+
+   private:
+    std::set<const IWOleCntr*> saved_;
+    SavePass* outer_;
+  };
   // The module's file moniker for OLEWHICHMK_CONTAINER; E_FAIL otherwise or without.
   virtual HRESULT GetMoniker(DWORD assign, DWORD which, IMoniker** out);
   virtual HRESULT OnShowWindow(BOOL show);

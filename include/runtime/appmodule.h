@@ -49,7 +49,8 @@ class AppModule : public ObjectStore {
   static std::string WriteOleSideFile(unsigned char m, const std::string& side);
   // Every Ole control of module m that holds an object saves it into its storage, before
   // any file is written: a server that cannot save fails the save with nothing touched.
-  static void SaveOleObjects(unsigned char m);
+  // The controls' text written while pass lives does not save them again.
+  static void SaveOleObjects(unsigned char m, IWOleCntr::SavePass& pass);
   // Writing the control store beside the side file (ObjectStore::WriteElementBeside's
   // contract); tests replace it to make the write fail. Answers the one replaced.
   typedef std::string (*WriteBesideFn)(const std::string& target, OCLStorage& root, const char* element);

@@ -83,7 +83,7 @@ std::vector<std::wstring> ControlStorages(const std::string& path) {
   return names;
 }
 
-const char kGreen[] = "00ff00", kRed[] = "0000ff";  // COLORREF bytes: blue, green, red
+const char kGreen[] = "00ff00", kRed[] = "0000ff", kBlue[] = "ff0000";  // COLORREF bytes: blue, green, red
 
 TEST(OvrunTextOle, ObjectsOfATextApplicationComeBackFromItsSideFile) {
   TestShapeRegistration shape;
@@ -118,7 +118,7 @@ TEST(OvrunTextOle, ObjectsOfATextApplicationComeBackFromItsSideFile) {
   const std::string ole = ReadWholeFile(side);
   SetEnvironmentVariableA(testshape::kFailSaveVariable, "1");
   // The failed save ends the start: the program ends after its box.
-  out = RunOvrunDriven("oleapp.obo -app FailApp", dir.Path(), [] { return std::string("ended"); }, seen, 120000);
+  out = RunOvrunDriven("oleapp.obo -app BlueApp", dir.Path(), [] { return std::string("ended"); }, seen, 120000);
   SetEnvironmentVariableA(testshape::kFailSaveVariable, nullptr);
   ASSERT_TRUE(out.finished);
   std::string boxes;
@@ -131,6 +131,21 @@ TEST(OvrunTextOle, ObjectsOfATextApplicationComeBackFromItsSideFile) {
                        120000);
   ASSERT_TRUE(out.finished);
   EXPECT_EQ(std::string("Loaded 1 1|") + kGreen + "|" + kRed, seen);
+
+  // A save the server can make: it is asked once for each of the two objects (loading
+  // them asks for none), and the new colour is what the next run draws.
+  const std::string log = dir.File("saves.log");
+  SetEnvironmentVariableA(testshape::kSaveLogVariable, log.c_str());
+  out = RunOvrunDriven("oleapp.obo -app BlueApp", dir.Path(), [] { return DriveOleApp("Saved -1"); }, seen, 120000);
+  SetEnvironmentVariableA(testshape::kSaveLogVariable, nullptr);
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  EXPECT_EQ(std::string("Saved -1|") + kBlue + "|" + kRed, seen);
+  EXPECT_EQ("Save\r\nSave\r\n", ReadWholeFile(log)) << "one save per object";
+  out = RunOvrunDriven("oleapp.obo -app OleApp", dir.Path(), [] { return DriveOleApp("Loaded 1 1"); }, seen,
+                       120000);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(std::string("Loaded 1 1|") + kBlue + "|" + kRed, seen);
 }
 
 }  // namespace

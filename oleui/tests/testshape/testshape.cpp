@@ -68,6 +68,18 @@ bool writeShapeFile(const wchar_t* name, const Contents& c) {
   return ok && n == sizeof c;
 }
 
+// One line in the save log, when a test asked for one.
+void logSave() {
+  char path[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA(kSaveLogVariable, path, sizeof path);
+  if (n == 0 || n >= sizeof path) return;
+  HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD wrote = 0;
+  WriteFile(h, "Save\r\n", 6, &wrote, nullptr);
+  CloseHandle(h);
+}
+
 void drawShape(HDC dc, const RECT& r, COLORREF color) {
   HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
   FillRect(dc, &r, white);
@@ -498,6 +510,7 @@ class Shape : public IOleObject,
   }
   STDMETHODIMP Save(IStorage* stg, BOOL) override {
     if (!stg) return E_INVALIDARG;
+    logSave();
     if (GetEnvironmentVariableA(kFailSaveVariable, nullptr, 0) > 0) return STG_E_WRITEFAULT;
     IStream* stm = nullptr;
     HRESULT hr = stg->CreateStream(kStream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stm);

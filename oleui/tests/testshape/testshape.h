@@ -66,5 +66,8 @@ constexpr ColorName kColorNames[] = {{"Red", RGB(255, 0, 0)},     {"Green", RGB(
 // While this environment variable is set (to anything) in the process, saving into a
 // storage fails with STG_E_WRITEFAULT: a server that cannot save.
 constexpr const char* kFailSaveVariable = "OV_TESTSHAPE_FAIL_SAVE";
+// While this one names a file, every save into a storage asked of the server (in any
+// process that inherits it) appends the line "Save" to that file: the saves counted.
+constexpr const char* kSaveLogVariable = "OV_TESTSHAPE_SAVE_LOG";
 
 }  // namespace testshape
