@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,31 +11,11 @@
 #include "store/storeexcept.h"
 #include "store/valuecell.h"
 #include "store/valuecell_stream.h"
+#include "testkit/storekit.h"
 
 namespace {
 
-std::string Hex(const std::vector<unsigned char>& bytes) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(b, sizeof b, "%02x", c);
-    out += b;
-  }
-  return out;
-}
-
-std::vector<unsigned char> Bytes(OCLStream& s) {
-  std::vector<unsigned char> out(s.size());
-  s.seekTo(0);
-  if (!out.empty()) s.read(out.data(), (ULONG)out.size());
-  return out;
-}
-
-std::vector<unsigned char> FromHex(const std::string& hex) {
-  std::vector<unsigned char> out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back((unsigned char)std::stoi(hex.substr(i, 2), nullptr, 16));
-  return out;
-}
+using storekit::Bytes;
 
 // What a read-back cell holds, in one line.
 std::string Describe(const ValueCell& c) {
@@ -67,22 +46,33 @@ std::string Describe(const ValueCell& c) {
 struct Row {
   const char* name;
   std::function<void(ValueCell&)> set;
-  const char* bytes;  // as stored, in hex
-  const char* back;   // the cell read from them
+  Bytes bytes;       // as stored
+  const char* back;  // the cell read from them
 };
 
 const Row kRows[] = {
-    {"short", [](ValueCell& c) { c.setShort(-2); }, "01feff", "short -2"},
-    {"long", [](ValueCell& c) { c.setLong(0x01020304); }, "0204030201", "long 16909060"},
-    {"float", [](ValueCell& c) { c.setFloat(1.5f); }, "030000c03f", "float 1.500000"},
-    {"double", [](ValueCell& c) { c.setDouble(-2.0); }, "0400000000000000c0", "double -2.000000"},
-    {"currency", [](ValueCell& c) { c.setCurrency(Currency::fromRaw(12345)); }, "053930000000000000",
+    {"short", [](ValueCell& c) { c.setShort(-2); }, {0x01, 0xfe, 0xff}, "short -2"},
+    {"long", [](ValueCell& c) { c.setLong(0x01020304); }, {0x02, 0x04, 0x03, 0x02, 0x01}, "long 16909060"},
+    {"float", [](ValueCell& c) { c.setFloat(1.5f); }, {0x03, 0x00, 0x00, 0xc0, 0x3f}, "float 1.500000"},
+    {"double",
+     [](ValueCell& c) { c.setDouble(-2.0); },
+     {0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc0},
+     "double -2.000000"},
+    {"currency",
+     [](ValueCell& c) { c.setCurrency(Currency::fromRaw(12345)); },
+     {0x05, 0x39, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
      "currency 12345"},
-    {"string", [](ValueCell& c) { c.setString(new ValStringRep("ab")); }, "06020000006162", "string \"ab\""},
-    {"empty string", [](ValueCell& c) { c.setString(new ValStringRep("")); }, "0600000000", "string \"\""},
-    {"nothing", [](ValueCell& c) { c.setNothing(); }, "0700", "nothing"},
-    {"no value", [](ValueCell& c) { c.type = kTypeNoValue; }, "0a", "no value"},
-    {"none", [](ValueCell&) {}, "00", "none"},
+    {"string",
+     [](ValueCell& c) { c.setString(new ValStringRep("ab")); },
+     {0x06, 0x02, 0x00, 0x00, 0x00, 0x61, 0x62},
+     "string \"ab\""},
+    {"empty string",
+     [](ValueCell& c) { c.setString(new ValStringRep("")); },
+     {0x06, 0x00, 0x00, 0x00, 0x00},
+     "string \"\""},
+    {"nothing", [](ValueCell& c) { c.setNothing(); }, {0x07, 0x00}, "nothing"},
+    {"no value", [](ValueCell& c) { c.type = kTypeNoValue; }, {0x0a}, "no value"},
+    {"none", [](ValueCell&) {}, {0x00}, "none"},
 };
 
 TEST(ValueCellStream, EachTypeWritesItsLayoutAndReadsBack) {
@@ -92,7 +82,7 @@ TEST(ValueCellStream, EachTypeWritesItsLayoutAndReadsBack) {
     row.set(cell.c);
     OCLStream s;
     WriteCell(s, cell.c);
-    EXPECT_EQ(Hex(Bytes(s)), row.bytes);
+    EXPECT_EQ(storekit::Contents(s.stream()), row.bytes);
 
     s.seekTo(0);
     ValueCellVar back;
@@ -105,19 +95,18 @@ TEST(ValueCellStream, EachTypeWritesItsLayoutAndReadsBack) {
 TEST(ValueCellStream, DamagedCellsAreRefused) {
   struct Bad {
     const char* name;
-    const char* bytes;
+    Bytes bytes;
   } const bad[] = {
-      {"a type no writer makes", "08"},
-      {"an array's type byte alone", "22"},
-      {"a string longer than the stream", "06ff00000061"},
-      {"a cut long", "020102"},
+      {"a type no writer makes", {0x08}},
+      {"an array's type byte alone", {0x22}},
+      {"a string longer than the stream", {0x06, 0xff, 0x00, 0x00, 0x00, 0x61}},
+      {"a cut long", {0x02, 0x01, 0x02}},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.name);
-    OCLStream s;
-    std::vector<unsigned char> bytes = FromHex(b.bytes);
-    s.write(bytes.data(), (ULONG)bytes.size());
-    s.seekTo(0);
+    IStream* held = storekit::NewStream(b.bytes);
+    OCLStream s(held);
+    held->Release();
     ValueCellVar back;
     bool refused = false;
     try {
