@@ -82,6 +82,31 @@ struct Rows {
   bool fetched = false;
 };
 
+// Four keyed rows of "ed_keyed", of which the query has read only the first: a row
+// made past the rows read must wait for the rows before it.
+struct FirstOfFour {
+  explicit FirstOfFour(cmg_capabilities* con)
+      : t(con, "ed_keyed", "id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20)",
+          {"1, 'one', 'a'", "2, 'two', 'b'", "3, 'three', 'c'", "4, 'four', 'd'"}),
+        r(con, "SELECT id, name, note FROM ed_keyed ORDER BY id", 3, false) {}
+  ::testing::AssertionResult ready() const {
+    if (!t.ok) return ::testing::AssertionFailure() << "the table was not made";
+    if (!r.fetched) return ::testing::AssertionFailure() << "the first row was not read";
+    if (r.q->rowsInLog != 1u) return ::testing::AssertionFailure() << r.q->rowsInLog << " rows in the log";
+    return ::testing::AssertionSuccess();
+  }
+  Table t;
+  Rows r;
+};
+
+// The names (column 1) of rows 1, 2, ... as the query shows them.
+void ExpectNames(Rows& r, const std::vector<std::string>& names) {
+  for (uint32_t row = 1; row <= names.size(); ++row) {
+    ASSERT_EQ(sqlXFetch(r.q, row), 0);
+    EXPECT_EQ(r.text(1), names[row - 1]) << row;
+  }
+}
+
 class EditTest : public ::testing::TestWithParam<Values> {
  protected:
   void SetUp() override {
@@ -214,12 +239,9 @@ TEST_P(EditTest, InsertsThroughSlotsKeepThePreparedStatement) {
 // A slot opened past the rows read so far: the rows before it are read first, so that
 // the new row takes its place in the log; past the end of the result it goes last.
 TEST_P(EditTest, SlotsPastTheRowsReadWaitForThem) {
-  Table t(con, "ed_keyed", "id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20)",
-          {"1, 'one', 'a'", "2, 'two', 'b'", "3, 'three', 'c'", "4, 'four', 'd'"});
-  ASSERT_TRUE(t.ok);
-  Rows r(con, "SELECT id, name, note FROM ed_keyed ORDER BY id", 3, false);
-  ASSERT_TRUE(r.fetched) << errors.lastText();
-  ASSERT_EQ(r.q->rowsInLog, 1u);
+  FirstOfFour four(con);
+  ASSERT_TRUE(four.ready()) << errors.lastText();
+  Rows& r = four.r;
   // Keys below the cursor's place, so that the cursor does not meet the new rows again.
   const struct {
     uint32_t slot, row, rowsInLog;
@@ -238,11 +260,7 @@ TEST_P(EditTest, SlotsPastTheRowsReadWaitForThem) {
     ASSERT_EQ(sqlXFetch(r.q, c.row), 0);
     EXPECT_EQ(r.text(1), c.name);
   }
-  const char* const kView[] = {"one", "two", "minus one", "three", "four", "minus two"};
-  for (uint32_t row = 1; row <= 6; ++row) {
-    ASSERT_EQ(sqlXFetch(r.q, row), 0);
-    EXPECT_EQ(r.text(1), kView[row - 1]) << row;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectNames(r, {"one", "two", "minus one", "three", "four", "minus two"}));
   EXPECT_EQ(value("SELECT COUNT(*) FROM ed_keyed"), "6");
 }
 
@@ -250,12 +268,9 @@ TEST_P(EditTest, SlotsPastTheRowsReadWaitForThem) {
 // first, and the new row takes its own place, not the end of the log; a row past the
 // end of the result goes behind its last row.
 TEST_P(EditTest, InsertsPastTheRowsReadWaitForThem) {
-  Table t(con, "ed_keyed", "id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20)",
-          {"1, 'one', 'a'", "2, 'two', 'b'", "3, 'three', 'c'", "4, 'four', 'd'"});
-  ASSERT_TRUE(t.ok);
-  Rows r(con, "SELECT id, name, note FROM ed_keyed ORDER BY id", 3, false);
-  ASSERT_TRUE(r.fetched) << errors.lastText();
-  ASSERT_EQ(r.q->rowsInLog, 1u);
+  FirstOfFour four(con);
+  ASSERT_TRUE(four.ready()) << errors.lastText();
+  Rows& r = four.r;
   // Keys below the cursor's place, so that the cursor does not meet the new rows again.
   const struct {
     uint32_t row, at;
@@ -273,11 +288,7 @@ TEST_P(EditTest, InsertsPastTheRowsReadWaitForThem) {
     ASSERT_EQ(sqlXFetch(r.q, c.at), 0);
     EXPECT_EQ(r.text(1), c.name);
   }
-  const char* const kView[] = {"one", "two", "three", "minus one", "four", "minus two"};
-  for (uint32_t row = 1; row <= 6; ++row) {
-    ASSERT_EQ(sqlXFetch(r.q, row), 0);
-    EXPECT_EQ(r.text(1), kView[row - 1]) << row;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectNames(r, {"one", "two", "three", "minus one", "four", "minus two"}));
   EXPECT_EQ(sqlXFetch(r.q, 7), 0);
   EXPECT_EQ(r.q->currentRow, 6u);
   EXPECT_EQ(value("SELECT COUNT(*) FROM ed_keyed"), "6");
