@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kProgram[] =
+const char kHead[] =
     "' A form with a markup layer. DrawApp lists three drawings and saves the module;\n"
     "' ShowApp finds them again in the text and saves it once more.\n"
     "Begin Code\n"
@@ -32,9 +32,16 @@ const char kProgram[] =
     "Type Arrow From GdiLine\n"
     "  Dim Head As Long\n"
     "End Type\n"
-    "\n"
-    "Type DrawApp From Application\n"
-    "  Sub Startup()\n"
+    "\n";
+
+// An application type whose Startup runs body, then shows Form1; it may always close.
+std::string AppType(const char* name, const char* body) {
+  return std::string("Type ") + name + " From Application\n  Sub Startup()\n" + body +
+         "    MainForm = Form1\n  End Sub\n\n  Function CanClose() As Integer\n    CanClose = True\n"
+         "  End Function\nEnd Type\n\n";
+}
+
+const char kDrawStartup[] =
     "    Dim ln As New GdiLine\n"
     "    Dim sh As New GdiShape\n"
     "    Dim ar As New Arrow\n"
@@ -63,33 +70,23 @@ const char kProgram[] =
     "    Form1.L.AddObject ln\n"
     "    Form1.L.AddObject sh\n"
     "    Form1.L.AddObject ar\n"
-    "    Form1.Caption = \"Saved \" & ModuleManager.SaveModule(Form1)\n"
-    "    MainForm = Form1\n"
-    "  End Sub\n"
-    "\n"
-    "  Function CanClose() As Integer\n"
-    "    CanClose = True\n"
-    "  End Function\n"
-    "End Type\n"
-    "\n"
-    "Type ShowApp From Application\n"
-    "  Sub Startup()\n"
+    "    Form1.Caption = \"Saved \" & ModuleManager.SaveModule(Form1)\n";
+
+const char kShowStartup[] =
     "    Dim a As Object\n"
     "    Set a = Form1.L.FindObject(100 * Screen.TwipsPerPixelX, 130 * Screen.TwipsPerPixelY)\n"
-    "    Form1.Caption = \"Loaded \" & a.Head & \" \" & ModuleManager.SaveModule(Form1)\n"
-    "    MainForm = Form1\n"
-    "  End Sub\n"
-    "\n"
-    "  Function CanClose() As Integer\n"
-    "    CanClose = True\n"
-    "  End Function\n"
-    "End Type\n"
-    "\n"
+    "    Form1.Caption = \"Loaded \" & a.Head & \" \" & ModuleManager.SaveModule(Form1)\n";
+
+const char kTail[] =
     "Begin Code\n"
     "  Form1.Caption = \"Starting\"\n"
     "  Form1.Move 1500, 1500, 4500, 3600\n"
     "  Form1.L.Move 0, 0, 3300, 2400\n"
     "End Code\n";
+
+std::string Program() {
+  return kHead + AppType("DrawApp", kDrawStartup) + AppType("ShowApp", kShowStartup) + kTail;
+}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -140,7 +137,7 @@ const char kRedGreenRed[] = "|0000ff|00ff00|0000ff";  // COLORREF bytes: blue, g
 TEST(MarkupText, DrawingsOfATextApplicationAreDrawnAgainFromItsText) {
   testkit::TestDataDir dir("oviui2_markup_text");
   const std::string path = dir.File("markup.obo");
-  std::ofstream(path, std::ios::binary) << kProgram;
+  std::ofstream(path, std::ios::binary) << Program();
 
   std::string seen;
   testkit::ProcessOutcome out = RunApp(dir, "DrawApp", "Saved -1", seen);
