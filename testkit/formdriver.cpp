@@ -40,7 +40,36 @@ BOOL CALLBACK MatchChild(HWND h, LPARAM param) {
   return TRUE;
 }
 
+// A top-level window of process pid that match accepts (a CALLBACK function: the
+// 32-bit build calls it stdcall).
+struct FindOwned {
+  DWORD pid;
+  const std::function<bool(HWND)>* match;
+  HWND found;
+};
+
+BOOL CALLBACK MatchOwned(HWND h, LPARAM param) {
+  FindOwned& f = *reinterpret_cast<FindOwned*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  if (owner != f.pid || !(*f.match)(h)) return TRUE;
+  f.found = h;
+  return FALSE;
+}
+
 }  // namespace
+
+HWND FindTopLevelOf(DWORD pid, const std::function<bool(HWND)>& match) {
+  FindOwned f{pid, &match, nullptr};
+  EnumWindows(MatchOwned, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+std::string ClassOf(HWND window) {
+  char cls[256] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  return cls;
+}
 
 std::string CaptionOf(HWND window) {
   char text[512] = "";

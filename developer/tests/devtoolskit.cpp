@@ -56,59 +56,25 @@ HWND WaitForButton(HWND form, const std::string& text, DWORD timeoutMs) {
   return nullptr;
 }
 
-namespace {
-
-// The top-level window of process pid whose caption starts with prefix, or null. The
-// enumeration callbacks are CALLBACK functions: the 32-bit build calls them stdcall.
-struct TopLevelSearch {
-  DWORD pid;
-  const std::string* prefix;
-  HWND found;
-};
-
-BOOL CALLBACK MatchTopLevel(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<TopLevelSearch*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  if (owner != s->pid || !IsWindowVisible(w)) return TRUE;
-  if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) != 0) return TRUE;
-  s->found = w;
-  return FALSE;
-}
-
-}  // namespace
-
 HWND TopLevelOf(DWORD pid, const std::string& prefix) {
-  TopLevelSearch s = {pid, &prefix, nullptr};
-  EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  return testkit::FindTopLevelOf(pid, [&](HWND w) {
+    return IsWindowVisible(w) && testkit::CaptionOf(w).compare(0, prefix.size(), prefix) == 0;
+  });
 }
-
-namespace {
-
-// A shown dialog box of process pid other than the menu editor, or null.
-BOOL CALLBACK MatchBox(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<TopLevelSearch*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char cls[16] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (owner != s->pid || !IsWindowVisible(w) || std::string(cls) != "#32770") return TRUE;
-  if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) == 0) return TRUE;
-  s->found = w;
-  return FALSE;
-}
-
-}  // namespace
 
 // Waits (up to seconds) until process pid shows a box and the box has been answered;
 // only a wait: the boxes themselves are read from the process's outcome.
 void AwaitBox(DWORD pid) {
+  // A shown dialog box other than the menu editor.
   const std::string editor = "Menu Editor";
-  TopLevelSearch s = {pid, &editor, nullptr};
-  for (DWORD start = GetTickCount(); !s.found && GetTickCount() - start < 3000; Sleep(20))
-    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
-  for (DWORD start = GetTickCount(); s.found && IsWindow(s.found) && GetTickCount() - start < 5000;) Sleep(50);
+  auto box = [&](HWND w) {
+    return IsWindowVisible(w) && testkit::ClassOf(w) == "#32770" &&
+           testkit::CaptionOf(w).compare(0, editor.size(), editor) != 0;
+  };
+  HWND found = nullptr;
+  for (DWORD start = GetTickCount(); !found && GetTickCount() - start < 3000; Sleep(20))
+    found = testkit::FindTopLevelOf(pid, box);
+  for (DWORD start = GetTickCount(); found && IsWindow(found) && GetTickCount() - start < 5000;) Sleep(50);
 }
 
 // A press and release at a screen point, as a person clicks.

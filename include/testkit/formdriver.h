@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace testkit {
@@ -23,6 +24,13 @@ HWND FindChildOfClass(HWND parent, const char* cls);
 // Presses and releases the left button at the centre of window (posted mouse messages,
 // so that the press does not depend on which window is on top of the display).
 bool ClickCentre(HWND window);
+
+// The first top-level window of process pid (shown or hidden) that match accepts, or
+// null: a program's own windows when others run beside it.
+HWND FindTopLevelOf(DWORD pid, const std::function<bool(HWND)>& match);
+
+// The window's class name.
+std::string ClassOf(HWND window);
 
 // The window's caption.
 std::string CaptionOf(HWND window);

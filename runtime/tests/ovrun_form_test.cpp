@@ -90,26 +90,8 @@ class Launcher {
 
 // The launcher's super window ("OrvanelMain", hidden once the main form shows) of one
 // process: other launchers may run beside this test.
-struct SuperSearch {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindSuperWindow(HWND w, LPARAM p) {
-  SuperSearch* s = reinterpret_cast<SuperSearch*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char cls[64] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (owner != s->pid || std::string(cls) != "OrvanelMain") return TRUE;
-  s->found = w;
-  return FALSE;
-}
-
 HWND SuperWindowOf(DWORD pid) {
-  SuperSearch search = {pid, nullptr};
-  EnumWindows(FindSuperWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return testkit::FindTopLevelOf(pid, [](HWND w) { return testkit::ClassOf(w) == "OrvanelMain"; });
 }
 
 std::string TitleOf(HWND w) {
