@@ -20,7 +20,6 @@ const char kSourceName[] = "appmodul";
 const char kOleSideExtension[] = ".orc";
 const char kControlStore[] = "OleControlStore";
 
-AppModule::WriteBesideFn g_writeBeside = &ObjectStore::WriteElementBeside;
 const DWORD kFileReadMode = STGM_READ | STGM_SHARE_DENY_WRITE;
 const DWORD kMemoryMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 
@@ -154,7 +153,7 @@ std::string AppModule::WriteOleSideFile(unsigned char m, const std::string& side
   OCLStorage* stg = ObjectStore::ModuleStorage(m);
   if (!stg || !stg->is() || !IWOleCntr::hasControlStore(m)) return "";
   IWOleCntr::writeModule(m);
-  return g_writeBeside(side, *stg, kControlStore);
+  return ObjectStore::WriteElementBeside(side, *stg, kControlStore);
 }
 
 namespace {
@@ -178,10 +177,4 @@ void AppModule::SaveOleObjects(unsigned char m, IWOleCntr::SavePass& pass) {
   std::set<InterObjRep*> seen;
   for (int i = 0; i < ObjectStore::ModuleSlotCount(m); ++i)
     SaveOleObjectsOf(ObjectStore::ModuleSlot(m, i), seen, pass);
-}
-
-AppModule::WriteBesideFn AppModule::SetWriteBesideHook(WriteBesideFn hook) {
-  WriteBesideFn previous = g_writeBeside;
-  g_writeBeside = hook ? hook : &ObjectStore::WriteElementBeside;
-  return previous;
 }

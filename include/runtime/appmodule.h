@@ -51,10 +51,6 @@ class AppModule : public ObjectStore {
   // any file is written: a server that cannot save fails the save with nothing touched.
   // The controls' text written while pass lives does not save them again.
   static void SaveOleObjects(unsigned char m, IWOleCntr::SavePass& pass);
-  // Writing the control store beside the side file (ObjectStore::WriteElementBeside's
-  // contract); tests replace it to make the write fail. Answers the one replaced.
-  typedef std::string (*WriteBesideFn)(const std::string& target, OCLStorage& root, const char* element);
-  static WriteBesideFn SetWriteBesideHook(WriteBesideFn hook);
 
  private:
   IWOleCntr::ModuleEntry* entry_ = nullptr;      // ours while in the table

@@ -282,51 +282,52 @@ TEST(AppModuleText, AFailedSaveChangesNoneOfTheThreeFiles) {
   unsigned char m = ObjectStore::LoadModule(path.c_str());
   EXPECT_EQ(1, AddControl(m));
   ASSERT_EQ(1, ObjectStore::SaveModule(m));
-  const std::string text = Bytes(path), ole = Bytes(side);
+  std::string text = Bytes(path), ole = Bytes(side);
   ASSERT_FALSE(ole.empty());
-  struct Case {
-    const char* name;
-    AppBase::MoveFn move;
-    AppModule::WriteBesideFn writeBeside;
-    const char* reason;  // what the error says besides the module
-  } cases[] = {
-      {"the side file's rename",
-       [](const char*, const char*, DWORD) -> BOOL {
-         SetLastError(ERROR_ACCESS_DENIED);
-         return FALSE;
-       },
-       nullptr, "app.orc"},
-      {"the side file's write", nullptr,
-       [](const std::string&, OCLStorage&, const char*) -> std::string {
-         throw StoreException("There is not enough space on the disk.");
-       },
-       "not enough space"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(long(&c - cases) + 2, AddControl(m));
-    ObjectStore::MarkModuleDirty(m);
-    AppBase::MoveFn before = c.move ? AppBase::SetMoveHook(c.move) : nullptr;
-    AppModule::WriteBesideFn beside = c.writeBeside ? AppModule::SetWriteBesideHook(c.writeBeside) : nullptr;
+  // A save that must fail: the error names the module and why; nothing changed.
+  auto failingSave = [&](const char* reason) {
     int reporting = StoreApplication::HandleExceptions(0);
     try {
       ObjectStore::SaveModule(m);
       ADD_FAILURE() << "no exception";
     } catch (const ModuleSaveFailed& e) {
       EXPECT_NE(std::string::npos, std::string(e.what()).find("app.obo")) << e.what();
-      EXPECT_NE(std::string::npos, std::string(e.what()).find(c.reason)) << e.what();
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(reason)) << e.what();
     }
     StoreApplication::HandleExceptions(reporting);
-    if (c.move) AppBase::SetMoveHook(before);
-    if (c.writeBeside) AppModule::SetWriteBesideHook(beside);
     EXPECT_EQ(text, Bytes(path));
     EXPECT_EQ(ole, Bytes(side));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(oro.c_str()));
     EXPECT_TRUE(ObjectStore::ModuleDirty(m));
+  };
+  {
+    SCOPED_TRACE("the side file's rename");
+    EXPECT_EQ(2, AddControl(m));
+    ObjectStore::MarkModuleDirty(m);
+    AppBase::MoveFn before = AppBase::SetMoveHook([](const char*, const char*, DWORD) -> BOOL {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    });
+    failingSave("app.orc");
+    AppBase::SetMoveHook(before);
   }
   ASSERT_EQ(1, ObjectStore::SaveModule(m));
-  EXPECT_EQ(std::vector<std::string>({"1", "2", "3"}), ControlStorages(side));
+  EXPECT_EQ(std::vector<std::string>({"1", "2"}), ControlStorages(side));
   ObjectStore::UnloadModule(m, 1);
+
+  // The side file's write: a read-only side file is opened read-only, and writing the
+  // control count into it fails after the text was written.
+  {
+    SCOPED_TRACE("the side file's write");
+    text = Bytes(path);
+    ole = Bytes(side);
+    ASSERT_TRUE(SetFileAttributesA(side.c_str(), FILE_ATTRIBUTE_READONLY));
+    m = ObjectStore::LoadModule(path.c_str());
+    ObjectStore::MarkModuleDirty(m);
+    failingSave("read-only");
+    ObjectStore::UnloadModule(m, 1);
+    SetFileAttributesA(side.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
 }
 
 // A side file that is damaged (garbage, or a good one cut short): the module loads, its
