@@ -158,7 +158,7 @@ int16_t newCatalogue(lib_task* task, int16_t hdbc, cmg_capabilities* con, uint16
   r->parent = hdbc;
   r->engine = con;
   r->statement = cat;
-  r->useCount = 0;
+  libSetUse(r, 0);
   return handle;
 }
 

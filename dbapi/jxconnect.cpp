@@ -92,21 +92,13 @@ uint16_t disconnectLocked(lib_task* task, int16_t handle) {
   if (!r || !(r->flags & LIB_H_IN_USE) || (r->flags & LIB_H_RESERVED) || !(r->flags & LIB_H_CONNECTION))
     return LIBMSG_INVALID_HANDLE;
   if (r->engine && r->engine->transactionMode) return LIBMSG_ACTIVE_TRANSACTION;
-  r->lock.lock();
-  if (r->useCount != 0) {
-    r->lock.unlock();
-    return LIBMSG_HANDLE_BUSY;
-  }
+  // Under the task lock no validation can count the connection in use meanwhile.
+  if (libUseCount(r) != 0) return LIBMSG_HANDLE_BUSY;
   ramFree(r->owned);
   r->owned = nullptr;
   endChildren(task, handle);
   // A failed logoff keeps the handle and its connection usable.
-  if (!r->engine || cmgLogoff(r->engine) != 1) {
-    r->lock.unlock();
-    libFreeHandleLocked(task, handle);
-    return 0;
-  }
-  r->lock.unlock();
+  if (!r->engine || cmgLogoff(r->engine) != 1) libFreeHandleLocked(task, handle);
   return 0;
 }
 
@@ -148,9 +140,7 @@ int16_t jxSetDB(int16_t hdbc, const char* database) {
   if (libEnter(&task, &thread, 0) || !task || !thread) return libExit(task, thread);
   lib_handle* record = nullptr;
   if (libValidate(task, thread, hdbc, LIB_H_CONNECTION, &record) == 0) {
-    record->lock.lock();
-    int16_t users = record->useCount;
-    record->lock.unlock();
+    long users = libUseCount(record);
     if (users != 1) {
       *libErrorById(LIBMSG_HANDLE_BUSY) << static_cast<long>(hdbc);
     } else if (!database) {

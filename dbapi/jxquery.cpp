@@ -57,7 +57,7 @@ int16_t libNewQueryHandle(lib_task* task, int16_t parent, cmg_capabilities* engi
   r->parent = parent;
   r->engine = engine;
   r->query = q;
-  r->useCount = 0;
+  libSetUse(r, 0);
   return handle;
 }
 

@@ -228,9 +228,7 @@ int16_t jxEndSQL(int16_t hstmt) {
         if (libEndStatementLocked(task, r) == 0) {
           libFreeHandleLocked(task, hstmt);
         } else {
-          r->lock.lock();
-          r->useCount = 0;
-          r->lock.unlock();
+          libSetUse(r, 0);
         }
       });
 }

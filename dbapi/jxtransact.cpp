@@ -29,9 +29,7 @@ int16_t transactionCall(const char* name, int16_t hdbc, TraceCall traceCall, Wor
   return libStatusCall(LIB_NO_TASK, name, traceCall, [&](lib_task* task, lib_thread* thread) {
     lib_handle* record = nullptr;
     if (libValidate(task, thread, hdbc, LIB_H_CONNECTION, &record)) return;
-    record->lock.lock();
-    int16_t users = record->useCount;
-    record->lock.unlock();
+    long users = libUseCount(record);
     if (users != 1)
       *libErrorById(LIBMSG_HANDLE_BUSY) << static_cast<long>(hdbc);
     else

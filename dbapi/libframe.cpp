@@ -63,9 +63,12 @@ JxStatus startEngine(lib_task* task) {
 
 }  // namespace
 
+
 lib_task::lib_task()
     : slotCount(0),
       handles(nullptr),
+      capacity(0),
+      retiredTables(nullptr),
       env(nullptr),
       traceWord(LIB_TRACE_DEFAULT),
       workArounds(0),
@@ -77,6 +80,7 @@ lib_task::~lib_task() {
     for (uint16_t i = 0; i < slotCount; ++i) delete handles[i];
     ramFree(handles);
   }
+  libFreeRetiredTables(this);
   trace.resetTrace();
   ramFree(traceFile);
 }
@@ -105,65 +109,88 @@ void libSetRecordlessStatus(int16_t status) {
   TlsSetValue(g_recordlessSlot, reinterpret_cast<void*>(static_cast<intptr_t>(status)));
 }
 
+namespace {
+
+// The records' creation, under the API lock; the caller found one of them missing or
+// ended threads waiting. 0 with the records (either null as the flags allow), else 1.
+JxStatus enterCreating(lib_task** taskOut, lib_thread** threadOut, unsigned flags, bool* fresh) {
+  ApiLock lock;
+  if (g_ended.load(std::memory_order_acquire)) libReapEndedThreads(currentTask());
+  lib_task* task = currentTask();
+  if (!task) {
+    if (flags & LIB_NO_TASK) return 0;
+    mdsPerTaskInit();
+    task = new lib_task;
+    if (task) {
+      task->handles = static_cast<lib_handle**>(ramAllocZ(LIB_FIRST_SLOTS * sizeof(lib_handle*)));
+      if (!task->handles) {
+        delete task;
+        task = nullptr;
+      }
+    }
+    if (!task) {
+      mdsPerTaskTerm();
+      return 1;
+    }
+    task->slotCount = LIB_FIRST_SLOTS;
+    task->capacity = LIB_FIRST_SLOTS;
+    mdsSetPerTaskData(PTD_API_TASK, task);
+  }
+  *taskOut = task;
+  lib_thread* thread = static_cast<lib_thread*>(mdsGetPerThreadData(PTH_API_THREAD));
+  if (thread) {
+    *threadOut = thread;
+    return 0;
+  }
+  if (flags & LIB_NO_THREAD) return 0;
+  thread = new lib_thread;
+  if (thread) {
+    thread->result = static_cast<char*>(ramAllocZ(LIB_RESULT_SIZE));
+    if (!thread->result) {
+      delete thread;
+      thread = nullptr;
+    }
+  }
+  if (!thread) return 1;
+  thread->resultSize = LIB_RESULT_SIZE;
+  // The record holds one registration of the thread of its own, given back when the
+  // record goes.
+  if (!mdsPerThreadInit()) {
+    delete thread;
+    return 1;
+  }
+  mdsSetPerThreadData(PTH_API_THREAD, thread);
+  ++task->threadCount;
+  JxErrorKeeper::makeCurrent(&thread->errors);
+  *threadOut = thread;
+  *fresh = true;
+  return 0;
+}
+
+}  // namespace
+
 JxStatus libEnter(lib_task** taskOut, lib_thread** threadOut, unsigned flags) {
   *threadOut = nullptr;
   *taskOut = nullptr;
   if (!(flags & LIB_KEEP_ERRORS) && libRecordlessStatus()) libSetRecordlessStatus(0);
-  lib_task* task;
-  lib_thread* thread;
-  {
-    ApiLock lock;
-    if (g_ended.load(std::memory_order_acquire)) libReapEndedThreads(currentTask());
-    task = currentTask();
-    if (!task) {
-      if (flags & LIB_NO_TASK) return 0;
-      mdsPerTaskInit();
-      task = new lib_task;
-      if (task) {
-        task->handles = static_cast<lib_handle**>(ramAllocZ(LIB_FIRST_SLOTS * sizeof(lib_handle*)));
-        if (!task->handles) {
-          delete task;
-          task = nullptr;
-        }
-      }
-      if (!task) {
-        mdsPerTaskTerm();
-        return 1;
-      }
-      task->slotCount = LIB_FIRST_SLOTS;
-      mdsSetPerTaskData(PTD_API_TASK, task);
-    }
+  // A thread whose records exist takes no lock: the task record is only made and
+  // destroyed under the API lock, and no call of another thread touches this thread's
+  // record (ended threads' records wait on the ended list for a step that takes it).
+  lib_task* task = currentTask();
+  lib_thread* thread = task ? static_cast<lib_thread*>(mdsGetPerThreadData(PTH_API_THREAD)) : nullptr;
+  bool fresh = false;
+  if (thread && !g_ended.load(std::memory_order_acquire)) {
     *taskOut = task;
-    thread = static_cast<lib_thread*>(mdsGetPerThreadData(PTH_API_THREAD));
-    if (!thread) {
-      if (flags & LIB_NO_THREAD) return 0;
-      thread = new lib_thread;
-      if (thread) {
-        thread->result = static_cast<char*>(ramAllocZ(LIB_RESULT_SIZE));
-        if (!thread->result) {
-          delete thread;
-          thread = nullptr;
-        }
-      }
-      if (!thread) return 1;
-      thread->resultSize = LIB_RESULT_SIZE;
-      // The record holds one registration of the thread of its own, given back when
-      // the record goes.
-      if (!mdsPerThreadInit()) {
-        delete thread;
-        return 1;
-      }
-      mdsSetPerThreadData(PTH_API_THREAD, thread);
-      ++task->threadCount;
-      JxErrorKeeper::setErrorList(&thread->errors);
-      *threadOut = thread;
-      thread = nullptr;  // fresh: nothing to clear
-    }
-  }
-  if (thread) {
     *threadOut = thread;
+  } else {
+    if (enterCreating(taskOut, threadOut, flags, &fresh)) return 1;
+    task = *taskOut;
+    thread = *threadOut;
+    if (!task || !thread) return 0;
+  }
+  if (!fresh) {
     // The list may already be current when a call runs inside another's frame.
-    if (JxErrorKeeper::getErrorList() != &thread->errors) JxErrorKeeper::setErrorList(&thread->errors);
+    JxErrorKeeper::makeCurrent(&thread->errors);
     if (!(flags & LIB_KEEP_ERRORS)) {
       thread->status = 0;
       thread->warning = 0;
@@ -219,7 +246,7 @@ int16_t libExit(lib_task* task, lib_thread* thread) {
   }
   if (static_cast<uint16_t>(thread->warning) == ENGINE_DRIVER_WARNING)
     thread->warning = LIBMSG_DRIVER_WARNING;
-  if (JxErrorKeeper::getErrorList() == &thread->errors) JxErrorKeeper::giveUpErrorList();
+  JxErrorKeeper::giveUpIfCurrent(&thread->errors);
   return thread->status;
 }
 

@@ -4,9 +4,10 @@
 // turns the collected errors into the call's 16-bit status.
 //
 // Locks: the API lock (process-wide) guards record creation and the engine's first
-// start and is released before a function's work begins; the task lock guards the
-// handle table, the trace writer and the trace word; a handle's lock its use count.
-// Order: API lock, task lock, handle lock.
+// start and is released before a function's work begins; an entry step that finds both
+// records takes no lock. The task lock guards changes to the handle table, the trace
+// writer and the trace word. Handle use counts change by interlocked operations.
+// Order: API lock, task lock.
 #pragma once
 
 #include "dbsql/sqlengine.h"
@@ -55,8 +56,13 @@ class lib_task : public JxObject {
   lib_task();
   ~lib_task() override;
 
-  uint16_t slotCount;
+  // The handle table. Readers take no lock (libhandle.cpp): a table that grows is
+  // copied and published, and the old one kept until the task record goes, so a reader
+  // holding it still reads valid records. Only the task lock's holder changes them.
+  uint16_t slotCount;    // handles 1 .. slotCount - 1 exist
   lib_handle** handles;  // entry 0 never used
+  uint32_t capacity;     // entries allocated (slotCount and more)
+  void* retiredTables;   // the tables grown out of, freed with the record
   cmgInfo* env;          // null until the engine's first start
   JxTrace trace;
   uint16_t traceWord;    // LibTraceBits

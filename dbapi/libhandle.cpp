@@ -8,27 +8,49 @@
 
 #include "dbutil/jxmemory.h"
 
+#include <string.h>
+
 namespace {
 
 bool isStatementLike(const lib_handle* r) { return (r->flags & (LIB_H_STATEMENT | LIB_H_QUERY)) != 0; }
 
-// The record of a handle that is in range and has one; under the task lock.
-lib_handle* recordOf(lib_task* task, int16_t handle) {
-  uint16_t h = static_cast<uint16_t>(handle);
-  if (h == 0 || h >= task->slotCount) return nullptr;
-  return task->handles[h];
-}
+lib_handle* recordOf(const lib_task* task, int16_t handle) { return libRecordOf(task, handle); }
 
-void addToUse(lib_handle* r, int16_t amount) {
-  r->lock.lock();
-  r->useCount = static_cast<int16_t>(r->useCount + amount);
-  r->lock.unlock();
-}
+void addToUse(lib_handle* r, long amount) { libAddUse(r, amount); }
 
-// Under the task lock.
-void changeParentUse(lib_task* task, lib_handle* r, int16_t amount) {
+void changeParentUse(const lib_task* task, lib_handle* r, long amount) {
   if (!isStatementLike(r) || r->parent == 0) return;
   if (lib_handle* p = recordOf(task, r->parent)) addToUse(p, amount);
+}
+
+// A table grown out of, kept readable until the task record goes.
+struct RetiredTable {
+  RetiredTable* next;
+  lib_handle** table;
+};
+
+// Makes the table hold at least count entries, under the task lock: a larger table (at
+// least twice the old one, so that the kept tables stay smaller than the live one) is
+// filled and published before the old one is retired. 1 when memory is short.
+JxStatus growTable(lib_task* task, uint32_t count) {
+  if (count <= task->capacity) return 0;
+  uint32_t capacity = task->capacity * 2;
+  if (capacity < count) capacity = count;
+  if (capacity > 0x8000) capacity = 0x8000;
+  auto* table = static_cast<lib_handle**>(ramAllocZ(capacity * sizeof(lib_handle*)));
+  if (!table) return 1;
+  auto* retired = static_cast<RetiredTable*>(ramAlloc(sizeof(RetiredTable)));
+  if (!retired) {
+    ramFree(table);
+    return 1;
+  }
+  memcpy(table, task->handles, task->capacity * sizeof(lib_handle*));
+  retired->table = task->handles;
+  retired->next = static_cast<RetiredTable*>(task->retiredTables);
+  task->retiredTables = retired;
+  __atomic_store_n(&task->handles, table, __ATOMIC_RELEASE);
+  task->capacity = capacity;
+  return 0;
 }
 
 }  // namespace
@@ -41,6 +63,25 @@ lib_handle::~lib_handle() {
   delete query;
 }
 
+lib_handle* libRecordOf(const lib_task* task, int16_t handle) {
+  // The count before the table: a count read after a growth comes with the grown table.
+  uint16_t h = static_cast<uint16_t>(handle);
+  if (h == 0 || h >= __atomic_load_n(&task->slotCount, __ATOMIC_ACQUIRE)) return nullptr;
+  lib_handle** table = __atomic_load_n(&task->handles, __ATOMIC_ACQUIRE);
+  return __atomic_load_n(&table[h], __ATOMIC_ACQUIRE);
+}
+
+void libFreeRetiredTables(lib_task* task) {
+  auto* retired = static_cast<RetiredTable*>(task->retiredTables);
+  task->retiredTables = nullptr;
+  while (retired) {
+    RetiredTable* next = retired->next;
+    ramFree(retired->table);
+    ramFree(retired);
+    retired = next;
+  }
+}
+
 int16_t libAllocHandle(lib_task* task, uint16_t kind) {
   LibTaskLock lock(task);
   for (uint32_t h = 1;; ++h) {
@@ -48,24 +89,23 @@ int16_t libAllocHandle(lib_task* task, uint16_t kind) {
     if (h >= task->slotCount) {
       uint32_t count = task->slotCount + LIB_SLOT_GROWTH;
       if (count > 0x8000) count = 0x8000;
-      void* table = task->handles;
-      if (ramResizeZ(&table, count * sizeof(lib_handle*))) return 0;
-      task->handles = static_cast<lib_handle**>(table);
-      task->slotCount = static_cast<uint16_t>(count);
+      if (growTable(task, count)) return 0;
+      __atomic_store_n(&task->slotCount, static_cast<uint16_t>(count), __ATOMIC_RELEASE);
     }
-    lib_handle*& r = task->handles[h];
+    lib_handle* r = task->handles[h];
     if (!r) {
       r = new lib_handle;
       if (!r) return 0;
+      __atomic_store_n(&task->handles[h], r, __ATOMIC_RELEASE);
     } else if (r->flags & LIB_H_IN_USE) {
       continue;
     }
     r->flags = static_cast<uint16_t>(kind | LIB_H_IN_USE);
     if (kind & LIB_H_CONNECTION) {
       r->flags |= LIB_H_RESERVED;
-      r->useCount = 0;
+      libSetUse(r, 0);
     } else if (kind & (LIB_H_STATEMENT | LIB_H_QUERY)) {
-      r->useCount = 1;
+      libSetUse(r, 1);
     }
     return static_cast<int16_t>(h);
   }
@@ -114,7 +154,7 @@ void libFreeHandleLocked(lib_task* task, int16_t handle) {
   r->owned = nullptr;
   delete r->query;
   r->query = nullptr;
-  r->useCount = 0;
+  libSetUse(r, 0);
 }
 
 JxStatus libValidate(lib_task* task, lib_thread*, int16_t handle, uint16_t kinds, lib_handle** record) {
@@ -132,20 +172,18 @@ JxStatus libValidate(lib_task* task, lib_thread*, int16_t handle, uint16_t kinds
       error = LIBMSG_INVALID_HANDLE;
     } else {
       changeParentUse(task, r, 1);
-      r->lock.lock();
-      if (r->useCount != 0 && isStatementLike(r)) {
-        r->lock.unlock();
+      // A statement or query object serves one call at a time; a connection many.
+      if (isStatementLike(r) && !libTakeIdle(r)) {
         changeParentUse(task, r, -1);
         error = LIBMSG_HANDLE_BUSY;
       } else {
-        ++r->useCount;
-        r->lock.unlock();
+        if (!isStatementLike(r)) addToUse(r, 1);
         if (skipTxnTest || kinds != LIB_H_STATEMENT || (r->flags & LIB_H_CATALOG) ||
             !(r->flags & LIB_H_INVALIDATED)) {
           *record = r;
           return 0;
         }
-        addToUse(r, static_cast<int16_t>(-r->useCount));
+        libSetUse(r, 0);
         changeParentUse(task, r, -1);
         error = LIBMSG_INVALIDATED;
       }
@@ -166,7 +204,7 @@ JxStatus libValidateColumn(lib_task* task, lib_thread* thread, int16_t handle, u
   } else if (sql_qry* q = libQueryOf(r)) {
     if (!q->columns && sqlSetupColumnInfo(q)) {
       LibTaskLock lock(task);
-      addToUse(r, static_cast<int16_t>(-r->useCount));
+      libSetUse(r, 0);
       changeParentUse(task, r, -1);
       *record = nullptr;
       return 1;
@@ -176,7 +214,7 @@ JxStatus libValidateColumn(lib_task* task, lib_thread* thread, int16_t handle, u
   if (column >= 1 && column <= count) return 0;
   {
     LibTaskLock lock(task);
-    addToUse(r, static_cast<int16_t>(-r->useCount));
+    libSetUse(r, 0);
     changeParentUse(task, r, -1);
   }
   *record = nullptr;
@@ -194,8 +232,7 @@ void libReleaseStatement(lib_task* task, lib_handle* record) {
   addToUse(record, -1);
 }
 
+// No lock: the parent's record stays where it is while the table grows.
 void libReleaseParent(lib_task* task, lib_handle* record) {
-  if (!record) return;
-  LibTaskLock lock(task);
-  changeParentUse(task, record, -1);
+  if (record) changeParentUse(task, record, -1);
 }

@@ -36,9 +36,24 @@ struct lib_handle : public JxObject {
   void* owned;               // freed when the connection ends
   void* statement;           // the engine's query record, or a lib_catalog
   JxObject* query;           // a query object
-  int16_t useCount;
-  JxSemaphore lock;  // guards useCount
+  // Calls using the handle now; changed by the libUse functions below (interlocked),
+  // read with libUseCount.
+  long useCount;
 };
+
+// Use counts, without a lock.
+inline void libAddUse(lib_handle* r, long amount) { __atomic_add_fetch(&r->useCount, amount, __ATOMIC_ACQ_REL); }
+inline long libUseCount(const lib_handle* r) { return __atomic_load_n(&r->useCount, __ATOMIC_ACQUIRE); }
+inline void libSetUse(lib_handle* r, long count) { __atomic_store_n(&r->useCount, count, __ATOMIC_RELEASE); }
+// Counts an idle handle in use (0 to 1); false when it is in use already.
+inline bool libTakeIdle(lib_handle* r) {
+  long idle = 0;
+  return __atomic_compare_exchange_n(&r->useCount, &idle, 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+}
+// The record of a handle in the table, or null; no lock (see lib_task::handles).
+lib_handle* libRecordOf(const lib_task* task, int16_t handle);
+// Frees the tables the handle table grew out of (the task record's end).
+void libFreeRetiredTables(lib_task* task);
 
 // A new handle of kind, 0 on failure. A statement or query object comes counted in
 // use by the creating call. A connection comes reserved: no other allocation takes it

@@ -74,19 +74,12 @@ JxStatus invalidateBound(lib_handle* r) {
 
 // Marks the statement used on behalf of another: 4165 with its handle when it is in use.
 JxStatus takeForPass(int16_t handle, lib_handle* r) {
-  r->lock.lock();
-  bool busy = r->useCount != 0;
-  if (!busy) r->useCount = 1;
-  r->lock.unlock();
+  bool busy = !libTakeIdle(r);
   if (busy) *libErrorById(LIBMSG_HANDLE_BUSY) << static_cast<long>(handle);
   return busy ? 1 : 0;
 }
 
-void releaseFromPass(lib_handle* r) {
-  r->lock.lock();
-  r->useCount = 0;
-  r->lock.unlock();
-}
+void releaseFromPass(lib_handle* r) { libSetUse(r, 0); }
 
 }  // namespace
 
@@ -203,7 +196,7 @@ int16_t libNewStatement(lib_task* task, int16_t parent, cmg_capabilities* engine
   r->engine = engine;
   r->parent = parent;
   r->flags |= LIB_S_NO_ROW | LIB_S_BINDING_OPEN;
-  r->useCount = 0;
+  libSetUse(r, 0);
   libStateOf(q)->lastLength = -1;
   return handle;
 }

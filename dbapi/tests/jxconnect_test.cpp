@@ -270,15 +270,11 @@ TEST(Disconnect, AConnectionInUseIsBusy) {
   ASSERT_GT(h, 0) << jxErrMsg();
   lib_handle* record = nullptr;
   ASSERT_EQ(blbConvertHdbc(h, &record), 0);
-  record->lock.lock();
-  ++record->useCount;  // as a validation on another thread holds it
-  record->lock.unlock();
+  libAddUse(record, 1);  // as a validation on another thread holds it
   EXPECT_EQ(jxDisconnect(h), 4165);
   EXPECT_NE(std::string(jxErrMsg()).find("('" + std::to_string(h) + "')"), std::string::npos) << jxErrMsg();
   EXPECT_EQ(jxSetDB(h, "x"), 4165);
-  record->lock.lock();
-  --record->useCount;
-  record->lock.unlock();
+  libAddUse(record, -1);
   EXPECT_EQ(jxDisconnect(h), 0);
 }
 

@@ -229,17 +229,13 @@ TEST(Fetch, TwoThreadsOnOneStatement) {
   };
   // While the statement is held by this thread, the other thread's fetch is refused.
   lib_handle* r = recordOf(h);
-  r->lock.lock();
-  r->useCount = 1;
-  r->lock.unlock();
+  libSetUse(r, 1);
   std::thread other([&] {
     walk(true);
     jxLibTerm();
   });
   other.join();
-  r->lock.lock();
-  r->useCount = 0;
-  r->lock.unlock();
+  libSetUse(r, 0);
   EXPECT_GT(busy.load(), 0);
   EXPECT_EQ(text, "The handle ('" + std::to_string(h) + "') is being used by another task.");
   EXPECT_EQ(jxFetchNext(h), 0);

@@ -290,18 +290,14 @@ TEST(Fetch, WriteWhileMovingMeetsABusyStatement) {
   ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
   ASSERT_EQ(jxPutChar(h, 1, "", "changed"), 0) << jxErrMsg();
   lib_handle* held = recordOf(other);
-  held->lock.lock();
-  held->useCount = 1;
-  held->lock.unlock();
+  libSetUse(held, 1);
   EXPECT_EQ(jxFetchNext(h), 4165);
   // The busy answer that led to the read-ahead stays on the list after it.
   EXPECT_EQ(std::string(jxErrMsg()).find("The handle ('" + std::to_string(other) +
                                          "') is being used by another task."),
             0u)
       << jxErrMsg();
-  held->lock.lock();
-  held->useCount = 0;
-  held->lock.unlock();
+  libSetUse(held, 0);
   EXPECT_EQ(jxRecNum(h), 1);
   EXPECT_EQ(jxRecState(h), JXR_CHANGED);
   EXPECT_EQ(valueOf(h, 1), "changed");

@@ -75,12 +75,12 @@ TEST(Transactions, TheErrorCases) {
   EXPECT_EQ(jxEndSQL(s), 0);
   // Another call using the connection meanwhile.
   lib_handle* r = recordOf(c.hdbc);
-  r->useCount = 1;
+  libSetUse(r, 1);
   for (auto call : {jxBeginTran, jxCommit, jxRollback}) {
     EXPECT_EQ(call(c.hdbc), 4165);
     EXPECT_NE(std::string(jxErrMsg()).find(std::to_string(c.hdbc)), std::string::npos) << jxErrMsg();
   }
-  r->useCount = 0;
+  libSetUse(r, 0);
   EXPECT_NE(c.engine()->transactionMode, 0);
   EXPECT_EQ(jxRollback(c.hdbc), 0) << jxErrMsg();
   EXPECT_EQ(c.engine()->transactionMode, 0);

@@ -272,4 +272,61 @@ TEST(Handles, ReservedConnectionHoldsNoLock) {
   freeAll(t);
 }
 
+// Validation and release read the table without the task lock: a reader that holds the
+// old table while another thread grows it must still find its records, and every use
+// count must come back to 0.
+struct Reader {
+  lib_task* task;
+  int16_t con;
+  int16_t stmt;
+  volatile LONG stop;
+  int failures;
+  int rounds;
+};
+
+DWORD WINAPI validateUntilStopped(void* p) {
+  Reader* r = static_cast<Reader*>(p);
+  while (!r->stop || r->rounds < 1000) {
+    callWith([&](lib_task* task, lib_thread* thread) {
+      lib_handle* record = nullptr;
+      if (libValidate(task, thread, r->stmt, LIB_H_STATEMENT, &record) != 0 ||
+          record != task->handles[r->stmt]) {
+        ++r->failures;
+        return;
+      }
+      libReleaseStatement(task, record);
+    });
+    ++r->rounds;
+  }
+  return 0;
+}
+
+TEST(Handles, ReadableWhileAnotherThreadGrowsTheTable) {
+  lib_task* t = startedTask();
+  ASSERT_NE(t, nullptr);
+  Reader reader = {t, newConnection(t), 0, 0, 0, 0};
+  reader.stmt = newStatement(t, reader.con);
+  lib_handle* const stmtRecord = t->handles[reader.stmt];
+  HANDLE other = CreateThread(nullptr, 0, validateUntilStopped, &reader, 0, nullptr);
+  std::vector<int16_t> grown;
+  for (int i = 0; i < 600; ++i) {
+    int16_t h = newConnection(t);
+    ASSERT_GT(h, 0);
+    grown.push_back(h);
+  }
+  InterlockedExchange(&reader.stop, 1);
+  ASSERT_EQ(WaitForSingleObject(other, 60000), WAIT_OBJECT_0);
+  CloseHandle(other);
+  EXPECT_EQ(reader.failures, 0);
+  EXPECT_GE(t->slotCount, 600);
+  EXPECT_EQ(t->handles[reader.stmt], stmtRecord);  // the record moved with the table
+  EXPECT_EQ(libUseCount(t->handles[reader.stmt]), 0);
+  EXPECT_EQ(libUseCount(t->handles[reader.con]), 0);
+  EXPECT_NE(t->retiredTables, nullptr);
+  freeAll(t);
+  // The kept tables go with the task record (the other thread's record was reaped).
+  jxLibTerm();
+  EXPECT_EQ(mdsGetPerTaskData(PTD_API_TASK), nullptr);
+}
+
 }  // namespace

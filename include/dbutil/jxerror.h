@@ -137,6 +137,25 @@ class JXUTL04_API JxErrorKeeper {
   static void clearLastError();
   static void setErrorList(JxErrorList* list);
   static JxErrorList* giveUpErrorList();
+  // For a list one thread makes current at every call and gives up after it: the first
+  // makeCurrent finds the thread's slot (setErrorList); later ones, and giveUpIfCurrent,
+  // go through the slot it found, with no look-up. A list already current stays as it is.
+  static void makeCurrent(JxErrorList* list) {
+    void** slot = list->slot_;
+    if (!slot) {
+      setErrorList(list);
+    } else if (*slot != list) {
+      list->previous_ = static_cast<JxErrorList*>(*slot);
+      *slot = list;
+    }
+  }
+  static void giveUpIfCurrent(JxErrorList* list) {
+    void** slot = list->slot_;
+    if (slot && *slot == list) {
+      *slot = list->previous_;
+      list->previous_ = nullptr;
+    }
+  }
   static JxErrorList* getErrorList();
   static void* getOwnerOfList();
   static JxError* addDatabaseError(unsigned short number, unsigned long nativeCode, const char* text,
