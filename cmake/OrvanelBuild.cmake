@@ -1,5 +1,26 @@
 # Helpers shared by every subsystem's CMakeLists.
 
+# CMake's make rules for MinGW first pack a target's objects into a temporary archive
+# (objects.a, for Windows hosts whose command lines are short) and link that archive
+# whole: one archiver run and one more process per link, about a third of a test
+# program's link. Our hosts build through make on Linux, and the compiler driver takes
+# the object list as a response file itself, so the objects go to the linker directly,
+# in the same order: the images are the same.
+macro(ov_direct_link_rules)
+  if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+    foreach(lang C CXX)
+      foreach(rule CREATE_SHARED_MODULE CREATE_SHARED_LIBRARY LINK_EXECUTABLE)
+        set(ov_rule "${CMAKE_${lang}_${rule}}")
+        list(FILTER ov_rule EXCLUDE REGEX "objects\\.a$|objects\\.a <OBJECTS>$")
+        string(REPLACE "-Wl,--whole-archive <OBJECT_DIR>/objects.a -Wl,--no-whole-archive"
+                       "<OBJECTS>" ov_rule "${ov_rule}")
+        set(CMAKE_${lang}_${rule} "${ov_rule}")
+      endforeach()
+    endforeach()
+    unset(ov_rule)
+  endif()
+endmacro()
+
 # The compiler's shared run-time DLLs go beside our binaries: every module links them
 # dynamically so that C++ exceptions unwind across DLL boundaries. They go without their
 # debug information (most of libstdc++'s 24 MB) and with page-aligned sections, like our
