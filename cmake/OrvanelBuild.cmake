@@ -1,5 +1,26 @@
 # Helpers shared by every subsystem's CMakeLists.
 
+# CMake's make rules for MinGW first pack a target's objects into a temporary archive
+# (objects.a, for Windows hosts whose command lines are short) and link that archive
+# whole: one archiver run and one more process per link, about a third of a test
+# program's link. Our hosts build through make on Linux, and the compiler driver takes
+# the object list as a response file itself, so the objects go to the linker directly,
+# in the same order: the images are the same.
+macro(ov_direct_link_rules)
+  if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+    foreach(lang C CXX)
+      foreach(rule CREATE_SHARED_MODULE CREATE_SHARED_LIBRARY LINK_EXECUTABLE)
+        set(ov_rule "${CMAKE_${lang}_${rule}}")
+        list(FILTER ov_rule EXCLUDE REGEX "objects\\.a$|objects\\.a <OBJECTS>$")
+        string(REPLACE "-Wl,--whole-archive <OBJECT_DIR>/objects.a -Wl,--no-whole-archive"
+                       "<OBJECTS>" ov_rule "${ov_rule}")
+        set(CMAKE_${lang}_${rule} "${ov_rule}")
+      endforeach()
+    endforeach()
+    unset(ov_rule)
+  endif()
+endmacro()
+
 # The compiler's shared run-time DLLs go beside our binaries: every module links them
 # dynamically so that C++ exceptions unwind across DLL boundaries. They go without their
 # debug information (most of libstdc++'s 24 MB) and with page-aligned sections, like our
@@ -164,8 +185,17 @@ endfunction()
 #   test's last output and what is still running, then ends it; CTest's own TIMEOUT comes
 #   a little later, as a backstop that prints nothing;
 # - in a tree of OV_TESTS=lane32, a test program outside the label is not built and its
-#   test is disabled (fixture set-ups stay, as the label's tests pull them in).
+#   test is disabled (fixture set-ups stay, as the label's tests pull them in);
+# - a test program's folders named in its compile definitions are read at run time
+#   instead (ov_test_paths_at_run_time).
 function(ov_finish_tests)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(is_test ${target} OV_TEST)
+    if(is_test)
+      ov_test_paths_at_run_time(${target})
+    endif()
+  endforeach()
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test ${tests})
     get_test_property(${test} TIMEOUT limit)
@@ -256,4 +286,57 @@ function(ov_delay_load target)
     endif()
   endforeach()
   set_property(TARGET ${target} PROPERTY LINK_LIBRARIES ${links})
+endfunction()
+
+# A test program's compile definition NAME="<path>" whose path lies in the source or the
+# build tree becomes NAME=OvTestPath("NAME") (include/testkit/testpaths.h, included
+# first), and NAME=<path> goes to the tree's list, which ov_write_test_paths writes
+# beside the programs. So the program's objects do not depend on where the clone lies,
+# and a fresh clone at another path finds them in the compiler cache.
+function(ov_test_paths_at_run_time target)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  if(NOT definitions)
+    return()
+  endif()
+  set(kept)
+  set(moved OFF)
+  foreach(d ${definitions})
+    if(d MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=\"([^\"$]*)\"$")
+      set(name ${CMAKE_MATCH_1})
+      set(value ${CMAKE_MATCH_2})
+      string(FIND "${value}" "${PROJECT_SOURCE_DIR}" in_source)
+      string(FIND "${value}" "${PROJECT_BINARY_DIR}" in_build)
+      if(NOT in_source EQUAL -1 OR NOT in_build EQUAL -1)
+        get_property(known GLOBAL PROPERTY OV_TEST_PATH_${name})
+        if(DEFINED known AND NOT known STREQUAL value)
+          message(FATAL_ERROR "${target}: test path ${name} is ${value} here and ${known} elsewhere")
+        endif()
+        if(NOT DEFINED known)
+          set_property(GLOBAL PROPERTY OV_TEST_PATH_${name} "${value}")
+          set_property(GLOBAL APPEND PROPERTY OV_TEST_PATH_NAMES ${name})
+        endif()
+        list(APPEND kept "${name}=OvTestPath(\"${name}\")")
+        set(moved ON)
+        continue()
+      endif()
+    endif()
+    list(APPEND kept "${d}")
+  endforeach()
+  if(moved)
+    set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
+    target_compile_options(${target} PRIVATE
+                           $<$<COMPILE_LANGUAGE:CXX>:SHELL:-include testkit/testpaths.h>)
+  endif()
+endfunction()
+
+# Writes bin/ov_test_paths.txt: NAME=<path> for every path ov_test_paths_at_run_time took
+# out of a compile definition (the test kit's OvTestPath reads it).
+function(ov_write_test_paths)
+  get_property(names GLOBAL PROPERTY OV_TEST_PATH_NAMES)
+  set(text "")
+  foreach(name ${names})
+    get_property(value GLOBAL PROPERTY OV_TEST_PATH_${name})
+    string(APPEND text "${name}=${value}\n")
+  endforeach()
+  file(WRITE ${OV_BIN_DIR}/ov_test_paths.txt "${text}")
 endfunction()

@@ -383,7 +383,7 @@ TEST_F(IntlSection, TraceOfEachFunction) {
   jxDoubleToDecimalBuf(bytes, 3, 1, -2.5);
   jxTraceOff();
   std::vector<std::string> actual = traceLines(path);
-  std::vector<std::string> golden = traceLines(DBAPI_TEST_DATA "/golden/convert_trace.txt");
+  std::vector<std::string> golden = traceLines(std::string(DBAPI_TEST_DATA) + "/golden/convert_trace.txt");
   EXPECT_EQ(actual, golden);
   if (actual != golden) {
     printf("---- trace\n");
