@@ -181,16 +181,18 @@ TEST(DynasetInlineOdbc, TextUnloadLinesReadBack) {
   long level = iOdbcDBase::Native(d->pdGetDatabase())->pdGetIsolationLevel();
   ValString cmds("");
   EXPECT_EQ(-1, d->imTextUnload(" ", &cmds));
+  // Connected first, the statement opened after the connection's settings, the log
+  // file last.
   EXPECT_EQ(std::string(" .DatabaseType = \"ODBC\"\n"
                         " .Connect = \"OrvanelTest\"\n"
-                        " .RecordSource = \"") +
-                kSource +
-                "\"\n"
-                " .Database.AutoUpdate := True\n"
-                " .Database.IsolationLevel := " +
+                        " .Database.AutoUpdate := True\n"
+                        " .Database.IsolationLevel := ") +
                 std::to_string(level) +
                 "\n"
                 " .Database.QueryTimeout := 25\n"
+                " .RecordSource = \"" +
+                kSource +
+                "\"\n"
                 " .Database.LogFile := \"Q:\\no \"\"such\"\" folder\\t.txt\"\n",
             cmds.str());
 
@@ -214,6 +216,41 @@ TEST(DynasetInlineOdbc, TextUnloadLinesReadBack) {
             Basic("Print InlUnloadBack.Connect & \"|\" & InlUnloadBack.Value() & \"|\" & "
                   "InlUnloadBack.Database.AutoUpdate & \"|\" & InlUnloadBack.Database.QueryTimeout & \"|\" & "
                   "InlUnloadBack.Database.LogFile"));
+  d->pdSetDatabase(nullptr);
+  back->pdSetDatabase(nullptr);
+}
+
+// An ODBC set with AutoUpdate True, saved as a text unload and read back by the text
+// object file reader: its rows are all there (a statement opened before the isolation
+// level was set came back with its first row alone), and an edit is written, seen
+// through a connection of the test's own.
+TEST(DynasetInlineOdbc, AnAutoUpdateSetReadBackFromTextHasItsRows) {
+  jxTraceOff();
+  Peer peer;
+  Table table(peer, "inl_auto", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'", "2, 'two'", "3, 'three'"});
+  ASSERT_TRUE(table.made);
+  iDynaset* d = NewDynaset("InlAuto");
+  ASSERT_EQ("", Basic("InlAuto.DatabaseType = 1\nInlAuto.Connect = \"OrvanelTest\"\n"
+                      "InlAuto.RecordSource = \"SELECT * FROM inl_auto ORDER BY id\"\nInlAuto.Database.AutoUpdate = True"));
+  ValString cmds("");
+  EXPECT_EQ(-1, d->imTextUnload(" ", &cmds));
+  std::string path = "dynaset_odbc_auto.txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "Begin Code\n With InlAutoBack\n" << cmds.str() << " End With\nEnd Code\n";
+  }
+  iDynaset* back = NewDynaset("InlAutoBack");
+  InterObj none;
+  {
+    OpenModuleResource open(dynkit::TestModule());
+    EXPECT_EQ("", StoreErrorOf([&] { ParserReadTextObjectFile(path.c_str(), none, 1); })) << cmds.str();
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ("-1|two|3\r\n", Basic("InlAutoBack.MoveLast\nPrint InlAutoBack.Database.AutoUpdate & \"|\" & "
+                                     "InlAutoBack.Row(1).Column(1).Value() & \"|\" & InlAutoBack.RowsRead"));
+  // An edit is written by Update.
+  EXPECT_EQ("", Basic("InlAutoBack.Row(1).Column(1).Modify \"deux\"\nInlAutoBack.Update"));
+  EXPECT_EQ("1|one;2|deux;3|three", peer.Rows("SELECT * FROM inl_auto ORDER BY id"));
   d->pdSetDatabase(nullptr);
   back->pdSetDatabase(nullptr);
 }
