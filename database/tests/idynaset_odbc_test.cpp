@@ -50,6 +50,22 @@ Bytes InlineBlock(const Settings& s) {
 
 const char kSource[] = "SELECT label FROM numbered WHERE id = 3";
 
+// Reads the text unload cmds onto the Dynaset target through the text object file
+// reader (a file of that name in the current folder, removed after); the store error or
+// "".
+std::string ReadUnload(const std::string& target, const std::string& cmds) {
+  std::string path = "dynaset_odbc_" + target + ".txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "Begin Code\n With " << target << "\n" << cmds << " End With\nEnd Code\n";
+  }
+  InterObj none;
+  OpenModuleResource open(dynkit::TestModule());
+  std::string error = StoreErrorOf([&] { ParserReadTextObjectFile(path.c_str(), none, 1); });
+  std::remove(path.c_str());
+  return error;
+}
+
 TEST(DynasetInlineOdbc, GoldenBlockAndLoadBack) {
   iDynaset* d = NewDynaset("InlOdbc");
   ASSERT_EQ("", Basic(std::string("InlOdbc.Connect = \"OrvanelTest\"\nInlOdbc.RecordSource = \"") + kSource +
@@ -198,17 +214,9 @@ TEST(DynasetInlineOdbc, TextUnloadLinesReadBack) {
 
   // Read back onto another Dynaset: everything but the last line is taken, and the
   // last one names the file exactly as it was.
-  std::string path = "dynaset_odbc_unload.txt";
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << "Begin Code\n With InlUnloadBack\n" << cmds.str() << " End With\nEnd Code\n";
-  }
   iDynaset* back = NewDynaset("InlUnloadBack");
-  InterObj none;
-  OpenModuleResource open(dynkit::TestModule());
   size_t reports = dynkit::App().reports.size();
-  std::string error = StoreErrorOf([&] { ParserReadTextObjectFile(path.c_str(), none, 1); });
-  std::remove(path.c_str());
+  std::string error = ReadUnload("InlUnloadBack", cmds.str());
   std::string reported = dynkit::App().reports.size() > reports ? dynkit::App().reports.back() : error;
   EXPECT_NE(std::string::npos, reported.find("such\" folder")) << reported;
   EXPECT_EQ(kDatabaseOdbc, back->pdGetDatabaseType());
@@ -234,18 +242,8 @@ TEST(DynasetInlineOdbc, AnAutoUpdateSetReadBackFromTextHasItsRows) {
                       "InlAuto.RecordSource = \"SELECT * FROM inl_auto ORDER BY id\"\nInlAuto.Database.AutoUpdate = True"));
   ValString cmds("");
   EXPECT_EQ(-1, d->imTextUnload(" ", &cmds));
-  std::string path = "dynaset_odbc_auto.txt";
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << "Begin Code\n With InlAutoBack\n" << cmds.str() << " End With\nEnd Code\n";
-  }
   iDynaset* back = NewDynaset("InlAutoBack");
-  InterObj none;
-  {
-    OpenModuleResource open(dynkit::TestModule());
-    EXPECT_EQ("", StoreErrorOf([&] { ParserReadTextObjectFile(path.c_str(), none, 1); })) << cmds.str();
-  }
-  std::remove(path.c_str());
+  EXPECT_EQ("", ReadUnload("InlAutoBack", cmds.str())) << cmds.str();
   EXPECT_EQ("-1|two|3\r\n", Basic("InlAutoBack.MoveLast\nPrint InlAutoBack.Database.AutoUpdate & \"|\" & "
                                      "InlAutoBack.Row(1).Column(1).Value() & \"|\" & InlAutoBack.RowsRead"));
   // An edit is written by Update.
