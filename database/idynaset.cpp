@@ -429,7 +429,20 @@ void iDynaset::forwardLeavingEdit(void (RecordSourceRep::*op)()) {
   }
 }
 
-void iDynaset::imUpdateRecord() { forwardLeavingEdit(&RecordSourceRep::imUpdateRecord); }
+void iDynaset::imUpdateRecord() {
+  RecordSourceRep* s = bound();
+  if (!s) return;
+  Faultp<RecordSourceRep> hold(s);
+  long before = s->pdGetCurrentRecordNumber();
+  forwardLeavingEdit(&RecordSourceRep::imUpdateRecord);
+  if (!s->takeRowReadAgain()) return;
+  // The written row holds what the database gave it: a record set shows it, and says
+  // so as for a move when the row's number changed.
+  if (s->pdGetCurrentRecordNumber() != before)
+    recordMoved();
+  else
+    recordSourceReset();
+}
 void iDynaset::imLockRecord() { forwardLeavingEdit(&RecordSourceRep::imLockRecord); }
 void iDynaset::imRefresh() {
   if (RecordSourceRep* s = bound()) s->clearUnvisited();

@@ -384,7 +384,8 @@ void iDynaset::PO_Load(IStream* stream) {
 
 short iDynaset::imTextUnload(const char* indent, ValString* cmds) {
   static const char* const kType[] = {"DatabaseType", nullptr};
-  static const char* const kSource[] = {"Connect", "RecordSource", nullptr};
+  static const char* const kConnect[] = {"Connect", nullptr};
+  static const char* const kRecordSource[] = {"RecordSource", nullptr};
   InterObjRep* me = storeObj();
   if (!cmds || !me) return -1;
   if (!indent) indent = "";
@@ -392,13 +393,24 @@ short iDynaset::imTextUnload(const char* indent, ValString* cmds) {
   long type = pdGetDatabaseType();
   if (type == kDatabasePlain) return -1;
   // A text file is read when Connect is set: its settings (the first line's role, the
-  // delimiters, the widths) come first, or it would be cut with the defaults.
-  bool sourceFirst = type == kDatabaseOdbc;
-  if (sourceFirst) me->textFieldsUnload(kSource, indent, *cmds);
+  // delimiters, the widths) come first, or it would be cut with the defaults. An ODBC
+  // database connects first, so that its settings reach the connection, and its
+  // statement opens after them: setting the isolation level closes the open statement's
+  // cursor, and a statement opened before it would come back with its first row alone.
+  // The log file goes last: a folder missing where the text is read fails that line
+  // alone.
+  bool connectFirst = type == kDatabaseOdbc;
+  if (connectFirst) me->textFieldsUnload(kConnect, indent, *cmds);
   InterObjRep* db = database_.get();
-  std::string text = cmds->str();
+  bool sourceWritten = false;
+  auto writeSource = [&] {
+    if (!connectFirst) me->textFieldsUnload(kConnect, indent, *cmds);
+    me->textFieldsUnload(kRecordSource, indent, *cmds);
+    sourceWritten = true;
+  };
   for (const Setting& setting : KindSettings((uint32_t)type)) {
     if (setting.form == kSettingReserved || IsSourceSetting(setting)) continue;
+    if (connectFirst && std::string(setting.property) == "LogFile") writeSource();
     std::string value;
     if (setting.form == kSettingText)
       value = MakePrintableString(PropertyText(db, setting.property).c_str());
@@ -406,9 +418,9 @@ short iDynaset::imTextUnload(const char* indent, ValString* cmds) {
       value = PropertyNumber(db, setting.property) ? "True" : "False";
     else
       value = std::to_string(PropertyNumber(db, setting.property));
-    text += std::string(indent) + ".Database." + setting.property + " := " + value + "\n";
+    std::string text = cmds->str() + indent + ".Database." + setting.property + " := " + value + "\n";
+    *cmds = ValString(text.c_str(), text.length());
   }
-  *cmds = ValString(text.c_str(), text.length());
-  if (!sourceFirst) me->textFieldsUnload(kSource, indent, *cmds);
+  if (!sourceWritten) writeSource();
   return -1;
 }

@@ -2,12 +2,56 @@
 // locking.
 #include "database/odbcsrc.h"
 
+#include <string>
+#include <vector>
+
 #include "database/iodbcdbase.h"
 #include "dbapi/jxedit.h"
 #include "dbapi/jxerrors.h"
+#include "dbapi/jxfind.h"
 #include "dbapi/jxstatement.h"
 #include "dbapi/jxtransact.h"
+#include "dbapi/jxvalues.h"
 #include "store/storeexcept.h"
+
+namespace {
+
+// A statement of the record source's own text, ended when it goes.
+struct SideStatement {
+  explicit SideStatement(int16_t handle) : h(handle) {}
+  ~SideStatement() {
+    if (h) jxEndSQL(h);
+  }
+  SideStatement(const SideStatement&) = delete;
+  SideStatement& operator=(const SideStatement&) = delete;
+  int16_t h;
+};
+
+// The library's lengths of a NULL value and of a value cut at the maximum length.
+enum ValueLength : int32_t { kNullLength = -2, kCutLength = -1 };
+
+// The text of column (from 1) of h's current row into *text; left alone for NULL and for
+// a value too long to be compared whole.
+void ReadText(int16_t h, int16_t column, std::string* text) {
+  std::vector<char> buffer(JX_VALUE_DEFAULT_LENGTH + 1, '\0');
+  int16_t status = jxValCharBuf(h, buffer.data(), column, "", 0);
+  int32_t length = jxDataLen(h);
+  if (length == kNullLength || length == kCutLength) return;
+  if (status) iOdbcDBase::RaiseLibraryError();
+  *text = buffer.data();
+}
+
+// Sets "column = text" for every non-empty text (column from 1).
+void SetConditions(int16_t h, const std::vector<std::string>& texts) {
+  if (jxRecClearConditions(h)) iOdbcDBase::RaiseLibraryError();
+  for (size_t c = 0; c < texts.size(); ++c) {
+    if (texts[c].empty()) continue;
+    if (jxRecSetConditionChar(h, (int16_t)(c + 1), JXOP_EQUAL, texts[c].c_str(), "", JXFIND_EXACT))
+      iOdbcDBase::RaiseLibraryError();
+  }
+}
+
+}  // namespace
 
 void OdbcSource::openNewRow(long row) {
   refuseWhenReadOnly();
@@ -74,8 +118,65 @@ void OdbcSource::imUpdateRecord() {
   int16_t state = jxRecState(hstmt_);
   if (state == JXR_CHANGED || state == JXR_NEW_CHANGED) {
     if (jxRecUpdate(hstmt_)) iOdbcDBase::RaiseLibraryError();
+    // A new row held back (still changed) is not in the database yet: nothing to find.
+    if (state == JXR_NEW_CHANGED && jxRecState(hstmt_) == JXR_UNCHANGED) showWhatTheDatabaseGave();
   }
   clearEditMode();
+}
+
+// The library reads a new row back by its key values, so a key the database numbers
+// itself (a key column left empty) is never found and the row keeps the empty key. Here
+// the row is looked for in the database by the values written, through a statement of
+// its own: only when exactly one row holds them is it taken. The record source's statement
+// is then executed anew and that row made current, found by every value it holds, so the
+// row shows its key and defaults. Several rows holding the same values leave the row as
+// it was written: a guess could show another row's key and send the next edit there.
+void OdbcSource::showWhatTheDatabaseGave() {
+  std::vector<std::string> written((size_t)dataCount());
+  bool unknown = false;
+  for (int32_t c = 0; c < dataCount(); ++c) {
+    written[(size_t)c] = columnValue(c);
+    if (written[(size_t)c].empty()) unknown = true;
+  }
+  if (!unknown) return;
+  std::vector<std::string> whole = written;
+  {
+    SideStatement side(jxExecSQL(connection(), statementText().c_str()));
+    if (!side.h) iOdbcDBase::RaiseLibraryError();
+    if (jxFetchSetOptions(side.h, JXF_RANDOM | JXF_LOG)) iOdbcDBase::RaiseLibraryError();
+    SetConditions(side.h, written);
+    if (jxRecFind(side.h, JXFIND_BEGIN, JXFIND_NEXT) <= 0) {
+      if (jxErr()) iOdbcDBase::RaiseLibraryError();
+      return;
+    }
+    for (size_t c = 0; c < whole.size(); ++c)
+      if (whole[c].empty()) ReadText(side.h, (int16_t)(c + 1), &whole[c]);
+    if (jxRecFind(side.h, JXFIND_CURRENT, JXFIND_SKIP) > 0) return;  // not one row
+    if (jxErr()) iOdbcDBase::RaiseLibraryError();
+  }
+  // Executed anew with the fields' formats kept.
+  pendingFormats_.clear();
+  for (size_t i = 0; i < formats_.size(); ++i) pendingFormats_.emplace_back(hasFormat_[i], formats_[i]);
+  close(false);
+  execute();
+  rowReadAgain_ = true;
+  // By every value; a value the text does not give back exactly (a floating default)
+  // finds nothing, and the values written found the row alone.
+  int32_t found = 0;
+  for (const std::vector<std::string>* texts : {&whole, &written}) {
+    SetConditions(hstmt_, *texts);
+    found = jxRecFind(hstmt_, JXFIND_BEGIN, JXFIND_NEXT);
+    if (found > 0) break;
+    if (jxErr()) iOdbcDBase::RaiseLibraryError();
+  }
+  if (found <= 0) {
+    // Gone meanwhile (another connection deleted it): no row is current.
+    setCurrent(-1);
+    return;
+  }
+  forgetValues();
+  if (rowsRead_ < found) rowsRead_ = found;
+  setCurrent(found - 1);
 }
 
 void OdbcSource::imUpdate() {

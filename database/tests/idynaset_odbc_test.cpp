@@ -50,6 +50,22 @@ Bytes InlineBlock(const Settings& s) {
 
 const char kSource[] = "SELECT label FROM numbered WHERE id = 3";
 
+// Reads the text unload cmds onto the Dynaset target through the text object file
+// reader (a file of that name in the current folder, removed after); the store error or
+// "".
+std::string ReadUnload(const std::string& target, const std::string& cmds) {
+  std::string path = "dynaset_odbc_" + target + ".txt";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "Begin Code\n With " << target << "\n" << cmds << " End With\nEnd Code\n";
+  }
+  InterObj none;
+  OpenModuleResource open(dynkit::TestModule());
+  std::string error = StoreErrorOf([&] { ParserReadTextObjectFile(path.c_str(), none, 1); });
+  std::remove(path.c_str());
+  return error;
+}
+
 TEST(DynasetInlineOdbc, GoldenBlockAndLoadBack) {
   iDynaset* d = NewDynaset("InlOdbc");
   ASSERT_EQ("", Basic(std::string("InlOdbc.Connect = \"OrvanelTest\"\nInlOdbc.RecordSource = \"") + kSource +
@@ -181,32 +197,26 @@ TEST(DynasetInlineOdbc, TextUnloadLinesReadBack) {
   long level = iOdbcDBase::Native(d->pdGetDatabase())->pdGetIsolationLevel();
   ValString cmds("");
   EXPECT_EQ(-1, d->imTextUnload(" ", &cmds));
+  // Connected first, the statement opened after the connection's settings, the log
+  // file last.
   EXPECT_EQ(std::string(" .DatabaseType = \"ODBC\"\n"
                         " .Connect = \"OrvanelTest\"\n"
-                        " .RecordSource = \"") +
-                kSource +
-                "\"\n"
-                " .Database.AutoUpdate := True\n"
-                " .Database.IsolationLevel := " +
+                        " .Database.AutoUpdate := True\n"
+                        " .Database.IsolationLevel := ") +
                 std::to_string(level) +
                 "\n"
                 " .Database.QueryTimeout := 25\n"
+                " .RecordSource = \"" +
+                kSource +
+                "\"\n"
                 " .Database.LogFile := \"Q:\\no \"\"such\"\" folder\\t.txt\"\n",
             cmds.str());
 
   // Read back onto another Dynaset: everything but the last line is taken, and the
   // last one names the file exactly as it was.
-  std::string path = "dynaset_odbc_unload.txt";
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << "Begin Code\n With InlUnloadBack\n" << cmds.str() << " End With\nEnd Code\n";
-  }
   iDynaset* back = NewDynaset("InlUnloadBack");
-  InterObj none;
-  OpenModuleResource open(dynkit::TestModule());
   size_t reports = dynkit::App().reports.size();
-  std::string error = StoreErrorOf([&] { ParserReadTextObjectFile(path.c_str(), none, 1); });
-  std::remove(path.c_str());
+  std::string error = ReadUnload("InlUnloadBack", cmds.str());
   std::string reported = dynkit::App().reports.size() > reports ? dynkit::App().reports.back() : error;
   EXPECT_NE(std::string::npos, reported.find("such\" folder")) << reported;
   EXPECT_EQ(kDatabaseOdbc, back->pdGetDatabaseType());
@@ -214,6 +224,31 @@ TEST(DynasetInlineOdbc, TextUnloadLinesReadBack) {
             Basic("Print InlUnloadBack.Connect & \"|\" & InlUnloadBack.Value() & \"|\" & "
                   "InlUnloadBack.Database.AutoUpdate & \"|\" & InlUnloadBack.Database.QueryTimeout & \"|\" & "
                   "InlUnloadBack.Database.LogFile"));
+  d->pdSetDatabase(nullptr);
+  back->pdSetDatabase(nullptr);
+}
+
+// An ODBC set with AutoUpdate True, saved as a text unload and read back by the text
+// object file reader: its rows are all there (a statement opened before the isolation
+// level was set came back with its first row alone), and an edit is written, seen
+// through a connection of the test's own.
+TEST(DynasetInlineOdbc, AnAutoUpdateSetReadBackFromTextHasItsRows) {
+  jxTraceOff();
+  Peer peer;
+  Table table(peer, "inl_auto", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'", "2, 'two'", "3, 'three'"});
+  ASSERT_TRUE(table.made);
+  iDynaset* d = NewDynaset("InlAuto");
+  ASSERT_EQ("", Basic("InlAuto.DatabaseType = 1\nInlAuto.Connect = \"OrvanelTest\"\n"
+                      "InlAuto.RecordSource = \"SELECT * FROM inl_auto ORDER BY id\"\nInlAuto.Database.AutoUpdate = True"));
+  ValString cmds("");
+  EXPECT_EQ(-1, d->imTextUnload(" ", &cmds));
+  iDynaset* back = NewDynaset("InlAutoBack");
+  EXPECT_EQ("", ReadUnload("InlAutoBack", cmds.str())) << cmds.str();
+  EXPECT_EQ("-1|two|3\r\n", Basic("InlAutoBack.MoveLast\nPrint InlAutoBack.Database.AutoUpdate & \"|\" & "
+                                     "InlAutoBack.Row(1).Column(1).Value() & \"|\" & InlAutoBack.RowsRead"));
+  // An edit is written by Update.
+  EXPECT_EQ("", Basic("InlAutoBack.Row(1).Column(1).Modify \"deux\"\nInlAutoBack.Update"));
+  EXPECT_EQ("1|one;2|deux;3|three", peer.Rows("SELECT * FROM inl_auto ORDER BY id"));
   d->pdSetDatabase(nullptr);
   back->pdSetDatabase(nullptr);
 }

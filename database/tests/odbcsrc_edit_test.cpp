@@ -99,6 +99,38 @@ TEST(OdbcEdit, AddNewWritesOneRowWithItsValues) {
   EXPECT_EQ(2, e.ds()->pdGetRowsRead());
 }
 
+// A key the database assigns is shown once the new row is written, without a move: the
+// row is found again by the values written, and stays current. AutoUpdate False writes
+// a new row at Update too.
+TEST(OdbcEdit, AddNewShowsTheKeyTheDatabaseGave) {
+  for (std::string autoUpdate : {"True", "False"}) {
+    SCOPED_TRACE(autoUpdate);
+    const std::string t = "ed_newid" + autoUpdate, ds = t + "Ds";
+    Editing e(t, "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, city VARCHAR(20)",
+              {"1, 'one', 'a'", "2, 'two', 'b'"});
+    EXPECT_EQ("", e.Run("Dim r As Dynaset\n" + ds + "Db.AutoUpdate = " + autoUpdate + "\n" + ds + ".Refresh\n" + ds +
+                        ".AddNew\nSet r = " + ds + ".CurrentRecord\nr.Column(1).Modify \"three\"\n"
+                        "r.Column(2).Modify \"c\"\n" + ds + ".Update"));
+    EXPECT_EQ("1|one|a;2|two|b;3|three|c", e.peer.Rows("SELECT * FROM " + t + " ORDER BY id"));
+    EXPECT_EQ("2 3 three c\r\n", e.Run("Dim r As Dynaset\nSet r = " + ds + ".CurrentRecord\nPrint " + ds +
+                                        ".CurrentRecordNumber & \" \" & r.Column(0).Value() & \" \" & "
+                                        "r.Column(1).Value() & \" \" & r.Column(2).Value()"));
+    // The same row after moving away and back.
+    EXPECT_EQ("3\r\n", e.Run(ds + ".MovePrev\n" + ds + ".MoveNext\nPrint " + ds + ".CurrentRecord.Column(0).Value()"));
+    EXPECT_EQ(3, e.ds()->pdGetRowsRead());
+  }
+}
+
+// Written values another row holds too cannot tell the new row: it keeps the empty key
+// rather than show another row's.
+TEST(OdbcEdit, AddNewLikeAnotherRowTakesNoOtherKey) {
+  Editing e("ed_twin", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'", "2, 'two'"});
+  EXPECT_EQ("", e.Run("ed_twinDs.AddNew\ned_twinDs.CurrentRecord.Column(1).Modify \"two\"\ned_twinDs.Update"));
+  EXPECT_EQ("1|one;2|two;3|two", e.peer.Rows("SELECT * FROM ed_twin ORDER BY id"));
+  EXPECT_EQ("2 two\r\n", e.Run("Dim r As Dynaset\nSet r = ed_twinDs.CurrentRecord\n"
+                                "Print ed_twinDs.CurrentRecordNumber & \" \" & r.Column(0).Value() & r.Column(1).Value()"));
+}
+
 TEST(OdbcEdit, AddAtOpensASlotThatUpdateWrites) {
   Editing e("ed_addat", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'", "2, 'two'"});
   Trace trace("addat");

@@ -105,7 +105,8 @@ struct Browser {
   DWORD pid = 0;
   HWND form = nullptr;
   HWND nameBox = nullptr;   // the "Edit" showing the first row's name
-  HWND cityBox = nullptr;   // the other one
+  HWND cityBox = nullptr;   // the one showing its city
+  HWND idBox = nullptr;     // the one showing its id
   HWND position = nullptr;  // the label showing "Row ..."
 };
 
@@ -115,18 +116,25 @@ std::string FindBrowser(Browser& b) {
   if (!b.form) return "no form \"Orvanel record browser\" within 60 s";
   GetWindowThreadProcessId(b.form, &b.pid);
   std::vector<HWND> boxes = ChildrenOfClass(b.form, "Edit");
-  if (boxes.size() != 2) return "the form has " + std::to_string(boxes.size()) + " edit boxes, not 2";
-  int named = testkit::TextOf(boxes[0]) == "Avery" ? 0 : testkit::TextOf(boxes[1]) == "Avery" ? 1 : -1;
-  if (named < 0)
-    return "no box shows \"Avery\": \"" + testkit::TextOf(boxes[0]) + "\", \"" + testkit::TextOf(boxes[1]) +
-           "\"";
-  b.nameBox = boxes[named];
-  b.cityBox = boxes[1 - named];
+  if (boxes.size() != 3) return "the form has " + std::to_string(boxes.size()) + " edit boxes, not 3";
+  std::string seen;
+  for (HWND box : boxes) {
+    std::string text = testkit::TextOf(box);
+    (text == "Avery" ? b.nameBox : text == "Leeds" ? b.cityBox : text == "1" ? b.idBox : box) = box;
+    seen += " \"" + text + "\"";
+  }
+  if (!b.nameBox || !b.cityBox || !b.idBox) return "the boxes show" + seen + ", not \"Avery\", \"Leeds\", \"1\"";
   // The label is shown once Startup has moved to the first row.
   for (DWORD start = GetTickCount(); !b.position && GetTickCount() - start < 10000; Sleep(20))
     for (HWND label : ChildrenOfClass(b.form, "OrvanelLabel"))
       if (testkit::TextOf(label).compare(0, 4, "Row ") == 0) b.position = label;
-  return b.position ? "" : "no label showing \"Row ...\"";
+  if (!b.position) return "no label showing \"Row ...\"";
+  // The first click waits for the program's own message loop.
+  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, b.pid)) {
+    WaitForInputIdle(process, 30000);
+    CloseHandle(process);
+  }
+  return "";
 }
 
 // Waits up to 10 s until the boxes and the label show name, city and row: "" then,
@@ -140,6 +148,14 @@ std::string Shows(const Browser& b, const std::string& name, const std::string& 
     if (seen == "\"" + name + "\", \"" + city + "\", \"" + row + "\"") return "";
   }
   return seen;
+}
+
+// Waits up to 10 s until the id box shows id: "" then, otherwise what it showed.
+std::string ShowsId(const Browser& b, const std::string& id) {
+  std::string seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
+    if ((seen = testkit::TextOf(b.idBox)) == id) return "";
+  return "the id box shows \"" + seen + "\"";
 }
 
 // Presses the button captioned caption; "" when it was there.
@@ -308,6 +324,40 @@ TEST_F(RecordBrowser, DeleteByClick) {
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
   EXPECT_EQ(41u, out.exitCode);
   EXPECT_EQ("1|Avery|Leeds", Joined(table.Rows()));
+}
+
+// A saved new row shows the id the database gave it at once, in the row it was typed
+// in, and again after moving away and back.
+TEST_F(RecordBrowser, AddShowsTheNewId) {
+  testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+    STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+    STEP(Press(b, "Add"), "adding");
+    STEP(Shows(b, "", "", "Row 4"), "after \"Add\"");
+    STEP(ShowsId(b, ""), "after \"Add\"");
+    Type(b.nameBox, "Dana");
+    Type(b.cityBox, "Derby");
+    STEP(Shows(b, "Dana", "Derby", "Row 4"), "typing the new row");
+    STEP(Press(b, "Save"), "saving");
+    STEP(TableHolds(table, "1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath; 4|Dana|Derby"), "the table after \"Save\"");
+    STEP(ShowsId(b, "4"), "after \"Save\"");
+    STEP(Shows(b, "Dana", "Derby", "Row 4"), "after \"Save\"");
+    STEP(Press(b, "Previous"), "moving back");
+    STEP(Shows(b, "Casey", "Bath", "Row 3"), "after \"Previous\"");
+    STEP(ShowsId(b, "3"), "after \"Previous\"");
+    STEP(Press(b, "Next"), "moving on");
+    STEP(Shows(b, "Dana", "Derby", "Row 4"), "after \"Next\"");
+    STEP(ShowsId(b, "4"), "after \"Next\"");
+    // An edit of the new row goes into it, found by the id it now shows.
+    PostMessageA(b.cityBox, EM_SETSEL, 0, -1);
+    Type(b.cityBox, "Dover");
+    STEP(Press(b, "Save"), "saving the edit");
+    STEP(TableHolds(table, "1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath; 4|Dana|Dover"), "the table after the edit");
+    return CloseAndWait(b);
+  });
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  EXPECT_EQ(44u, out.exitCode);
+  EXPECT_EQ("1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath; 4|Dana|Dover", Joined(table.Rows()));
 }
 
 }  // namespace

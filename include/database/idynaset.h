@@ -20,10 +20,11 @@
 //   33 recordMoved(): after every move of the current record and after a Delete; the
 //      record set's "evalReposition".
 //   34 recordSourceReset(): after the database was bound or the RecordSource text
-//      changed and the rows were read again, and once at the end of a stream block
-//      (not while it is read); the record set's "dataReloaded".
-// Update (imUpdateRecord), Refresh, CurrentRecordNumber and the other plain forwards
-// ask no hook.
+//      changed and the rows were read again, once at the end of a stream block (not
+//      while it is read), and after an Update that read the written row back with
+//      values the program did not write (a key the database gave a new row: slot 33
+//      instead when the row's number changed); the record set's "dataReloaded".
+// Refresh, CurrentRecordNumber and the other plain forwards ask no hook.
 //
 // Delete keeps the current record number: the row that followed now holds it and is
 // current (past the end when the last row went; before the first, BOF, when none is

@@ -133,6 +133,9 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   void refuseWhenReadOnly() const;
   // Opens the slot of a new row at row (from 0) and makes it current.
   void openNewRow(long row);
+  // After a new row is written: the row as the database holds it made current, when the
+  // values written find it alone.
+  void showWhatTheDatabaseGave();
   // Columns are bounded by the result's columns.
   Extent extentOf(const TextDataIndex& index) const {
     return RecordSourceRep::extentOf(index, {dataCount(), true});

@@ -171,6 +171,14 @@ class OVDB_API RecordSourceRep : public CountedObject {
     unvisited_ = false;
     return was;
   }
+  // After Update the current row may hold values the program did not write (a key or a
+  // default the database gave a new row, read back by the source): the Dynaset then
+  // tells its windows. The mark, cleared.
+  bool takeRowReadAgain() {
+    bool was = rowReadAgain_;
+    rowReadAgain_ = false;
+    return was;
+  }
   void setEditMode(GroupDataFlag f) { flags_ = (uint8_t)((flags_ & ~(Modify | AddNew)) | f); }
   void clearEditMode() { flags_ &= (uint8_t) ~(Modify | AddNew); }
   // Sets or clears the NoMatch flag (a find with an empty target sets it).
@@ -225,6 +233,7 @@ class OVDB_API RecordSourceRep : public CountedObject {
   int32_t fieldCount_ = 0;
   char** fieldNames_ = nullptr;  // fieldCount_ entries, owned by the kind that fills them
   bool unvisited_ = false;       // see markFollowingUnvisited
+  bool rowReadAgain_ = false;    // see takeRowReadAgain
 
  private:
   void addRootView();
