@@ -245,7 +245,7 @@ JxStatus cmgHoldEdit(sql_qry* q) {
     if (!logged && (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount != kNoRow) ++q->rowCount;
     q->currentRow = row;
     if (q->rowsFetched < row) q->rowsFetched = row;
-    return sqlAggAccumulate(q);
+    return logged ? sqlEditTakeInNewRow(q, row) : sqlAggAccumulate(q);
   }
   const uint32_t row = q->currentRow;
   if (cmgCheckChange(con, q, SQLCHG_CHANGED_ROW, row, SQLCHG_WAITING)) return 1;

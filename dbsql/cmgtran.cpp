@@ -273,6 +273,8 @@ JxStatus sqlRollbackNotice(sql_qry* q) {
   if (q->flags & SQLQ_CLOSE_DEFERRED) return closeDeferred(q);
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   q->currentRow = 0;
-  q->rowsFetched = 0;
+  // A forward-only cursor without a log cannot read its rows again: it keeps its count,
+  // so that the next fetch reads its next row under that row's number.
+  if (!cmgForwardWithoutLog(q)) q->rowsFetched = 0;
   return endNotice(q, CMG_A_ROLLBACK_CLOSES);
 }

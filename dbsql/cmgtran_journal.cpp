@@ -115,7 +115,7 @@ JxStatus showChange(sql_qry* q, uint16_t operation, uint32_t* row) {
       if (sqlLogInsertRow(q, *row)) return 1;
       q->currentRow = *row;
       if (q->rowsFetched < *row) q->rowsFetched = *row;
-      return sqlAggAccumulate(q);
+      return sqlEditTakeInNewRow(q, *row);
     case CMGOP_UPDATE:
       return sqlLogRewriteRow(q, *row);
     default: {

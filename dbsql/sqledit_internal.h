@@ -110,6 +110,13 @@ JxStatus sqlRereadRow(sql_qry* query);
 // forgotten (nothing will take the change back), so that it does not fill up.
 void sqlEditForgetJournal(sql_qry* query);
 
+// A new row, current at row of the row log, taken into the break levels and the
+// aggregates. At row 1 the levels go back to their first groups, and the nearest level's
+// first group counts the row (each level starts a first group when it holds none yet):
+// left where they stood, the levels would add the row's values to another group and
+// every group would end one row early.
+JxStatus sqlEditTakeInNewRow(sql_qry* query, uint32_t row);
+
 // The writes without the entry and leave hooks, for the flush and the slot.
 JxStatus sqlEditUpdate(sql_qry* query, uint32_t* count);
 JxStatus sqlEditInsert(sql_qry* query, uint32_t row, uint16_t mode);

@@ -5,6 +5,7 @@
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlagg.h"
 #include "dbsql/sqlhstmt.h"
+#include "dbsql/sqllogindex.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxerror.h"
 #include "dbutil/jxmemory.h"
@@ -407,7 +408,8 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
       }
       if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount != kNoRow) ++q->rowCount;
     }
-    if (!out && sqlAggAccumulate(q)) out = 1;
+    const bool logged = (q->flags & SQLQ_LOGGING) != 0;
+    if (!out && (logged ? sqlEditTakeInNewRow(q, row) : sqlAggAccumulate(q))) out = 1;
     if (!out && cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WRITTEN)) out = 1;
   }
   if (!out && (con->flagsB & CMG_B_REREAD_INSERT) && hasCurrentRow(q)) {
@@ -430,6 +432,22 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
 }
 
 }  // namespace
+
+JxStatus sqlEditTakeInNewRow(sql_qry* q, uint32_t row) {
+  if (row == 1 && q->parent && q->breakLevels) {
+    if (sqlLogSyncBreaks(q)) return 1;
+    // A level that holds no group yet starts one at every level, as the first fetch does;
+    // otherwise the row joins the first group and only the nearest level counts it.
+    const bool first = q->parent->totalWeight == 0;
+    q->currentBreak = first ? 0 : q->breakLevels;
+    if (first && sqlLogAddBreakPlaceholders(q)) return 1;
+    const uint32_t levels = static_cast<uint32_t>(q->breakLevels) - q->currentBreak + 1;
+    sql_qry* level = q->parent;
+    for (uint32_t i = 0; level && i < levels; ++i, level = level->parent)
+      if (sqlLogIndexAddWeight(level)) return 1;
+  }
+  return sqlAggAccumulate(q);
+}
 
 JxStatus sqlUpdateRecord(sql_qry* q, uint32_t* count) {
   if (count) *count = 0;

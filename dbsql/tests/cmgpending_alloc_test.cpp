@@ -32,7 +32,6 @@ class HeldAllocation : public ::testing::Test {
     logon.reset(new Logon(kSqlite));
     con = logon->con;
     ASSERT_TRUE(con) << errors.lastText();
-    if (inLane()) con->flagsA &= ~CMG_A_SET_PARAM;
     ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
     ASSERT_TRUE(peer.ok);
     reopen();

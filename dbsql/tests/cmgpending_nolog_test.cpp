@@ -4,7 +4,7 @@
 //   back under deferred auto update; the rows behind a new or deleted row are the
 //   cursor's next ones, the commit and cmgApplyAll write each row by its key values, the
 //   current row shows what the program left in it afterwards, and moving back stays
-//   refused;
+//   refused; after a rollback the cursor goes on from where it stands;
 // - a scrollable cursor writes new and deleted rows at once: the view moves its rows and
 //   its count, and a rollback of mode 2 gives the view back as the database has it;
 // - with "REREADAFTERUPDATE=" a column a trigger changed is recorded with the update.
@@ -164,6 +164,34 @@ TEST_P(NoLogTest, ForwardOnlyKeepsChangesForTheCommit) {
       EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
       q = nullptr;
     }
+  }
+}
+
+// A rollback leaves a forward-only cursor where it stands: the next rows are its next
+// ones under their own numbers, and the rows it passed stay behind it.
+TEST_P(NoLogTest, ForwardOnlyGoesOnFromItsPlaceAfterARollback) {
+  for (bool updated : {false, true}) {
+    SCOPED_TRACE(updated ? "an update kept" : "nothing kept");
+    Table t(con, "nl_rollback", kColumns, 6);
+    ASSERT_TRUE(t.ok) << errors.lastText();
+    openForward("nl_rollback");
+    ASSERT_EQ(cmgStartTransaction(con, 1), 0) << errors.lastText();
+    EXPECT_EQ(at(3), "3|r3");
+    uint32_t n = 0;
+    if (updated) {
+      ASSERT_EQ(name("three"), 0);
+      ASSERT_EQ(sqlUpdateRecord(q, &n), 0) << errors.lastText();
+    }
+    ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+    EXPECT_EQ(stored("nl_rollback"), kSix);
+    if (!(con->flagsA & CMG_A_ROLLBACK_CLOSES)) {
+      EXPECT_EQ(sqlXFetch(q, 3), 1);
+      EXPECT_EQ(errors.last(), 4518);
+      EXPECT_EQ(at(4), "4|r4");
+      EXPECT_EQ(at(6), "6|r6");
+    }
+    EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+    q = nullptr;
   }
 }
 

@@ -52,7 +52,6 @@ class ViewTest : public ::testing::TestWithParam<Case> {
     logon.reset(new Logon(GetParam().dsn));
     con = logon->con;
     ASSERT_TRUE(con) << errors.lastText();
-    if (inLane()) con->flagsA &= ~CMG_A_SET_PARAM;
     ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
     peer.reset(new Peer(GetParam().dsn));
     ASSERT_TRUE(peer->ok);

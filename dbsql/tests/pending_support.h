@@ -1,6 +1,5 @@
-// Shared by the tests of held-back changes: the lane's parameter switch, a second
-// connection that sees what was written, a table of the test's own, and the current
-// row's columns read and set.
+// Shared by the tests of held-back changes: a second connection that sees what was
+// written, a table of the test's own, and the current row's columns read and set.
 #pragma once
 
 #include "dbsql/cmgenv.h"
@@ -14,9 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// The 32-bit lane's odbc32 loses SQLSetParam's lengths: values go as literals there.
-inline bool inLane() { return testkit::InLane32(); }
 
 // A connection of its own to the same database, to see what was written.
 struct Peer {

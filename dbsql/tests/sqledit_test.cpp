@@ -11,7 +11,6 @@
 #include "dbutil/jxmemory.h"
 #include "sql_query_support.h"
 #include "sql_test_support.h"
-#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +26,9 @@ namespace {
 
 const char* const kSqlite = "DSN=OrvanelTest";
 
-// Values travel as parameter markers (SQLSetParam) or as literals in the text.
+// Values travel as parameter markers (bound with SQLBindParameter) or as literals in the
+// text.
 enum Values { MARKERS, LITERALS };
-
-// The 32-bit lane's odbc32 hands SQLSetParam's length indicator to the driver as a copy
-// on its own stack, read again at execution: the marker cases skip there.
-bool inLane() { return testkit::InLane32(); }
 
 // A table of the test's own, dropped before and after.
 struct Table {
@@ -110,7 +106,6 @@ void ExpectNames(Rows& r, const std::vector<std::string>& names) {
 class EditTest : public ::testing::TestWithParam<Values> {
  protected:
   void SetUp() override {
-    if (GetParam() == MARKERS && inLane()) GTEST_SKIP() << "the lane's odbc32 loses SQLSetParam lengths";
     logon.reset(new Logon(kSqlite));
     con = logon->con;
     ASSERT_TRUE(con) << errors.lastText();

@@ -15,7 +15,6 @@
 #include "fake_driver.h"
 #include "sql_test_support.h"
 #include "sqlexec_support.h"
-#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The 32-bit lane's odbc32 (Wine's) hands SQLSetParam's length indicator to the driver as
-// a copy on its own stack, read again at execution, and with data at execution a stack
-// address as the precision (an ODBC trace of the lane shows both; the calls made here
-// carry the right values). Cases that execute with such parameters skip there.
-#define SKIP_WHERE_SETPARAM_LOSES_LENGTHS()                                                 \
-  do {                                                                                      \
-    if (testkit::InLane32()) GTEST_SKIP() << "the lane's odbc32 loses SQLSetParam lengths"; \
-  } while (0)
 
 // --- literals
 
@@ -376,7 +366,6 @@ TEST(SqlParams, DeclareAndRecheckMatrix) {
 // execution and arrives whole; binding it afterwards clears the pieces; copying after a
 // bind is refused.
 TEST(SqlParams, PiecesSentAtExecutionAndBindClearsThem) {
-  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   ThreadErrors errors;
   Logon l(kSqlite);
   ASSERT_TRUE(l.con) << errors.lastText();
@@ -415,7 +404,6 @@ TEST(SqlParams, PiecesSentAtExecutionAndBindClearsThem) {
 }
 
 TEST(SqlParams, EveryTypeNullAndReadBack) {
-  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   ThreadErrors errors;
   Logon l(kSqlite);
   ASSERT_TRUE(l.con) << errors.lastText();
@@ -524,7 +512,6 @@ TEST(SqlParams, NamedMarkersAndReExecution) {
 
 // "JxParamCharLength" and "JxSubstituteParams" of the data source's section.
 TEST(SqlParams, ProfileSettingsOfTheDataSource) {
-  SKIP_WHERE_SETPARAM_LOSES_LENGTHS();
   ThreadErrors errors;
   struct Case {
     const char *length, *substitute;

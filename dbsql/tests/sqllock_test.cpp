@@ -39,11 +39,9 @@ struct Table {
 };
 
 // The rows of the table with a row log, read to the end (SQLite's read lock gone),
-// standing on row 1. Values go as literals: the 32-bit lane's odbc32 cannot pass
-// SQLSetParam's indicator to the driver.
+// standing on row 1.
 struct Rows {
   Rows(cmg_capabilities* con, const std::string& table, uint16_t options) {
-    con->flagsA &= ~CMG_A_SET_PARAM;
     cmgSetLockOptions(con, options);
     q = executedQuery(con, ("SELECT id, label FROM " + table + " ORDER BY id").c_str(), 3);
     if (q) fetched = sqlReadToRowNum(q, 2147483647u) == 0 && sqlXFetch(q, 1) == 0;

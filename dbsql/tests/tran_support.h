@@ -44,7 +44,6 @@ class TranTest : public ::testing::Test {
     logon.reset(new Logon(tranDsn()));
     con = logon->con;
     ASSERT_TRUE(con) << errors.lastText();
-    if (inLane()) con->flagsA &= ~CMG_A_SET_PARAM;
   }
   void TearDown() override {
     if (con && con->transactionMode) cmgRollback(con);

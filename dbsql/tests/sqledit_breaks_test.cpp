@@ -1,0 +1,157 @@
+// New rows at row 1 of a query with a control-break level on the SQLite DSN: written at
+// once, kept in a transaction or held back, the row joins the first group (or starts
+// it in an empty result) whichever group was current before, so that each group keeps
+// its rows and its sum, and the query's total takes the row in once.
+#include "dbsql/cmgenv.h"
+#include "dbsql/cmgpending.h"
+#include "dbsql/cmgtran.h"
+#include "dbsql/sqlagg.h"
+#include "dbsql/sqledit.h"
+#include "dbsql/sqlfetch.h"
+#include "dbsql/sqllogindex.h"
+#include "dbsql/sqlquery.h"
+#include "sql_query_support.h"
+#include "sql_test_support.h"
+#include "sqlagg_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <ctype.h>
+#include <math.h>
+#include <string.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kSqlite = "DSN=OrvanelTest";
+
+// How the new row reaches the log: written at once, kept for the commit of a
+// transaction in mode 1, or held back under deferred auto update.
+enum Way { WRITTEN, KEPT, HELD };
+
+struct Case {
+  const char* name;
+  Way way;
+  std::vector<std::string> rows;  // the table's rows before, as "id, grp, amount"
+  uint32_t currentBefore;         // the row standing before the insertion
+  const char* view;               // per row after: "id:group sum", joined by ";"
+  const char* weights;            // the level's group rows' weights, joined by ","
+  long total;                     // the query's sum after
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::string> kFiveRows = {"1, 1, 10", "2, 1, 20", "3, 2, 30", "4, 2, 40", "5, 3, 50"};
+
+const Case kCases[] = {
+    {"written from the second group", WRITTEN, kFiveRows, 4, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
+    {"written from the last group", WRITTEN, kFiveRows, 5, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
+    {"kept from the second group", KEPT, kFiveRows, 3, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
+    {"held from the last group", HELD, kFiveRows, 5, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
+    {"written into an empty result", WRITTEN, {}, 0, "0:5", "1", 5},
+    {"kept into an empty result", KEPT, {}, 0, "0:5", "1", 5},
+};
+
+class InsertAtRowOne : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    logon.reset(new Logon(kSqlite));
+    con = logon->con;
+    ASSERT_TRUE(con) << errors.lastText();
+  }
+  void TearDown() override {
+    if (q) {
+      if (GetParam().way == HELD) cmgUndoAll(q);
+      if (con->transactionMode) cmgRollback(con);
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+    }
+    if (con) exec(con, "DROP TABLE IF EXISTS ed_groups");
+  }
+  JxStatus set(uint16_t i, int32_t v) { return sqlUpdateColumn(q, i, &v, 4); }
+  long integer(uint16_t i) const {
+    int32_t v = 0;
+    memcpy(&v, q->columns[i]->value, 4);
+    return v;
+  }
+  // Every row read again by number: its id and its group's sum.
+  std::string view(uint32_t rows) {
+    std::string out;
+    for (uint32_t r = 1; r <= rows; ++r) {
+      if (sqlXFetch(q, r) || q->currentRow != r) return out + "<row " + std::to_string(r) + ">";
+      if (r > 1) out += ";";
+      out += std::to_string(integer(0)) + ":" +
+             std::to_string(lround(aggValue(q, levelNumber(q, 1), 2, SQLAGG_SUM).number()));
+    }
+    return out;
+  }
+  std::string weights() {
+    sql_qry* level = levelNumber(q, 1);
+    std::string out;
+    for (uint32_t g = 1; g <= sqlLogIndexCount(level); ++g)
+      out += (g > 1 ? "," : "") + std::to_string(sqlLogIndexWeight(level, g));
+    return out;
+  }
+
+  ThreadErrors errors;
+  std::unique_ptr<Logon> logon;
+  cmg_capabilities* con = nullptr;
+  sql_qry* q = nullptr;
+};
+
+TEST_P(InsertAtRowOne, TheRowJoinsTheFirstGroup) {
+  const Case& c = GetParam();
+  ASSERT_TRUE(exec(con, "DROP TABLE IF EXISTS ed_groups"));
+  ASSERT_TRUE(exec(con, "CREATE TABLE ed_groups(id INTEGER PRIMARY KEY, grp INTEGER, amount INTEGER)"));
+  for (const std::string& r : c.rows) ASSERT_TRUE(exec(con, ("INSERT INTO ed_groups VALUES(" + r + ")").c_str()));
+  if (c.way == HELD) {
+    ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  }
+  q = executedQuery(con, "SELECT id, grp, amount FROM ed_groups ORDER BY id", 3);
+  ASSERT_TRUE(q) << errors.lastText();
+  ASSERT_EQ(sqlBreak(q), 0) << errors.lastText();
+  ASSERT_EQ(sqlBreakField(q, 1), 0) << errors.lastText();
+  ASSERT_EQ(sqlAggCreate(q, levelNumber(q, 1), 2, SQLAGG_SUM, 0), 0) << errors.lastText();
+  ASSERT_EQ(sqlAggCreate(q, nullptr, 2, SQLAGG_SUM, 0), 0) << errors.lastText();
+  // Every row taken in, then the row the insertion starts from.
+  const uint32_t before = static_cast<uint32_t>(c.rows.size());
+  ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
+  ASSERT_EQ(sqlXFetch(q, before ? before : 1), 0) << errors.lastText();
+  if (c.currentBefore) {
+    ASSERT_EQ(sqlXFetch(q, c.currentBefore), 0) << errors.lastText();
+  }
+  if (c.way == KEPT) {
+    ASSERT_EQ(cmgStartTransaction(con, 1), 0) << errors.lastText();
+  }
+
+  ASSERT_EQ(sqlOpenSlot(q, 1), 0) << errors.lastText();
+  ASSERT_EQ(set(0, 0), 0);
+  ASSERT_EQ(set(1, 1), 0);
+  ASSERT_EQ(set(2, 5), 0);
+  if (c.way == HELD) {
+    ASSERT_EQ(sqlFinishEdit(q), 0) << errors.lastText();
+  } else {
+    uint32_t count = 0;
+    ASSERT_EQ(sqlUpdateRecord(q, &count), 0) << errors.lastText();
+    EXPECT_EQ(count, 1u);
+  }
+  EXPECT_EQ(scalar(con, "SELECT COUNT(*) FROM ed_groups"), std::to_string(before + (c.way == WRITTEN)));
+
+  EXPECT_EQ(weights(), c.weights);
+  EXPECT_EQ(levelNumber(q, 1)->totalWeight, before + 1);
+  EXPECT_EQ(view(before + 1), c.view);
+  EXPECT_EQ(lround(aggValue(q, nullptr, 2, SQLAGG_SUM).number()), c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InsertAtRowOne, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                           std::string name;
+                           for (const char* p = i.param.name; *p; ++p)
+                             if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
+
+}  // namespace
