@@ -181,15 +181,16 @@ void TMethodEditor::InspectPressed() {
   try {
     if (isDebugging()) {
       edit_->Inspect(expression.c_str(), nullptr);  // the suspended frame's context
-      return;
+    } else if (InterObjRep* obj = currObj_.get()) {
+      Context context(obj, 1);
+      edit_->Inspect(expression.c_str(), &context);
     }
-    InterObjRep* obj = currObj_.get();
-    if (!obj) return;
-    Context context(obj, 1);
-    edit_->Inspect(expression.c_str(), &context);
   } catch (const XAssert&) {
     throw;
   } catch (const XException& e) {
     StoreApplication::MessageBox(nullptr, e.what(), "Inspect results", kErrorBox);
   }
+  // The results box has no owner: at a stop, its end leaves no window active, and the
+  // debugging keys must work at once.
+  if (isDebugging()) edit_->TakeFocus();
 }

@@ -165,6 +165,8 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
 
   TCodeEditHost* Host() const { return host_; }
   int LoopIndex() const { return loopIndex_; }
+  // The method editor's frame to the front and the focus in this window (its keys work).
+  void TakeFocus();
 
  protected:
   void EnChange();
@@ -172,8 +174,6 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
  private:
   void ShowStopReason(StopPoint* sp);
   void RunNestedLoop();
-  // The method editor's frame to the front and the focus in this window (its keys work).
-  void TakeFocus();
   // Abandoned: the stop ends here (the object condemned, the run terminated).
   void EndIfAbandoned();
   // A take-over that waited for the run to end, or the newest editor left when this one
