@@ -283,12 +283,14 @@ void IMethodEditor::imMove(short x, short y, short width, short height) {
   Place(TToolFrame::kPlaceAll, x, y, width, height);
 }
 
+// A frame already shown is left as it is: the editor manager's Edit, which comes here on
+// every selection, must not take the activation from the window the user works in.
 void IMethodEditor::ShowFrame() {
   TToolFrame* frame = Frame();
-  if (frame && frame->HWindow)
-    frame->ShowWindow(SW_SHOWNORMAL);
-  else
+  if (!frame || !frame->HWindow)
     MakeFrame();
+  else if (!frame->IsWindowVisible())
+    frame->ShowWindow(SW_SHOWNORMAL);
   Frame()->Attr.Style |= WS_VISIBLE;
   methEdit->Edit()->TakeOver();  // the editor brought up last debugs
 }
