@@ -148,7 +148,14 @@ bool TMethodEditor::QueryLeaveEdits(bool canDeny) {
   }
   if (answer == IDYES) {
     const std::string edited = WholeText();
-    CheckMethod(false);
+    {
+      struct Storing {
+        bool& on;
+        explicit Storing(bool& flag) : on(flag) { on = true; }
+        ~Storing() { on = false; }
+      } storing(storingLeftText_);
+      CheckMethod(false);
+    }
     if (changed_ && canDeny) {
       StoreApplication::MessageBox(
           nullptr,
@@ -207,7 +214,8 @@ MemberKind TMethodEditor::DetectSourceKind(const char* text) const {
 bool TMethodEditor::CheckMethod(bool showMessages) {
   InterObjRep* obj = currObj_.get();
   // Edited text, or a stored procedure that does not compile, while nothing is suspended.
-  if (!obj || obj->isDestroyed() || !edit_->HWindow || isDebugging() || (!changed_ && !methodNeedsChecking()))
+  if (!obj || obj->isDestroyed() || !edit_->HWindow || (isDebugging() && !storingLeftText_) ||
+      (!changed_ && !methodNeedsChecking()))
     return false;
   InterObjRef hold(obj);
   const int caretLine = CurrentLine();
@@ -279,7 +287,8 @@ bool TMethodEditor::CheckMethod(bool showMessages) {
   } catch (StoreException& e) {
     error.line = e.line() < 0 ? 0 : e.line();
     SelectErrorLine(error.line, -1);
-    if (showMessages) StoreApplication::HandleException(e);
+    // The store's refusal is reported whether or not the caller wants messages.
+    StoreApplication::HandleException(e);
   } catch (SyntaxError& e) {
     error.text = e.what();
     error.caption = "Syntax Error";

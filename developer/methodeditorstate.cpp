@@ -454,9 +454,10 @@ void TMethodEditor::Refresh(long reason) {
 
 // ---- the code editor's callbacks ----
 
+// Text edited before the stop is asked about with Cancel: "Yes" stores it, a failed check
+// or Cancel leaves the window on that text while the stop goes on.
 void TMethodEditor::ShowExecutionPoint(InterObjRep* obj, const char* method, int textLine) {
-  const bool result = SetCurrent(obj ? obj : currObj_.get(), method, textLine, MT_None, UseDebuggingProc);
-  Check(result, "result", __LINE__);
+  SetCurrent(obj ? obj : currObj_.get(), method, textLine, MT_None, UseDebuggingProc | CanDenyChange);
 }
 
 void TMethodEditor::ExecutionEnded() {

@@ -244,6 +244,78 @@ TEST(MethodEditorDebug, AStopInAClosedEditorShowsItAndF5GoesOnAtOnce) {
   frame->Destroy();
 }
 
+// The stored text of the test object's Alpha.
+std::string AlphaSource() {
+  InterObjRep* obj = TheObject();
+  Field* f = obj ? obj->findField("Alpha") : nullptr;
+  return f && f->sourceText() ? f->sourceText() : "";
+}
+
+// Alpha's text edited, not stored, when a breakpoint in Work stops: the question on
+// leaving it comes with Cancel. Yes stores it (the stop then shows Work); a text that
+// does not check is kept, with "Can't save source.", as Cancel keeps it; No drops it.
+TEST(MethodEditorDebug, TextEditedBeforeAStopIsAskedAboutWithCancel) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int answer;
+    bool stored;
+    const char* shownAtStop;
+    std::vector<std::string> captions;
+  } cases[] = {
+      {"yes", "Sub Alpha()\r\n  Count = Count + 100\r\nEnd Sub", IDYES, true, "Work",
+       {"Method needs checking", "Execution suspended."}},
+      {"yes, syntax error", "Sub Alpha()\r\n  Count = = 1\r\nEnd Sub", IDYES, false, "Alpha",
+       {"Method needs checking", "Can't save source.", "Execution suspended."}},
+      {"no", "Sub Alpha()\r\n  Count = Count + 200\r\nEnd Sub", IDNO, false, "Work",
+       {"Method needs checking", "Execution suspended."}},
+      {"cancel", "Sub Alpha()\r\n  Count = Count + 300\r\nEnd Sub", IDCANCEL, false, "Alpha",
+       {"Method needs checking", "Execution suspended."}},
+  };
+  MethodField* work = Work();
+  ASSERT_NE(nullptr, work);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = AlphaSource();
+    testkit::BoxAnswerer boxes;
+    boxes.Script(c.answer);
+    TMethodEditor* ed = new TMethodEditor(nullptr);
+    std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
+    TCodeEdit& edit = *ed->Edit();
+    ASSERT_TRUE(ed->SetCurrent(TheObject(), "Alpha", -1, MT_None, 0));
+    edit.SetWindowText(c.text);
+    ed->SetNeedsChecking(1);
+    ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
+
+    std::string shown, text;
+    WhenSuspended(edit, [&] {
+      shown = ed->MethodName();
+      text = ed->WholeText();
+      edit.cont();
+    });
+    BasicOutcome out;
+    RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+    EXPECT_TRUE(out.ok) << out.error;
+    EXPECT_EQ(c.shownAtStop, shown);
+    std::vector<std::string> captions;
+    for (const testkit::AnsweredBox& b : boxes.Boxes()) captions.push_back(b.caption);
+    EXPECT_EQ(c.captions, captions);
+    const std::string after = AlphaSource();
+    if (c.stored) {
+      EXPECT_NE(std::string::npos, after.find("Count = Count + 100")) << after;
+    } else {
+      EXPECT_EQ(before, after);
+    }
+    // Kept text stays in the window, as it was typed, while the stop goes on.
+    if (std::string(c.shownAtStop) == "Alpha") {
+      EXPECT_EQ(c.text, text);
+    }
+    edit.ToggleBreakpoint(work, 1);
+    ed->SetNeedsChecking(0);
+    frame->Destroy();
+  }
+}
+
 // The procedure-ended notification as the method editor takes it, with what it shows
 // right afterwards.
 class NotedEditor : public TMethodEditor {

@@ -330,6 +330,9 @@ class OVDEV_API TMethodEditor : public TLayoutWindow, public TCodeEditHost {
   MemberKind addingState_ = MT_None;
   int32_t lastAddingType_ = MT_Sub;
   int32_t changed_ = 0;
+  // Set while "Yes" to the question on leaving stores the edited text: text edited before
+  // a stop may be stored at that stop (the running code keeps its own).
+  bool storingLeftText_ = false;
   int32_t eventIndex_ = -1;
   int32_t methodListInvalid_ = 0, objectListInvalid_ = 0, eventListInvalid_ = 0;
   int32_t reloadSource_ = 0, selectObject_ = 0, selectMethod_ = 0, selectEvent_ = 0;
