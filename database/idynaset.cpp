@@ -88,7 +88,7 @@ void iDynaset::pdSetDatabase(InterObjRep* database) {
     ensureCurrentRecord();
     made->imRefresh();
   }
-  recordSourceReset();
+  sourceReset();
   changed();
 }
 
@@ -138,7 +138,7 @@ void iDynaset::pdSetRecordSource(const char* text) {
   if (!s) return;
   s->pdSetRecordSource(text);
   s->imRefresh();
-  recordSourceReset();
+  sourceReset();
   changed();
 }
 
@@ -471,7 +471,18 @@ InterObjRep* iDynaset::keep(const InterObj& made) {
 
 InterObjRep* iDynaset::imRow(long position) { return keep(makeView(tdParagraphs, position, 1)); }
 InterObjRep* iDynaset::imRowRange(long start, long number) { return keep(makeView(tdRows, start, number)); }
-InterObjRep* iDynaset::imColumn(long position) { return keep(makeView(tdColumn, position, 1)); }
+InterObjRep* iDynaset::imColumn(long position) {
+  // A column past the fields would answer "" on every row and take no edit: refused,
+  // naming the call, as a write with no current row is. AddColumn makes one more field.
+  if (RecordSourceRep* s = bound()) {
+    long fields = s->fieldsCovered(dataIndex_);
+    if (position >= fields)
+      throw DatabaseError(("Column: There is no field " + std::to_string(position) + " (FieldCount is " +
+                           std::to_string(fields) + ").")
+                              .c_str());
+  }
+  return keep(makeView(tdColumn, position, 1));
+}
 
 InterObjRep* iDynaset::imColumnRange(long position, long number) {
   return keep(makeView(tdColumns, position, number));

@@ -294,10 +294,7 @@ void iDynaset::readInlineDatabase(OCLStream& s, uint32_t kind) {
   if (!odbc && !text) return;
   if (!failure && (text || odbc->pdGetConnected())) {
     try {
-      if (RecordSourceRep* source = bound()) {
-        source->imRefresh();
-        recordSourceReset();
-      }
+      if (RecordSourceRep* source = bound()) source->imRefresh();
     } catch (const StoreException&) {
       failure = std::current_exception();
     }
@@ -344,17 +341,34 @@ void iDynaset::readBlock(OCLStream& s, unsigned revision) {
   if (flag == 1) ensureCurrentRecord();
 }
 
-// Everything that goes wrong leaves the Dynaset unbound, never half bound.
+// Everything that goes wrong leaves the Dynaset unbound, never half bound. Once the
+// block is read the embedding class hears of the source (slot 34) once; what it refuses
+// then (a bound window's field, say) is reported without failing the load. A block of
+// the current revision leaves the object as marked as it was: it holds what was saved.
 void iDynaset::PO_Read(OCLStream& s, unsigned revision) {
+  InterObjRep* me = storeObj();
+  const bool wasDirty = me && (me->flags() & InterObjRep::kFlagDirty) != 0;
   try {
+    reading_ = true;
     readBlock(s, revision);
+    reading_ = false;
   } catch (const OCLStreamException&) {
+    reading_ = false;
     unbind();
     throw;  // the frame reports it as ObjectLoadFailed("Dynaset")
   } catch (const StoreException&) {
+    reading_ = false;
     unbind();
     throw ObjectLoadFailed(PO_Row().name);
   }
+  if (bound()) {
+    try {
+      recordSourceReset();
+    } catch (StoreException& e) {
+      StoreApplication::HandleException(e);
+    }
+  }
+  if (me && revision >= 1 && !wasDirty) me->setFlag(InterObjRep::kFlagDirty, false);
 }
 
 void iDynaset::PO_Load(IStream* stream) {

@@ -99,6 +99,11 @@ long RecordSourceRep::pdGetRowsRead() {
 long RecordSourceRep::pdGetReadComplete() { return (flags_ & kReadComplete) ? -1 : 0; }
 long RecordSourceRep::pdGetFieldCount() { return fieldCount_; }
 
+long RecordSourceRep::fieldsCovered(const TextDataIndex& index) const {
+  Extent e = extentOf(index, {fieldCount_, false});
+  return e.colCount < 0 ? fieldCount_ : e.colCount;
+}
+
 void RecordSourceRep::pdSetFieldIndex(long i) {
   if (i >= 0 && i < fieldCount_) fieldIndex_ = (int32_t)i;
 }

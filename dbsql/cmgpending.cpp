@@ -258,8 +258,11 @@ JxStatus cmgRemoveViewRow(CmgTree* tree, uint32_t row) {
 JxStatus cmgFollowWritten(sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
   if (row == 0 || row > CMG_MAX_BASE_ROW) return 0;
   // Without a row log the tree is the only place of the view: a deferred query's
-  // written changes are followed from the first one on and keep their values.
-  const bool keep = cmgViewWithoutLog(q) && (q->flags & SQLQ_DEFERRED_UPDATE);
+  // written changes are followed from the first one on and keep their values, and so are
+  // a scrollable cursor's new and deleted rows (the cursor's numbers do not move) and
+  // every change once the tree holds any.
+  const bool keep = cmgViewWithoutLog(q) &&
+                    ((q->flags & SQLQ_DEFERRED_UPDATE) || operation != CMGOP_UPDATE || cmgTreeOf(q));
   // A rollback gives such a view back its tree from before the transaction's first
   // change: rows deleted in it come back with their entries as they were.
   if (cmgViewWithoutLog(q) && (keep || cmgTreeOf(q)) && cmgJournalKeepViewStart(q)) return 1;

@@ -20,13 +20,31 @@ bool heldChain(const CmgChange* c) {
   return c && (c->flags & CMGCHG_PENDING) && !(c->flags & (CMGCHG_DEFERRED | CMGCHG_WRITTEN));
 }
 
-// Row r loaded from the row log into the buffers (the log shows the view).
+// Row r loaded from the row log into the buffers (the log shows the view). A
+// forward-only cursor cannot go back: its current row stays in the buffers.
 JxStatus reload(sql_qry* q, uint32_t r) {
   if (r == 0 || r == kNoRow) {
     q->currentRow = 0;
     return 0;
   }
+  if (cmgForwardWithoutLog(q)) return 0;
   return sqlLogPosition(q, r);
+}
+
+// Row r of a forward-only cursor, which cannot go back to it, put into the columns: the
+// row as the database has it (its held-back records' key values) with the held-back
+// values over them; a held-back new row from its values alone.
+JxStatus putHeldRow(sql_qry* q, uint32_t r) {
+  CmgRowMap prior;
+  if (cmgMapRow(q, r, CMGMAP_PRIOR, &prior)) return 1;
+  const bool inserted = (prior.state & CMGROW_INSERTED) && !(prior.state & CMGROW_STORED);
+  JxStatus st = 0;
+  for (uint16_t i = 0; i < prior.valueCount && !st && !inserted; ++i)
+    st = cmgPutValue(q->columns[prior.values[i]->column], prior.values[i]);
+  cmgFreeRowMap(&prior);
+  if (!st) st = cmgPutViewValues(q, r, inserted);
+  q->currentRow = r;
+  return st;
 }
 
 // The aggregates that took the current row in see the column's value change.
@@ -93,6 +111,12 @@ JxStatus dropCurrentEdit(sql_qry* q, bool* dropped) {
     return 0;
   }
   if (!(q->flags & SQLQ_ROW_CHANGED)) return 0;
+  if (cmgForwardWithoutLog(q)) {
+    // Nothing to read the row again from: the edited columns get their values back.
+    const JxStatus st = cmgPutBackOriginals(q);
+    sqlEditClearColumns(q);
+    return st;
+  }
   // The aggregates took the new values in: they get the old ones back.
   for (uint16_t i = 0; i < q->columnCount; ++i) {
     const sql_qry_fld* f = q->columns[i];
@@ -113,11 +137,14 @@ JxStatus undoHeldUpdate(sql_qry* q, CmgTree* tree, uint32_t r, CmgEntry e) {
   if (cmgMapRow(q, r, CMGMAP_PRIOR, &prior)) return 1;
   JxStatus st = reload(q, r);
   // Without a log the row is read again once the records are gone: only the
-  // aggregates take the values back here.
+  // aggregates take the values back here. A forward-only cursor has in its buffers only
+  // its current row, which gets the values back there.
   const bool logged = (q->flags & SQLQ_LOGGING) != 0;
-  for (uint16_t i = 0; i < prior.valueCount && !st; ++i) {
+  const bool forward = cmgForwardWithoutLog(q);
+  for (uint16_t i = 0; i < prior.valueCount && !st && (!forward || r == q->currentRow); ++i) {
     const CmgColumnValue* v = prior.values[i];
-    st = logged ? putValue(q, v->column, v->length, v->bytes) : replaceInAggregates(q, v->column, v->length, v->bytes);
+    st = logged || forward ? putValue(q, v->column, v->length, v->bytes)
+                           : replaceInAggregates(q, v->column, v->length, v->bytes);
   }
   if (!st && logged) st = sqlLogRewriteRow(q, r);
   cmgFreeRowMap(&prior);
@@ -151,7 +178,8 @@ JxStatus undoRow(sql_qry* q, uint32_t r, bool* removed) {
   if ((e.state & CMGROW_INSERTED) && !(e.state & CMGROW_STORED)) {
     // A new row the database never had: it leaves the view and the aggregates.
     if (reload(q, r)) return 1;
-    if (q->rowsAggregated != kNoRow && sqlAggRemoveRow(q)) return 1;
+    const bool inBuffers = !cmgForwardWithoutLog(q) || r == q->currentRow;
+    if (inBuffers && q->rowsAggregated != kNoRow && sqlAggRemoveRow(q)) return 1;
     if (cmgDropHeldInsert(q, r)) return 1;
     *removed = true;
     return 0;
@@ -283,6 +311,10 @@ JxStatus cmgUndoAll(void* query) {
   return reload(q, current);
 }
 
+namespace {
+JxStatus applyHeld(sql_qry* q, CmgTree* tree, cmg_capabilities* con);
+}  // namespace
+
 JxStatus cmgApplyAll(void* query) {
   sql_qry* q = static_cast<sql_qry*>(query);
   if (!q) return sqlMissing("query", "cmgApplyAll");
@@ -293,13 +325,25 @@ JxStatus cmgApplyAll(void* query) {
   CmgTree* tree = cmgTreeOf(q);
   if (!tree) return 0;
   cmg_capabilities* con = q->connection;
+  // A forward-only cursor's rows pass through its columns: its current row is kept aside.
+  CmgRowBuffers* current = nullptr;
+  if (cmgRowBuffersKeep(q, &current)) return 1;
+  const JxStatus st = applyHeld(q, tree, con);
+  cmgRowBuffersPutBack(current);
+  return st;
+}
+
+namespace {
+
+JxStatus applyHeld(sql_qry* q, CmgTree* tree, cmg_capabilities* con) {
+  const bool forward = cmgForwardWithoutLog(q);
   uint32_t total = 0;
   for (uint32_t from = 1;;) {
     uint32_t key = 0;
     unsigned int found = 0;
     if (firstHeld(tree, from, &key, &found)) return 1;
     if (!found) break;
-    if (reload(q, key)) return 1;
+    if (forward ? putHeldRow(q, key) : reload(q, key)) return 1;
     if (q->currentRow != key) {
       sqlErrorById(SQLMSG_INTERNAL_00);
       return 1;
@@ -322,3 +366,5 @@ JxStatus cmgApplyAll(void* query) {
   tree->appliedRows = total;
   return 0;
 }
+
+}  // namespace

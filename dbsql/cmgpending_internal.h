@@ -60,6 +60,17 @@ enum CmgValueChoice { CMGVAL_EVERY, CMGVAL_CHANGED, CMGVAL_CHANGED_OR_KEY, CMGVA
 // column order; nothing is kept on failure.
 JxStatus cmgCopyValues(sql_qry* query, CmgValueChoice choice, bool prior, CmgColumnValue** out, uint16_t* count);
 
+// A query without a row log that reads forward only: its rows cannot be read again.
+bool cmgForwardWithoutLog(const sql_qry* query);
+// The current row's buffers of such a query, kept aside while other rows' values pass
+// through its columns (a commit's writes, cmgApplyAll). Keep adds the query to the chain
+// *kept (nothing for any other query; 1 when memory is short); put back gives every
+// query of the chain its values, edit, current row and count of rows read again and
+// frees the chain.
+struct CmgRowBuffers;
+JxStatus cmgRowBuffersKeep(sql_qry* query, CmgRowBuffers** kept);
+void cmgRowBuffersPutBack(CmgRowBuffers* kept);
+
 // The tree and its chains freed.
 void cmgFreePending(sql_qry* query);
 

@@ -161,7 +161,7 @@ JxStatus chain(sql_qry* q, CmgChange* c, bool inPlace) {
   if (c->operation == CMGOP_DELETE) {
     // The row leaves the view; its chain stays reachable through the journal. Without a
     // row log the rows behind it must go on mapping to their cursor rows.
-    if (cmgViewWithoutLog(q)) return cmgRemoveViewRow(tree, c->row);
+    if (!(q->flags & SQLQ_LOGGING)) return cmgRemoveViewRow(tree, c->row);
     unsigned int gone = 0;
     return tree->deleteKeyAtPos(c->row, &gone);
   }
@@ -365,6 +365,14 @@ JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row, bool fr
 }
 
 JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode) {
+  // The writes pass every row through the columns; a forward-only query without a log
+  // cannot read its current row again, so its buffers are kept aside meanwhile.
+  CmgRowBuffers* kept = nullptr;
+  for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next)
+    if (cmgRowBuffersKeep(q, &kept)) {
+      cmgRowBuffersPutBack(kept);
+      return 1;
+    }
   const uint16_t former = con->transactionMode;
   con->transactionMode = SQLLOG_APPLYING;
   JxStatus st = 0;
@@ -381,6 +389,7 @@ JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode) {
     for (CmgChange* r = c; !st && r; r = r == newest ? nullptr : r->newer) r->flags |= CMGCHG_APPLIED;
   }
   reloadQueries(con);
+  cmgRowBuffersPutBack(kept);
   con->transactionMode = former;
   return st;
 }

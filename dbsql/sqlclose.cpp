@@ -50,18 +50,11 @@ JxStatus dropAll(sql_qry* q) {
 }
 
 // The row locks are handed to the connection or let go, the held-back changes go with
-// their tree. The saved deleted rows and the row-offset tree are made by the transaction
-// code, which brings their freeing with it; until then they are never made, and a query
-// that has one is refused rather than leaking it.
+// their tree (which with the row log stands in for saved deleted rows and row offsets).
 JxStatus freeEditState(sql_qry* q) {
   if (sqlLockLetGo(q)) return 1;
   cmgFreePending(q);
-  if (!q->savedDeleted && !q->rowOffsetTree) return 0;
-  JxError* e = sqlErrorById(SQLMSG_DRIVER_ANSWER);
-  if (e)
-    *e << "sqlClose"
-       << "edit state this build cannot free";
-  return 1;
+  return 0;
 }
 
 // The column's aggregate nodes (their break levels' lists are gone with the levels).

@@ -140,25 +140,16 @@ void sqlEditForgetJournal(sql_qry* q) {
   if (q->connection && !(q->connection->transactionMode & ~SQLLOG_APPLYING_PENDING)) q->logJournalCount = 0;
 }
 
-JxStatus cmgCheckChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
+JxStatus cmgCheckChange(cmg_capabilities* con, sql_qry* q, uint16_t /*operation*/, uint32_t row, uint16_t kind) {
   if (!con || !q) return sqlMissing(con ? "query" : "connection", "cmgRecordChange");
   // The journal being written records nothing again.
   if (con->transactionMode == SQLLOG_APPLYING) return 0;
+  // A kept change outside a transaction would never be written: the query's flag that
+  // asks for it has no transaction to keep it for. Every other change is shown by the
+  // row log, or by the tree over the cursor (later rows mapped onto the cursor's).
   const char* needs = nullptr;
   if ((kind & SQLCHG_RECORD) && !cmgKeepsInJournal(q))
     needs = "a query that keeps its changes pending outside a transaction";
-  else if ((kind & SQLCHG_RECORD) && !(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE)))
-    // The row log, or the tree over a scrollable cursor, shows the kept changes until
-    // the commit writes them.
-    needs = "a transaction that keeps its changes, without a row log or a scrollable cursor,";
-  else if ((kind & SQLCHG_WAITING) && !(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE)))
-    // Held-back rows are shown through the row log or the tree over a scrollable cursor.
-    needs = "the deferred update of a row without a row log";
-  else if (operation != SQLCHG_CHANGED_ROW && cmgViewWithoutLog(q) && !(q->flags & SQLQ_DEFERRED_UPDATE))
-    // Rows inserted or deleted under a scrollable cursor move the cursor's row numbers,
-    // which only the tree of a deferred query maps.
-    needs = operation == SQLCHG_NEW_ROW ? "an insertion under a scrollable cursor without a row log"
-                                        : "a deletion under a scrollable cursor without a row log";
   if (!needs) return 0;
   JxError* e = sqlErrorById(SQLMSG_NOT_PENDING);
   if (e) *e << static_cast<unsigned long>(row) << needs;

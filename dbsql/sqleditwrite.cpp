@@ -2,6 +2,7 @@
 // row (the prepared statement kept for the next one), DELETE of the current row; each
 // found by its keys, and the row log, the aggregates and the counts brought up to date.
 #include "dbsql/cmgdriver.h"
+#include "dbsql/sqlfetch.h"
 #include "dbsql/sqlagg.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqlrowlog.h"
@@ -162,15 +163,53 @@ void settleWrittenTables(sql_qry* q, uint16_t failed) {
   }
 }
 
+// A short value the reread can be compared with: not long, not of unknown length.
+bool comparable(const sql_qry_fld* f) {
+  return !(f->flags & SQLC_CHANGED) && !f->longValue && f->valueLength != SQL_NO_TOTAL && f->valueLength < 256;
+}
+
+bool sameAsOriginal(const sql_qry_fld* f) {
+  int32_t length = 0;
+  memcpy(&length, f->originalValue, 4);
+  if (length != f->valueLength) return false;
+  if (length <= 0) return true;
+  const uint32_t n = static_cast<uint32_t>(length) < f->bufferSize ? static_cast<uint32_t>(length) : f->bufferSize;
+  return memcmp(f->originalValue + 4, f->value, n) == 0;
+}
+
+// The log read up to row while every column keeps the new row's value (the fetch takes
+// them as the values of an open slot).
+JxStatus readUpTo(sql_qry* q, uint32_t row) {
+  const uint32_t slot = q->flags & SQLQ_INSERT_SLOT;
+  q->flags |= SQLQ_INSERT_SLOT;
+  const JxStatus st = sqlReadToRowNum(q, row);
+  q->flags = (q->flags & ~SQLQ_INSERT_SLOT) | slot;
+  return st;
+}
+
 // With "REREADAFTERUPDATE=": the row as the database holds it now (defaults and
-// triggers), found by its new key values.
+// triggers), found by its new key values. The unchanged short columns keep their values
+// from before as originals: those the database changed are marked changed, so that the
+// update is recorded with them; the others lose the copy again.
 JxStatus rereadAfterUpdate(sql_qry* q) {
   for (uint16_t i = 0; i < q->columnCount; ++i) {
     sql_qry_fld* f = q->columns[i];
     ramFree(f->originalValue);
     f->originalValue = nullptr;
+    if (comparable(f) && sqlEditTakeAsOriginal(q, i)) return 1;
   }
-  return sqlRereadRow(q);
+  const JxStatus st = sqlRereadRow(q);
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    sql_qry_fld* f = q->columns[i];
+    if (!f->originalValue || (f->flags & SQLC_CHANGED)) continue;
+    if (st || sameAsOriginal(f)) {
+      ramFree(f->originalValue);
+      f->originalValue = nullptr;
+    } else {
+      f->flags |= SQLC_CHANGED;
+    }
+  }
+  return st;
 }
 
 }  // namespace
@@ -226,16 +265,18 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
     if (rows > 0) total *= static_cast<uint32_t>(rows);
   }
   *count = wrote ? total : 0;
+  // Read back before the recording, which takes the columns the database changed too.
+  const bool reread = wrote && (q->connection->flagsB & CMG_B_REREAD_UPDATE);
+  const JxStatus readBack = reread ? rereadAfterUpdate(q) : 0;
   if (!sqlEditApplying(q) && cmgRecordChange(q->connection, q, SQLCHG_CHANGED_ROW, q->currentRow,
                                              heldBefore ? SQLCHG_FROM_PENDING : SQLCHG_WRITTEN))
     return 1;
-  if (wrote && (q->connection->flagsB & CMG_B_REREAD_UPDATE)) {
+  if (reread) {
     // The read logs the row's new version itself.
     q->flags &= ~SQLQ_ROW_CHANGED;
-    const JxStatus st = rereadAfterUpdate(q);
     sqlEditForgetJournal(q);
     sqlEditClearColumns(q);
-    return st;
+    return readBack;
   }
   // A log that cannot take the new version keeps the edit: writing it again is harmless
   // and brings the log up to date.
@@ -252,6 +293,11 @@ JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
   if (q->tableCount > 1) return refuse(4516);
   if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
   if (mode == SQLINS_AFTER) ++row;
+  // A row of the log goes in behind the rows before it, which are read first; a result
+  // that ends sooner takes the row at its end.
+  if ((q->flags & SQLQ_LOGGING) && mode != SQLINS_PENDING && !sqlEditApplying(q) && row > q->rowsInLog + 1 &&
+      readUpTo(q, row - 1))
+    return 1;
   cmg_capabilities* con = q->connection;
   // A held-back new row: the row log has it already. Kept in a transaction, it goes into
   // the journal in place of its held-back records.
@@ -351,8 +397,15 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
       if (sqlLogInsertRow(q, row)) out = 1;
       q->currentRow = row;
       if (q->rowsFetched < row) q->rowsFetched = row;
-    } else if (mode != SQLINS_PENDING && (q->flags & SQLQ_COUNT_KNOWN) && q->rowCount != kNoRow) {
-      ++q->rowCount;
+    } else if (mode != SQLINS_PENDING) {
+      // Over a scrollable cursor the new row takes its place in the view, behind its
+      // last row at most.
+      if (cmgViewWithoutLog(q)) {
+        if (cmgViewEnd(q, &row)) out = 1;
+        q->currentRow = row;
+        if (q->rowsFetched < row) q->rowsFetched = row;
+      }
+      if ((q->flags & SQLQ_COUNT_KNOWN) && q->rowCount != kNoRow) ++q->rowCount;
     }
     if (!out && sqlAggAccumulate(q)) out = 1;
     if (!out && cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_WRITTEN)) out = 1;

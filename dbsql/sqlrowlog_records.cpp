@@ -20,6 +20,8 @@ const int kMaxChain = 4096;
 // Unchanged values up to this length are copied into a new row version; longer ones
 // are referred to (a reference costs five bytes).
 const uint32_t kCopyAtMost = 8;
+// Records up to this size are put together on the stack before they go into the log.
+const uint32_t kLocalRecord = 1024;
 
 // Little-endian numbers, whatever the build.
 void putU16(uint8_t* p, uint16_t v) {
@@ -330,34 +332,59 @@ uint32_t sqlLogRowSize(sql_qry* q, short referenceOld) {
 
 JxStatus sqlLogWriteRow(sql_qry* q, uint32_t offset, short referenceOld) {
   if (!q) return sqlMissing("query", "sqlLogWriteRow");
-  LogCursor c(&q->rowLog, offset);
+  // The record is put together in memory and copied into the log in one piece: one
+  // look-up of the page cache (two where it straddles a page) instead of one per field,
+  // at every fetched row.
+  const uint32_t size = sqlLogRowSize(q, referenceOld);
+  uint8_t local[kLocalRecord];
+  uint8_t* record = size <= sizeof local ? local : static_cast<uint8_t*>(ramAlloc(size));
+  if (!record) return 1;
+  uint8_t* p = record;
   uint16_t count = q->columnCount;
   if (q->flags & SQLQ_ROW_MARK) count |= SQLLOG_COUNT_MARK;
-  if (c.writeU16(count)) return 1;
-  for (uint16_t i = 0; i < q->columnCount; ++i) {
-    sql_qry_fld* f = q->columns[i];
+  putU16(p, count);
+  p += 2;
+  JxStatus st = 0;
+  for (uint16_t i = 0; i < q->columnCount && !st; ++i) {
+    const sql_qry_fld* f = q->columns[i];
     const uint8_t changed = (f->flags & SQLC_CHANGED) ? SQLLOG_CHANGED : 0;
     const uint32_t length = isNull(f) ? 0 : static_cast<uint32_t>(f->valueLength);
-    if (!valueAtHand(f)) return sqlLogDamaged();
+    if (!valueAtHand(f)) {
+      st = sqlLogDamaged();
+      break;
+    }
     switch (shapeOf(f, referenceOld)) {
       case SHAPE_NULL:
-        if (c.writeU8(changed | SQLLOG_NULL)) return 1;
+        *p++ = changed | SQLLOG_NULL;
         break;
       case SHAPE_INLINE:
-        if (c.writeU8(static_cast<uint8_t>(changed | length)) || c.write(valueBytes(f), length)) return 1;
+        *p++ = static_cast<uint8_t>(changed | length);
+        memcpy(p, valueBytes(f), length);
+        p += length;
         break;
       case SHAPE_MEDIUM:
-        if (c.writeU8(changed | SQLLOG_MEDIUM) || c.writeU16(static_cast<uint16_t>(length)) ||
-            c.write(valueBytes(f), length))
-          return 1;
+        *p++ = changed | SQLLOG_MEDIUM;
+        putU16(p, static_cast<uint16_t>(length));
+        memcpy(p + 2, valueBytes(f), length);
+        p += 2 + length;
         break;
       case SHAPE_INDIRECT:
-        if (!f->valueRecord) return sqlLogDamaged();
-        if (c.writeU8(changed | SQLLOG_INDIRECT) || c.writeU32(f->valueRecord)) return 1;
-        f->valueRecord = 0;
+        if (!f->valueRecord) {
+          st = sqlLogDamaged();
+          break;
+        }
+        *p++ = changed | SQLLOG_INDIRECT;
+        putU32(p, f->valueRecord);
+        p += 4;
         break;
     }
   }
+  if (!st) st = LogCursor(&q->rowLog, offset).write(record, size);
+  if (record != local) ramFree(record);
+  if (st) return 1;
+  // The value records the row refers to are its own now.
+  for (uint16_t i = 0; i < q->columnCount; ++i)
+    if (shapeOf(q->columns[i], referenceOld) == SHAPE_INDIRECT) q->columns[i]->valueRecord = 0;
   return 0;
 }
 

@@ -48,30 +48,10 @@ const POClassRow kClasses[kOvdevRowCount] = {
 };
 #undef OVDEV_ID
 
-DllInstance* g_dll = nullptr;
-TModule* g_module = nullptr;
-char g_path[MAX_PATH] = "";
-
 }  // namespace
 
-DllInstance::DllInstance() : OCLServer(kClasses) {}
-ULONG STDMETHODCALLTYPE DllInstance::Release() {
-  if (CanUnloadNow() == S_OK) return 0;
-  return OCLServer::Release();
-}
-
-DllInstance* DllInstance::TheDll() { return g_dll; }
-const POClassRow& DllInstance::Row(OvdevRow row) { return kClasses[row]; }
-TModule* DllInstance::Module() { return g_module; }
-const char* DllInstance::Path() { return g_path; }
-
-// The module attach runs once per process.
-PO_DLL_SERVER_EXPORTS(OVDEV_API, DllInstance, g_dll,
-                      [](HINSTANCE instance) {
-                        DLLUtils::ModuleAttached(instance, g_path, sizeof g_path);
-                        g_module = new TModule(nullptr, instance);
-                      },
-                      nullptr)
+// The server, its module attach (once per process) and the exports.
+PO_DLL_INSTANCE_WITH_MODULE(OVDEV_API, DllInstance, OvdevRow, kClasses)
 
 extern "C" OVDEV_API void POD_Populate() {
   // The editors' members name the window library's classes ("Menu", "PopupMenu"): they

@@ -39,6 +39,36 @@ bool SizedByTemplate(InterObjRep* templ) {
   return box && templ->canBeTreatedAs(box);
 }
 
+// The copies of a form's control that the forms derived from it hold (at any depth): they
+// came with the field and go with it. A derived form that defines the name itself keeps its
+// own control.
+struct HeldCopy {
+  InterObjRep* form;
+  InterObjRep* control;
+};
+
+void CollectHeldCopies(InterObjRep* host, const char* name, std::vector<HeldCopy>& out) {
+  for (int i = 0; i < host->numChildren(); ++i) {
+    InterObjRep* derived = host->child(i);
+    if (derived->isDestroyed() || derived->definesField(name)) continue;
+    if (InterObjRep* copy = derived->findEmbed(name)) out.push_back({derived, copy});
+    CollectHeldCopies(derived, name, out);
+  }
+}
+
+// The names of the objects derived from the control or from one of its copies: they would
+// be left deriving from a destroyed object, so the control stays.
+std::string DependentsOf(InterObjRep* control, const std::vector<HeldCopy>& copies) {
+  std::string names;
+  auto add = [&](InterObjRep* of) {
+    for (int i = 0; i < of->numChildren(); ++i)
+      if (!of->child(i)->isDestroyed()) names += std::string(names.empty() ? "" : ", ") + of->child(i)->fullName();
+  };
+  add(control);
+  for (const HeldCopy& c : copies) add(c.control);
+  return names;
+}
+
 // A window's rectangle in its parent's client pixels.
 TRect PlacedRect(TWindow* w) {
   RECT r;
@@ -138,8 +168,21 @@ void FormGlass::RemoveControl(TWindow* control) {
   FORMGLASS_ASSERT(host, "host.is()");
   InterObjRep* embed = ObjectOf(control);
   FORMGLASS_ASSERT(embed, "embed.is()");
-  const bool prototype = embed->isPrototype();
+  // A prototype is a control others inherit: a published class's, or one of a form that
+  // other forms derive from, or one objects derive from. Its deletion cannot be undone.
+  std::vector<HeldCopy> copies;
+  CollectHeldCopies(host, embed->name(), copies);
+  const bool prototype = embed->isPrototype() || host->numChildren() > 0 || embed->numChildren() > 0;
   if (prototype) {
+    const std::string dependents = DependentsOf(embed, copies);
+    if (!dependents.empty()) {
+      StoreApplication::MessageBox(
+          nullptr, ("'" + embed->fullName() + "' cannot be deleted: other objects derive from it (" + dependents + ").")
+                       .c_str(),
+          "Cannot Delete", kRefuseStyle);
+      if (editor_) Reselect(control);
+      return;
+    }
     const int answer = StoreApplication::MessageBox(
         nullptr, "Prototype object deletions cannot be undone.\n\n Ok to continue?", "Destroy Prototype", kAskStyle);
     if (!editor_) return;  // the editing ended while the box was up
@@ -150,15 +193,22 @@ void FormGlass::RemoveControl(TWindow* control) {
   }
   try {
     auto* actor = new DeleteActor(this, host, embed);
-    if (prototype)
-      delete actor;  // the control goes for good, with no undo item
-    else
+    if (prototype) {
+      delete actor;  // the control goes for good, with no undo item, and its copies too
+      for (const HeldCopy& c : copies) {
+        InterObjRef held(c.control);
+        c.form->removeEmbed(c.control);
+        c.control->Destroy();
+        ObjectEditorMgr::NoteEdited(c.form);
+      }
+    } else {
       ObjectEditorMgr::AddUndoItem(actor);
+    }
     ObjectEditorMgr::NoteEdited(host);
   } catch (StoreException& e) {
-    // The form keeps the control, and the glass its selection. Only a control the form
-    // does not define itself is an inherited one; other refusals say why themselves.
-    if (!host->definesField(embed->name()))
+    // The form keeps the control, and the glass its selection. Only a control a form it
+    // derives from defines is an inherited one; other refusals say why themselves.
+    if (!host->definesField(embed->name()) && host->findDefiningObject(embed->name()))
       StoreApplication::MessageBox(nullptr, "Cannot delete inherited controls.", "Cannot Delete", kRefuseStyle);
     else
       StoreApplication::HandleException(e);

@@ -29,7 +29,10 @@ fi
 
 tests=""
 if [ -n "${OV_BUILD_DIR:-}" ] && [ -f "$OV_BUILD_DIR/CTestTestfile.cmake" ]; then
-  tests=$(ctest --test-dir "$OV_BUILD_DIR" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: //p')
+  # Read from the generated test files, not through `ctest -N`: ctest rewrites the tree's
+  # Testing/Temporary/LastTest.log, which a test run in progress (this check is one of
+  # its tests) is writing, and the run's log of test times would be lost.
+  tests=$(find "$OV_BUILD_DIR" -name CTestTestfile.cmake -exec sed -n 's/^add_test(\[=\[\([^]]*\)\]=\].*/\1/p' {} +)
 fi
 # CMake functions named like tests (ov_test) are not tests.
 cmakefns=$(grep -rhoiE '^ *(function|macro)\( *[a-z0-9_]+' cmake CMakeLists.txt 2>/dev/null |

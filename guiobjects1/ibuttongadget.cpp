@@ -9,7 +9,7 @@
 #include "guiobjects1/dllinstance.h"
 #include "guiobjects1/iwbitmap.h"
 #include "guiobjects1/iwobjectbox.h"
-#include "nativehold.h"
+#include "guiobjects1/nativehold.h"
 #include "store/field.h"
 #include "store/field_comp.h"
 #include "store/podefine.h"

@@ -48,10 +48,20 @@ std::vector<InterObj> IDataControl::boundWindows() {
   return out;
 }
 
+namespace {
+
+bool IsWindow(InterObjRep* obj) { return IWWindow::Native(obj) != nullptr; }
+
+}  // namespace
+
 void IDataControl::addControl(const InterObj& window) {
   if (!IWWindow::Native(window.get())) return;
   if (!iGroup::Native(controls_.get())) {
     PrimInterObj made(iGroup::PO_GetObject(), ObjectStore::kTempModule, (tInterObjType)1);
+    // Only windows can show a row: "Controls.Add" of anything else is refused at once,
+    // not carried into every later walk.
+    if (iGroup* group = iGroup::Native(made.get()))
+      group->restrictAdd(&IsWindow, "Controls.Add: only a window can be bound to a record set.");
     controls_ = made.get();
   }
   if (iGroup* group = iGroup::Native(controls_.get())) group->add(window.get());

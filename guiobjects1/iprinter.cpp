@@ -89,11 +89,6 @@ TEXTMETRICA Metrics(TDC& dc) {
   return tm;
 }
 
-// The surface's enumerations are written by value: their entry texts are no Basic names.
-void AppendNumberLine(const char* indent, const char* name, long value, ValString* cmds) {
-  *cmds = ValString(cmds->str() + indent + "." + name + " = " + std::to_string(value) + "\n");
-}
-
 }  // namespace
 
 // ---- the printer's dialog step ----
@@ -586,17 +581,13 @@ short iPrinter::imTextUnload(const char* indent, ValString* cmds) {
   if (!indent) indent = "";
   InterObjRep* me = storeObj();
   if (!me) return -1;
-  AppendNumberLine(indent, "BevelInner", pdGetBevelInner(), cmds);
-  AppendNumberLine(indent, "BevelOuter", pdGetBevelOuter(), cmds);
-  static const char* const kDrawing[] = {"BevelWidth", "BorderWidth", "Outlined",  "CurrentX", "CurrentY",
-                                         "DrawColor",  "DrawWidth",   "FillColor", nullptr};
-  me->textFieldsUnload(kDrawing, indent, *cmds);
-  AppendNumberLine(indent, "DrawMode", pdGetDrawMode(), cmds);
-  AppendNumberLine(indent, "DrawStyle", pdGetDrawStyle(), cmds);
-  AppendNumberLine(indent, "FillStyle", pdGetFillStyle(), cmds);
-  static const char* const kFont[] = {"Font", nullptr};
-  me->textFieldsUnload(kFont, indent, *cmds);
-  AppendNumberLine(indent, "ScaleMode", scale_.mode(), cmds);
+  // The store writes each field in the form the text reader takes back: enumerated
+  // values by their entry text, the Font by its object's name.
+  static const char* const kFields[] = {"BevelInner", "BevelOuter", "BevelWidth", "BorderWidth", "Outlined",
+                                        "CurrentX",   "CurrentY",   "DrawColor",  "DrawWidth",   "FillColor",
+                                        "DrawMode",   "DrawStyle",  "FillStyle",  "Font",        "ScaleMode",
+                                        nullptr};
+  me->textFieldsUnload(kFields, indent, *cmds);
   if (scale_.mode() == kScaleCustom) {
     // Every digit a single needs, so that the scale read back is the scale written.
     const std::pair<const char*, float> lines[] = {{"ScaleLeft", scale_.ScaleLeft},

@@ -6,7 +6,7 @@
 #include "guiobjects1/iwobjectbox.h"
 #include "guiobjects1/iwscreen.h"
 #include "guiobjects1/toolframewindow.h"
-#include "nativehold.h"
+#include "guiobjects1/nativehold.h"
 #include "store/poevent.h"
 #include "store/value.h"
 

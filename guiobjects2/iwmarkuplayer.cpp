@@ -3,6 +3,7 @@
 #include "guiobjects2/iwmarkuplayer.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "guiobjects2/dllinstance.h"
 #include "guiobjects2/igdiobject.h"
@@ -43,6 +44,7 @@ void IWMarkupLayer::PO_DeclareFields(SignatureRep& sig) {
             &IWMarkupLayer::imFindObject);
   PO_Method(sig, "Sub DeleteObject(obj As GdiObject)", &IWMarkupLayer::imDeleteObject);
   PO_Method(sig, "Sub Clear()", &IWMarkupLayer::imClear);
+  PO_DeclareTextMembers(sig);
 }
 
 // ---- the list ----
@@ -185,27 +187,34 @@ void IWMarkupLayer::PO_Write(OCLStream& s) {
 }
 
 // Every entry is read and checked before anything is listed; a whole object read is
-// made new, and destroyed again when a later entry fails. An object whose native part
-// is not made yet is one still to come in a module being loaded; its class (the
-// prototype chain is complete by then) says whether it is a drawing object.
-void IWMarkupLayer::PO_Read(OCLStream& s, unsigned) {
+// made new, and destroyed again when a later entry fails or the block is not applied.
+// An object whose native part is not made yet is one still to come in a module being
+// loaded; its class (the prototype chain is complete by then) says whether it is a
+// drawing object.
+POApply IWMarkupLayer::PO_Stage(OCLStream& s, unsigned) {
   const char* const kClass = PO_Row().name;
   InterObjRep* me = storeObj();
   const unsigned char module = me ? me->module() : ObjectStore::OpenModule();
   InterObjRep* gdiClass = IGdiObject::PO_GetObject();
-  std::vector<Faultp<InterObjRep>> refs, made;
-  auto unmake = [&] {
-    for (Faultp<InterObjRep>& o : made)
-      if (o.get() && !o->isDestroyed()) o->Destroy();
+  // The objects made whole belong to the list once it is applied; until then to this.
+  struct Staged {
+    std::vector<Faultp<InterObjRep>> refs, made;
+    bool applied = false;
+    ~Staged() {
+      if (applied) return;
+      for (Faultp<InterObjRep>& o : made)
+        if (o.get() && !o->isDestroyed()) o->Destroy();
+    }
   };
+  auto staged = std::make_shared<Staged>();
   try {
     for (;;) {
       const ULONG at = s.currOffset();
       UCHAR first = 0;
       s.read(&first);
       if (first == markup::kWholeObject) {
-        made.push_back(markup::ReadWhole(s, module, kClass));
-        refs.push_back(made.back());
+        staged->made.push_back(markup::ReadWhole(s, module, kClass));
+        staged->refs.push_back(staged->made.back());
         continue;
       }
       s.seekTo(at);
@@ -215,17 +224,21 @@ void IWMarkupLayer::PO_Read(OCLStream& s, unsigned) {
       IInterObj* native = ref->ROCDataPtr(0);
       if (!ref->canBeTreatedAs(gdiClass) || ref->isPrototype() || (native && !dynamic_cast<IGdiObject*>(native)))
         throw ObjectLoadFailed(kClass);
-      if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
+      if (std::find(staged->refs.begin(), staged->refs.end(), ref) == staged->refs.end())
+        staged->refs.push_back(ref);
     }
   } catch (const XAssert&) {
-    unmake();
+    throw;
+  } catch (const ObjectLoadFailed&) {
     throw;
   } catch (const XException&) {
-    unmake();
     throw ObjectLoadFailed(kClass);
   }
-  dropAll(false);
-  for (const Faultp<InterObjRep>& ref : refs) append(ref.get());
+  return [this, staged]() {
+    staged->applied = true;
+    dropAll(false);
+    for (const Faultp<InterObjRep>& ref : staged->refs) append(ref.get());
+  };
 }
 
 void IWMarkupLayer::PO_Load(IStream* stream) {

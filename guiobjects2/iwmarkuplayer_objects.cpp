@@ -13,6 +13,7 @@
 #include "store/signature.h"
 #include "store/storeexcept.h"
 #include "store/valuecell.h"
+#include "store/valuecell_stream.h"
 #include "utils/xexception.h"
 
 namespace markup {
@@ -36,99 +37,15 @@ bool Kept(const ValueCell& c) {
   }
 }
 
-void WriteCell(OCLStream& s, const ValueCell& c) {
-  s.write(UCHAR(c.type));
-  switch (c.type) {
-    case kTypeShort:
-      s.write(USHORT(c.s));
-      break;
-    case kTypeLong:
-      s.write(ULONG(c.l));
-      break;
-    case kTypeFloat:
-      s.write(c.f);
-      break;
-    case kTypeDouble:
-      s.write(c.d);
-      break;
-    case kTypeCurrency:
-      s.write(ULONG(uint64_t(c.cy)));
-      s.write(ULONG(uint64_t(c.cy) >> 32));
-      break;
-    case kTypeString:
-      s.write(ULONG(c.textLength()));
-      s.write(c.text(), ULONG(c.textLength()));
-      break;
-    case kTypeObject:
-      Faultp<InterObjRep>(c.obj.rep).write(s);
-      break;
-  }
-}
-
-// Reads one value into c (initialised by the caller); false for a type WriteCell never
-// writes.
-bool ReadCell(OCLStream& s, ValueCell& c, unsigned char m) {
-  UCHAR type = 0;
-  s.read(&type);
-  switch (type) {
-    case kTypeShort: {
-      USHORT v = 0;
-      s.read(&v);
-      c.setShort(int16_t(v));
-      return true;
-    }
-    case kTypeLong: {
-      ULONG v = 0;
-      s.read(&v);
-      c.setLong(int32_t(v));
-      return true;
-    }
-    case kTypeFloat: {
-      float v = 0;
-      s.read(&v);
-      c.setFloat(v);
-      return true;
-    }
-    case kTypeDouble: {
-      double v = 0;
-      s.read(&v);
-      c.setDouble(v);
-      return true;
-    }
-    case kTypeCurrency: {
-      ULONG low = 0, high = 0;
-      s.read(&low);
-      s.read(&high);
-      Currency v;
-      v.raw = int64_t((uint64_t(high) << 32) | low);
-      c.setCurrency(v);
-      return true;
-    }
-    case kTypeString: {
-      ULONG n = 0;
-      s.read(&n);
-      s.checkCount(n, 1, "a text");
-      std::string text(n, '\0');
-      if (n) s.read(&text[0], n);
-      c.setString(ValStringRep::Make(text.data(), text.size()));
-      return true;
-    }
-    case kTypeObject: {
-      Faultp<InterObjRep> ref;
-      ref.read(s, m);
-      c.setObject(ref.get());
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void WriteWhole(OCLStream& s, InterObjRep* obj) {
   s.write(UCHAR(kWholeObject));
   Faultp<InterObjRep>(obj->parent()).write(s);
+  WriteBody(s, obj);
+}
+
+void WriteBody(OCLStream& s, InterObjRep* obj) {
   obj->ROCDataPtr(0)->PO_Save(s.stream(), 0);
   // The nearest declaration of a name is the one the object's value belongs to.
   std::vector<std::pair<const char*, const ValueCell*>> values;
@@ -148,14 +65,23 @@ void WriteWhole(OCLStream& s, InterObjRep* obj) {
 }
 
 Faultp<InterObjRep> ReadWhole(OCLStream& s, unsigned char m, const char* layerClass) {
+  Faultp<InterObjRep> cls;
+  try {
+    cls.read(s, m);
+  } catch (const XAssert&) {
+    throw;
+  } catch (const XException&) {
+    throw ObjectLoadFailed(layerClass);
+  }
+  return ReadBody(s, cls.get(), m, layerClass);
+}
+
+Faultp<InterObjRep> ReadBody(OCLStream& s, InterObjRep* cls, unsigned char m, const char* layerClass) {
   Faultp<InterObjRep> made;
   try {
-    Faultp<InterObjRep> cls;
-    cls.read(s, m);
-    if (cls.isNull() || !cls->canBeTreatedAs(IGdiObject::PO_GetObject()))
-      throw ObjectLoadFailed(layerClass);
+    if (!IsDrawingClass(cls)) throw ObjectLoadFailed(layerClass);
     // Made as the layer's tracking makes one, then placed as AddObject places it.
-    made = PrimInterObj(cls.get(), ObjectStore::kTempModule, 1);
+    made = PrimInterObj(cls, ObjectStore::kTempModule, 1);
     IGdiObject* native = made.get() ? IGdiObject::Native(made.get()) : nullptr;
     if (!native) throw ObjectLoadFailed(layerClass);
     native->PO_Load(s.stream());
@@ -167,13 +93,10 @@ Faultp<InterObjRep> ReadWhole(OCLStream& s, unsigned char m, const char* layerCl
       s.read(&name);
       std::string field = name ? name : "";
       delete[] name;
-      ValueCell c;
-      c.init();
-      bool ok = ReadCell(s, c, m);
-      Field* f = ok ? made->findField(field.c_str()) : nullptr;
-      if (f && f->isData() && !f->isArrayData()) made->makeOwnCell(static_cast<DataField*>(f)).copyFrom(c);
-      c.clear();
-      if (!ok) throw ObjectLoadFailed(layerClass);
+      ValueCellVar c;
+      ReadCell(s, c.c, m);
+      Field* f = made->findField(field.c_str());
+      if (f && f->isData() && !f->isArrayData()) made->makeOwnCell(static_cast<DataField*>(f)).copyFrom(c.c);
     }
     if (m != ObjectStore::kTempModule) {
       made->convertToComponent(m);
@@ -190,6 +113,10 @@ Faultp<InterObjRep> ReadWhole(OCLStream& s, unsigned char m, const char* layerCl
     throw ObjectLoadFailed(layerClass);
   }
   return made;
+}
+
+bool IsDrawingClass(InterObjRep* cls) {
+  return cls && cls->canBeTreatedAs(IGdiObject::PO_GetObject());
 }
 
 }  // namespace markup

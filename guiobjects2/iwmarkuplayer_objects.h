@@ -1,7 +1,7 @@
-// The markup layer's listed objects written whole into its block: a drawing object a
+// The markup layer's listed objects written whole: in its block, a drawing object a
 // reference could not find again (an unnamed one outside the save of its module) goes
 // as its class, its own block and the values of its Basic data fields, and comes back
-// as a new object.
+// as a new object; a text module's lines carry the same body under the class's name.
 #pragma once
 
 #include "store/faultp.h"
@@ -24,5 +24,14 @@ void WriteWhole(OCLStream& s, InterObjRep* obj);
 // block that cannot be read, throws ObjectLoadFailed naming layerClass and leaves no
 // object made.
 Faultp<InterObjRep> ReadWhole(OCLStream& s, unsigned char m, const char* layerClass);
+
+// What WriteWhole writes after the class: obj's own block and its data values.
+void WriteBody(OCLStream& s, InterObjRep* obj);
+
+// Reads what WriteBody wrote into a new object of class cls, as ReadWhole does.
+Faultp<InterObjRep> ReadBody(OCLStream& s, InterObjRep* cls, unsigned char m, const char* layerClass);
+
+// Whether cls is a drawing object class (GdiObject or one derived from it).
+bool IsDrawingClass(InterObjRep* cls);
 
 }  // namespace markup

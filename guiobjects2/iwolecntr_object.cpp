@@ -544,7 +544,19 @@ void IWOleCntr::PO_Write(OCLStream& s) {
   if (oleObject_) OleException::Check(SaveObject(), class_.c_str());
 }
 
-void IWOleCntr::PO_Read(OCLStream& s, unsigned) {
+namespace {
+
+// A string of the block, or "" for a null one; the stream's buffer freed either way.
+std::string ReadText(OCLStream& s) {
+  char* t = nullptr;
+  s.read(&t);
+  std::unique_ptr<char[]> held(t);
+  return t ? std::string(t) : std::string();
+}
+
+}  // namespace
+
+POApply IWOleCntr::PO_Stage(OCLStream& s, unsigned) {
   ULONG n = 0, cx = 0, cy = 0, aspect = 0, mode = 0;
   UCHAR allowed = 0;
   s.read(&n);
@@ -553,23 +565,22 @@ void IWOleCntr::PO_Read(OCLStream& s, unsigned) {
   s.read(&aspect);
   s.read(&mode);
   s.read(&allowed);
-  char* texts[3] = {nullptr, nullptr, nullptr};
-  try {
-    for (char*& t : texts) s.read(&t);
-  } catch (...) {
-    for (char* t : texts) delete[] t;
-    throw;
-  }
-  stgNum_ = long(int32_t(n));
-  extent_ = SIZEL{LONG(int32_t(cx)), LONG(int32_t(cy))};
-  drawAspect_ = aspect;
-  verb_ = 0;  // not stored
-  sizeMode_ = mode <= kAutosize ? mode : kStretch;
-  allowed_ = allowed <= kEither ? ole_types(allowed) : kEither;
-  hostName_ = texts[0] ? texts[0] : "";
-  class_ = texts[1] ? texts[1] : "";
-  sourceDoc_ = texts[2] ? texts[2] : "";
-  for (char* t : texts) delete[] t;
+  std::string host = ReadText(s);
+  std::string cls = ReadText(s);
+  std::string doc = ReadText(s);
+  // Everything read: only now does the control change.
+  return [this, n, cx, cy, aspect, mode, allowed, host = std::move(host), cls = std::move(cls),
+          doc = std::move(doc)]() {
+    stgNum_ = long(int32_t(n));
+    extent_ = SIZEL{LONG(int32_t(cx)), LONG(int32_t(cy))};
+    drawAspect_ = aspect;
+    verb_ = 0;  // not stored
+    sizeMode_ = mode <= kAutosize ? mode : kStretch;
+    allowed_ = allowed <= kEither ? ole_types(allowed) : kEither;
+    hostName_ = host;
+    class_ = cls;
+    sourceDoc_ = doc;
+  };
 }
 
 void IWOleCntr::PO_Load(IStream* stream) {

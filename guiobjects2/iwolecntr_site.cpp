@@ -7,6 +7,7 @@
 #include <oledlg.h>
 
 #include "guiobjects1/iwform.h"
+#include "guiobjects1/nativehold.h"
 #include "oleui/oleuistd.h"
 #include "store/poevent.h"
 #include "utils/xexception.h"
@@ -191,13 +192,19 @@ LRESULT IWOleCntr::EvCommand(uint id, HWND control, uint notify) {
   return IWControl::EvCommand(id, control, notify);
 }
 
+// The handlers raised here may destroy the control or its form: the control is held for
+// the message, which stops once the control lost its object or its window.
 void IWOleCntr::EvLButtonDblClk(uint, TPoint&) {
+  NativeHold hold(this);
   PO_RaiseEventNoThrow(storeObj(), "DblClick");
+  if (!storeObj() || !HWindow) return;
   DoVerb(OLEIVERB_PRIMARY);
 }
 
 void IWOleCntr::EvRButtonDown(uint keys, TPoint& point) {
+  NativeHold hold(this);
   IWControl::EvRButtonDown(keys, point);
+  if (!storeObj()) return;
   // An object whose class registers no verbs has nothing to offer: no menu at all.
   if (!oleObject_ || !HWindow || verbCount_ == 0) return;
   // The window took the capture for the press: the menu needs the mouse.

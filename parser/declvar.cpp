@@ -23,7 +23,7 @@
 #include "store/field_data.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
-#include "store/ptrlist.h"
+#include "store/nodelist.h"
 #include "store/storeexcept.h"
 #include "store/types.h"
 #include "store/valstring.h"

@@ -16,14 +16,14 @@
 #include "entity.h"
 
 template <class T>
-class PtrList;
+class NodeList;
 template <class A, class B>
 class PtrPair;
 class Field;
 class InterObjRep;
 
 // (lower, upper) bound expressions of an array's dimensions; a lower bound may be null.
-using BoundsList = PtrList<PtrPair<ExprNode, ExprNode>>;
+using BoundsList = NodeList<PtrPair<ExprNode, ExprNode>>;
 
 // Type codes of declarations (the store's identifier types); 0 = not given.
 enum DeclTypeCode {

@@ -12,11 +12,11 @@
 #include "store/evalable.h"
 #include "store/procfield.h"
 #include "store/storeexcept.h"
-#include "store/ptrlist.h"
+#include "store/nodelist.h"
 #include "utils/xexception.h"
 
 DeadSourceRep* DeadSourceList::makeRep() const {
-  PtrList<DSObj> list;
+  NodeList<DSObj> list;
   for (const Piece& p : pieces_) list.append(new DSObj(p.position, p.text.c_str(), p.kind, p.trim));
   return new DeadSourceRep(list);
 }

@@ -43,7 +43,7 @@ SemVal CaseItem(int type, SemVal e1, SemVal e2) {
 
 // The conditions after the first of a Case line share the first one's block.
 SemVal AddCase(SemVal list, SemVal item) {
-  PtrList<ECaseClauseBase>* conditions = CaseList(list);
+  NodeList<ECaseClauseBase>* conditions = CaseList(list);
   ECaseClauseBase* condition = static_cast<ECaseClauseBase*>(item.p);
   if (!conditions->isEmpty()) condition->markSuccessive();
   conditions->append(condition);
@@ -59,7 +59,7 @@ SemVal AddPrintItem(SemVal list, int sepBefore, SemVal item) {
 }
 
 SemVal NewPrintList() {
-  return Value(SV_PRINTLIST, new PrintListValue{new PtrList<PrintItem>, PRINT_END_OF_LINE});
+  return Value(SV_PRINTLIST, new PrintListValue{new NodeList<PrintItem>, PRINT_END_OF_LINE});
 }
 
 // A trailing separator follows the last item and also ends the statement.

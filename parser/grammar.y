@@ -404,7 +404,7 @@ case_line
   ;
 
 case_expr_list
-  : case_expr_component                 { $$ = FirstOf(Value(SV_CASELIST, new PtrList<ECaseClauseBase>), [&](SemVal l) { return AddCase(l, $1); }); }
+  : case_expr_component                 { $$ = FirstOf(Value(SV_CASELIST, new NodeList<ECaseClauseBase>), [&](SemVal l) { return AddCase(l, $1); }); }
   | case_expr_list ',' case_expr_component { $$ = AddCase($1, $3); }
   ;
 

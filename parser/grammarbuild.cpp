@@ -170,7 +170,7 @@ SemVal CallStmt(GrammarEnv* env, int kind, SemVal& ref, SemVal* args) {
 
 SemVal MakePrint(GrammarEnv* env, SemVal* target, SemVal* list) {
   PrintListValue* pl = list && list->kind == SV_PRINTLIST ? static_cast<PrintListValue*>(list->p) : nullptr;
-  std::unique_ptr<PtrList<PrintItem>> empty(pl ? nullptr : new PtrList<PrintItem>);
+  std::unique_ptr<NodeList<PrintItem>> empty(pl ? nullptr : new NodeList<PrintItem>);
   PEntity* e = new PPrint(Line(env), target ? X(*target) : nullptr, pl ? pl->last : PRINT_END_OF_LINE,
                           pl ? pl->items : empty.release());
   if (target) Take(*target);

@@ -20,7 +20,7 @@
 #include "store/execnode.h"
 #include "store/exprnode.h"
 #include "store/intrinsics.h"
-#include "store/ptrlist.h"
+#include "store/nodelist.h"
 
 // Kinds of stack values beyond the lexer's (lexertokens.h). Each owns what it points to;
 // SemFree frees by kind.
@@ -29,7 +29,7 @@ enum {
   SV_SID = 9,         // Sid*
   SV_CID = 10,        // Cid*
   SV_EXPR = 11,       // ExprNode* (may be null)
-  SV_CASELIST = 16,   // PtrList<ECaseClauseBase>*
+  SV_CASELIST = 16,   // NodeList<ECaseClauseBase>*
   SV_PAIRLIST = 17,   // BoundsList* (may be null)
   SV_PRINTITEM = 22,  // PrintItem*
   SV_ENTITY = 30,     // PEntity*, one counted reference
@@ -55,7 +55,7 @@ struct GroupValue {
 
 // Print items and the separator that ends the statement.
 struct PrintListValue {
-  PtrList<PrintItem>* items;
+  NodeList<PrintItem>* items;
   int last;
 };
 
@@ -131,8 +131,8 @@ inline Cid* ArgList(const SemVal& v) { return static_cast<Cid*>(v.p); }
 inline VarGroupList* Groups(const SemVal& v) { return static_cast<VarGroupList*>(v.p); }
 inline BoundsList* Bounds(const SemVal& v) { return static_cast<BoundsList*>(v.p); }
 inline ConstDeclList* Consts(const SemVal& v) { return static_cast<ConstDeclList*>(v.p); }
-inline PtrList<ECaseClauseBase>* CaseList(const SemVal& v) {
-  return static_cast<PtrList<ECaseClauseBase>*>(v.p);
+inline NodeList<ECaseClauseBase>* CaseList(const SemVal& v) {
+  return static_cast<NodeList<ECaseClauseBase>*>(v.p);
 }
 inline SemVal Info(VarDeclInfo* info) { return Value(SV_DECLINFO, info); }
 

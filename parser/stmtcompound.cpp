@@ -11,7 +11,7 @@
 #include "store/execnode.h"
 #include "store/intrinsics.h"
 #include "store/exprnode.h"
-#include "store/ptrlist.h"
+#include "store/nodelist.h"
 #include "utils/xexception.h"
 
 namespace {
@@ -61,7 +61,7 @@ EntityRef<T> Next(ParserContext& ctx, PEType type, DeadSourceList* ds) {
 PComplexIfThen::~PComplexIfThen() { delete cond_; }
 
 ExecNode* PComplexIfThen::build(ParserContext& ctx, DeadSourceList* ds, int flags) {
-  PtrList<IfClause> clauses;
+  NodeList<IfClause> clauses;
   ExprNode* cond = cond_;
   cond_ = nullptr;
   int line = line_;
@@ -144,14 +144,14 @@ ExecNode* PSimpleIfThen::build(ParserContext& ctx, DeadSourceList*, int) {
 PSelectCase::~PSelectCase() { delete selector_; }
 
 ExecNode* PSelectCase::build(ParserContext& ctx, DeadSourceList* ds, int flags) {
-  PtrList<ECaseClauseBase> all;
+  NodeList<ECaseClauseBase> all;
   int elseBlock = -1;
   int elseLine = 0;
   while (EntityRef<PCaseClause> clause = Next<PCaseClause>(ctx, PE_CASE_CLAUSE, ds)) {
     NewBlock block(flags & 1);
     ParseDriver::ReadBody(ctx, block.get(), ds, flags);
     int blockNo = block.close(ctx, clause->line());
-    PtrList<ECaseClauseBase>* conds = clause->takeConditions();
+    NodeList<ECaseClauseBase>* conds = clause->takeConditions();
     if (!conds || conds->entries() == 0) {
       delete conds;
       elseBlock = blockNo;
@@ -232,7 +232,7 @@ ExecNode* PForNext::build(ParserContext& ctx, DeadSourceList* ds, int flags) {
 ExecNode* PTryBlock::build(ParserContext& ctx, DeadSourceList* ds, int flags) {
   NewBlock block(flags & 1);
   ParseDriver::ReadBody(ctx, block.get(), ds, flags);
-  PtrList<CatchClause> clauses;
+  NodeList<CatchClause> clauses;
   int firstCatchLine = -1;
   while (EntityRef<CatchDecl> c = Next<CatchDecl>(ctx, PE_CATCH_CLAUSE, ds)) {
     if (firstCatchLine < 0) firstCatchLine = c->line();

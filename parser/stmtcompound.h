@@ -10,7 +10,7 @@
 #include "entity.h"
 
 template <class T>
-class PtrList;
+class NodeList;
 class ECaseClauseBase;
 
 // If cond Then   (block form)
@@ -147,21 +147,21 @@ class PElseIf : public PEntity {
 // Case conditions...; Case Else when the list is null or empty.
 class PCaseClause : public PEntity {
  public:
-  PCaseClause(int line, PtrList<ECaseClauseBase>* conditions) : line_(line), conditions_(conditions) {}
+  PCaseClause(int line, NodeList<ECaseClauseBase>* conditions) : line_(line), conditions_(conditions) {}
   ~PCaseClause() override;
   PEType getType() const override { return PE_CASE_CLAUSE; }
   const char* name() const override;
   int line() const override { return line_; }
   bool isElse() const;
-  PtrList<ECaseClauseBase>* takeConditions() {
-    PtrList<ECaseClauseBase>* c = conditions_;
+  NodeList<ECaseClauseBase>* takeConditions() {
+    NodeList<ECaseClauseBase>* c = conditions_;
     conditions_ = nullptr;
     return c;
   }
 
  private:
   int line_;
-  PtrList<ECaseClauseBase>* conditions_;
+  NodeList<ECaseClauseBase>* conditions_;
 };
 
 // Loop [While e | Until e]: kind LOOP_END_PLAIN, LOOP_END_WHILE or LOOP_END_UNTIL.

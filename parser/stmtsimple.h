@@ -6,7 +6,7 @@
 #include "entity.h"
 
 template <class T>
-class PtrList;
+class NodeList;
 class PrintItem;
 
 // Holds a ready node; build() and takeNode() hand it over once; the destructor frees a
@@ -70,7 +70,7 @@ class PExiter : public PNodeStmt {
 class PPrint : public PEntityStmt {
  public:
   // Takes ownership of target and items (items may be null: no items).
-  PPrint(int line, ExprNode* target, int sepType, PtrList<PrintItem>* items);
+  PPrint(int line, ExprNode* target, int sepType, NodeList<PrintItem>* items);
   ~PPrint() override;
   ExecNode* build(ParserContext&, DeadSourceList*, int) override { return takeNode(); }
   // Builds the Print node the first time; null afterwards.
@@ -79,6 +79,6 @@ class PPrint : public PEntityStmt {
  private:
   ExprNode* target_;
   int sepType_;
-  PtrList<PrintItem>* items_;
+  NodeList<PrintItem>* items_;
   bool taken_ = false;
 };

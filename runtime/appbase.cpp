@@ -275,6 +275,8 @@ int AppBase::WriteTextObjects(const char* file, int module) {
   SetSideFile(file);
   std::string oleTemporary;
   try {
+    // The OLE objects are saved first: a server that cannot save stops the save here.
+    AppModule::SaveOleObjects((unsigned char)module);
     // The writer puts the text in place only when it was written whole; the old text
     // comes back if the side file cannot follow it.
     FileRestore text(FullPath(file));

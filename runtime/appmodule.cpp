@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <memory>
+#include <set>
 
 #include "olecls/cfbcheck.h"
 #include "olecls/oclstorage.h"
 #include "runtime/appbase.h"
+#include "store/interobj.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "utils/xexception.h"
@@ -17,6 +19,8 @@ namespace {
 const char kSourceName[] = "appmodul";
 const char kOleSideExtension[] = ".orc";
 const char kControlStore[] = "OleControlStore";
+
+AppModule::WriteBesideFn g_writeBeside = &ObjectStore::WriteElementBeside;
 const DWORD kFileReadMode = STGM_READ | STGM_SHARE_DENY_WRITE;
 const DWORD kMemoryMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 
@@ -150,5 +154,33 @@ std::string AppModule::WriteOleSideFile(unsigned char m, const std::string& side
   OCLStorage* stg = ObjectStore::ModuleStorage(m);
   if (!stg || !stg->is() || !IWOleCntr::hasControlStore(m)) return "";
   IWOleCntr::writeModule(m);
-  return ObjectStore::WriteElementBeside(side, *stg, kControlStore);
+  return g_writeBeside(side, *stg, kControlStore);
+}
+
+namespace {
+
+// Saves the objects of obj's Ole controls, obj's own and its embedded objects' at any
+// depth; each object once.
+void SaveOleObjectsOf(InterObjRep* obj, std::set<InterObjRep*>& seen) {
+  if (!obj || !seen.insert(obj).second) return;
+  // Through the native object: asking the class would publish it.
+  if (auto* c = dynamic_cast<IWOleCntr*>(obj->ROCDataPtr(0)))
+    if (c->pdGetOleType() != IWOleCntr::kEmpty)
+      OleException::Check(c->SaveObject(), ("the OLE object of '" + obj->fullName() + "'").c_str());
+  for (int i = 0; i < obj->numEmbeds(); ++i) SaveOleObjectsOf(obj->embed(i), seen);
+}
+
+}  // namespace
+
+void AppModule::SaveOleObjects(unsigned char m) {
+  OCLStorage* stg = ObjectStore::ModuleStorage(m);
+  if (!stg || !stg->is() || !IWOleCntr::hasControlStore(m)) return;
+  std::set<InterObjRep*> seen;
+  for (int i = 0; i < ObjectStore::ModuleSlotCount(m); ++i) SaveOleObjectsOf(ObjectStore::ModuleSlot(m, i), seen);
+}
+
+AppModule::WriteBesideFn AppModule::SetWriteBesideHook(WriteBesideFn hook) {
+  WriteBesideFn previous = g_writeBeside;
+  g_writeBeside = hook ? hook : &ObjectStore::WriteElementBeside;
+  return previous;
 }

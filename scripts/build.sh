@@ -16,15 +16,26 @@ echo "build: $OV_ARCH into $OV_BUILD_DIR"
 # A configure that stopped before generating (no compiler yet, on a new machine) leaves a
 # cache whose compiler flags are empty: every later build would then be unoptimised.
 # Such a cache is thrown away so that the next configure starts afresh.
-if [ -f "$OV_BUILD_DIR/CMakeCache.txt" ] && [ ! -f "$OV_BUILD_DIR/Makefile" ]; then
+if [ -f "$OV_BUILD_DIR/CMakeCache.txt" ] && [ ! -f "$OV_BUILD_DIR/Makefile" ] &&
+   [ ! -f "$OV_BUILD_DIR/build.ninja" ]; then
   rm -rf "$OV_BUILD_DIR/CMakeCache.txt" "$OV_BUILD_DIR/CMakeFiles"
+fi
+# OV_GENERATOR=ninja makes a new tree for Ninja (where it is installed): recursive make
+# checks every dependency of a target again for each target it is given, which costs
+# seconds per target with nothing to do. A tree keeps the generator it was made with.
+generator=()
+if [ ! -f "$OV_BUILD_DIR/CMakeCache.txt" ] && [ "${OV_GENERATOR:-make}" = ninja ] &&
+   command -v ninja >/dev/null; then
+  generator=(-G Ninja)
 fi
 tests=()
 if [ -n "${OV_TESTS:-}" ]; then tests=(-DOV_TESTS="$OV_TESTS"); fi
-if ! { cmake -S "$OV_ROOT" -B "$OV_BUILD_DIR" \
+targets=()
+if [ $# -gt 0 ]; then targets=(--target "$@"); fi
+if ! { cmake "${generator[@]}" -S "$OV_ROOT" -B "$OV_BUILD_DIR" \
          -DCMAKE_TOOLCHAIN_FILE="$OV_ROOT/cmake/mingw32-toolchain.cmake" -DOV_ARCH="$OV_ARCH" \
          "${tests[@]}" &&
-       cmake --build "$OV_BUILD_DIR" -j"${OV_JOBS:-$(nproc)}" -- --no-print-directory "$@"; } >"$log" 2>&1; then
+       cmake --build "$OV_BUILD_DIR" -j"${OV_JOBS:-$(nproc)}" "${targets[@]}"; } >"$log" 2>&1; then
   tail -60 "$log"
   echo "build: FAILED (full output in $log)"
   exit 1

@@ -12,9 +12,14 @@
 # is stopped and unmounted when the run ends, whatever the outcome.
 #
 # Long fuzz and GUI repetitions run a reduced number of rounds in the lane
-# (OV_REDUCED_ROUNDS=1; each case still runs, their 32-bit risk is in the first rounds);
-# OV_LANE32_FULL=1 runs the full counts. The i686 tree builds only what ships and the
-# tests of the label (OV_TESTS=lane32, see CMakeLists.txt).
+# (OV_REDUCED_ROUNDS=1; each case still runs, their 32-bit risk is in the first rounds),
+# and a test that names OV_REDUCED_CASES runs only those googletest cases (see
+# wine-run.sh); OV_LANE32_FULL=1 runs the full counts and every case. The i686 tree
+# builds only what ships and the tests of the label (OV_TESTS=lane32, see CMakeLists.txt).
+#
+# OV_LANE32_RUN=1: the arguments are a command run in the chroot (OV_ARCH=i686, the lane's
+# Wine environment) instead of the tests; it starts its own session. bench/basic/run.sh
+# -startup measures the emulated 32-bit start-up so.
 #
 # Tests that catch hardware access violations cannot run under qemu (a fault arrives as
 # an illegal instruction); gtest cases named *HardwareFault* are left out of the
@@ -170,7 +175,8 @@ lane_enter() {
   # A git worktree keeps its repository elsewhere; the tests do not need it.
   lane_mount "${dirs[@]}"
   trap lane_umount EXIT
-  lane_chroot OV_BUILD_DIR="$OV_BUILD_DIR" OV_LANE32_STAGE=chroot CI="${CI:-}" \
+  lane_chroot OV_BUILD_DIR="$OV_BUILD_DIR" OV_LANE32_STAGE=chroot CI="${CI:-}" OV_LANE32_RUN="${OV_LANE32_RUN:-}" \
+    OV_LANE32_JOBS="${OV_LANE32_JOBS:-}" \
     OV_REDUCED_ROUNDS="$reduced" GTEST_FILTER="-$gtest_skip" bash "$OV_ROOT/scripts/lane32.sh" "$@"
 }
 
@@ -178,11 +184,18 @@ lane_enter() {
 lane_test() {
   export OV_ARCH=i686 OV_LANE32=1
   source "$here/wine-env.sh"
+  if [ "${OV_LANE32_RUN:-}" = 1 ]; then
+    cd "$OV_ROOT"
+    "$@"
+    return $?
+  fi
   bash "$here/setup-prefix.sh"
   source "$here/session.sh"
   ov_session_start
   rm -f "$OV_BUILD_DIR/bin/orvanel.log"
-  local jobs=$(( $(nproc) / 2 )); [ "$jobs" -ge 1 ] || jobs=1
+  # One test per core: an emulated test keeps about one core busy, and the tests that
+  # must run alone (real input on the one display) leave the others idle meanwhile.
+  local jobs=${OV_LANE32_JOBS:-$(nproc)}
   ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure --timeout 400 -j"$jobs" "$@"
 }
 
@@ -194,6 +207,7 @@ case "${OV_LANE32_STAGE:-}" in
 esac
 
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  [ "${OV_LANE32_RUN:-}" = 1 ] && OV_ARCH=i686 exec "$@"
   # This host runs 32-bit programs: the same label, directly.
   OV_ARCH=i686 OV_TESTS=lane32 OV_REDUCED_ROUNDS=$reduced exec bash "$here/test.sh" -L lane32 "$@"
 fi

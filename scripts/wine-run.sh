@@ -19,6 +19,18 @@
 # that had long finished looked hung under a parallel suite; a file holds nobody up.
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
+# Where rounds are reduced (OV_REDUCED_ROUNDS=1, the emulated lane), a test that names
+# OV_REDUCED_CASES (a googletest filter, set by its CMakeLists) runs only those cases:
+# the rest repeat what they cover on 32 bits and run in the x86_64 suite. The filter is
+# added last, so it wins over the command line's; the exclusions of GTEST_FILTER stay.
+if [ "${OV_REDUCED_ROUNDS:-0}" = 1 ] && [ -n "${OV_REDUCED_CASES:-}" ]; then
+  cases=$OV_REDUCED_CASES
+  case "${GTEST_FILTER:-}" in
+    *-*) if [[ $cases == *-* ]]; then cases+=":${GTEST_FILTER#*-}"; else cases+="-${GTEST_FILTER#*-}"; fi ;;
+  esac
+  set -- "$@" "--gtest_filter=$cases"
+fi
+
 limit=${OV_TEST_LIMIT:-0}
 grace=${OV_EXIT_GRACE:-30}
 if [ "${OV_LANE32:-0}" = 1 ]; then grace=$((grace * 3)); fi

@@ -14,7 +14,7 @@ DSObjList::DSObjList() {}
 DSObjList::~DSObjList() {}
 
 DeadSourceRep::DeadSourceRep(DSObjList& list) { pieces_.appendAll(list.pieces()); }
-DeadSourceRep::DeadSourceRep(PtrList<DSObj>& list) { pieces_.appendAll(list); }
+DeadSourceRep::DeadSourceRep(NodeList<DSObj>& list) { pieces_.appendAll(list); }
 DeadSourceRep::~DeadSourceRep() {}
 
 DeadSource::DeadSource() : rep_(nullptr) {}

@@ -36,7 +36,7 @@ IfClause::~IfClause() {
 void* IfClause::operator new(size_t size) { return ::operator new(size); }
 void IfClause::operator delete(void* p) { ::operator delete(p); }
 
-ComplexIfThen::ComplexIfThen(int headLine, int elseLine, int elseBlock, PtrList<IfClause>& clauses)
+ComplexIfThen::ComplexIfThen(int headLine, int elseLine, int elseBlock, NodeList<IfClause>& clauses)
     : ExecNode(headLine), elseLine_(elseLine), elseBlock_(elseBlock) {
   clauses_.appendAll(clauses);
 }
@@ -99,7 +99,7 @@ int SimpleIfThen::lineAtOrAfter(int line) const { return ExecNode::lineAtOrAfter
 
 // --- Select Case -------------------------------------------------------------------------------
 
-SelectCase::SelectCase(int headLine, int endLine, ExprNode* selector, PtrList<ECaseClauseBase>& clauses,
+SelectCase::SelectCase(int headLine, int endLine, ExprNode* selector, NodeList<ECaseClauseBase>& clauses,
                        int elseBlock, int elseLine)
     : ExecNode(headLine), endLine_(endLine), selector_(selector), elseNo_(elseBlock), elseLine_(elseLine) {
   clauses_.appendAll(clauses);
@@ -406,7 +406,7 @@ CatchClause::~CatchClause() { delete expr_; }
 void* CatchClause::operator new(size_t size) { return ::operator new(size); }
 void CatchClause::operator delete(void* p) { ::operator delete(p); }
 
-TryBlock::TryBlock(int line, int endLine, int block, PtrList<CatchClause>& clauses)
+TryBlock::TryBlock(int line, int endLine, int block, NodeList<CatchClause>& clauses)
     : ExecNode(line), endLine_(endLine), blockNo_(block) {
   clauses_.appendAll(clauses);
 }

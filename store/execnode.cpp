@@ -210,7 +210,7 @@ int FunctionCallStmt::exec(StackFrame& frame) {
 
 // --- RedimStmt ---------------------------------------------------------------------------
 
-RedimStmt::RedimStmt(int line, Sid& name, PtrList<PtrPair<ExprNode, ExprNode>>* bounds, int preserve)
+RedimStmt::RedimStmt(int line, Sid& name, NodeList<PtrPair<ExprNode, ExprNode>>* bounds, int preserve)
     : ExecNode(line), name_(new Sid(name.index(), name.suffix())), bounds_(bounds), preserve_(preserve) {}
 
 RedimStmt::~RedimStmt() {

@@ -10,7 +10,7 @@
 
 Printable* DefaultPrintTarget() { return StoreApplication::App()->FindPrintTarget(); }
 
-Print::Print(int line, ExprNode* target, int last, PtrList<PrintItem>& items)
+Print::Print(int line, ExprNode* target, int last, NodeList<PrintItem>& items)
     : ExecNode(line), target_(target), last_(last) {
   items_.appendAll(items);
 }

@@ -13,6 +13,7 @@
 #include "store/interobj.h"
 #include "store/storeexcept.h"
 #include "store/value.h"
+#include "store/valuecell_stream.h"
 
 namespace {
 const int kMaxDims = 8;
@@ -263,9 +264,6 @@ ArrayData* ArrayData::clone() const {
   d->count_ = count_;
   return d.release();
 }
-
-void WriteCell(OCLStream& s, const ValueCell& c);
-void ReadCell(OCLStream& s, ValueCell& c, unsigned char module);
 
 void ArrayData::write(OCLStream& s) const {
   s.write((UCHAR)bounds_.size());

@@ -121,8 +121,14 @@ InterObjRep* iGroup::imItem(long index) {
 }
 
 void iGroup::imAdd(InterObjRep* obj) {
+  if (addCheck_ && !addCheck_(obj)) throw StoreException(refusal_);
   add(obj);
   changed();
+}
+
+void iGroup::restrictAdd(AddCheck check, const std::string& refusal) {
+  addCheck_ = check;
+  refusal_ = refusal;
 }
 
 void iGroup::imRemove(long index) {

@@ -10,6 +10,7 @@
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "store/value.h"
+#include "store/valuecell_stream.h"
 
 // --- instances and copies --------------------------------------------------------------
 

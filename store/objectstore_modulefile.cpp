@@ -32,9 +32,7 @@
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "store/valuecell.h"
-
-void WriteCell(OCLStream& s, const ValueCell& c);
-void ReadCell(OCLStream& s, ValueCell& c, unsigned char module);
+#include "store/valuecell_stream.h"
 
 namespace {
 

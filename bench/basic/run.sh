@@ -29,8 +29,13 @@
 # (only here, never in tests).
 # The exit code is 1 when a program failed.
 # Usage: bash bench/basic/run.sh [-n RUNS] [-startup] [build dir] [program...]
-# -startup measures the start-up alone; OV_OTHER_LAUNCHER=PROGRAM times a second launcher
-# beside ovrun.exe.
+# -startup measures the start-up alone, and then the same for the 32-bit product beside it
+# when an i686 tree is built (build-i686, or OV_BUILD32): each architecture against its own
+# hello.exe and bare window programs. A host without a 32-bit Wine runs that part in the
+# 32-bit lane's chroot (scripts/lane32.sh), by emulation: its lines say "i686, emulated",
+# and its ratios are what emulation makes of them. OV_OTHER_LAUNCHER=PROGRAM times a second
+# launcher beside ovrun.exe. (-helpers DIR takes the bare C programs from DIR instead of
+# compiling them: the lane's chroot has no compiler.)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -38,12 +43,15 @@ runs=5
 if [ "${1:-}" = -n ]; then runs=$2; shift 2; fi
 startup_only=0
 if [ "${1:-}" = -startup ]; then startup_only=1; shift; fi
+helpers=
+if [ "${1:-}" = -helpers ]; then helpers=$2; shift 2; fi
 source "$root/scripts/wine-env.sh"
 build=${1:-$OV_BUILD_DIR}
 [ -d "$build" ] && build=$(cd "$build" && pwd)  # the launcher runs from another directory
 [ $# -gt 0 ] && shift
 runner=$build/bin/basicrun.exe
-[ -f "$runner" ] || { echo "no $runner: build first (bash scripts/build.sh)"; exit 1; }
+# The start-up alone does without it (the i686 tree builds only what ships).
+[ -f "$runner" ] || [ $startup_only = 1 ] || { echo "no $runner: build first (bash scripts/build.sh)"; exit 1; }
 missing=()
 command -v gbs3 >/dev/null || missing+=(gambas3-scripter)
 command -v lua5.4 >/dev/null || missing+=(lua5.4)
@@ -176,17 +184,20 @@ for pair in "${pairs[@]}"; do
 done
 
 # Start-up: an empty program against a bare hello.exe (both whole processes).
-cat >"$tmp/hello.c" <<'EOF'
+# make_helpers DIR ARCH: the bare C programs the start-up is set against, built for ARCH
+# into DIR.
+make_helpers() {
+  local dir=$1 cc=x86_64-w64-mingw32-gcc
+  [ "$2" = i686 ] && cc=i686-w64-mingw32-gcc
+  cat >"$dir/hello.c" <<'EOF'
 #include <stdio.h>
 int main(void) { puts("hello"); return 0; }
 EOF
-cc=x86_64-w64-mingw32-gcc
-[ "$OV_ARCH" = i686 ] && cc=i686-w64-mingw32-gcc
-$cc -O2 -o "$tmp/hello.exe" "$tmp/hello.c"
-# The least a launcher that shows a window pays under this Wine: a C program that
-# initialises OLE and opens one 0 x 0 popup window (as the splash without a bitmap is),
-# then ends. The launcher's ratio to it shows what is its own.
-cat >"$tmp/window.c" <<'EOF'
+  $cc -O2 -o "$dir/hello.exe" "$dir/hello.c"
+  # The least a launcher that shows a window pays under this Wine: a C program that
+  # initialises OLE and opens one 0 x 0 popup window (as the splash without a bitmap is),
+  # then ends. The launcher's ratio to it shows what is its own.
+  cat >"$dir/window.c" <<'EOF'
 #include <windows.h>
 #include <ole2.h>
 #include <stdio.h>
@@ -206,10 +217,10 @@ int main(void) {
   return 0;
 }
 EOF
-$cc -O2 -o "$tmp/window.exe" "$tmp/window.c" -lole32 -luser32
-# Less still: a C program that only loads the window library and asks it one system
-# colour (what any program with a window pays before it makes one).
-cat >"$tmp/user.c" <<'EOF'
+  $cc -O2 -o "$dir/window.exe" "$dir/window.c" -lole32 -luser32
+  # Less still: a C program that only loads the window library and asks it one system
+  # colour (what any program with a window pays before it makes one).
+  cat >"$dir/user.c" <<'EOF'
 #include <windows.h>
 #include <stdio.h>
 int main(void) {
@@ -217,14 +228,14 @@ int main(void) {
   return 0;
 }
 EOF
-$cc -O2 -o "$tmp/user.exe" "$tmp/user.c" -luser32
-# The desktop: under Wine the first window of a session starts the desktop process
-# (explorer.exe), which takes longer than a whole small program, and it ends about a second
-# after the last window closes, so whether a run paid for it depended on how long ago the
-# previous windowed program had ended. On Windows the shell keeps the desktop for the whole
-# session: so does this program, which opens one hidden window and waits while the
-# start-up is measured; every windowed program then pays only for its own windows.
-cat >"$tmp/desktop.c" <<'EOF'
+  $cc -O2 -o "$dir/user.exe" "$dir/user.c" -luser32
+  # The desktop: under Wine the first window of a session starts the desktop process
+  # (explorer.exe), which takes longer than a whole small program, and it ends about a second
+  # after the last window closes, so whether a run paid for it depended on how long ago the
+  # previous windowed program had ended. On Windows the shell keeps the desktop for the whole
+  # session: so does this program, which opens one hidden window and waits while the
+  # start-up is measured; every windowed program then pays only for its own windows.
+  cat >"$dir/desktop.c" <<'EOF'
 #include <windows.h>
 #include <stdio.h>
 int main(void) {
@@ -235,7 +246,13 @@ int main(void) {
   return 0;
 }
 EOF
-$cc -O2 -o "$tmp/desktop.exe" "$tmp/desktop.c" -luser32
+  $cc -O2 -o "$dir/desktop.exe" "$dir/desktop.c" -luser32
+}
+if [ -n "$helpers" ]; then
+  cp "$helpers"/{hello,window,user,desktop}.exe "$tmp/"
+else
+  make_helpers "$tmp" "$OV_ARCH"
+fi
 printf 'Function Main() As Long\n  Main = 0\nEnd Function\n' >"$tmp/empty.bas"
 printf 'Type Empty From Application\n  Sub Startup()\n  End Sub\nEnd Type\n' >"$tmp/empty.obo"
 launcher=$build/bin/ovrun.exe
@@ -263,7 +280,9 @@ other=${OV_OTHER_LAUNCHER:-}
 # The runs start in the temporary folder: a relative name would find nothing there.
 [ -z "$other" ] || other=$(cd "$(dirname "$other")" && pwd)/$(basename "$other")
 for ((run = 1; run <= runs * 2; run++)); do
-  stamp t; "$OV_WINE" "$runner" "$tmp/empty.bas" Main >/dev/null 2>&1; took se "$t"
+  if [ -f "$runner" ]; then
+    stamp t; "$OV_WINE" "$runner" "$tmp/empty.bas" Main >/dev/null 2>&1; took se "$t"
+  fi
   stamp t; "$OV_WINE" "$tmp/hello.exe" >/dev/null 2>&1; took sh "$t"
   stamp t; "$OV_WINE" "$tmp/window.exe" >/dev/null 2>&1; took sw "$t"
   stamp t; "$OV_WINE" "$tmp/user.exe" >/dev/null 2>&1; took su "$t"
@@ -283,25 +302,47 @@ for ((run = 1; run <= runs * 2; run++)); do
 done
 kill "$desktop" 2>/dev/null || true
 wait "$desktop" 2>/dev/null || true
-se=$(echo "$se" | best)
 sh=$(echo "$sh" | best)
 sw=$(echo "$sw" | best)
 su=$(echo "$su" | best)
-awk -v e="$se" -v h="$sh" 'BEGIN { printf "start-up   empty program %.1f ms, hello.exe %.1f ms, ratio %.2f (goal 1.5)\n", e, h, e / h }'
-awk -v u="$su" -v h="$sh" 'BEGIN { printf "start-up   bare window-library program (no window) %.1f ms, hello.exe %.1f ms, ratio %.2f\n", u, h, u / h }'
-awk -v w="$sw" -v h="$sh" 'BEGIN { printf "start-up   bare window program (OLE, one window) %.1f ms, hello.exe %.1f ms, ratio %.2f\n", w, h, w / h }'
+# Each line names the architecture its programs were built for.
+arch=$OV_ARCH
+[ "${OV_LANE32:-0}" = 1 ] && arch="$OV_ARCH, emulated"
+tag="start-up   [$arch]"
+if [ -n "${se// /}" ]; then
+  se=$(echo "$se" | best)
+  awk -v t="$tag" -v e="$se" -v h="$sh" 'BEGIN { printf "%s empty program %.1f ms, hello.exe %.1f ms, ratio %.2f (goal 1.5)\n", t, e, h, e / h }'
+else
+  echo "$tag empty program: no basicrun.exe in $build"
+fi
+awk -v t="$tag" -v u="$su" -v h="$sh" 'BEGIN { printf "%s bare window-library program (no window) %.1f ms, hello.exe %.1f ms, ratio %.2f\n", t, u, h, u / h }'
+awk -v t="$tag" -v w="$sw" -v h="$sh" 'BEGIN { printf "%s bare window program (OLE, one window) %.1f ms, hello.exe %.1f ms, ratio %.2f\n", t, w, h, w / h }'
 if [ -z "${sl// /}" ] && [ -f "$launcher" ]; then
-  echo "start-up   empty application (ovrun): no start succeeded"
+  echo "$tag empty application (ovrun): no start succeeded"
 elif [ -n "$sl" ]; then
   sl=$(echo "$sl" | best)
-  awk -v e="$sl" -v h="$sh" -v w="$sw" 'BEGIN { printf "start-up   empty application (ovrun) %.1f ms, hello.exe %.1f ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", e, h, e / h, e / w }'
+  awk -v t="$tag" -v e="$sl" -v h="$sh" -v w="$sw" 'BEGIN { printf "%s empty application (ovrun) %.1f ms, hello.exe %.1f ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", t, e, h, e / h, e / w }'
 fi
 if [ -n "$other" ]; then
   if [ -z "${so// /}" ]; then
-    echo "start-up   empty application ($(basename "$other")): no start succeeded"
+    echo "$tag empty application ($(basename "$other")): no start succeeded"
   else
     so=$(echo "$so" | best)
-    awk -v e="$so" -v h="$sh" -v w="$sw" -v n="$(basename "$other")" 'BEGIN { printf "start-up   empty application (%s) %.1f ms, hello.exe %.1f ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", n, e, h, e / h, e / w }'
+    awk -v t="$tag" -v e="$so" -v h="$sh" -v w="$sw" -v n="$(basename "$other")" 'BEGIN { printf "%s empty application (%s) %.1f ms, hello.exe %.1f ms, ratio %.2f (goal 1.5); to the bare window program %.2f\n", t, n, e, h, e / h, e / w }'
+  fi
+fi
+# The 32-bit product beside it (the first run only: the i686 run measures nothing more).
+b32=${OV_BUILD32:-$root/build-i686}
+if [ $startup_only = 1 ] && [ "$OV_ARCH" = x86_64 ] && [ -z "$helpers" ]; then
+  if [ ! -f "$b32/bin/ovrun.exe" ]; then
+    echo "start-up   [i686] no $b32/bin/ovrun.exe: build it first (OV_ARCH=i686 bash scripts/build.sh ovrun)"
+  else
+    mkdir -p "$b32/startup-helpers"
+    make_helpers "$b32/startup-helpers" i686
+    # scripts/lane32.sh runs it directly where this host runs 32-bit programs, else in its chroot.
+    env -u OV_OTHER_LAUNCHER OV_BUILD_DIR="$b32" OV_SKIP_BUILD=1 OV_LANE32_RUN=1 \
+      bash "$root/scripts/lane32.sh" bash "$here/run.sh" -n "$runs" -startup -helpers "$b32/startup-helpers" \
+      "$b32" | grep '^start-up' || failed=1
   fi
 fi
 [ $startup_only = 0 ] || exit $failed

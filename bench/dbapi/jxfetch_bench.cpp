@@ -8,11 +8,14 @@
 // each jx loop forward-only without a row log (the fetch options' choice, jxFetchSetOptions
 // with 0, on a connection whose select options ask for forward fetching) and with the row
 // log (select options 0x10). The table (integer, VARCHAR(20), NUMERIC(10,2), DATE) is made
-// in the data source's database when it is missing or has another number of rows. Each
-// loop runs three times; its best time counts. Every value read is checked, and every loop
-// must read the same checksum of values.
+// in the data source's database when it is missing or has another number of rows. The
+// loops run in three rounds, one after another in each round, so that a busy machine
+// disturbs them alike; each loop's best time counts. Every value read is checked, and
+// every loop must read the same checksum of values.
 //
-//   jxfetch_bench [rows]
+//   jxfetch_bench [rows] [loop]
+// With a loop's short name (getdata, bindcol, values-fwd, bound-fwd, values-log,
+// bound-log) only that loop runs, ten times, for a profiler to watch.
 // Exit status: 0 all well; 1 a failed read or a differing checksum; 2 a forward-only jx
 // loop slower than 1.20 times its plain loop.
 #include "dbapi/jxlib.h"
@@ -181,23 +184,17 @@ Checksum jxLoop(int16_t hdbc, bool bind, bool withoutLog) {
 }
 
 struct Result {
-  const char* name;
   double best = 0;
   Checksum check;
 };
 
 template <class Loop>
-Result measure(const char* name, Loop loop) {
-  Result r;
-  r.name = name;
-  for (int i = 0; i < 3; ++i) {
-    double t = seconds();
-    Checksum c = loop();
-    t = seconds() - t;
-    if (i == 0 || t < r.best) r.best = t;
-    r.check = c;
-  }
-  return r;
+void measure(Result* r, Loop loop) {
+  double t = seconds();
+  Checksum c = loop();
+  t = seconds() - t;
+  if (r->check.rows == 0 || t < r->best) r->best = t;
+  r->check = c;
 }
 
 }  // namespace
@@ -228,27 +225,43 @@ int main(int argc, char** argv) {
 
   // Each jx loop with the plain loop it is measured against (0 getdata, 1 bindcol).
   struct Loop {
-    Result result;
+    const char* name;
+    const char* shortName;
     int plain;
     bool forwardOnly;
+    Checksum (*run)(SQLHDBC dbc, int16_t forward, int16_t logged);
+    Result result;
   } loops[] = {
-      {measure("getdata", [&] { return plainLoop(dbc, false); }), 0, false},
-      {measure("bindcol", [&] { return plainLoop(dbc, true); }), 1, false},
-      {measure("jx values fwd", [&] { return jxLoop(forward, false, true); }), 0, true},
-      {measure("jx bound fwd", [&] { return jxLoop(forward, true, true); }), 1, true},
-      {measure("jx values log", [&] { return jxLoop(logged, false, false); }), 0, false},
-      {measure("jx bound log", [&] { return jxLoop(logged, true, false); }), 1, false},
+      {"getdata", "getdata", 0, false, [](SQLHDBC d, int16_t, int16_t) { return plainLoop(d, false); }},
+      {"bindcol", "bindcol", 1, false, [](SQLHDBC d, int16_t, int16_t) { return plainLoop(d, true); }},
+      {"jx values fwd", "values-fwd", 0, true, [](SQLHDBC, int16_t f, int16_t) { return jxLoop(f, false, true); }},
+      {"jx bound fwd", "bound-fwd", 1, true, [](SQLHDBC, int16_t f, int16_t) { return jxLoop(f, true, true); }},
+      {"jx values log", "values-log", 0, false, [](SQLHDBC, int16_t, int16_t l) { return jxLoop(l, false, false); }},
+      {"jx bound log", "bound-log", 1, false, [](SQLHDBC, int16_t, int16_t l) { return jxLoop(l, true, false); }},
   };
+  if (argc > 2) {
+    for (Loop& l : loops) {
+      if (strcmp(l.shortName, argv[2]) != 0) continue;
+      for (int i = 0; i < 10; ++i) measure(&l.result, [&] { return l.run(dbc, forward, logged); });
+      printf("%-14s %8u %9.3f\n", l.name, l.result.check.rows, l.result.best);
+      jxLibTerm();
+      return 0;
+    }
+    fprintf(stderr, "jxfetch_bench: no loop named %s\n", argv[2]);
+    return 1;
+  }
+  for (int round = 0; round < 3; ++round)
+    for (Loop& l : loops) measure(&l.result, [&] { return l.run(dbc, forward, logged); });
   printf("%-14s %8s %9s %12s %8s %8s  %-16s  %s\n", "loop", "rows", "best s", "rows/s", "against", "ratio",
          "checksum", "goal");
   bool same = true, goalMet = true;
   for (int i = 0; i < 6; ++i) {
     const Result& r = loops[i].result;
-    const Result& plain = loops[loops[i].plain].result;
-    const double ratio = plain.best > 0 ? r.best / plain.best : 0.0;
+    const Loop& plain = loops[loops[i].plain];
+    const double ratio = plain.result.best > 0 ? r.best / plain.result.best : 0.0;
     const char* goal = "";
     if (i >= 2) goal = ratio <= kGoal ? "goal 1.20 met" : "goal 1.20 missed";
-    printf("%-14s %8u %9.3f %12.0f %8s %7.2fx  %016llx  %s\n", r.name, r.check.rows, r.best,
+    printf("%-14s %8u %9.3f %12.0f %8s %7.2fx  %016llx  %s\n", loops[i].name, r.check.rows, r.best,
            r.best > 0 ? r.check.rows / r.best : 0.0, plain.name, ratio, r.check.sum, goal);
     same = same && r.check.rows == n && r.check.sum == loops[0].result.check.sum;
     if (loops[i].forwardOnly && ratio > kGoal) goalMet = false;

@@ -171,7 +171,9 @@ TEST(OdbcSource, SelectionsOverRowsAndColumns) {
 
 // One table of selections read over a text source and an ODBC source holding the same
 // rows: both narrow a selection's chain alike, the ODBC source bounding the columns by
-// the result's. (The Dynaset refuses a negative start or number before a source sees it.)
+// the result's. (The Dynaset refuses a negative start or number before a source sees it,
+// and a Column past the fields its selection covers: a value starting with "!" is the
+// DatabaseError expected.)
 TEST(OdbcSource, SelectionsReadAsTheTextSourceReadsThem) {
   testkit::TestDataDir dir("ovdb_same_selections");
   const std::string path = dir.File("same.txt");
@@ -182,7 +184,6 @@ TEST(OdbcSource, SelectionsReadAsTheTextSourceReadsThem) {
   Bound b("SameOdbc", "SELECT id, label FROM numbered WHERE id <= 5 ORDER BY id");
   ASSERT_EQ("", b.opened);
   ASSERT_EQ("", Basic("SameOdbcDb.FieldDelimiter = \";\""));
-  const std::string fiveEmpty = "\r\n\r\n\r\n\r\n";
   struct Case {
     const char* selection;
     std::string value;
@@ -199,12 +200,24 @@ TEST(OdbcSource, SelectionsReadAsTheTextSourceReadsThem) {
       {"Row(1).Column(1)", "row 2"},
       {"Row(1).Columns(0, 2).Column(1)", "row 2"},
       {"Row(1).Columns(1, 1).Columns(1, 1)", ""},
-      {"Column(2)", fiveEmpty},  // past the last field
       {"Rows(1, 3).Columns(3, 2)", "\r\n\r\n"},
+      // Past the fields: refused, where it once answered "" on every row.
+      {"Column(2)", "!Column: There is no field 2 (FieldCount is 2)."},
+      {"Row(3).Column(7)", "!Column: There is no field 7 (FieldCount is 2)."},
+      {"CurrentRecord.Column(2)", "!Column: There is no field 2 (FieldCount is 2)."},
+      {"Columns(1, 1).Column(1)", "!Column: There is no field 1 (FieldCount is 1)."},
+      {"Columns(1, 1).Column(0)", "row 1\r\nrow 2\r\nrow 3\r\nrow 4\r\nrow 5"},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(k.value + "\r\n", Basic(std::string("Print SameTxt.") + k.selection + ".Value()")) << k.selection;
-    EXPECT_EQ(k.value + "\r\n", Basic(std::string("Print SameOdbc.") + k.selection + ".Value()")) << k.selection;
+    for (const char* ds : {"SameTxt.", "SameOdbc."}) {
+      std::string out = Basic(std::string("Print ") + ds + k.selection + ".Value()");
+      if (k.value[0] != '!') {
+        EXPECT_EQ(k.value + "\r\n", out) << ds << k.selection;
+        continue;
+      }
+      EXPECT_EQ(0u, out.find("error: ")) << ds << k.selection << ": " << out;
+      EXPECT_NE(std::string::npos, out.find(k.value.substr(1))) << ds << k.selection << ": " << out;
+    }
   }
   EXPECT_EQ("", Basic("SameOdbcDb.Close"));
 }

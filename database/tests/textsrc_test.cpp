@@ -128,8 +128,11 @@ TEST(TextSource, ReadsAFixedWidthFile) {
   EXPECT_EQ("", b.Open("FixedDb.FirstLineAsFieldNames = False\nFixedDb.FieldWidthList = \"4,6\"\n"));
   EXPECT_EQ("FIELD_0, FIELD_1\r\n", Basic("Print Fixed.FieldList"));
   EXPECT_EQ("Ann |Oslo  \r\nBob |Rome  \r\n", Walk("Fixed"));
-  // A column beyond the width list is 10 wide.
-  EXPECT_EQ("Other     \r\n", Basic("Print Fixed.Row(1).Column(2).Value()"));
+  // No field past the width list: Column refuses it. AddColumn makes a third field,
+  // which holds the row's text past the widths.
+  std::string refused = Basic("Print Fixed.Row(1).Column(2).Value()");
+  EXPECT_NE(std::string::npos, refused.find("Column: There is no field 2 (FieldCount is 2).")) << refused;
+  EXPECT_EQ("|Other     |\r\n", Basic("Fixed.AddColumn\nPrint \"|\" & Fixed.Row(1).Column(2).Value() & \"|\""));
 }
 
 TEST(TextSource, FixedWidthNamesAreTrimmed) {
@@ -212,7 +215,11 @@ TEST(TextSource, DeleteAllEmptiesTheSelection) {
 TEST(TextSource, ModifyBeyondTheLastColumnIsRefused) {
   Bound b("Beyond", "beyond.csv", "a;1\r\nb;2\r\n");
   EXPECT_EQ("", b.Open("BeyondDb.FirstLineAsFieldNames = False\n"));
+  // Column refuses a field past the last one itself; a range of columns starting there
+  // reaches the source's own refusal.
   std::string out = Basic("Beyond.CurrentRecord.Column(2).Modify \"x\"");
+  EXPECT_NE(std::string::npos, out.find("Column: There is no field 2 (FieldCount is 2).")) << out;
+  out = Basic("Beyond.CurrentRecord.Columns(2, 1).Modify \"x\"");
   EXPECT_NE(std::string::npos, out.find("Attempt to modify non-existant Column")) << out;
   EXPECT_EQ("a;1\r\nb;2", Text(b.dynaset->pdGetValue()));
 }

@@ -299,18 +299,21 @@ TEST_F(HeldTest, FlushWithoutAUsableKeyIsRefusedAndTheRowWaits) {
   EXPECT_FALSE(q->flags & SQLQ_ROW_CHANGED);
 }
 
-TEST_F(HeldTest, QueryWithoutARowLogRefusesToHoldBack) {
+TEST_F(HeldTest, ForwardOnlyQueryWithoutARowLogHoldsBack) {
   Table t(con, "pc_rows", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300)", 3);
-  ASSERT_TRUE(t.ok);
+  ASSERT_TRUE(t.ok && peer.ok);
   q = executedQuery(con, "SELECT id, name FROM pc_rows ORDER BY id", 1);
   ASSERT_TRUE(q) << errors.lastText();
   ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
   ASSERT_EQ(set(1, "one"), 0);
-  errors.clear();
-  EXPECT_EQ(sqlXFetch(q, 2), 1);
-  EXPECT_EQ(errors.last(), SQLMSG_NOT_PENDING);
-  EXPECT_TRUE(q->flags & SQLQ_ROW_CHANGED);
-  ASSERT_EQ(cmgUndoAll(q), 0);
+  ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+  EXPECT_FALSE(q->flags & SQLQ_ROW_CHANGED);
+  EXPECT_EQ(peer.rows("SELECT name FROM pc_rows WHERE id = 1"), "r1");
+  // Written by its key values: the cursor cannot go back to row 1.
+  ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+  EXPECT_EQ(peer.rows("SELECT name FROM pc_rows WHERE id = 1"), "one");
+  EXPECT_EQ(q->currentRow, 2u);
+  EXPECT_EQ(text(1), "r2");
 }
 
 TEST_F(HeldTest, LongValuesAndCountsOfHeldRows) {

@@ -8,7 +8,6 @@
 #include "tran_support.h"
 
 #include <algorithm>
-#include <iostream>
 #include <random>
 
 // --- starting and the refusals
@@ -447,8 +446,15 @@ TEST_F(TranRandomTest, RandomRunWithTransactionsAgreesWithTheModel) {
   } cases[] = {{"with a row log", true}, {"without a row log", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!c.withLog && (con->flagsA & (CMG_A_COMMIT_CLOSES | CMG_A_ROLLBACK_CLOSES))) {
-      std::cout << "the driver closes cursors at the end of a transaction\n";
+    if (!c.withLog && (con->flagsA & CMG_A_COMMIT_CLOSES)) {
+      // The run reads the view after each end, which such a driver takes away.
+      Table t(con, "tx_random_closed", kColumns, 4);
+      ASSERT_TRUE(t.ok && peer.ok);
+      sql_qry* q = openWithoutLog("SELECT id, name, note FROM tx_random_closed ORDER BY id");
+      ASSERT_TRUE(q);
+      ASSERT_EQ(cmgStartTransaction(con, 1), 0) << errors.lastText();
+      ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+      expectCursorClosed(q);
       continue;
     }
     run(c.withLog);
@@ -731,7 +737,7 @@ TEST_F(TranTest, ViewWithoutALogFollowsTheEndOfTheTransaction) {
     if (!(con->flagsA & (commit ? CMG_A_COMMIT_CLOSES : CMG_A_ROLLBACK_CLOSES))) {
       EXPECT_EQ(cursorView(), commit ? deleted : "1|one;2|r2;3|r3;4|r4");
     } else {
-      std::cout << "the driver closes cursors at the end of a transaction\n";
+      expectCursorClosed(q);
     }
     EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
     queries.clear();
@@ -850,7 +856,7 @@ TEST_F(TranTest, StartWithHeldRowsFailsCleanlyOnMemory) {
 // Modes 1 and 6 on a query without a row log: over a scrollable cursor its tree shows
 // the kept changes until the commit writes them, and keeps showing them after it (the
 // cursor does not see them); a rollback takes them out of the view. A forward-only
-// query without a log cannot show them: the change is refused and its edit waits.
+// query without a log keeps them too (dbsql_cmgpending_nolog_test walks one through).
 TEST_F(TranTest, KeptChangesWithoutALog) {
   ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
   for (uint16_t mode : {uint16_t(1), uint16_t(6)}) {
@@ -880,7 +886,7 @@ TEST_F(TranTest, KeptChangesWithoutALog) {
       EXPECT_EQ(con->transactionMode, 0);
       EXPECT_EQ(stored("tx_nolog_kept"), commit ? "1|one;2|r2;3|trois;4|r4;9|neuf" : kFour);
       if (con->flagsA & (commit ? CMG_A_COMMIT_CLOSES : CMG_A_ROLLBACK_CLOSES)) {
-        std::cout << "the driver closes cursors at the end of a transaction\n";
+        expectCursorClosed(q);
       } else {
         if (commit) {
           // The current row is the written one again, not the last row the commit wrote.
@@ -908,16 +914,14 @@ TEST_F(TranTest, KeptChangesWithoutALog) {
   ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
   ASSERT_EQ(setColumn(q, 1, "one"), 0);
   uint32_t n = 0;
-  errors.clear();
-  EXPECT_EQ(sqlUpdateRecord(q, &n), 1);
-  EXPECT_EQ(errors.last(), SQLMSG_NOT_PENDING);
-  EXPECT_NE(errors.lastText().find("without a row log or a scrollable cursor"), std::string::npos)
-      << errors.lastText();
-  EXPECT_TRUE(q->flags & SQLQ_ROW_CHANGED);
+  // Kept with its key values; the commit writes it without reading the row again.
+  EXPECT_EQ(sqlUpdateRecord(q, &n), 0) << errors.lastText();
+  EXPECT_FALSE(q->flags & SQLQ_ROW_CHANGED);
   EXPECT_EQ(columnText(q, 1), "one");
-  EXPECT_EQ(con->journal, nullptr);
-  ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+  EXPECT_NE(con->journal, nullptr);
   EXPECT_EQ(stored("tx_nolog_forward"), kFour);
+  ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+  EXPECT_EQ(stored("tx_nolog_forward"), "1|one;2|r2;3|r3;4|r4");
 }
 
 // A query without a row log whose kept changes the database refuses at commit, and one

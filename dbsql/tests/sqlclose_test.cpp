@@ -14,6 +14,7 @@
 #include "dbsql/sqlquery.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
+#include "pending_support.h"
 #include "ram_internal.h"
 #include "sql_query_support.h"
 #include "sql_test_support.h"
@@ -127,15 +128,21 @@ TEST(Close, ForReExecute) {
 // rollback (or commit) closes it for good and gives back every chunk the query took.
 TEST(Close, DeferredWhileChangesPending) {
   ThreadErrors errors;
-  Logon l(kSqlite);
+  // A file of the test's own: the commit writes a value the shared fixture must not see.
+  PrivateDatabase database("close");
+  Logon l(database.connection());
   ASSERT_TRUE(l.con) << errors.lastText();
+  Table t(l.con, "close_rows", "id INTEGER PRIMARY KEY, label VARCHAR(20), note VARCHAR(20)", 5);
+  ASSERT_TRUE(t.ok) << errors.lastText();
+  Peer peer(database.connection());
+  ASSERT_TRUE(peer.ok);
   for (int round = 0; round < 2; ++round) {
     const uint32_t before = jxram::chunksInUse();
-    sql_qry* q = executed(l.con, kRows, 3);
+    sql_qry* q = executed(l.con, "SELECT id, label FROM close_rows ORDER BY id", 3);
     ASSERT_TRUE(q) << errors.lastText();
     ASSERT_EQ(cmgStartTransaction(l.con, 6), 0) << errors.lastText();
     ASSERT_EQ(sqlXFetch(q, 3), 0) << errors.lastText();
-    const std::string value = round == 0 ? "third" : "row 3";
+    const std::string value = round == 0 ? "third" : "drei";
     ASSERT_EQ(sqlUpdateColumn(q, 1, value.data(), static_cast<int32_t>(value.size())), 0) << errors.lastText();
     uint32_t count = 0;
     ASSERT_EQ(sqlUpdateRecord(q, &count), 0) << errors.lastText();
@@ -158,7 +165,7 @@ TEST(Close, DeferredWhileChangesPending) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(q->columns[1]->value), value.size()), value);
 
     // The end of the transaction closes it for good: the first round takes the change
-    // back, the second writes a change that leaves the row as it was.
+    // back, the second writes it through the closed query.
     if (round == 0) {
       ASSERT_EQ(cmgRollback(l.con), 0) << errors.lastText();
     } else {
@@ -166,6 +173,7 @@ TEST(Close, DeferredWhileChangesPending) {
     }
     EXPECT_EQ(l.con->queries, nullptr);
     EXPECT_EQ(l.con->transactionMode, 0);
+    EXPECT_EQ(peer.rows("SELECT label FROM close_rows WHERE id = 3"), round == 0 ? "r3" : "drei");
     errors.clear();  // the refused fetch's message
     EXPECT_EQ(jxram::chunksInUse(), before);
   }

@@ -246,6 +246,43 @@ TEST_P(EditTest, SlotsPastTheRowsReadWaitForThem) {
   EXPECT_EQ(value("SELECT COUNT(*) FROM ed_keyed"), "6");
 }
 
+// sqlInsertRecord at a row past the rows read (no slot): the rows before it are read
+// first, and the new row takes its own place, not the end of the log; a row past the
+// end of the result goes behind its last row.
+TEST_P(EditTest, InsertsPastTheRowsReadWaitForThem) {
+  Table t(con, "ed_keyed", "id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20)",
+          {"1, 'one', 'a'", "2, 'two', 'b'", "3, 'three', 'c'", "4, 'four', 'd'"});
+  ASSERT_TRUE(t.ok);
+  Rows r(con, "SELECT id, name, note FROM ed_keyed ORDER BY id", 3, false);
+  ASSERT_TRUE(r.fetched) << errors.lastText();
+  ASSERT_EQ(r.q->rowsInLog, 1u);
+  // Keys below the cursor's place, so that the cursor does not meet the new rows again.
+  const struct {
+    uint32_t row, at;
+    uint16_t mode;
+    int32_t id;
+    const char* name;
+  } kInserts[] = {{3, 4, SQLINS_AFTER, -1, "minus one"}, {20, 6, SQLINS_AT, -2, "minus two"}};
+  for (const auto& c : kInserts) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(sqlXFetch(r.q, 1), 0) << errors.lastText();
+    ASSERT_EQ(r.set(0, c.id), 0);
+    ASSERT_EQ(r.set(1, c.name), 0);
+    ASSERT_EQ(sqlInsertRecord(r.q, c.row, c.mode), 0) << errors.lastText();
+    EXPECT_EQ(r.q->currentRow, c.at);
+    ASSERT_EQ(sqlXFetch(r.q, c.at), 0);
+    EXPECT_EQ(r.text(1), c.name);
+  }
+  const char* const kView[] = {"one", "two", "three", "minus one", "four", "minus two"};
+  for (uint32_t row = 1; row <= 6; ++row) {
+    ASSERT_EQ(sqlXFetch(r.q, row), 0);
+    EXPECT_EQ(r.text(1), kView[row - 1]) << row;
+  }
+  EXPECT_EQ(sqlXFetch(r.q, 7), 0);
+  EXPECT_EQ(r.q->currentRow, 6u);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM ed_keyed"), "6");
+}
+
 TEST_P(EditTest, DeleteRemovesTheRowFromDatabaseAndLog) {
   Table t(con, "ed_keyed", "id INTEGER PRIMARY KEY, name VARCHAR(20)",
           {"1, 'one'", "2, 'two'", "3, 'three'"});

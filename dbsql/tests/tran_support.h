@@ -117,6 +117,14 @@ class TranTest : public ::testing::Test {
     uint32_t n = 0;
     return sqlXFetch(q, row) || sqlDeleteRecord(q, &n);
   }
+  // What a query without a row log shows once the driver closed its cursor at the end
+  // of a transaction: its statements are gone and a fetch answers 4532.
+  void expectCursorClosed(sql_qry* q) {
+    EXPECT_TRUE(q->flags & SQLQ_HANDLES_DROPPED);
+    EXPECT_EQ(q->hstmt, nullptr);
+    EXPECT_EQ(sqlXFetch(q, 1), 1);
+    EXPECT_EQ(errors.last(), 4532);
+  }
   std::string stored(const std::string& table) {
     return peer.rows("SELECT id, name FROM " + table + " ORDER BY id");
   }

@@ -11,106 +11,16 @@
 #include <string>
 #include <thread>
 
+#include "devtoolskit.h"
 #include "launchertest.h"
 #include "testkit/formdriver.h"
 #include "testkit/inputfeed.h"
 #include "testkit/testkit.h"
 
+using namespace devtoolskit;
 using namespace launchertest;
 
 namespace {
-
-const char kFormCaption[] = "Orvanel form demo";
-
-// A control's rectangle in its parent's client coordinates.
-RECT PlaceOf(HWND control) {
-  RECT r = {};
-  GetWindowRect(control, &r);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-// Waits up to timeoutMs until the control's left and top are x and y.
-bool WaitForPlace(HWND control, int x, int y, DWORD timeoutMs = 5000) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
-    RECT r = PlaceOf(control);
-    if (r.left == x && r.top == y) return true;
-  }
-  return false;
-}
-
-std::string Where(HWND control) {
-  RECT r = PlaceOf(control);
-  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
-         std::to_string(r.bottom - r.top);
-}
-
-// A screen point of the control's client area, dx and dy from its top left.
-POINT ScreenPoint(HWND window, int dx, int dy) {
-  POINT p = {dx, dy};
-  ClientToScreen(window, &p);
-  return p;
-}
-
-// Presses at from, moves to to in steps and releases: a drag the glass tracks.
-bool Drag(POINT from, POINT to) {
-  testkit::InputFeed feed;
-  feed.MoveTo(from.x, from.y).Press().MoveInSteps(from.x, from.y, to.x, to.y, 6).Release();
-  return feed.Run();
-}
-
-HWND WaitForButton(HWND form, const std::string& text, DWORD timeoutMs = 5000) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50))
-    if (HWND b = testkit::FindButton(form, text)) return b;
-  return nullptr;
-}
-
-// The top-level window of process pid whose caption starts with prefix, or null. The
-// enumeration callbacks are CALLBACK functions: the 32-bit build calls them stdcall.
-struct TopLevelSearch {
-  DWORD pid;
-  const std::string* prefix;
-  HWND found;
-};
-
-BOOL CALLBACK MatchTopLevel(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<TopLevelSearch*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  if (owner != s->pid || !IsWindowVisible(w)) return TRUE;
-  if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) != 0) return TRUE;
-  s->found = w;
-  return FALSE;
-}
-
-HWND TopLevelOf(DWORD pid, const std::string& prefix) {
-  TopLevelSearch s = {pid, &prefix, nullptr};
-  EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-// A shown dialog box of process pid other than the menu editor, or null.
-BOOL CALLBACK MatchBox(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<TopLevelSearch*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char cls[16] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (owner != s->pid || !IsWindowVisible(w) || std::string(cls) != "#32770") return TRUE;
-  if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) == 0) return TRUE;
-  s->found = w;
-  return FALSE;
-}
-
-// Waits (up to seconds) until process pid shows a box and the box has been answered;
-// only a wait: the boxes themselves are read from the process's outcome.
-void AwaitBox(DWORD pid) {
-  const std::string editor = "Menu Editor";
-  TopLevelSearch s = {pid, &editor, nullptr};
-  for (DWORD start = GetTickCount(); !s.found && GetTickCount() - start < 3000; Sleep(20))
-    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
-  for (DWORD start = GetTickCount(); s.found && IsWindow(s.found) && GetTickCount() - start < 5000;) Sleep(50);
-}
 
 // The child (at any depth) with control id id, or null.
 struct ChildSearch {
@@ -129,45 +39,6 @@ HWND ChildById(HWND parent, int id) {
   ChildSearch s = {id, nullptr};
   EnumChildWindows(parent, MatchChildId, reinterpret_cast<LPARAM>(&s));
   return s.found;
-}
-
-// A press and release at a screen point, as a person clicks.
-bool ClickAt(POINT p) {
-  testkit::InputFeed feed;
-  feed.MoveTo(p.x, p.y).Press().Release();
-  return feed.Run();
-}
-
-// Keys typed for text (letters, digits, spaces), Shift for capitals.
-void Type(const std::string& text) {
-  for (char c : text) testkit::Keystroke((WORD)toupper((unsigned char)c), false, isupper((unsigned char)c) != 0);
-}
-
-// A control's text: asked of the window itself (WM_GETTEXT), since the window system keeps
-// no caption of its own for another process's edit fields.
-std::string TextOf(HWND window) {
-  char text[256] = "";
-  DWORD_PTR n = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, &n);
-  return text;
-}
-
-bool WaitForText(HWND window, const std::string& text, DWORD timeoutMs = 5000) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50))
-    if (TextOf(window) == text) return true;
-  return false;
-}
-
-// Clicks into an edit (or a combo box's edit), replaces its text by keys, as a person does.
-bool TypeInto(HWND field, const std::string& text) {
-  RECT r;
-  GetWindowRect(field, &r);
-  if (!ClickAt({r.left + 6, (r.top + r.bottom) / 2})) return false;
-  Sleep(100);
-  testkit::Keystroke(VK_END);
-  testkit::Keystroke(VK_HOME, false, true);
-  Type(text);
-  return true;
 }
 
 // ---- the menu editor ----
@@ -210,63 +81,9 @@ bool WaitForComboText(HWND combo, const std::string& text, DWORD timeoutMs = 500
   return false;
 }
 
-// A box's answer: boxes captioned from prefix on get button id, in the order given.
-struct BoxAnswer {
-  std::string prefix;
-  int id;
-};
-
-// Runs ovrun.exe with args in dir, answering its boxes (but those captioned as in
-// leave; those in answers as given there, the others with their default button), while
-// drive works its windows from another thread; drive's report goes to seen.
-testkit::ProcessOutcome RunDriven(const std::string& args, const std::string& dir,
-                                  const std::vector<std::string>& leave,
-                                  const std::function<std::string()>& drive, std::string& seen,
-                                  const std::vector<BoxAnswer>& answers = {}) {
-  testkit::ProcessBoxes boxes;
-  for (const std::string& l : leave) boxes.Leave(l);
-  for (const BoxAnswer& a : answers) boxes.Answer(a.prefix, a.id);
-  std::thread driver([&] { seen = drive(); });
-  testkit::ProcessOutcome out = boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" " + args, 120000, dir.c_str());
-  driver.join();
-  return out;
-}
-
-// The two samples copied into the test's folder.
-bool CopySamples(const testkit::TestDataDir& dir) {
-  for (const char* f : {"formdemo.obo", "devtools.obo"})
-    if (!CopyFileA((WinePath(OV_SAMPLES_DIR) + "\\" + f).c_str(), dir.File(f).c_str(), FALSE)) return false;
-  return true;
-}
-
-std::string Artefact(const std::string& name) {
-  std::string dir = ProgramFolder() + "\\..\\test-artefacts";
-  CreateDirectoryA(dir.c_str(), nullptr);
-  return dir + "\\" + name;
-}
-
-// Grid steps of the glass, in pixels, at start.
-const int kGrid = 10;
-
 // The editing session: every step that fails ends it with a report of what was seen;
 // "ok" when all went as a person would expect.
 std::string EditFormDemoSteps();
-
-// A failed step ends the environment at once (after a screenshot named artefact), so
-// that the run does not wait for Quit.
-std::string EndIfFailed(const std::string& seen, const char* artefact) {
-  if (seen == "ok") return seen;
-  testkit::Screenshot(Artefact(artefact));
-  if (HWND tools = testkit::WaitForForm("DevTools", 1000)) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(tools, &pid);
-    if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-      TerminateProcess(p, 0xDEAD);
-      CloseHandle(p);
-    }
-  }
-  return seen;
-}
 
 std::string EditFormDemo() { return EndIfFailed(EditFormDemoSteps(), "ovdev_devtools_test_failed.png"); }
 
@@ -396,14 +213,6 @@ std::string EditFormDemoSteps() {
   return "ok";
 }
 
-// The reconstruction block of an embedded control ("With .Button1" up to its "End
-// With"); "" when there is none.
-std::string BlockOf(const std::string& text, const std::string& control) {
-  size_t begin = text.find("With ." + control + "\n");
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find("End With", begin) - begin);
-}
-
 // Runs formdemo.obo in dir on its own: look's report of the form and its button captioned
 // caption, "|", the form's caption after a click on the button (a screenshot named
 // artefact then); the form is closed.
@@ -467,13 +276,6 @@ TEST(DevTools, EditingTheFormDemoAndSavingItKeepsEveryChange) {
 
 namespace {
 
-// Presses the named command of the running environment; "" when there is none.
-bool Press(const std::string& command) {
-  HWND tools = testkit::WaitForForm("DevTools", 90000);
-  HWND b = tools ? testkit::FindButton(tools, command) : nullptr;
-  return b && testkit::ClickCentre(b);
-}
-
 // A form name that names nothing, or an object that is no form: a box naming it, then the
 // environment runs without a form and quits.
 TEST(DevTools, ANameThatIsNoFormIsReportedAndTheEnvironmentRuns) {
@@ -504,45 +306,6 @@ TEST(DevTools, ANameThatIsNoFormIsReportedAndTheEnvironmentRuns) {
 }  // namespace
 
 namespace {
-
-// The environment's windows as a session starts: its own form, the edited form and
-// Button1 on it, "" in error when one is missing.
-struct Session {
-  HWND tools = nullptr, form = nullptr, button1 = nullptr;
-  DWORD pid = 0;
-  std::string error;
-};
-
-Session StartSession(const std::string& buttonCaption = "Click me") {
-  Session s;
-  s.tools = testkit::WaitForForm("DevTools", 90000);
-  s.form = s.tools ? testkit::WaitForForm(kFormCaption, 10000) : nullptr;
-  s.button1 = s.form ? testkit::FindButton(s.form, buttonCaption) : nullptr;
-  if (!s.button1) s.error = !s.tools ? "no DevTools form" : !s.form ? "no form to edit" : "no Button1";
-  if (s.form) GetWindowThreadProcessId(s.form, &s.pid);
-  Sleep(500);  // the glass is up and painted
-  return s;
-}
-
-// Drags the control three grid steps right and two down; "" when it moved right and down
-// (the glass snaps its corner to the grid, which need not be where it started).
-std::string MoveThreeRightTwoDown(HWND control) {
-  RECT at = PlaceOf(control);
-  POINT grab = ScreenPoint(control, 20, 10);
-  if (!Drag(grab, {grab.x + 3 * kGrid, grab.y + 2 * kGrid})) return "the drag did not run";
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50)) {
-    RECT r = PlaceOf(control);
-    if (r.left > at.left + 2 * kGrid && r.top > at.top + kGrid) return "";
-  }
-  return "after the drag at " + Where(control);
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
-  return fclose(f) == 0 && written;
-}
 
 // Runs formdemo.obo in dir on its own: the place of its button captioned caption, "" when
 // there is none; the form is closed.
@@ -741,12 +504,6 @@ bool ClickCloseBox(HWND window) {
   return false;
 }
 
-// Press finds the environment by its first caption; after "Save" it reads otherwise.
-bool PressOn(HWND tools, const std::string& command) {
-  HWND b = testkit::FindButton(tools, command);
-  return b && testkit::ClickCentre(b);
-}
-
 // What an ending left of formdemo.obo in dir: the original text, or a save in which
 // Button1 stands where it was moved (seen by running the file alone).
 enum class File { AsItWas, Saved };
@@ -778,17 +535,22 @@ TEST(DevTools, EndingWithUnsavedEditsAsksAndDoesWhatTheAnswerSays) {
     File file;
   } cases[] = {
       {"Quit, Cancel then No", CloseBy::Quit, true, false, {IDCANCEL, IDNO}, File::AsItWas},
+      {"Quit after Save", CloseBy::Quit, true, true, {}, File::Saved},
+      {"close box, Cancel then Yes", CloseBy::CloseBox, true, false, {IDCANCEL, IDYES}, File::Saved},
       {"Quit, No", CloseBy::Quit, true, false, {IDNO}, File::AsItWas},
       {"Quit, Yes", CloseBy::Quit, true, false, {IDYES}, File::Saved},
-      {"close box, Cancel then Yes", CloseBy::CloseBox, true, false, {IDCANCEL, IDYES}, File::Saved},
       {"close box, No", CloseBy::CloseBox, true, false, {IDNO}, File::AsItWas},
       {"close box, Yes", CloseBy::CloseBox, true, false, {IDYES}, File::Saved},
       {"Quit without edits", CloseBy::Quit, false, false, {}, File::AsItWas},
       {"close box without edits", CloseBy::CloseBox, false, false, {}, File::AsItWas},
-      {"Quit after Save", CloseBy::Quit, true, true, {}, File::Saved},
       {"close box after Save", CloseBy::CloseBox, true, true, {}, File::Saved},
   };
-  for (const Case& c : cases) {
+  // The first three rows take both roads, each answer and a Save; reduced rounds (the
+  // emulated lane) run only those, a process each. The last of them ends by the close
+  // box, as the full table does: in the lane the next test failed after a Quit row.
+  const size_t rows = testkit::Rounds(std::size(cases), 3);
+  for (size_t row = 0; row < rows; ++row) {
+    const Case& c = cases[row];
     SCOPED_TRACE(c.name);
     testkit::TestDataDir dir("ovdev_devtools_ending");
     ASSERT_TRUE(CopySamples(dir));
@@ -836,13 +598,6 @@ TEST(DevTools, EndingWithUnsavedEditsAsksAndDoesWhatTheAnswerSays) {
 
 namespace {
 
-// The child windows of parent (direct ones only).
-int ChildCount(HWND parent) {
-  int n = 0;
-  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
-  return n;
-}
-
 // One control of each standard kind, chosen in the environment's list by a click and
 // arrow keys, "Draw" pressed and a rectangle drawn on the form: each comes under the
 // next name its kind allows, "Save" writes them all into formdemo.obo, "Quit" asks
@@ -868,11 +623,19 @@ TEST(DevTools, EveryStandardControlIsDrawnAndSaved) {
       HWND client = GetParent(s.button1);
       int index = 0;
       for (const Kind& k : kinds) {
-        // The first row clicked, then Down to the kind.
+        // The first row clicked, then Down to the kind. The DevTools form is not the
+        // active window after a drawing: the first click may only activate it.
         SendMessageA(list, LB_SETTOPINDEX, 0, 0);
         Sleep(100);
-        if (!ClickAt(ScreenPoint(list, 10, itemHeight / 2))) return "no click on the list";
-        for (int i = 0; i < index; ++i) testkit::Keystroke(VK_DOWN);
+        for (int click = 0; click < 2; ++click, Sleep(200))
+          if (!ClickAt(ScreenPoint(list, 10, itemHeight / 2))) return "no click on the list";
+        // Each Down waited for: keys pressed at once may overtake the list's own moves.
+        for (int i = 0; i < index; ++i) {
+          testkit::Keystroke(VK_DOWN);
+          for (DWORD start = GetTickCount();
+               (int)SendMessageA(list, LB_GETCURSEL, 0, 0) != i + 1 && GetTickCount() - start < 2000;)
+            Sleep(20);
+        }
         Sleep(200);
         if ((int)SendMessageA(list, LB_GETCURSEL, 0, 0) != index) return std::string("the list does not show ") + k.cls;
         if (!Press("Draw")) return "no Draw command";

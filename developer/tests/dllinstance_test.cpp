@@ -9,16 +9,14 @@
 #include "developer/dllinstance.h"
 #include "developer/iobjecteditor.h"
 #include "devkit.h"
-#include "utils/dllutils.h"
-#include "winlib/module.h"
+#include "testkit/dllserverkit.h"
 
 namespace {
 
 using namespace devkit;
 
-typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
-typedef HRESULT(STDAPICALLTYPE* CanUnloadFn)();
-typedef BOOL(WINAPI* EntryFn)(HINSTANCE, DWORD, LPVOID);
+using dllserverkit::CanUnloadFn;
+using dllserverkit::GetClassObjectFn;
 
 HMODULE Ovdev() { return GetModuleHandleA("ovdev.dll"); }
 
@@ -82,52 +80,13 @@ TEST(Server, TheTableHoldsTheClassIdsAndNamesInOrder) {
 }
 
 TEST(Server, ASecondEntryPointCallBuildsNothing) {
-  auto entry = Export<EntryFn>("DllEntryPoint");
-  ASSERT_NE(nullptr, entry);
-  DllInstance* server = DllInstance::TheDll();
-  TModule* module = DllInstance::Module();
-  ASSERT_NE(nullptr, server);
-  ASSERT_NE(nullptr, module);
-  EXPECT_EQ((HINSTANCE)Ovdev(), module->GetInstance());
-  std::string path = DllInstance::Path();
-  ASSERT_GE(path.size(), 9u);
-  EXPECT_EQ(0, lstrcmpiA(path.substr(path.size() - 9).c_str(), "ovdev.dll")) << path;
-  auto attachedCount = [&] {
-    std::string all = ";" + std::string(DLLUtils::AttachedDLLs().data());
-    int n = 0;
-    for (size_t at = 0; (at = all.find(";ovdev:", at)) != std::string::npos; ++at) ++n;
-    return n;
-  };
-  EXPECT_EQ(1, attachedCount());
-  for (DWORD reason : {DLL_THREAD_ATTACH, DLL_PROCESS_ATTACH, DLL_THREAD_DETACH})
-    EXPECT_EQ(TRUE, entry((HINSTANCE)Ovdev(), reason, nullptr));
-  EXPECT_EQ(server, DllInstance::TheDll());
-  EXPECT_EQ(module, DllInstance::Module());
-  EXPECT_EQ(1, attachedCount());
+  dllserverkit::ExpectEntryBuildsNothingAgain<DllInstance>(Ovdev(), "ovdev", "ovdev.dll");
 }
 
 TEST(Server, LocksCountsAndTheBaseline) {
-  auto canUnload = Export<CanUnloadFn>("DllCanUnloadNow");
-  ASSERT_NE(nullptr, canUnload);
-  DllInstance* server = DllInstance::TheDll();
-  ASSERT_EQ(kBuiltRows, (unsigned)server->ObjectCount());  // one share per built factory
-  ASSERT_EQ(kBuiltRows, (unsigned)server->RefCount());
-  ASSERT_EQ(S_OK, canUnload());
-  IClassFactory* f = Factory(kOvdevObjectEditorMgr);
-  ASSERT_NE(nullptr, f);
-  EXPECT_EQ(kBuiltRows + 1, server->RefCount());
-  EXPECT_EQ(S_FALSE, canUnload());
-  EXPECT_EQ(S_OK, f->LockServer(TRUE));
-  f->Release();
-  EXPECT_EQ(kBuiltRows, server->RefCount());
-  EXPECT_EQ(S_FALSE, canUnload());  // the lock alone holds the library
-  IClassFactory* g = Factory(kOvdevObjectEditor);
-  EXPECT_EQ(S_OK, g->LockServer(FALSE));
-  g->Release();
-  EXPECT_EQ(S_OK, canUnload());
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(0u, server->Release());
-  EXPECT_EQ(kBuiltRows, server->RefCount());
-  EXPECT_EQ(S_OK, canUnload());
+  ASSERT_EQ(kBuiltRows, (unsigned)DllInstance::TheDll()->ObjectCount());  // one share per built factory
+  dllserverkit::ExpectLocksKeepTheBaseline<DllInstance>(Ovdev(), IdOf(kOvdevObjectEditorMgr),
+                                                         IdOf(kOvdevObjectEditor));
 }
 
 TEST(Server, AnObjectAliveHoldsTheLibrary) {

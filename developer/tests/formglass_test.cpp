@@ -204,6 +204,70 @@ TEST(FormGlassDelete, AnInheritedControlIsRefusedAndStaysSelected) {
   ObjectStore::find("FEBaseForm")->Destroy();
 }
 
+// Deleting B1 of the edited form with others deriving from it or its form. A form derived
+// from the edited one makes B1 a prototype: one question, and Yes deletes it for good
+// with the derived forms' copies (no undo item); an object derived from B1 itself would be
+// left deriving from a destroyed one: refused naming it, no question.
+TEST(FormGlassDelete, AControlOthersInheritAsksOrIsRefusedNamingThem) {
+  enum class Outcome { Deleted, Kept };
+  struct Case {
+    const char* name;
+    std::string (*derive)(const std::string& form);  // Basic text read as a module
+    std::vector<int> answers;
+    std::vector<std::string> boxes;  // each box's text, "" for the question
+    Outcome outcome;
+    bool copyKept;  // the derived form's B1 is still there afterwards
+  } cases[] = {
+      {"derived form, No", [](const std::string& f) { return "Type FEDer1 From " + f + "\nEnd Type\n"; },
+       {IDNO}, {""}, Outcome::Kept, true},
+      {"derived form, Yes", [](const std::string& f) { return "Type FEDer2 From " + f + "\nEnd Type\n"; },
+       {IDYES}, {""}, Outcome::Deleted, false},
+      {"object derived from B1", [](const std::string& f) { return "Type FEFromB1 From " + f + ".B1\nEnd Type\n"; },
+       {}, {"cannot be deleted: other objects derive from it (FEFromB1)."}, Outcome::Kept, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorForm f;
+    ASSERT_NE(nullptr, f.Glass());
+    std::string error;
+    ASSERT_TRUE(ReadObjects(c.derive(f.formName), &error)) << error;
+    const std::string derivedName = c.derive("X").substr(5, c.derive("X").find(' ', 5) - 5);
+    InterObjRep* derived = ObjectStore::find(derivedName.c_str());
+    ASSERT_NE(nullptr, derived);
+    InterObjRep* b1 = f.obj->findEmbed("B1");
+    f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)");
+    Boxes().clear();
+    Answers().assign(c.answers.begin(), c.answers.end());
+    const int before = Cursor();
+    const std::string next = NextUndo();
+    f.Basic(f.editorName + ".DeleteControl(Nothing)");
+    ASSERT_EQ(c.boxes.size(), Boxes().size());
+    for (size_t i = 0; i < c.boxes.size(); ++i) {
+      if (c.boxes[i].empty()) {
+        EXPECT_EQ("Prototype object deletions cannot be undone.\n\n Ok to continue?", Boxes()[i].text);
+      } else {
+        EXPECT_NE(std::string::npos, Boxes()[i].text.find(c.boxes[i])) << Boxes()[i].text;
+        EXPECT_EQ("Cannot Delete", Boxes()[i].caption);
+      }
+    }
+    EXPECT_EQ(before, Cursor());  // no undo item either way
+    EXPECT_EQ(next, NextUndo());
+    if (c.outcome == Outcome::Kept) {
+      EXPECT_EQ(b1, f.obj->findEmbed("B1"));
+      EXPECT_EQ((std::vector<std::string>{"B1"}), f.SelectedNames());
+    } else {
+      EXPECT_EQ(nullptr, f.obj->findEmbed("B1"));
+      EXPECT_EQ(nullptr, f.obj->findField("B1"));
+    }
+    if (derived->isEmbedded() == false && IWWindow::IsAForm(derived)) {
+      EXPECT_EQ(c.copyKept, derived->findEmbed("B1") != nullptr);
+      // The derived form's other copies stay.
+      EXPECT_NE(nullptr, derived->findEmbed("B2"));
+    }
+    derived->Destroy();
+  }
+}
+
 TEST(FormGlassDelete, DeletingTheSelectionSelectsWhatTheRightKeyWould) {
   EditorForm f;
   ASSERT_NE(nullptr, f.Glass());
@@ -351,3 +415,4 @@ TEST(FormGlassRoad, DrawDragUndoRedoKeysAndDoubleClick) {
 }
 
 }  // namespace
+

@@ -1,19 +1,22 @@
 // The stream block of "RecordSet": golden bytes (the revision, the Dynaset's block, the
 // group reference), a round trip after which bound windows register again as they
-// load, a later revision and a group reference to something that is no "Group".
+// load, a later revision and a group reference to something that is no "Group"; record
+// sets over text files saved as a block and as a text unload, coming back with their
+// rows and showing them in a bound window.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
+#include "formkit.h"
 #include "guiobjects1/idatacontrol.h"
 #include "guiobjects1/iwwindow.h"
-#include "iwwindow_kit.h"
 #include "store/groups.h"
+#include "store/valstring.h"
 
 namespace {
 
-using namespace windowkit;
+using namespace formkit;
 
 std::string Hex(const Bytes& b) {
   std::string out;
@@ -127,6 +130,99 @@ TEST(RecordSetStream, LaterRevisionsAndForeignGroupsFail) {
     }
     EXPECT_EQ(nullptr, DataControlOf(set)->pdGetControls());
     EXPECT_EQ(0, Bound(set));
+  }
+}
+
+// A form whose record set RS is shown by the button A: its caption is the value of A's
+// field in the current row.
+const char* kShownBody =
+    "  Type RS From RecordSet\n  End Type\n"
+    "  Type A From Button\n  End Type\n"
+    "  Sub A_Update(ByVal value As String)\n    A.Caption = value\n  End Sub\n";
+
+bool Dirty(InterObjRep* o) { return (o->flags() & InterObjRep::kFlagDirty) != 0; }
+
+// A record set over a text file comes back from its block and from its text unload with
+// the file's rows cut by its own settings, whether the bound window registers before
+// the set's block is read (a form's controls in that order) or after; loading the block
+// leaves the set unmarked.
+TEST(RecordSetStream, TextSetsComeBackWithTheirRows) {
+  struct Case {
+    const char* name;
+    const char* settings;  // Basic, "Db." standing for the record set's database
+    std::string bytes;
+    const char* field;     // A's DataField
+    const char* fields;    // FieldList
+    long rows;             // RowsRead after MoveLast
+    const char* row1;      // Row(1).Value()
+    const char* shown1;    // A's caption on row 1
+  };
+  const Case cases[] = {
+      {"Semi", "DatabaseType = 2\n", "Name;City\r\nAnn;Oslo\r\nBob;Rome\r\n", "City", "Name, City", 2,
+       "Bob;Rome", "Rome"},
+      {"BarLf",
+       "DatabaseType = 2\nDb.FieldDelimiter = \"|\"\nDb.RowDelimiter = Chr(10)\n"
+       "Db.FirstLineAsFieldNames = False\n",
+       "Ann|Oslo\nBob|Rome\nCy|Lima\n", "FIELD_1", "FIELD_0, FIELD_1", 3, "Bob|Rome", "Rome"},
+      {"FixedHead", "DatabaseType = 3\nDb.FieldWidthList = \"4,8,3\"\n",
+       "NameCity    Zip\r\nAnn Oslo    123\r\nBob Rome    456\r\n", "City", "Name, City, Zip", 2,
+       "Bob Rome    456", "Rome"},
+      {"FixedBare", "DatabaseType = 3\nDb.FieldWidthList = \"4,8,3\"\nDb.FirstLineAsFieldNames = False\n",
+       "Ann Oslo    123\r\nBob Rome    456\r\n", "FIELD_2", "FIELD_0, FIELD_1, FIELD_2", 2, "Bob Rome    456",
+       "456"},
+  };
+  testkit::TestDataDir dir("oviui1_textsets");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.File(std::string(c.name) + ".txt");
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    std::string form = std::string("TextSet") + c.name;
+    ASSERT_NE(nullptr, MakeForm(form, kShownBody));
+    std::string settings = c.settings;
+    for (size_t at = 0; (at = settings.find("Db.", at)) != std::string::npos; at += form.size() + 13)
+      settings.replace(at, 3, form + ".RS.Database.");
+    settings.insert(0, form + ".RS.");
+    RunBasic(settings + form + ".RS.Connect = \"" + path + "\"\n" + form + ".A.DataField = \"" + c.field +
+             "\"\nSet " + form + ".A.DataSource = " + form + ".RS\n");
+    InterObjRep* set = ObjectStore::find(form.c_str())->findEmbed("RS");
+    Bytes block = SaveBlock(*DataControlOf(set));
+    ValString unload("");
+    DataControlOf(set)->imTextUnload("  ", &unload);
+
+    auto check = [&](const std::string& back, const char* how) {
+      SCOPED_TRACE(how);
+      InterObjRep* loaded = ObjectStore::find(back.c_str())->findEmbed("RS");
+      EXPECT_EQ(c.fields, TextOf(loaded->evalIMember("FieldList", nullptr)));
+      RunBasic(back + ".RS.CurrentRecordNumber = 1");
+      EXPECT_EQ(c.shown1, TextOf(ObjectStore::find(back.c_str())->findEmbed("A")->evalIMember("Caption", nullptr)));
+      RunBasic(back + ".RS.MoveLast");
+      EXPECT_EQ(std::to_string(c.rows), RunBasicValue(back + ".RS.RowsRead"));
+      EXPECT_EQ(c.row1, RunBasicValue(back + ".RS.Row(1).Value()", "String"));
+    };
+    // The block, the window bound before it is read and after.
+    for (bool windowFirst : {true, false}) {
+      std::string back = form + (windowFirst ? "WindowFirst" : "SetFirst");
+      ASSERT_NE(nullptr, MakeForm(back, kShownBody));
+      InterObjRep* loaded = ObjectStore::find(back.c_str())->findEmbed("RS");
+      std::string bind = back + ".A.DataField = \"" + c.field + "\"\nSet " + back + ".A.DataSource = " + back + ".RS\n";
+      if (windowFirst) RunBasic(bind);
+      loaded->setFlag(InterObjRep::kFlagDirty, false);
+      LoadBlock(*DataControlOf(loaded), block);
+      EXPECT_FALSE(Dirty(loaded));  // it holds what was saved
+      if (!windowFirst) RunBasic(bind);
+      check(back, windowFirst ? "block, window first" : "block, set first");
+    }
+    // The text unload, read by the text object file reader into a form whose window is
+    // bound by the same text after the set's lines.
+    std::string back = form + "Text";
+    ASSERT_NE(nullptr, MakeForm(back, kShownBody));
+    std::string error;
+    ASSERT_TRUE(ReadObjects("Begin Code\n With " + back + ".RS\n" + unload.str() + " End With\n " + back +
+                                ".A.DataField = \"" + c.field + "\"\n Set " + back + ".A.DataSource = " + back +
+                                ".RS\nEnd Code\n",
+                            &error))
+        << error << "\n" << unload.str();
+    check(back, "text unload");
   }
 }
 

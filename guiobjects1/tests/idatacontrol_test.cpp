@@ -388,15 +388,37 @@ TEST(RecordSet, BadBindings) {
   RunBasic("Bad.RS.MoveNext");
   EXPECT_EQ("V(3,0)<row 1>R", f.Trace());
   EXPECT_EQ(0, Bound(f.set));
-  // Something that is no window, put into the group from Basic: walked over and dropped,
-  // the moves go on as before.
-  RunBasic("Bad.Bind(\"NAME\", \"CITY\")\nBad.RS.Controls.Add Bad.RS");
-  EXPECT_EQ(3, Bound(f.set));
+  // Something that is no window, handed to the group from Basic: refused naming
+  // Controls, nothing added; the moves go on as before.
+  RunBasic("Bad.Bind(\"NAME\", \"CITY\")");
+  for (const char* what : {"Bad.RS", "Nothing", "Bad.RS.Controls"}) {
+    SCOPED_TRACE(what);
+    BasicOutcome refused = BasicRunner::RunStatements(std::string("Bad.RS.Controls.Add ") + what);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(std::string::npos, refused.error.find("Controls.Add")) << refused.error;
+    EXPECT_EQ(2, Bound(f.set));
+  }
   f.Clear();
   BasicOutcome out = BasicRunner::RunStatements("Bad.RS.MoveNext");
   EXPECT_TRUE(out.ok) << out.error;
   EXPECT_EQ("V(3,0)<row 2>Ua[Cy]Ub[Lima]R", f.Trace());
   EXPECT_EQ(2, Bound(f.set));
+  // A window added through Basic is walked like one bound through DataSource.
+  InterObjRep* extra = NewWindow("BadExtra");
+  IWWindow::Native(extra)->pdSetDataField("NAME");
+  RunBasic("Bad.RS.Controls.Add BadExtra");
+  EXPECT_EQ(3, Bound(f.set));
+  // A group holding a non-window that did not come through Add (a stored group, say):
+  // walked over and dropped.
+  iGroup::Native(DataControlOf(f.set)->pdGetControls())->add(f.set);
+  EXPECT_EQ(4, Bound(f.set));
+  f.Clear();
+  out = BasicRunner::RunStatements("Bad.RS.MovePrev");
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("V(2,0)<row 1>Ua[Bob]Ub[Rome]R", f.Trace());
+  EXPECT_EQ(3, Bound(f.set));
+  iGroup::Native(DataControlOf(f.set)->pdGetControls())->members().clear();
+  RunBasic("Set Bad.A.DataSource = Nothing\nSet Bad.B.DataSource = Nothing");
 }
 
 // A DataField naming no field of the opened set gives one DatabaseError naming the

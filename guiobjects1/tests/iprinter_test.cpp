@@ -330,7 +330,7 @@ TEST(Printer, ScaleSettersAndTheTextUnload) {
   ValString text("");
   p->imTextUnload("  ", &text);
   EXPECT_EQ(std::string::npos, text.str().find("ScaleLeft")) << text.str();
-  EXPECT_NE(std::string::npos, text.str().find(".ScaleMode = 1")) << text.str();
+  EXPECT_NE(std::string::npos, text.str().find(".ScaleMode = \"Twip\"")) << text.str();
   p->imScale(0, 0, 100, 200);
   EXPECT_EQ(kScaleCustom, p->pdGetScaleMode());
   ValString custom("");
@@ -355,6 +355,96 @@ TEST(Printer, ScaleSettersAndTheTextUnload) {
   formkit::RunBasic("  Printer.ScaleMode = 1");
 }
 
+// The text unload read back (through Basic, as the text reader runs it) into another
+// printer gives an equal printer: entry texts of the drawing enumerations, the Font by
+// its name, a Custom scale.
+TEST(Printer, TheTextUnloadReadsBackIntoAnEqualPrinter) {
+  iPrinter* from = NewPrinter("UnloadedPrinter");
+  iPrinter* to = NewPrinter("ReadBackPrinter");
+  ASSERT_TRUE(from && to);
+  ASSERT_TRUE(formkit::ReadObjects("Type UnloadFont From Font\nEnd Type\n"));
+  formkit::RunBasic(
+      "  UnloadedPrinter.BevelInner = 2\n  UnloadedPrinter.BevelOuter = 3\n"
+      "  UnloadedPrinter.BevelWidth = 4\n  UnloadedPrinter.DrawMode = 7\n  UnloadedPrinter.DrawStyle = 6\n"
+      "  UnloadedPrinter.FillStyle = 5\n  UnloadedPrinter.DrawColor = &HFF00\n"
+      "  UnloadedPrinter.Font = UnloadFont\n  UnloadedPrinter.Scale 10, 20, 310, 420");
+  ValString text("");
+  from->imTextUnload("  ", &text);
+  const std::string lines = text.str();
+  for (const char* line :
+       {"  .BevelInner = \"Inset\"\n", "  .BevelOuter = \"Raised\"\n", "  .DrawMode = \"Xor Pen\"\n",
+        "  .DrawStyle = \"Inside Solid\"\n", "  .FillStyle = \"Downward Diagonal\"\n", "  .Font = UnloadFont\n",
+        "  .ScaleMode = \"Custom\"\n", "  .ScaleWidth = 300\n"})
+    EXPECT_NE(std::string::npos, lines.find(line)) << line << "in:\n" << lines;
+  formkit::RunBasic("  With ReadBackPrinter\n" + lines + "  End With");
+  ValString again("");
+  to->imTextUnload("  ", &again);
+  EXPECT_EQ(lines, again.str());
+  EXPECT_EQ(7, to->pdGetDrawMode());
+  EXPECT_EQ(6, to->pdGetDrawStyle());
+  EXPECT_EQ(5, to->pdGetFillStyle());
+  EXPECT_EQ(from->pdGetFont(), to->pdGetFont());
+  EXPECT_EQ(kScaleCustom, to->pdGetScaleMode());
+  EXPECT_FLOAT_EQ(10, to->pdGetScaleLeft());
+  EXPECT_FLOAT_EQ(400, to->pdGetScaleHeight());
+}
+
+// PrintSizedPicture of a metafile that one filled rectangle covers, at (1 in, 1 in) and
+// 2 x 1 in: the rectangle found by its pixels in the printed PDF, within a pixel.
+TEST(Printer, ASizedPictureLandsWhereAndAsLargeAsAsked) {
+  ASSERT_FALSE(PdfDir().empty()) << "no printer rig: OV_PDF_DIR is not set";
+  iPrinter* p = ThePrinter();
+  ASSERT_NE(nullptr, p);
+  // The frame (hundredths of a millimetre) is exactly the 200 x 100 pixels filled on the
+  // reference device, the screen.
+  HDC screen = GetDC(nullptr);
+  RECT frame = {0, 0, MulDiv(200, GetDeviceCaps(screen, HORZSIZE) * 100, GetDeviceCaps(screen, HORZRES)),
+                MulDiv(100, GetDeviceCaps(screen, VERTSIZE) * 100, GetDeviceCaps(screen, VERTRES))};
+  ReleaseDC(nullptr, screen);
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, &frame, nullptr);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT r = {0, 0, 200, 100};
+  FillRect(dc, &r, blue);
+  DeleteObject(blue);
+  HENHMETAFILE mf = CloseEnhMetaFile(dc);
+  InterObj picture = IWXferData::MakePicture(mf);
+  DeleteEnhMetaFile(mf);
+  ASSERT_TRUE(picture.get());
+  const std::string tag = Tag("PrinterSized");
+  p->SetDocumentName(tag);
+  formkit::RunBasic("  Printer.ScaleMode = 1\n  Printer.CurrentX = 1440\n  Printer.CurrentY = 1440");
+  p->imPrintSizedPicture(&picture, 2880, 1440);
+  formkit::RunBasic("  Printer.PrintPage\n  Printer.EndDoc");
+  p->SetDocumentName(iPrinter::kDocumentName);
+  const std::string pdf = WaitForPdf(tag);
+  ASSERT_FALSE(pdf.empty()) << "no PDF for " << tag << " in " << PdfDir();
+  Device d;
+  ASSERT_GT(d.dpi, 0);
+  const int dpi = 72;
+  Ppm ppm = Rasterise(pdf, 1, dpi);
+  ASSERT_GT(ppm.width, 0);
+  auto blueAt = [&](int x, int y) { return Diff(RGB(0, 0, 255), ppm.At(x, y)) <= 120; };
+  // The blue run across the middle row and down the middle column.
+  const int midY = d.Y(2160, dpi), midX = d.X(2880, dpi);
+  int left = -1, right = -1, top = -1, bottom = -1;
+  for (int x = 0; x < ppm.width; ++x)
+    if (blueAt(x, midY)) {
+      if (left < 0) left = x;
+      right = x + 1;
+    }
+  for (int y = 0; y < ppm.height; ++y)
+    if (blueAt(midX, y)) {
+      if (top < 0) top = y;
+      bottom = y + 1;
+    }
+  SCOPED_TRACE(std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(right) + "," +
+               std::to_string(bottom));
+  EXPECT_NEAR(d.X(1440, dpi), left, 1);
+  EXPECT_NEAR(d.X(4320, dpi), right, 1);
+  EXPECT_NEAR(d.Y(1440, dpi), top, 1);
+  EXPECT_NEAR(d.Y(2880, dpi), bottom, 1);
+}
+
 TEST(Printer, WrongObjectsAreIgnored) {
   iPrinter* p = NewPrinter("PickyPrinter");
   ASSERT_NE(nullptr, p);
@@ -373,6 +463,74 @@ TEST(Printer, WrongObjectsAreIgnored) {
   p->imPrintForm(&w);  // no form (and no window handle)
   p->imPrintWindow(nullptr);
   p->imPrintForm(nullptr);
+}
+
+// The PDFs of documents named "Orvanel Doc" (cups-pdf names a file after its job's title).
+std::vector<std::string> PlainDocuments() {
+  std::vector<std::string> found = PdfsTagged("Orvanel_Doc");
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The child's part of the test below, run only in the child process it starts: a page
+// printed, Setup (the dialog answered OK by the parent), another page printed.
+TEST(Printer, DISABLED_PrintsAroundSetup) {
+  iPrinter* p = ThePrinter();
+  ASSERT_NE(nullptr, p);
+  ASSERT_TRUE(formkit::ReadObjects("Type ChildFont From Font\nEnd Type\n"));
+  formkit::RunBasic("  ChildFont.FaceName = \"Arial\"\n  ChildFont.Size = 24\n  Printer.Font = ChildFont");
+  formkit::RunBasic("  Printer.CurrentX = 1440\n  Printer.CurrentY = 1440\n  Printer.Print \"BeforeSetup\"\n"
+                    "  Printer.PrintPage");
+  ASSERT_TRUE(p->DocumentOpen());
+  const HDC first = p->getPrintDC() ? p->getPrintDC()->GetHDC() : nullptr;
+  ASSERT_NE(nullptr, first);
+  formkit::RunBasic("  Printer.Setup");
+  EXPECT_FALSE(p->DocumentOpen()) << "Setup ended the document";
+  ASSERT_NE(nullptr, p->getPrintDC());
+  EXPECT_NE(first, p->getPrintDC()->GetHDC()) << "the print DC is the one the dialog chose";
+  formkit::RunBasic("  Printer.CurrentX = 1440\n  Printer.CurrentY = 1440\n  Printer.Print \"AfterSetup\"\n"
+                    "  Printer.PrintPage\n  Printer.EndDoc");
+}
+
+// A page printed, Setup answered OK, another page printed, in a child run of this
+// program (after Wine's print dialog has run, a process no longer finds the default
+// printer): Setup ended the first document and dropped the print DC, and the next page
+// went to the printer chosen, as a document of its own.
+TEST(Printer, SetupAnsweredOkPrintsTheNextPageOnTheChosenPrinter) {
+  ASSERT_FALSE(PdfDir().empty()) << "no printer rig: OV_PDF_DIR is not set";
+  char self[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  const std::vector<std::string> before = PlainDocuments();
+  testkit::ProcessBoxes boxes;
+  boxes.Answer("Print", IDOK);
+  testkit::ProcessOutcome out = boxes.Run(std::string("\"") + self +
+                                              "\" --gtest_also_run_disabled_tests"
+                                              " --gtest_filter=Printer.DISABLED_PrintsAroundSetup",
+                                          90000);
+  ASSERT_TRUE(out.started && out.finished);
+  EXPECT_EQ(0u, out.exitCode) << "the child's checks";
+  ASSERT_EQ(1u, out.boxes.size()) << "the print dialog, answered OK";
+  // Two new documents, one page each: the page before Setup and the page after it.
+  std::vector<std::string> made;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(200)) {
+    made.clear();
+    for (const std::string& f : PlainDocuments())
+      if (std::find(before.begin(), before.end(), f) == before.end()) made.push_back(f);
+    DWORD code = 1;
+    if (made.size() >= 2 && (RunUnix("/usr/bin/pdfinfo", made[0], &code), code == 0) &&
+        (RunUnix("/usr/bin/pdfinfo", made[1], &code), code == 0))
+      break;
+  }
+  ASSERT_EQ(2u, made.size());
+  std::string texts;
+  for (const std::string& pdf : made) {
+    EXPECT_EQ("1", PdfInfoField(RunUnix("/usr/bin/pdfinfo", pdf), "Pages")) << pdf;
+    const std::string text = RunUnix("/usr/bin/pdftotext", pdf + " -");
+    EXPECT_EQ(1, Count(text, "BeforeSetup") + Count(text, "AfterSetup")) << pdf << ": " << text;
+    texts += text;
+  }
+  EXPECT_EQ(1, Count(texts, "BeforeSetup")) << texts;
+  EXPECT_EQ(1, Count(texts, "AfterSetup")) << texts;
 }
 
 // Last: Wine's print dialog, once run, leaves the process without a default printer.

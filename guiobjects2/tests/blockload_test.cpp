@@ -25,9 +25,11 @@
 #include "guiobjects2/iwimage.h"
 #include "guiobjects2/iwindentedlist.h"
 #include "guiobjects2/iwlistbox.h"
+#include "guiobjects2/iwmarkuplayer.h"
 #include "guiobjects2/iwobjectcombo.h"
 #include "guiobjects2/iwobjecthierarchy.h"
 #include "guiobjects2/iwobjectlist.h"
+#include "guiobjects2/iwolecntr.h"
 #include "guiobjects2/iwoptionbutton.h"
 #include "guiobjects2/iwpicturebox.h"
 #include "guiobjects2/iwscrollbar.h"
@@ -53,7 +55,8 @@ struct Case {
 // The case of class T, named as it is published.
 template <class T>
 Case Of(std::vector<Refusal> refusals = {}) {
-  return {T::PO_Row().name, [] { return static_cast<IInterObj*>(new T(nullptr)); }, std::move(refusals)};
+  return {T::PO_Row().name, [] { return static_cast<IInterObj*>(new T(static_cast<IUnknown*>(nullptr))); },
+          std::move(refusals)};
 }
 
 // The donor's caption, which a box repeats as its title.
@@ -94,6 +97,8 @@ std::vector<Case> Cases() {
       Of<IWIndentedList>(),
       Of<IWFileListBox>(),
       Of<IWFileComboBox>(),
+      Of<IWOleCntr>(),
+      Of<IWMarkupLayer>(),
       Of<IGdiLine>(),
       Of<IGdiShape>(),
   };

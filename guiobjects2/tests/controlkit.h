@@ -93,4 +93,48 @@ inline std::string TextUnloadOf(const std::string& path, const char* indent = " 
 
 inline uint32_t StyleOf(TWindow* w) { return (uint32_t)GetWindowLongA(w->HWindow, GWL_STYLE); }
 
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kBlack = RGB(0, 0, 0);
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kBlue = RGB(0, 0, 255);
+
+// A name no earlier call of this program gave: stem and a count.
+inline std::string Unique(const char* stem) {
+  static int n = 0;
+  return std::string(stem) + std::to_string(++n);
+}
+
+// Pixels as a control's drawing units (twips: a control has no scale of its own).
+inline std::string X(int px) { return std::to_string((int)(px * IWScreen::TwipsPerPixelX())); }
+inline std::string Y(int px) { return std::to_string((int)(px * IWScreen::TwipsPerPixelY())); }
+
+// A shown form with one control of class cls and native class T, 200 by 150 pixels,
+// whose events named are logged (FormWith's arguments).
+template <class T>
+struct ShownControl {
+  IWForm* form = nullptr;
+  T* control = nullptr;
+  std::string n;  // the control's full name, for Basic
+  HWND hwnd() const { return control ? control->HWindow : nullptr; }
+};
+
+// Makes the form (a unique name from stem, background back), places the control named
+// name, shows the form in front and lets it paint.
+template <class T>
+ShownControl<T> ShowOne(const char* stem, const char* cls, const char* name, COLORREF back,
+                        std::initializer_list<const char*> events = {}, const std::string& more = "") {
+  ShownControl<T> s;
+  s.form = FormWith(Unique(stem), cls, name, events, more);
+  if (!s.form) return s;
+  s.form->pdSetBackColor(back);
+  s.control = Embedded<T>(s.form, name);
+  if (!s.control) return s;
+  s.control->imMove(150, 150, 200 * IWScreen::TwipsPerPixelX(), 150 * IWScreen::TwipsPerPixelY());
+  s.form->imShow();
+  SetForegroundWindow(s.form->HWindow);
+  AppPump(150);
+  s.n = s.form->storeObj()->fullName() + "." + name;
+  return s;
+}
+
 }  // namespace controlkit

@@ -4,16 +4,14 @@
 
 #include "formkit.h"
 #include "guiobjects2/dllinstance.h"
-#include "utils/dllutils.h"
-#include "winlib/module.h"
+#include "testkit/dllserverkit.h"
 
 namespace {
 
 using namespace formkit;
 
-typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, void**);
-typedef HRESULT(STDAPICALLTYPE* CanUnloadFn)();
-typedef BOOL(WINAPI* EntryFn)(HINSTANCE, DWORD, LPVOID);
+using dllserverkit::CanUnloadFn;
+using dllserverkit::GetClassObjectFn;
 
 HMODULE Oviui2() { return GetModuleHandleA("oviui2.dll"); }
 
@@ -96,54 +94,11 @@ TEST(Server, TheTableHoldsTheClassIdsAndNamesInOrder) {
 }
 
 TEST(Server, AThreadAttachAfterTheProcessAttachBuildsNothingAgain) {
-  auto entry = Export<EntryFn>("DllEntryPoint");
-  ASSERT_NE(nullptr, entry);
-  DllInstance* server = DllInstance::TheDll();
-  TModule* module = DllInstance::Module();
-  ASSERT_NE(nullptr, server);
-  ASSERT_NE(nullptr, module);
-  EXPECT_EQ((HINSTANCE)Oviui2(), module->GetInstance());
-  std::string path = DllInstance::Path();
-  ASSERT_GE(path.size(), 10u);
-  EXPECT_EQ(0, lstrcmpiA(path.substr(path.size() - 10).c_str(), "oviui2.dll")) << path;
-  // Entries of the attached list are "name:version", ";" between them.
-  auto attachedCount = [&] {
-    std::string all = ";" + std::string(DLLUtils::AttachedDLLs().data());
-    int n = 0;
-    for (size_t at = 0; (at = all.find(";oviui2:", at)) != std::string::npos; ++at) ++n;
-    return n;
-  };
-  int before = attachedCount();
-  EXPECT_EQ(1, before);
-  EXPECT_EQ(TRUE, entry((HINSTANCE)Oviui2(), DLL_THREAD_ATTACH, nullptr));
-  EXPECT_EQ(TRUE, entry((HINSTANCE)Oviui2(), DLL_THREAD_DETACH, nullptr));
-  EXPECT_EQ(server, DllInstance::TheDll());
-  EXPECT_EQ(module, DllInstance::Module());
-  EXPECT_EQ(before, attachedCount());
+  dllserverkit::ExpectEntryBuildsNothingAgain<DllInstance>(Oviui2(), "oviui2", "oviui2.dll");
 }
 
 TEST(Server, LocksCountsAndTheBaseline) {
-  auto getClassObject = Export<GetClassObjectFn>("DllGetClassObject");
-  auto canUnload = Export<CanUnloadFn>("DllCanUnloadNow");
-  ASSERT_TRUE(getClassObject && canUnload);
-  DllInstance* server = DllInstance::TheDll();
-  const ULONG base = server->RefCount();
-  ASSERT_EQ((ULONG)server->ObjectCount(), base);  // one share per built factory
-  ASSERT_EQ(S_OK, canUnload());
-  IClassFactory* f = nullptr;
-  ASSERT_EQ(S_OK, getClassObject(IdOf(kOviui2Label), IID_IClassFactory, (void**)&f));
-  EXPECT_EQ(base + 1, server->RefCount());
-  EXPECT_EQ(S_FALSE, canUnload());
-  EXPECT_EQ(S_OK, f->LockServer(TRUE));
-  f->Release();
-  EXPECT_EQ(base, server->RefCount());
-  EXPECT_EQ(S_FALSE, canUnload());  // the lock alone holds the library
-  EXPECT_EQ(S_OK, f->LockServer(FALSE));
-  EXPECT_EQ(S_OK, canUnload());
-  // At the baseline a Release answers 0 and takes nothing away.
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(0u, server->Release());
-  EXPECT_EQ(base, server->RefCount());
-  EXPECT_EQ(S_OK, canUnload());
+  dllserverkit::ExpectLocksKeepTheBaseline<DllInstance>(Oviui2(), IdOf(kOviui2Label), IdOf(kOviui2Label));
 }
 
 TEST(Server, PublishingTwiceKeepsThePrototypes) {

@@ -303,6 +303,10 @@ TEST(ComboBox, MouseAndKeysOfItsChildWindowsRaiseItsEvents) {
   }
   HWND edit = ChildOfClass(c->HWindow, "Edit");
   ASSERT_NE(nullptr, edit);
+  // The real pointer, wherever an earlier test left it, would add moves of its own when
+  // the window system sends one to the window under it.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  AppPump();
   SetFocus(edit);
   ClearLog(f);
   // The buttons: left, right, middle; then a move with the left button down.

@@ -21,44 +21,13 @@ namespace {
 
 using namespace controlkit;
 
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBlack = RGB(0, 0, 0);
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kBlue = RGB(0, 0, 255);
-
-std::string Unique(const char* stem) {
-  static int n = 0;
-  return std::string(stem) + std::to_string(++n);
-}
-
-// Pixels as the control's drawing units (twips: a control has no scale of its own).
-std::string X(int px) { return std::to_string((int)(px * IWScreen::TwipsPerPixelX())); }
-std::string Y(int px) { return std::to_string((int)(px * IWScreen::TwipsPerPixelY())); }
-
 // A shown form with a white background and one surface "D" of class cls, 200 by 150
 // pixels, with more in the form's body and D's events logged.
-struct Surface {
-  IWForm* form = nullptr;
-  IWDrawable* d = nullptr;
-  std::string n;  // the full name of D, for Basic
-  HWND hwnd() const { return d ? d->HWindow : nullptr; }
-};
+using Surface = ShownControl<IWDrawable>;
 
 Surface Shown(const char* stem, const char* cls = "Drawable", std::initializer_list<const char*> events = {},
               const std::string& more = "") {
-  Surface s;
-  const std::string name = Unique(stem);
-  s.form = FormWith(name, cls, "D", events, more);
-  if (!s.form) return s;
-  s.form->pdSetBackColor(0xFFFFFF);
-  s.d = Embedded<IWDrawable>(s.form, "D");
-  if (!s.d) return s;
-  s.d->imMove(150, 150, 200 * IWScreen::TwipsPerPixelX(), 150 * IWScreen::TwipsPerPixelY());
-  s.form->imShow();
-  SetForegroundWindow(s.form->HWindow);
-  AppPump(150);
-  s.n = s.form->storeObj()->fullName() + ".D";
-  return s;
+  return ShowOne<IWDrawable>(stem, cls, "D", kWhite, events, more);
 }
 
 // Basic statements, each a member call or assignment on D ("D." stands for it).
@@ -184,7 +153,7 @@ TEST(Drawable, HdcReadsTheKeptDcAndCannotBeSet) {
   EXPECT_STREQ("OrvanelDrawable", name);
   EXPECT_NE(0u, GetClassLongA(s.hwnd(), GCL_STYLE) & CS_OWNDC);
   s.form->imUnload();
-  EXPECT_EQ(nullptr, s.d->GetCachedDC());
+  EXPECT_EQ(nullptr, s.control->GetCachedDC());
   EXPECT_EQ("0", ValueOf(s, "hDC"));  // no window, no DC
 }
 
@@ -240,19 +209,19 @@ TEST(Drawable, ABasicDrawingSequenceLandsInPixelsAndMovesThePosition) {
   EXPECT_GT(ink, 5);
   // Print: a zone after "ab", Tab to column 20, then the line's end.
   int ave = 0;
-  const SIZE ab = TextSize(s.hwnd(), s.d, "ab", &ave);
+  const SIZE ab = TextSize(s.hwnd(), s.control, "ab", &ave);
   ASSERT_GT(ave, 0);
   const float tx = IWScreen::TwipsPerPixelX();
   OnD(s, "D.CurrentX = 0\nD.CurrentY = " + Y(125) + "\nD.Print \"ab\";");
-  EXPECT_NEAR(ab.cx * tx, s.d->CurrentX, tx);
+  EXPECT_NEAR(ab.cx * tx, s.control->CurrentX, tx);
   OnD(s, "D.Print \"ab\",");
-  EXPECT_NEAR(14 * ave * tx, s.d->CurrentX, tx);
+  EXPECT_NEAR(14 * ave * tx, s.control->CurrentX, tx);
   OnD(s, "D.Print Tab(20); \"c\";");
   int ignored = 0;
-  EXPECT_NEAR((19 * ave + TextSize(s.hwnd(), s.d, "c", &ignored).cx) * tx, s.d->CurrentX, tx);
+  EXPECT_NEAR((19 * ave + TextSize(s.hwnd(), s.control, "c", &ignored).cx) * tx, s.control->CurrentX, tx);
   OnD(s, "D.Print");
-  EXPECT_EQ(0.0f, s.d->CurrentX);
-  EXPECT_NEAR((125 + ab.cy) * IWScreen::TwipsPerPixelY(), s.d->CurrentY, IWScreen::TwipsPerPixelY());
+  EXPECT_EQ(0.0f, s.control->CurrentX);
+  EXPECT_NEAR((125 + ab.cy) * IWScreen::TwipsPerPixelY(), s.control->CurrentY, IWScreen::TwipsPerPixelY());
   s.form->imUnload();
 }
 
@@ -318,8 +287,8 @@ TEST(Drawable, ClsMovesHomeAndTheRepaintErasesWithTheParentsColoursAndRaisesPain
   const std::string form = s.form->storeObj()->fullName();
   const int before = std::stoi(RunBasicValue(form + ".Paints", "Integer"));
   OnD(s, "D.Cls");
-  EXPECT_EQ(0.0f, s.d->CurrentX);
-  EXPECT_EQ(0.0f, s.d->CurrentY);
+  EXPECT_EQ(0.0f, s.control->CurrentX);
+  EXPECT_EQ(0.0f, s.control->CurrentY);
   AppPump(150);
   EXPECT_EQ(RGB(255, 255, 0), testkit::Capture(s.hwnd()).Pixel(50, 50));
   EXPECT_LT(before, std::stoi(RunBasicValue(form + ".Paints", "Integer")));
@@ -336,7 +305,7 @@ TEST(Drawable, PaintRedrawsAfterTheBorderEveryTime) {
                     "  Sub D_Paint()\n    D.FillColor = &HFF\n    D.Rectangle " + X(20) + ", " + Y(20) + ", " +
                         X(60) + ", " + Y(60) + "\n  End Sub\n");
   ASSERT_NE(nullptr, s.hwnd());
-  ASSERT_NE(nullptr, dynamic_cast<IWPictureBox*>(s.d));
+  ASSERT_NE(nullptr, dynamic_cast<IWPictureBox*>(s.control));
   for (int round = 0; round < 2; ++round) {
     InvalidateRect(s.hwnd(), nullptr, TRUE);
     UpdateWindow(s.hwnd());
@@ -456,26 +425,26 @@ TEST(PenAndBrush, DefaultsFillStyleMappingAndRoundTrips) {
 TEST(Drawable, TheWindowsEndRevokesItsDropTargetAndLetsItsObjectGo) {
   Surface s = Shown("DropEnd");
   ASSERT_NE(nullptr, s.hwnd());
-  IWDropTarget* t = s.d->DropTarget();
+  IWDropTarget* t = s.control->DropTarget();
   ASSERT_NE(nullptr, t);
-  EXPECT_TRUE(s.d->IsDropRegistered());
+  EXPECT_TRUE(s.control->IsDropRegistered());
   EXPECT_GT(t->Refs(), 1);
-  InterObjRep* obj = s.d->storeObj();
+  InterObjRep* obj = s.control->storeObj();
   ASSERT_NE(nullptr, obj);
   OnD(s, "D.LineTo 300, 300");  // the kept DC exists
-  ASSERT_NE(nullptr, s.d->GetCachedDC());
+  ASSERT_NE(nullptr, s.control->GetCachedDC());
   const HWND old = s.hwnd();
   s.form->imUnload();
   EXPECT_FALSE(IsWindow(old));
-  EXPECT_EQ(nullptr, s.d->GetCachedDC());
-  EXPECT_FALSE(s.d->IsDropRegistered());
+  EXPECT_EQ(nullptr, s.control->GetCachedDC());
+  EXPECT_FALSE(s.control->IsDropRegistered());
   EXPECT_EQ(1, t->Refs());  // only the window's own: no lock, no registration left
   // Shown again: a new window, registered at once.
   s.form->imShow();
   AppPump(100);
-  ASSERT_NE(nullptr, s.d->HWindow);
-  EXPECT_TRUE(s.d->IsDropRegistered());
-  EXPECT_EQ(DRAGDROP_E_ALREADYREGISTERED, RegisterDragDrop(s.d->HWindow, t));
+  ASSERT_NE(nullptr, s.control->HWindow);
+  EXPECT_TRUE(s.control->IsDropRegistered());
+  EXPECT_EQ(DRAGDROP_E_ALREADYREGISTERED, RegisterDragDrop(s.control->HWindow, t));
   s.form->imUnload();
   EXPECT_EQ(1, t->Refs());
 }

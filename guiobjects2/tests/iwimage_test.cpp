@@ -24,11 +24,6 @@ using namespace controlkit;
 
 const COLORREF kYellow = RGB(255, 255, 0);
 
-std::string Unique(const char* stem) {
-  static int n = 0;
-  return std::string(stem) + std::to_string(++n);
-}
-
 // The colour of picture pixel (x, y), counted from the top.
 COLORREF At(int x, int y) { return RGB(x & 0xFF, y & 0xFF, 0x80 | ((x >> 8) & 0x07) << 4 | ((y >> 8) & 0x07)); }
 
@@ -54,27 +49,9 @@ std::string NewPicture(int w, int h) {
 }
 
 // A shown yellow form with one Image "D" of 200 x 150 pixels, whose "Change" is logged.
-struct Shown {
-  IWForm* form = nullptr;
-  IWImage* d = nullptr;
-  std::string n;  // D's full name
-  HWND hwnd() const { return d ? d->HWindow : nullptr; }
-};
+using Shown = ShownControl<IWImage>;
 
-Shown ShowImage(const char* stem) {
-  Shown s;
-  s.form = FormWith(Unique(stem), "Image", "D", {"Change"});
-  if (!s.form) return s;
-  s.form->pdSetBackColor(0x00FFFF);
-  s.d = Embedded<IWImage>(s.form, "D");
-  if (!s.d) return s;
-  s.d->imMove(150, 150, 200 * IWScreen::TwipsPerPixelX(), 150 * IWScreen::TwipsPerPixelY());
-  s.form->imShow();
-  SetForegroundWindow(s.form->HWindow);
-  AppPump(150);
-  s.n = s.form->storeObj()->fullName() + ".D";
-  return s;
-}
+Shown ShowImage(const char* stem) { return ShowOne<IWImage>(stem, "Image", "D", kYellow, {"Change"}); }
 
 std::string ValueOf(const Shown& s, const std::string& member, const char* type = "Long") {
   return RunBasicValue(s.n + "." + member, type);
@@ -174,7 +151,7 @@ TEST(Image, PictureTakesBitmapsOnlyAndNothingClearsItWithChange) {
   const std::string pic = NewPicture(40, 20);
   ClearLog(s.form);
   RunBasic(s.n + ".Picture = " + pic);
-  EXPECT_EQ(ObjectStore::find(pic.c_str()), s.d->pdGetPicture());
+  EXPECT_EQ(ObjectStore::find(pic.c_str()), s.control->pdGetPicture());
   EXPECT_EQ("Change,", Events(s.form));
   // Fit with AutoInitCropRect: the crop is the whole picture at once.
   EXPECT_EQ("40", ValueOf(s, "CropXSize"));
@@ -184,10 +161,10 @@ TEST(Image, PictureTakesBitmapsOnlyAndNothingClearsItWithChange) {
   BasicOutcome other = BasicRunner::CompileAndRun(
       "Dim p As New Pen\nSub S()\n  Dim o As Object\n  Set o = p\n  " + s.n + ".Picture = o\nEnd Sub\n", "S");
   EXPECT_TRUE(other.ok) << other.error;
-  EXPECT_EQ(ObjectStore::find(pic.c_str()), s.d->pdGetPicture());
+  EXPECT_EQ(ObjectStore::find(pic.c_str()), s.control->pdGetPicture());
   EXPECT_EQ("", Events(s.form));
   RunBasic(s.n + ".Picture = Nothing");
-  EXPECT_EQ(nullptr, s.d->pdGetPicture());
+  EXPECT_EQ(nullptr, s.control->pdGetPicture());
   EXPECT_EQ("Change,", Events(s.form));
   s.form->imUnload();
 }
@@ -196,7 +173,7 @@ TEST(Image, CropEditsMarkTheObjectChangedAndReadBackBeyondSixteenBits) {
   Shown s = ShowImage("ImgCrop");
   ASSERT_NE(nullptr, s.hwnd());
   RunBasic(s.n + ".AutoInitCropRect = False");
-  InterObjRep* me = s.d->storeObj();
+  InterObjRep* me = s.control->storeObj();
   struct Edit {
     const char* statement;
     const char* member;
@@ -246,13 +223,13 @@ TEST(Image, FittedAndClippedPicturesByPixels) {
   // A picture larger than the view: Automatic scroll bars appear.
   RunBasic(s.n + ".Picture = " + NewPicture(400, 300));
   Repaint(s);
-  EXPECT_EQ(uint32_t(WS_HSCROLL | WS_VSCROLL), StyleOf(s.d) & (WS_HSCROLL | WS_VSCROLL));
+  EXPECT_EQ(uint32_t(WS_HSCROLL | WS_VSCROLL), StyleOf(s.control) & (WS_HSCROLL | WS_VSCROLL));
   SendMessageA(s.hwnd(), WM_HSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
   SendMessageA(s.hwnd(), WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
   EXPECT_EQ(std::to_string(400 - std::stol(ValueOf(s, "CropXSize"))), ValueOf(s, "CropXOffset"));
   EXPECT_EQ(std::to_string(300 - std::stol(ValueOf(s, "CropYSize"))), ValueOf(s, "CropYOffset"));
   RunBasic(s.n + ".ScrollBars = \"Never\"");
-  EXPECT_EQ(0u, StyleOf(s.d) & (WS_HSCROLL | WS_VSCROLL));
+  EXPECT_EQ(0u, StyleOf(s.control) & (WS_HSCROLL | WS_VSCROLL));
   s.form->imUnload();
 }
 

@@ -443,7 +443,7 @@ TEST(IndentedList, RecordsAreFreedWithTheirRows) {
 
 // ---- pixels ----
 
-const COLORREF kKey = RGB(255, 0, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+const COLORREF kKey = RGB(255, 0, 255);
 
 // An 8-bit strip of two 8 x 8 icons: a key-coloured frame of one pixel around red (icon
 // 0) or blue (icon 1).

@@ -2,7 +2,8 @@
 // members, shapes read back by pixels, Basic classes derived from GdiLine that draw and
 // hit-test themselves, Basic fields written in place, the layer's list (added once,
 // deleted, cleared, held while Basic lets go, destroyed with the layer), tracking with
-// real mouse input, and a module saved and loaded with three listed objects.
+// real mouse input, a module saved and loaded with three listed objects, and drawings
+// through a text module (and a text naming no drawing class refused).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,25 +17,13 @@
 #include "guiobjects2/igdipolyline.h"
 #include "guiobjects2/igdishape.h"
 #include "guiobjects2/iwmarkuplayer.h"
+#include "parser/ovparse.h"
 #include "store/field.h"
 #include "testkit/inputfeed.h"
 
 namespace {
 
 using namespace controlkit;
-
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kRed = RGB(255, 0, 0);
-const COLORREF kBlue = RGB(0, 0, 255);
-
-std::string Unique(const char* stem) {
-  static int n = 0;
-  return std::string(stem) + std::to_string(++n);
-}
-
-// Pixels as the layer's units (twips: a control has no scale of its own).
-std::string X(int px) { return std::to_string((int)(px * IWScreen::TwipsPerPixelX())); }
-std::string Y(int px) { return std::to_string((int)(px * IWScreen::TwipsPerPixelY())); }
 
 // Basic classes derived from the drawing objects, read once into the test module. A
 // RedBox draws a filled rectangle at its own x1, y1 instead of its line; a LeftHit is hit
@@ -183,7 +172,12 @@ TEST(MarkupLayer, TheClassesArePublishedWithTheirMembers) {
   EXPECT_EQ(ObjectStore::find("Drawable"), layer->parent());
   std::vector<std::string> names;
   for (int i = 0; i < layer->signature()->fieldCount(); ++i) names.push_back(layer->signature()->field(i)->name());
-  EXPECT_EQ((std::vector<std::string>{"TrackObject", "AddObject", "FindObject", "DeleteObject", "Clear"}), names);
+  EXPECT_EQ((std::vector<std::string>{"TrackObject", "AddObject", "FindObject", "DeleteObject", "Clear", "TextUnload",
+                                      "TextDrawingBytes", "TextDrawing"}),
+            names);
+  // The text module's drawing lines are not the tools' business.
+  for (const char* hidden : {"TextDrawingBytes", "TextDrawing"})
+    EXPECT_TRUE(layer->findField(hidden)->hasFlag(Field::kHidden)) << hidden;
   EXPECT_NE(nullptr, layer->findField("Rectangle"));  // the Drawable's
 }
 
@@ -544,6 +538,122 @@ TEST(MarkupLayer, ThreeObjectsSavedAndLoadedComeBackInOrder) {
   EXPECT_EQ(3, b->First.x);
   EXPECT_EQ(kShapeOval, b->pdGetShape());
   ObjectStore::UnloadModule(loaded, 1);
+}
+
+// ---- drawings in a text module ----
+
+// The blocks and classes of a layer's listed objects, one line each.
+std::string Listing(IWMarkupLayer* l) {
+  std::string out;
+  for (size_t i = 0; i < l->Count(); ++i) {
+    InterObjRep* o = l->ObjectAt(i);
+    out += std::string(o->parent()->name()) + " " + Hex(SaveBlock(*o->ROCDataPtr(0))) + "\n";
+  }
+  return out;
+}
+
+// The text a form is written as, read back.
+std::string WrittenText(InterObjRep* form, const std::string& path) {
+  InterObj obj(form);
+  ParserWriteTextObjectFile(path.c_str(), 0, obj);
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Reads the text object file at path into a new module; answers the module.
+unsigned char ReadModule(const std::string& path, const char* name) {
+  unsigned char m = ObjectStore::CreateModule(name);
+  OpenModuleResource open(m);
+  InterObj none;
+  EXPECT_EQ(1, ParserReadTextObjectFile(path.c_str(), none, 1)) << path;
+  return m;
+}
+
+TEST(MarkupLayer, DrawingsGoThroughATextModuleAndComeBackEqual) {
+  DerivedClasses();
+  static bool once = ReadObjects("Type MkTextArrow From GdiLine\n  Dim Head As Long\n  Dim Tip As String\nEnd Type\n");
+  ASSERT_TRUE(once);
+  testkit::TestDataDir dir("markup_text");
+  const std::string source = dir.File("source.obo"), first = dir.File("first.obo"), again = dir.File("again.obo");
+  std::ofstream(source, std::ios::binary) << "Type MkTexted From Form\n  Type L From MarkupLayer\n  End Type\nEnd Type\n";
+  unsigned char m = ReadModule(source, "markup_text_source");
+  IWMarkupLayer* l = IWMarkupLayer::Native(ObjectStore::find("MkTexted")->findEmbed("L"));
+  ASSERT_NE(nullptr, l);
+  {
+    Faultp<InterObjRep> line = NewLine("GdiLine", 10, 20, 150, 30, 4), shape = New("GdiShape"),
+                        poly = New("GdiPolyline"), arrow = NewLine("MkTextArrow", 5, 140, 190, 100, 2);
+    IGdiShape* s = IGdiShape::Native(shape.get());
+    s->First = TPoint(30, 40);
+    s->Second = TPoint(120, 110);
+    s->pdSetShape(kShapeOval);
+    s->setBrushColor(0x00FF00);
+    s->setPenColor(0xFF0000);
+    IGdiPolyline* p = IGdiPolyline::Native(poly.get());
+    for (int i = 0; i < 100; ++i) p->Add(TPoint(i * 2, 60 + (i % 7) * 5));
+    p->setPenColor(0x0000FF);
+    arrow->deepDataMemberSet("Head", DirectValue<long, kTypeLong>(7));
+    arrow->deepDataMemberSet("Tip", DirectValue<ValString, kTypeString>(ValString("sharp")));
+    for (InterObjRep* o : {line.get(), shape.get(), poly.get(), arrow.get()}) {
+      InterObj ref(o);
+      l->imAddObject(&ref);
+    }
+  }
+  ASSERT_EQ(4u, l->Count());
+  const std::string listed = Listing(l);
+  const std::string text = WrittenText(ObjectStore::find("MkTexted"), first);
+  EXPECT_NE(std::string::npos, text.find(".TextDrawing \"MkTextArrow\"")) << text;
+  ObjectStore::UnloadModule(m, 1);
+  ASSERT_EQ(nullptr, ObjectStore::find("MkTexted"));
+
+  unsigned char loaded = ReadModule(first, "markup_text_loaded");
+  InterObjRep* form = ObjectStore::find("MkTexted");
+  ASSERT_NE(nullptr, form);
+  l = IWMarkupLayer::Native(form->findEmbed("L"));
+  ASSERT_NE(nullptr, l);
+  ASSERT_EQ(4u, l->Count());
+  EXPECT_EQ(listed, Listing(l));
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(loaded, l->ObjectAt(i)->module()) << i;
+  InterObjRep* arrow = l->ObjectAt(3);
+  ValuePtr head, tip;
+  head.adopt(arrow->evalIMember("Head", nullptr));
+  tip.adopt(arrow->evalIMember("Tip", nullptr));
+  long h = 0;
+  ValString t;
+  ASSERT_TRUE(head && tip);
+  head->get(h);
+  tip->get(t);
+  EXPECT_EQ(7, h);
+  EXPECT_STREQ("sharp", t.c_str());
+  EXPECT_EQ(text, WrittenText(form, again)) << "a resave writes the same bytes";
+  ObjectStore::UnloadModule(loaded, 1);
+}
+
+// A drawing line naming a class that draws nothing fails naming the class and the layer,
+// and the layer lists nothing of it.
+TEST(MarkupLayer, ATextDrawingOfNoDrawingClassIsRefused) {
+  Published();
+  testkit::TestDataDir dir("markup_text_bad");
+  const std::string path = dir.File("bad.obo");
+  std::ofstream(path, std::ios::binary) << "Type MkBadText From Form\n  Type L From MarkupLayer\n  End Type\nEnd Type\n"
+                                           "Begin Code\n  With MkBadText.L\n    .TextDrawingBytes \"0101\"\n"
+                                           "    .TextDrawing \"Pen\"\n  End With\nEnd Code\n";
+  unsigned char m = ObjectStore::CreateModule("markup_text_bad");
+  std::string error = "read";
+  {
+    OpenModuleResource open(m);
+    InterObj none;
+    try {
+      ParserReadTextObjectFile(path.c_str(), none, 1);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  }
+  EXPECT_NE(std::string::npos, error.find("'Pen'")) << error;
+  EXPECT_NE(std::string::npos, error.find("MkBadText.L")) << error;
+  if (InterObjRep* form = ObjectStore::find("MkBadText")) {
+    EXPECT_EQ(0u, IWMarkupLayer::Native(form->findEmbed("L"))->Count());
+  }
+  ObjectStore::UnloadModule(m, 1);
 }
 
 }  // namespace

@@ -588,6 +588,90 @@ TEST_F(OleControl, DeletingAControlRemovesItsStorageUnloadingItsModuleDoesNot) {
   other.m = 254;  // unloaded above
 }
 
+// ---- a form destroyed under a control's own handler ----
+
+// The form that the native hook (oviui1_idlehook's EnableCalled, called by the handler
+// below) destroys through the store, as a program's code may.
+std::string& DoomedForm() {
+  static std::string name;
+  return name;
+}
+
+void __stdcall DestroyDoomedForm(long) {
+  InterObjRep* f = ObjectStore::find(DoomedForm().c_str());
+  DoomedForm().clear();
+  if (f) f->Destroy();
+}
+
+// Whether the shape server holds no object (and no lock).
+bool ShapeServerIdle() {
+  HMODULE server = GetModuleHandleA(testshape::kDll);
+  if (!server) return true;
+  auto idle = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(GetProcAddress(server, "DllCanUnloadNow"));
+  return idle && idle() == S_OK;
+}
+
+// A form holding a UI-active shape and an in-place-active one is destroyed (not
+// unloaded) by the "DblClick" handler of a third control, double-clicked with the
+// mouse: the message ends without the primary verb on the control that went, and both
+// servers' objects are released. (Before the verb menu's test: after the shape has been
+// open in its own window once, it no longer activates in place in this process.)
+TEST_F(OleControl, AFormDestroyedUnderItsControlsHandler) {
+  static HMODULE hook = LoadLibraryA("oviui1_idlehook.dll");
+  ASSERT_NE(nullptr, hook);
+  auto setHook = reinterpret_cast<void(__stdcall*)(void(__stdcall*)(long))>(GetProcAddress(hook, "SetEnableHook"));
+  ASSERT_NE(nullptr, setHook);
+  setHook(&DestroyDoomedForm);
+  ASSERT_TRUE(ShapeServerIdle()) << "a shape of an earlier test is still held";
+  const std::string name = Unique("OleDoomed");
+  IWForm* f = FormWith(name, "Ole", "A", {},
+                       "  Type B From Ole\n  End Type\n  Type C From Ole\n  End Type\n"
+                       "  Declare Sub EnableCalled Lib \"oviui1_idlehook\" (ByVal n As Long)\n"
+                       "  Sub C_DblClick()\n    EnableCalled 3\n  End Sub\n");
+  ASSERT_NE(nullptr, f);
+  f->imMove(0, 0, 9000, 6000);
+  f->imShow();
+  AppPump();
+  IWOleCntr* a = Embedded<IWOleCntr>(f, "A");
+  IWOleCntr* b = Embedded<IWOleCntr>(f, "B");
+  IWOleCntr* c = Embedded<IWOleCntr>(f, "C");
+  ASSERT_TRUE(a && b && c);
+  a->imMove(120, 120, 2400, 1200);
+  b->imMove(2700, 120, 2400, 1200);
+  c->imMove(120, 2700, 2400, 1200);
+  // Loaded, not shown: C's window takes the clicks.
+  for (IWOleCntr* o : {a, b, c}) {
+    create(o);
+    o->UnloadOleObject();
+    o->LoadOleObject();
+    ASSERT_EQ(nullptr, o->InPlaceObject());
+  }
+  // The primary verb activates a shape in place with its user interface; the second
+  // leaves the first in place without it.
+  SetForegroundWindow(f->HWindow);
+  AppPump();
+  b->DoVerb(OLEIVERB_PRIMARY);
+  a->DoVerb(OLEIVERB_PRIMARY);
+  ASSERT_NE(nullptr, a->InPlaceObject());
+  ASSERT_NE(nullptr, b->InPlaceObject()) << "in place, without its user interface";
+  ASSERT_EQ(nullptr, c->InPlaceObject());
+  ASSERT_TRUE(IsWindowVisible(c->HWindow));
+  EXPECT_FALSE(ShapeServerIdle());
+  SetForegroundWindow(f->HWindow);
+  AppPump();
+  RECT r;
+  GetWindowRect(c->HWindow, &r);
+  DoomedForm() = name;
+  testkit::InputFeed feed(150);
+  feed.MoveTo(r.left + 10, r.top + 10).Then([] { testkit::DoubleClick(); });
+  EXPECT_TRUE(feed.Run(10000));
+  AppPump(200);
+  EXPECT_TRUE(DoomedForm().empty()) << "the handler ran";
+  EXPECT_EQ(nullptr, ObjectStore::find(name.c_str()));
+  EXPECT_TRUE(ShapeServerIdle()) << "every shape of the form released";
+  setHook(nullptr);
+}
+
 // What the verb menu showed: the texts of its items and of their submenus.
 std::string g_menuTexts;
 

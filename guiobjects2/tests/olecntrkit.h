@@ -159,11 +159,6 @@ struct OtherModule {
   OCLStorage* file;
 };
 
-inline std::string Unique(const char* stem) {
-  static int n = 0;
-  return std::string(stem) + std::to_string(++n);
-}
-
 // A module file registered as the control store of the test module, and a form there
 // with one "Ole" control.
 class OleControl : public testing::Test {

@@ -20,7 +20,8 @@
 //   33 recordMoved(): after every move of the current record and after a Delete; the
 //      record set's "evalReposition".
 //   34 recordSourceReset(): after the database was bound or the RecordSource text
-//      changed and the rows were read again; the record set's "dataReloaded".
+//      changed and the rows were read again, and once at the end of a stream block
+//      (not while it is read); the record set's "dataReloaded".
 // Update (imUpdateRecord), Refresh, CurrentRecordNumber and the other plain forwards
 // ask no hook.
 //
@@ -208,10 +209,17 @@ class OVDB_API iDynaset : public POClass<iDynaset>, public CurrentRowView {
   void readInlineDatabase(OCLStream& s, uint32_t kind);
   void readBlock(OCLStream& s, unsigned revision);
   unsigned char streamModule() const;
+  // Slot 34, held back while a block is read: the windows of a record set would see the
+  // database made before its settings and file (and refuse their fields there); the
+  // block's end runs it once.
+  void sourceReset() {
+    if (!reading_) recordSourceReset();
+  }
 
   Faultp<InterObjRep> parent_{nullptr, tUncountedIndirectReference};
   TextDataIndex dataIndex_;
   Faultp<InterObjRep> database_{nullptr, tIndirectReference};
   Faultp<RecordSourceRep> source_{nullptr, tIndirectReference};
   Faultp<InterObjRep> made_{nullptr, tIndirectReference};  // the last view answered to Basic
+  bool reading_ = false;  // a stream block is being read
 };

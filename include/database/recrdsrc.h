@@ -78,6 +78,8 @@ class OVDB_API RecordSourceRep : public CountedObject {
   virtual long pdGetRowsRead();
   virtual long pdGetReadComplete();
   virtual long pdGetFieldCount();
+  // How many fields index covers: all of them for a view that narrows only rows.
+  long fieldsCovered(const TextDataIndex& index) const;
   virtual void pdSetFieldIndex(long i);
   virtual long pdGetFieldIndex();
   virtual long pdGetFieldType();

@@ -13,9 +13,10 @@
 // Without a row log a scrollable cursor shows the view: the tree maps each view row to
 // the cursor's row, rows held only in the tree become current without a fetch, and the
 // values of the chain (held back, and written ones, which the cursor does not see) are
-// put into the buffers. A forward-only query without a log refuses to hold back (2115)
-// and keeps the edit waiting. Changes held in a transaction come with the transaction
-// code.
+// put into the buffers. A forward-only query without a log shows its current row: the
+// tree maps the rows behind a held-back new or deleted row onto the cursor's, and
+// cmgApplyAll writes each held-back row by the key values its records keep. Changes held
+// in a transaction come with the transaction code.
 //
 // Every JxStatus answer is 0 on success and 1 with the message in the thread's error
 // list.

@@ -1,7 +1,7 @@
 // Transactions of a connection: autocommit switched off at the start and on again at
-// the end. In modes 1 and 6 the edits of a query with a row log, or over a scrollable
-// cursor, are kept in the connection's journal instead of being written (a forward-only
-// query without a log is refused, 2115); the commit writes them in the order they were
+// the end. In modes 1 and 6 the edits of a query are kept in the connection's journal
+// instead of being written (with their key values, which find the row at commit where no
+// row log or scrollable cursor can show it again); the commit writes them in the order they were
 // made (mode 1 one change at a time, mode 6 each row's changes as one write), and the
 // rollback takes back what every query of the connection shows, rows held back before
 // the start included. In mode 2 (the caller's 3) every edit is written at once and the

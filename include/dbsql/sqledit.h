@@ -86,9 +86,10 @@ JXSQL04_API JxStatus sqlDeleteRecord(sql_qry* query, uint32_t* count);
 
 // Whether row is a new row and whether it carries changes.
 JXSQL04_API JxStatus sqlRowState(sql_qry* query, uint32_t row, uint32_t* newRow, uint32_t* changed);
-// The pending edit settled: written with auto update, dropped (a waiting new row) in
-// neither mode; the deferred mode is refused until pending changes are kept. The rows
-// written are in query->rowsModified. On failure the edit stays waiting.
+// The pending edit settled: written with auto update, held back under deferred auto
+// update (cmgpending.h), dropped in neither mode (a new row leaves the result, an edited
+// row gets its values back). The rows written are in query->rowsModified. On failure the
+// edit stays waiting.
 JXSQL04_API JxStatus sqlFinishEdit(sql_qry* query);
 // The current row read again from the database by its keys (4510 when it is gone);
 // with a row log, logged as the row's new version.
@@ -97,7 +98,7 @@ JXSQL04_API JxStatus sqlRereadCurrentRow(sql_qry* query);
 // The change recorder: every edit path tells it of a change (operation, row, kind). A
 // change written at once keeps nothing; a change kept for the commit of a transaction
 // (modes 1 and 6, cmgtran.h) goes into the connection's journal, and is refused (2115)
-// for a query with neither a row log nor a scrollable cursor, or outside a transaction.
+// outside a transaction.
 JXSQL04_API JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* query, uint16_t operation, uint32_t row,
                                      uint16_t kind);
 

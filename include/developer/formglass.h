@@ -5,8 +5,11 @@
 //                   object is cleared at once), named on the template's pattern and
 //                   placed in the drawn rectangle ("Create control").
 // RemoveControl     a control taken out of the form ("Delete control"). A prototype's
-//                   control is destroyed for good after a question; a control the form
-//                   inherits is refused with a box and stays selected.
+//                   control (a published class's, or one other forms or objects derive
+//                   from) is destroyed for good after a question, with the derived forms'
+//                   copies of it; one objects derive from is refused naming them; a
+//                   control the form inherits is refused with a box; refused, it stays
+//                   selected.
 // DuplicateControl  a copy of a control below it (its height plus the grid's Y step).
 // Record...         the geometric actions as undo items.
 // The key, double-click, action and selection notices go to the form editor.

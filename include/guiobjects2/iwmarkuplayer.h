@@ -40,8 +40,12 @@
 // the layer's module. A reference to anything but a drawing object, a list cut short,
 // or a revision above 1 fails with ObjectLoadFailed naming "MarkupLayer", lists
 // nothing and leaves no object made.
+//
+// In a text module the layer's lines carry its listed objects (iwmarkuplayer_text.cpp):
+// each one's body as it goes whole, as hexadecimal bytes, then its class's name.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "guiobjects2/iwdrawable.h"
@@ -58,7 +62,7 @@ class OVIUI2_API IWMarkupLayer : public POClass<IWMarkupLayer, IWDrawable>, publ
   static const POClassRow& PO_Row();
 
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // From another MarkupLayer: the Drawable's part only.
@@ -82,6 +86,11 @@ class OVIUI2_API IWMarkupLayer : public POClass<IWMarkupLayer, IWDrawable>, publ
   InterObjRep* imFindObject(float x, float y);
   void imDeleteObject(InterObj* obj);
   void imClear();
+  // The Drawable's lines, then each listed object's (iwmarkuplayer_text.cpp).
+  short imTextUnload(const char* indent, ValString* cmds);
+  // Reading those lines: the bytes of the next object, then its class.
+  void imTextDrawingBytes(const char* hex);
+  void imTextDrawing(const char* cls);
 
   // ---- the list, for its owner and tests ----
   size_t Count() const { return listed_.size(); }
@@ -97,6 +106,10 @@ class OVIUI2_API IWMarkupLayer : public POClass<IWMarkupLayer, IWDrawable>, publ
     Faultp<InterObjRep> obj;
     IGdiObject* native = nullptr;  // one reference held
   };
+  // The text members, declared with the rest (iwmarkuplayer_text.cpp).
+  void PO_DeclareTextMembers(SignatureRep& sig);
+  // The layer's full name for a message, or the class's.
+  std::string layerName();
   void append(InterObjRep* obj);
   void release(Listed& entry);
   // Lists on the overlay the entity of every object whose native object exists.
@@ -106,6 +119,7 @@ class OVIUI2_API IWMarkupLayer : public POClass<IWMarkupLayer, IWDrawable>, publ
 
   std::vector<Listed> listed_;
   Faultp<InterObjRep> tracked_;  // the last TrackObject result, until the caller holds it
+  std::string textBytes_;        // the bytes the text lines gave for the next object
 
   DECLARE_RESPONSE_TABLE(IWMarkupLayer);
 };

@@ -174,7 +174,8 @@ class OVIUI2_API IWOleCntr : public POClass<IWOleCntr, IWControl>, public IWOleI
 
   // --- the published class ---
   void PO_DeclareFields(SignatureRep& sig);
-  void PO_Read(OCLStream& s, unsigned revision);
+  // Reads and checks the control's own fields; they apply once the whole block is read.
+  POApply PO_Stage(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void PO_Load(IStream* stream) override;
   // Copies another container's settings and its object into a storage of its own.

@@ -47,6 +47,13 @@ class AppModule : public ObjectStore {
   // beside side under a temporary name, and answers that name ("" when the module keeps
   // no OLE controls). Failures throw; nothing is left behind.
   static std::string WriteOleSideFile(unsigned char m, const std::string& side);
+  // Every Ole control of module m that holds an object saves it into its storage, before
+  // any file is written: a server that cannot save fails the save with nothing touched.
+  static void SaveOleObjects(unsigned char m);
+  // Writing the control store beside the side file (ObjectStore::WriteElementBeside's
+  // contract); tests replace it to make the write fail. Answers the one replaced.
+  typedef std::string (*WriteBesideFn)(const std::string& target, OCLStorage& root, const char* element);
+  static WriteBesideFn SetWriteBesideHook(WriteBesideFn hook);
 
  private:
   IWOleCntr::ModuleEntry* entry_ = nullptr;      // ours while in the table

@@ -15,7 +15,7 @@
 #include "store/block.h"
 #include "store/counted.h"
 #include "store/faultp.h"
-#include "store/ptrlist.h"
+#include "store/nodelist.h"
 
 class ExprNode;
 class IdDynamicVector;
@@ -46,23 +46,23 @@ class OVSTORE_API DSObjList : public CountedObject {
   DSObjList();
   ~DSObjList() override;
   void append(DSObj* piece) { pieces_.append(piece); }
-  PtrList<DSObj>& pieces() { return pieces_; }
+  NodeList<DSObj>& pieces() { return pieces_; }
 
  private:
-  PtrList<DSObj> pieces_;
+  NodeList<DSObj> pieces_;
 };
 
 class OVSTORE_API DeadSourceRep : public CountedObject {
  public:
   // Takes the pieces out of list.
   explicit DeadSourceRep(DSObjList& list);
-  explicit DeadSourceRep(PtrList<DSObj>& list);
+  explicit DeadSourceRep(NodeList<DSObj>& list);
   ~DeadSourceRep() override;
   size_t entries() const { return pieces_.entries(); }
   const DSObj& piece(size_t i) const { return *pieces_.at(i); }
 
  private:
-  PtrList<DSObj> pieces_;
+  NodeList<DSObj> pieces_;
 };
 
 // A (possibly empty) handle to a DeadSourceRep.

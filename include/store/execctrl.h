@@ -54,7 +54,7 @@ class OVSTORE_API IfClause {
 class OVSTORE_API ComplexIfThen : public ExecNode {
  public:
   // The clauses are moved out of the list.
-  ComplexIfThen(int headLine, int elseLine, int elseBlock, PtrList<IfClause>& clauses);
+  ComplexIfThen(int headLine, int elseLine, int elseBlock, NodeList<IfClause>& clauses);
   ~ComplexIfThen() override;
   int exec(StackFrame& frame) override;
   void link(LinkScope& scope) override;
@@ -67,7 +67,7 @@ class OVSTORE_API ComplexIfThen : public ExecNode {
   int elseLine_;
   int elseBlock_;
   BlockRep* else_ = nullptr;
-  PtrList<IfClause> clauses_;
+  NodeList<IfClause> clauses_;
 };
 
 class OVSTORE_API SimpleIfThen : public ExecNode {
@@ -92,7 +92,7 @@ class OVSTORE_API SimpleIfThen : public ExecNode {
 class OVSTORE_API SelectCase : public ExecNode {
  public:
   // The conditions are moved out of the list.
-  SelectCase(int headLine, int endLine, ExprNode* selector, PtrList<ECaseClauseBase>& clauses, int elseBlock,
+  SelectCase(int headLine, int endLine, ExprNode* selector, NodeList<ECaseClauseBase>& clauses, int elseBlock,
              int elseLine);
   ~SelectCase() override;
   int exec(StackFrame& frame) override;
@@ -107,7 +107,7 @@ class OVSTORE_API SelectCase : public ExecNode {
  private:
   int endLine_;
   ExprNode* selector_;
-  PtrList<ECaseClauseBase> clauses_;
+  NodeList<ECaseClauseBase> clauses_;
   int elseNo_, elseLine_;
   BlockRep* else_ = nullptr;
   std::vector<BlockRep*> blocks_;  // per condition: the block of its Case line
@@ -197,7 +197,7 @@ class OVSTORE_API CatchClause {
 class OVSTORE_API TryBlock : public ExecNode {
  public:
   // The clauses are moved out of the list.
-  TryBlock(int line, int endLine, int block, PtrList<CatchClause>& clauses);
+  TryBlock(int line, int endLine, int block, NodeList<CatchClause>& clauses);
   ~TryBlock() override;
   int exec(StackFrame& frame) override;
   void link(LinkScope& scope) override;
@@ -209,7 +209,7 @@ class OVSTORE_API TryBlock : public ExecNode {
   int endLine_;
   int blockNo_;
   BlockRep* body_ = nullptr;
-  PtrList<CatchClause> clauses_;
+  NodeList<CatchClause> clauses_;
 };
 
 // With: the object is evaluated once; ".name" inside refers to its members.

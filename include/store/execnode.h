@@ -3,7 +3,7 @@
 
 #include "store/exprnode.h"
 #include "store/intrinsics.h"
-#include "store/ptrlist.h"
+#include "store/nodelist.h"
 
 class BlockRep;
 class RegCode;
@@ -117,14 +117,14 @@ class OVSTORE_API RedimStmt : public ExecNode {
  public:
   // The name is copied (the caller keeps the Sid); bounds are taken over (null: none),
   // each a (lower or null, upper) pair.
-  RedimStmt(int line, Sid& name, PtrList<PtrPair<ExprNode, ExprNode>>* bounds, int preserve);
+  RedimStmt(int line, Sid& name, NodeList<PtrPair<ExprNode, ExprNode>>* bounds, int preserve);
   ~RedimStmt() override;
   int exec(StackFrame& frame) override;
   void link(LinkScope& scope) override;
 
  private:
   Sid* name_;
-  PtrList<PtrPair<ExprNode, ExprNode>>* bounds_;
+  NodeList<PtrPair<ExprNode, ExprNode>>* bounds_;
   int preserve_;
 };
 
@@ -163,7 +163,7 @@ class OVSTORE_API Print : public ExecNode {
  public:
   // target: the object printed on (null: the application's print target); last: the
   // PrintSepType ending the statement (2: end of line); the items are moved out of the list.
-  Print(int line, ExprNode* target, int last, PtrList<PrintItem>& items);
+  Print(int line, ExprNode* target, int last, NodeList<PrintItem>& items);
   ~Print() override;
   int exec(StackFrame& frame) override;
   void link(LinkScope& scope) override;
@@ -171,7 +171,7 @@ class OVSTORE_API Print : public ExecNode {
  private:
   ExprNode* target_;
   int last_;
-  PtrList<PrintItem> items_;
+  NodeList<PrintItem> items_;
 };
 
 // Suspends in the debugger when one is attached, else raises PauseExecution.

@@ -22,7 +22,7 @@
 #include <iosfwd>
 
 #include "store/ovstore_api.h"
-#include "store/ptrlist.h"
+#include "store/nodelist.h"
 #include "store/valuecell.h"
 
 class IdDynamicVector;
@@ -152,7 +152,7 @@ class OVSTORE_API Cid : public ExprNode {
   void setHead(ExprNode* head) { head_ = head; }
   size_t argCount() const { return args_.entries(); }
   ExprNode* arg(size_t i) const { return args_.at(i); }
-  PtrList<ExprNode>& args() { return args_; }
+  NodeList<ExprNode>& args() { return args_; }
 
   ExprNode* convertToComplex(Cid* args) override;
   void eval(StackFrame& frame, ValueCell& out) override;
@@ -163,7 +163,7 @@ class OVSTORE_API Cid : public ExprNode {
 
  private:
   ExprNode* head_ = nullptr;
-  PtrList<ExprNode> args_;
+  NodeList<ExprNode> args_;
   bool meFirst_ = false;
 };
 

@@ -16,6 +16,7 @@
 // iObjectModule   "ObjectModule": one loaded module as an object (Name, CanUnload).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "store/iinterobj.h"
@@ -63,12 +64,22 @@ class OVSTORE_API iGroup : public POClass<iGroup> {
   void add(InterObjRep* obj) { members_.insert(CountedIndirectInterObj(obj)); }
   long pdGetCount();
   InterObjRep* imItem(long index);
+  // Basic's Add. A group kept for one owner may be restricted (restrictAdd): what the
+  // check refuses throws StoreException with the owner's text, and nothing is added.
   void imAdd(InterObjRep* obj);
   void imRemove(long index);
   void imClear();
 
+  // Lets Basic's Add take only what check accepts; refusal is the whole error text (it
+  // names the owner's property, say "Controls.Add: ..."). add() from C++, a stream read
+  // and a clone are not checked: the owner's walks must still skip what it cannot use.
+  using AddCheck = bool (*)(InterObjRep* obj);
+  void restrictAdd(AddCheck check, const std::string& refusal);
+
  private:
   CountedIndirectInterObjList members_;
+  AddCheck addCheck_ = nullptr;
+  std::string refusal_;
 };
 
 class OVSTORE_API iGlobals : public POClass<iGlobals> {

@@ -5,7 +5,16 @@
 //
 //   PO_DLL_SERVER_EXPORTS(OVIUI1_API, DllInstance, g_dll, AttachModule, DetachModule)
 //
-// which defines the four entry points the store and COM look for by name:
+// A library whose windows and resources load from itself (ovdev, oviui2) writes instead
+//
+//   PO_DLL_INSTANCE_WITH_MODULE(OVDEV_API, DllInstance, OvdevRow, kClasses)
+//
+// which also defines the server pointer, the library's module object and full path
+// (set at process attach; the source must include winlib/module.h and utils/dllutils.h)
+// and the class's TheDll, Row, Module and Path, and a Release that answers 0 at the
+// baseline (nothing but the factories holds the server, no lock) and keeps the count.
+//
+// PO_DLL_SERVER_EXPORTS defines the four entry points the store and COM look for by name:
 //   DllEntryPoint      makes the server on its first call, whatever the reason (plain
 //                      new: it is never freed, since COM may call in until the very end);
 //                      runs `attach` once per process and `detach` at process detach
@@ -54,3 +63,24 @@ HRESULT PODllGetClassObject(Server* server, REFCLSID clsid, REFIID iid, void** o
   extern "C" API HRESULT STDAPICALLTYPE DllCanUnloadNow() {                                   \
     return Server::TheDll() ? Server::TheDll()->CanUnloadNow() : S_OK;                        \
   }
+
+#define PO_DLL_INSTANCE_WITH_MODULE(API, Class, RowEnum, classes)                              \
+  namespace {                                                                                 \
+  Class* g_dll = nullptr;                                                                     \
+  TModule* g_module = nullptr;                                                                \
+  char g_path[MAX_PATH] = "";                                                                 \
+  void AttachModule(HINSTANCE instance) {                                                     \
+    DLLUtils::ModuleAttached(instance, g_path, sizeof g_path);                                \
+    g_module = new TModule(nullptr, instance);                                                \
+  }                                                                                           \
+  }                                                                                           \
+  Class::Class() : OCLServer(classes) {}                                                      \
+  ULONG STDMETHODCALLTYPE Class::Release() {                                                  \
+    if (CanUnloadNow() == S_OK) return 0;                                                     \
+    return OCLServer::Release();                                                              \
+  }                                                                                           \
+  Class* Class::TheDll() { return g_dll; }                                                    \
+  const POClassRow& Class::Row(RowEnum row) { return classes[row]; }                          \
+  TModule* Class::Module() { return g_module; }                                               \
+  const char* Class::Path() { return g_path; }                                                \
+  PO_DLL_SERVER_EXPORTS(API, Class, g_dll, AttachModule, nullptr)

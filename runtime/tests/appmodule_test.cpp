@@ -287,69 +287,96 @@ TEST(AppModuleText, AFailedSaveChangesNoneOfTheThreeFiles) {
   struct Case {
     const char* name;
     AppBase::MoveFn move;
+    AppModule::WriteBesideFn writeBeside;
+    const char* reason;  // what the error says besides the module
   } cases[] = {
-      {"the side file's rename", [](const char*, const char*, DWORD) -> BOOL {
+      {"the side file's rename",
+       [](const char*, const char*, DWORD) -> BOOL {
          SetLastError(ERROR_ACCESS_DENIED);
          return FALSE;
-       }},
+       },
+       nullptr, "app.orc"},
+      {"the side file's write", nullptr,
+       [](const std::string&, OCLStorage&, const char*) -> std::string {
+         throw StoreException("There is not enough space on the disk.");
+       },
+       "not enough space"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(2, AddControl(m));
+    EXPECT_EQ(long(&c - cases) + 2, AddControl(m));
     ObjectStore::MarkModuleDirty(m);
-    AppBase::MoveFn before = AppBase::SetMoveHook(c.move);
+    AppBase::MoveFn before = c.move ? AppBase::SetMoveHook(c.move) : nullptr;
+    AppModule::WriteBesideFn beside = c.writeBeside ? AppModule::SetWriteBesideHook(c.writeBeside) : nullptr;
     int reporting = StoreApplication::HandleExceptions(0);
     try {
       ObjectStore::SaveModule(m);
       ADD_FAILURE() << "no exception";
     } catch (const ModuleSaveFailed& e) {
       EXPECT_NE(std::string::npos, std::string(e.what()).find("app.obo")) << e.what();
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(c.reason)) << e.what();
     }
     StoreApplication::HandleExceptions(reporting);
-    AppBase::SetMoveHook(before);
+    if (c.move) AppBase::SetMoveHook(before);
+    if (c.writeBeside) AppModule::SetWriteBesideHook(beside);
     EXPECT_EQ(text, Bytes(path));
     EXPECT_EQ(ole, Bytes(side));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(oro.c_str()));
     EXPECT_TRUE(ObjectStore::ModuleDirty(m));
   }
   ASSERT_EQ(1, ObjectStore::SaveModule(m));
-  EXPECT_EQ(std::vector<std::string>({"1", "2"}), ControlStorages(side));
+  EXPECT_EQ(std::vector<std::string>({"1", "2", "3"}), ControlStorages(side));
   ObjectStore::UnloadModule(m, 1);
 }
 
-// A side file that is damaged: the module loads, its save over its files is refused
-// naming the side file, which stays as it was; a read-only text gets no storage.
+// A side file that is damaged (garbage, or a good one cut short): the module loads, its
+// save over its files is refused naming the side file, which stays as it was; a
+// read-only text gets no storage.
 TEST(AppModuleText, ADamagedSideFileOrAReadOnlyTextIsNeverWritten) {
   TheApp();
   testkit::TestDataDir dir("appmodule_textbad");
   std::string path = dir.File("app.obo"), side = dir.File("app.orc");
   WriteTextModule(path);
-  const std::string garbage = "not a compound file at all";
-  {
-    HANDLE h = CreateFileA(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD n = 0;
-    WriteFile(h, garbage.data(), DWORD(garbage.size()), &n, nullptr);
-    CloseHandle(h);
-  }
-  unsigned char m = 0;
-  {
-    testkit::BoxAnswerer boxes;
-    boxes.Script(IDOK);
-    m = ObjectStore::LoadModule(path.c_str());
-    ASSERT_EQ(1u, boxes.Boxes().size()) << "reported once";
-    EXPECT_NE(std::string::npos, boxes.Boxes()[0].text.find("app.orc")) << boxes.Boxes()[0].text;
-  }
-  EXPECT_NE(nullptr, ObjectStore::find("Main")) << "the rest of the module loads";
-  EXPECT_NE(std::string::npos, ObjectStore::ModuleSaveRefusal(m).find("app.orc"));
-  EXPECT_EQ(-1, AddControl(m));
-  try {
-    ObjectStore::SaveModule(m);
-    ADD_FAILURE() << "no exception";
-  } catch (const ModuleSaveFailed& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("app.orc")) << e.what();
-  }
-  EXPECT_EQ(garbage, Bytes(side));
+  unsigned char m = ObjectStore::LoadModule(path.c_str());
+  EXPECT_EQ(1, AddControl(m));
+  ASSERT_EQ(1, ObjectStore::SaveModule(m));
   ObjectStore::UnloadModule(m, 1);
+  const std::string good = Bytes(side);
+  ASSERT_GT(good.size(), 1024u);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"garbage", "not a compound file at all"},
+      {"cut short", good.substr(0, good.size() / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      HANDLE h = CreateFileA(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      DWORD n = 0;
+      WriteFile(h, c.bytes.data(), DWORD(c.bytes.size()), &n, nullptr);
+      CloseHandle(h);
+    }
+    {
+      testkit::BoxAnswerer boxes;
+      boxes.Script(IDOK);
+      m = ObjectStore::LoadModule(path.c_str());
+      ASSERT_EQ(1u, boxes.Boxes().size()) << "reported once";
+      EXPECT_NE(std::string::npos, boxes.Boxes()[0].text.find("app.orc")) << boxes.Boxes()[0].text;
+    }
+    EXPECT_NE(nullptr, ObjectStore::find("Main")) << "the rest of the module loads";
+    EXPECT_NE(std::string::npos, ObjectStore::ModuleSaveRefusal(m).find("app.orc"));
+    EXPECT_EQ(-1, AddControl(m));
+    try {
+      ObjectStore::SaveModule(m);
+      ADD_FAILURE() << "no exception";
+    } catch (const ModuleSaveFailed& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("app.orc")) << e.what();
+    }
+    EXPECT_EQ(c.bytes, Bytes(side));
+    ObjectStore::UnloadModule(m, 1);
+  }
 
   DeleteFileA(side.c_str());
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);

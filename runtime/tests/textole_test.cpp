@@ -111,6 +111,26 @@ TEST(OvrunTextOle, ObjectsOfATextApplicationComeBackFromItsSideFile) {
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
   EXPECT_EQ(std::string("Loaded 1 1|") + kGreen + "|" + kRed, seen);
   EXPECT_EQ(text, ReadWholeFile(path)) << "a run without a save writes nothing";
+
+  // The shape's server cannot save: the save fails in one box naming the module (and
+  // no box about a partial text), the text and its side file stay as they were; the
+  // next run finds both objects.
+  const std::string ole = ReadWholeFile(side);
+  SetEnvironmentVariableA(testshape::kFailSaveVariable, "1");
+  // The failed save ends the start: the program ends after its box.
+  out = RunOvrunDriven("oleapp.obo -app FailApp", dir.Path(), [] { return std::string("ended"); }, seen, 120000);
+  SetEnvironmentVariableA(testshape::kFailSaveVariable, nullptr);
+  ASSERT_TRUE(out.finished);
+  std::string boxes;
+  for (const auto& b : out.boxes) boxes += "[" + b.caption + ": " + b.text + "]";
+  ASSERT_EQ(1u, out.boxes.size()) << boxes;
+  EXPECT_NE(std::string::npos, out.boxes[0].text.find("oleapp.obo")) << out.boxes[0].text;
+  EXPECT_EQ(text, ReadWholeFile(path));
+  EXPECT_EQ(ole, ReadWholeFile(side));
+  out = RunOvrunDriven("oleapp.obo -app OleApp", dir.Path(), [] { return DriveOleApp("Loaded 1 1"); }, seen,
+                       120000);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(std::string("Loaded 1 1|") + kGreen + "|" + kRed, seen);
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST(ExecFlow, IfElseIfElseAndSelectCase) {
     int b1 = p.block({p.let("F", S("one"))});
     int b2 = p.block({p.let("F", S("five"))});
     int be = p.block({p.let("F", S("other"))});
-    PtrList<IfClause> clauses;
+    NodeList<IfClause> clauses;
     clauses.append(new IfClause(Cmp(BinaryOp::EQ, p.id("x"), I(1)), 1, b1));
     clauses.append(new IfClause(Cmp(BinaryOp::EQ, p.id("x"), I(5)), 3, b2));
     Obj o;
@@ -132,7 +132,7 @@ TEST(ExecFlow, IfElseIfElseAndSelectCase) {
     int bb = p.block({p.let("F", S("b"))});
     int bc = p.block({p.let("F", S("c"))});
     int be = p.block({p.let("F", S("d"))});
-    PtrList<ECaseClauseBase> list;
+    NodeList<ECaseClauseBase> list;
     ECaseClause* c1 = new ECaseClause(ECC_EQUAL, I(1));
     c1->setBlock(ba);
     ECaseClause* c1b = new ECaseClause(ECC_EQUAL, I(2));
@@ -232,7 +232,7 @@ TEST(ExecFlow, ArraysBoundsAndRedimPreserve) {
   // Dim a(5): For i = 0 To 5: a(i) = i * i: Next
   // Redim Preserve a(10): F = UBound(a) * 10000 + a(5) * 100 + a(10) + LBound(a)
   int body = p.block({new Assignment(2, 0, p.call("a", {p.id("i")}), Mul(p.id("i"), p.id("i")))});
-  PtrList<PtrPair<ExprNode, ExprNode>>* bounds = new PtrList<PtrPair<ExprNode, ExprNode>>;
+  NodeList<PtrPair<ExprNode, ExprNode>>* bounds = new NodeList<PtrPair<ExprNode, ExprNode>>;
   bounds->append(new PtrPair<ExprNode, ExprNode>(nullptr, I(10)));
   Sid* name = p.id("a");
   ExecNode* redim = new RedimStmt(4, *name, bounds, 1);
@@ -370,7 +370,7 @@ TEST(ExecFlow, TryCatchThrowInBasic) {
   cb->addArgumentVar(Var("s", kTypeString));
   cb->addExecNode(p.let("F", Add(p.id("n"), new IntrString(72, 0, p.id("s")))));
   int catchBody = p.blocks.close(cb.get());
-  PtrList<CatchClause> clauses;
+  NodeList<CatchClause> clauses;
   clauses.append(new CatchClause(p.id("Oops"), catchBody));
   o.add(p.func("F", kTypeLong, {new TryBlock(1, 5, tryBody, clauses)}));
   EXPECT_EQ("43", CallMember(o.rep, "F").text);
@@ -382,7 +382,7 @@ TEST(ExecFlow, TryCatchThrowInBasic) {
   c2->addArgumentVar(Var("msg", kTypeString));
   c2->addExecNode(q.let("F", q.id("msg")));
   int cb2 = q.blocks.close(c2.get());
-  PtrList<CatchClause> all;
+  NodeList<CatchClause> all;
   all.append(new CatchClause(nullptr, cb2));
   Obj o2;
   o2.add(q.func("F", kTypeString, {new TryBlock(1, 5, t2, all)}, {Var("x", kTypeDouble)}));
@@ -422,7 +422,7 @@ TEST(ExecFlow, NativeExceptionCaughtInBasicAndBasicThrowCaughtInCpp) {
   c->addArgumentVar(Var("id", kTypeLong));
   c->addExecNode(p.let("F", p.id("id")));
   int cb = p.blocks.close(c.get());
-  PtrList<CatchClause> clauses;
+  NodeList<CatchClause> clauses;
   clauses.append(new CatchClause(p.id("Unrelated"), cb));  // does not match
   clauses.append(new CatchClause(p.id("RangeError"), cb));
   o.add(p.func("F", kTypeLong, {new TryBlock(1, 5, t, clauses)}));
@@ -553,7 +553,7 @@ namespace {
 InterFuncField* TypedDoLoop(Prog& p) {
   int b1 = p.block({p.let("k", Add(p.id("k"), I(10)), 5)});
   int b2 = p.block({new ExitStmt(7, EXIT_DO)});
-  PtrList<IfClause> clauses;
+  NodeList<IfClause> clauses;
   clauses.append(new IfClause(Cmp(BinaryOp::EQ, p.id("n"), I(2)), 4, b1));
   clauses.append(new IfClause(Cmp(BinaryOp::EQ, p.id("n"), I(4)), 6, b2));
   int body = p.block({p.let("n", Add(p.id("n"), I(1)), 3), new ComplexIfThen(4, -1, -1, clauses)});

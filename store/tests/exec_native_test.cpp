@@ -122,13 +122,13 @@ class TestApp : public StoreApplication {
 TEST(ExecNative, PrintItemsAndSeparators) {
   TestApp app;
   Prog p;
-  PtrList<PrintItem> items;
+  NodeList<PrintItem> items;
   items.append(new PrintItem(I(1), 3, PrintSepZone));
   items.append(new PrintItem(S("a"), 3, PrintSepNone));
   items.append(new PrintItem(I(4), 2));
   items.append(new PrintItem(D(2.5), 3));
-  PtrList<PrintItem> none;
-  PtrList<PrintItem> trailing;  // Print "z",
+  NodeList<PrintItem> none;
+  NodeList<PrintItem> trailing;  // Print "z",
   trailing.append(new PrintItem(S("z"), 3, PrintSepZone));
   Obj o;
   o.add(
@@ -152,7 +152,7 @@ TEST(ExecNative, PollUserBreakStopsAnEndlessLoopAndBusySpans) {
   Prog q;
   int t = q.block({new StopStmt(2)});
   int c = q.block({});
-  PtrList<CatchClause> all;
+  NodeList<CatchClause> all;
   all.append(new CatchClause(nullptr, c));
   o.add(q.sub("S", {new TryBlock(1, 3, t, all)}));
   EXPECT_THROW(CallMember(o.rep, "S"), PauseExecution);

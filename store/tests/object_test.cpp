@@ -489,6 +489,31 @@ TEST(ObjectModel, ReferenceStreamingRoundTripIncludingNull) {
   EXPECT_EQ(tUncountedIndirectReference, r3.kind());
 }
 
+// A group restricted by its owner refuses in Basic's Add what the check refuses, with
+// the owner's text and nothing added; C++ add is not checked.
+bool OnlyPrototypes(InterObjRep* obj) { return obj && obj->isPrototype(); }
+
+TEST(ObjectModel, ARestrictedGroupRefusesInAdd) {
+  PrimInterObj g(iGroup::PO_GetObject(), ObjectStore::kTempModule, 1);
+  iGroup* native = dynamic_cast<iGroup*>(g->ROCDataPtr(0));
+  ASSERT_NE(nullptr, native);
+  PrimInterObj plain(iGroup::PO_GetObject(), ObjectStore::kTempModule, 1);
+  native->imAdd(plain.get());  // unrestricted: anything
+  native->restrictAdd(&OnlyPrototypes, "Things.Add: only prototypes.");
+  native->imAdd(iGroup::PO_GetObject());
+  for (InterObjRep* refused : {plain.get(), (InterObjRep*)nullptr}) {
+    try {
+      native->imAdd(refused);
+      ADD_FAILURE() << "added";
+    } catch (const StoreException& e) {
+      EXPECT_STREQ("Things.Add: only prototypes.", e.what());
+    }
+  }
+  EXPECT_EQ(2, native->pdGetCount());
+  native->add(plain.get());
+  EXPECT_EQ(3, native->pdGetCount());
+}
+
 TEST(ObjectModel, IntrinsicClassesAndGroups) {
   InterObjRep* groupClass = iGroup::PO_GetObject();
   ASSERT_NE(nullptr, groupClass);

@@ -1,8 +1,11 @@
 // Owning lists and pairs of heap objects, as the parser hands them to the execution nodes.
 //
-// PtrList<T>  an ordered list of T* that deletes what it still holds when destroyed.
+// NodeList<T> an ordered list of T* that deletes what it still holds when destroyed.
 //             Nodes that take a list by reference move its items out (the list is left
 //             empty); nodes that take a pointer take the list itself over.
+//             It keeps its items in a vector, not in the utilities' linked PtrList,
+//             because the nodes index it at every evaluation (if clauses, arguments,
+//             print items).
 // PtrPair<A,B> two owned pointers (a bound pair "lower To upper", either may be null).
 #pragma once
 
@@ -11,18 +14,18 @@
 #include <vector>
 
 template <class T>
-class PtrList {
+class NodeList {
  public:
-  PtrList() = default;
-  PtrList(const PtrList&) = delete;
-  PtrList& operator=(const PtrList&) = delete;
-  PtrList(PtrList&& other) noexcept : items_(std::move(other.items_)) {}
-  ~PtrList() { clear(); }
+  NodeList() = default;
+  NodeList(const NodeList&) = delete;
+  NodeList& operator=(const NodeList&) = delete;
+  NodeList(NodeList&& other) noexcept : items_(std::move(other.items_)) {}
+  ~NodeList() { clear(); }
 
   void append(T* item) { items_.push_back(item); }
   void prepend(T* item) { items_.insert(items_.begin(), item); }
   // Moves every item of other to the end of this list; other is left empty.
-  void appendAll(PtrList& other) {
+  void appendAll(NodeList& other) {
     items_.insert(items_.end(), other.items_.begin(), other.items_.end());
     other.items_.clear();
   }

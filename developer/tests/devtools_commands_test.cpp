@@ -1,0 +1,486 @@
+// The developer environment sample's editing commands as a person uses them: ovrun.exe runs
+// devtools.obo over a form of three buttons, each row of the table selects controls with
+// real clicks (Ctrl+click adds, a band drawn on the form), gives one command by its button
+// on the DevTools form or by a key on the glass, checks the form as shown, saves and quits.
+// The saved file is then read back: every control shown is written with the place it was
+// shown at, in the order the form holds them, and nothing deleted is left in it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devtoolskit.h"
+#include "launchertest.h"
+#include "testkit/formdriver.h"
+#include "testkit/inputfeed.h"
+
+using namespace devtoolskit;
+using namespace launchertest;
+
+namespace {
+
+// formdemo.obo with two more buttons on a larger form (pixels: Button1 40,40 160x40,
+// Button2 260,100 100x30, Button3 120,180 120x50; 15 twips a pixel).
+std::string ThreeButtonForm(const std::string& demo) {
+  std::string text = demo;
+  const std::string types = "  Type Button1 From Button\n  End Type\n";
+  text.replace(text.find(types), types.size(),
+               types + "  Type Button2 From Button\n  End Type\n  Type Button3 From Button\n  End Type\n");
+  const std::string place = "  Form1.Move 1500, 1500, 4500, 3000\n";
+  text.replace(text.find(place), place.size(), "  Form1.Move 1500, 1500, 6750, 5250\n");
+  text += "Begin Code\n"
+          "  Form1.Button2.Caption = \"Two\"\n"
+          "  Form1.Button2.Move 3900, 1500, 1500, 450\n"
+          "  Form1.Button3.Caption = \"Three\"\n"
+          "  Form1.Button3.Move 1800, 2700, 1800, 750\n"
+          "End Code\n";
+  return text;
+}
+
+// A control as the form shows it: its caption and its place in the form's client area.
+struct Shown {
+  std::string caption;
+  RECT r;
+};
+
+// The form's controls in the form's order (the window system's child order, which is
+// the tab order), the glass left out.
+std::vector<Shown> ControlsOf(HWND client) {
+  std::vector<Shown> out;
+  for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[32] = "";
+    GetClassNameA(c, cls, sizeof cls);
+    if (std::string(cls) != "Button") continue;
+    out.push_back({testkit::CaptionOf(c), PlaceOf(c)});
+  }
+  return out;
+}
+
+std::string Describe(const std::vector<Shown>& controls) {
+  std::string s;
+  for (const Shown& c : controls)
+    s += c.caption + "@" + std::to_string(c.r.left) + "," + std::to_string(c.r.top) + " " +
+         std::to_string(c.r.right - c.r.left) + "x" + std::to_string(c.r.bottom - c.r.top) + "; ";
+  return s;
+}
+
+// What a row of the table has to work with while the environment runs.
+struct Live {
+  Session s;
+  const testkit::TestDataDir* dir = nullptr;
+  std::string* firstSave = nullptr;  // a save made by the row before its check
+  HWND client = nullptr;  // the edited form's client window, the controls' parent
+  // The shown control captioned caption (the first one), or null.
+  HWND Control(const std::string& caption) const {
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      if (testkit::CaptionOf(c) == caption) return c;
+    return nullptr;
+  }
+};
+
+// A click on the control captioned caption; with add, Ctrl held: it joins the selection.
+bool Pick(const Live& live, const std::string& caption, bool add = false) {
+  HWND c = live.Control(caption);
+  if (!c) return false;
+  POINT p = ScreenPoint(c, 8, 8);
+  testkit::InputFeed feed;
+  feed.MoveTo(p.x, p.y).Press(add).Release(add);
+  const bool ran = feed.Run();
+  Sleep(200);
+  return ran;
+}
+
+bool PickAll(const Live& live, const std::vector<std::string>& captions) {
+  for (size_t i = 0; i < captions.size(); ++i)
+    if (!Pick(live, captions[i], i > 0)) return false;
+  return true;
+}
+
+BOOL CALLBACK CollectEdit(HWND w, LPARAM p) {
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (_stricmp(cls, "Edit") == 0) reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+  return TRUE;
+}
+
+// Types the counts into the rows and columns fields of the DevTools form (its two edit
+// fields, top first); "" when both show them.
+std::string TypeCounts(HWND tools, const std::string& rows, const std::string& cols) {
+  std::vector<HWND> edits;
+  EnumChildWindows(tools, CollectEdit, reinterpret_cast<LPARAM>(&edits));
+  if (edits.size() != 2) return std::to_string(edits.size()) + " edit fields";
+  std::sort(edits.begin(), edits.end(), [](HWND a, HWND b) { return PlaceOf(a).top < PlaceOf(b).top; });
+  // The DevTools form is not the active window yet: the first click may only activate it.
+  RECT r;
+  GetWindowRect(edits[0], &r);
+  ClickAt({r.left + 6, (r.top + r.bottom) / 2});
+  Sleep(200);
+  if (!TypeInto(edits[0], rows) || !WaitForText(edits[0], rows)) return "Rows shows " + TextOf(edits[0]);
+  if (!TypeInto(edits[1], cols) || !WaitForText(edits[1], cols)) return "Columns shows " + TextOf(edits[1]);
+  return "";
+}
+
+// Waits until the form shows count controls.
+bool WaitForCount(const Live& live, size_t count) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50))
+    if (ControlsOf(live.client).size() == count) return true;
+  return false;
+}
+
+// The shown controls captioned caption, in the form's order.
+std::vector<RECT> PlacesOf(const std::vector<Shown>& controls, const std::string& caption) {
+  std::vector<RECT> out;
+  for (const Shown& c : controls)
+    if (c.caption == caption) out.push_back(c.r);
+  return out;
+}
+
+RECT PlaceOf(const std::vector<Shown>& controls, const std::string& caption) {
+  std::vector<RECT> p = PlacesOf(controls, caption);
+  return p.empty() ? RECT{-1, -1, -1, -1} : p[0];
+}
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+// A drag of a band from one client point of the form to another.
+bool Band(const Live& live, POINT from, POINT to) {
+  return Drag(ScreenPoint(live.client, from.x, from.y), ScreenPoint(live.client, to.x, to.y));
+}
+
+// The places the fixture gives the three buttons.
+const RECT kOne = {40, 40, 200, 80}, kTwo = {260, 100, 360, 130}, kThree = {120, 180, 240, 230};
+
+bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
+
+// A row: act selects and commands ("" when every step went), then check judges the form
+// as shown after it ("" when right). A row with a message expects one box saying it and
+// the form unchanged. A row run alone has its saved file run on its own afterwards.
+struct Row {
+  const char* name;
+  std::function<std::string(Live&)> act;
+  std::function<std::string(const std::vector<Shown>&)> check;
+  const char* message = nullptr;
+  bool runAlone = false;
+};
+
+std::string Expect(bool ok, const std::string& what, const std::vector<Shown>& controls) {
+  return ok ? "" : what + ": " + Describe(controls);
+}
+
+// The three buttons as the fixture has them, in its order.
+std::string Unchanged(const std::vector<Shown>& c) {
+  return Expect(c.size() == 3 && Same(PlaceOf(c, "Click me"), kOne) && Same(PlaceOf(c, "Two"), kTwo) &&
+                    Same(PlaceOf(c, "Three"), kThree),
+                "not as the fixture has them", c);
+}
+
+std::string DeleteThen(Live& live, const std::vector<std::string>& pick, const std::function<bool()>& command,
+                       size_t left) {
+  if (!PickAll(live, pick)) return "could not pick the controls";
+  if (!command()) return "no command";
+  return WaitForCount(live, left) ? "" : "not deleted: " + Describe(ControlsOf(live.client));
+}
+
+// Saves through the "Save" command and reads the file back.
+std::string SaveAndRead(const Live& live, const testkit::TestDataDir& dir, std::string& text) {
+  SetWindowTextA(live.s.tools, "DevTools");
+  if (!PressOn(live.s.tools, "Save")) return "no Save command";
+  if (!testkit::WaitForCaption(live.s.tools, "DevTools: saved")) return "not saved";
+  text = ReadWholeFile(dir.File("formdemo.obo"));
+  return "";
+}
+
+// The reconstruction blocks of the form's controls in the saved text, in the order their
+// "ZOrder" gives: each control's caption and place (in pixels, from its twips).
+std::vector<Shown> SavedControls(const std::string& text) {
+  std::vector<std::pair<int, Shown>> found;
+  for (size_t at = text.find("  With ."); at != std::string::npos; at = text.find("  With .", at + 1)) {
+    const size_t end = text.find("End With", at);
+    const std::string block = text.substr(at, end - at);
+    Shown c;
+    const size_t cap = block.find(".Caption = \"");
+    if (cap == std::string::npos) continue;
+    c.caption = block.substr(cap + 12, block.find('"', cap + 12) - cap - 12);
+    int x = 0, y = 0, w = 0, h = 0;
+    const size_t move = block.find(".Move(");
+    if (move == std::string::npos || sscanf(block.c_str() + move, ".Move(%d, %d, %d, %d)", &x, &y, &w, &h) != 4)
+      continue;
+    c.r = {x / 15, y / 15, (x + w) / 15, (y + h) / 15};
+    int z = 0;
+    const size_t order = block.find(".ZOrder = ");
+    if (order != std::string::npos) z = atoi(block.c_str() + order + 10);
+    found.push_back({z, c});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Shown> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+// The controls sorted by their place, top to bottom, left to right.
+std::vector<Shown> ByPlace(std::vector<Shown> controls) {
+  std::sort(controls.begin(), controls.end(), [](const Shown& a, const Shown& b) {
+    return std::make_pair(a.r.top, a.r.left) < std::make_pair(b.r.top, b.r.left);
+  });
+  return controls;
+}
+
+// Runs the saved formdemo.obo in dir on its own: its controls as its form shows them once
+// their number stays the same for half a second, sorted by place (see below).
+std::vector<Shown> ShownInSavedRun(const std::string& dir, testkit::ProcessOutcome& out) {
+  std::vector<Shown> shown;
+  std::string seen;
+  out = RunDriven("formdemo.obo -app FormDemo", dir, {}, [&] {
+    HWND form = testkit::WaitForForm(kFormCaption, 60000);
+    HWND any = form ? testkit::FindChildOfClass(form, "Button") : nullptr;
+    if (any) {
+      size_t count = 0;
+      for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(500)) {
+        shown = ControlsOf(GetParent(any));
+        if (shown.size() == count) break;
+        count = shown.size();
+      }
+    }
+    if (form) testkit::CloseForm(form);
+    return std::string(any ? "ok" : "no control");
+  }, seen);
+  // The order of the controls is compared in the saved text, by their "ZOrder" lines: a
+  // text module read back makes its controls in the order of their fields.
+  return ByPlace(shown);
+}
+
+TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
+  using S = std::vector<Shown>;
+  const auto press = [](Live& l, const char* command) { return PressOn(l.s.tools, command); };
+  const Row rows[] = {
+      {"Delete key",
+       [](Live& l) -> std::string { return DeleteThen(l, {"Two"}, [] { testkit::Keystroke(VK_DELETE); return true; }, 2); },
+       [](const S& c) {
+         return Expect(PlacesOf(c, "Two").empty() && Same(PlaceOf(c, "Click me"), kOne) &&
+                           Same(PlaceOf(c, "Three"), kThree),
+                       "Two is not the one deleted", c);
+       },
+       nullptr, true},
+      {"Delete command, two controls",
+       [&](Live& l) -> std::string { return DeleteThen(l, {"Click me", "Three"}, [&] { return press(l, "Delete"); }, 1); },
+       [](const S& c) { return Expect(c.size() == 1 && Same(PlaceOf(c, "Two"), kTwo), "Two is not left", c); }},
+      {"Delete key, then U",
+       [](Live& l) -> std::string {
+         std::string e = SaveAndRead(l, *l.dir, *l.firstSave);
+         if (!e.empty()) return e;
+         e = DeleteThen(l, {"Three"}, [] { testkit::Keystroke(VK_DELETE); return true; }, 2);
+         if (!e.empty()) return e;
+         testkit::Keystroke('U');
+         return WaitForCount(l, 3) ? "" : "U did not bring Three back";
+       },
+       Unchanged},
+      {"Copy",
+       [&](Live& l) -> std::string {
+         if (!Pick(l, "Two") || !press(l, "Copy")) return std::string("no Copy");
+         return WaitForCount(l, 4) ? "" : "no copy made";
+       },
+       [](const S& c) {
+         std::vector<RECT> two = PlacesOf(c, "Two");
+         return Expect(c.size() == 4 && two.size() == 2 && Width(two[1]) == Width(kTwo) &&
+                           Height(two[1]) == Height(kTwo) && Same(PlaceOf(c, "Click me"), kOne),
+                       "no copy of Two's size", c);
+       },
+       nullptr, true},
+      {"Left",
+       [&](Live& l) -> std::string { return PickAll(l, {"Click me", "Two", "Three"}) && press(l, "Left") ? "" : "no Left"; },
+       [](const S& c) {
+         RECT a = PlaceOf(c, "Click me"), b = PlaceOf(c, "Two"), d = PlaceOf(c, "Three");
+         return Expect(a.left == 40 && b.left == 40 && d.left == 40 && Width(b) == Width(kTwo) && b.top == kTwo.top,
+                       "not aligned left at 40", c);
+       }},
+      {"Right, stretched",
+       [&](Live& l) -> std::string {
+         if (!press(l, "Stretch")) return "no Stretch box";
+         return PickAll(l, {"Click me", "Two"}) && press(l, "Right") ? "" : "no Right";
+       },
+       [](const S& c) {
+         RECT a = PlaceOf(c, "Click me"), b = PlaceOf(c, "Two");
+         return Expect(a.right == kTwo.right && b.right == kTwo.right && a.left == kOne.left && b.left == kTwo.left,
+                       "not stretched to Two's right edge", c);
+       }},
+      {"Top",
+       [&](Live& l) -> std::string { return PickAll(l, {"Two", "Three"}) && press(l, "Top") ? "" : "no Top"; },
+       [](const S& c) {
+         RECT b = PlaceOf(c, "Two"), d = PlaceOf(c, "Three");
+         return Expect(b.top == kTwo.top && d.top == kTwo.top && Height(d) == Height(kThree), "not aligned to the top",
+                       c);
+       }},
+      {"Bottom",
+       [&](Live& l) -> std::string { return PickAll(l, {"Click me", "Two"}) && press(l, "Bottom") ? "" : "no Bottom"; },
+       [](const S& c) {
+         RECT a = PlaceOf(c, "Click me"), b = PlaceOf(c, "Two");
+         return Expect(a.bottom == kTwo.bottom && b.bottom == kTwo.bottom && Height(a) == Height(kOne),
+                       "not aligned to the bottom", c);
+       }},
+      {"H space",
+       [&](Live& l) -> std::string { return PickAll(l, {"Click me", "Three", "Two"}) && press(l, "H space") ? "" : "no H space"; },
+       [](const S& c) {
+         RECT a = PlaceOf(c, "Click me"), d = PlaceOf(c, "Three"), b = PlaceOf(c, "Two");
+         return Expect(a.left == kOne.left && Width(a) == Width(d) && Width(d) == Width(b) &&
+                           d.left - a.left == b.left - d.left && d.left - a.right == kGrid && b.top == kTwo.top,
+                       "not spaced across", c);
+       }},
+      {"V space",
+       [&](Live& l) -> std::string { return PickAll(l, {"Click me", "Two", "Three"}) && press(l, "V space") ? "" : "no V space"; },
+       [](const S& c) {
+         RECT a = PlaceOf(c, "Click me"), b = PlaceOf(c, "Two"), d = PlaceOf(c, "Three");
+         return Expect(a.top == kOne.top && Height(a) == Height(b) && Height(b) == Height(d) &&
+                           b.top - a.top == d.top - b.top && b.top - a.bottom == kGrid && b.left == kTwo.left,
+                       "not spaced down", c);
+       }},
+      {"Array 2 x 3",
+       [&](Live& l) -> std::string {
+         std::string e = TypeCounts(l.s.tools, "2", "3");
+         if (!e.empty() || !Pick(l, "Two") || !press(l, "Array")) return "no Array: " + e;
+         return WaitForCount(l, 8) ? "" : "no array made";
+       },
+       [](const S& c) {
+         std::vector<RECT> two = PlacesOf(c, "Two");
+         // Cell k of the array: row k / 3, column k % 3, a grid step apart.
+         bool cells = two.size() == 6;
+         for (int k = 0; cells && k < 6; ++k)
+           cells = std::any_of(two.begin(), two.end(), [&](const RECT& r) {
+             return Same(r, {kTwo.left + (k % 3) * (Width(kTwo) + kGrid), kTwo.top + (k / 3) * (Height(kTwo) + kGrid),
+                             kTwo.right + (k % 3) * (Width(kTwo) + kGrid),
+                             kTwo.bottom + (k / 3) * (Height(kTwo) + kGrid)});
+           });
+         return Expect(cells && c.size() == 8, "not six cells of Two in two rows of three", c);
+       },
+       nullptr, true},
+      {"Arrange 1 x 3",
+       [&](Live& l) -> std::string {
+         std::string e = TypeCounts(l.s.tools, "1", "3");
+         return e.empty() && PickAll(l, {"Click me", "Two", "Three"}) && press(l, "Arrange") ? "" : "no Arrange: " + e;
+       },
+       [](const S& c) {
+         RECT a = PlaceOf(c, "Click me"), b = PlaceOf(c, "Two"), d = PlaceOf(c, "Three");
+         return Expect(a.top == kOne.top && b.top == kOne.top && d.top == kOne.top &&
+                           b.left == kOne.left + Width(kOne) + kGrid && d.left == b.left + Width(kOne) + kGrid &&
+                           Width(b) == Width(kTwo) && Width(d) == Width(kThree),
+                       "not in one row of three cells", c);
+       }},
+      {"Lower Click me",
+       [&](Live& l) -> std::string { return Pick(l, "Click me") && press(l, "Order") && press(l, "Lower") ? "" : "no Lower"; },
+       [](const S& c) {
+         return Expect(c.size() == 3 && c[1].caption == "Three" && c[2].caption == "Click me",
+                       "Click me is not last in the order", c);
+       },
+       nullptr, true},
+      {"Raise Three",
+       [&](Live& l) -> std::string { return Pick(l, "Three") && press(l, "Raise") ? "" : "no Raise"; },
+       [](const S& c) {
+         return Expect(c.size() == 3 && c[0].caption == "Three" && c[2].caption == "Two",
+                       "Three is not first in the order", c);
+       },
+       nullptr, true},
+      {"Band touching",
+       [&](Live& l) -> std::string {
+         if (!Band(l, {15, 15}, {280, 120})) return std::string("no band");
+         Sleep(300);
+         testkit::Keystroke(VK_DELETE);
+         return WaitForCount(l, 1) ? "" : "the band did not take two";
+       },
+       [](const S& c) { return Expect(c.size() == 1 && Same(PlaceOf(c, "Three"), kThree), "Three is not left", c); },
+       nullptr, true},
+      {"Band inside",
+       [&](Live& l) -> std::string {
+         if (!press(l, "Band: touch") || !WaitForButton(l.s.tools, "Band: inside")) return std::string("no Band");
+         if (!Band(l, {15, 15}, {280, 120})) return std::string("no band");
+         Sleep(300);
+         testkit::Keystroke(VK_DELETE);
+         return WaitForCount(l, 2) ? "" : "the band did not take one";
+       },
+       [](const S& c) {
+         return Expect(c.size() == 2 && PlacesOf(c, "Click me").empty(), "Click me is not the one deleted", c);
+       }},
+      {"Rows not a number",
+       [&](Live& l) -> std::string {
+         std::string e = TypeCounts(l.s.tools, "x", "2");
+         return e.empty() && Pick(l, "Two") && press(l, "Array") ? "" : "no Array: " + e;
+       },
+       Unchanged, "Rows must be a whole number from 1 to 1000."},
+      {"Rows 0",
+       [&](Live& l) -> std::string {
+         std::string e = TypeCounts(l.s.tools, "0", "2");
+         return e.empty() && Pick(l, "Two") && press(l, "Arrange") ? "" : "no Arrange: " + e;
+       },
+       Unchanged, "Rows must be a whole number from 1 to 1000."},
+      {"Columns 1001",
+       [&](Live& l) -> std::string {
+         std::string e = TypeCounts(l.s.tools, "2", "1001");
+         return e.empty() && Pick(l, "Two") && press(l, "Array") ? "" : "no Array: " + e;
+       },
+       Unchanged, "Columns must be a whole number from 1 to 1000."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testkit::TestDataDir dir("ovdev_devtools_commands");
+    ASSERT_TRUE(CopySamples(dir));
+    ASSERT_TRUE(WriteWholeFile(dir.File("formdemo.obo"), ThreeButtonForm(ReadWholeFile(dir.File("formdemo.obo")))));
+    std::vector<Shown> shown;
+    std::string seen, saved, firstSave;
+    WriteWholeFile(Artefact("ovdev_devtools_commands_" + std::to_string(&row - rows) + ".obo"), "");
+    testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, [&] {
+      return EndIfFailed([&]() -> std::string {
+        Live live;
+        live.s = StartSession();
+        if (!live.s.error.empty()) return live.s.error;
+        live.client = GetParent(live.s.button1);
+        live.dir = &dir;
+        live.firstSave = &firstSave;
+        std::string e = row.act(live);
+        if (!e.empty()) return e;
+        if (row.message) AwaitBox(live.s.pid);
+        // The command runs in the program as its messages arrive: its result is awaited
+        // (on a loaded machine a fixed pause was too short).
+        Sleep(300);
+        for (DWORD start = GetTickCount();; Sleep(100)) {
+          shown = ControlsOf(live.client);
+          e = row.check(shown);
+          if (e.empty() || GetTickCount() - start > 5000) break;
+        }
+        if (!e.empty()) return e;
+        testkit::Screenshot(Artefact(std::string("ovdev_devtools_commands_") + std::to_string(&row - rows) + ".png"));
+        e = SaveAndRead(live, dir, saved);
+        if (!e.empty()) return e;
+        return PressOn(live.s.tools, "Quit") ? "ok" : "no Quit command";
+      }(), ("ovdev_devtools_commands_failed_" + std::to_string(&row - rows) + ".png").c_str());
+    }, seen);
+    EXPECT_EQ("ok", seen);
+    ASSERT_TRUE(out.finished);
+    if (row.message) {
+      ASSERT_EQ(1u, out.boxes.size());
+      EXPECT_EQ("DevTools", out.boxes[0].caption);
+      EXPECT_EQ(row.message, out.boxes[0].text);
+    } else {
+      for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
+    }
+    WriteWholeFile(Artefact("ovdev_devtools_commands_" + std::to_string(&row - rows) + ".obo"), saved);
+    // An edit taken back is saved as the file was before it.
+    if (!firstSave.empty()) {
+      EXPECT_EQ(firstSave, saved);
+    }
+    // The saved form read back: the controls as shown, in the form's order.
+    EXPECT_EQ(Describe(shown), Describe(SavedControls(saved))) << saved;
+    for (const char* gone : {"Click me", "Two", "Three"})
+      if (PlacesOf(shown, gone).empty()) {
+        EXPECT_EQ(std::string::npos, saved.find(std::string("\"") + gone + "\"")) << saved;
+      }
+    if (row.runAlone) {
+      EXPECT_EQ(Describe(ByPlace(shown)), Describe(ShownInSavedRun(dir.Path(), out))) << saved;
+      EXPECT_TRUE(out.finished);
+      EXPECT_EQ(40u, out.exitCode);
+    }
+  }
+}
+
+}  // namespace

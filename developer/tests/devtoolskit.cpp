@@ -1,0 +1,263 @@
+#include "devtoolskit.h"
+
+#include <cctype>
+#include <thread>
+
+#include "launchertest.h"
+#include "testkit/formdriver.h"
+#include "testkit/inputfeed.h"
+
+using namespace launchertest;
+
+namespace devtoolskit {
+
+const char kFormCaption[] = "Orvanel form demo";
+
+// A control's rectangle in its parent's client coordinates.
+RECT PlaceOf(HWND control) {
+  RECT r = {};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Waits up to timeoutMs until the control's left and top are x and y.
+bool WaitForPlace(HWND control, int x, int y, DWORD timeoutMs) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
+    RECT r = PlaceOf(control);
+    if (r.left == x && r.top == y) return true;
+  }
+  return false;
+}
+
+std::string Where(HWND control) {
+  RECT r = PlaceOf(control);
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+         std::to_string(r.bottom - r.top);
+}
+
+// A screen point of the control's client area, dx and dy from its top left.
+POINT ScreenPoint(HWND window, int dx, int dy) {
+  POINT p = {dx, dy};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+// Presses at from, moves to to in steps and releases: a drag the glass tracks.
+bool Drag(POINT from, POINT to) {
+  testkit::InputFeed feed;
+  feed.MoveTo(from.x, from.y).Press().MoveInSteps(from.x, from.y, to.x, to.y, 6).Release();
+  return feed.Run();
+}
+
+HWND WaitForButton(HWND form, const std::string& text, DWORD timeoutMs) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50))
+    if (HWND b = testkit::FindButton(form, text)) return b;
+  return nullptr;
+}
+
+namespace {
+
+// The top-level window of process pid whose caption starts with prefix, or null. The
+// enumeration callbacks are CALLBACK functions: the 32-bit build calls them stdcall.
+struct TopLevelSearch {
+  DWORD pid;
+  const std::string* prefix;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<TopLevelSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner != s->pid || !IsWindowVisible(w)) return TRUE;
+  if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) != 0) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND TopLevelOf(DWORD pid, const std::string& prefix) {
+  TopLevelSearch s = {pid, &prefix, nullptr};
+  EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+namespace {
+
+// A shown dialog box of process pid other than the menu editor, or null.
+BOOL CALLBACK MatchBox(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<TopLevelSearch*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char cls[16] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (owner != s->pid || !IsWindowVisible(w) || std::string(cls) != "#32770") return TRUE;
+  if (testkit::CaptionOf(w).compare(0, s->prefix->size(), *s->prefix) == 0) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+}  // namespace
+
+// Waits (up to seconds) until process pid shows a box and the box has been answered;
+// only a wait: the boxes themselves are read from the process's outcome.
+void AwaitBox(DWORD pid) {
+  const std::string editor = "Menu Editor";
+  TopLevelSearch s = {pid, &editor, nullptr};
+  for (DWORD start = GetTickCount(); !s.found && GetTickCount() - start < 3000; Sleep(20))
+    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&s));
+  for (DWORD start = GetTickCount(); s.found && IsWindow(s.found) && GetTickCount() - start < 5000;) Sleep(50);
+}
+
+// A press and release at a screen point, as a person clicks.
+bool ClickAt(POINT p) {
+  testkit::InputFeed feed;
+  feed.MoveTo(p.x, p.y).Press().Release();
+  return feed.Run();
+}
+
+// Keys typed for text (letters, digits, spaces), Shift for capitals.
+void Type(const std::string& text) {
+  for (char c : text) testkit::Keystroke((WORD)toupper((unsigned char)c), false, isupper((unsigned char)c) != 0);
+}
+
+// A control's text: asked of the window itself (WM_GETTEXT), since the window system keeps
+// no caption of its own for another process's edit fields.
+std::string TextOf(HWND window) {
+  char text[256] = "";
+  DWORD_PTR n = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, &n);
+  return text;
+}
+
+bool WaitForText(HWND window, const std::string& text, DWORD timeoutMs) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50))
+    if (TextOf(window) == text) return true;
+  return false;
+}
+
+// Clicks into an edit (or a combo box's edit), replaces its text by keys, as a person does.
+bool TypeInto(HWND field, const std::string& text) {
+  RECT r;
+  GetWindowRect(field, &r);
+  if (!ClickAt({r.left + 6, (r.top + r.bottom) / 2})) return false;
+  Sleep(100);
+  testkit::Keystroke(VK_END);
+  testkit::Keystroke(VK_HOME, false, true);
+  Type(text);
+  return true;
+}
+
+// Runs ovrun.exe with args in dir, answering its boxes (but those captioned as in
+// leave; those in answers as given there, the others with their default button), while
+// drive works its windows from another thread; drive's report goes to seen.
+testkit::ProcessOutcome RunDriven(const std::string& args, const std::string& dir,
+                                  const std::vector<std::string>& leave,
+                                  const std::function<std::string()>& drive, std::string& seen,
+                                  const std::vector<BoxAnswer>& answers) {
+  testkit::ProcessBoxes boxes;
+  for (const std::string& l : leave) boxes.Leave(l);
+  for (const BoxAnswer& a : answers) boxes.Answer(a.prefix, a.id);
+  std::thread driver([&] { seen = drive(); });
+  testkit::ProcessOutcome out = boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" " + args, 120000, dir.c_str());
+  driver.join();
+  return out;
+}
+
+// The two samples copied into the test's folder.
+bool CopySamples(const testkit::TestDataDir& dir) {
+  for (const char* f : {"formdemo.obo", "devtools.obo"})
+    if (!CopyFileA((WinePath(OV_SAMPLES_DIR) + "\\" + f).c_str(), dir.File(f).c_str(), FALSE)) return false;
+  return true;
+}
+
+std::string Artefact(const std::string& name) {
+  std::string dir = ProgramFolder() + "\\..\\test-artefacts";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir + "\\" + name;
+}
+
+// A failed step ends the environment at once (after a screenshot named artefact), so
+// that the run does not wait for Quit.
+std::string EndIfFailed(const std::string& seen, const char* artefact) {
+  if (seen == "ok") return seen;
+  testkit::Screenshot(Artefact(artefact));
+  if (HWND tools = testkit::WaitForForm("DevTools", 1000)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tools, &pid);
+    if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+      TerminateProcess(p, 0xDEAD);
+      CloseHandle(p);
+    }
+  }
+  return seen;
+}
+
+// Presses the named command of the running environment; "" when there is none.
+bool Press(const std::string& command) {
+  HWND tools = testkit::WaitForForm("DevTools", 90000);
+  HWND b = tools ? testkit::FindButton(tools, command) : nullptr;
+  return b && testkit::ClickCentre(b);
+}
+
+Session StartSession(const std::string& buttonCaption) {
+  Session s;
+  s.tools = testkit::WaitForForm("DevTools", 90000);
+  s.form = s.tools ? testkit::WaitForForm(kFormCaption, 10000) : nullptr;
+  s.button1 = s.form ? testkit::FindButton(s.form, buttonCaption) : nullptr;
+  if (!s.button1) s.error = !s.tools ? "no DevTools form" : !s.form ? "no form to edit" : "no Button1";
+  if (s.form) GetWindowThreadProcessId(s.form, &s.pid);
+  // The glass is laid while the program starts; once its loop waits for input the glass
+  // is up. A fixed pause was too short on a loaded machine (the first drag missed).
+  if (HANDLE process = s.pid ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, s.pid) : nullptr) {
+    WaitForInputIdle(process, 30000);
+    CloseHandle(process);
+  }
+  Sleep(300);  // and painted
+  return s;
+}
+
+// Drags the control three grid steps right and two down; "" when it moved right and down
+// (the glass snaps its corner to the grid, which need not be where it started).
+std::string MoveThreeRightTwoDown(HWND control) {
+  RECT at = PlaceOf(control);
+  POINT grab = ScreenPoint(control, 20, 10);
+  if (!Drag(grab, {grab.x + 3 * kGrid, grab.y + 2 * kGrid})) return "the drag did not run";
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50)) {
+    RECT r = PlaceOf(control);
+    if (r.left > at.left + 2 * kGrid && r.top > at.top + kGrid) return "";
+  }
+  return "after the drag at " + Where(control);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+  return fclose(f) == 0 && written;
+}
+
+// Press finds the environment by its first caption; after "Save" it reads otherwise.
+bool PressOn(HWND tools, const std::string& command) {
+  HWND b = testkit::FindButton(tools, command);
+  return b && testkit::ClickCentre(b);
+}
+
+// The child windows of parent (direct ones only).
+int ChildCount(HWND parent) {
+  int n = 0;
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
+  return n;
+}
+
+// The reconstruction block of an embedded control ("With .Button1" up to its "End
+// With"); "" when there is none.
+std::string BlockOf(const std::string& text, const std::string& control) {
+  size_t begin = text.find("With ." + control + "\n");
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find("End With", begin) - begin);
+}
+
+}  // namespace devtoolskit
