@@ -67,6 +67,13 @@ void FrameLeftHook(StackFrame& frame) {
   }
 }
 
+void FrameReturnHook(StackFrame& frame) {
+  if (g_execHookFlags && g_hook && frame.kind != FRM_BLOCK) {
+    FlushHeldRegs();
+    g_hook->procedureReturning(frame);
+  }
+}
+
 // --- Context ---------------------------------------------------------------------------
 
 Context::Context() : obj_(nullptr), flags_(0) {}
@@ -130,6 +137,7 @@ DebugHook::~DebugHook() {
   if (g_hook == this) ExecutionStack::setHook(nullptr);
 }
 void DebugHook::procedureEntered(StackFrame&) {}
+void DebugHook::procedureReturning(StackFrame&) {}
 void DebugHook::procedureLeft(StackFrame&) {}
 int DebugHook::stop(StackFrame&) { return 0; }
 int DebugHook::onlyWhenEnabled() const { return 0; }

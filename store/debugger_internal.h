@@ -16,6 +16,7 @@ class DebuggerRun : public DebugHook {
  public:
   explicit DebuggerRun(Debugger& debugger) : d_(debugger) {}
   void statement(StackFrame& frame, int line) override;
+  void procedureReturning(StackFrame& frame) override;
   void procedureLeft(StackFrame& frame) override;
   int stop(StackFrame& frame) override;
   void runEnded() override;
@@ -32,7 +33,8 @@ class DebuggerRun : public DebugHook {
 
  private:
   bool fireBreakpoint(BreakPoint* bp, StackFrame& frame);
-  bool testWatchpoints(StackFrame& frame);
+  // ownOnly: only the watchpoints of frame's procedure (as it returns).
+  bool testWatchpoints(StackFrame& frame, bool ownOnly = false);
   // Runs the action, applies the fire bits and suspends.
   void actAndStop(StopPoint* sp, StackFrame& frame);
   // The condition's value in frame's context; an error comes back in error (then true).

@@ -80,6 +80,13 @@ void DebuggerRun::exceptionRaised(StackFrame& frame, StoreException& e) {
   e.userHandled(1);  // shown in the trap's stop: not reported again on its way out
 }
 
+// What the procedure's last statement did is seen by its own watchpoints here, in its
+// frame (global ones see it at the next statement run anywhere).
+void DebuggerRun::procedureReturning(StackFrame& frame) {
+  if (d_.tables_->busy || !sees() || !frame.proc) return;
+  testWatchpoints(frame, true);
+}
+
 void DebuggerRun::procedureLeft(StackFrame& frame) {
   DebuggerTables& t = *d_.tables_;
   auto it = std::find(t.suspendedFrames.begin(), t.suspendedFrames.end(), &frame);
@@ -124,7 +131,7 @@ bool DebuggerRun::fireBreakpoint(BreakPoint* bp, StackFrame& frame) {
   return true;
 }
 
-bool DebuggerRun::testWatchpoints(StackFrame& frame) {
+bool DebuggerRun::testWatchpoints(StackFrame& frame, bool ownOnly) {
   DebuggerTables& t = *d_.tables_;
   if (t.watches.empty()) return false;
   bool stopped = false;
@@ -132,7 +139,9 @@ bool DebuggerRun::testWatchpoints(StackFrame& frame) {
   const std::vector<WatchPoint*> watches = t.watches;
   for (WatchPoint* wp : watches) {
     if (std::find(t.watches.begin(), t.watches.end(), wp) == t.watches.end()) continue;
-    if (!wp->isActive() || !wp->condition() || (wp->procedure() && wp->procedure() != frame.proc)) continue;
+    if (!wp->isActive() || !wp->condition() || (wp->procedure() && wp->procedure() != frame.proc) ||
+        (ownOnly && !wp->procedure()))
+      continue;
     std::unique_ptr<XException> error;
     const bool holds = evalCondition(*wp->condition(), frame, error);
     const bool was = wp->wasTrue_;

@@ -105,6 +105,9 @@ inline bool StackLow() {
 [[noreturn]] void ThrowCallsTooDeep();
 // Reports a procedure's frame leaving to the debugger hook, when one is attached.
 void FrameLeftHook(StackFrame& frame);
+// Reports a procedure returning normally, its frame still on the stack: what the hook
+// throws goes on (a stop there may end the run).
+void FrameReturnHook(StackFrame& frame);
 
 // Typed code waiting in a direct call keeps in registers the locals its callee cannot
 // reach, until something writes them back (regcode_call.cpp). Whatever may look at other

@@ -207,6 +207,7 @@ void RunProcBody(ProcCode* code, StackFrame& f) {
         outer->exec(f);
     }
   });
+  if (g_execHookFlags) FrameReturnHook(f);
 }
 
 void InterProcField::run(StackFrame& f, ValueCell* result) {

@@ -470,6 +470,7 @@ inline void RunBody(ProcCode* code, StackFrame& f) {
     return;
   }
   RunAnnotated(f, [typed, &f] { typed->execFresh(f); });
+  if (g_execHookFlags) FrameReturnHook(f);
 }
 
 // The caller's record when an error leaves the call: the registers are written back now

@@ -1,7 +1,8 @@
 // The code editor as the store's debugger: Basic run by the store inside the launcher's
 // message loop stops at breakpoints, watchpoints and trapped errors; the boxes are
 // answered by the test, which continues or stops from inside the nested loop. Animate
-// mode, an editor that is closed at a stop, the window's set-up, inspecting values.
+// mode, an editor that is closed at a stop (its window gone, or only hidden by its user's
+// close), the window's set-up, inspecting values.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "store/interobj.h"
 #include "store/objectstore.h"
 #include "testkit/testkit.h"
+#include "tool/toolframe.h"
 
 namespace {
 
@@ -242,6 +244,41 @@ TEST_F(CodeEditDebug, AStopWithTheEditorClosedReopensItOrEnds) {
   EXPECT_EQ(1u, Texts("Execution suspended.").size());
   EXPECT_EQ("Edit,", devkit::TextOf(reopen, "Heard"));
   EXPECT_EQ(0, ExecutionStack::activeFrames());
+}
+
+// The user's close of a frame that only hides (the method editor's tool frame): the frame
+// keeps its handle, so a stop shows it again, the code editor focused on the stopped line.
+TEST_F(CodeEditDebug, AStopAfterTheUsersCloseShowsTheHiddenFrameFocused) {
+  Host* host = new Host(nullptr);  // the frame's client: it goes with the frame
+  std::unique_ptr<TToolFrame> frame(new TToolFrame(nullptr, "Closed code editor", host, true));
+  frame->Create();
+  frame->ShowWindow(SW_SHOWNORMAL);
+  TCodeEdit& closed = *host->edit;
+  ASSERT_TRUE(closed.isAttached());  // the window made last debugs
+  // The stop points came with the attachment: what earlier tests left goes first.
+  ClearStopPoints(closed);
+  ASSERT_TRUE(closed.ToggleBreakpoint(Proc("Work"), 1));
+  frame->SendMessage(WM_CLOSE);  // the user's close
+  ASSERT_NE(nullptr, frame->HWindow);
+  ASSERT_FALSE(frame->IsWindowVisible());
+  bool visible = false, focused = false;
+  WhenSuspended(closed, [&] {
+    visible = frame->IsWindowVisible() != FALSE;
+    focused = ::GetFocus() == closed.HWindow;
+    closed.cont();
+  });
+  BasicOutcome out = Run("Dbg.Work");
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(focused);
+  ASSERT_FALSE(host->shownPoints.empty());
+  EXPECT_EQ("Dbg.Work:1", host->shownPoints[0]);
+  EXPECT_EQ(std::vector<std::string>{"Breakpoint at line 2"}, Texts("Execution suspended."));
+  EXPECT_EQ(11, Count());
+  EXPECT_EQ(0, ExecutionStack::activeFrames());
+  ClearStopPoints(closed);
+  frame.reset();
+  EXPECT_TRUE(edit().isAttached());  // the newest code editor left takes over
 }
 
 TEST_F(CodeEditDebug, TheWindowsSetUpLinesAndChanges) {

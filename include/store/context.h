@@ -98,6 +98,11 @@ class OVSTORE_API DebugHook {
   // Before every statement (line as in StackFrame::line).
   virtual void statement(StackFrame& frame, int line) = 0;
   virtual void procedureEntered(StackFrame& frame);
+  // A procedure's last statement has run and it returns normally (not by an error): its
+  // frame is still on the stack, as at a statement. It may throw (TerminateExecution).
+  virtual void procedureReturning(StackFrame& frame);
+  // The frame goes (after procedureReturning, or while an error unwinds it): what is
+  // thrown here is dropped.
   virtual void procedureLeft(StackFrame& frame);
   // A Stop statement; answering 0 makes the interpreter raise PauseExecution.
   virtual int stop(StackFrame& frame);

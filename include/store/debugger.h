@@ -14,9 +14,11 @@
 // Stop points. A BreakPoint stops when its line is about to run in its procedure. A
 // WatchPoint stops when its condition becomes true: it is tested before each statement of
 // its procedure (of every procedure when it has none), so it sees what the statement
-// before did (what a procedure's last statement does is seen by a global watchpoint at
-// the next statement run anywhere, not by a procedure's own); it fires once on the change
-// from false to true, and again only after it was false. Firing, in order:
+// before did; what a procedure's last statement does is seen by a procedure's own
+// watchpoint as the procedure returns normally (in its frame, at that statement's line;
+// an error ending the procedure tests nothing), and by a global one at the next statement
+// run anywhere. It fires once on the change from false to true, and again only after it
+// was false. Firing, in order:
 //   1. the condition, when there is one (a breakpoint stops only when it is true);
 //   2. the pass count: the first n hits that get this far pass without stopping;
 //   3. the action block runs;

@@ -506,4 +506,91 @@ TEST_F(DebuggerTest, AnimateStopsBeforeEveryStatementUntilItIsSwitchedOff) {
   d.detach();
 }
 
+// A procedure's own watchpoint and the procedure's last statement: seen as the procedure
+// returns normally, in its frame at that statement's line, once; typed code (Long locals),
+// trees (Variants) and a typed caller's direct call alike. An error ending the procedure
+// tests nothing; Terminate at that stop unwinds the whole run.
+const char* kLastTyped =
+    "Function F() As Long\n"
+    "  Dim n As Long\n"
+    "  n = 2\n"
+    "  F = n\n"
+    "  n = n * 3\n"
+    "End Function\n";
+const char* kLastTree =
+    "Function F() As Long\n"
+    "  Dim n\n"
+    "  n = 2\n"
+    "  F = n\n"
+    "  n = n * 3\n"
+    "End Function\n";
+const char* kLastCaller =
+    "Function H() As Long\n"
+    "  Dim k As Long\n"
+    "  k = F()\n"
+    "  H = k + 1\n"
+    "End Function\n";
+// F's last statement calls G, which sets F's n through its argument and then fails.
+const char* kLastFails =
+    "Function F() As Long\n"
+    "  Dim n As Long\n"
+    "  n = 2\n"
+    "  G n\n"
+    "End Function\n";
+const char* kSetsAndFails =
+    "Sub G(x As Long)\n"
+    "  x = 6\n"
+    "  x = x \\ 0\n"
+    "End Sub\n";
+
+TEST_F(DebuggerTest, AProceduresOwnWatchpointSeesItsLastStatementAsItReturns) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> procs;
+    const char* call;
+    const char* condition;  // F's watchpoint
+    bool terminate;         // end the run at the first stop
+    const char* expected;
+    const char* result;  // "error": the call raised one; "terminated": the run was ended
+  } cases[] = {
+      {"typed", {kLastTyped}, "F", "n = 6", false, "stop F:3 k2 n=6\nnotify 1 F\nended\n", "2"},
+      {"tree", {kLastTree}, "F", "n = 6", false, "stop F:3 k2 n=6\nnotify 1 F\nended\n", "2"},
+      {"a typed caller's direct call", {kLastTyped, kLastCaller}, "H", "n = 6", false,
+       "stop F:3 k2 n=6\nnotify 1 F\nended\n", "3"},
+      {"true before the last statement: once", {kLastTyped}, "F", "n > 1", false,
+       "stop F:2 k2 n=2\nnotify 1 F\nended\n", "2"},
+      {"true before, tree", {kLastTree}, "F", "n > 1", false, "stop F:2 k2 n=2\nnotify 1 F\nended\n", "2"},
+      {"never true", {kLastTyped}, "F", "n = 7", false, "", "2"},
+      {"an error ends it", {kLastFails, kSetsAndFails}, "F", "n = 6", false, "", "error"},
+      {"Terminate at the stop", {kLastTyped, kLastCaller}, "H", "n = 6", true,
+       "stop F:3 k2 n=6\nnotify 1 F\nended\n", "terminated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Obj o({});
+    for (const char* p : c.procs) o.rep->addField(Compile(p), nullptr, 0);
+    RecordingDebugger d;
+    d.watch = {"n"};
+    d.terminateAt = c.terminate ? 1 : 0;
+    d.attach();
+    ASSERT_NE(nullptr, d.addWatchpoint(new WatchPoint(SPF_ACTIVE, o.proc("F"), 0,
+                                                      ParserGetEvalableExpression(c.condition), c.condition,
+                                                      nullptr, nullptr)));
+    std::string result;
+    try {
+      result = o.call(c.call);
+    } catch (TerminateExecution&) {
+      result = "terminated";
+    } catch (XException&) {
+      result = "error";
+    }
+    EXPECT_EQ(0, ExecutionStack::activeFrames());
+    d.detach();
+    EXPECT_EQ(c.result, result);
+    EXPECT_EQ(c.expected, Join(d.log));
+    EXPECT_TRUE(d.suspendedInside);
+    EXPECT_FALSE(Debugger::debuggerIsSuspended());
+  }
+}
+
 }  // namespace
