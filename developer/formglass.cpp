@@ -115,8 +115,17 @@ void FormGlass::SelectQuietly(TWindow* window) {
 }
 
 void FormGlass::Reselect(TWindow* window) {
+  if (keepSelection_) return;
   const auto& sel = Selection();
   if (std::find(sel.begin(), sel.end(), window) == sel.end()) Select(window, true);
+}
+
+void FormGlass::RemoveUnselected(TWindow* control) {
+  const bool outer = !keepSelection_;
+  keepSelection_ = true;
+  Hold hold(this);  // a prototype's question runs a message loop
+  RemoveControl(control);
+  if (outer) keepSelection_ = false;
 }
 
 TWindow* FormGlass::MakeControl(const TRect& band) {

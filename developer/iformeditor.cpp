@@ -3,6 +3,7 @@
 #include "developer/iformeditor.h"
 
 #include <algorithm>
+#include <string>
 
 #include "developer/dllinstance.h"
 #include "developer/formglass.h"
@@ -52,6 +53,25 @@ GlassArray ArrayOf(short rows, short cols, short rowSpace, short colSpace, short
   a.width = width, a.height = height;
   a.resize = resize != 0;
   return a;
+}
+
+// The window of the control a delete names on the edited form (whose client window is
+// client), or the refusal saying why there is none: the form itself, an object that is
+// no window, a control inside another one of the form, a window never made (a control
+// placed from Basic where it cannot be shown), a window elsewhere.
+IWWindow* DeletableControl(InterObjRep* obj, InterObjRep* form, TWindow* client) {
+  const std::string name = obj->fullName(), formName = form ? form->fullName() : std::string("?");
+  auto refuse = [&](const std::string& why) { throw StoreException("Cannot delete '" + name + "': " + why); };
+  if (obj == form) refuse("it is the form being edited.");
+  IWWindow* w = WindowOf(obj);
+  if (!w) refuse("it is not a control (it has no window).");
+  InterObjRep* holder = obj->embeddedIn();
+  for (InterObjRep* up = holder; up && holder != form; up = up->embeddedIn())
+    if (up == form) refuse("it is inside '" + holder->fullName() + "'; only the controls placed on '" + formName +
+                           "' itself can be deleted.");
+  if (!w->HWindow) refuse("it has no window on '" + formName + "'.");
+  if (w->GetParentO() != client) refuse("it is not a control of '" + formName + "'.");
+  return w;
 }
 
 // A store notification batch for a scope.
@@ -328,20 +348,21 @@ void IFormEditor::imCopyControls() {
 
 void IFormEditor::imDeleteControl(InterObj* ref) {
   InterObjRep* obj = Target(ref);
-  IWWindow* w = WindowOf(obj);
-  if (obj && !w) return;
+  const bool hadSelection = glass_ && glass_->SelectedCount() > 0;
+  // A refusal is reported with the form and the selection as they were.
   batched([&] {
-    if (!w) {
+    if (!obj) {
       glass_->Delete(nullptr);
-    } else if (w->GetParentO() == glass_->Form()) {
-      const auto& sel = glass_->Selection();
-      if (std::find(sel.begin(), sel.end(), w) != sel.end())
-        glass_->Delete(w);
-      else
-        glass_->RemoveControl(w);
+      return;
     }
+    IWWindow* w = DeletableControl(obj, curForm_.get(), glass_->Form());
+    const auto& sel = glass_->Selection();
+    if (std::find(sel.begin(), sel.end(), w) != sel.end())
+      glass_->Delete(w);
+    else
+      glass_->RemoveUnselected(w);
   });
-  if (glass_ && glass_->SelectedCount() == 0) glass_->StepSelection(false, true);
+  if (hadSelection && glass_ && glass_->SelectedCount() == 0) glass_->StepSelection(false, true);
 }
 
 void IFormEditor::imArrangeArray(short rows, short cols, short rowSpace, short colSpace, short width,

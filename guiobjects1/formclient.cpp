@@ -87,7 +87,7 @@ void TFormClient::EvDestroy() {
       w = w->Next();
     } while (w != GetFirstChild());
   }
-  AssignZOrder();
+  IWWindow::RememberChildOrder(this);  // made again, the controls take this order back
   if (IWForm* f = Form()) f->DropDrawableDC();  // the surface's DC was this window's
   TWindow::EvDestroy();
 }

@@ -244,7 +244,11 @@ void IWForm::embedChild(IWWindow* child, bool newcomer) {
   child->SetWindowID(0);  // not counted as its own neighbour
   child->SetWindowID(nextChildId());
   child->SetFlag(wfAutoCreate);
-  if (HWindow) child->CreateAndShow();
+  // A newcomer to a shown form goes on top. Before the form has a window, its controls
+  // keep the order they are given (none: their fields' order), so that the orders a text
+  // module's "ZOrder" lines give one by one land as written.
+  if (!HWindow) return;
+  child->CreateAndShow();
   child->pdSetZOrder(1);
 }
 
@@ -304,6 +308,7 @@ HWND IWForm::PerformCreate(INT_PTR menuOrId) {
 void IWForm::SetupWindow() {
   TFrameWindow::SetupWindow();
   IWWindow::SetupWindow();
+  ApplyChildOrder(ClientWnd);  // the controls were made in their fields' order
   showMenuBar();
   GetHWndState();
   if (fileDrop_) ::DragAcceptFiles(HWindow, TRUE);

@@ -6,6 +6,7 @@
 #include "guiobjects1/formclient.h"
 #include "guiobjects1/iwform.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -350,12 +351,35 @@ void IWWindow::pixelsFromTwips() {
   Attr.H = height_ / ty;
 }
 
-void IWWindow::numberChildZOrders() {
-  if (!HWindow) return;
-  AssignZOrder();
+void IWWindow::numberChildZOrders() { RememberChildOrder(this); }
+
+void IWWindow::RememberChildOrder(TWindow* parent) {
+  if (!parent || !parent->HWindow) return;
+  parent->AssignZOrder();
   uint16_t n = 0;
-  for (IWWindow* c : PublishedChildren(this))
+  for (IWWindow* c : PublishedChildren(parent))
     if (c->HWindow) c->zOrder_ = ++n;
+}
+
+void IWWindow::ApplyChildOrder(TWindow* parent) {
+  if (!parent || !parent->HWindow) return;
+  std::vector<IWWindow*> kids;
+  for (IWWindow* c : PublishedChildren(parent))
+    if (c->HWindow && c->zOrder_) kids.push_back(c);
+  if (kids.size() < 2) return;
+  std::stable_sort(kids.begin(), kids.end(), [](IWWindow* a, IWWindow* b) { return a->zOrder_ < b->zOrder_; });
+  // The published windows take their order from the first place one of them holds, so
+  // that other windows (an editor's overlays) keep theirs above and below.
+  HWND after = HWND_TOP;
+  for (HWND h : ChildWindows(parent->HWindow)) {
+    if (std::any_of(kids.begin(), kids.end(), [h](IWWindow* k) { return k->HWindow == h; })) break;
+    after = h;
+  }
+  for (IWWindow* k : kids) {
+    ::SetWindowPos(k->HWindow, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = k->HWindow;
+  }
+  parent->AssignZOrder();
 }
 
 // ---- copying ----
@@ -919,6 +943,7 @@ void IWWindow::CreateAndShow() {
 
 void IWWindow::SetupWindow() {
   IWDndWindow::SetupWindow();
+  ApplyChildOrder(this);  // the children were just made, in their list's order
   if (HFONT f = GetEffectiveFont()) SendMessage(WM_SETFONT, (WPARAM)f, TRUE);
   if (!IsFlagSet(kInSetup)) {
     WindowFlagScope setup(*this, kInSetup);
@@ -930,7 +955,10 @@ void IWWindow::SetupWindow() {
   if (IsFlagSet(kCtrl3d)) makeControl3d();
 }
 
-void IWWindow::CleanupWindow() { IWDndWindow::CleanupWindow(); }
+void IWWindow::CleanupWindow() {
+  RememberChildOrder(this);  // the children's windows go next
+  IWDndWindow::CleanupWindow();
+}
 
 void IWWindow::SetExStyle(unsigned long bits) {
   Attr.ExStyle |= bits;

@@ -221,16 +221,8 @@ std::vector<Shown> SavedControls(const std::string& text) {
   return out;
 }
 
-// The controls sorted by their place, top to bottom, left to right.
-std::vector<Shown> ByPlace(std::vector<Shown> controls) {
-  std::sort(controls.begin(), controls.end(), [](const Shown& a, const Shown& b) {
-    return std::make_pair(a.r.top, a.r.left) < std::make_pair(b.r.top, b.r.left);
-  });
-  return controls;
-}
-
 // Runs the saved formdemo.obo in dir on its own: its controls as its form shows them once
-// their number stays the same for half a second, sorted by place (see below).
+// their number stays the same for half a second, in the form's (tab) order.
 std::vector<Shown> ShownInSavedRun(const std::string& dir, testkit::ProcessOutcome& out) {
   std::vector<Shown> shown;
   std::string seen;
@@ -248,9 +240,7 @@ std::vector<Shown> ShownInSavedRun(const std::string& dir, testkit::ProcessOutco
     if (form) testkit::CloseForm(form);
     return std::string(any ? "ok" : "no control");
   }, seen);
-  // The order of the controls is compared in the saved text, by their "ZOrder" lines: a
-  // text module read back makes its controls in the order of their fields.
-  return ByPlace(shown);
+  return shown;
 }
 
 TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
@@ -476,7 +466,8 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
         EXPECT_EQ(std::string::npos, saved.find(std::string("\"") + gone + "\"")) << saved;
       }
     if (row.runAlone) {
-      EXPECT_EQ(Describe(ByPlace(shown)), Describe(ShownInSavedRun(dir.Path(), out))) << saved;
+      // Run alone, the form shows the controls as edited, in the order edited.
+      EXPECT_EQ(Describe(shown), Describe(ShownInSavedRun(dir.Path(), out))) << saved;
       EXPECT_TRUE(out.finished);
       EXPECT_EQ(40u, out.exitCode);
     }

@@ -416,3 +416,101 @@ TEST(FormGlassRoad, DrawDragUndoRedoKeysAndDoubleClick) {
 
 }  // namespace
 
+
+// What a refused delete must leave: the form's controls in their order, their windows in
+// theirs, the undo list and the selection.
+struct FormState {
+  std::vector<std::string> embeds, windows, selected;
+  int cursor = 0;
+  bool operator==(const FormState& o) const {
+    return embeds == o.embeds && windows == o.windows && selected == o.selected && cursor == o.cursor;
+  }
+};
+FormState StateOf(const EditorForm& f) {
+  FormState s;
+  for (int i = 0; i < f.obj->numEmbeds(); ++i) s.embeds.push_back(f.obj->embed(i)->name());
+  for (HWND w = ::GetWindow(f.Glass()->Form()->HWindow, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    char text[64] = "";
+    ::GetWindowTextA(w, text, sizeof text);
+    if (::IsWindowVisible(w)) s.windows.push_back(text);
+  }
+  s.selected = f.SelectedNames();
+  s.cursor = Cursor();
+  return s;
+}
+
+// Every delete the editor refuses, through its DeleteControl command: one box with the
+// reason, and the form, its windows, the undo list and the selection as they were.
+// "%F" stands for the edited form's name, "%G" for another form's.
+TEST(FormGlassDelete, EveryRefusedDeleteSaysWhyAndChangesNothing) {
+  std::string error;
+  ASSERT_TRUE(ReadObjects("Type FERBase From Form\n  Type P1 From Button\n  End Type\nEnd Type\n"
+                          "Type FERStray From Button\nEnd Type\n",
+                          &error))
+      << error;
+  const char* const kInherited = "Cannot delete inherited controls.";
+  struct Case {
+    const char* name;
+    const char* select;  // the control selected first
+    const char* target;  // DeleteControl's argument
+    const char* text;    // the box's text
+    const char* caption;  // for a box of the editor's own
+  } cases[] = {
+      {"inherited control, selected", "%F.P1", "Nothing", kInherited, "Cannot Delete"},
+      {"inherited control, named", "%F.B1", "%F.P1", kInherited, "Cannot Delete"},
+      {"the edited form", "%F.B1", "%F", "Cannot delete '%F': it is the form being edited.", nullptr},
+      {"an object of the form that is no window", "%F.B1", "%F.Pic1",
+       "Cannot delete '%F.Pic1': it is not a control (it has no window).", nullptr},
+      {"an object of no form", "%F.B1", "FEListen", "Cannot delete 'FEListen': it is not a control (it has no window).",
+       nullptr},
+      {"a control inside a box of the form", "%F.B1", "%F.Box1.In1",
+       "Cannot delete '%F.Box1.In1': it is inside '%F.Box1'; only the controls placed on '%F' itself can be deleted.",
+       nullptr},
+      {"a control placed from Basic that got no window", "%F.B1", "FERStray",
+       "Cannot delete 'FERStray': it has no window on '%F'.", nullptr},
+      {"a control of another form", "%F.B1", "%G.B1", "Cannot delete '%G.B1': it is not a control of '%F'.", nullptr},
+  };
+  IWForm* other = MakeForm("FERShown", "  Type B1 From Button\n  End Type\n");  // "%G": shown, not edited
+  ASSERT_NE(nullptr, other);
+  RunBasic("FERShown.Show");
+  EditorForm f(
+      "  Type B1 From Button\n  End Type\n  Type Box1 From ObjectBox\n    Type In1 From Button\n    End Type\n"
+      "  End Type\n  Type Pic1 From Bitmap\n  End Type\n",
+      true, "FERBase");
+  ASSERT_NE(nullptr, f.Glass());
+  f.Basic("FERStray.Parent = " + f.formName);  // a button cannot be placed so: no window
+  auto named = [&](std::string text) {
+    for (auto [mark, name] : {std::pair<std::string, std::string>{"%F", f.formName}, {"%G", std::string("FERShown")}})
+      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+        text.replace(at, mark.size(), name);
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.Basic(f.editorName + ".SelectControl(" + named(c.select) + ", False)");
+    const FormState before = StateOf(f);
+    ASSERT_EQ(1u, before.selected.size());
+    Boxes().clear();
+    std::vector<std::string>& reports = App().reports;  // the store's error box, recorded
+    reports.clear();
+    f.Basic(f.editorName + ".DeleteControl(" + named(c.target) + ")");
+    ASSERT_EQ(1u, Boxes().size() + reports.size());
+    if (c.caption) {
+      ASSERT_EQ(1u, Boxes().size());
+      EXPECT_EQ(c.caption, Boxes()[0].caption);
+      EXPECT_EQ(unsigned(MB_ICONEXCLAMATION), Boxes()[0].style & 0xF0u);
+    }
+    EXPECT_EQ(named(c.text), Boxes().empty() ? reports[0] : Boxes()[0].text);
+    const FormState after = StateOf(f);
+    EXPECT_TRUE(before == after);
+    EXPECT_EQ(before.embeds, after.embeds);
+    EXPECT_EQ(before.windows, after.windows);
+    EXPECT_EQ(before.selected, after.selected);
+  }
+  // The command still deletes what it may: the selection, and a named control.
+  f.Basic(f.editorName + ".DeleteControl(" + f.formName + ".B1)");
+  EXPECT_EQ(nullptr, f.obj->findEmbed("B1"));
+  EXPECT_EQ("Delete control", NextUndo());
+  ObjectStore::find("FERStray")->Destroy();
+  other->storeObj()->Destroy();
+}

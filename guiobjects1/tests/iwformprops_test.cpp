@@ -457,6 +457,70 @@ TEST(FormModule, ControlsKeepTheirTwipsThroughTextInACustomScale) {
   ObjectStore::UnloadModule(module, 1);
 }
 
+// The tab order of a form's controls (their Z order) goes through its text: written by
+// the save as "ZOrder", given back to the windows made from the text read back (which
+// makes the controls in the order of their fields), and kept when the form's windows are
+// made again. A second save writes the same text.
+TEST(FormModule, TheTabOrderComesBackFromTheText) {
+  formkit::TestApp();
+  testkit::TestDataDir dir("form_taborder");
+  const std::string text = dir.File("taborder.obo");
+  unsigned char module = ObjectStore::CreateModule("form_taborder_source");
+  ReadInto(module,
+           "Type TabMain From Form\n  Type B0 From Button\n  End Type\n  Type B1 From Button\n  End Type\n"
+           "  Type B2 From Button\n  End Type\n  Type B3 From Button\n  End Type\nEnd Type\n");
+  auto form = [] { return IWForm::Native(ObjectStore::find("TabMain")); };
+  // The controls' names in their window order.
+  auto shownOrder = [&] {
+    std::string order;
+    IWWindow* first = IWWindow::Native(form()->storeObj()->findEmbed("B0"));
+    for (HWND h = first && first->HWindow ? GetWindow(first->HWindow, GW_HWNDFIRST) : nullptr; h;
+         h = GetWindow(h, GW_HWNDNEXT)) {
+      TWindow* w = TWindow::GetWindowPtr(h);
+      IWWindow* iw = dynamic_cast<IWWindow*>(w);
+      if (iw && iw->storeObj()) order += std::string(order.empty() ? "" : " ") + iw->storeObj()->name();
+    }
+    return order;
+  };
+  auto throughText = [&](int round) {
+    InterObj o(ObjectStore::find("TabMain"));
+    ParserWriteTextObjectFile(text.c_str(), false, o);
+    o = InterObj();
+    ObjectStore::UnloadModule(module, 1);
+    module = ObjectStore::CreateModule(("form_taborder_" + std::to_string(round)).c_str());
+    OpenModuleResource open(module);
+    InterObj none;
+    EXPECT_EQ(1, ParserReadTextObjectFile(text.c_str(), none, 1));
+    std::ifstream in(text, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  ASSERT_NE(nullptr, form());
+  form()->imLoad();
+  ASSERT_EQ("B0 B1 B2 B3", shownOrder());
+  formkit::RunBasic("  TabMain.B3.ZOrder = 1\n  TabMain.B0.ZOrder = 4");
+  ASSERT_EQ("B3 B1 B2 B0", shownOrder());
+  // Saved while shown, and saved once more after it was unloaded.
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "saved while shown" : "saved unloaded");
+    if (!shown) form()->imUnload();
+    const std::string first = throughText(shown ? 1 : 3);
+    ASSERT_NE(nullptr, form());
+    form()->imLoad();
+    EXPECT_EQ("B3 B1 B2 B0", shownOrder()) << first;
+    EXPECT_EQ(first, throughText(shown ? 2 : 4));
+    form()->imLoad();
+    EXPECT_EQ("B3 B1 B2 B0", shownOrder());
+  }
+  // Made again after an order changed at run time: the new order stays.
+  formkit::RunBasic("  TabMain.B2.ZOrder = 1");
+  ASSERT_EQ("B2 B3 B1 B0", shownOrder());
+  form()->imUnload();
+  form()->imLoad();
+  EXPECT_EQ("B2 B3 B1 B0", shownOrder());
+  form()->imUnload();
+  ObjectStore::UnloadModule(module, 1);
+}
+
 // A Custom scale set before the form's window exists is measured against the client
 // area the frame will have: once shown it reads as set, and a control placed in its units
 // sits where they say, for each border style and with a menu bar; the same once the form

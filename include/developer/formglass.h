@@ -8,8 +8,8 @@
 //                   control (a published class's, or one other forms or objects derive
 //                   from) is destroyed for good after a question, with the derived forms'
 //                   copies of it; one objects derive from is refused naming them; a
-//                   control the form inherits is refused with a box; refused, it stays
-//                   selected.
+//                   control the form inherits is refused with a box; refused, a selected
+//                   control stays selected (RemoveUnselected leaves the selection alone).
 // DuplicateControl  a copy of a control below it (its height plus the grid's Y step).
 // Record...         the geometric actions as undo items.
 // The key, double-click, action and selection notices go to the form editor.
@@ -46,8 +46,12 @@ class OVDEV_API FormGlass : public TGlass {
 
   // Selects exactly window (null: nothing) without telling the other editors.
   void SelectQuietly(TWindow* window);
-  // Selects window again (appended) unless it is selected.
+  // Selects window again (appended) unless it is selected: a refused delete leaves the
+  // control selected, as it was before the glass took it out of the selection.
   void Reselect(TWindow* window);
+  // Deletes a control that is not selected (RemoveControl); refused, the selection stays
+  // as it was.
+  void RemoveUnselected(TWindow* control);
   // The editor lets go of the glass (before TGlass::Release): the hooks do nothing from
   // now on and the glass tells the editor nothing more.
   void Disown() { editor_ = nullptr; }
@@ -55,4 +59,5 @@ class OVDEV_API FormGlass : public TGlass {
  private:
   IFormEditor* editor_;
   bool quiet_ = false;
+  bool keepSelection_ = false;  // inside RemoveUnselected
 };

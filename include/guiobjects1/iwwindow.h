@@ -275,6 +275,12 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   int32_t twipsWidth() const { return width_; }
   int32_t twipsHeight() const { return height_; }
   uint16_t storedZOrder() const { return zOrder_; }
+  // The Z (tab) order of parent's published child windows: each one's stored order is
+  // numbered from their windows as the windows go (RememberChildOrder), and given back to
+  // the windows once they are made again (ApplyChildOrder): a form read from text makes
+  // its controls in the order of their fields, and only the stored order is theirs.
+  static void RememberChildOrder(TWindow* parent);
+  static void ApplyChildOrder(TWindow* parent);
   // A form's own flags (kFormEditing); 0 for other windows. The form sets them.
   uint8_t formFlags() const { return formFlags_; }
   void setFormFlags(uint8_t f) { formFlags_ = f; }
