@@ -1,6 +1,6 @@
 # Splits a test selection into the three groups that scripts/session.sh's ov_ctest_sides
 # runs: cmake -DJSON=<ctest --show-only=json-v1 output> -DOUT=<folder> -P ctest-sides.cmake
-# writes <folder>/display, <folder>/plain and <folder>/alone, each a ctest -R expression
+# writes <folder>/display.tests, plain.tests and alone.tests, each a ctest -R expression
 # (or empty: no test).
 #
 # - display: the tests labelled gui. They share the one X display, and those that send
@@ -128,7 +128,7 @@ foreach(side display plain alone)
     list(JOIN ${side} "|" joined)
     set(expr "^(${joined})$")
   endif()
-  file(WRITE "${OUT}/${side}" "${expr}")
+  file(WRITE "${OUT}/${side}.tests" "${expr}")
   list(LENGTH ${side} n)
   message(STATUS "${side}: ${n}")
 endforeach()

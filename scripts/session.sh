@@ -144,7 +144,7 @@ ov_ctest_side() {
   local side=$1 jobs=$2 dir=$OV_BUILD_DIR/ctest-sides
   shift 2
   local expr
-  expr=$(cat "$dir/$side")
+  expr=$(cat "$dir/$side.tests")
   : >"$dir/$side/output.log"
   if [ -z "$expr" ]; then
     echo "$side: no test"
