@@ -26,10 +26,5 @@ source "$here/session.sh"
 ov_session_start
 rm -f "$OV_BUILD_DIR/bin/orvanel.log"
 # Every test has a time limit of its own (ov_finish_tests); --timeout bounds one that
-# has none. The whole suite runs the display's tests beside the others (ov_ctest_sides);
-# a chosen set (extra arguments) runs in one ctest.
-if [ $# = 0 ]; then
-  ov_ctest_sides "$(nproc)" --timeout 150
-else
-  ctest --test-dir "$OV_BUILD_DIR" --output-on-failure --timeout 150 -j"$(nproc)" "$@"
-fi
+# has none.
+ctest --test-dir "$OV_BUILD_DIR" --output-on-failure --timeout 150 -j"$(nproc)" "$@"
