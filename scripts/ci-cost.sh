@@ -29,12 +29,14 @@ children_cpu() {
   }')
 }
 
-# The ten longest tests of the last ctest run in build tree $1.
+# The ten longest tests of the last ctest run in build tree $1: the logs of its sides
+# when the run was split (session.sh's ov_ctest_sides), else the tree's own.
 slowest_tests() {
-  local log=$1/Testing/Temporary/LastTest.log
-  [ -f "$log" ] || { echo "    (no $log)"; return; }
+  local logs=("$1"/ctest-sides/*/Testing/Temporary/LastTest.log)
+  [ -f "${logs[0]}" ] || logs=("$1/Testing/Temporary/LastTest.log")
+  [ -f "${logs[0]}" ] || { echo "    (no ${logs[0]})"; return; }
   awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
-       /^Test time = / && name != "" { printf "%10.1f s  %s\n", $4, name; name = "" }' "$log" |
+       /^Test time = / && name != "" { printf "%10.1f s  %s\n", $4, name; name = "" }' "${logs[@]}" |
     sort -rn | head -10
 }
 

@@ -193,10 +193,16 @@ lane_test() {
   source "$here/session.sh"
   ov_session_start
   rm -f "$OV_BUILD_DIR/bin/orvanel.log"
-  # One test per core: an emulated test keeps about one core busy, and the tests that
-  # must run alone (real input on the one display) leave the others idle meanwhile.
+  # One test per core: an emulated test keeps about one core busy. The whole lane runs
+  # its display's tests beside the others (ov_ctest_sides), so that a test alone on the
+  # display leaves the other cores to them; a chosen set (extra arguments) runs in one
+  # ctest.
   local jobs=${OV_LANE32_JOBS:-$(nproc)}
-  ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure --timeout 400 -j"$jobs" "$@"
+  if [ $# = 0 ]; then
+    ov_ctest_sides "$jobs" -L lane32 --timeout 400
+  else
+    ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure --timeout 400 -j"$jobs" "$@"
+  fi
 }
 
 case "${OV_LANE32_STAGE:-}" in

@@ -100,3 +100,57 @@ ov_session_start() {
   "$OV_WINE" cmd.exe /c exit >/dev/null 2>&1 || true
   ov_postgres_start
 }
+
+# ov_ctest_sides <jobs> [ctest selection...]: runs the selected tests of $OV_BUILD_DIR as
+# two ctest runs side by side, then a third (scripts/ctest-sides.cmake says which test
+# goes where): the display's tests (labelled gui, and those tied to them by a lock or a
+# fixture), whose real-input tests run alone among them, beside the plain tests, which
+# open no window; then the tests that must run with nothing else at all. A test that
+# runs alone on the display so no longer holds every other test up.
+# Each run keeps its own log: Testing/ of $OV_BUILD_DIR/ctest-sides/<side>
+# (scripts/ci-cost.sh reads them). The exit status is non-zero when any run failed.
+ov_ctest_sides() {
+  local jobs=$1 dir=$OV_BUILD_DIR/ctest-sides side
+  shift
+  mkdir -p "$dir"
+  ctest --test-dir "$OV_BUILD_DIR" "$@" --show-only=json-v1 >"$dir/tests.json" &&
+    cmake -DJSON="$dir/tests.json" -DOUT="$dir" -P "$OV_ROOT/scripts/ctest-sides.cmake" >/dev/null || return 1
+  # A side's folder reads the tree's tests (subdirs takes a full path) and keeps its
+  # own Testing/ (the log and the cost data that orders its next run).
+  for side in display plain alone; do
+    mkdir -p "$dir/$side"
+    printf 'subdirs("%s")\n' "$OV_BUILD_DIR" >"$dir/$side/CTestTestfile.cmake"
+    rm -f "$dir/$side/Testing/Temporary/LastTest.log"
+  done
+  # The plain side gets half the cores: its tests end early and the display's, on the
+  # critical path, are slowed by every process beside them.
+  local plain_jobs=$(( (jobs + 1) / 2 )) rc=0
+  ov_ctest_side display "$jobs" "$@" &
+  local display_pid=$!
+  ov_ctest_side plain "$plain_jobs" "$@" &
+  local plain_pid=$!
+  wait "$display_pid" || rc=1
+  wait "$plain_pid" || rc=1
+  ov_ctest_side alone 1 "$@" || rc=1
+  # The three runs' counts in one closing line.
+  awk '/tests failed out of/ { failed += $4; all += $NF }
+       END { printf "ctest-sides: %d passed, %d failed\n", all - failed, failed }' \
+    "$dir"/{display,plain,alone}/output.log
+  return $rc
+}
+
+# One side of ov_ctest_sides: its tests, output prefixed with the side's name.
+ov_ctest_side() {
+  local side=$1 jobs=$2 dir=$OV_BUILD_DIR/ctest-sides
+  shift 2
+  local expr
+  expr=$(cat "$dir/$side.tests")
+  : >"$dir/$side/output.log"
+  if [ -z "$expr" ]; then
+    echo "$side: no test"
+    return 0
+  fi
+  ctest --test-dir "$dir/$side" "$@" -R "$expr" --output-on-failure -j"$jobs" 2>&1 |
+    tee "$dir/$side/output.log" | sed -u "s/^/$side: /"
+  return "${PIPESTATUS[0]}"
+}
