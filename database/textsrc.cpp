@@ -763,6 +763,24 @@ std::string TextSource::nameLine() {
   return header;
 }
 
+namespace {
+
+// Another program reading the file (a viewer, a virus scanner, a backup) holds it without
+// delete sharing for a moment, and the replace fails with a sharing error meanwhile. Such a
+// reader lets go soon: the replace is tried again for up to two seconds before the save fails.
+bool ReplaceWithRetry(const char* temp, const std::string& name) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExA(temp, name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DWORD error = GetLastError();
+    if (attempt >= 40 || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+                          error != ERROR_LOCK_VIOLATION))
+      return false;
+    Sleep(50);
+  }
+}
+
+}  // namespace
+
 void TextSource::writeFile(bool withNames) {
   iTextDBase* d = db();
   if (!d || d->fileName().empty()) return;
@@ -796,7 +814,7 @@ void TextSource::writeFile(bool withNames) {
     throw DatabaseError(failed.c_str());
   }
   d->closeFile();  // the file is replaced: nothing may hold it open
-  ok = MoveFileExA(temp, name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  ok = ReplaceWithRetry(temp, name);
   if (!ok) DeleteFileA(temp);
   d->openFile();
   if (!ok) throw DatabaseError(failed.c_str());

@@ -302,6 +302,61 @@ TEST(TextSource, UpdateOfAReadOnlyFileChangesNothing) {
   if (h != INVALID_HANDLE_VALUE) FindClose(h);
 }
 
+// Another program reading the file holds it without delete sharing: a reader that lets go
+// within a moment does not fail the save; one that never lets go fails it with the file as it
+// was and the edit kept.
+struct HeldFile {
+  HeldFile(const std::string& path, DWORD holdMs) : holdMs(holdMs) {
+    handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (holdMs) thread = CreateThread(nullptr, 0, Release, this, 0, nullptr);
+  }
+  ~HeldFile() {
+    if (thread) {
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    } else if (handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+    }
+  }
+  static DWORD WINAPI Release(void* p) {
+    auto* self = static_cast<HeldFile*>(p);
+    Sleep(self->holdMs);
+    CloseHandle(self->handle);
+    return 0;
+  }
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  HANDLE thread = nullptr;
+  DWORD holdMs;
+};
+
+TEST(TextSource, AReaderHoldingTheFileForAMomentDoesNotFailTheSave) {
+  Bound b("Held", "held.csv", "a;1\r\nb;2\r\n");
+  EXPECT_EQ("", b.Open("HeldDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ("", Basic("Held.CurrentRecord.Column(1).Modify \"9\""));
+  {
+    HeldFile reader(b.path, 300);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader.handle);
+    EXPECT_EQ("", Basic("Held.UpdateAll"));
+  }
+  EXPECT_EQ("a;9\r\nb;2\r\n", ReadFile(b.path));
+
+  EXPECT_EQ("", Basic("Held.CurrentRecord.Column(1).Modify \"7\""));
+  {
+    HeldFile reader(b.path, 0);  // held until the save has given up
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader.handle);
+    std::string out = Basic("Held.UpdateAll");
+    EXPECT_NE(std::string::npos, out.find("Cannot write file " + b.path)) << out;
+  }
+  EXPECT_EQ("a;9\r\nb;2\r\n", ReadFile(b.path));
+  EXPECT_EQ("", Basic("Held.UpdateAll"));
+  EXPECT_EQ("a;7\r\nb;2\r\n", ReadFile(b.path));
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((b.dir.Path() + "\\*.tmp").c_str(), &found);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, h);
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+}
+
 TEST(TextSource, NoNameLineIsInventedWithTheSwitchFalse) {
   Bound b("NoLine", "noline.csv", "a;1\r\nb;2\r\n");
   EXPECT_EQ("", b.Open("NoLineDb.FirstLineAsFieldNames = False\n"));
