@@ -3,7 +3,9 @@
 // boxes answered from here (but those this test reads itself), and this test works the
 // windows of that process with real mouse and keys (SendInput): Button1 chosen on the
 // glass, "Code", the "Click" event, F9 on a line, "Run", a click on the running button,
-// then F8, Shift+F9 and F5 at the stop.
+// then F8, Shift+F9 and F5 at the stop; and the editor closed before the stop, Terminate
+// at the stop, "Quit" while suspended. The reduced 32-bit lane keeps the first run: the
+// others walk the same windows and calls.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -327,6 +329,76 @@ std::string BreakStepInspectGoOn(Scene& s) {
   return Quit(s);
 }
 
+// A real click on window's close box (found by asking the window where its caption's
+// close button is).
+bool ClickCloseBox(HWND window) {
+  RECT r = {};
+  GetWindowRect(window, &r);
+  for (int y = r.top + 2; y < r.top + 40; y += 2)
+    for (int x = r.right - 2; x > r.right - 80; x -= 2) {
+      DWORD_PTR hit = 0;
+      SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &hit);
+      if (hit == HTCLOSE) {
+        ClickScreen({x, y});
+        return true;
+      }
+    }
+  return false;
+}
+
+// Run 2: the method editor closed by its close box before the run; the stop brings it
+// back, active, so that F5 goes on at once.
+std::string ClosedEditorComesBack(Scene& s) {
+  std::string missing = FindScene(s);
+  if (!missing.empty()) return missing;
+  if (std::string e = ShowHandler(s); !e.empty()) return e;
+  if (std::string e = BreakAndRun(s, 2); !e.empty()) return e;
+  if (!ClickCloseBox(s.methods)) return "the method editor has no close box";
+  if (!WaitUntilGone(s.methods)) return "the method editor did not close";
+  std::string said = ClickIntoStop(s);
+  if (said != "Breakpoint at line 2") return "the stop said '" + said + "'";
+  if (!IsWindowVisible(s.methods)) return "the stop did not show the method editor";
+  for (DWORD start = GetTickCount(); GetForegroundWindow() != s.methods && GetTickCount() - start < 3000;) Sleep(50);
+  if (GetForegroundWindow() != s.methods) return "at the stop the method editor is not active";
+  if (!WaitForCaretLine(s.code, 2)) return "at the stop the caret is on line " + std::to_string(CaretLine(s.code));
+  testkit::Keystroke(VK_F5);
+  if (!testkit::WaitForCaption(s.form, "Clicked 1", 5000)) return "after F5 the form reads " + testkit::CaptionOf(s.form);
+  return Quit(s);
+}
+
+// Run 3: Terminate at the stop ends the handler there (the caption stays); the next click
+// stops again, and F5 then runs it whole. The tool bar's Terminate gadget sends the
+// editor this command.
+std::string TerminateAtTheStop(Scene& s) {
+  const WPARAM kTerminate = 1601;
+  std::string missing = FindScene(s);
+  if (!missing.empty()) return missing;
+  if (std::string e = ShowHandler(s); !e.empty()) return e;
+  if (std::string e = BreakAndRun(s, 2); !e.empty()) return e;
+  std::string said = ClickIntoStop(s);
+  if (said != "Breakpoint at line 2") return "the stop said '" + said + "'";
+  PostMessageA(s.methods, WM_COMMAND, kTerminate, 0);
+  Sleep(1000);
+  if (testkit::CaptionOf(s.form) != kFormCaption) return "after Terminate the form reads " + testkit::CaptionOf(s.form);
+  said = ClickIntoStop(s);
+  if (said != "Breakpoint at line 2") return "the second click's stop said '" + said + "'";
+  testkit::Keystroke(VK_F5);
+  if (!testkit::WaitForCaption(s.form, "Clicked 1", 5000)) return "after F5 the form reads " + testkit::CaptionOf(s.form);
+  return Quit(s);
+}
+
+// Run 5: "Quit" while the handler is suspended: the run is abandoned and the program ends
+// normally.
+std::string QuitWhileSuspended(Scene& s) {
+  std::string missing = FindScene(s);
+  if (!missing.empty()) return missing;
+  if (std::string e = ShowHandler(s); !e.empty()) return e;
+  if (std::string e = BreakAndRun(s, 2); !e.empty()) return e;
+  std::string said = ClickIntoStop(s);
+  if (said != "Breakpoint at line 2") return "the stop said '" + said + "'";
+  return Quit(s);
+}
+
 struct DebugRun {
   const char* name;
   std::string (*drive)(Scene&);
@@ -334,6 +406,9 @@ struct DebugRun {
 
 const DebugRun kRuns[] = {
     {"break_step_inspect_go_on", BreakStepInspectGoOn},
+    {"closed_editor_comes_back", ClosedEditorComesBack},
+    {"terminate_at_the_stop", TerminateAtTheStop},
+    {"quit_while_suspended", QuitWhileSuspended},
 };
 
 class DevToolsDebug : public ::testing::TestWithParam<DebugRun> {};
