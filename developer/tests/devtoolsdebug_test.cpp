@@ -4,7 +4,7 @@
 // windows of that process with real mouse and keys (SendInput): Button1 chosen on the
 // glass, "Code", the "Click" event, F9 on a line, "Run", a click on the running button,
 // then F8, Shift+F9 and F5 at the stop; and the editor closed before the stop, Terminate
-// at the stop, "Quit" while suspended. The reduced 32-bit lane keeps the first run: the
+// at the stop, a typed `Stop` statement, "Quit" while suspended. The reduced 32-bit lane keeps the first run: the
 // others walk the same windows and calls.
 #include <gtest/gtest.h>
 
@@ -378,10 +378,45 @@ std::string TerminateAtTheStop(Scene& s) {
   std::string said = ClickIntoStop(s);
   if (said != "Breakpoint at line 2") return "the stop said '" + said + "'";
   PostMessageA(s.methods, WM_COMMAND, kTerminate, 0);
-  Sleep(1000);
+  // The run is over: no line keeps the execution colour.
+  bool ended = false;
+  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < 5000; Sleep(100))
+    ended = ColouredLine(s.code, kExecutionBack) == 0;
+  if (!ended) return "after Terminate line " + std::to_string(ColouredLine(s.code, kExecutionBack)) + " is still executing";
   if (testkit::CaptionOf(s.form) != kFormCaption) return "after Terminate the form reads " + testkit::CaptionOf(s.form);
   said = ClickIntoStop(s);
   if (said != "Breakpoint at line 2") return "the second click's stop said '" + said + "'";
+  for (DWORD start = GetTickCount(); GetForegroundWindow() != s.methods && GetTickCount() - start < 3000;) Sleep(50);
+  if (GetForegroundWindow() != s.methods) return "at the second stop the method editor is not active";
+  if (!WaitForCaretLine(s.code, 2)) return "at the second stop the caret is on line " + std::to_string(CaretLine(s.code));
+  testkit::Keystroke(VK_F5);
+  if (!testkit::WaitForCaption(s.form, "Clicked 1", 5000)) return "after F5 the form reads " + testkit::CaptionOf(s.form);
+  return Quit(s);
+}
+
+// Run 4: a `Stop` statement typed as the handler's first line (the method checked with
+// Ctrl+S) suspends there without a box; F5 goes on.
+std::string StopStatementSuspends(Scene& s) {
+  std::string missing = FindScene(s);
+  if (!missing.empty()) return missing;
+  if (std::string e = ShowHandler(s); !e.empty()) return e;
+  ClickIn(s.code, 30, 6);
+  testkit::Keystroke(VK_HOME, true);
+  testkit::Keystroke(VK_DOWN);
+  if (!WaitForCaretLine(s.code, 2)) return "the caret is on line " + std::to_string(CaretLine(s.code));
+  Type("Stop");
+  testkit::Keystroke(VK_RETURN);
+  testkit::Keystroke('S', true);
+  Sleep(500);
+  HWND run = testkit::FindButton(s.tools, "Run");
+  if (!run) return "no Run command";
+  ClickMiddle(run);
+  Sleep(500);
+  ClickMiddle(s.button);
+  if (!WaitForColouredLine(s.code, kExecutionBack, 2, 5000))
+    return "the execution colour is on line " + std::to_string(ColouredLine(s.code, kExecutionBack));
+  if (WaitForWindow(s.pid, kStopCaption, "#32770", 1000)) return "the Stop statement showed a box";
+  if (testkit::CaptionOf(s.form) != kFormCaption) return "at the Stop the form reads " + testkit::CaptionOf(s.form);
   testkit::Keystroke(VK_F5);
   if (!testkit::WaitForCaption(s.form, "Clicked 1", 5000)) return "after F5 the form reads " + testkit::CaptionOf(s.form);
   return Quit(s);
@@ -408,6 +443,7 @@ const DebugRun kRuns[] = {
     {"break_step_inspect_go_on", BreakStepInspectGoOn},
     {"closed_editor_comes_back", ClosedEditorComesBack},
     {"terminate_at_the_stop", TerminateAtTheStop},
+    {"stop_statement_suspends", StopStatementSuspends},
     {"quit_while_suspended", QuitWhileSuspended},
 };
 
