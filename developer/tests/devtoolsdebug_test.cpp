@@ -308,25 +308,49 @@ std::string EndIfFailed(const Scene& s, const std::string& seen, const char* art
   return seen;
 }
 
-// Run 1: a breakpoint on the handler's line 2 stops the click there; F8 goes to line 3,
-// Shift+F9 shows the counter, F5 ends the handler; Quit ends the program.
-std::string BreakStepInspectGoOn(Scene& s) {
+// The steps the runs share: the scene found, the handler shown and a breakpoint put on
+// its line 2 with "Run" pressed.
+std::string BreakpointOnLineTwo(Scene& s) {
   std::string missing = FindScene(s);
   if (!missing.empty()) return missing;
   if (std::string e = ShowHandler(s); !e.empty()) return e;
-  if (std::string e = BreakAndRun(s, 2); !e.empty()) return e;
+  return BreakAndRun(s, 2);
+}
+
+// A click on the form's button stops at the breakpoint: the box names it.
+std::string ClickStopsAtLineTwo(const Scene& s, const std::string& which = "the stop") {
   std::string said = ClickIntoStop(s);
-  if (said != "Breakpoint at line 2") return "the stop said '" + said + "'";
+  return said == "Breakpoint at line 2" ? "" : which + " said '" + said + "'";
+}
+
+// At a stop: the method editor active, its caret on line, so that keys work at once.
+std::string EditorActiveOnLine(const Scene& s, int line, const std::string& when) {
+  for (DWORD start = GetTickCount(); GetForegroundWindow() != s.methods && GetTickCount() - start < 3000;) Sleep(50);
+  if (GetForegroundWindow() != s.methods) return when + " the method editor is not active";
+  if (!WaitForCaretLine(s.code, line)) return when + " the caret is on line " + std::to_string(CaretLine(s.code));
+  return "";
+}
+
+// F5 runs the handler to its end: the form's caption says so; then "Quit".
+std::string GoOnAndQuit(const Scene& s) {
+  testkit::Keystroke(VK_F5);
+  if (!testkit::WaitForCaption(s.form, "Clicked 1", 5000)) return "after F5 the form reads " + testkit::CaptionOf(s.form);
+  return Quit(s);
+}
+
+// Run 1: a breakpoint on the handler's line 2 stops the click there; F8 goes to line 3,
+// Shift+F9 shows the counter, F5 ends the handler; Quit ends the program.
+std::string BreakStepInspectGoOn(Scene& s) {
+  if (std::string e = BreakpointOnLineTwo(s); !e.empty()) return e;
+  if (std::string e = ClickStopsAtLineTwo(s); !e.empty()) return e;
   if (!WaitForCaretLine(s.code, 2)) return "at the stop the caret is on line " + std::to_string(CaretLine(s.code));
   if (!WaitForColouredLine(s.code, kExecutionBack, 2))
     return "the execution colour is on line " + std::to_string(ColouredLine(s.code, kExecutionBack));
   testkit::Keystroke(VK_F8);
   if (!WaitForCaretLine(s.code, 3)) return "after F8 the caret is on line " + std::to_string(CaretLine(s.code));
-  said = Inspect(s, "Clicks");
+  std::string said = Inspect(s, "Clicks");
   if (said != "\"Clicks\" = 1") return "Inspect said '" + said + "'";
-  testkit::Keystroke(VK_F5);
-  if (!testkit::WaitForCaption(s.form, "Clicked 1", 5000)) return "after F5 the form reads " + testkit::CaptionOf(s.form);
-  return Quit(s);
+  return GoOnAndQuit(s);
 }
 
 // A real click on window's close box (found by asking the window where its caption's
@@ -349,34 +373,22 @@ bool ClickCloseBox(HWND window) {
 // Run 2: the method editor closed by its close box before the run; the stop brings it
 // back, active, so that F5 goes on at once.
 std::string ClosedEditorComesBack(Scene& s) {
-  std::string missing = FindScene(s);
-  if (!missing.empty()) return missing;
-  if (std::string e = ShowHandler(s); !e.empty()) return e;
-  if (std::string e = BreakAndRun(s, 2); !e.empty()) return e;
+  if (std::string e = BreakpointOnLineTwo(s); !e.empty()) return e;
   if (!ClickCloseBox(s.methods)) return "the method editor has no close box";
   if (!WaitUntilGone(s.methods)) return "the method editor did not close";
-  std::string said = ClickIntoStop(s);
-  if (said != "Breakpoint at line 2") return "the stop said '" + said + "'";
+  if (std::string e = ClickStopsAtLineTwo(s); !e.empty()) return e;
   if (!IsWindowVisible(s.methods)) return "the stop did not show the method editor";
-  for (DWORD start = GetTickCount(); GetForegroundWindow() != s.methods && GetTickCount() - start < 3000;) Sleep(50);
-  if (GetForegroundWindow() != s.methods) return "at the stop the method editor is not active";
-  if (!WaitForCaretLine(s.code, 2)) return "at the stop the caret is on line " + std::to_string(CaretLine(s.code));
-  testkit::Keystroke(VK_F5);
-  if (!testkit::WaitForCaption(s.form, "Clicked 1", 5000)) return "after F5 the form reads " + testkit::CaptionOf(s.form);
-  return Quit(s);
+  if (std::string e = EditorActiveOnLine(s, 2, "at the stop"); !e.empty()) return e;
+  return GoOnAndQuit(s);
 }
 
 // Run 3: Terminate at the stop ends the handler there (the caption stays); the next click
 // stops again, and F5 then runs it whole. The tool bar's Terminate gadget sends the
-// editor this command.
+// editor this command (it has no key).
 std::string TerminateAtTheStop(Scene& s) {
   const WPARAM kTerminate = 1601;
-  std::string missing = FindScene(s);
-  if (!missing.empty()) return missing;
-  if (std::string e = ShowHandler(s); !e.empty()) return e;
-  if (std::string e = BreakAndRun(s, 2); !e.empty()) return e;
-  std::string said = ClickIntoStop(s);
-  if (said != "Breakpoint at line 2") return "the stop said '" + said + "'";
+  if (std::string e = BreakpointOnLineTwo(s); !e.empty()) return e;
+  if (std::string e = ClickStopsAtLineTwo(s); !e.empty()) return e;
   PostMessageA(s.methods, WM_COMMAND, kTerminate, 0);
   // The run is over: no line keeps the execution colour.
   bool ended = false;
@@ -384,14 +396,9 @@ std::string TerminateAtTheStop(Scene& s) {
     ended = ColouredLine(s.code, kExecutionBack) == 0;
   if (!ended) return "after Terminate line " + std::to_string(ColouredLine(s.code, kExecutionBack)) + " is still executing";
   if (testkit::CaptionOf(s.form) != kFormCaption) return "after Terminate the form reads " + testkit::CaptionOf(s.form);
-  said = ClickIntoStop(s);
-  if (said != "Breakpoint at line 2") return "the second click's stop said '" + said + "'";
-  for (DWORD start = GetTickCount(); GetForegroundWindow() != s.methods && GetTickCount() - start < 3000;) Sleep(50);
-  if (GetForegroundWindow() != s.methods) return "at the second stop the method editor is not active";
-  if (!WaitForCaretLine(s.code, 2)) return "at the second stop the caret is on line " + std::to_string(CaretLine(s.code));
-  testkit::Keystroke(VK_F5);
-  if (!testkit::WaitForCaption(s.form, "Clicked 1", 5000)) return "after F5 the form reads " + testkit::CaptionOf(s.form);
-  return Quit(s);
+  if (std::string e = ClickStopsAtLineTwo(s, "the second click's stop"); !e.empty()) return e;
+  if (std::string e = EditorActiveOnLine(s, 2, "at the second stop"); !e.empty()) return e;
+  return GoOnAndQuit(s);
 }
 
 // Run 4: a `Stop` statement typed as the handler's first line (the method checked with
@@ -417,20 +424,14 @@ std::string StopStatementSuspends(Scene& s) {
     return "the execution colour is on line " + std::to_string(ColouredLine(s.code, kExecutionBack));
   if (WaitForWindow(s.pid, kStopCaption, "#32770", 1000)) return "the Stop statement showed a box";
   if (testkit::CaptionOf(s.form) != kFormCaption) return "at the Stop the form reads " + testkit::CaptionOf(s.form);
-  testkit::Keystroke(VK_F5);
-  if (!testkit::WaitForCaption(s.form, "Clicked 1", 5000)) return "after F5 the form reads " + testkit::CaptionOf(s.form);
-  return Quit(s);
+  return GoOnAndQuit(s);
 }
 
 // Run 5: "Quit" while the handler is suspended: the run is abandoned and the program ends
 // normally.
 std::string QuitWhileSuspended(Scene& s) {
-  std::string missing = FindScene(s);
-  if (!missing.empty()) return missing;
-  if (std::string e = ShowHandler(s); !e.empty()) return e;
-  if (std::string e = BreakAndRun(s, 2); !e.empty()) return e;
-  std::string said = ClickIntoStop(s);
-  if (said != "Breakpoint at line 2") return "the stop said '" + said + "'";
+  if (std::string e = BreakpointOnLineTwo(s); !e.empty()) return e;
+  if (std::string e = ClickStopsAtLineTwo(s); !e.empty()) return e;
   return Quit(s);
 }
 
