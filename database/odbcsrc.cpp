@@ -133,7 +133,43 @@ void OdbcSource::execute() {
   formats_.assign((size_t)fieldCount_, std::string());
   hasFormat_.assign((size_t)fieldCount_, false);
   applyPendingFormats();
+  applyKeptFields();
   changed();
+}
+
+void OdbcSource::reopen() {
+  if (fieldCount_ > 0) {
+    // Nothing described (a Refresh that failed): what was kept before still stands.
+    keptFields_ = KeptFields();
+    for (int32_t i = 0; i < fieldCount_; ++i) {
+      bool has = (size_t)i < formats_.size() && hasFormat_[(size_t)i];
+      keptFields_.formats.push_back({names_[(size_t)i], has ? formats_[(size_t)i] : std::string(), has});
+    }
+    keptFields_.current = fieldIndex_;
+    keptFields_.any = true;
+  }
+  close(false);
+  execute();
+}
+
+long OdbcSource::keptFieldAt(size_t kept) {
+  const std::string& name = keptFields_.formats[kept].field;
+  if (kept < names_.size() && names_[kept] == name) return (long)kept;  // where it was
+  return imFieldIndex(name.c_str());
+}
+
+void OdbcSource::applyKeptFields() {
+  if (!keptFields_.any) return;
+  for (size_t k = 0; k < keptFields_.formats.size(); ++k) {
+    long i = keptFieldAt(k);
+    if (i < 0 || (size_t)i >= formats_.size()) continue;
+    hasFormat_[(size_t)i] = keptFields_.formats[k].has;
+    formats_[(size_t)i] = keptFields_.formats[k].format;
+  }
+  size_t current = (size_t)keptFields_.current;
+  long now = current < keptFields_.formats.size() ? keptFieldAt(current) : -1;
+  if (now >= 0) fieldIndex_ = (int32_t)now;
+  keptFields_ = KeptFields();
 }
 
 void OdbcSource::applyPendingFormats() {
@@ -215,8 +251,7 @@ bool OdbcSource::positionAt(long r) {
 }
 
 void OdbcSource::imRefresh() {
-  close(false);
-  execute();
+  reopen();
   setCurrent(-1);
   positionAt(0);
 }
@@ -294,6 +329,7 @@ void OdbcSource::pdSetRecordSource(const char* text) {
   const char* p = text ? text : "";
   while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
   pendingFormats_.clear();
+  keptFields_ = KeptFields();  // another statement: its fields start without formats
   if (*p) {
     close(false);
     recordSource_ = p;
@@ -318,6 +354,9 @@ void OdbcSource::clone(const RecordSourceRep& other) {
   recordSource_ = o->recordSource_;
   pendingFormats_.clear();
   for (size_t i = 0; i < o->formats_.size(); ++i) pendingFormats_.emplace_back(o->hasFormat_[i], o->formats_[i]);
+  // The other source's formats, not the fields this one described before.
+  keptFields_ = KeptFields();
+  close(false);
   imRefresh();
 }
 

@@ -154,11 +154,7 @@ void OdbcSource::showWhatTheDatabaseGave() {
     if (jxRecFind(side.h, JXFIND_CURRENT, JXFIND_SKIP) > 0) return;  // not one row
     if (jxErr()) iOdbcDBase::RaiseLibraryError();
   }
-  // Executed anew with the fields' formats kept.
-  pendingFormats_.clear();
-  for (size_t i = 0; i < formats_.size(); ++i) pendingFormats_.emplace_back(hasFormat_[i], formats_[i]);
-  close(false);
-  execute();
+  reopen();
   rowReadAgain_ = true;
   // By every value; a value the text does not give back exactly (a floating default)
   // finds nothing, and the values written found the row alone.

@@ -41,6 +41,37 @@ TEST(OdbcEdit, PutsEveryTypeThroughTheFieldFormat) {
   EXPECT_EQ("1|42|7.25|0.5|text|3/4/2005", e.peer.Rows("SELECT * FROM ed_types"));
 }
 
+// The statement executed again keeps the fields' formats and the current field: after
+// each way the set is opened anew, FieldIndex and FieldFormat read as set, and a date
+// typed in the mask's form is written through it.
+TEST(OdbcEdit, FieldFormatsOutliveTheStatementOpenedAgain) {
+  struct Case {
+    const char* how;
+    const char* run;  // "%S" stands for the set, "%D" for its database
+  } const cases[] = {
+      {"Refresh", "%S.Refresh\n"},
+      {"Refresh after the connection closed", "%D.Close\n%D.Refresh\n%S.Refresh\n"},
+      {"a new row read back", "%S.AddNew\n%S.CurrentRecord.Column(1).Modify \"9\"\n%S.Update\n%S.MoveFirst\n"},
+      {"Refresh twice", "%S.Refresh\n%S.Refresh\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string t = "ed_masks" + std::to_string(++n), ds = t + "Ds";
+    Editing e(t, "id INTEGER PRIMARY KEY, n INTEGER, dt DATE", {"1, 1, '2001-02-03'"});
+    std::string run = c.run;
+    for (size_t at; (at = run.find('%')) != std::string::npos;) run.replace(at, 2, run[at + 1] == 'S' ? ds : ds + "Db");
+    EXPECT_EQ("", e.Run(ds + ".FieldIndex = 2\n" + ds + ".FieldFormat = \"Mmmm D, YYYY\"\n" + ds + ".FieldIndex = 1\n" +
+                        ds + ".FieldFormat = \"#0\"\n" + ds + ".FieldIndex = 2\n" + run))
+        << run;
+    EXPECT_EQ("2|Mmmm D, YYYY|#0\r\n", e.Run("Dim f As String\nf = " + ds + ".FieldIndex & \"|\" & " + ds +
+                                             ".FieldFormat\n" + ds + ".FieldIndex = 1\nPrint f & \"|\" & " + ds +
+                                             ".FieldFormat"));
+    EXPECT_EQ("", e.Run(ds + ".CurrentRecord.Column(2).Modify \"March 4, 2005\"\n" + ds + ".Update"));
+    EXPECT_EQ("1|1|3/4/2005", e.peer.Rows("SELECT * FROM " + t + " WHERE id = 1"));
+  }
+}
+
 TEST(OdbcEdit, ModifyWritesTheSelectedCellsWithTheFieldDelimiter) {
   Editing e("ed_cells", "id INTEGER PRIMARY KEY, a VARCHAR(10), b VARCHAR(10)",
             {"1, 'a1', 'b1'", "2, 'a2', 'b2'", "3, 'a3', 'b3'"});

@@ -24,6 +24,10 @@
 // OR become a set of values (any of them holds). OR between other operators or across
 // columns is refused with "Invalid operation in Find".
 //
+// Refresh (and the re-reading of a new row) executes the statement again and keeps the
+// fields' formats and the current field, each found again by its field name; setting the
+// record source text starts the new statement's fields without formats.
+//
 // Stream (inside the Dynaset's block): the field count (32-bit), each field's format (a
 // string), the record source text. The formats are applied again once the statement has
 // been described anew.
@@ -142,6 +146,13 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   }
   // The formats read from a stream, applied once the statement is described.
   void applyPendingFormats();
+  // Executes the statement again (Refresh, a new row read back) keeping the fields'
+  // formats and the current field, found again by field name once described.
+  void reopen();
+  void applyKeptFields();
+  // Where the kept field k is now: at its place when its name is still there, else the
+  // first field of its name; -1 when gone.
+  long keptFieldAt(size_t k);
   void find(const char* target, int16_t start, int16_t direction);
   void setConditions(char* target);
 
@@ -154,6 +165,17 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   std::vector<bool> hasFormat_;
   std::vector<Column> columns_;
   std::vector<std::pair<bool, std::string>> pendingFormats_;
+  // What reopen keeps of the fields while the statement is executed again.
+  struct KeptFields {
+    struct Format {
+      std::string field, format;
+      bool has;
+    };
+    std::vector<Format> formats;
+    int32_t current = 0;  // the field index
+    bool any = false;
+  };
+  KeptFields keptFields_;
   int16_t lastLock_ = 0;
   int16_t libraryColumn_ = 0;  // the highest column the library gave for this row
 };
