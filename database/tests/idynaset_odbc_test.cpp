@@ -228,29 +228,54 @@ TEST(DynasetInlineOdbc, TextUnloadLinesReadBack) {
   back->pdSetDatabase(nullptr);
 }
 
-// An ODBC set with AutoUpdate True, saved as a text unload and read back by the text
-// object file reader: its rows are all there (a statement opened before the isolation
-// level was set came back with its first row alone), and an edit is written, seen
-// through a connection of the test's own.
+// An ODBC set saved as a text unload and read back by the text object file reader: its
+// rows are all there (a statement opened before the isolation level was set came back
+// with its first row alone), and its edits reach the database as AutoUpdate says, seen
+// through a connection of the test's own. A Modify goes into its row; the row is written
+// when its edit ends. Update (and a move, which updates first) writes it whatever
+// AutoUpdate holds; a row left by the positioning of another Modify is written then with
+// AutoUpdate True, and held back until UpdateAll with AutoUpdate False.
 TEST(DynasetInlineOdbc, AnAutoUpdateSetReadBackFromTextHasItsRows) {
   jxTraceOff();
-  Peer peer;
-  Table table(peer, "inl_auto", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'", "2, 'two'", "3, 'three'"});
-  ASSERT_TRUE(table.made);
-  iDynaset* d = NewDynaset("InlAuto");
-  ASSERT_EQ("", Basic("InlAuto.DatabaseType = 1\nInlAuto.Connect = \"OrvanelTest\"\n"
-                      "InlAuto.RecordSource = \"SELECT * FROM inl_auto ORDER BY id\"\nInlAuto.Database.AutoUpdate = True"));
-  ValString cmds("");
-  EXPECT_EQ(-1, d->imTextUnload(" ", &cmds));
-  iDynaset* back = NewDynaset("InlAutoBack");
-  EXPECT_EQ("", ReadUnload("InlAutoBack", cmds.str())) << cmds.str();
-  EXPECT_EQ("-1|two|3\r\n", Basic("InlAutoBack.MoveLast\nPrint InlAutoBack.Database.AutoUpdate & \"|\" & "
-                                     "InlAutoBack.Row(1).Column(1).Value() & \"|\" & InlAutoBack.RowsRead"));
-  // An edit is written by Update.
-  EXPECT_EQ("", Basic("InlAutoBack.Row(1).Column(1).Modify \"deux\"\nInlAutoBack.Update"));
-  EXPECT_EQ("1|one;2|deux;3|three", peer.Rows("SELECT * FROM inl_auto ORDER BY id"));
-  d->pdSetDatabase(nullptr);
-  back->pdSetDatabase(nullptr);
+  struct Step {
+    const char* run;  // "%S" stands for the set read back
+    const char* rowsTrue;
+    const char* rowsFalse;
+  } const steps[] = {
+      {"%S.Row(1).Column(1).Modify \"deux\"", "1|one;2|two;3|three", "1|one;2|two;3|three"},
+      {"%S.Update", "1|one;2|deux;3|three", "1|one;2|deux;3|three"},
+      {"%S.Row(2).Column(1).Modify \"drei\"", "1|one;2|deux;3|three", "1|one;2|deux;3|three"},
+      {"%S.Row(0).Column(1).Modify \"un\"", "1|one;2|deux;3|drei", "1|one;2|deux;3|three"},
+      {"%S.MoveLast", "1|un;2|deux;3|drei", "1|un;2|deux;3|three"},
+      {"%S.UpdateAll", "1|un;2|deux;3|drei", "1|un;2|deux;3|drei"},
+  };
+  for (bool autoUpdate : {true, false}) {
+    const std::string on = autoUpdate ? "True" : "False", name = "InlAuto" + on, back = name + "Back";
+    SCOPED_TRACE("AutoUpdate " + on);
+    Peer peer;
+    Table table(peer, "inl_auto", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'", "2, 'two'", "3, 'three'"});
+    ASSERT_TRUE(table.made);
+    iDynaset* d = NewDynaset(name.c_str());
+    ASSERT_EQ("", Basic(name + ".DatabaseType = 1\n" + name + ".Connect = \"OrvanelTest\"\n" + name +
+                        ".RecordSource = \"SELECT * FROM inl_auto ORDER BY id\"\n" + name +
+                        ".Database.AutoUpdate = " + on));
+    ValString cmds("");
+    EXPECT_EQ(-1, d->imTextUnload(" ", &cmds));
+    iDynaset* read = NewDynaset(back.c_str());
+    EXPECT_EQ("", ReadUnload(back, cmds.str())) << cmds.str();
+    EXPECT_EQ((autoUpdate ? "-1" : "0") + std::string("|two|3\r\n"),
+              Basic(back + ".MoveLast\nPrint " + back + ".Database.AutoUpdate & \"|\" & " + back +
+                    ".Row(1).Column(1).Value() & \"|\" & " + back + ".RowsRead"));
+    for (const Step& step : steps) {
+      std::string run = step.run;
+      run.replace(run.find("%S"), 2, back);
+      EXPECT_EQ("", Basic(run));
+      EXPECT_EQ(autoUpdate ? step.rowsTrue : step.rowsFalse, peer.Rows("SELECT * FROM inl_auto ORDER BY id"))
+          << "after " << run;
+    }
+    d->pdSetDatabase(nullptr);
+    read->pdSetDatabase(nullptr);
+  }
 }
 
 // A field format count no block could hold fails before anything is sized.
