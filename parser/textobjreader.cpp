@@ -23,6 +23,7 @@
 #include "store/objectstore.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
+#include "store/textload.h"
 #include "utils/xexception.h"
 
 namespace {
@@ -258,6 +259,7 @@ void TextObjectReader::codeBlock(ParserContext& ctx) {
   if (!run_) return;
   try {
     NoStoreHandler raw;
+    TextObjectsLoading loading;  // what the block sets is the file's: no object marked
     Context context;
     code->eval(context, 1);
   } catch (StoreException& e) {

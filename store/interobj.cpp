@@ -11,6 +11,7 @@
 #include "store/signature.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
+#include "store/textload.h"
 #include "store/valuecell.h"
 #include "store/value.h"
 #include "interobj_util.h"
@@ -402,7 +403,7 @@ void StoreForgetField(const Field* field) {
 // --- change marking and end of life -----------------------------------------------------
 
 void InterObjRep::changed() {
-  flags_ |= kFlagDirty;
+  if (!TextObjectsLoading::Active()) flags_ |= kFlagDirty;
   unsigned char m = module();
   if (m == ObjectStore::kTempModule) return;
   ObjectStore::MarkModuleDirty(m);

@@ -239,10 +239,13 @@ TEST(TextDatabase, DynasetInlineBlocksAndTextUnload) {
   }
   iDynaset* readDelim = NewDynaset("UnloadedDelim");
   iDynaset* readFixed = NewDynaset("UnloadedFixed");
+  for (iDynaset* d : {readDelim, readFixed}) d->storeObj()->setFlag(InterObjRep::kFlagDirty, false);
   InterObj none;
   OpenModuleResource open(dynkit::TestModule());
   EXPECT_EQ(1, ParserReadTextObjectFile(path.c_str(), none, 1));
   std::remove(path.c_str());
+  // Read from text, a Dynaset holds what was unloaded: it comes out unmarked.
+  for (iDynaset* d : {readDelim, readFixed}) EXPECT_EQ(0, d->storeObj()->flags() & InterObjRep::kFlagDirty);
   EXPECT_EQ(kDatabaseDelimited, readDelim->pdGetDatabaseType());
   EXPECT_EQ(kDatabaseFixed, readFixed->pdGetDatabaseType());
   EXPECT_EQ("\"|0", BasicRunner::ValueOf("UnloadedDelim.Database.FieldDelimiter & \"|\" & "

@@ -144,8 +144,8 @@ bool Dirty(InterObjRep* o) { return (o->flags() & InterObjRep::kFlagDirty) != 0;
 
 // A record set over a text file comes back from its block and from its text unload with
 // the file's rows cut by its own settings, whether the bound window registers before
-// the set's block is read (a form's controls in that order) or after; loading the block
-// leaves the set unmarked.
+// the set's block is read (a form's controls in that order) or after; loading the block,
+// or reading the text, leaves the set unmarked.
 TEST(RecordSetStream, TextSetsComeBackWithTheirRows) {
   struct Case {
     const char* name;
@@ -216,12 +216,15 @@ TEST(RecordSetStream, TextSetsComeBackWithTheirRows) {
     // bound by the same text after the set's lines.
     std::string back = form + "Text";
     ASSERT_NE(nullptr, MakeForm(back, kShownBody));
+    InterObjRep* fromText = ObjectStore::find(back.c_str())->findEmbed("RS");
+    fromText->setFlag(InterObjRep::kFlagDirty, false);
     std::string error;
     ASSERT_TRUE(ReadObjects("Begin Code\n With " + back + ".RS\n" + unload.str() + " End With\n " + back +
                                 ".A.DataField = \"" + c.field + "\"\n Set " + back + ".A.DataSource = " + back +
                                 ".RS\nEnd Code\n",
                             &error))
         << error << "\n" << unload.str();
+    EXPECT_FALSE(Dirty(fromText));  // it holds what was unloaded
     check(back, "text unload");
   }
 }
