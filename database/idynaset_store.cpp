@@ -95,6 +95,24 @@ bool SavedByReference(const InterObjRep* p) {
   return !p->fullName().empty();
 }
 
+// The fields' formats as lines of a text unload (".FieldIndex = i" and ".FieldFormat = ..."
+// for each field that has one, then the current field again); nothing when none has.
+std::string FormatLines(RecordSourceRep* source, const char* indent) {
+  if (!source) return std::string();
+  long current = source->pdGetFieldIndex(), count = source->pdGetFieldCount();
+  std::string lines;
+  for (long i = 0; i < count; ++i) {
+    source->pdSetFieldIndex(i);
+    ValString format(source->pdGetFieldFormat());
+    if (format.str().empty()) continue;
+    lines += std::string(indent) + ".FieldIndex = " + std::to_string(i) + "\n";
+    lines += std::string(indent) + ".FieldFormat = " + MakePrintableString(format.c_str()) + "\n";
+  }
+  source->pdSetFieldIndex(current);
+  if (!lines.empty()) lines += std::string(indent) + ".FieldIndex = " + std::to_string(current) + "\n";
+  return lines;
+}
+
 }  // namespace
 
 void iDynaset::PO_EnsureFieldTypeEnum(const IInterObj& cls) {
@@ -406,6 +424,10 @@ short iDynaset::imTextUnload(const char* indent, ValString* cmds) {
   auto writeSource = [&] {
     if (!connectFirst) me->textFieldsUnload(kConnect, indent, *cmds);
     me->textFieldsUnload(kRecordSource, indent, *cmds);
+    // The formats once the statement is opened (which describes its fields), before a
+    // line that may fail.
+    std::string formats = FormatLines(bound(), indent);
+    if (!formats.empty()) *cmds = ValString((cmds->str() + formats).c_str());
     sourceWritten = true;
   };
   for (const Setting& setting : KindSettings((uint32_t)type)) {

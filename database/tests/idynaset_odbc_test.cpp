@@ -228,6 +228,43 @@ TEST(DynasetInlineOdbc, TextUnloadLinesReadBack) {
   back->pdSetDatabase(nullptr);
 }
 
+// The fields' formats (kept in the stream block) are kept in the text unload too, once
+// the statement has opened: read back, each field has its format and the current field
+// is the one it was.
+TEST(DynasetInlineOdbc, FieldFormatsComeBackFromTheText) {
+  jxTraceOff();
+  iDynaset* d = NewDynaset("InlFormats");
+  ASSERT_EQ("", Basic("InlFormats.Connect = \"OrvanelTest\"\n"
+                      "InlFormats.RecordSource = \"SELECT id, label, amount FROM numbered\"\n"
+                      "InlFormats.FieldIndex = 2\nInlFormats.FieldFormat = \"#,##0.00\"\n"
+                      "InlFormats.FieldIndex = 0\nInlFormats.FieldFormat = \"0\"\"x\"\n"
+                      "InlFormats.FieldIndex = 1"));
+  ValString cmds("");
+  EXPECT_EQ(-1, d->imTextUnload(" ", &cmds));
+  const std::string lines = cmds.str();
+  const std::string formats =
+      " .RecordSource = \"SELECT id, label, amount FROM numbered\"\n"
+      " .FieldIndex = 0\n .FieldFormat = \"0\"\"x\"\n"
+      " .FieldIndex = 2\n .FieldFormat = \"#,##0.00\"\n"
+      " .FieldIndex = 1\n .Database.LogFile := \"\"\n";
+  ASSERT_GE(lines.size(), formats.size());
+  EXPECT_EQ(formats, lines.substr(lines.size() - formats.size())) << lines;
+  iDynaset* back = NewDynaset("InlFormatsBack");
+  EXPECT_EQ("", ReadUnload("InlFormatsBack", lines)) << lines;
+  EXPECT_EQ("1|0\"x|<>|#,##0.00\r\n",
+            Basic("Dim s As String\ns = InlFormatsBack.FieldIndex & \"|\"\nInlFormatsBack.FieldIndex = 0\n"
+                  "s = s & InlFormatsBack.FieldFormat & \"|<\"\nInlFormatsBack.FieldIndex = 1\n"
+                  "s = s & InlFormatsBack.FieldFormat & \">|\"\nInlFormatsBack.FieldIndex = 2\n"
+                  "Print s & InlFormatsBack.FieldFormat"));
+  // A set without formats unloads no such lines.
+  d->pdSetRecordSource("SELECT id FROM numbered");
+  ValString plain("");
+  d->imTextUnload(" ", &plain);
+  EXPECT_EQ(std::string::npos, plain.str().find(".Field")) << plain.str();
+  d->pdSetDatabase(nullptr);
+  back->pdSetDatabase(nullptr);
+}
+
 // An ODBC set saved as a text unload and read back by the text object file reader: its
 // rows are all there (a statement opened before the isolation level was set came back
 // with its first row alone), and its edits reach the database as AutoUpdate says, seen
