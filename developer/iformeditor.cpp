@@ -55,20 +55,31 @@ GlassArray ArrayOf(short rows, short cols, short rowSpace, short colSpace, short
   return a;
 }
 
-// The window of the control a delete names on the edited form (whose client window is
-// client), or the refusal saying why there is none: the form itself, an object that is
-// no window, a control inside another one of the form, a window never made (a control
-// placed from Basic where it cannot be shown), a window elsewhere.
-IWWindow* DeletableControl(InterObjRep* obj, InterObjRep* form, TWindow* client) {
+// What a command does with the control it names: the words of its refusals.
+struct ControlCommand {
+  const char* verb;  // "Cannot <verb> 'X': ..."
+  const char* done;  // "... only the controls placed on 'F' itself can be <done>."
+};
+const ControlCommand kDeleteCommand{"delete", "deleted"};
+const ControlCommand kSelectCommand{"select", "selected"};
+
+// The window of the control a delete or select names on the edited form (whose client
+// window is client), or the refusal saying why there is none: the form itself, an
+// object that is no window, a control inside another one of the form, a window never made
+// (a control placed from Basic where it cannot be shown), a window elsewhere.
+IWWindow* FormControl(InterObjRep* obj, InterObjRep* form, TWindow* client, const ControlCommand& command) {
   const std::string name = obj->fullName(), formName = form ? form->fullName() : std::string("?");
-  auto refuse = [&](const std::string& why) { throw StoreException("Cannot delete '" + name + "': " + why); };
+  auto refuse = [&](const std::string& why) {
+    throw StoreException("Cannot " + std::string(command.verb) + " '" + name + "': " + why);
+  };
   if (obj == form) refuse("it is the form being edited.");
   IWWindow* w = WindowOf(obj);
   if (!w) refuse("it is not a control (it has no window).");
   InterObjRep* holder = obj->embeddedIn();
   for (InterObjRep* up = holder; up && holder != form; up = up->embeddedIn())
-    if (up == form) refuse("it is inside '" + holder->fullName() + "'; only the controls placed on '" + formName +
-                           "' itself can be deleted.");
+    if (up == form)
+      refuse("it is inside '" + holder->fullName() + "'; only the controls placed on '" + formName +
+             "' itself can be " + command.done + ".");
   if (!w->HWindow) refuse("it has no window on '" + formName + "'.");
   if (w->GetParentO() != client) refuse("it is not a control of '" + formName + "'.");
   return w;
@@ -269,6 +280,9 @@ void IFormEditor::editForm(InterObjRep* form) {
   if (!editing_) return;
   if (glass_) utilsAssert("!glass", kSource, __LINE__);
   IWForm* native = IWForm::Native(form);
+  // Another editor's glass lies over the form: a second one would take the first one's
+  // input. This editor keeps the form and edits it when asked once the other has ended.
+  if (native && native->IsEditing()) return;
   TWindow* client = native ? native->BeginEdit() : nullptr;
   if (!client || !client->HWindow) {
     // Nothing to lay a glass on: the form is left as it was.
@@ -355,7 +369,7 @@ void IFormEditor::imDeleteControl(InterObj* ref) {
       glass_->Delete(nullptr);
       return;
     }
-    IWWindow* w = DeletableControl(obj, curForm_.get(), glass_->Form());
+    IWWindow* w = FormControl(obj, curForm_.get(), glass_->Form(), kDeleteCommand);
     const auto& sel = glass_->Selection();
     if (std::find(sel.begin(), sel.end(), w) != sel.end())
       glass_->Delete(w);
@@ -387,9 +401,12 @@ InterObjRep* IFormEditor::imGetSelected(short num) {
   return w ? w->storeObj() : nullptr;
 }
 
+// A control it cannot select is refused by name (a Basic error), the selection as it was:
+// ignored, it would leave the old selection to the next command (DeleteControl(Nothing)).
 void IFormEditor::imSelectControl(InterObj* ref, long append) {
-  IWWindow* w = WindowOf(Target(ref));
-  if (glass_ && w) glass_->Select(w, append != 0);
+  InterObjRep* obj = Target(ref);
+  if (!glass_ || !obj) return;
+  glass_->Select(FormControl(obj, curForm_.get(), glass_->Form(), kSelectCommand), append != 0);
 }
 
 void IFormEditor::imUndo() { ObjectEditorMgr::Undo(); }

@@ -1,5 +1,6 @@
 // Members, method calls, events and array elements, as the name nodes use them.
 #include <memory>
+#include <strings.h>
 #include <typeinfo>
 
 #include "interp.h"
@@ -114,6 +115,17 @@ bool WritableArgument(StackFrame& frame, ExprNode* e) {
   return indexed == (f->isArrayData() != 0);
 }
 
+// Whether value, read from member expression e, is the embedded object that member holds
+// (a control of a form, a Type block's object). That member is read-only, as a plain name
+// finds it above: the callee's copy is not written back after the call.
+bool MemberHoldsEmbedded(ExprNode* e, const ValueCell& value) {
+  if (e->type() != EXPR_MID || value.type != kTypeObject || !value.obj.rep) return false;
+  const Field* holder = value.obj.rep->containingField();
+  ExprNode* member = static_cast<Mid*>(e)->member();
+  return holder && holder->hasFlag(Field::kReadOnly) && member->type() == EXPR_SID &&
+         strcasecmp(holder->name(), static_cast<Sid*>(member)->name) == 0;
+}
+
 }  // namespace
 
 Value* NewCellRefValue(ValueCell* cell) { return new CellRefValue(cell); }
@@ -179,7 +191,7 @@ void CallMethod(StackFrame& frame, InterObjRep* self, MethodField* m, Cid* call,
       if (param && !FieldByValue(param)) {
         CellConvertForParam(a.cells_[i], param);
         p.byRef = true;
-        if (WritableArgument(frame, e)) p.expr = e;
+        if (WritableArgument(frame, e) && !MemberHoldsEmbedded(e, a.cells_[i])) p.expr = e;
       }
     }
     ip->call(&frame, self, a.passes_, (int)n, result);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,23 +82,65 @@ struct Live {
   }
 };
 
-// A click on the control captioned caption; with add, Ctrl held: it joins the selection.
-bool Pick(const Live& live, const std::string& caption, bool add = false) {
-  HWND c = live.Control(caption);
-  if (!c) return false;
-  POINT p = ScreenPoint(c, 8, 8);
-  testkit::InputFeed feed;
-  feed.MoveTo(p.x, p.y).Press(add).Release(add);
-  const bool ran = feed.Run();
-  Sleep(200);
-  return ran;
+// The fixture's controls' names, by caption.
+std::string NameOf(const std::string& caption) {
+  static const std::map<std::string, std::string> kNames = {
+      {"Click me", "Button1"}, {"Two", "Button2"}, {"Three", "Button3"}};
+  auto at = kNames.find(caption);
+  return at == kNames.end() ? caption : at->second;
 }
 
+BOOL CALLBACK FindSelectionLine(HWND w, LPARAM p) {
+  if (TextOf(w).rfind("Selected: ", 0) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(p) = w;
+  return FALSE;
+}
+
+// The DevTools form's line naming the selected controls, or null.
+HWND SelectionLine(const Live& live) {
+  HWND line = nullptr;
+  EnumChildWindows(live.s.tools, FindSelectionLine, reinterpret_cast<LPARAM>(&line));
+  return line;
+}
+
+// Waits until that line names the controls captioned captions (in any order: a band
+// selects in the window order).
+bool WaitForSelection(const Live& live, std::vector<std::string> captions) {
+  std::vector<std::string> names;
+  for (const std::string& c : captions) names.push_back(NameOf(c));
+  std::sort(names.begin(), names.end());
+  HWND line = SelectionLine(live);
+  if (!line) return false;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50)) {
+    std::string text = TextOf(line).substr(10);
+    std::vector<std::string> shown;
+    for (size_t from = 0, comma; from < text.size(); from = comma + 2) {
+      comma = text.find(", ", from);
+      if (comma == std::string::npos) comma = text.size();
+      shown.push_back(text.substr(from, comma - from));
+    }
+    std::sort(shown.begin(), shown.end());
+    if (shown == names) return true;
+  }
+  return false;
+}
+
+// Clicks on the controls captioned captions, Ctrl held from the second on (it joins the
+// selection), each click's selection awaited as the DevTools form names it.
 bool PickAll(const Live& live, const std::vector<std::string>& captions) {
-  for (size_t i = 0; i < captions.size(); ++i)
-    if (!Pick(live, captions[i], i > 0)) return false;
+  for (size_t i = 0; i < captions.size(); ++i) {
+    HWND c = live.Control(captions[i]);
+    if (!c) return false;
+    const bool add = i > 0;
+    POINT p = ScreenPoint(c, 8, 8);
+    testkit::InputFeed feed;
+    feed.MoveTo(p.x, p.y).Press(add).Release(add);
+    if (!feed.Run() || !WaitForSelection(live, {captions.begin(), captions.begin() + i + 1})) return false;
+  }
   return true;
 }
+
+bool Pick(const Live& live, const std::string& caption) { return PickAll(live, {caption}); }
 
 BOOL CALLBACK CollectEdit(HWND w, LPARAM p) {
   char cls[32] = "";
@@ -117,7 +160,7 @@ std::string TypeCounts(HWND tools, const std::string& rows, const std::string& c
   RECT r;
   GetWindowRect(edits[0], &r);
   ClickAt({r.left + 6, (r.top + r.bottom) / 2});
-  Sleep(200);
+  for (DWORD start = GetTickCount(); GetForegroundWindow() != tools && GetTickCount() - start < 5000;) Sleep(50);
   if (!TypeInto(edits[0], rows) || !WaitForText(edits[0], rows)) return "Rows shows " + TextOf(edits[0]);
   if (!TypeInto(edits[1], cols) || !WaitForText(edits[1], cols)) return "Columns shows " + TextOf(edits[1]);
   return "";
@@ -171,10 +214,11 @@ std::string Expect(bool ok, const std::string& what, const std::vector<Shown>& c
   return ok ? "" : what + ": " + Describe(controls);
 }
 
-// The three buttons as the fixture has them, in its order.
+// The three buttons as the fixture has them, in its order (a control an undo brings back
+// takes its place in the order a moment after its window is made).
 std::string Unchanged(const std::vector<Shown>& c) {
   return Expect(c.size() == 3 && Same(PlaceOf(c, "Click me"), kOne) && Same(PlaceOf(c, "Two"), kTwo) &&
-                    Same(PlaceOf(c, "Three"), kThree),
+                    Same(PlaceOf(c, "Three"), kThree) && c[0].caption == "Click me" && c[2].caption == "Three",
                 "not as the fixture has them", c);
 }
 
@@ -375,9 +419,9 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
       {"Band touching",
        [&](Live& l) -> std::string {
          if (!Band(l, {15, 15}, {280, 120})) return std::string("no band");
-         Sleep(300);
+         if (!WaitForSelection(l, {"Click me", "Two"})) return std::string("the band did not take two");
          testkit::Keystroke(VK_DELETE);
-         return WaitForCount(l, 1) ? "" : "the band did not take two";
+         return WaitForCount(l, 1) ? "" : "not deleted";
        },
        [](const S& c) { return Expect(c.size() == 1 && Same(PlaceOf(c, "Three"), kThree), "Three is not left", c); },
        nullptr, true},
@@ -385,9 +429,9 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
        [&](Live& l) -> std::string {
          if (!press(l, "Band: touch") || !WaitForButton(l.s.tools, "Band: inside")) return std::string("no Band");
          if (!Band(l, {15, 15}, {280, 120})) return std::string("no band");
-         Sleep(300);
+         if (!WaitForSelection(l, {"Click me"})) return std::string("the band did not take one");
          testkit::Keystroke(VK_DELETE);
-         return WaitForCount(l, 2) ? "" : "the band did not take one";
+         return WaitForCount(l, 2) ? "" : "not deleted";
        },
        [](const S& c) {
          return Expect(c.size() == 2 && PlacesOf(c, "Click me").empty(), "Click me is not the one deleted", c);
@@ -411,7 +455,20 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
        },
        Unchanged, "Columns must be a whole number from 1 to 1000."},
   };
+  // Reduced rounds (the emulated 32-bit lane, ~8 s a row there) walk one row of each kind
+  // of command, so that each way the sample calls the form editor runs once: the Delete
+  // key's handler, its Undo key, Copy, an alignment (a flag given by value), a spacing,
+  // Array and Arrange (the count boxes given by reference), the order's property and
+  // Lower, the band's hit mode, a refused count's box. The other rows repeat those calls
+  // with other controls or flags; x86_64 and OV_LANE32_FULL=1 walk them all.
+  const std::set<std::string> kLaneRows = {"Delete key", "Delete key, then U", "Copy", "Left", "H space",
+                                           "Array 2 x 3", "Arrange 1 x 3", "Lower Click me", "Band inside",
+                                           "Rows not a number"};
+  for (const std::string& name : kLaneRows)
+    EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows), [&](const Row& r) { return name == r.name; })) << name;
+  const bool reduced = testkit::Rounds(0, 1) == 1;
   for (const Row& row : rows) {
+    if (reduced && !kLaneRows.count(row.name)) continue;
     SCOPED_TRACE(row.name);
     testkit::TestDataDir dir("ovdev_devtools_commands");
     ASSERT_TRUE(CopySamples(dir));
@@ -432,7 +489,6 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
         if (row.message) AwaitBox(live.s.pid);
         // The command runs in the program as its messages arrive: its result is awaited
         // (on a loaded machine a fixed pause was too short).
-        Sleep(300);
         for (DWORD start = GetTickCount();; Sleep(100)) {
           shown = ControlsOf(live.client);
           e = row.check(shown);

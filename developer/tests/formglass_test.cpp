@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "formeditorkit.h"
@@ -439,15 +440,47 @@ FormState StateOf(const EditorForm& f) {
   return s;
 }
 
+// A form the editor cannot take every control of: B1 and Box1.In1 (inside an ObjectBox),
+// P1 inherited from its class, Pic1 a Bitmap; beside it another form shown but not edited
+// ("%G") and a button placed from Basic that got no window ("%S"). In texts, "%F" stands
+// for the edited form's name.
+struct RefusalForm {
+  std::string other, stray;
+  std::unique_ptr<EditorForm> f;
+  RefusalForm() {
+    static int n = 0;
+    ++n;
+    other = "FERShown" + std::to_string(n);
+    stray = "FERStray" + std::to_string(n);
+    std::string error;
+    if (n == 1) {
+      EXPECT_TRUE(ReadObjects("Type FERBase From Form\n  Type P1 From Button\n  End Type\nEnd Type\n", &error))
+          << error;
+    }
+    EXPECT_TRUE(ReadObjects("Type " + stray + " From Button\nEnd Type\n", &error)) << error;
+    EXPECT_NE(nullptr, MakeForm(other, "  Type B1 From Button\n  End Type\n"));
+    RunBasic(other + ".Show");
+    f = std::make_unique<EditorForm>(
+        "  Type B1 From Button\n  End Type\n  Type Box1 From ObjectBox\n    Type In1 From Button\n    End Type\n"
+        "  End Type\n  Type Pic1 From Bitmap\n  End Type\n",
+        true, "FERBase");
+    if (f->Glass()) f->Basic(stray + ".Parent = " + f->formName);  // a button cannot be placed so: no window
+  }
+  ~RefusalForm() {
+    ObjectStore::find(stray.c_str())->Destroy();
+    ObjectStore::find(other.c_str())->Destroy();
+  }
+  std::string Named(std::string text) const {
+    for (auto [mark, name] : {std::pair<std::string, std::string>{"%F", f->formName}, {"%G", other}, {"%S", stray}})
+      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+        text.replace(at, mark.size(), name);
+    return text;
+  }
+};
+
 // Every delete the editor refuses, through its DeleteControl command: one box with the
 // reason, and the form, its windows, the undo list and the selection as they were.
-// "%F" stands for the edited form's name, "%G" for another form's.
 TEST(FormGlassDelete, EveryRefusedDeleteSaysWhyAndChangesNothing) {
-  std::string error;
-  ASSERT_TRUE(ReadObjects("Type FERBase From Form\n  Type P1 From Button\n  End Type\nEnd Type\n"
-                          "Type FERStray From Button\nEnd Type\n",
-                          &error))
-      << error;
   const char* const kInherited = "Cannot delete inherited controls.";
   struct Case {
     const char* name;
@@ -466,41 +499,29 @@ TEST(FormGlassDelete, EveryRefusedDeleteSaysWhyAndChangesNothing) {
       {"a control inside a box of the form", "%F.B1", "%F.Box1.In1",
        "Cannot delete '%F.Box1.In1': it is inside '%F.Box1'; only the controls placed on '%F' itself can be deleted.",
        nullptr},
-      {"a control placed from Basic that got no window", "%F.B1", "FERStray",
-       "Cannot delete 'FERStray': it has no window on '%F'.", nullptr},
+      {"a control placed from Basic that got no window", "%F.B1", "%S",
+       "Cannot delete '%S': it has no window on '%F'.", nullptr},
       {"a control of another form", "%F.B1", "%G.B1", "Cannot delete '%G.B1': it is not a control of '%F'.", nullptr},
   };
-  IWForm* other = MakeForm("FERShown", "  Type B1 From Button\n  End Type\n");  // "%G": shown, not edited
-  ASSERT_NE(nullptr, other);
-  RunBasic("FERShown.Show");
-  EditorForm f(
-      "  Type B1 From Button\n  End Type\n  Type Box1 From ObjectBox\n    Type In1 From Button\n    End Type\n"
-      "  End Type\n  Type Pic1 From Bitmap\n  End Type\n",
-      true, "FERBase");
+  RefusalForm r;
+  EditorForm& f = *r.f;
   ASSERT_NE(nullptr, f.Glass());
-  f.Basic("FERStray.Parent = " + f.formName);  // a button cannot be placed so: no window
-  auto named = [&](std::string text) {
-    for (auto [mark, name] : {std::pair<std::string, std::string>{"%F", f.formName}, {"%G", std::string("FERShown")}})
-      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
-        text.replace(at, mark.size(), name);
-    return text;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    f.Basic(f.editorName + ".SelectControl(" + named(c.select) + ", False)");
+    f.Basic(f.editorName + ".SelectControl(" + r.Named(c.select) + ", False)");
     const FormState before = StateOf(f);
     ASSERT_EQ(1u, before.selected.size());
     Boxes().clear();
     std::vector<std::string>& reports = App().reports;  // the store's error box, recorded
     reports.clear();
-    f.Basic(f.editorName + ".DeleteControl(" + named(c.target) + ")");
+    f.Basic(f.editorName + ".DeleteControl(" + r.Named(c.target) + ")");
     ASSERT_EQ(1u, Boxes().size() + reports.size());
     if (c.caption) {
       ASSERT_EQ(1u, Boxes().size());
       EXPECT_EQ(c.caption, Boxes()[0].caption);
       EXPECT_EQ(unsigned(MB_ICONEXCLAMATION), Boxes()[0].style & 0xF0u);
     }
-    EXPECT_EQ(named(c.text), Boxes().empty() ? reports[0] : Boxes()[0].text);
+    EXPECT_EQ(r.Named(c.text), Boxes().empty() ? reports[0] : Boxes()[0].text);
     const FormState after = StateOf(f);
     EXPECT_TRUE(before == after);
     EXPECT_EQ(before.embeds, after.embeds);
@@ -511,6 +532,52 @@ TEST(FormGlassDelete, EveryRefusedDeleteSaysWhyAndChangesNothing) {
   f.Basic(f.editorName + ".DeleteControl(" + f.formName + ".B1)");
   EXPECT_EQ(nullptr, f.obj->findEmbed("B1"));
   EXPECT_EQ("Delete control", NextUndo());
-  ObjectStore::find("FERStray")->Destroy();
-  other->storeObj()->Destroy();
+}
+
+// What SelectControl cannot select it refuses by name, as a Basic error, with the
+// selection as it was, appending or not: a following DeleteControl(Nothing) never runs,
+// so it cannot delete the selection the refused call left behind.
+TEST(FormGlassSelect, EveryRefusedSelectSaysWhyAndKeepsTheSelection) {
+  struct Case {
+    const char* name;
+    const char* target;  // SelectControl's argument
+    const char* text;    // the error's text
+  } cases[] = {
+      {"the edited form", "%F", "Cannot select '%F': it is the form being edited."},
+      {"an object of the form that is no window", "%F.Pic1",
+       "Cannot select '%F.Pic1': it is not a control (it has no window)."},
+      {"an object of no form", "FEListen", "Cannot select 'FEListen': it is not a control (it has no window)."},
+      {"a control inside a box of the form", "%F.Box1.In1",
+       "Cannot select '%F.Box1.In1': it is inside '%F.Box1'; only the controls placed on '%F' itself can be "
+       "selected."},
+      {"a control placed from Basic that got no window", "%S", "Cannot select '%S': it has no window on '%F'."},
+      {"a control of another form", "%G.B1", "Cannot select '%G.B1': it is not a control of '%F'."},
+  };
+  RefusalForm r;
+  EditorForm& f = *r.f;
+  ASSERT_NE(nullptr, f.Glass());
+  for (const Case& c : cases) {
+    for (const char* append : {"False", "True"}) {
+      SCOPED_TRACE(std::string(c.name) + ", append " + append);
+      f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)");
+      const FormState before = StateOf(f);
+      ASSERT_EQ(1u, before.selected.size());
+      Boxes().clear();
+      BasicOutcome out = BasicRunner::CompileAndRun("Sub S()\n" + f.editorName + ".SelectControl(" +
+                                                        r.Named(c.target) + ", " + append + ")\n" + f.editorName +
+                                                        ".DeleteControl(Nothing)\nEnd Sub\n",
+                                                    "S");
+      EXPECT_FALSE(out.ok);
+      EXPECT_NE(std::string::npos, out.error.find(r.Named(c.text))) << out.error;
+      EXPECT_TRUE(Boxes().empty());
+      const FormState after = StateOf(f);
+      EXPECT_TRUE(before == after);
+      EXPECT_EQ(before.selected, after.selected);
+    }
+  }
+  // Nothing is no control: ignored. A control of the form is selected, an inherited one too.
+  f.Basic(f.editorName + ".SelectControl(Nothing, False)");
+  EXPECT_EQ((std::vector<std::string>{"B1"}), f.SelectedNames());
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".P1, True)");
+  EXPECT_EQ((std::vector<std::string>{"B1", "P1"}), f.SelectedNames());
 }

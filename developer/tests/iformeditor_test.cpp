@@ -246,6 +246,39 @@ TEST(FormEditorProperties, EditWithAnotherTopLevelFormSwitchesToIt) {
   other->storeObj()->Destroy();
 }
 
+// A second form editor that edits nothing follows the first one's selection reports: the
+// editor manager hands it the form when the selection empties. It lays no second glass
+// over the form the first one edits; once that one has ended, it edits when asked.
+TEST(FormEditorProperties, ASecondEditorLaysNoGlassOverAnEditedForm) {
+  EditorForm f;
+  ASSERT_NE(nullptr, f.Glass());
+  std::string error;
+  ASSERT_TRUE(ReadObjects("Type FEIdle From FormEditor\nEnd Type\n", &error)) << error;
+  IFormEditor* idle = IFormEditor::Native(ObjectStore::find("FEIdle"));
+  ASSERT_NE(nullptr, idle);
+  TApplication::DeleteCondemned();
+  const long live = TGlass::LiveCount();
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)");
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, True)");  // empty: the form reported
+  EXPECT_EQ(f.obj, idle->CurForm());
+  EXPECT_EQ(nullptr, idle->Glass());
+  EXPECT_EQ(live, TGlass::LiveCount());
+  f.Basic("FEIdle.Editing = True\nFEIdle.CurForm = " + f.formName);
+  EXPECT_EQ(nullptr, idle->Glass());
+  EXPECT_EQ(live, TGlass::LiveCount());
+  // The first one's glass still takes the clicks.
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B2, False)");
+  EXPECT_EQ((std::vector<std::string>{"B2"}), f.SelectedNames());
+  f.Basic(f.editorName + ".Editing = False");
+  EXPECT_FALSE(f.form->IsEditing());
+  f.Basic("FEIdle.Editing = True");
+  ASSERT_NE(nullptr, idle->Glass());
+  EXPECT_TRUE(f.form->IsEditing());
+  f.Basic("FEIdle.CurForm = Nothing\nFEIdle.Enabled = False");
+  EXPECT_FALSE(f.form->IsEditing());
+  ObjectStore::find("FEIdle")->Destroy();
+}
+
 TEST(FormEditorProperties, AFormWithoutAWindowToCoverIsRefusedByName) {
   EditorForm f("", false);
   ASSERT_NE(nullptr, f.editor);

@@ -95,3 +95,76 @@ Function T() As String
  End Try
 End Function
 ' expect: refused
+
+' An embedded object given by reference through the member that holds it (Me.Pt,
+' Holder.Pt, in a Sub, a Function, a call on another object, a loop): the callee works
+' on it, and nothing is written back into the read-only member after the call, as
+' nothing is for the plain name Pt.
+Type Holder
+ Type Pt
+  Dim x As Integer
+ End Type
+End Type
+Type Pt
+ Dim x As Integer
+End Type
+Type Other
+ Sub Bump(o As Object)
+  o.x = o.x + 100
+ End Sub
+End Type
+Dim seen As String
+Sub Look(o As Object)
+ seen = seen & o.x
+End Sub
+Function Twice(o As Object) As Integer
+ Twice = o.x * 2
+End Function
+Function T() As String
+ Dim i As Long, kept As Object
+ Set kept = Pt
+ Pt.x = 3
+ Holder.Pt.x = 4
+ Look Pt
+ Look Me.Pt
+ Look Holder.Pt
+ Look Me.Holder.pt
+ Other.Bump Me.Pt
+ For i = 1 To 2
+  Look Me.Pt
+ Next i
+ T = seen & " " & Twice(Me.Pt) & " " & Pt.x & " " & (kept = Pt)
+End Function
+' expect: 3344103103 206 103 -1
+
+' A callee that sets such a parameter to another object changes its own copy only: the
+' member keeps its embedded object.
+Type Pt
+ Dim x As Integer
+End Type
+Dim spare As Object
+Sub Swap(o As Object)
+ Set o = spare
+End Sub
+Function T() As String
+ Pt.x = 7
+ Swap Pt
+ Swap Me.Pt
+ T = Pt.x
+End Function
+' expect: 7
+
+' A member holding a reference to an embedded object is a variable: it is written back.
+Type Pt
+ Dim x As Integer
+End Type
+Dim o As Object
+Sub Clear(p As Object)
+ Set p = Nothing
+End Sub
+Function T() As String
+ Set o = Pt
+ Clear Me.o
+ T = (o = Nothing)
+End Function
+' expect: -1
