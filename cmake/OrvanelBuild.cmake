@@ -141,7 +141,7 @@ endfunction()
 function(ov_test target)
   cmake_parse_arguments(A "GUI;LANE32" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
-  target_link_libraries(${target} PRIVATE ovtestkit gtest ${A_LINKS})
+  target_link_libraries(${target} PRIVATE ovtestkit ${A_LINKS})
   ov_without_debug_info(${target})
   set_target_properties(${target} PROPERTIES OV_TEST ON)
   # A test runs beside every DLL of the product (the store loads the parser by name).
