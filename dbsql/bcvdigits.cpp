@@ -77,7 +77,8 @@ bool exactDigits(double x, int significant, char* digits, int* exponent) {
   const uint64_t m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
   const int e = biased - 1075;  // |x| = m * 2^e
   // The decimal exponent of the first digit, from the binary one: at most one too low.
-  int first = static_cast<int>(floor((e + 52) * 0.30102999566398120));
+  // 78913 / 2^18 is log10(2) closely enough for every exponent a double has.
+  int first = ((e + 52) * 78913) >> 18;
   const Wide low = pow10(significant - 1), high = pow10(significant);
   for (int tries = 0; tries < 3; ++tries) {
     const int k = significant - 1 - first;  // the digits are |x| * 10^k
