@@ -2,6 +2,7 @@
 // the decimal (one digit per byte) or through a double.
 #include "dbsql/bcvconvert.h"
 
+#include "bcvdigits_internal.h"
 #include "dbsql/sqlmessages.h"
 
 #include <math.h>
@@ -82,15 +83,12 @@ short placeNumber(const uint8_t* intDigits, int intCount, const uint8_t* fracDig
 short placeDouble(double v, int significant, const BcvDecimalShape& shape, uint8_t* out) {
   if (!isfinite(v)) return fail(BCV_DECIMAL_OVERFLOW);
   bool negative = v < 0;
-  char text[64];
-  snprintf(text, sizeof text, "%.*e", significant - 1, fabs(v));
-  // text: d.ddddde[+-]xx
-  uint8_t mant[32];
-  int n = 0;
-  const char* p = text;
-  for (; *p && *p != 'e'; p++)
-    if (*p >= '0' && *p <= '9' && n < 32) mant[n++] = static_cast<uint8_t>(*p - '0');
-  int exponent = atoi(p + 1);
+  char text[bcvfmt::kMaxSignificant];
+  int exponent = 0;
+  bcvfmt::bcvScientific(v, significant, text, &exponent);
+  uint8_t mant[bcvfmt::kMaxSignificant];
+  const int n = significant;
+  for (int i = 0; i < n; i++) mant[i] = static_cast<uint8_t>(text[i] - '0');
   // Digit i has the place value 10^(exponent - i). Lay the digits out on a grid from
   // 10^top (top at least 0) down to 10^-scale; the next digit decides the rounding.
   int top = exponent > 0 ? exponent : 0;

@@ -6,6 +6,7 @@
 // so that a text that does not fit is refused with the size it needs.
 #include "dbsql/bcvformat.h"
 
+#include "bcvdigits_internal.h"
 #include "bcvformat_internal.h"
 #include "dbsql/bcvconvert.h"
 #include "dbsql/bcvlocale.h"
@@ -102,33 +103,20 @@ struct Digits {
   }
 };
 
-// "d.ddde[+-]x" of printf into digits.
-void fromScientific(const char* text, Digits* v) {
-  const char* p = text;
-  v->negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  v->n = 0;
-  for (; *p && *p != 'e' && *p != 'E'; ++p)
-    if (isdigit(static_cast<unsigned char>(*p))) v->d[v->n++] = *p;
-  int e = *p ? atoi(p + 1) : 0;
-  v->exp = e + 1;
-  v->normalize();
-}
-
 void fromDouble(double x, int significant, Digits* v) {
-  char text[64];
-  snprintf(text, sizeof text, "%.*e", significant - 1, x);
-  fromScientific(text, v);
+  int exponent = 0;
+  bcvScientific(x, significant, v->d, &exponent);
+  v->negative = x < 0;
+  v->n = significant;
+  v->exp = exponent + 1;
+  v->normalize();
 }
 
 void fromInteger(long long x, Digits* v) {
   v->negative = x < 0;
   unsigned long long u =
       x < 0 ? 0ull - static_cast<unsigned long long>(x) : static_cast<unsigned long long>(x);
-  char text[32];
-  snprintf(text, sizeof text, "%llu", u);
-  v->n = static_cast<int>(strlen(text));
-  memcpy(v->d, text, v->n);
+  v->n = bcvUnsignedDigits(u, v->d);
   v->exp = v->n;
   v->normalize();
 }
@@ -243,8 +231,9 @@ struct NumberLayout {
 // The exponent's digits placed by its own placeholders, as integer digits are.
 void putExponentDigits(Out& o, int value, const char* ph, int places) {
   char digits[16];
-  snprintf(digits, sizeof digits, "%d", value);
-  int nd = static_cast<int>(strlen(digits));
+  int nd = 0;
+  if (value < 0) digits[nd++] = '-';
+  nd += bcvUnsignedDigits(value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value), digits + nd);
   for (int j = 0; j < places; ++j) {
     int p = places - j;
     if (j == 0)

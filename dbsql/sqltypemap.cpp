@@ -1,6 +1,8 @@
 // The type maps, binding sizes, value packing and normalising of fetched values.
 #include "dbsql/sqltypemap.h"
 
+#include "bcvdigits_internal.h"
+
 #include "dbsql/sqlengine.h"
 #include "dbsql/sqlmessages.h"
 #include "dbutil/utl_messages.h"
@@ -11,7 +13,6 @@
 #include <string.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -24,6 +25,9 @@ bool isCharacter(int16_t t) { return t == SQL_CHAR || t == SQL_VARCHAR || t == S
 bool isBinary(int16_t t) { return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY; }
 bool isNumeric(int16_t t) { return t == SQL_BIGINT || t == SQL_NUMERIC || t == SQL_DECIMAL; }
 bool isDateTime(int16_t t) { return t == SQL_DATE || t == SQL_TIME || t == SQL_TIMESTAMP; }
+
+// The packed bytes of a decimal up to precision 126, made on the stack.
+const size_t kLocalPackedBytes = 64;
 
 }  // namespace
 
@@ -227,17 +231,27 @@ int32_t sqlDecimalToText(const uint8_t* value, int32_t word, char* out, int32_t 
 short sqlTextToDecimal(char* buffer, int32_t bufferSize, int32_t word, int32_t* length) {
   BcvDecimalShape shape = bcvDecimalShape(word);
   int32_t textLength = *length < bufferSize ? *length : bufferSize;
-  std::vector<uint8_t> packed(shape.bytes());
-  short status = bcvNumberTextToDecimal(buffer, textLength, word, packed.data());
-  if (status) return status;
-  if (shape.bytes() > bufferSize) {
+  // The packed value is made beside the text it is read from; decimals of usual
+  // precisions take no heap block.
+  uint8_t local[kLocalPackedBytes];
+  const size_t bytes = static_cast<size_t>(shape.bytes());
+  uint8_t* packed = bytes <= sizeof local ? local : static_cast<uint8_t*>(malloc(bytes));
+  if (!packed) {
+    JxErrorKeeper::addMemoryError();
+    return MSG_OUT_OF_MEMORY;
+  }
+  short status = bcvNumberTextToDecimal(buffer, textLength, word, packed);
+  if (!status && shape.bytes() > bufferSize) {
     JxError* e = sqlErrorById(SQLMSG_BUFFER_TOO_SMALL);
     if (e) *e << "packed decimal" << static_cast<long>(shape.bytes()) << static_cast<long>(bufferSize);
-    return SQLMSG_BUFFER_TOO_SMALL;
+    status = SQLMSG_BUFFER_TOO_SMALL;
   }
-  memcpy(buffer, packed.data(), packed.size());
-  *length = shape.bytes();
-  return BCV_OK;
+  if (!status) {
+    memcpy(buffer, packed, bytes);
+    *length = shape.bytes();
+  }
+  if (packed != local) free(packed);
+  return status;
 }
 
 short sqlTextToTimestamp(const char* text, int32_t length, int32_t word, TIMESTAMP_STRUCT* out) {
@@ -327,14 +341,19 @@ short sqlTimestampToText(const TIMESTAMP_STRUCT* in, int timeOnly, char* out26) 
   if (in->minute > 59) return fail(BCV_INVALID_MINUTE);
   if (in->second > 59) return fail(BCV_INVALID_SECOND);
   if (in->fraction > 999999999u) return fail(BCV_INVALID_FRACTION);
-  char text[64];
-  unsigned micro = static_cast<unsigned>(in->fraction / 1000);
-  if (timeOnly)
-    snprintf(text, sizeof text, "0000-00-00 %02u:%02u:%02u.%06u", in->hour, in->minute, in->second, micro);
-  else
-    snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u.%06u", in->year, in->month, in->day, in->hour,
-             in->minute, in->second, micro);
-  memcpy(out26, text, BCV_DATETIME_LENGTH);
+  // Every part is in range here, so each fills its places exactly:
+  // "yyyy-mm-dd hh:ii:ss.ffffff".
+  using bcvfmt::bcvFixedDigits;
+  memcpy(out26, "0000-00-00 00:00:00.000000", BCV_DATETIME_LENGTH);
+  if (!timeOnly) {
+    bcvFixedDigits(static_cast<unsigned>(in->year), 4, out26);
+    bcvFixedDigits(in->month, 2, out26 + 5);
+    bcvFixedDigits(in->day, 2, out26 + 8);
+  }
+  bcvFixedDigits(in->hour, 2, out26 + 11);
+  bcvFixedDigits(in->minute, 2, out26 + 14);
+  bcvFixedDigits(in->second, 2, out26 + 17);
+  bcvFixedDigits(static_cast<unsigned>(in->fraction / 1000), 6, out26 + 20);
   return BCV_OK;
 }
 

@@ -189,12 +189,18 @@ bool openAlone(const std::string& file) {
 TEST(Fetch, TheRowLogsFileIsReleased) {
   Library lib;
   Connection c("DSN=OrvanelTest", 0);  // the connection's default: forward fetching into the row log
-  int16_t h = jxExecSQL(c.hdbc, "SELECT id, label, amount FROM numbered ORDER BY id");
+  // Four padding columns of 240 characters: 300 rows of about 1 KiB are more than the
+  // log's page cache holds.
+  const std::string pad = "substr(hex(zeroblob(120)), 1, 240)";
+  const std::string select =
+      "SELECT id, label, amount, " + pad + ", " + pad + ", " + pad + ", " + pad + " FROM numbered ORDER BY id";
+  int16_t h = jxExecSQL(c.hdbc, select.c_str());
   ASSERT_GT(h, 0) << jxErrMsg();
   ASSERT_EQ(jxFetchSetOptions(h, JXF_RANDOM | JXF_LOG), 0) << jxErrMsg();
   ASSERT_EQ(jxFetchRandom(h, 300), 0);
   sql_qry* q = queryOf(h);
   ASSERT_TRUE(q->flags & SQLQ_LOGGING);
+  ASSERT_GT(q->rowLog.getEndOffset(), SQL_ROW_LOG_CACHE);
   std::string file = q->rowLog.getFirstFileName() ? q->rowLog.getFirstFileName() : "";
   ASSERT_FALSE(file.empty()) << "300 rows leave the log's cache";
   EXPECT_FALSE(openAlone(file)) << "the log holds its file open";

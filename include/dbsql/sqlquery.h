@@ -87,6 +87,12 @@ enum SqlColumnFlags : uint32_t {
 // The driver-specific column attribute that says whether a column can serve as a key.
 const SQLUSMALLINT SQL_COLUMN_KEY_SEARCHABLE = 1002;
 
+// The row log's page cache, made at the log's first page: 32 two-page slots. The rows
+// and the index nodes above them share the slots, so a loop that appends rows keeps
+// several index pages warm beside the page it writes; with two slots they pushed each
+// other out to the file at every few rows. The size changes no stored byte.
+const uint32_t SQL_ROW_LOG_CACHE = 131072;
+
 // The cursor options word (cmg_capabilities::cursorOptions), as the cursor set-up of a
 // new query reads it.
 enum SqlCursorWord : uint16_t {
@@ -198,7 +204,7 @@ struct sql_qry {
   void* groupAggregates;
   SqlParamSlot* params;  // paramCount of them, one per marker
   uint32_t longValuePosition;
-  JxTmpFile rowLog{8192};
+  JxTmpFile rowLog{SQL_ROW_LOG_CACHE};
   void* pendingTree;
   int32_t logMarker;
   void* savedDeleted;
