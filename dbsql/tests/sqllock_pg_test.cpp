@@ -48,25 +48,10 @@ struct CursorCase {
 const CursorCase kCursors[] = {{"logged", LOGGED}, {"forward only", FORWARD}, {"scrollable", SCROLLABLE}};
 
 sql_qry* openCursor(cmg_capabilities* con, const std::string& text, CursorKind kind) {
-  if (kind != SCROLLABLE) {
-    sql_qry* q = executedQuery(con, text.c_str(), kind == LOGGED ? 3 : 1);
-    if (q && kind == LOGGED && sqlReadToRowNum(q, 2147483647u)) {
-      sqlClose(q);
-      return nullptr;
-    }
-    return q;
-  }
-  const uint16_t options = con->cursorOptions;
-  const uint32_t flagsA = con->flagsA;
-  con->flagsA |= CMG_A_RANDOM_FETCH;
-  con->cursorOptions = SQLCUR_RANDOM | 0x60;
-  sql_qry* q = nullptr;
-  const JxStatus st = sqlOpen(con, nullptr, text.c_str(), SQLOPEN_PARSE, 0, 0, &q);
-  con->cursorOptions = options;
-  con->flagsA = flagsA;
-  uint32_t rows = 0;
-  if (st || sqlXExecute(q, &rows) || !(q->flags & SQLQ_SCROLLABLE)) {
-    if (q) sqlClose(q);
+  if (kind == SCROLLABLE) return scrollableQuery(con, text.c_str());
+  sql_qry* q = executedQuery(con, text.c_str(), kind == LOGGED ? 3 : 1);
+  if (q && kind == LOGGED && sqlReadToRowNum(q, 2147483647u)) {
+    sqlClose(q);
     return nullptr;
   }
   return q;
