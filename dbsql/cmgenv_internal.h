@@ -78,6 +78,9 @@ JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc);
 // follows), "FOR UPDATE" or "NONE", without case. Unset, the database's own name
 // decides (PostgreSQL bare "FOR UPDATE", SQLite "NONE"); anything else is "FOR UPDATE OF".
 uint32_t cmgLockingSyntaxFlags(const char* setting, SQLHDBC hdbc);
+// Whether the database behind hdbc holds a row that SQLSetPos locks under the cursor
+// (yes for a database the profile's table does not name: the driver's word stands).
+bool cmgPositionedLocksHold(SQLHDBC hdbc);
 // The driver profile's types and literals freed.
 void cmgFreeProfile(cmg_capabilities* con);
 // The statement map freed (its handles are not touched).

@@ -263,10 +263,15 @@ JxStatus cmgFollowWritten(sql_qry* q, uint16_t operation, uint32_t row, uint16_t
   // every change once the tree holds any.
   const bool keep = cmgViewWithoutLog(q) &&
                     ((q->flags & SQLQ_DEFERRED_UPDATE) || operation != CMGOP_UPDATE || cmgTreeOf(q));
+  // A forward-only cursor in a transaction follows its new and deleted rows in the tree
+  // too: the tree maps the rows behind them onto the cursor's, which a rollback needs to
+  // find the cursor's place again once the rows are back as they were.
+  const bool forwardMoved = cmgForwardWithoutLog(q) && operation != CMGOP_UPDATE && q->connection &&
+                            cmgTransactionMode(q->connection);
   // A rollback gives such a view back its tree from before the transaction's first
   // change: rows deleted in it come back with their entries as they were.
-  if (cmgViewWithoutLog(q) && (keep || cmgTreeOf(q)) && cmgJournalKeepViewStart(q)) return 1;
-  CmgTree* tree = keep ? treeFor(q) : cmgTreeOf(q);
+  if ((forwardMoved || (cmgViewWithoutLog(q) && (keep || cmgTreeOf(q)))) && cmgJournalKeepViewStart(q)) return 1;
+  CmgTree* tree = keep || forwardMoved ? treeFor(q) : cmgTreeOf(q);
   if (!tree) return 0;
   CmgEntry e{};
   unsigned int found = 0;
@@ -438,6 +443,10 @@ JxStatus cmgDropHeldInsert(sql_qry* q, uint32_t row) {
   } else if (q->currentRow != 0xFFFFFFFFu && q->currentRow > row) {
     --q->currentRow;
     if (q->rowsFetched) --q->rowsFetched;
+  } else if (cmgForwardWithoutLog(q) && row <= q->rowsFetched && q->rowsFetched) {
+    // A forward-only cursor between two rows (after a delete) has read past this one:
+    // its count of rows read is a view count, one less now.
+    --q->rowsFetched;
   }
   return 0;
 }

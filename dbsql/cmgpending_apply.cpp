@@ -20,7 +20,8 @@ bool heldChain(const CmgChange* c) {
   return c && (c->flags & CMGCHG_PENDING) && !(c->flags & (CMGCHG_DEFERRED | CMGCHG_WRITTEN));
 }
 
-// Row r loaded from the row log into the buffers (the log shows the view). A
+// Row r loaded from the row log into the buffers (the log shows the view), the break
+// levels on its groups, whose weights and aggregates an undo of the row changes. A
 // forward-only cursor cannot go back: its current row stays in the buffers.
 JxStatus reload(sql_qry* q, uint32_t r) {
   if (r == 0 || r == kNoRow) {
@@ -28,7 +29,8 @@ JxStatus reload(sql_qry* q, uint32_t r) {
     return 0;
   }
   if (cmgForwardWithoutLog(q)) return 0;
-  return sqlLogPosition(q, r);
+  if (sqlLogPosition(q, r)) return 1;
+  return q->parent && q->breakLevels ? sqlLogSyncBreaks(q) : 0;
 }
 
 // Row r of a forward-only cursor, which cannot go back to it, put into the columns: the

@@ -755,7 +755,8 @@ JxStatus readCapabilities(cmg_capabilities* con, SQLHDBC hdbc) {
   bool extended = probeFunction(hdbc, SQL_API_SQLEXTENDEDFETCH);
   if (extended && probeFunction(hdbc, SQL_API_SQLSETSCROLLOPTIONS) && (directions & SQL_FD_FETCH_ABSOLUTE))
     con->flagsA |= CMG_A_RANDOM_FETCH;
-  if (extended && probeFunction(hdbc, SQL_API_SQLSETPOS)) con->flagsB |= CMG_B_SET_POS;
+  if (extended && probeFunction(hdbc, SQL_API_SQLSETPOS) && cmgPositionedLocksHold(hdbc))
+    con->flagsB |= CMG_B_SET_POS;
 
   if (rollback != SQL_CB_PRESERVE) con->flagsB |= CMG_B_ROLLBACK_NOT_PRESERVE;
   if (rollback == SQL_CB_CLOSE) con->flagsB |= CMG_B_ROLLBACK_CLOSE;

@@ -30,10 +30,14 @@ struct DbmsRule {
   // The locking syntax unless "jxLockingSyntax" sets one. PostgreSQL's "FOR UPDATE OF"
   // names tables, not columns; SQLite locks the whole database, never a row.
   uint32_t lockingFlags;
+  // SQLSetPos(SQL_LOCK_EXCLUSIVE) holds the row. Neither database has a lock of the row
+  // under a cursor: their drivers answer success and hold nothing, so a row is locked
+  // by the locking SELECT instead.
+  bool positionedLocksHold;
 };
 const DbmsRule kRules[] = {
-    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS},
-    {"PostgreSQL", BUSY_LEFT_ALONE, CMG_B_FOR_UPDATE},
+    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false},
+    {"PostgreSQL", BUSY_LEFT_ALONE, CMG_B_FOR_UPDATE, false},
 };
 
 struct SyntaxName {
@@ -104,6 +108,11 @@ uint32_t cmgLockingSyntaxFlags(const char* setting, SQLHDBC hdbc) {
     if (strCompareCi(p, static_cast<uint32_t>(n), s.name, static_cast<uint32_t>(strlen(s.name))) == 0)
       return s.flags;
   return 0;
+}
+
+bool cmgPositionedLocksHold(SQLHDBC hdbc) {
+  const DbmsRule* rule = ruleOf(hdbc);
+  return !rule || rule->positionedLocksHold;
 }
 
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc) {

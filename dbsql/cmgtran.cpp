@@ -12,6 +12,7 @@
 #include "cmgenv_internal.h"
 #include "cmgpending_internal.h"
 #include "sqlquery_internal.h"
+#include "sqlrowlog_internal.h"
 
 #include <initializer_list>
 
@@ -85,7 +86,7 @@ JxStatus commitWalk(cmg_capabilities* con) {
 JxStatus rollbackWalk(cmg_capabilities* con) {
   JxStatus st = 0;
   for (sql_qry* q = firstQuery(con); q; q = q->next) {
-    // Taken before the tree goes: the log is brought back to the start below; a view
+    // Taken before the tree goes: the log is brought back to the start below; a query
     // without a log gets back its tree of before its first change.
     bool viewKept = false;
     CmgTree* viewStart = cmgJournalTakeViewStart(q, &viewKept);
@@ -103,7 +104,7 @@ JxStatus rollbackWalk(cmg_capabilities* con) {
     // journal's records leave the chains.
     if (cmgSettleWritten(q, false)) st = 1;
     const bool unlinked = !cmgUnlinkJournal(q, false);
-    if (q->logJournalCount && sqlLogJournalReplay(q)) st = 1;
+    if (q->logJournalCount && sqlLogRollBackJournal(q)) st = 1;
     // With a row log the tree only chained the kept changes; the view is the log's. No
     // record of the journal may stay in a tree that outlives it.
     if ((q->flags & SQLQ_LOGGING) || !unlinked) cmgFreePending(q);

@@ -69,15 +69,17 @@ CmgChange* cmgCopyChange(const CmgChange* change);
 JxStatus cmgJournalKeepStartTrees(cmg_capabilities* con);
 // The copy of the query's tree at the start taken from the journal (null when none).
 CmgTree* cmgJournalTakeStartTree(sql_qry* query);
-// A query without a row log over a scrollable cursor, before its first change in the
-// transaction: its tree as it is (or that it has none) kept, once. Nothing outside a
-// transaction or for a query with a row log, whose copy the start took.
+// A query without a row log (a scrollable or a forward-only cursor), before its first
+// change in the transaction: its tree as it is (or that it has none) kept, once.
+// Nothing outside a transaction or for a query with a row log, whose copy the start
+// took.
 JxStatus cmgJournalKeepViewStart(sql_qry* query);
 // That copy taken from the journal; *kept: the query had one (the tree may be null).
 CmgTree* cmgJournalTakeViewStart(sql_qry* query, bool* kept);
 // At a rollback, the view given back its tree of before the transaction's first change
 // (the query takes it; null: no tree): rows inserted since leave, rows deleted since
-// come back, the known count follows, and rows held back then are undone.
+// come back, the known count follows (and a forward-only cursor's count of rows read),
+// and rows held back then are undone.
 JxStatus cmgRestoreViewStart(sql_qry* query, CmgTree* start);
 // The copy freed: the query's rows are gone (closed, executed again).
 void cmgJournalDropStartTree(sql_qry* query);

@@ -11,7 +11,9 @@
 // then, and a rollback puts the copy in the tree's place: rows inserted since leave,
 // rows deleted since come back in their places with the entries and values they had,
 // and rows written since show their old values again. The commit frees the copy with
-// the journal.
+// the journal. A forward-only cursor without a log is given its tree of then back the
+// same way; its count of rows read goes with the trees, so that the next fetch reads
+// its next row under that row's number.
 #include "cmgtran_internal.h"
 
 #include "dbsql/sqlfetch.h"
@@ -182,7 +184,7 @@ CmgJournal* cmgJournalMake(cmg_capabilities* con) {
 
 JxStatus cmgJournalKeepViewStart(sql_qry* q) {
   cmg_capabilities* con = q->connection;
-  if (!con || !cmgViewWithoutLog(q) || !cmgTransactionMode(con) || con->transactionMode == SQLLOG_APPLYING)
+  if (!con || (q->flags & SQLQ_LOGGING) || !cmgTransactionMode(con) || con->transactionMode == SQLLOG_APPLYING)
     return 0;
   CmgJournal* j = cmgJournalMake(con);
   if (!j) return 1;
@@ -194,7 +196,7 @@ JxStatus cmgJournalKeepViewStart(sql_qry* q) {
 
 CmgTree* cmgJournalTakeViewStart(sql_qry* q, bool* kept) {
   *kept = false;
-  if (!q->connection || !cmgViewWithoutLog(q)) return nullptr;
+  if (!q->connection || (q->flags & SQLQ_LOGGING)) return nullptr;
   return unlinkStartTree(journalOf(q->connection), q, kept);
 }
 
@@ -204,9 +206,18 @@ JxStatus cmgRestoreViewStart(sql_qry* q, CmgTree* start) {
   // the trees: the view's count through the tree now to the cursor's, and back through
   // the tree of then.
   mapCount(q, 1);
+  const bool forward = cmgForwardWithoutLog(q);
+  uint32_t read = q->rowsFetched;
+  if (forward && cmgMapNumRecs(q, 1, &read)) {
+    cmgFreeTree(start);
+    return 1;
+  }
   cmgFreePending(q);
   q->pendingTree = start;
   mapCount(q, 0);
+  // Every entry of a forward-only cursor's tree lies at or before its place, so the
+  // count of rows it read maps like the view's count.
+  if (forward && !cmgMapNumRecs(q, 0, &read)) q->rowsFetched = read;
   q->currentRow = 0;
   // Rows held back then are undone, as the rollback undid those held back since.
   return cmgUndoAll(q);

@@ -111,10 +111,11 @@ JxStatus sqlRereadRow(sql_qry* query);
 void sqlEditForgetJournal(sql_qry* query);
 
 // A new row, current at row of the row log, taken into the break levels and the
-// aggregates. At row 1 the levels go back to their first groups, and the nearest level's
-// first group counts the row (each level starts a first group when it holds none yet):
-// left where they stood, the levels would add the row's values to another group and
-// every group would end one row early.
+// aggregates. The levels go to the groups of the row it was put in front of (behind the
+// last row, the last groups), and the nearest level's group counts the row (each level
+// starts a first group when it holds none yet): left where the last fetch put them, the
+// levels would add the row's values to another group, or start a group with it, and
+// the groups would end one row early or late.
 JxStatus sqlEditTakeInNewRow(sql_qry* query, uint32_t row);
 
 // The writes without the entry and leave hooks, for the flush and the slot.

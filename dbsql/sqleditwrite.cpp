@@ -434,10 +434,13 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
 }  // namespace
 
 JxStatus sqlEditTakeInNewRow(sql_qry* q, uint32_t row) {
-  if (row == 1 && q->parent && q->breakLevels) {
+  if (q->parent && q->breakLevels) {
+    // The levels' weights do not count the new row yet: its row number is the row it
+    // went in front of.
+    q->currentRow = row;
     if (sqlLogSyncBreaks(q)) return 1;
     // A level that holds no group yet starts one at every level, as the first fetch does;
-    // otherwise the row joins the first group and only the nearest level counts it.
+    // otherwise the row joins the groups found and only the nearest level counts it.
     const bool first = q->parent->totalWeight == 0;
     q->currentBreak = first ? 0 : q->breakLevels;
     if (first && sqlLogAddBreakPlaceholders(q)) return 1;

@@ -87,3 +87,9 @@ JxStatus sqlLogReferToOld(sql_qry* query, uint32_t offset);
 // After SQL_SUCCESS_WITH_INFO: 0 when the statement's state is the truncation of string
 // data ("01004"); any other warning is reported as the driver's error and answers 1.
 JxStatus sqlLogTruncationOnly(cmg_capabilities* con, SQLHSTMT hstmt);
+
+// A transaction's changes of the log taken back at its rollback, newest first, as
+// sqlLogJournalReplay does; a row it inserted first leaves the aggregates and the break
+// levels' groups it was taken into (the levels are put on its groups), so that the
+// sums and the groups' weights are those of before.
+JxStatus sqlLogRollBackJournal(sql_qry* query);

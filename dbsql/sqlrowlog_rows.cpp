@@ -1,10 +1,13 @@
 // Rows of the log by number: loading a row into the column buffers, locating and reading
 // its long values, and the row changes (insert, delete, new version) recorded in the
 // log journal so that they can be taken back.
+#include "dbsql/sqlagg.h"
 #include "dbsql/sqllogindex.h"
 #include "sqllock_internal.h"
 #include "sqlquery_internal.h"
 #include "sqlrowlog_internal.h"
+
+#include <string.h>
 
 namespace {
 
@@ -142,6 +145,25 @@ JxStatus sqlLogRewriteRow(sql_qry* q, uint32_t row) {
     sqlLogIndexSetOffset(q, row, old);
     q->rowLog.tmpFreeSpace(at, size);
     return 1;
+  }
+  return 0;
+}
+
+JxStatus sqlLogRollBackJournal(sql_qry* q) {
+  if (!q) return sqlMissing("query", "sqlLogRollBackJournal");
+  while (q->logJournalCount) {
+    const uint32_t newest = q->logJournalCount - 1;
+    const uint8_t* e = q->logJournal + newest * SQLLOG_JOURNAL_ENTRY;
+    uint32_t row = 0;
+    memcpy(&row, e + 4, 4);
+    if (e[8] == SQLLOG_INSERTED && row) {
+      // The row into the buffers and the levels onto its groups: the aggregates give up
+      // its values there, and the delete below takes the weight off its own group.
+      if (sqlLogPosition(q, row)) return 1;
+      if (q->parent && q->breakLevels && sqlLogSyncBreaks(q)) return 1;
+      if (sqlAggRemoveRow(q)) return 1;
+    }
+    if (sqlLogJournalReplayTo(q, newest)) return 1;
   }
   return 0;
 }

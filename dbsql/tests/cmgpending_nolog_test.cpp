@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -195,6 +196,73 @@ TEST_P(NoLogTest, ForwardOnlyGoesOnFromItsPlaceAfterARollback) {
   }
 }
 
+// The kept (modes 1, 6) or written (mode 2) new and deleted rows of a forward-only
+// cursor, rolled back: the tree that mapped the rows behind them goes back to how the
+// transaction found it, so the cursor goes on from the row it read last, each row under
+// its own number and with its own values, and the rows it passed stay behind it.
+struct RolledBack {
+  const char* name;
+  uint16_t mode;
+  const char* steps;  // "3d": row 3 read and deleted; "3i": a new row at 3; "3u": row 3 updated
+  uint32_t next;      // the first row the cursor reads after the rollback
+};
+
+const RolledBack kRolledBack[] = {
+    {"a kept delete", 1, "2d", 3},
+    {"two kept deletes in a row", 1, "2d 2d", 4},
+    {"a kept insert", 1, "2u 3i", 3},
+    {"a kept insert in place of a deleted row", 1, "2d 2i", 3},
+    {"every kind kept, merged", 6, "1u 2d 2i 3u 4d", 5},
+    {"a delete written at once", 2, "2d", 3},
+    {"an insert written at once", 2, "2u 3i", 3},
+};
+
+TEST_P(NoLogTest, ForwardOnlyRollbackOfNewAndDeletedRowsReadsTheCursorsRows) {
+  for (const RolledBack& c : kRolledBack) {
+    SCOPED_TRACE(c.name);
+    Table t(con, "nl_back", kColumns, 6);
+    ASSERT_TRUE(t.ok) << errors.lastText();
+    openForward("nl_back");
+    ASSERT_EQ(cmgStartTransaction(con, c.mode), 0) << errors.lastText();
+    uint32_t n = 0;
+    for (const char* s = c.steps; *s;) {
+      char* end = nullptr;
+      const uint32_t row = static_cast<uint32_t>(strtoul(s, &end, 10));
+      const char op = *end;
+      s = end + 1;
+      while (*s == ' ') ++s;
+      if (op == 'i') {
+        ASSERT_EQ(slot(row, 100 + static_cast<int32_t>(row), "new"), 0) << errors.lastText();
+        ASSERT_EQ(sqlUpdateRecord(q, &n), 0) << errors.lastText();
+        continue;
+      }
+      const std::string read = at(row);
+      ASSERT_NE(read[0], '<') << read;
+      if (op == 'd') {
+        ASSERT_EQ(sqlDeleteRecord(q, &n), 0) << errors.lastText();
+      } else {
+        ASSERT_EQ(name("edited"), 0);
+        ASSERT_EQ(sqlUpdateRecord(q, &n), 0) << errors.lastText();
+      }
+    }
+    ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+    EXPECT_EQ(stored("nl_back"), kSix);
+    if (!(con->flagsA & CMG_A_ROLLBACK_CLOSES)) {
+      EXPECT_EQ(sqlXFetch(q, c.next - 1), 1);
+      EXPECT_EQ(errors.last(), 4518);
+      for (uint32_t r = c.next; r <= 6; ++r)
+        EXPECT_EQ(at(r), std::to_string(r) + "|r" + std::to_string(r)) << "row " << r;
+      // Past the end the last row stays current; the count is the cursor's own.
+      EXPECT_EQ(at(7), "<on 6>");
+      uint32_t count = 0;
+      ASSERT_EQ(sqlResultRowCount(q, &count), 0) << errors.lastText();
+      EXPECT_EQ(count, 6u);
+    }
+    EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+    q = nullptr;
+  }
+}
+
 // Deferred auto update on a forward-only query: edited and new rows are held back as the
 // cursor moves on, a delete is written at once, cmgApplyAll writes the held-back rows by
 // their key values (or cmgUndoAll drops them) and the current row keeps its values.
@@ -237,6 +305,27 @@ TEST_P(NoLogTest, ForwardOnlyHoldsBackAndApplies) {
     EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
     q = nullptr;
   }
+}
+
+// A held-back new row dropped while a forward-only cursor stands between two rows (its
+// row after the new one was deleted): the rows it read are one fewer, and the next fetch
+// reads the cursor's next row under the number it now has.
+TEST_P(NoLogTest, ForwardOnlyUndoOfANewRowBehindTheCursorKeepsItsPlace) {
+  ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+  Table t(con, "nl_undo_new", kColumns, 4);
+  ASSERT_TRUE(t.ok) << errors.lastText();
+  openForward("nl_undo_new");
+  EXPECT_EQ(at(1), "1|r1");
+  ASSERT_EQ(slot(2, 20, "new"), 0) << errors.lastText();
+  EXPECT_EQ(at(3), "2|r2");
+  uint32_t n = 0;
+  ASSERT_EQ(sqlDeleteRecord(q, &n), 0) << errors.lastText();
+  ASSERT_EQ(cmgUndoAll(q), 0) << errors.lastText();
+  EXPECT_EQ(stored("nl_undo_new"), "1|r1;3|r3;4|r4");
+  EXPECT_EQ(sqlXFetch(q, 1), 1);
+  EXPECT_EQ(errors.last(), 4518);
+  EXPECT_EQ(at(2), "3|r3");
+  EXPECT_EQ(at(3), "4|r4");
 }
 
 // The current row of a forward-only query held back and then edited again: the held-back

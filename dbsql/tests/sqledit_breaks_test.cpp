@@ -1,7 +1,9 @@
-// New rows at row 1 of a query with a control-break level on the SQLite DSN: written at
-// once, kept in a transaction or held back, the row joins the first group (or starts
-// it in an empty result) whichever group was current before, so that each group keeps
-// its rows and its sum, and the query's total takes the row in once.
+// New rows in a query with a control-break level on the SQLite DSN: written at once,
+// kept in a transaction or held back, the row joins the group of the row it is put in
+// front of (the first group at row 1, or a group it starts in an empty result; the last
+// group behind the last row) whichever group was current before, so that each group
+// keeps its rows and its sum, and the query's total takes the row in once. Taken back
+// (a rollback, an undo), the row leaves that group again.
 #include "dbsql/cmgenv.h"
 #include "dbsql/cmgpending.h"
 #include "dbsql/cmgtran.h"
@@ -38,6 +40,7 @@ struct Case {
   Way way;
   std::vector<std::string> rows;  // the table's rows before, as "id, grp, amount"
   uint32_t currentBefore;         // the row standing before the insertion
+  uint32_t at;                    // the new row's place
   const char* view;               // per row after: "id:group sum", joined by ";"
   const char* weights;            // the level's group rows' weights, joined by ","
   long total;                     // the query's sum after
@@ -47,16 +50,29 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> kFiveRows = {"1, 1, 10", "2, 1, 20", "3, 2, 30", "4, 2, 40", "5, 3, 50"};
 
+const char* const kFiveRowsView = "1:30;2:30;3:70;4:70;5:50";
+
 const Case kCases[] = {
-    {"written from the second group", WRITTEN, kFiveRows, 4, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
-    {"written from the last group", WRITTEN, kFiveRows, 5, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
-    {"kept from the second group", KEPT, kFiveRows, 3, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
-    {"held from the last group", HELD, kFiveRows, 5, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
-    {"written into an empty result", WRITTEN, {}, 0, "0:5", "1", 5},
-    {"kept into an empty result", KEPT, {}, 0, "0:5", "1", 5},
+    {"written from the second group", WRITTEN, kFiveRows, 4, 1, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
+    {"written from the last group", WRITTEN, kFiveRows, 5, 1, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
+    {"kept from the second group", KEPT, kFiveRows, 3, 1, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
+    {"held from the last group", HELD, kFiveRows, 5, 1, "0:35;1:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
+    {"written into an empty result", WRITTEN, {}, 0, 1, "0:5", "1", 5},
+    {"kept into an empty result", KEPT, {}, 0, 1, "0:5", "1", 5},
+    // In front of a group's first row, in a group's middle, behind the last row.
+    {"written at 3 from the last group", WRITTEN, kFiveRows, 5, 3, "1:30;2:30;0:75;3:75;4:75;5:50", "2,3,1", 155},
+    {"kept at 3 from the last group", KEPT, kFiveRows, 5, 3, "1:30;2:30;0:75;3:75;4:75;5:50", "2,3,1", 155},
+    {"held at 3 from the last group", HELD, kFiveRows, 5, 3, "1:30;2:30;0:75;3:75;4:75;5:50", "2,3,1", 155},
+    {"written at 2 from the second group", WRITTEN, kFiveRows, 4, 2, "1:35;0:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
+    {"kept at 4 from the first group", KEPT, kFiveRows, 1, 4, "1:30;2:30;3:75;0:75;4:75;5:50", "2,3,1", 155},
+    {"held at 2 from the first group", HELD, kFiveRows, 2, 2, "1:35;0:35;2:35;3:70;4:70;5:50", "3,2,1", 155},
+    {"written behind the last row from the second group", WRITTEN, kFiveRows, 3, 6, "1:30;2:30;3:70;4:70;5:55;0:55",
+     "2,2,2", 155},
+    {"kept behind the last row from the first group", KEPT, kFiveRows, 2, 6, "1:30;2:30;3:70;4:70;5:55;0:55", "2,2,2",
+     155},
 };
 
-class InsertAtRowOne : public ::testing::TestWithParam<Case> {
+class NewRowInGroups : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     logon.reset(new Logon(kSqlite));
@@ -71,6 +87,8 @@ class InsertAtRowOne : public ::testing::TestWithParam<Case> {
     }
     if (con) exec(con, "DROP TABLE IF EXISTS ed_groups");
   }
+  void open(const Case& c, uint16_t mode);
+  void insertNewRow(const Case& c);
   JxStatus set(uint16_t i, int32_t v) { return sqlUpdateColumn(q, i, &v, 4); }
   long integer(uint16_t i) const {
     int32_t v = 0;
@@ -102,8 +120,9 @@ class InsertAtRowOne : public ::testing::TestWithParam<Case> {
   sql_qry* q = nullptr;
 };
 
-TEST_P(InsertAtRowOne, TheRowJoinsTheFirstGroup) {
-  const Case& c = GetParam();
+// The query over the case's rows with its level and sums, every row taken in, the case's
+// row current; a transaction in mode `mode` started when it is not 0.
+void NewRowInGroups::open(const Case& c, uint16_t mode) {
   ASSERT_TRUE(exec(con, "DROP TABLE IF EXISTS ed_groups"));
   ASSERT_TRUE(exec(con, "CREATE TABLE ed_groups(id INTEGER PRIMARY KEY, grp INTEGER, amount INTEGER)"));
   for (const std::string& r : c.rows) ASSERT_TRUE(exec(con, ("INSERT INTO ed_groups VALUES(" + r + ")").c_str()));
@@ -123,11 +142,14 @@ TEST_P(InsertAtRowOne, TheRowJoinsTheFirstGroup) {
   if (c.currentBefore) {
     ASSERT_EQ(sqlXFetch(q, c.currentBefore), 0) << errors.lastText();
   }
-  if (c.way == KEPT) {
-    ASSERT_EQ(cmgStartTransaction(con, 1), 0) << errors.lastText();
+  if (mode) {
+    ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
   }
+}
 
-  ASSERT_EQ(sqlOpenSlot(q, 1), 0) << errors.lastText();
+// The new row (id 0, group 1, amount 5) at the case's place, written, kept or held.
+void NewRowInGroups::insertNewRow(const Case& c) {
+  ASSERT_EQ(sqlOpenSlot(q, c.at), 0) << errors.lastText();
   ASSERT_EQ(set(0, 0), 0);
   ASSERT_EQ(set(1, 1), 0);
   ASSERT_EQ(set(2, 5), 0);
@@ -138,6 +160,13 @@ TEST_P(InsertAtRowOne, TheRowJoinsTheFirstGroup) {
     ASSERT_EQ(sqlUpdateRecord(q, &count), 0) << errors.lastText();
     EXPECT_EQ(count, 1u);
   }
+}
+
+TEST_P(NewRowInGroups, TheRowJoinsTheGroupOfItsPlace) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open(c, c.way == KEPT ? 1 : 0));
+  ASSERT_NO_FATAL_FAILURE(insertNewRow(c));
+  const uint32_t before = static_cast<uint32_t>(c.rows.size());
   EXPECT_EQ(scalar(con, "SELECT COUNT(*) FROM ed_groups"), std::to_string(before + (c.way == WRITTEN)));
 
   EXPECT_EQ(weights(), c.weights);
@@ -146,7 +175,29 @@ TEST_P(InsertAtRowOne, TheRowJoinsTheFirstGroup) {
   EXPECT_EQ(lround(aggValue(q, nullptr, 2, SQLAGG_SUM).number()), c.total);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, InsertAtRowOne, ::testing::ValuesIn(kCases),
+// The new row taken back while another row is current: a rollback (written in mode 2,
+// kept in mode 1) or the undo of the held-back row. The groups, their weights and sums
+// and the total are as before the insertion.
+TEST_P(NewRowInGroups, TheRowTakenBackLeavesItsGroup) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open(c, c.way == KEPT ? 1 : c.way == WRITTEN ? 2 : 0));
+  ASSERT_NO_FATAL_FAILURE(insertNewRow(c));
+  // Another group current first: the row leaves its own.
+  const uint32_t before = static_cast<uint32_t>(c.rows.size());
+  ASSERT_EQ(sqlXFetch(q, before + 1), 0) << errors.lastText();
+  if (c.way == HELD) {
+    ASSERT_EQ(cmgUndoAll(q), 0) << errors.lastText();
+  } else {
+    ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+  }
+  EXPECT_EQ(scalar(con, "SELECT COUNT(*) FROM ed_groups"), std::to_string(before));
+  EXPECT_EQ(weights(), before ? "2,2,1" : "");
+  EXPECT_EQ(levelNumber(q, 1)->totalWeight, before);
+  EXPECT_EQ(view(before), before ? kFiveRowsView : "");
+  EXPECT_EQ(lround(aggValue(q, nullptr, 2, SQLAGG_SUM).number()), before ? 150 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NewRowInGroups, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) {
                            std::string name;
                            for (const char* p = i.param.name; *p; ++p)

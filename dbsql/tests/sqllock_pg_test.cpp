@@ -1,5 +1,6 @@
-// Record locks that hold on PostgreSQL, in a transaction: a row locked by the layer
-// keeps a second connection's UPDATE of it out (the peer's lock time-out) and lets it
+// Record locks that hold on PostgreSQL, in a transaction, on a logged, a forward-only
+// and a scrollable cursor: a row locked by the layer keeps a second connection's UPDATE
+// of it out (the peer's lock time-out) and lets it
 // through after the commit, while other rows stay free; a row the peer holds answers
 // the time-out, never a hang; a lock follows its row when rows before it are deleted.
 // Skipped where the test session started no PostgreSQL server.
@@ -33,6 +34,31 @@ uint16_t lockCurrent(sql_qry* q) {
 
 }  // namespace
 
+namespace {
+
+// The cursors a lock is taken on: a query with a row log read to its end, a
+// forward-only one without a log and a static scrollable one without a log.
+enum CursorKind { LOGGED, FORWARD, SCROLLABLE };
+
+struct CursorCase {
+  const char* name;
+  CursorKind kind;
+};
+
+const CursorCase kCursors[] = {{"logged", LOGGED}, {"forward only", FORWARD}, {"scrollable", SCROLLABLE}};
+
+sql_qry* openCursor(cmg_capabilities* con, const std::string& text, CursorKind kind) {
+  if (kind == SCROLLABLE) return scrollableQuery(con, text.c_str());
+  sql_qry* q = executedQuery(con, text.c_str(), kind == LOGGED ? 3 : 1);
+  if (q && kind == LOGGED && sqlReadToRowNum(q, 2147483647u)) {
+    sqlClose(q);
+    return nullptr;
+  }
+  return q;
+}
+
+}  // namespace
+
 TEST(LockReal, HeldUntilTheCommit) {
   REQUIRE_POSTGRES();
   ThreadErrors errors;
@@ -42,21 +68,24 @@ TEST(LockReal, HeldUntilTheCommit) {
   Peer peer(POSTGRES_DSN);
   ASSERT_TRUE(peer.ok);
   ASSERT_TRUE(peerWrites(peer, kPeerWaits));
-  Table t(l.con, "lk_pg_real", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300)", 3);
-  ASSERT_TRUE(t.ok) << errors.lastText();
   ASSERT_EQ(cmgSetLockOptions(l.con, CMG_LOCK_COMPARE), 0);
-  sql_qry* q = executedQuery(l.con, "SELECT id, name, note FROM lk_pg_real ORDER BY id", 3);
-  ASSERT_TRUE(q) << errors.lastText();
-  ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
-  ASSERT_EQ(cmgStartTransaction(l.con, 3), 0) << errors.lastText();
-  ASSERT_EQ(sqlXFetch(q, 2), 0);
-  ASSERT_EQ(lockCurrent(q), SQLLOCK_LOCKED) << errors.lastText();
-  EXPECT_FALSE(peerWrites(peer, "UPDATE lk_pg_real SET note = 'peer' WHERE id = 2"));
-  EXPECT_TRUE(peerWrites(peer, "UPDATE lk_pg_real SET note = 'peer' WHERE id = 3"));
-  ASSERT_EQ(cmgCommit(l.con), 0) << errors.lastText();
-  EXPECT_TRUE(peerWrites(peer, "UPDATE lk_pg_real SET note = 'peer' WHERE id = 2"));
-  EXPECT_EQ(peer.rows("SELECT id, note FROM lk_pg_real ORDER BY id"), "1|NULL;2|peer;3|peer");
-  EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+  for (const CursorCase& c : kCursors) {
+    SCOPED_TRACE(c.name);
+    Table t(l.con, "lk_pg_real", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300)", 3);
+    ASSERT_TRUE(t.ok) << errors.lastText();
+    sql_qry* q = openCursor(l.con, "SELECT id, name, note FROM lk_pg_real ORDER BY id", c.kind);
+    ASSERT_TRUE(q) << errors.lastText();
+    ASSERT_EQ(cmgStartTransaction(l.con, 3), 0) << errors.lastText();
+    ASSERT_EQ(sqlXFetch(q, 2), 0) << errors.lastText();
+    ASSERT_EQ(q->currentRow, 2u);
+    ASSERT_EQ(lockCurrent(q), SQLLOCK_LOCKED) << errors.lastText();
+    EXPECT_FALSE(peerWrites(peer, "UPDATE lk_pg_real SET note = 'peer' WHERE id = 2"));
+    EXPECT_TRUE(peerWrites(peer, "UPDATE lk_pg_real SET note = 'peer' WHERE id = 3"));
+    ASSERT_EQ(cmgCommit(l.con), 0) << errors.lastText();
+    EXPECT_TRUE(peerWrites(peer, "UPDATE lk_pg_real SET note = 'peer' WHERE id = 2"));
+    EXPECT_EQ(peer.rows("SELECT id, note FROM lk_pg_real ORDER BY id"), "1|NULL;2|peer;3|peer");
+    EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+  }
 }
 
 // The peer holds row 1 in its own transaction: the lock gives up after the query
