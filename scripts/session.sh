@@ -175,20 +175,21 @@ ov_ctest_sides() {
     return 1
   fi
   # The plain side gets half the cores: its tests end early and the display's are slowed
-  # by every process beside them. The serial side keeps about one core busy.
-  ov_ctest_side display "$jobs" "$@" &
+  # by every process beside them. The serial side, one test at a time, is the longest
+  # chain: the other two yield the processor to it (nice).
+  ov_ctest_side display "$jobs" 5 "$@" &
   pids+=($!)
-  ov_ctest_side plain $(( (jobs + 1) / 2 )) "$@" &
+  ov_ctest_side plain $(( (jobs + 1) / 2 )) 5 "$@" &
   pids+=($!)
   if [ -n "${OV_SERIAL_PREFIX:-}" ]; then
     DISPLAY=$OV_SERIAL_DISPLAY OV_WINEPREFIX=$OV_SERIAL_PREFIX WINEPREFIX=$OV_SERIAL_PREFIX \
-      ov_ctest_side serial 1 "$@" &
+      ov_ctest_side serial 1 0 "$@" &
     pids+=($!)
   fi
   local pid
   for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
   ov_serial_display_stop
-  ov_ctest_side alone 1 "$@" || rc=1
+  ov_ctest_side alone 1 0 "$@" || rc=1
   # The runs' counts in one closing line.
   awk '/tests failed out of/ { failed += $4; all += $NF }
        END { printf "ctest-sides: %d passed, %d failed\n", all - failed, failed }' \
@@ -196,17 +197,18 @@ ov_ctest_sides() {
   return $rc
 }
 
-# One side of ov_ctest_sides: its tests, output prefixed with the side's name.
+# One side of ov_ctest_sides (ov_ctest_side <side> <jobs> <niceness> [ctest selection...]):
+# its tests, output prefixed with the side's name.
 ov_ctest_side() {
-  local side=$1 jobs=$2 dir=$OV_BUILD_DIR/ctest-sides
-  shift 2
+  local side=$1 jobs=$2 niceness=$3 dir=$OV_BUILD_DIR/ctest-sides
+  shift 3
   local expr
   expr=$(cat "$dir/$side.tests")
   if [ -z "$expr" ]; then
     echo "$side: no test"
     return 0
   fi
-  ctest --test-dir "$dir/$side" "$@" -R "$expr" --output-on-failure -j"$jobs" 2>&1 |
+  nice -n "$niceness" ctest --test-dir "$dir/$side" "$@" -R "$expr" --output-on-failure -j"$jobs" 2>&1 |
     tee "$dir/$side/output.log" | sed -u "s/^/$side: /"
   return "${PIPESTATUS[0]}"
 }
