@@ -176,14 +176,16 @@ ov_ctest_sides() {
   fi
   # The plain side gets half the cores: its tests end early and the display's are slowed
   # by every process beside them. The serial side, one test at a time, is the longest
-  # chain: the other two yield the processor to it (nice).
-  ov_ctest_side display "$jobs" 5 "$@" &
+  # chain: it runs ahead of the others for the processor (a niceness of -5 where that is
+  # allowed; lowering the others' instead starved them on a machine shared with other
+  # work, past their time limits).
+  ov_ctest_side display "$jobs" 0 "$@" &
   pids+=($!)
-  ov_ctest_side plain $(( (jobs + 1) / 2 )) 5 "$@" &
+  ov_ctest_side plain $(( (jobs + 1) / 2 )) 0 "$@" &
   pids+=($!)
   if [ -n "${OV_SERIAL_PREFIX:-}" ]; then
     DISPLAY=$OV_SERIAL_DISPLAY OV_WINEPREFIX=$OV_SERIAL_PREFIX WINEPREFIX=$OV_SERIAL_PREFIX \
-      ov_ctest_side serial 1 0 "$@" &
+      ov_ctest_side serial 1 -5 "$@" &
     pids+=($!)
   fi
   local pid
