@@ -1,10 +1,14 @@
-# Splits a test selection into the three groups that scripts/session.sh's ov_ctest_sides
+# Splits a test selection into the four groups that scripts/session.sh's ov_ctest_sides
 # runs: cmake -DJSON=<ctest --show-only=json-v1 output> -DOUT=<folder> -P ctest-sides.cmake
-# writes <folder>/display.tests, plain.tests and alone.tests, each a ctest -R expression
-# (or empty: no test).
+# writes <folder>/display.tests, serial.tests, plain.tests and alone.tests, each a ctest -R
+# expression (or empty: no test).
 #
-# - display: the tests labelled gui. They share the one X display, and those that send
-#   real input run alone among them (RUN_SERIAL, within this ctest only).
+# - display: the tests labelled gui. They share one X display, and those that send real
+#   input run alone among them (RUN_SERIAL, within this ctest only).
+# - serial: the gui tests that must run alone (RUN_SERIAL) and share no lock or fixture
+#   with a test that need not. They run one after another on a second display with a
+#   prefix of their own, beside the other sides, so that running alone no longer means
+#   holding every other test up.
 # - plain: the rest. They run in a second ctest beside the display's: they open no window.
 # - alone: tests that must run with nothing else at all, run after both: a RUN_SERIAL test
 #   that is not labelled gui (it rewrites state every program of the prefix reads, such
@@ -106,15 +110,21 @@ foreach(name ${names})
   else()
     set(group_plain_${g} ON)
   endif()
+  if(NOT gui_${name} OR NOT serial_${name})
+    set(group_shared_${g} ON)
+  endif()
 endforeach()
 
 set(display)
+set(serial)
 set(plain)
 set(alone)
 foreach(name ${names})
   set(g ${group_${name}})
   if(serial_${name} AND (NOT gui_${name} OR group_plain_${g}))
     list(APPEND alone ${name})
+  elseif(NOT group_shared_${g})
+    list(APPEND serial ${name})
   elseif(group_gui_${g})
     list(APPEND display ${name})
   else()
@@ -122,7 +132,7 @@ foreach(name ${names})
   endif()
 endforeach()
 
-foreach(side display plain alone)
+foreach(side display serial plain alone)
   set(expr "")
   if(${side})
     list(JOIN ${side} "|" joined)

@@ -71,6 +71,7 @@ ov_postgres_stop() {
 ov_session_stop() {
   ov_postgres_stop
   ov_printer_stop
+  ov_serial_display_stop
   "$WINESERVER" -k >/dev/null 2>&1 || true
   "$WINESERVER" -w >/dev/null 2>&1 || true
   if [ -n "${OV_XVFB_PID:-}" ]; then
@@ -79,16 +80,59 @@ ov_session_stop() {
   fi
 }
 
+# Starts a private Xvfb on a free display; sets ov_xvfb_pid and ov_xvfb_display.
+ov_xvfb_start() {
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$fdfile" >/dev/null 2>&1 &
+  ov_xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  ov_xvfb_display=":$(tr -dc 0-9 <"$fdfile")"
+  rm -f "$fdfile"
+}
+
+# The second display of ov_ctest_sides, for the tests that must run alone on one: its
+# own Xvfb, and a prefix of its own ($WINEPREFIX-serial, copied afresh from the
+# session's, with its own persistent wineserver), so that the foreground window, the
+# clipboard and the input of those tests are theirs while the other tests run on the
+# first display. Wine's system folders are hard links (nothing writes them); the
+# registry, the Windows folder's settings files and the user folders are copies. Sets
+# OV_SERIAL_DISPLAY and OV_SERIAL_PREFIX; ov_session_stop stops both.
+ov_serial_display_start() {
+  local from=$WINEPREFIX to=$WINEPREFIX-serial big d
+  big=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs)
+  WINEPREFIX=$to "$WINESERVER" -k >/dev/null 2>&1 || true
+  rm -rf "$to"
+  mkdir -p "$to"
+  tar -C "$from" "${big[@]/#/--exclude=./}" -cf - . | tar -C "$to" -xf - || return 1
+  for d in "${big[@]}"; do
+    if [ -d "$from/$d" ]; then cp -al "$from/$d" "$to/$d" || return 1; fi
+  done
+  ov_xvfb_start
+  OV_SERIAL_XVFB_PID=$ov_xvfb_pid
+  OV_SERIAL_DISPLAY=$ov_xvfb_display
+  OV_SERIAL_PREFIX=$to
+  WINEPREFIX=$to "$WINESERVER" -p
+  DISPLAY=$OV_SERIAL_DISPLAY WINEPREFIX=$to "$OV_WINE" cmd.exe /c exit >/dev/null 2>&1 || true
+}
+
+ov_serial_display_stop() {
+  [ -n "${OV_SERIAL_PREFIX:-}" ] || return 0
+  WINEPREFIX=$OV_SERIAL_PREFIX "$WINESERVER" -k >/dev/null 2>&1 || true
+  WINEPREFIX=$OV_SERIAL_PREFIX "$WINESERVER" -w >/dev/null 2>&1 || true
+  if [ -n "${OV_SERIAL_XVFB_PID:-}" ]; then
+    kill "$OV_SERIAL_XVFB_PID" 2>/dev/null || true
+    wait "$OV_SERIAL_XVFB_PID" 2>/dev/null || true
+  fi
+  unset OV_SERIAL_PREFIX OV_SERIAL_DISPLAY OV_SERIAL_XVFB_PID
+}
+
 ov_session_start() {
   if [ "${OV_KEEP_DISPLAY:-0}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
     # Xvfb picks a free display itself, so parallel sessions never collide.
-    local fdfile
-    fdfile=$(mktemp)
-    Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$fdfile" >/dev/null 2>&1 &
-    OV_XVFB_PID=$!
-    for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-    export DISPLAY=":$(tr -dc 0-9 <"$fdfile")"
-    rm -f "$fdfile"
+    ov_xvfb_start
+    OV_XVFB_PID=$ov_xvfb_pid
+    export DISPLAY=$ov_xvfb_display
   fi
   trap ov_session_stop EXIT
   # Ended by a signal, the script still runs its exit trap.
@@ -102,11 +146,13 @@ ov_session_start() {
 }
 
 # ov_ctest_sides <jobs> [ctest selection...]: runs the selected tests of $OV_BUILD_DIR as
-# two ctest runs side by side, then a third (scripts/ctest-sides.cmake says which test
+# three ctest runs side by side, then a fourth (scripts/ctest-sides.cmake says which test
 # goes where): the display's tests (labelled gui, and those tied to them by a lock or a
-# fixture), whose real-input tests run alone among them, beside the plain tests, which
-# open no window; then the tests that must run with nothing else at all. A test that
-# runs alone on the display so no longer holds every other test up.
+# fixture), whose real-input tests run alone among them; beside them the plain tests,
+# which open no window; beside both, on a second display with a prefix of its own
+# (ov_serial_display_start), the gui tests that must run alone, one after another; then
+# the tests that must run with nothing else at all. A test that runs alone on a display
+# so no longer holds every other test up.
 # Each run keeps its own log: Testing/ of $OV_BUILD_DIR/ctest-sides/<side>
 # (scripts/ci-cost.sh reads them). The exit status is non-zero when any run failed.
 ov_ctest_sides() {
@@ -117,40 +163,54 @@ ov_ctest_sides() {
     cmake -DJSON="$dir/tests.json" -DOUT="$dir" -P "$OV_ROOT/scripts/ctest-sides.cmake" >/dev/null || return 1
   # A side's folder reads the tree's tests (subdirs takes a full path) and keeps its
   # own Testing/ (the log and the cost data that orders its next run).
-  for side in display plain alone; do
+  for side in display serial plain alone; do
     mkdir -p "$dir/$side"
     printf 'subdirs("%s")\n' "$OV_BUILD_DIR" >"$dir/$side/CTestTestfile.cmake"
     rm -f "$dir/$side/Testing/Temporary/LastTest.log"
+    : >"$dir/$side/output.log"
   done
-  # The plain side gets half the cores: its tests end early and the display's, on the
-  # critical path, are slowed by every process beside them.
-  local plain_jobs=$(( (jobs + 1) / 2 )) rc=0
-  ov_ctest_side display "$jobs" "$@" &
-  local display_pid=$!
-  ov_ctest_side plain "$plain_jobs" "$@" &
-  local plain_pid=$!
-  wait "$display_pid" || rc=1
-  wait "$plain_pid" || rc=1
-  ov_ctest_side alone 1 "$@" || rc=1
-  # The three runs' counts in one closing line.
+  local rc=0 pids=()
+  if [ -s "$dir/serial.tests" ] && ! ov_serial_display_start; then
+    echo "ctest-sides: the second display could not be made"
+    return 1
+  fi
+  # The plain side gets half the cores: its tests end early and the display's are slowed
+  # by every process beside them. The serial side, one test at a time, is the longest
+  # chain: it runs ahead of the others for the processor (a niceness of -5 where that is
+  # allowed; lowering the others' instead starved them on a machine shared with other
+  # work, past their time limits).
+  ov_ctest_side display "$jobs" 0 "$@" &
+  pids+=($!)
+  ov_ctest_side plain $(( (jobs + 1) / 2 )) 0 "$@" &
+  pids+=($!)
+  if [ -n "${OV_SERIAL_PREFIX:-}" ]; then
+    DISPLAY=$OV_SERIAL_DISPLAY OV_WINEPREFIX=$OV_SERIAL_PREFIX WINEPREFIX=$OV_SERIAL_PREFIX \
+      ov_ctest_side serial 1 -5 "$@" &
+    pids+=($!)
+  fi
+  local pid
+  for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+  ov_serial_display_stop
+  ov_ctest_side alone 1 0 "$@" || rc=1
+  # The runs' counts in one closing line.
   awk '/tests failed out of/ { failed += $4; all += $NF }
        END { printf "ctest-sides: %d passed, %d failed\n", all - failed, failed }' \
-    "$dir"/{display,plain,alone}/output.log
+    "$dir"/{display,serial,plain,alone}/output.log
   return $rc
 }
 
-# One side of ov_ctest_sides: its tests, output prefixed with the side's name.
+# One side of ov_ctest_sides (ov_ctest_side <side> <jobs> <niceness> [ctest selection...]):
+# its tests, output prefixed with the side's name.
 ov_ctest_side() {
-  local side=$1 jobs=$2 dir=$OV_BUILD_DIR/ctest-sides
-  shift 2
+  local side=$1 jobs=$2 niceness=$3 dir=$OV_BUILD_DIR/ctest-sides
+  shift 3
   local expr
   expr=$(cat "$dir/$side.tests")
-  : >"$dir/$side/output.log"
   if [ -z "$expr" ]; then
     echo "$side: no test"
     return 0
   fi
-  ctest --test-dir "$dir/$side" "$@" -R "$expr" --output-on-failure -j"$jobs" 2>&1 |
+  nice -n "$niceness" ctest --test-dir "$dir/$side" "$@" -R "$expr" --output-on-failure -j"$jobs" 2>&1 |
     tee "$dir/$side/output.log" | sed -u "s/^/$side: /"
   return "${PIPESTATUS[0]}"
 }

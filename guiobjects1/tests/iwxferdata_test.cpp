@@ -593,7 +593,9 @@ TEST(XferData, AClipboardHeldElsewhereRaisesACatchableError) {
   HANDLE done = CreateEventA(nullptr, TRUE, FALSE, (name + "-done").c_str());
   PROCESS_INFORMATION pi = StartPeer("hold " + name);
   ASSERT_NE(nullptr, pi.hProcess);
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held, 30000));
+  // A peer started beside a full emulated lane on a busy machine took past 30 s to get
+  // there; the wait only bounds a peer that never does.
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held, 120000));
   const long live = IWXferObj::Live();
   std::string got = RunT(
       "Dim x As New XferData\n"

@@ -4,10 +4,12 @@
 // clear error that names it; a crash, a hang, assertion text or anything left behind
 // fails, naming the case. OV_FUZZ_SCALE (default 1) adds that many rounds of random
 // multi-byte damage per stream byte for longer runs by hand (scripts/fuzz.sh);
-// OV_FUZZ_SEED changes the seed.
+// OV_FUZZ_SEED changes the seed. The emulated lane (OV_REDUCED_ROUNDS=1) walks the first
+// bytes of each stream and region only.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -196,6 +198,9 @@ TEST(ModuleFileFuzz, DamagedModulesLoadOrAreRefusedCleanly) {
   testkit::FuzzGuard guard(60000);
   testkit::FuzzRandom rng(EnvNumber("OV_FUZZ_SEED", 20261210));
   const unsigned long rounds = EnvNumber("OV_FUZZ_SCALE", 1);
+  // Reduced rounds (the emulated lane) damage the first bytes of each stream only: its
+  // header and first records, where the reader takes counts, lengths and widths.
+  const size_t reach = size_t(testkit::Rounds(1 << 30, 96));
   Tally t;
 
   WriteStreams(path, streams);
@@ -205,7 +210,7 @@ TEST(ModuleFileFuzz, DamagedModulesLoadOrAreRefusedCleanly) {
   for (const auto& s : streams) {
     const std::string& name = s.first;
     const std::string& bytes = s.second;
-    for (size_t at = 0; at < bytes.size(); ++at) {
+    for (size_t at = 0; at < bytes.size() && at < reach; ++at) {
       // Each byte flipped, zeroed and incremented in turn.
       const char* kinds[] = {"flipped", "zeroed", "incremented"};
       for (int kind = 0; kind < 3; ++kind) {
@@ -278,9 +283,11 @@ TEST(ModuleFileFuzz, DamagedCompoundStructureNeverHangs) {
   std::vector<std::pair<size_t, size_t>> regions = {{24, 76 + 4}, {(size_t(u32(76)) + 1) * 512, 512},
                                                     {(size_t(u32(48)) + 1) * 512, 512}};
   testkit::FuzzGuard guard(10000);
+  // Reduced rounds: the first bytes of each region (the header's fields are all in them).
+  const size_t reach = size_t(testkit::Rounds(1 << 30, 128));
   Tally t;
   for (const auto& r : regions)
-    for (size_t at = r.first; at < r.first + r.second && at < bytes.size(); ++at) {
+    for (size_t at = r.first; at < r.first + std::min(r.second, reach) && at < bytes.size(); ++at) {
       std::string damaged = bytes;
       damaged[at] = char(~damaged[at]);
       write(damaged);
