@@ -14,7 +14,6 @@
 #include "store/signature.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
-#include "store/textload.h"
 #include "store/valstring.h"
 #include "store/value.h"
 
@@ -273,12 +272,7 @@ void ObjectStore::NoteModulePublished(unsigned char m, const char* name) {
 
 namespace {
 int g_editorChanges = 0;
-int g_textLoads = 0;
 }
-
-TextObjectsLoading::TextObjectsLoading() { ++g_textLoads; }
-TextObjectsLoading::~TextObjectsLoading() { --g_textLoads; }
-bool TextObjectsLoading::Active() { return g_textLoads > 0; }
 
 EditorChange::EditorChange() { ++g_editorChanges; }
 EditorChange::~EditorChange() { --g_editorChanges; }
