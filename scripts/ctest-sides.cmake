@@ -8,7 +8,9 @@
 # - serial: the gui tests that must run alone (RUN_SERIAL) and share no lock or fixture
 #   with a test that need not. They run one after another on a second display with a
 #   prefix of their own, beside the other sides, so that running alone no longer means
-#   holding every other test up.
+#   holding every other test up. Only with -DSECOND_DISPLAY=1 (OV_SECOND_DISPLAY=1 for
+#   ov_ctest_sides): its tests still share the data sources' files outside the prefix
+#   with the tests running beside them; without it they run alone on the display side.
 # - plain: the rest. They run in a second ctest beside the display's: they open no window.
 # - alone: tests that must run with nothing else at all, run after both: a RUN_SERIAL test
 #   that is not labelled gui (it rewrites state every program of the prefix reads, such
@@ -123,7 +125,7 @@ foreach(name ${names})
   set(g ${group_${name}})
   if(serial_${name} AND (NOT gui_${name} OR group_plain_${g}))
     list(APPEND alone ${name})
-  elseif(NOT group_shared_${g})
+  elseif(SECOND_DISPLAY AND NOT group_shared_${g})
     list(APPEND serial ${name})
   elseif(group_gui_${g})
     list(APPEND display ${name})
