@@ -31,14 +31,14 @@ struct Editing {
 };
 
 TEST(OdbcEdit, PutsEveryTypeThroughTheFieldFormat) {
-  Editing e("ed_types", "id INTEGER PRIMARY KEY, n INTEGER, d NUMERIC(10,2), f DOUBLE, t VARCHAR(20), dt DATE",
+  Editing e("src_types", "id INTEGER PRIMARY KEY, n INTEGER, d NUMERIC(10,2), f DOUBLE, t VARCHAR(20), dt DATE",
             {"1, 1, 1.5, 2.5, 'a', '2001-02-03'"});
   // The date column read and written through a mask.
-  EXPECT_EQ("", e.Run("ed_typesDs.FieldIndex = 5\ned_typesDs.FieldFormat = \"Mmmm D, YYYY\""));
-  EXPECT_EQ("", e.Run("Dim r As Dynaset\nSet r = ed_typesDs.CurrentRecord\nr.Column(1).Modify \"42\"\nr.Column(2).Modify \"7.25\"\n"
+  EXPECT_EQ("", e.Run("src_typesDs.FieldIndex = 5\nsrc_typesDs.FieldFormat = \"Mmmm D, YYYY\""));
+  EXPECT_EQ("", e.Run("Dim r As Dynaset\nSet r = src_typesDs.CurrentRecord\nr.Column(1).Modify \"42\"\nr.Column(2).Modify \"7.25\"\n"
                       "r.Column(3).Modify \"0.5\"\nr.Column(4).Modify \"text\"\n"
-                      "r.Column(5).Modify \"March 4, 2005\"\ned_typesDs.Update"));
-  EXPECT_EQ("1|42|7.25|0.5|text|3/4/2005", e.peer.Rows("SELECT * FROM ed_types"));
+                      "r.Column(5).Modify \"March 4, 2005\"\nsrc_typesDs.Update"));
+  EXPECT_EQ("1|42|7.25|0.5|text|3/4/2005", e.peer.Rows("SELECT * FROM src_types"));
 }
 
 // The statement executed again keeps the fields' formats and the current field: after
