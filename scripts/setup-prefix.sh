@@ -161,8 +161,13 @@ Username=postgres
 EOT
 # test.db: the table rig of the platform test and the database track's fixture.
 fixture=$OV_ROOT/dbsql/tests/fixture.sql
-rm -f "$ODBCSYSINI/test.db" "$ODBCSYSINI/files.ovd"
+rm -f "$ODBCSYSINI"/test.db "$ODBCSYSINI"/test.db-wal "$ODBCSYSINI"/test.db-shm "$ODBCSYSINI/files.ovd"
 sqlite3 "$ODBCSYSINI/test.db" \
   "CREATE TABLE rig(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO rig VALUES(1,'hello');"
 sqlite3 "$ODBCSYSINI/test.db" < "$fixture"
+# Write-ahead logging: tests running side by side share this file, and in the default
+# journal mode one test's open cursor holds every other test's commit back until it ends
+# (a slow emulated run turned that into "database is locked"). Writers still exclude
+# each other, within the data source's Timeout.
+sqlite3 "$ODBCSYSINI/test.db" "PRAGMA journal_mode=WAL;" >/dev/null
 sqlite3 "$ODBCSYSINI/files.ovd" < "$fixture"
