@@ -199,9 +199,20 @@ const RECT kOne = {40, 40, 200, 80}, kTwo = {260, 100, 360, 130}, kThree = {120,
 
 bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
 
+// Cell k of the array that "Array 2 x 3" makes of Two: row k / 3, column k % 3, a grid
+// step apart; cell 0 is Two itself.
+RECT ArrayCell(int k) {
+  const int dx = (k % 3) * (Width(kTwo) + kGrid), dy = (k / 3) * (Height(kTwo) + kGrid);
+  return {kTwo.left + dx, kTwo.top + dy, kTwo.right + dx, kTwo.bottom + dy};
+}
+
 // A row: act selects and commands ("" when every step went), then check judges the form
-// as shown after it ("" when right). A row with a message expects one box saying it and
-// the form unchanged. A row run alone has its saved file run on its own afterwards.
+// as shown after it ("" when right). The form is read from this process while the
+// program may still be running the command, and the first read that passes is compared
+// with the saved file: a check must fail on every state the command passes through (its
+// places and its order), not only on the state before it. A row with a message expects
+// one box saying it and the form unchanged. A row run alone has its saved file run on its
+// own afterwards.
 struct Row {
   const char* name;
   std::function<std::string(Live&)> act;
@@ -287,10 +298,13 @@ std::vector<Shown> ShownInSavedRun(const std::string& dir, testkit::ProcessOutco
   return shown;
 }
 
-TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
+// Presses the DevTools form's button captioned command.
+bool Press(Live& l, const char* command) { return PressOn(l.s.tools, command); }
+
+// The table of commands, each row in a process of its own.
+const std::vector<Row>& CommandRows() {
   using S = std::vector<Shown>;
-  const auto press = [](Live& l, const char* command) { return PressOn(l.s.tools, command); };
-  const Row rows[] = {
+  static const std::vector<Row> rows = {
       {"Delete key",
        [](Live& l) -> std::string { return DeleteThen(l, {"Two"}, [] { testkit::Keystroke(VK_DELETE); return true; }, 2); },
        [](const S& c) {
@@ -300,7 +314,7 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
        },
        nullptr, true},
       {"Delete command, two controls",
-       [&](Live& l) -> std::string { return DeleteThen(l, {"Click me", "Three"}, [&] { return press(l, "Delete"); }, 1); },
+       [](Live& l) -> std::string { return DeleteThen(l, {"Click me", "Three"}, [&] { return Press(l, "Delete"); }, 1); },
        [](const S& c) { return Expect(c.size() == 1 && Same(PlaceOf(c, "Two"), kTwo), "Two is not left", c); }},
       {"Delete key, then U",
        [](Live& l) -> std::string {
@@ -313,28 +327,31 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
        },
        Unchanged},
       {"Copy",
-       [&](Live& l) -> std::string {
-         if (!Pick(l, "Two") || !press(l, "Copy")) return std::string("no Copy");
+       [](Live& l) -> std::string {
+         if (!Pick(l, "Two") || !Press(l, "Copy")) return std::string("no Copy");
          return WaitForCount(l, 4) ? "" : "no copy made";
        },
        [](const S& c) {
+         // The copy goes on top of the order, Two keeps its place.
          std::vector<RECT> two = PlacesOf(c, "Two");
-         return Expect(c.size() == 4 && two.size() == 2 && Width(two[1]) == Width(kTwo) &&
-                           Height(two[1]) == Height(kTwo) && Same(PlaceOf(c, "Click me"), kOne),
-                       "no copy of Two's size", c);
+         return Expect(c.size() == 4 && two.size() == 2 && Width(two[0]) == Width(kTwo) &&
+                           Height(two[0]) == Height(kTwo) && !Same(two[0], kTwo) && Same(two[1], kTwo) &&
+                           c[0].caption == "Two" && Same(PlaceOf(c, "Click me"), kOne) &&
+                           c[3].caption == "Three",
+                       "no copy of Two's size on top of the order", c);
        },
        nullptr, true},
       {"Left",
-       [&](Live& l) -> std::string { return PickAll(l, {"Click me", "Two", "Three"}) && press(l, "Left") ? "" : "no Left"; },
+       [](Live& l) -> std::string { return PickAll(l, {"Click me", "Two", "Three"}) && Press(l, "Left") ? "" : "no Left"; },
        [](const S& c) {
          RECT a = PlaceOf(c, "Click me"), b = PlaceOf(c, "Two"), d = PlaceOf(c, "Three");
          return Expect(a.left == 40 && b.left == 40 && d.left == 40 && Width(b) == Width(kTwo) && b.top == kTwo.top,
                        "not aligned left at 40", c);
        }},
       {"Right, stretched",
-       [&](Live& l) -> std::string {
-         if (!press(l, "Stretch")) return "no Stretch box";
-         return PickAll(l, {"Click me", "Two"}) && press(l, "Right") ? "" : "no Right";
+       [](Live& l) -> std::string {
+         if (!Press(l, "Stretch")) return "no Stretch box";
+         return PickAll(l, {"Click me", "Two"}) && Press(l, "Right") ? "" : "no Right";
        },
        [](const S& c) {
          RECT a = PlaceOf(c, "Click me"), b = PlaceOf(c, "Two");
@@ -342,21 +359,21 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
                        "not stretched to Two's right edge", c);
        }},
       {"Top",
-       [&](Live& l) -> std::string { return PickAll(l, {"Two", "Three"}) && press(l, "Top") ? "" : "no Top"; },
+       [](Live& l) -> std::string { return PickAll(l, {"Two", "Three"}) && Press(l, "Top") ? "" : "no Top"; },
        [](const S& c) {
          RECT b = PlaceOf(c, "Two"), d = PlaceOf(c, "Three");
          return Expect(b.top == kTwo.top && d.top == kTwo.top && Height(d) == Height(kThree), "not aligned to the top",
                        c);
        }},
       {"Bottom",
-       [&](Live& l) -> std::string { return PickAll(l, {"Click me", "Two"}) && press(l, "Bottom") ? "" : "no Bottom"; },
+       [](Live& l) -> std::string { return PickAll(l, {"Click me", "Two"}) && Press(l, "Bottom") ? "" : "no Bottom"; },
        [](const S& c) {
          RECT a = PlaceOf(c, "Click me"), b = PlaceOf(c, "Two");
          return Expect(a.bottom == kTwo.bottom && b.bottom == kTwo.bottom && Height(a) == Height(kOne),
                        "not aligned to the bottom", c);
        }},
       {"H space",
-       [&](Live& l) -> std::string { return PickAll(l, {"Click me", "Three", "Two"}) && press(l, "H space") ? "" : "no H space"; },
+       [](Live& l) -> std::string { return PickAll(l, {"Click me", "Three", "Two"}) && Press(l, "H space") ? "" : "no H space"; },
        [](const S& c) {
          RECT a = PlaceOf(c, "Click me"), d = PlaceOf(c, "Three"), b = PlaceOf(c, "Two");
          return Expect(a.left == kOne.left && Width(a) == Width(d) && Width(d) == Width(b) &&
@@ -364,7 +381,7 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
                        "not spaced across", c);
        }},
       {"V space",
-       [&](Live& l) -> std::string { return PickAll(l, {"Click me", "Two", "Three"}) && press(l, "V space") ? "" : "no V space"; },
+       [](Live& l) -> std::string { return PickAll(l, {"Click me", "Two", "Three"}) && Press(l, "V space") ? "" : "no V space"; },
        [](const S& c) {
          RECT a = PlaceOf(c, "Click me"), b = PlaceOf(c, "Two"), d = PlaceOf(c, "Three");
          return Expect(a.top == kOne.top && Height(a) == Height(b) && Height(b) == Height(d) &&
@@ -372,28 +389,24 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
                        "not spaced down", c);
        }},
       {"Array 2 x 3",
-       [&](Live& l) -> std::string {
+       [](Live& l) -> std::string {
          std::string e = TypeCounts(l.s.tools, "2", "3");
-         if (!e.empty() || !Pick(l, "Two") || !press(l, "Array")) return "no Array: " + e;
+         if (!e.empty() || !Pick(l, "Two") || !Press(l, "Array")) return "no Array: " + e;
          return WaitForCount(l, 8) ? "" : "no array made";
        },
        [](const S& c) {
-         std::vector<RECT> two = PlacesOf(c, "Two");
-         // Cell k of the array: row k / 3, column k % 3, a grid step apart.
-         bool cells = two.size() == 6;
-         for (int k = 0; cells && k < 6; ++k)
-           cells = std::any_of(two.begin(), two.end(), [&](const RECT& r) {
-             return Same(r, {kTwo.left + (k % 3) * (Width(kTwo) + kGrid), kTwo.top + (k / 3) * (Height(kTwo) + kGrid),
-                             kTwo.right + (k % 3) * (Width(kTwo) + kGrid),
-                             kTwo.bottom + (k / 3) * (Height(kTwo) + kGrid)});
-           });
-         return Expect(cells && c.size() == 8, "not six cells of Two in two rows of three", c);
+         // The cells are placed one by one and raised last, Two's own cell first: until then the form
+         // shows the new cells in the order they were made, so the check names the order
+         // too (a form read while the command still runs must not pass).
+         bool cells = c.size() == 8 && c[6].caption == "Click me" && c[7].caption == "Three";
+         for (int k = 0; cells && k < 6; ++k) cells = c[k].caption == "Two" && Same(c[k].r, ArrayCell(k));
+         return Expect(cells, "not six cells of Two in two rows of three, raised in cell order", c);
        },
        nullptr, true},
       {"Arrange 1 x 3",
-       [&](Live& l) -> std::string {
+       [](Live& l) -> std::string {
          std::string e = TypeCounts(l.s.tools, "1", "3");
-         return e.empty() && PickAll(l, {"Click me", "Two", "Three"}) && press(l, "Arrange") ? "" : "no Arrange: " + e;
+         return e.empty() && PickAll(l, {"Click me", "Two", "Three"}) && Press(l, "Arrange") ? "" : "no Arrange: " + e;
        },
        [](const S& c) {
          RECT a = PlaceOf(c, "Click me"), b = PlaceOf(c, "Two"), d = PlaceOf(c, "Three");
@@ -403,21 +416,21 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
                        "not in one row of three cells", c);
        }},
       {"Lower Click me",
-       [&](Live& l) -> std::string { return Pick(l, "Click me") && press(l, "Order") && press(l, "Lower") ? "" : "no Lower"; },
+       [](Live& l) -> std::string { return Pick(l, "Click me") && Press(l, "Order") && Press(l, "Lower") ? "" : "no Lower"; },
        [](const S& c) {
          return Expect(c.size() == 3 && c[1].caption == "Three" && c[2].caption == "Click me",
                        "Click me is not last in the order", c);
        },
        nullptr, true},
       {"Raise Three",
-       [&](Live& l) -> std::string { return Pick(l, "Three") && press(l, "Raise") ? "" : "no Raise"; },
+       [](Live& l) -> std::string { return Pick(l, "Three") && Press(l, "Raise") ? "" : "no Raise"; },
        [](const S& c) {
          return Expect(c.size() == 3 && c[0].caption == "Three" && c[2].caption == "Two",
                        "Three is not first in the order", c);
        },
        nullptr, true},
       {"Band touching",
-       [&](Live& l) -> std::string {
+       [](Live& l) -> std::string {
          if (!Band(l, {15, 15}, {280, 120})) return std::string("no band");
          if (!WaitForSelection(l, {"Click me", "Two"})) return std::string("the band did not take two");
          testkit::Keystroke(VK_DELETE);
@@ -426,8 +439,8 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
        [](const S& c) { return Expect(c.size() == 1 && Same(PlaceOf(c, "Three"), kThree), "Three is not left", c); },
        nullptr, true},
       {"Band inside",
-       [&](Live& l) -> std::string {
-         if (!press(l, "Band: touch") || !WaitForButton(l.s.tools, "Band: inside")) return std::string("no Band");
+       [](Live& l) -> std::string {
+         if (!Press(l, "Band: touch") || !WaitForButton(l.s.tools, "Band: inside")) return std::string("no Band");
          if (!Band(l, {15, 15}, {280, 120})) return std::string("no band");
          if (!WaitForSelection(l, {"Click me"})) return std::string("the band did not take one");
          testkit::Keystroke(VK_DELETE);
@@ -437,24 +450,61 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
          return Expect(c.size() == 2 && PlacesOf(c, "Click me").empty(), "Click me is not the one deleted", c);
        }},
       {"Rows not a number",
-       [&](Live& l) -> std::string {
+       [](Live& l) -> std::string {
          std::string e = TypeCounts(l.s.tools, "x", "2");
-         return e.empty() && Pick(l, "Two") && press(l, "Array") ? "" : "no Array: " + e;
+         return e.empty() && Pick(l, "Two") && Press(l, "Array") ? "" : "no Array: " + e;
        },
        Unchanged, "Rows must be a whole number from 1 to 1000."},
       {"Rows 0",
-       [&](Live& l) -> std::string {
+       [](Live& l) -> std::string {
          std::string e = TypeCounts(l.s.tools, "0", "2");
-         return e.empty() && Pick(l, "Two") && press(l, "Arrange") ? "" : "no Arrange: " + e;
+         return e.empty() && Pick(l, "Two") && Press(l, "Arrange") ? "" : "no Arrange: " + e;
        },
        Unchanged, "Rows must be a whole number from 1 to 1000."},
       {"Columns 1001",
-       [&](Live& l) -> std::string {
+       [](Live& l) -> std::string {
          std::string e = TypeCounts(l.s.tools, "2", "1001");
-         return e.empty() && Pick(l, "Two") && press(l, "Array") ? "" : "no Array: " + e;
+         return e.empty() && Pick(l, "Two") && Press(l, "Array") ? "" : "no Array: " + e;
        },
        Unchanged, "Columns must be a whole number from 1 to 1000."},
   };
+  return rows;
+}
+
+const Row& RowNamed(const std::string& name) {
+  const std::vector<Row>& rows = CommandRows();
+  return *std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return name == r.name; });
+}
+
+// The checks against forms as the program shows them on the way through a command (read
+// from another process, any of them can be the one seen): only the last may pass. Array
+// makes each cell on top of the order and raises the cells last; an undone delete makes
+// the control on top and then puts it back in its place.
+TEST(DevToolsCommands, ChecksFailOnTheStatesACommandPassesThrough) {
+  const auto cell = [](int k) { return Shown{"Two", ArrayCell(k)}; };
+  const Shown one{"Click me", kOne}, two{"Two", kTwo}, three{"Three", kThree};
+  struct Case {
+    const char* row;
+    const char* state;
+    std::vector<Shown> shown;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"Array 2 x 3", "cells made", {cell(5), cell(4), cell(3), cell(2), cell(1), one, two, three}, false},
+      {"Array 2 x 3", "half raised", {cell(3), cell(4), cell(5), cell(2), cell(1), one, two, three}, false},
+      {"Array 2 x 3", "but Two raised", {cell(1), cell(2), cell(3), cell(4), cell(5), one, two, three}, false},
+      {"Array 2 x 3", "done", {two, cell(1), cell(2), cell(3), cell(4), cell(5), one, three}, true},
+      {"Delete key, then U", "Three made again", {three, one, two}, false},
+      {"Delete key, then U", "done", {one, two, three}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + ", " + c.state);
+    EXPECT_EQ(c.passes, RowNamed(c.row).check(c.shown).empty()) << Describe(c.shown);
+  }
+}
+
+TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
+  const std::vector<Row>& rows = CommandRows();
   // Reduced rounds (the emulated 32-bit lane, ~8 s a row there) walk one row of each kind
   // of command, so that each way the sample calls the form editor runs once: the Delete
   // key's handler, its Undo key, Copy, an alignment (a flag given by value), a spacing,
@@ -465,7 +515,7 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
                                            "Array 2 x 3", "Arrange 1 x 3", "Lower Click me", "Band inside",
                                            "Rows not a number"};
   for (const std::string& name : kLaneRows)
-    EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows), [&](const Row& r) { return name == r.name; })) << name;
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return name == r.name; })) << name;
   const bool reduced = testkit::Rounds(0, 1) == 1;
   for (const Row& row : rows) {
     if (reduced && !kLaneRows.count(row.name)) continue;
@@ -475,7 +525,7 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
     ASSERT_TRUE(WriteWholeFile(dir.File("formdemo.obo"), ThreeButtonForm(ReadWholeFile(dir.File("formdemo.obo")))));
     std::vector<Shown> shown;
     std::string seen, saved, firstSave;
-    WriteWholeFile(Artefact("ovdev_devtools_commands_" + std::to_string(&row - rows) + ".obo"), "");
+    WriteWholeFile(Artefact("ovdev_devtools_commands_" + std::to_string(&row - rows.data()) + ".obo"), "");
     testkit::ProcessOutcome out = RunDriven("formdemo.obo devtools.obo -app DevTools", dir.Path(), {"Menu Editor"}, [&] {
       return EndIfFailed([&]() -> std::string {
         Live live;
@@ -495,11 +545,12 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
           if (e.empty() || GetTickCount() - start > 5000) break;
         }
         if (!e.empty()) return e;
-        testkit::Screenshot(Artefact(std::string("ovdev_devtools_commands_") + std::to_string(&row - rows) + ".png"));
+        testkit::Screenshot(
+            Artefact(std::string("ovdev_devtools_commands_") + std::to_string(&row - rows.data()) + ".png"));
         e = SaveAndRead(live, dir, saved);
         if (!e.empty()) return e;
         return PressOn(live.s.tools, "Quit") ? "ok" : "no Quit command";
-      }(), ("ovdev_devtools_commands_failed_" + std::to_string(&row - rows) + ".png").c_str());
+      }(), ("ovdev_devtools_commands_failed_" + std::to_string(&row - rows.data()) + ".png").c_str());
     }, seen);
     EXPECT_EQ("ok", seen);
     ASSERT_TRUE(out.finished);
@@ -510,7 +561,7 @@ TEST(DevToolsCommands, EachCommandActsOnTheSelectionAndItsResultIsSaved) {
     } else {
       for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
     }
-    WriteWholeFile(Artefact("ovdev_devtools_commands_" + std::to_string(&row - rows) + ".obo"), saved);
+    WriteWholeFile(Artefact("ovdev_devtools_commands_" + std::to_string(&row - rows.data()) + ".obo"), saved);
     // An edit taken back is saved as the file was before it.
     if (!firstSave.empty()) {
       EXPECT_EQ(firstSave, saved);
