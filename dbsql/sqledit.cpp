@@ -300,6 +300,12 @@ JxStatus sqlOpenSlot(sql_qry* q, uint32_t row) {
     if (sqlFetchRow(q, row - 1)) return 1;
     if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
   }
+  // So does a row of a forward-only cursor: the slot takes the next row number, and
+  // cursor rows passed over would never be read.
+  if (!random && row > q->rowsFetched + 1) {
+    if (sqlFetchRow(q, row - 1)) return 1;
+    if (row > q->rowsFetched + 1) row = q->rowsFetched + 1;
+  }
   q->insertRow = row;
   for (uint16_t i = 0; i < q->columnCount; ++i) {
     sql_qry_fld* f = q->columns[i];
