@@ -46,6 +46,7 @@ struct Case {
   const char* view;               // per row after: "id:group sum", joined by ";"
   const char* weights;            // the level's group rows' weights, joined by ","
   long total;                     // the query's sum after
+  uint32_t counted = 0;           // the rows taken into the groups before (0: every row)
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -72,6 +73,14 @@ const Case kCases[] = {
      "2,2,2", 155},
     {"kept behind the last row from the first group", KEPT, kFiveRows, 2, 6, "1:30;2:30;3:70;4:70;5:55;0:55", "2,2,2",
      155},
+    // In front of rows in the log that no group has taken in yet.
+    {"written at 4 with two rows counted", WRITTEN, kFiveRows, 2, 4, "1:30;2:30;3:75;0:75;4:75;5:50", "2,3,1", 155, 2},
+    {"kept at 3 with one row counted", KEPT, kFiveRows, 1, 3, "1:30;2:30;0:75;3:75;4:75;5:50", "2,3,1", 155, 1},
+    {"held at 2 with one row counted", HELD, kFiveRows, 1, 2, "1:35;0:35;2:35;3:70;4:70;5:50", "3,2,1", 155, 1},
+    {"written behind the last row with two rows counted", WRITTEN, kFiveRows, 2, 6, "1:30;2:30;3:70;4:70;5:55;0:55",
+     "2,2,2", 155, 2},
+    {"kept behind the last row with three rows counted", KEPT, kFiveRows, 3, 6, "1:30;2:30;3:70;4:70;5:55;0:55",
+     "2,2,2", 155, 3},
 };
 
 // A query with one break level on grp and sums of amount, per group and in all, over
@@ -98,7 +107,9 @@ class GroupedQuery {
     if (con) exec(con, "DROP TABLE IF EXISTS ed_groups");
   }
   void makeTable(const std::vector<std::string>& rows);
-  void openGrouped();
+  // readFirst: every row read into the log before the level and the sums are made, so
+  // that no group has taken them in.
+  void openGrouped(bool readFirst = false);
   // Every row read again by number: its id and its group's sum.
   std::string view(uint32_t rows) {
     std::string out;
@@ -131,9 +142,12 @@ void GroupedQuery::makeTable(const std::vector<std::string>& rows) {
   for (const std::string& r : rows) ASSERT_TRUE(exec(con, ("INSERT INTO ed_groups VALUES(" + r + ")").c_str()));
 }
 
-void GroupedQuery::openGrouped() {
+void GroupedQuery::openGrouped(bool readFirst) {
   q = executedQuery(con, "SELECT id, grp, amount FROM ed_groups ORDER BY id", 3);
   ASSERT_TRUE(q) << errors.lastText();
+  if (readFirst) {
+    ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
+  }
   ASSERT_EQ(sqlBreak(q), 0) << errors.lastText();
   ASSERT_EQ(sqlBreakField(q, 1), 0) << errors.lastText();
   ASSERT_EQ(sqlAggCreate(q, levelNumber(q, 1), 2, SQLAGG_SUM, 0), 0) << errors.lastText();
@@ -167,11 +181,18 @@ void NewRowInGroups::open(const Case& c, uint16_t mode) {
   if (c.way == HELD) {
     ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
   }
-  ASSERT_NO_FATAL_FAILURE(openGrouped());
-  // Every row taken in, then the row the insertion starts from.
+  ASSERT_NO_FATAL_FAILURE(openGrouped(c.counted != 0));
+  // Every row in the log and the counted ones taken in, then the row the insertion starts
+  // from.
   const uint32_t before = static_cast<uint32_t>(c.rows.size());
-  ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
-  ASSERT_EQ(sqlXFetch(q, before ? before : 1), 0) << errors.lastText();
+  if (!c.counted) {
+    ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
+  }
+  ASSERT_EQ(sqlXFetch(q, c.counted ? c.counted : before ? before : 1), 0) << errors.lastText();
+  if (c.counted) {
+    ASSERT_EQ(q->rowsInLog, before);
+    ASSERT_EQ(levelNumber(q, 1)->totalWeight, c.counted);
+  }
   if (c.currentBefore) {
     ASSERT_EQ(sqlXFetch(q, c.currentBefore), 0) << errors.lastText();
   }
@@ -202,9 +223,12 @@ TEST_P(NewRowInGroups, TheRowJoinsTheGroupOfItsPlace) {
   const uint32_t before = static_cast<uint32_t>(c.rows.size());
   EXPECT_EQ(scalar(con, "SELECT COUNT(*) FROM ed_groups"), std::to_string(before + (c.way == WRITTEN)));
 
+  // Read to the end first: rows no group had taken in join theirs, and the sums are
+  // those of whole groups (they grow as rows are read).
+  ASSERT_EQ(sqlXFetch(q, before + 1), 0) << errors.lastText();
+  EXPECT_EQ(view(before + 1), c.view);
   EXPECT_EQ(weights(), c.weights);
   EXPECT_EQ(levelNumber(q, 1)->totalWeight, before + 1);
-  EXPECT_EQ(view(before + 1), c.view);
   EXPECT_EQ(total(), c.total);
 }
 
