@@ -184,6 +184,9 @@ JxStatus sqlLogAddBreakPlaceholders(sql_qry* base) {
 JxStatus sqlLogRegroup(sql_qry* q, uint32_t rows) {
   if (!q) return sqlMissing("query", "sqlLogRegroup");
   if (!q->parent && q->rowsAggregated == kAggregatesOff) return 0;
+  // A query whose close waits for the end, or that lost its cursor, reads no rows again.
+  if (!q->columns || !(q->flags & SQLQ_EXECUTED) || (q->flags & (SQLQ_CLOSE_DEFERRED | SQLQ_HANDLES_DROPPED)))
+    return 0;
   // The fetch below would write or hold an edit under way; the buffers are the log's.
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   sqlEditClearColumns(q);

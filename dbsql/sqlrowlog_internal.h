@@ -97,5 +97,5 @@ JxStatus sqlLogRollBackJournal(sql_qry* query);
 // The break levels' groups and the aggregates emptied and made again from the log's
 // first rows (at most its rows), read as a fetch reads them; the last of them is
 // current after. An edit under way is dropped with them. Nothing without levels and
-// aggregates.
+// aggregates, or for a query that cannot fetch (its close deferred, its cursor gone).
 JxStatus sqlLogRegroup(sql_qry* query, uint32_t rows);
