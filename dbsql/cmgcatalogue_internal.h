@@ -6,6 +6,7 @@
 #include "dbsql/cmgtablename.h"
 #include "dbsql/sqlhstmt.h"
 #include "cmgenv_internal.h"
+#include "sqllockrank_internal.h"
 
 // Runs call() (answering an ODBC return code) under the connection lock, which the
 // caller already holds, and the statement lock within it (the order of the database
@@ -18,14 +19,14 @@ JxStatus cmgCatalogueCallHeld(cmg_capabilities* con, SQLHSTMT hstmt, F call) {
     CmgLock statements(con->statementLock);
     failed = sqlCheckHstmtLocked(con, hstmt, call());
   }
-  con->lock->unlock();
+  sqlRankUnlock(con->lock);
   return failed ? 1 : 0;
 }
 
 // The same, taking the connection lock first.
 template <class F>
 JxStatus cmgCatalogueCall(cmg_capabilities* con, SQLHSTMT hstmt, F call) {
-  con->lock->lock();
+  sqlRankLock(con->lock);
   return cmgCatalogueCallHeld(con, hstmt, call);
 }
 

@@ -4,6 +4,7 @@
 
 #include "dbsql/cmgenv.h"
 #include "dbsql/sqlmessages.h"
+#include "sqllockrank_internal.h"
 
 // Brackets an exported operation with the entry and leave hooks.
 class CmgCall {
@@ -21,8 +22,8 @@ class CmgCall {
 
 class CmgLock {
  public:
-  explicit CmgLock(JxSemaphore* s) : s_(s) { s_->lock(); }
-  ~CmgLock() { s_->unlock(); }
+  explicit CmgLock(JxSemaphore* s) : s_(s) { sqlRankLock(s_); }
+  ~CmgLock() { sqlRankUnlock(s_); }
   CmgLock(const CmgLock&) = delete;
   CmgLock& operator=(const CmgLock&) = delete;
 

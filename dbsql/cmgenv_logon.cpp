@@ -11,6 +11,7 @@
 #include "dbutil/jxbos.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxsubstring.h"
+#include "sqllockrank_internal.h"
 
 #include <ctype.h>
 #include <string.h>
@@ -78,6 +79,8 @@ cmg_capabilities* cmgNewRecord(cmgInfo* env) {
     cmgFreeRecord(con);
     return nullptr;
   }
+  sqlRankRegister(con->lock, SQLRANK_CONNECTION);
+  sqlRankRegister(con->statementLock, SQLRANK_STATEMENT);
   memcpy(con->version, "01", 3);
   con->compare = cmgCompareCi;
   con->tableCaching = CMG_CACHE_TEMPORARY;
@@ -121,6 +124,8 @@ void cmgFreeRecord(cmg_capabilities* con) {
   sqlFreeStatementMap(con);
   // A transaction still open at the logoff: its queries are gone, its kept changes too.
   cmgJournalFree(con);
+  sqlRankForget(con->lock);
+  sqlRankForget(con->statementLock);
   delete con->lock;
   delete con->statementLock;
   ramFree(con);

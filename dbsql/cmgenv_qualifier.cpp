@@ -7,6 +7,7 @@
 #include "sqlquery_internal.h"
 
 #include "dbutil/jxmemory.h"
+#include "sqllockrank_internal.h"
 
 #include <string.h>
 
@@ -62,9 +63,9 @@ JxStatus cmgSwitchDatabaseLocked(cmg_capabilities* con, const char* name) {
   JxStatus st;
   {
     CmgLock statements(con->statementLock);
-    for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) q->lock.lock();
+    for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) sqlRankLock(&q->lock);
     st = runOnPrimary(con, text);
-    for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) q->lock.unlock();
+    for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) sqlRankUnlock(&q->lock);
   }
   if (st) {
     ramFree(remembered);
@@ -79,9 +80,9 @@ JxStatus cmgChangeQualifier(cmg_capabilities* con, const char* name) {
   if (!con) return cmgMissing("connection", "cmgChangeQualifier");
   CmgCall call(con->owner);
   if (call.refused()) return 1;
-  con->lock->lock();
+  sqlRankLock(con->lock);
   if (cmgSwitchDatabaseLocked(con, name)) {
-    con->lock->unlock();
+    sqlRankUnlock(con->lock);
     return 1;
   }
   return 0;

@@ -7,6 +7,7 @@
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlscanner.h"
 #include "dbutil/jxmemory.h"
+#include "sqllockrank_internal.h"
 
 #include <string.h>
 
@@ -40,12 +41,12 @@ bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WIT
 class Walk {
  public:
   Walk(cmg_capabilities* con, SQLHSTMT h) : con_(con), h_(h) {
-    con_->lock->lock();
-    con_->statementLock->lock();
+    sqlRankLock(con_->lock);
+    sqlRankLock(con_->statementLock);
   }
   ~Walk() {
-    con_->statementLock->unlock();
-    con_->lock->unlock();
+    sqlRankUnlock(con_->statementLock);
+    sqlRankUnlock(con_->lock);
   }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;

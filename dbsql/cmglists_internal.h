@@ -4,6 +4,7 @@
 
 #include "dbsql/cmglists.h"
 #include "cmgcatalogue_internal.h"
+#include "sqllockrank_internal.h"
 
 // The kind of listing that holds the environment's cursor.
 enum CmgListingKind : uint16_t { CMG_LISTING_NAMES = 1, CMG_LISTING_CONNECTIONS = 2, CMG_LISTING_FUNCTIONS = 3 };
@@ -35,13 +36,13 @@ JxStatus cmgTablesClose(CmgTableList* list, bool complete);
 // connectionLock) and answers its code with the driver's messages still waiting.
 template <class F>
 SQLRETURN cmgListsLockedCall(cmg_capabilities* con, bool connectionLock, F call) {
-  if (connectionLock) con->lock->lock();
+  if (connectionLock) sqlRankLock(con->lock);
   SQLRETURN rc;
   {
     CmgLock statements(con->statementLock);
     rc = call();
   }
-  if (connectionLock) con->lock->unlock();
+  if (connectionLock) sqlRankUnlock(con->lock);
   return rc;
 }
 

@@ -280,6 +280,15 @@ JxStatus sqlRowState(sql_qry* q, uint32_t row, uint32_t* newRow, uint32_t* chang
   return 0;
 }
 
+namespace {
+
+// Row n of the log is not in the break levels' groups or the aggregates yet.
+bool notTakenIn(const sql_qry* q, uint32_t n) {
+  return (q->parent && q->parent->totalWeight < n) || (q->rowsAggregated != kNoRow && q->rowsAggregated < n);
+}
+
+}  // namespace
+
 JxStatus sqlOpenSlot(sql_qry* q, uint32_t row) {
   if (!q) return sqlMissing("query", "sqlOpenSlot");
   SqlQueryCall call(q);
@@ -299,6 +308,18 @@ JxStatus sqlOpenSlot(sql_qry* q, uint32_t row) {
   if ((q->flags & SQLQ_LOGGING) && row > q->rowsInLog + 1) {
     if (sqlFetchRow(q, row - 1)) return 1;
     if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
+  }
+  // The new row joins the groups of the row it goes in front of (of the last row behind
+  // it): a row of the log no group or aggregate took in yet is taken in first, with
+  // those before it, else the new row would join the last group taken in and count
+  // where a row of the log is still to count.
+  const uint32_t before = row <= q->rowsInLog ? row : q->rowsInLog;
+  if ((q->flags & SQLQ_LOGGING) && before && notTakenIn(q, before) && sqlFetchRow(q, before)) return 1;
+  // So does a row of a forward-only cursor: the slot takes the next row number, and
+  // cursor rows passed over would never be read.
+  if (!random && row > q->rowsFetched + 1) {
+    if (sqlFetchRow(q, row - 1)) return 1;
+    if (row > q->rowsFetched + 1) row = q->rowsFetched + 1;
   }
   q->insertRow = row;
   for (uint16_t i = 0; i < q->columnCount; ++i) {

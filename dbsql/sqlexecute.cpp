@@ -16,6 +16,7 @@
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxstrfunc.h"
+#include "sqllockrank_internal.h"
 
 #include <ctype.h>
 #include <initializer_list>
@@ -425,6 +426,6 @@ JxStatus sqlUseDatabase(cmg_capabilities* con, const char* name) {
   // The switch keeps the connection lock for a caller that reads the catalogue under
   // it; nothing more is done under it here.
   if (cmgChangeQualifier(con, name)) return 1;
-  con->lock->unlock();
+  sqlRankUnlock(con->lock);
   return 0;
 }

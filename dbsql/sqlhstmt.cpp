@@ -11,6 +11,7 @@
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxtree.h"
+#include "sqllockrank_internal.h"
 
 #include <string.h>
 
@@ -342,7 +343,7 @@ int sqlCheckHstmt(cmg_capabilities* con, SQLHSTMT hstmt, SQLRETURN rc) { return 
 
 int sqlCheckHstmtUnlock(cmg_capabilities* con, SQLHSTMT hstmt, SQLRETURN rc) {
   int result = sqlCheckHstmtLocked(con, hstmt, rc);
-  if (con) con->lock->unlock();
+  if (con) sqlRankUnlock(con->lock);
   return result;
 }
 

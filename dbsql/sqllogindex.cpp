@@ -492,7 +492,10 @@ JxStatus sqlLogIndexReduceWeight(sql_qry* level, uint32_t n) {
   lower(&level->rowsFetched);
   lower(&level->rowsInLog);
   lower(&level->rowCount);
-  return 0;
+  // The aggregates in hand were the emptied group's: the group now current has its own
+  // back, else the next move would store the empty ones as its.
+  if (!level->currentRow) return 0;
+  return sqlLogReadRow(level, level->currentRow) || sqlLogReadAggregates(level, level->currentRow);
 }
 
 JxStatus sqlLogIndexAddWeight(sql_qry* level) {

@@ -10,6 +10,7 @@
 #include "sqlquery_internal.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxsubstring.h"
+#include "sqllockrank_internal.h"
 
 #include <initializer_list>
 #include <new>
@@ -39,6 +40,7 @@ sql_qry* newQuery(uint16_t callerSize) {
   q->boundColumns = 65535;
   q->tableCount = 1;
   q->logMarker = -1;
+  sqlRankRegister(&q->lock, SQLRANK_QUERY);
   return q;
 }
 
@@ -161,6 +163,7 @@ JxStatus sqlFreeQuery(sql_qry* q) {
   ramFree(q->logIndexPath);
   ramFree(q->logJournal);
   char* base = reinterpret_cast<char*>(q) - q->callerSize;
+  sqlRankForget(&q->lock);
   q->~sql_qry();
   ramFree(base);
   return st;
@@ -308,7 +311,7 @@ JxStatus sqlOpen(cmg_capabilities* con, sql_qry* parent, const char* text, uint1
     return 1;
   }
   bool failed = false;
-  con->lock->lock();
+  sqlRankLock(con->lock);
   if (con->flagsA & CMG_A_NO_FILE_PATTERN) {
     SQLHDBC hdbc = nullptr;
     if (sqlLookupHdbcLocked(con, &hdbc, q->hstmt) || !hdbc) {
@@ -327,7 +330,7 @@ JxStatus sqlOpen(cmg_capabilities* con, sql_qry* parent, const char* text, uint1
     q->next = static_cast<sql_qry*>(con->queries);
     con->queries = q;
   }
-  con->lock->unlock();
+  sqlRankUnlock(con->lock);
   if (failed) {
     sqlFreeQuery(q);
     return 1;

@@ -5,6 +5,7 @@
 #include "dbsql/sqlmessages.h"
 #include "dbsql/sqlparam.h"
 #include "dbsql/sqlquery.h"
+#include "sqllockrank_internal.h"
 
 // Brackets an exported operation of the query object with the connection's entry and
 // leave hooks.
@@ -23,8 +24,8 @@ class SqlQueryCall {
 
 class SqlLock {
  public:
-  explicit SqlLock(JxSemaphore* s) : s_(s) { s_->lock(); }
-  ~SqlLock() { s_->unlock(); }
+  explicit SqlLock(JxSemaphore* s) : s_(s) { sqlRankLock(s_); }
+  ~SqlLock() { sqlRankUnlock(s_); }
   SqlLock(const SqlLock&) = delete;
   SqlLock& operator=(const SqlLock&) = delete;
 

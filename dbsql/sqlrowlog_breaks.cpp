@@ -2,11 +2,14 @@
 // weight in the index is the number of rows of the level below (the query's rows for
 // the nearest level) in the group, and whose record starts with the level's aggregate
 // values. Finding the group row of a row below, adding the group rows of new groups,
-// keeping every level on the group of the current row below it, and saving and loading
-// a group row's aggregates.
+// keeping every level on the group of the current row below it, saving and loading
+// a group row's aggregates, and making every group again from the rows.
 #include "dbsql/sqlagg.h"
+#include "dbsql/sqlfetch.h"
 #include "dbsql/sqllogindex.h"
 #include "dbsql/sqlrowlog.h"
+#include "sqlagg_internal.h"
+#include "sqledit_internal.h"
 #include "sqlquery_internal.h"
 #include "sqlrowlog_internal.h"
 
@@ -15,6 +18,7 @@
 
 namespace {
 
+const uint32_t kAggregatesOff = 0xFFFFFFFFu;
 const int kMaxDepth = 32;
 const int kMaxHops = 64;
 
@@ -175,4 +179,21 @@ JxStatus sqlLogAddBreakPlaceholders(sql_qry* base) {
     level->flags |= SQLQ_COUNT_KNOWN;
   }
   return 0;
+}
+
+JxStatus sqlLogRegroup(sql_qry* q, uint32_t rows) {
+  if (!q) return sqlMissing("query", "sqlLogRegroup");
+  if (!q->parent && q->rowsAggregated == kAggregatesOff) return 0;
+  // A query whose close waits for the end, or that lost its cursor, reads no rows again.
+  if (!q->columns || !(q->flags & SQLQ_EXECUTED) || (q->flags & (SQLQ_CLOSE_DEFERRED | SQLQ_HANDLES_DROPPED)))
+    return 0;
+  // The fetch below would write or hold an edit under way; the buffers are the log's.
+  q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
+  sqlEditClearColumns(q);
+  if (sqlBreakResetChildcounts(q)) return 1;
+  sqlAggResetCounts(q);
+  q->currentRow = 0;
+  q->currentBreak = 0;
+  if (rows > q->rowsInLog) rows = q->rowsInLog;
+  return rows ? sqlFetchRow(q, rows) : 0;
 }

@@ -90,6 +90,12 @@ JxStatus sqlLogTruncationOnly(cmg_capabilities* con, SQLHSTMT hstmt);
 
 // A transaction's changes of the log taken back at its rollback, newest first, as
 // sqlLogJournalReplay does; a row it inserted first leaves the aggregates and the break
-// levels' groups it was taken into (the levels are put on its groups), so that the
-// sums and the groups' weights are those of before.
+// levels' groups it was taken into (the levels are put on its groups). Then the groups
+// and the aggregates are made again (sqlLogRegroup), so that rows updated or deleted in
+// the transaction count with their old values in their old groups.
 JxStatus sqlLogRollBackJournal(sql_qry* query);
+// The break levels' groups and the aggregates emptied and made again from the log's
+// first rows (at most its rows), read as a fetch reads them; the last of them is
+// current after. An edit under way is dropped with them. Nothing without levels and
+// aggregates, or for a query that cannot fetch (its close deferred, its cursor gone).
+JxStatus sqlLogRegroup(sql_qry* query, uint32_t rows);

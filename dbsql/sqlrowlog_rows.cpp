@@ -11,6 +11,8 @@
 
 namespace {
 
+const uint32_t kNoRow = 0xFFFFFFFFu;
+
 sql_qry_fld* columnOf(sql_qry* q, uint16_t column) {
   if (!q->columns || column < 1 || column > q->columnCount) {
     sqlColumnOf(q, column);
@@ -151,6 +153,11 @@ JxStatus sqlLogRewriteRow(sql_qry* q, uint32_t row) {
 
 JxStatus sqlLogRollBackJournal(sql_qry* q) {
   if (!q) return sqlMissing("query", "sqlLogRollBackJournal");
+  // The rows the groups and the aggregates had taken in, and the log's rows, before.
+  const uint32_t inLog = q->rowsInLog;
+  uint32_t covered = q->rowsAggregated != kNoRow ? q->rowsAggregated : 0;
+  if (q->parent && q->parent->totalWeight > covered) covered = q->parent->totalWeight;
+  if (covered > inLog) covered = inLog;
   while (q->logJournalCount) {
     const uint32_t newest = q->logJournalCount - 1;
     const uint8_t* e = q->logJournal + newest * SQLLOG_JOURNAL_ENTRY;
@@ -165,5 +172,9 @@ JxStatus sqlLogRollBackJournal(sql_qry* q) {
     }
     if (sqlLogJournalReplayTo(q, newest)) return 1;
   }
-  return 0;
+  // Rows put back and old values given back leave groups and sums that no step above
+  // mends (a group a delete emptied is gone): they are made again over as many rows as
+  // were taken in, those put back counted.
+  const int64_t rows = static_cast<int64_t>(covered) + q->rowsInLog - inLog;
+  return sqlLogRegroup(q, rows < 0 ? 0u : static_cast<uint32_t>(rows));
 }

@@ -4,7 +4,8 @@
 //   back under deferred auto update; the rows behind a new or deleted row are the
 //   cursor's next ones, the commit and cmgApplyAll write each row by its key values, the
 //   current row shows what the program left in it afterwards, and moving back stays
-//   refused; after a rollback the cursor goes on from where it stands;
+//   refused; after a rollback the cursor goes on from where it stands; a new row opened
+//   past the rows read reads those between first;
 // - a scrollable cursor writes new and deleted rows at once: the view moves its rows and
 //   its count, and a rollback of mode 2 gives the view back as the database has it;
 // - with "REREADAFTERUPDATE=" a column a trigger changed is recorded with the update.
@@ -326,6 +327,56 @@ TEST_P(NoLogTest, ForwardOnlyUndoOfANewRowBehindTheCursorKeepsItsPlace) {
   EXPECT_EQ(errors.last(), 4518);
   EXPECT_EQ(at(2), "3|r3");
   EXPECT_EQ(at(3), "4|r4");
+}
+
+// A new row opened on a forward-only cursor more than one row past the rows it read:
+// the rows in between are read first, so the rows after the new one are the cursor's
+// next ones (none skipped); past the result's end the new row goes behind its last row.
+// Written at once, kept for the commit (mode 1) and held back.
+TEST_P(NoLogTest, ForwardOnlySlotPastTheRowsReadReadsThoseBetweenFirst) {
+  enum Way { WRITTEN, KEPT, HELD };
+  const uint16_t autoUpdate = cmgGetAutoUpdate(con);
+  for (Way way : {WRITTEN, KEPT, HELD}) {
+    for (uint32_t at4 : {4u, 12u}) {
+      SCOPED_TRACE(std::to_string(way) + " at " + std::to_string(at4));
+      if (way == HELD) {
+        ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
+      }
+      Table t(con, "nl_slot_far", kColumns, 6);
+      ASSERT_TRUE(t.ok) << errors.lastText();
+      openForward("nl_slot_far");
+      if (way == KEPT) {
+        ASSERT_EQ(cmgStartTransaction(con, 1), 0) << errors.lastText();
+      }
+      EXPECT_EQ(at(1), "1|r1");
+      ASSERT_EQ(slot(at4, 40, "new"), 0) << errors.lastText();
+      // Behind the last row at most.
+      const uint32_t place = at4 < 7 ? at4 : 7;
+      EXPECT_EQ(q->currentRow, place);
+      if (way == HELD) {
+        ASSERT_EQ(sqlFinishEdit(q), 0) << errors.lastText();
+      } else {
+        uint32_t n = 0;
+        ASSERT_EQ(sqlUpdateRecord(q, &n), 0) << errors.lastText();
+      }
+      if (at4 < 7) {
+        EXPECT_EQ(at(5), "4|r4");
+        EXPECT_EQ(at(6), "5|r5");
+        EXPECT_EQ(at(7), "6|r6");
+      } else {
+        EXPECT_EQ(q->rowsFetched, 7u);
+      }
+      if (way == KEPT) {
+        ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+      } else if (way == HELD) {
+        ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+        ASSERT_EQ(cmgSetAutoUpdate(con, autoUpdate), 0) << errors.lastText();
+      }
+      EXPECT_EQ(stored("nl_slot_far"), "1|r1;2|r2;3|r3;4|r4;5|r5;6|r6;40|new");
+      EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+      q = nullptr;
+    }
+  }
 }
 
 // The current row of a forward-only query held back and then edited again: the held-back
