@@ -176,7 +176,7 @@ lane_enter() {
   lane_mount "${dirs[@]}"
   trap lane_umount EXIT
   lane_chroot OV_BUILD_DIR="$OV_BUILD_DIR" OV_LANE32_STAGE=chroot CI="${CI:-}" OV_LANE32_RUN="${OV_LANE32_RUN:-}" \
-    OV_LANE32_JOBS="${OV_LANE32_JOBS:-}" \
+    OV_LANE32_JOBS="${OV_LANE32_JOBS:-}" OV_SECOND_DISPLAY="${OV_SECOND_DISPLAY:-}" \
     OV_REDUCED_ROUNDS="$reduced" GTEST_FILTER="-$gtest_skip" bash "$OV_ROOT/scripts/lane32.sh" "$@"
 }
 
