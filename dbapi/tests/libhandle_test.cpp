@@ -181,6 +181,64 @@ TEST(Handles, InvalidatedStatement) {
   freeAll(t);
 }
 
+// A statement validated on another thread while this one holds the task lock and marks
+// it invalidated, as the end of a transaction does: the validation waits for the lock's
+// holder, so it meets the mark (4151) instead of taking the statement before it.
+TEST(Handles, ValidationWaitsForTheTaskLocksHolder) {
+  lib_task* t = startedTask();
+  int16_t con = newConnection(t);
+  int16_t stmt = newStatement(t, con);
+  Borrow b = {stmt, -99, ""};
+  HANDLE other = nullptr;
+  {
+    LibTaskLock lock(t);
+    other = CreateThread(nullptr, 0, validateElsewhere, &b, 0, nullptr);
+    // Time for the other thread to reach the validation (it must not get past it).
+    EXPECT_EQ(WaitForSingleObject(other, 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    t->handles[stmt]->flags |= LIB_H_INVALIDATED;
+  }
+  ASSERT_EQ(WaitForSingleObject(other, 60000), WAIT_OBJECT_0);
+  CloseHandle(other);
+  EXPECT_EQ(b.status, JXS_INVALIDATED);
+  EXPECT_EQ(libUseCount(t->handles[stmt]), 0);
+  EXPECT_EQ(libUseCount(t->handles[con]), 0);
+  freeAll(t);
+}
+
+// A statement ended by a step that did not validate it (a disconnect, a new start) while a
+// call holds it: the count stays the holder's, so the record is not handed out again until
+// the holder gives it back.
+TEST(Handles, AnUnheldFreeLeavesTheHoldersCount) {
+  lib_task* t = startedTask();
+  int16_t con = newConnection(t);
+  int16_t stmt = newStatement(t, con);
+  lib_handle* held = nullptr;
+  ASSERT_EQ(callWith([&](lib_task* task, lib_thread* thread) {
+              ASSERT_EQ(libValidate(task, thread, stmt, LIB_H_STATEMENT, &held), 0);
+            }),
+            0);
+  {
+    LibTaskLock lock(t);
+    libFreeUnheldLocked(t, stmt);
+  }
+  EXPECT_EQ(t->handles[stmt]->flags, 0);
+  EXPECT_EQ(libUseCount(t->handles[stmt]), 1);
+  int16_t other = libAllocHandle(t, LIB_H_STATEMENT);
+  EXPECT_NE(other, stmt);  // the held record is passed over
+  libReleaseStatement(t, held);
+  EXPECT_EQ(libUseCount(t->handles[stmt]), 0);
+  EXPECT_EQ(libUseCount(t->handles[con]), 0);
+  EXPECT_EQ(callWith([&](lib_task* task, lib_thread* thread) {
+              lib_handle* r = nullptr;
+              EXPECT_EQ(libValidate(task, thread, stmt, LIB_H_STATEMENT, &r), 1);
+            }),
+            JXS_INVALID_HANDLE);
+  EXPECT_EQ(libUseCount(t->handles[stmt]), 0);
+  EXPECT_EQ(libAllocHandle(t, LIB_H_CONNECTION), stmt);  // given back, it is reused
+  libCommitConnection(t, stmt);
+  freeAll(t);
+}
+
 // Columns 1 to 3 are valid, the others give 4103; the use counts are back at 0.
 void expectThreeColumns(lib_task* t, int16_t stmt, int16_t con) {
   struct Case {
