@@ -27,6 +27,7 @@ void freeColumnState(sql_qry* q) {
     c->mask = nullptr;
     ramFree(c->maskText);
     c->maskText = nullptr;
+    c->maskFromBind = 0;
   }
 }
 
