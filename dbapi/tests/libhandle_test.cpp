@@ -41,6 +41,17 @@ int16_t newStatement(lib_task* t, int16_t parent) {
   return h;
 }
 
+// The statement validated by a call that ends without releasing it: its record, held, or
+// null when the validation failed.
+lib_handle* heldStatement(int16_t stmt) {
+  lib_handle* r = nullptr;
+  const int16_t status = callWith([&](lib_task* task, lib_thread* thread) {
+    if (libValidate(task, thread, stmt, LIB_H_STATEMENT, &r)) r = nullptr;
+  });
+  EXPECT_EQ(status, 0);
+  return r;
+}
+
 void freeAll(lib_task* t) {
   for (uint16_t h = 1; h < t->slotCount; ++h)
     if (t->handles[h]) libFreeHandle(t, static_cast<int16_t>(h));
@@ -136,11 +147,8 @@ TEST(Handles, StatementInUseOnAnotherThread) {
   lib_task* t = startedTask();
   int16_t con = newConnection(t);
   int16_t stmt = newStatement(t, con);
-  lib_handle* mine = nullptr;
-  ASSERT_EQ(callWith([&](lib_task* task, lib_thread* thread) {
-              ASSERT_EQ(libValidate(task, thread, stmt, LIB_H_STATEMENT, &mine), 0);
-            }),
-            0);
+  lib_handle* mine = heldStatement(stmt);
+  ASSERT_NE(mine, nullptr);
   EXPECT_EQ(t->handles[con]->useCount, 1);  // the parent counts the use too
   Borrow b = {stmt, 0, ""};
   HANDLE other = CreateThread(nullptr, 0, validateElsewhere, &b, 0, nullptr);
@@ -212,11 +220,8 @@ TEST(Handles, AnUnheldFreeLeavesTheHoldersCount) {
   lib_task* t = startedTask();
   int16_t con = newConnection(t);
   int16_t stmt = newStatement(t, con);
-  lib_handle* held = nullptr;
-  ASSERT_EQ(callWith([&](lib_task* task, lib_thread* thread) {
-              ASSERT_EQ(libValidate(task, thread, stmt, LIB_H_STATEMENT, &held), 0);
-            }),
-            0);
+  lib_handle* held = heldStatement(stmt);
+  ASSERT_NE(held, nullptr);
   {
     LibTaskLock lock(t);
     libFreeUnheldLocked(t, stmt);
