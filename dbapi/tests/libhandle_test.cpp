@@ -392,4 +392,79 @@ TEST(Handles, ReadableWhileAnotherThreadGrowsTheTable) {
   EXPECT_EQ(mdsGetPerTaskData(PTD_API_TASK), nullptr);
 }
 
+// A call on a statement that another thread keeps ending (as a disconnect does) and making
+// again: each validation that passes holds a record nobody else holds (the maker's new
+// statement among them), and the counts are back at 0 at the end.
+struct Churn {
+  lib_task* task;
+  volatile int16_t stmt;
+  volatile LONG stop;
+  volatile LONG holding;  // 1 while the validating thread holds its record
+  lib_handle* held;
+  int taken;
+  volatile LONG attempts;
+};
+
+DWORD WINAPI validateWhileChurned(void* p) {
+  Churn* c = static_cast<Churn*>(p);
+  while (!c->stop) {
+    callWith([&](lib_task* task, lib_thread* thread) {
+      lib_handle* record = nullptr;
+      InterlockedIncrement(&c->attempts);
+      if (libValidate(task, thread, c->stmt, LIB_H_STATEMENT, &record) != 0) return;
+      c->held = record;
+      InterlockedExchange(&c->holding, 1);
+      ++c->taken;
+      InterlockedExchange(&c->holding, 0);
+      libReleaseStatement(task, record);
+    });
+  }
+  return 0;
+}
+
+TEST(Handles, ValidationsRaceWithEndsAndNewStatements) {
+  lib_task* t = startedTask();
+  int16_t con = newConnection(t);
+  Churn churn = {t, newStatement(t, con), 0, 0, nullptr, 0, 0};
+  HANDLE other = CreateThread(nullptr, 0, validateWhileChurned, &churn, 0, nullptr);
+  int sharedRecords = 0;
+  // Until the other thread has tried often enough (it starts late), and at most a bound.
+  for (int round = 0; round < 4000000 && (round < 200000 || churn.attempts < 200000); ++round) {
+    if (round % 64 == 0) Sleep(0);
+    {
+      LibTaskLock lock(t);
+      libFreeUnheldLocked(t, churn.stmt);
+    }
+    // The maker holds what it allocates: never the record the other thread holds.
+    int16_t made = libAllocHandle(t, LIB_H_STATEMENT);
+    if (made <= 0) {
+      ADD_FAILURE() << "no handle in round " << round;
+      break;
+    }
+    if (InterlockedCompareExchange(&churn.holding, 0, 0) && churn.held == t->handles[made]) ++sharedRecords;
+    t->handles[made]->parent = con;
+    libSetUse(t->handles[made], 0);  // the making call ends
+    // Handles the other thread kept from reuse are freed for good.
+    for (uint16_t h = 1; h < t->slotCount; ++h) {
+      if (h != made && t->handles[h] && (t->handles[h]->flags & LIB_H_STATEMENT) &&
+          libUseCount(t->handles[h]) == 0) {
+        LibTaskLock lock(t);
+        libFreeUnheldLocked(t, static_cast<int16_t>(h));
+      }
+    }
+    churn.stmt = made;
+  }
+  InterlockedExchange(&churn.stop, 1);
+  ASSERT_EQ(WaitForSingleObject(other, 60000), WAIT_OBJECT_0);
+  CloseHandle(other);
+  EXPECT_EQ(sharedRecords, 0);
+  EXPECT_GT(churn.taken, 0);
+  for (uint16_t h = 1; h < t->slotCount; ++h) {
+    if (t->handles[h]) {
+      EXPECT_EQ(libUseCount(t->handles[h]), 0) << h;
+    }
+  }
+  freeAll(t);
+}
+
 }  // namespace
