@@ -442,8 +442,13 @@ TEST(Handles, ValidationsRaceWithEndsAndNewStatements) {
       break;
     }
     if (InterlockedCompareExchange(&churn.holding, 0, 0) && churn.held == t->handles[made]) ++sharedRecords;
-    t->handles[made]->parent = con;
-    libSetUse(t->handles[made], 0);  // the making call ends
+    {
+      // As libNewStatement: the parent is set under the task lock, which a validation on
+      // the locked road holds while it counts the parent and takes it back.
+      LibTaskLock lock(t);
+      t->handles[made]->parent = con;
+      libSetUse(t->handles[made], 0);  // the making call ends
+    }
     // Handles the other thread kept from reuse are freed for good.
     for (uint16_t h = 1; h < t->slotCount; ++h) {
       if (h != made && t->handles[h] && (t->handles[h]->flags & LIB_H_STATEMENT) &&
