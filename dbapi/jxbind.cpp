@@ -64,6 +64,7 @@ void bindColumn(lib_handle* r, uint16_t column, const BindAsk& ask) {
   lib_column_state* c = libColumnState(q, column);
   ramFree(c->maskText);
   c->maskText = maskCopy;
+  c->maskFromBind = 0;
   c->destination = ask.address;
   c->lengthPointer = ask.length;
   c->requestedType = static_cast<int16_t>(ask.type);

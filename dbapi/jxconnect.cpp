@@ -78,9 +78,9 @@ void endChildren(lib_task* task, int16_t parent) {
     lib_handle* r = task->handles[h];
     if (!r || !(r->flags & LIB_H_IN_USE) || r->parent != parent) continue;
     if (r->flags & LIB_H_STATEMENT) {
-      if (libEndStatementLocked(task, r) == 0) libFreeHandleLocked(task, static_cast<int16_t>(h));
+      if (libEndStatementLocked(task, r) == 0) libFreeUnheldLocked(task, static_cast<int16_t>(h));
     } else if (r->flags & LIB_H_QUERY) {
-      libFreeHandleLocked(task, static_cast<int16_t>(h));
+      libFreeUnheldLocked(task, static_cast<int16_t>(h));
     }
   }
 }

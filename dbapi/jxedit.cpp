@@ -86,6 +86,7 @@ JxStatus convertForColumn(lib_thread* thread, sql_qry* q, uint16_t column, const
     put.maxLength = room;
     st = libConvertValue(&put, copy ? copy : ask.value, n, ask.type, ask.word, type, word, ask.mask, length);
     c->mask = put.mask;
+    c->maskFromBind = put.maskFromBind;
   }
   ramFree(copy);
   return st;

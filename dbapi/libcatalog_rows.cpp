@@ -494,6 +494,7 @@ JxStatus libCatalogBind(lib_handle* r, uint16_t column, uint16_t type, void* add
   }
   ramFree(c->maskText);
   c->maskText = maskCopy;
+  c->maskFromBind = 0;
   c->destination = address;
   c->lengthPointer = length;
   c->requestedType = static_cast<int16_t>(requested);

@@ -96,17 +96,19 @@ int16_t libAllocHandle(lib_task* task, uint16_t kind) {
     if (!r) {
       r = new lib_handle;
       if (!r) return 0;
+      r->useCount = 1;
       __atomic_store_n(&task->handles[h], r, __ATOMIC_RELEASE);
-    } else if (r->flags & LIB_H_IN_USE) {
+    } else if ((r->flags & LIB_H_IN_USE) || !libTakeIdle(r)) {
+      // Taken like a validation takes a statement, so that a lock-free validation of a
+      // stale handle (which holds the count for a moment) never shares a new record.
       continue;
     }
-    r->flags = static_cast<uint16_t>(kind | LIB_H_IN_USE);
-    if (kind & LIB_H_CONNECTION) {
-      r->flags |= LIB_H_RESERVED;
-      libSetUse(r, 0);
-    } else if (kind & (LIB_H_STATEMENT | LIB_H_QUERY)) {
-      libSetUse(r, 1);
-    }
+    r->parent = 0;
+    const uint16_t reserved = (kind & LIB_H_CONNECTION) ? LIB_H_RESERVED : 0;
+    __atomic_store_n(&r->flags, static_cast<uint16_t>(kind | LIB_H_IN_USE | reserved), __ATOMIC_RELEASE);
+    // A statement or query object stays counted for its creating call; a connection is
+    // kept from validation by its reservation.
+    if (!(kind & (LIB_H_STATEMENT | LIB_H_QUERY))) libSetUse(r, 0);
     return static_cast<int16_t>(h);
   }
 }
@@ -144,51 +146,124 @@ void libFreeHandle(lib_task* task, int16_t handle) {
 }
 
 void libFreeHandleLocked(lib_task* task, int16_t handle) {
+  libFreeUnheldLocked(task, handle);
+  if (lib_handle* r = recordOf(task, handle)) {
+    r->parent = 0;
+    libSetUse(r, 0);
+  }
+}
+
+void libFreeUnheldLocked(lib_task* task, int16_t handle) {
   lib_handle* r = recordOf(task, handle);
   if (!r) return;
-  r->flags = 0;
-  r->parent = 0;
+  __atomic_store_n(&r->flags, static_cast<uint16_t>(0), __ATOMIC_RELEASE);
+  // The parent stays for a holder's release, which gives the connection's count back.
   r->engine = nullptr;
   r->statement = nullptr;
   ramFree(r->owned);
   r->owned = nullptr;
   delete r->query;
   r->query = nullptr;
-  libSetUse(r, 0);
 }
+
+namespace {
+
+uint16_t flagsOf(const lib_handle* r) { return __atomic_load_n(&r->flags, __ATOMIC_ACQUIRE); }
+
+// Whether a record with these flags answers a validation for kinds. The reservation bit is
+// a connection's; on a statement the same bit is its taken insert slot.
+bool answers(uint16_t flags, uint16_t kinds) {
+  return (flags & LIB_H_IN_USE) && !((flags & LIB_H_RESERVED) && (flags & LIB_H_CONNECTION)) &&
+         (flags & kinds & LIB_KIND_BITS);
+}
+
+// What a validation found.
+enum class Found { Taken, Invalid, Busy, Invalidated, LockHeld };
+
+// The end-of-transaction test of a taken record: a statement invalidated by the end of a
+// transaction gives its count (and its parent's) back.
+Found afterTake(const lib_task* task, lib_handle* r, uint16_t flags, uint16_t kinds, bool skipTxnTest) {
+  if (skipTxnTest || kinds != LIB_H_STATEMENT || (flags & LIB_H_CATALOG) || !(flags & LIB_H_INVALIDATED))
+    return Found::Taken;
+  libSetUse(r, 0);
+  changeParentUse(task, r, -1);
+  return Found::Invalidated;
+}
+
+// A statement or query object taken without the task lock (the value and fetch calls'
+// road). Why this is as safe as the locked road:
+// - The parent connection is counted before the statement is taken, so a connection call
+//   that counts its users after this take finds this call among them, as when both took
+//   the task lock (jxCommit, jxSetDB, jxDisconnect refuse a busy connection with 4165).
+// - The statement is taken by compare-exchange (0 to 1), as libAllocHandle takes a free
+//   record, and only a holder sets the count back to 0 (libFreeUnheldLocked leaves it): a
+//   record taken here is neither handed out nor refilled until this take is given back,
+//   and the flags read after the take are the ones its last holder left.
+// - The task lock's holders also change statements they do not take (the passes at the
+//   end of a transaction, the disconnect ending its statements). A take that finds the
+//   lock held is undone and the caller validates under the lock, so a validation falls
+//   wholly before or after such a section, as it did when every validation took the lock.
+Found takeStatementLike(const lib_task* task, lib_handle* r, uint16_t kinds, bool skipTxnTest) {
+  const int16_t parent = __atomic_load_n(&r->parent, __ATOMIC_RELAXED);
+  lib_handle* p = parent ? libRecordOf(task, parent) : nullptr;
+  if (p) libAddUse(p, 1);
+  if (!libTakeIdle(r)) {
+    if (p) libAddUse(p, -1);
+    return answers(flagsOf(r), kinds) ? Found::Busy : Found::Invalid;
+  }
+  const uint16_t flags = flagsOf(r);
+  if (task->lock.isHeld() || !answers(flags, kinds) || !(flags & (LIB_H_STATEMENT | LIB_H_QUERY)) ||
+      __atomic_load_n(&r->parent, __ATOMIC_RELAXED) != parent) {
+    const bool held = task->lock.isHeld();
+    libSetUse(r, 0);
+    if (p) libAddUse(p, -1);
+    // A record freed or refilled between the first look and the take: the locked road
+    // says which.
+    return held || answers(flags, kinds) ? Found::LockHeld : Found::Invalid;
+  }
+  return afterTake(task, r, flags, kinds, skipTxnTest);
+}
+
+// Any record under the task lock: connections, and statements whose lock-free take met the
+// lock's holder.
+Found takeLocked(lib_task* task, int16_t handle, uint16_t kinds, bool skipTxnTest) {
+  LibTaskLock lock(task);
+  lib_handle* r = recordOf(task, handle);
+  if (!r || !answers(r->flags, kinds)) return Found::Invalid;
+  changeParentUse(task, r, 1);
+  // A statement or query object serves one call at a time; a connection many.
+  if (isStatementLike(r) && !libTakeIdle(r)) {
+    changeParentUse(task, r, -1);
+    return Found::Busy;
+  }
+  if (!isStatementLike(r)) addToUse(r, 1);
+  return afterTake(task, r, r->flags, kinds, skipTxnTest);
+}
+
+}  // namespace
 
 JxStatus libValidate(lib_task* task, lib_thread*, int16_t handle, uint16_t kinds, lib_handle** record) {
   *record = nullptr;
   bool skipTxnTest = (kinds & LIB_H_SKIP_TXN_TEST) != 0;
   kinds &= static_cast<uint16_t>(~LIB_H_SKIP_TXN_TEST);
-  unsigned short error = 0;
-  {
-    LibTaskLock lock(task);
-    lib_handle* r = recordOf(task, handle);
-    // The reservation bit is a connection's; on a statement the same bit is its taken
-    // insert slot.
-    if (!r || !(r->flags & LIB_H_IN_USE) || ((r->flags & LIB_H_RESERVED) && (r->flags & LIB_H_CONNECTION)) ||
-        !(r->flags & kinds & LIB_KIND_BITS)) {
-      error = LIBMSG_INVALID_HANDLE;
-    } else {
-      changeParentUse(task, r, 1);
-      // A statement or query object serves one call at a time; a connection many.
-      if (isStatementLike(r) && !libTakeIdle(r)) {
-        changeParentUse(task, r, -1);
-        error = LIBMSG_HANDLE_BUSY;
-      } else {
-        if (!isStatementLike(r)) addToUse(r, 1);
-        if (skipTxnTest || kinds != LIB_H_STATEMENT || (r->flags & LIB_H_CATALOG) ||
-            !(r->flags & LIB_H_INVALIDATED)) {
-          *record = r;
-          return 0;
-        }
-        libSetUse(r, 0);
-        changeParentUse(task, r, -1);
-        error = LIBMSG_INVALIDATED;
-      }
-    }
+  lib_handle* r = recordOf(task, handle);
+  Found found = r ? Found::LockHeld : Found::Invalid;
+  if (r && !task->lock.isHeld()) {
+    // One read of the flags decides a refusal: each change of them is a single store.
+    const uint16_t flags = flagsOf(r);
+    if (!answers(flags, kinds))
+      found = Found::Invalid;
+    else if (flags & (LIB_H_STATEMENT | LIB_H_QUERY))
+      found = takeStatementLike(task, r, kinds, skipTxnTest);
   }
+  if (found == Found::LockHeld) found = takeLocked(task, handle, kinds, skipTxnTest);
+  if (found == Found::Taken) {
+    *record = recordOf(task, handle);
+    return 0;
+  }
+  const unsigned short error = found == Found::Busy          ? LIBMSG_HANDLE_BUSY
+                               : found == Found::Invalidated ? LIBMSG_INVALIDATED
+                                                             : LIBMSG_INVALID_HANDLE;
   JxError* e = libErrorById(error);
   if (error == LIBMSG_HANDLE_BUSY) *e << static_cast<long>(handle);
   return 1;
@@ -229,10 +304,15 @@ void libRelease(lib_handle* record) {
 void libReleaseStatement(lib_task* task, lib_handle* record) {
   if (!record) return;
   libReleaseParent(task, record);
-  addToUse(record, -1);
+  // A statement or query object is held by one call alone: its count goes back to 0 by a
+  // plain store (the other calls only compare-exchange it from 0).
+  libSetUse(record, 0);
 }
 
-// No lock: the parent's record stays where it is while the table grows.
+// No lock: the parent's record stays where it is while the table grows. The record is a
+// statement or query object its caller holds; the parent is read even when a step that did
+// not hold it has ended it meanwhile (libFreeUnheldLocked keeps the parent for this).
 void libReleaseParent(lib_task* task, lib_handle* record) {
-  if (record) changeParentUse(task, record, -1);
+  if (!record || record->parent == 0) return;
+  if (lib_handle* p = recordOf(task, record->parent)) addToUse(p, -1);
 }

@@ -74,10 +74,17 @@ void libCommitConnection(lib_task* task, int16_t handle, cmg_capabilities* con);
 // lock held.
 void libFreeHandle(lib_task* task, int16_t handle);
 void libFreeHandleLocked(lib_task* task, int16_t handle);
+// As libFreeHandleLocked for a handle its caller has not validated (the statements a
+// disconnect or a new start ends): the use count is left to whoever holds it, a call
+// running on another thread or a lock-free validation about to give it back, so that
+// only a holder ever sets a statement's count back to 0.
+void libFreeUnheldLocked(lib_task* task, int16_t handle);
 
 // 0 when the handle is in use and of one of kinds (LIB_H_SKIP_TXN_TEST may be added);
 // it (and a statement's parent) is then counted in use: release it with libRelease...
-// 1 with 4101, 4165 or 4151 on the thread's list.
+// 1 with 4101, 4165 or 4151 on the thread's list. A statement or query object is taken
+// without the task lock while no one holds that lock (libhandle.cpp says why that is
+// safe); connections, and statements while the lock is held, are validated under it.
 JxStatus libValidate(lib_task* task, lib_thread* thread, int16_t handle, uint16_t kinds, lib_handle** record);
 // As libValidate for a statement, then the column: 1 to the column count. 4103
 // otherwise, with the statement's use count set to 0 and its parent released.

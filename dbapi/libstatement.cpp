@@ -27,6 +27,7 @@ void freeColumnState(sql_qry* q) {
     c->mask = nullptr;
     ramFree(c->maskText);
     c->maskText = nullptr;
+    c->maskFromBind = 0;
   }
 }
 
@@ -124,7 +125,7 @@ void libEndAllStatements(lib_task* task) {
   for (uint16_t h = 1; h < task->slotCount; ++h) {
     lib_handle* r = task->handles[h];
     if (!r || !(r->flags & LIB_H_IN_USE) || !(r->flags & LIB_H_STATEMENT)) continue;
-    if (libEndStatementLocked(task, r) == 0) libFreeHandleLocked(task, static_cast<int16_t>(h));
+    if (libEndStatementLocked(task, r) == 0) libFreeUnheldLocked(task, static_cast<int16_t>(h));
   }
 }
 

@@ -57,7 +57,9 @@ struct alignas(8) lib_column_state {
   int32_t maxLength;        // room in the destination without a terminator
   int32_t requestedLength;  // length word of the requested type; 0: the column's
   int16_t requestedType;    // BcvType; 0: the column's own type
-  int16_t spare;
+  // 1 while mask was compiled from the text maskText holds (none: the general form), so a
+  // transfer given maskText itself reuses it without comparing texts; 0 when maskText changes.
+  int16_t maskFromBind;
 };
 
 const uint16_t LIB_STMT_AREA = static_cast<uint16_t>(sizeof(lib_stmt_state));

@@ -106,16 +106,25 @@ int32_t copyStored(sql_qry* q, const sql_qry_fld* f, lib_column_state* c, bool w
 }
 
 // The column's compiled mask for a value of type and word, compiled again when it was
-// compiled for another type, length word or mask text. Null on failure.
+// compiled for another type, length word or mask text. Null on failure. Given the column's
+// own mask text (a bound column's copy, or none on both sides), a mask compiled from it is
+// reused without comparing texts: the copy changes only with maskFromBind cleared.
 const mask_info* columnMask(lib_column_state* c, uint16_t type, int32_t word, const char* mask) {
-  const char* text = libMaskText(mask);
-  if (!c->mask) {
-    c->mask = static_cast<mask_info*>(ramAllocZ(sizeof(mask_info)));
-    if (!c->mask) return nullptr;
-  }
+  const bool own = mask == c->maskText;
   mask_info* m = c->mask;
-  if (bcvMaskValid(m) && m->type == type && m->typeLength == word && strcmp(m->mask, text) == 0) return m;
-  return bcvmskcp(m, text, type, word) == 0 ? m : nullptr;
+  if (m && own && c->maskFromBind && bcvMaskValid(m) && m->type == type && m->typeLength == word) return m;
+  const char* text = libMaskText(mask);
+  if (!m) {
+    m = c->mask = static_cast<mask_info*>(ramAllocZ(sizeof(mask_info)));
+    if (!m) return nullptr;
+  }
+  if (!(bcvMaskValid(m) && m->type == type && m->typeLength == word && strcmp(m->mask, text) == 0)) {
+    c->maskFromBind = 0;
+    if (bcvmskcp(m, text, type, word) != 0) return nullptr;
+  }
+  // A mask that matched a caller's equal text keeps its standing.
+  if (own) c->maskFromBind = 1;
+  return m;
 }
 
 JxStatus tooSmall(uint32_t needs, uint32_t holds) {

@@ -625,6 +625,22 @@ short bcvCheckDateText(const char* text, uint32_t length, int hasYear) {
   return 0;
 }
 
+namespace {
+
+// The compiled section of "YYYY-MM-DD", the commonest date mask.
+const char kIsoDateSection[] = "Y4-M2-D2";
+
+// That section written without its walk: the bytes dateSection writes for it, the year's
+// four characters as they stand, month and day as two digits each (a character that is
+// no digit counts as 0), each after its "-".
+void isoDate(Out& o, const DateText& v) {
+  auto digit = [&](int at) { return isdigit(static_cast<unsigned char>(v.t[at])) ? v.t[at] : '0'; };
+  const char text[10] = {v.t[0], v.t[1], v.t[2], v.t[3], '-', digit(5), digit(6), '-', digit(8), digit(9)};
+  o.put(text, sizeof text);
+}
+
+}  // namespace
+
 short bcvtochr(char* out, uint32_t outSize, int32_t* length, const void* value, int32_t valueLength,
                const mask_info* mask) {
   if (out && outSize) out[0] = 0;
@@ -653,9 +669,12 @@ short bcvtochr(char* out, uint32_t outSize, int32_t* length, const void* value, 
   if (isDateSection(mask->flags[0])) {
     DateText v;
     status = toDateText(value, valueLength, mask->type, mask->typeLength, mask->flags[0], &v);
-    if (!status) {
+    const char* section = bcvMaskSection(mask, 0);
+    if (!status && strcmp(section, kIsoDateSection) == 0) {
+      isoDate(o, v);
+    } else if (!status) {
       bool us = (mask->flags[0] & BCV_MF_US) != 0;
-      dateSection(o, bcvMaskSection(mask, 0), (mask->flags[0] & BCV_MF_AMPM) != 0, us, v, charset(us));
+      dateSection(o, section, (mask->flags[0] & BCV_MF_AMPM) != 0, us, v, charset(us));
     }
   } else {
     Digits v;

@@ -178,6 +178,42 @@ TEST_F(Values, ColumnsAreReadInIncreasingOrder) {
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
+// The masks of one read of row 1: the date's and the number's (null: none).
+struct MaskPair {
+  const char* date;
+  const char* number;
+};
+
+// Row 1's date and number read on h through the masks.
+std::string readRowOne(int16_t h, const MaskPair& m) {
+  EXPECT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+  std::string date = text(jxValChar(h, 1, m.date, 0));
+  return date + " | " + text(jxValChar(h, 2, m.number, 0));
+}
+
+// A column keeps the mask it compiled and reuses it for its own mask text (none here)
+// without comparing texts: a read with another mask in between compiles that one, and the
+// next read without a mask gives the general form again. Each read is compared with a
+// statement that has compiled no mask yet.
+TEST_F(Values, AColumnsMaskFollowsEachReadsMask) {
+  Library lib;
+  Connection c;
+  const char select[] = "SELECT c_date, c_double FROM alltypes ORDER BY id";
+  int16_t h = jxExecSQL(c.hdbc, select);
+  ASSERT_GT(h, 0) << jxErrMsg();
+  const MaskPair reads[] = {{nullptr, nullptr}, {"DD/MM/YYYY", "0.0"}, {nullptr, nullptr}, {"", ""},
+                            {"YYYY", "#,##0.000"}, {nullptr, nullptr}, {"", "0.0"}, {"DD/MM/YYYY", nullptr},
+                            {nullptr, ""}};
+  for (const MaskPair& m : reads) {
+    int16_t fresh = jxExecSQL(c.hdbc, select);
+    ASSERT_GT(fresh, 0) << jxErrMsg();
+    const std::string expected = readRowOne(fresh, m);
+    EXPECT_EQ(jxEndSQL(fresh), 0);
+    EXPECT_EQ(readRowOne(h, m), expected) << (m.date ? m.date : "none") << " " << (m.number ? m.number : "none");
+  }
+  EXPECT_EQ(jxEndSQL(h), 0);
+}
+
 TEST_F(Values, BufFormsFillTheCallersBuffer) {
   Library lib;
   Connection c;

@@ -41,6 +41,17 @@ int16_t newStatement(lib_task* t, int16_t parent) {
   return h;
 }
 
+// The statement validated by a call that ends without releasing it: its record, held, or
+// null when the validation failed.
+lib_handle* heldStatement(int16_t stmt) {
+  lib_handle* r = nullptr;
+  const int16_t status = callWith([&](lib_task* task, lib_thread* thread) {
+    if (libValidate(task, thread, stmt, LIB_H_STATEMENT, &r)) r = nullptr;
+  });
+  EXPECT_EQ(status, 0);
+  return r;
+}
+
 void freeAll(lib_task* t) {
   for (uint16_t h = 1; h < t->slotCount; ++h)
     if (t->handles[h]) libFreeHandle(t, static_cast<int16_t>(h));
@@ -136,11 +147,8 @@ TEST(Handles, StatementInUseOnAnotherThread) {
   lib_task* t = startedTask();
   int16_t con = newConnection(t);
   int16_t stmt = newStatement(t, con);
-  lib_handle* mine = nullptr;
-  ASSERT_EQ(callWith([&](lib_task* task, lib_thread* thread) {
-              ASSERT_EQ(libValidate(task, thread, stmt, LIB_H_STATEMENT, &mine), 0);
-            }),
-            0);
+  lib_handle* mine = heldStatement(stmt);
+  ASSERT_NE(mine, nullptr);
   EXPECT_EQ(t->handles[con]->useCount, 1);  // the parent counts the use too
   Borrow b = {stmt, 0, ""};
   HANDLE other = CreateThread(nullptr, 0, validateElsewhere, &b, 0, nullptr);
@@ -178,6 +186,61 @@ TEST(Handles, InvalidatedStatement) {
               libReleaseStatement(task, r);
             }),
             0);
+  freeAll(t);
+}
+
+// A statement validated on another thread while this one holds the task lock and marks
+// it invalidated, as the end of a transaction does: the validation waits for the lock's
+// holder, so it meets the mark (4151) instead of taking the statement before it.
+TEST(Handles, ValidationWaitsForTheTaskLocksHolder) {
+  lib_task* t = startedTask();
+  int16_t con = newConnection(t);
+  int16_t stmt = newStatement(t, con);
+  Borrow b = {stmt, -99, ""};
+  HANDLE other = nullptr;
+  {
+    LibTaskLock lock(t);
+    other = CreateThread(nullptr, 0, validateElsewhere, &b, 0, nullptr);
+    // Time for the other thread to reach the validation (it must not get past it).
+    EXPECT_EQ(WaitForSingleObject(other, 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    t->handles[stmt]->flags |= LIB_H_INVALIDATED;
+  }
+  ASSERT_EQ(WaitForSingleObject(other, 60000), WAIT_OBJECT_0);
+  CloseHandle(other);
+  EXPECT_EQ(b.status, JXS_INVALIDATED);
+  EXPECT_EQ(libUseCount(t->handles[stmt]), 0);
+  EXPECT_EQ(libUseCount(t->handles[con]), 0);
+  freeAll(t);
+}
+
+// A statement ended by a step that did not validate it (a disconnect, a new start) while a
+// call holds it: the count stays the holder's, so the record is not handed out again until
+// the holder gives it back.
+TEST(Handles, AnUnheldFreeLeavesTheHoldersCount) {
+  lib_task* t = startedTask();
+  int16_t con = newConnection(t);
+  int16_t stmt = newStatement(t, con);
+  lib_handle* held = heldStatement(stmt);
+  ASSERT_NE(held, nullptr);
+  {
+    LibTaskLock lock(t);
+    libFreeUnheldLocked(t, stmt);
+  }
+  EXPECT_EQ(t->handles[stmt]->flags, 0);
+  EXPECT_EQ(libUseCount(t->handles[stmt]), 1);
+  int16_t other = libAllocHandle(t, LIB_H_STATEMENT);
+  EXPECT_NE(other, stmt);  // the held record is passed over
+  libReleaseStatement(t, held);
+  EXPECT_EQ(libUseCount(t->handles[stmt]), 0);
+  EXPECT_EQ(libUseCount(t->handles[con]), 0);
+  EXPECT_EQ(callWith([&](lib_task* task, lib_thread* thread) {
+              lib_handle* r = nullptr;
+              EXPECT_EQ(libValidate(task, thread, stmt, LIB_H_STATEMENT, &r), 1);
+            }),
+            JXS_INVALID_HANDLE);
+  EXPECT_EQ(libUseCount(t->handles[stmt]), 0);
+  EXPECT_EQ(libAllocHandle(t, LIB_H_CONNECTION), stmt);  // given back, it is reused
+  libCommitConnection(t, stmt);
   freeAll(t);
 }
 
@@ -327,6 +390,86 @@ TEST(Handles, ReadableWhileAnotherThreadGrowsTheTable) {
   // The kept tables go with the task record (the other thread's record was reaped).
   jxLibTerm();
   EXPECT_EQ(mdsGetPerTaskData(PTD_API_TASK), nullptr);
+}
+
+// A call on a statement that another thread keeps ending (as a disconnect does) and making
+// again: each validation that passes holds a record nobody else holds (the maker's new
+// statement among them), and the counts are back at 0 at the end.
+struct Churn {
+  lib_task* task;
+  volatile int16_t stmt;
+  volatile LONG stop;
+  volatile LONG holding;  // 1 while the validating thread holds its record
+  lib_handle* held;
+  int taken;
+  volatile LONG attempts;
+};
+
+DWORD WINAPI validateWhileChurned(void* p) {
+  Churn* c = static_cast<Churn*>(p);
+  while (!c->stop) {
+    callWith([&](lib_task* task, lib_thread* thread) {
+      lib_handle* record = nullptr;
+      InterlockedIncrement(&c->attempts);
+      if (libValidate(task, thread, c->stmt, LIB_H_STATEMENT, &record) != 0) return;
+      c->held = record;
+      InterlockedExchange(&c->holding, 1);
+      ++c->taken;
+      InterlockedExchange(&c->holding, 0);
+      libReleaseStatement(task, record);
+    });
+  }
+  return 0;
+}
+
+TEST(Handles, ValidationsRaceWithEndsAndNewStatements) {
+  lib_task* t = startedTask();
+  int16_t con = newConnection(t);
+  Churn churn = {t, newStatement(t, con), 0, 0, nullptr, 0, 0};
+  HANDLE other = CreateThread(nullptr, 0, validateWhileChurned, &churn, 0, nullptr);
+  int sharedRecords = 0;
+  // Until the other thread has tried often enough (it starts late), and at most a bound.
+  for (int round = 0; round < 4000000 && (round < 200000 || churn.attempts < 200000); ++round) {
+    if (round % 64 == 0) Sleep(0);
+    {
+      LibTaskLock lock(t);
+      libFreeUnheldLocked(t, churn.stmt);
+    }
+    // The maker holds what it allocates: never the record the other thread holds.
+    int16_t made = libAllocHandle(t, LIB_H_STATEMENT);
+    if (made <= 0) {
+      ADD_FAILURE() << "no handle in round " << round;
+      break;
+    }
+    if (InterlockedCompareExchange(&churn.holding, 0, 0) && churn.held == t->handles[made]) ++sharedRecords;
+    {
+      // As libNewStatement: the parent is set under the task lock, which a validation on
+      // the locked road holds while it counts the parent and takes it back.
+      LibTaskLock lock(t);
+      t->handles[made]->parent = con;
+      libSetUse(t->handles[made], 0);  // the making call ends
+    }
+    // Handles the other thread kept from reuse are freed for good.
+    for (uint16_t h = 1; h < t->slotCount; ++h) {
+      if (h != made && t->handles[h] && (t->handles[h]->flags & LIB_H_STATEMENT) &&
+          libUseCount(t->handles[h]) == 0) {
+        LibTaskLock lock(t);
+        libFreeUnheldLocked(t, static_cast<int16_t>(h));
+      }
+    }
+    churn.stmt = made;
+  }
+  InterlockedExchange(&churn.stop, 1);
+  ASSERT_EQ(WaitForSingleObject(other, 60000), WAIT_OBJECT_0);
+  CloseHandle(other);
+  EXPECT_EQ(sharedRecords, 0);
+  EXPECT_GT(churn.taken, 0);
+  for (uint16_t h = 1; h < t->slotCount; ++h) {
+    if (t->handles[h]) {
+      EXPECT_EQ(libUseCount(t->handles[h]), 0) << h;
+    }
+  }
+  freeAll(t);
 }
 
 }  // namespace

@@ -290,6 +290,39 @@ TEST_F(IntlSection, DatesOfOtherTypes) {
   EXPECT_EQ(text("0.00", Value::ofDate("1999-07-04 18:00:00")), "2451364.75");
 }
 
+// "YYYY-MM-DD" is written without the walk of its section; the same section spelled with
+// quoted dashes is walked. Both give the same bytes and lengths for seeded date texts of
+// every length, with characters that are no digits where the digits go, and for dates of
+// the other types.
+TEST_F(IntlSection, TheIsoDateMaskWritesWhatTheWalkWrites) {
+  std::mt19937 random(20261216);
+  const char kChars[] = "0123456789-: .x";
+  std::vector<Value> values;
+  for (int i = 0; i < 3000; ++i) {
+    char t[BCV_DATETIME_LENGTH + 1];
+    snprintf(t, sizeof t, "%04u-%02u-%02u %02u:%02u:%02u.%06u", static_cast<unsigned>(random() % 10000),
+             static_cast<unsigned>(random() % 100), static_cast<unsigned>(random() % 100),
+             static_cast<unsigned>(random() % 24), static_cast<unsigned>(random() % 60),
+             static_cast<unsigned>(random() % 60), static_cast<unsigned>(random() % 1000000));
+    if (i % 3 == 0) t[random() % BCV_DATETIME_LENGTH] = kChars[random() % (sizeof kChars - 1)];
+    const size_t n = 1 + random() % BCV_DATETIME_LENGTH;
+    values.push_back(Value::raw(BCV_DATETIME, BCV_DATETIME_LENGTH, t, static_cast<int32_t>(n)));
+  }
+  values.push_back(Value::ofLong(bcvDayNumber(1999, 7, 4)));
+  values.push_back(Value::ofDouble(bcvDayNumber(2000, 2, 29) + 0.5));
+  values.push_back(Value::ofText("1999-07-04"));
+  values.push_back(Value::ofText("2024-02-30"));
+  for (const Value& v : values) {
+    const Result quick = format("YYYY-MM-DD", v);
+    const Result walked = format("YYYY\"-\"MM\"-\"DD", v);
+    EXPECT_EQ(quick.status, walked.status);
+    EXPECT_EQ(quick.text, walked.text);
+    EXPECT_EQ(quick.length, walked.length) << walked.text;
+  }
+  EXPECT_EQ(text("YYYY-MM-DD", Value::ofDate("1999-07-04 15:05:09.000000")), "1999-07-04");
+  EXPECT_EQ(text("YYYY-MM-DD", Value::ofDate("19x9-0x-4 ")), "19x9-00-40");
+}
+
 TEST_F(IntlSection, Refusals) {
   ThreadErrors errors;
   struct Case {

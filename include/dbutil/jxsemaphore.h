@@ -26,6 +26,10 @@ class JXUTL04_API JxSemaphore : public JxObject {
   void bosSpinLock();
 
   int isSystem() const { return system_ != 0; }
+  // Whether some thread holds the lock now (or waits for it): a read of the lock word, with
+  // the order of an interlocked operation, for callers that take a lock-free road only
+  // while no holder can be changing what they read.
+  bool isHeld() const { return __atomic_load_n(&lockWord_, __ATOMIC_SEQ_CST) != 0; }
 
  private:
   volatile uint32_t owner_;  // thread id of the holder; 0 when free
