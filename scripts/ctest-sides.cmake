@@ -8,12 +8,10 @@
 # - serial: the gui tests that must run alone (RUN_SERIAL) and share no lock or fixture
 #   with a test that need not. They run one after another on a second display with a
 #   prefix of their own, beside the other sides, so that running alone no longer means
-#   holding every other test up. Only with -DSECOND_DISPLAY=1 (OV_SECOND_DISPLAY=1 for
-#   ov_ctest_sides); without it they run alone on the display side. It shortens the run
-#   on many cores but costs CPU (a second display and wineserver, more emulated tests at
-#   once), which a machine of two cores pays in time. Its tests share the data sources'
-#   files outside the prefix with the tests beside them, so every test keeps to tables
-#   of its own.
+#   holding every other test up. Only with -DSECOND_DISPLAY=1 (ov_ctest_sides passes it
+#   unless OV_SECOND_DISPLAY=0); without it they run alone on the display side. They
+#   still share the data sources' files outside the prefix with the tests beside them,
+#   so every test keeps to tables of its own.
 # - plain: the rest. They run in a second ctest beside the display's: they open no window.
 # - alone: tests that must run with nothing else at all, run after both: a RUN_SERIAL test
 #   that is not labelled gui (it rewrites state every program of the prefix reads, such

@@ -160,7 +160,7 @@ ov_ctest_sides() {
   shift
   mkdir -p "$dir"
   ctest --test-dir "$OV_BUILD_DIR" "$@" --show-only=json-v1 >"$dir/tests.json" &&
-    cmake -DSECOND_DISPLAY="${OV_SECOND_DISPLAY:-0}" -DJSON="$dir/tests.json" -DOUT="$dir" -P "$OV_ROOT/scripts/ctest-sides.cmake" >/dev/null || return 1
+    cmake -DSECOND_DISPLAY="${OV_SECOND_DISPLAY:-1}" -DJSON="$dir/tests.json" -DOUT="$dir" -P "$OV_ROOT/scripts/ctest-sides.cmake" >/dev/null || return 1
   # A side's folder reads the tree's tests (subdirs takes a full path) and keeps its
   # own Testing/ (the log and the cost data that orders its next run).
   for side in display serial plain alone; do
