@@ -134,12 +134,17 @@ if [ ! -f "$stamp_drivers" ]; then
   rm -f "$regfile" "$WINEPREFIX"/.orvanel-drivers-*
   touch "$stamp_drivers"
 fi
+# SQLite's busy wait in milliseconds. Tests running side by side write the same file, and
+# under emulation one test's transaction can outlast 2 s; the engine's own bound (5 s
+# unless a source's JxBusyTimeout says otherwise) caps it.
+sqlite_wait=2000
+if [ "${OV_LANE32:-0}" = 1 ]; then sqlite_wait=5000; fi
 cat > "$ODBCSYSINI/odbc.ini" <<EOT
 [OrvanelTest]
 Description=Orvanel test database
 Driver=SQLite3
 Database=$ODBCSYSINI/test.db
-Timeout=2000
+Timeout=$sqlite_wait
 
 [OrvanelFiles]
 Description=Orvanel data files (*.ovd,*.ovx;*.ovz)
