@@ -1,7 +1,7 @@
-# Splits a test selection into the four groups that scripts/session.sh's ov_ctest_sides
+# Splits a test selection into the five groups that scripts/session.sh's ov_ctest_sides
 # runs: cmake -DJSON=<ctest --show-only=json-v1 output> -DOUT=<folder> -P ctest-sides.cmake
-# writes <folder>/display.tests, serial.tests, plain.tests and alone.tests, each a ctest -R
-# expression (or empty: no test).
+# writes <folder>/display.tests, serial.tests, late.tests, plain.tests and alone.tests,
+# each a ctest -R expression (or empty: no test).
 #
 # - display: the tests labelled gui. They share one X display, and those that send real
 #   input run alone among them (RUN_SERIAL, within this ctest only).
@@ -12,6 +12,11 @@
 #   unless OV_SECOND_DISPLAY=0); without it they run alone on the display side. They
 #   still share the data sources' files outside the prefix with the tests beside them,
 #   so every test keeps to tables of its own.
+# - late: some of those, run one after another on the first display once its own tests
+#   are done. One display's worth of lone tests is the lane's longest chain (467 s
+#   emulated against the first display's 268 s, on a quiet machine): the tests below
+#   (about 95 s: programs run as processes, none of the developer tools) move it onto
+#   the first display's idle end, where no other test runs beside them.
 # - plain: the rest. They run in a second ctest beside the display's: they open no window.
 # - alone: tests that must run with nothing else at all, run after both: a RUN_SERIAL test
 #   that is not labelled gui (it rewrites state every program of the prefix reads, such
@@ -38,6 +43,9 @@ function(json_list out text)
   endif()
   set(${out} "${items}" PARENT_SCOPE)
 endfunction()
+
+set(late_tests ovapp_process_test ovrun_textsource_test ovrun_form_test ovcdlg_run_test
+               ovgui2_korvoedit_test)
 
 set(names)
 foreach(i RANGE ${last})
@@ -120,12 +128,15 @@ endforeach()
 
 set(display)
 set(serial)
+set(late)
 set(plain)
 set(alone)
 foreach(name ${names})
   set(g ${group_${name}})
   if(serial_${name} AND (NOT gui_${name} OR group_plain_${g}))
     list(APPEND alone ${name})
+  elseif(SECOND_DISPLAY AND NOT group_shared_${g} AND name IN_LIST late_tests)
+    list(APPEND late ${name})
   elseif(SECOND_DISPLAY AND NOT group_shared_${g})
     list(APPEND serial ${name})
   elseif(group_gui_${g})
@@ -135,7 +146,7 @@ foreach(name ${names})
   endif()
 endforeach()
 
-foreach(side display serial plain alone)
+foreach(side display serial late plain alone)
   set(expr "")
   if(${side})
     list(JOIN ${side} "|" joined)

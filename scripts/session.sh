@@ -150,8 +150,9 @@ ov_session_start() {
 # goes where): the display's tests (labelled gui, and those tied to them by a lock or a
 # fixture), whose real-input tests run alone among them; beside them the plain tests,
 # which open no window; beside both, on a second display with a prefix of its own
-# (ov_serial_display_start), the gui tests that must run alone, one after another; then
-# the tests that must run with nothing else at all. A test that runs alone on a display
+# (ov_serial_display_start), the gui tests that must run alone, one after another, some
+# of them on the first display once its own tests are done; then the tests that must run
+# with nothing else at all. A test that runs alone on a display
 # so no longer holds every other test up.
 # Each run keeps its own log: Testing/ of $OV_BUILD_DIR/ctest-sides/<side>
 # (scripts/ci-cost.sh reads them). The exit status is non-zero when any run failed.
@@ -163,7 +164,7 @@ ov_ctest_sides() {
     cmake -DSECOND_DISPLAY="${OV_SECOND_DISPLAY:-1}" -DJSON="$dir/tests.json" -DOUT="$dir" -P "$OV_ROOT/scripts/ctest-sides.cmake" >/dev/null || return 1
   # A side's folder reads the tree's tests (subdirs takes a full path) and keeps its
   # own Testing/ (the log and the cost data that orders its next run).
-  for side in display serial plain alone; do
+  for side in display serial late plain alone; do
     mkdir -p "$dir/$side"
     printf 'subdirs("%s")\n' "$OV_BUILD_DIR" >"$dir/$side/CTestTestfile.cmake"
     rm -f "$dir/$side/Testing/Temporary/LastTest.log"
@@ -179,7 +180,10 @@ ov_ctest_sides() {
   # chain: it runs ahead of the others for the processor (a niceness of -5 where that is
   # allowed; lowering the others' instead starved them on a machine shared with other
   # work, past their time limits).
-  ov_ctest_side display "$jobs" 0 "$@" &
+  ( r=0
+    ov_ctest_side display "$jobs" 0 "$@" || r=1
+    ov_ctest_side late 1 -5 "$@" || r=1
+    exit $r ) &
   pids+=($!)
   ov_ctest_side plain $(( (jobs + 1) / 2 )) 0 "$@" &
   pids+=($!)
@@ -195,7 +199,7 @@ ov_ctest_sides() {
   # The runs' counts in one closing line.
   awk '/tests failed out of/ { failed += $4; all += $NF }
        END { printf "ctest-sides: %d passed, %d failed\n", all - failed, failed }' \
-    "$dir"/{display,serial,plain,alone}/output.log
+    "$dir"/{display,serial,late,plain,alone}/output.log
   return $rc
 }
 
