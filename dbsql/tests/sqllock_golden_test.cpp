@@ -12,6 +12,7 @@
 #include "fake_driver.h"
 #include "sql_query_support.h"
 #include "sql_test_support.h"
+#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -480,8 +481,20 @@ TEST(LockGolden, LockRenumbered) {
 
 // --- letting go
 
+// Whether a drop the driver refuses leaves the handle for a second try. Not in the 32-bit
+// lane: its Wine's odbc32 frees its own statement handle at SQLFreeStmt(SQL_DROP) even when
+// the driver answers -1, and the driver's message goes with it. From its +odbc trace:
+//   SQLFreeStmt (StatementHandle 003686A8, Option 1)
+//   SQLFreeStmt Returning -1
+//   SQLError (..., StatementHandle 003686A8, ...)
+//   SQLError Returning 100
+//   SQLFreeStmt (StatementHandle 003686A8, Option 1)     <- no return: an invalid handle
+// so the second try never reaches the driver there.
+bool RefusedDropKeepsTheHandle() { return !testkit::InLane32(); }
+
 TEST(LockGolden, FreeingDropsTheKeptStatements) {
   REQUIRE_FAKE_DRIVER();
+  if (!RefusedDropKeepsTheHandle()) GTEST_SKIP() << "SQLFreeStmt(SQL_DROP) refused frees the handle here";
   Scripted s("lock_free",
              std::string(kQuery) + kKeyB + kLockRow +
                  "once SQLFreeStmt:1:UPDATE -1 S1000 0 [fake] the statement cannot be dropped\n",
@@ -513,6 +526,7 @@ TEST(LockGolden, HandOverAndRelease) {
   REQUIRE_FAKE_DRIVER();
   for (int mode = 0; mode < 4; ++mode) {
     SCOPED_TRACE(mode);
+    if (mode == 2 && !RefusedDropKeepsTheHandle()) continue;
     const bool keeps = mode != 1;
     std::string script = std::string(kQuery) + kKeyB + kLockRow;
     if (mode == 2) script += "once SQLFreeStmt:1:UPDATE -1 S1000 0 [fake] the statement cannot be dropped\n";
