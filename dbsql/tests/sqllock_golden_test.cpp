@@ -12,7 +12,6 @@
 #include "fake_driver.h"
 #include "sql_query_support.h"
 #include "sql_test_support.h"
-#include "testkit/testkit.h"
 
 #include <gtest/gtest.h>
 
@@ -480,17 +479,6 @@ TEST(LockGolden, LockRenumbered) {
 }
 
 // --- letting go
-
-// Whether a drop the driver refuses leaves the handle for a second try. Not in the 32-bit
-// lane: its Wine's odbc32 frees its own statement handle at SQLFreeStmt(SQL_DROP) even when
-// the driver answers -1, and the driver's message goes with it. From its +odbc trace:
-//   SQLFreeStmt (StatementHandle 003686A8, Option 1)
-//   SQLFreeStmt Returning -1
-//   SQLError (..., StatementHandle 003686A8, ...)
-//   SQLError Returning 100
-//   SQLFreeStmt (StatementHandle 003686A8, Option 1)     <- no return: an invalid handle
-// so the second try never reaches the driver there.
-bool RefusedDropKeepsTheHandle() { return !testkit::InLane32(); }
 
 TEST(LockGolden, FreeingDropsTheKeptStatements) {
   REQUIRE_FAKE_DRIVER();
