@@ -280,14 +280,27 @@ JxStatus sqlRowState(sql_qry* q, uint32_t row, uint32_t* newRow, uint32_t* chang
   return 0;
 }
 
-namespace {
-
-// Row n of the log is not in the break levels' groups or the aggregates yet.
-bool notTakenIn(const sql_qry* q, uint32_t n) {
-  return (q->parent && q->parent->totalWeight < n) || (q->rowsAggregated != kNoRow && q->rowsAggregated < n);
+JxStatus sqlEditSwapRowSums(sql_qry* q, bool toOriginals) {
+  if (!hasCurrentRow(q) || (q->flags & SQLQ_INSERT_SLOT) || q->rowsAggregated == kNoRow) return 0;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!(f->flags & SQLC_CHANGED) || !f->aggregates || !f->originalValue) continue;
+    ShortValue now{};
+    takeShort(f, &now);
+    int32_t length = 0;
+    memcpy(&length, f->originalValue, 4);
+    if (length > 255) length = 255;
+    const uint8_t* original = f->originalValue + 4;
+    const JxStatus st = toOriginals ? sqlAggReplaceValue(q, i, now.bytes, now.length, original, length)
+                                    : sqlAggReplaceValue(q, i, original, length, now.bytes, now.length);
+    if (st) return 1;
+  }
+  return 0;
 }
 
-}  // namespace
+bool sqlEditNotTakenIn(const sql_qry* q, uint32_t n) {
+  return (q->parent && q->parent->totalWeight < n) || (q->rowsAggregated != kNoRow && q->rowsAggregated < n);
+}
 
 JxStatus sqlOpenSlot(sql_qry* q, uint32_t row) {
   if (!q) return sqlMissing("query", "sqlOpenSlot");
@@ -314,7 +327,7 @@ JxStatus sqlOpenSlot(sql_qry* q, uint32_t row) {
   // those before it, else the new row would join the last group taken in and count
   // where a row of the log is still to count.
   const uint32_t before = row <= q->rowsInLog ? row : q->rowsInLog;
-  if ((q->flags & SQLQ_LOGGING) && before && notTakenIn(q, before) && sqlFetchRow(q, before)) return 1;
+  if ((q->flags & SQLQ_LOGGING) && before && sqlEditNotTakenIn(q, before) && sqlFetchRow(q, before)) return 1;
   // So does a row of a forward-only cursor: the slot takes the next row number, and
   // cursor rows passed over would never be read.
   if (!random && row > q->rowsFetched + 1) {

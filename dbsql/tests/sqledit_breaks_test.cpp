@@ -257,6 +257,36 @@ TEST_P(NewRowInGroups, TheRowTakenBackLeavesItsGroup) {
 INSTANTIATE_TEST_SUITE_P(Ways, NewRowInGroups, ::testing::ValuesIn(kCases),
                          caseName<Case>);
 
+// The same rows written or kept by sqlInsertRecord without a slot: the values are set on
+// the current row and inserted at the case's place. The new row joins the same groups;
+// rows of the log no group took in yet are taken in first without losing the values.
+class DirectInsertInGroups : public NewRowInGroups {};
+
+std::vector<Case> directCases() {
+  std::vector<Case> out;
+  for (const Case& c : kCases)
+    if (c.way != HELD && !c.rows.empty()) out.push_back(c);
+  return out;
+}
+
+TEST_P(DirectInsertInGroups, TheRowJoinsTheGroupOfItsPlace) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open(c, c.way == KEPT ? 1 : 0));
+  ASSERT_EQ(set(0, 0), 0);
+  ASSERT_EQ(set(1, 1), 0);
+  ASSERT_EQ(set(2, 5), 0);
+  ASSERT_EQ(sqlInsertRecord(q, c.at, SQLINS_AT), 0) << errors.lastText();
+  const uint32_t before = static_cast<uint32_t>(c.rows.size());
+  EXPECT_EQ(scalar(con, "SELECT COUNT(*) FROM ed_groups"), std::to_string(before + (c.way == WRITTEN)));
+  ASSERT_EQ(sqlXFetch(q, before + 1), 0) << errors.lastText();
+  EXPECT_EQ(view(before + 1), c.view);
+  EXPECT_EQ(weights(), c.weights);
+  EXPECT_EQ(levelNumber(q, 1)->totalWeight, before + 1);
+  EXPECT_EQ(total(), c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DirectInsertInGroups, ::testing::ValuesIn(directCases()), caseName<Case>);
+
 
 // Updates and deletes of a logged query with groups, then a rollback: each group gets
 // back its rows, its weight and its sum, a group a delete emptied comes back, and the
