@@ -62,14 +62,16 @@ if [ ! -f "$fonts/marlett.ttf" ]; then
   done
 fi
 
-# The PostgreSQL data source in the prefix's list, applied once.
-stamp_pg="$WINEPREFIX/.orvanel-settings-postgres-1"
-if [ ! -f "$stamp_pg" ]; then
-  "$OV_WINE" reg add 'HKCU\Software\ODBC\ODBC.INI\ODBC Data Sources' /v OrvanelPostgres \
-    /d 'PostgreSQL Unicode' /f >/dev/null 2>&1 || true
+# A data source added after the prefix's first settings, put in its list once (newer Wine's
+# odbc32 finds a DSN's driver through that list): map_source NAME DRIVER STAMP.
+map_source() {
+  local stamp="$WINEPREFIX/.orvanel-settings-$3"
+  [ -f "$stamp" ] && return 0
+  "$OV_WINE" reg add 'HKCU\Software\ODBC\ODBC.INI\ODBC Data Sources' /v "$1" /d "$2" /f >/dev/null 2>&1 || true
   "$WINESERVER" -w
-  touch "$stamp_pg"
-fi
+  touch "$stamp"
+}
+map_source OrvanelPostgres 'PostgreSQL Unicode' postgres-1
 
 driver=$OV_LIBDIR/odbc/libsqlite3odbc.so
 # PostgreSQL's driver; the data source "OrvanelPostgres" reaches the server that the test
@@ -87,15 +89,7 @@ fake_so=$ODBCSYSINI/libovfakeodbc.so
 if [ "${OV_LANE32:-0}" != 1 ]; then
   bash "$OV_ROOT/dbsql/tests/fakedriver/build.sh" "$OV_ARCH" "$fake_so"
 fi
-# Newer Wine's odbc32 finds a DSN's driver through the registry's list of data sources
-# (as for the other test DSNs above).
-stamp_fake="$WINEPREFIX/.orvanel-settings-fake-1"
-if [ ! -f "$stamp_fake" ]; then
-  "$OV_WINE" reg add 'HKCU\Software\ODBC\ODBC.INI\ODBC Data Sources' /v OrvanelFake \
-    /d 'Orvanel Fake' /f >/dev/null 2>&1 || true
-  "$WINESERVER" -w
-  touch "$stamp_fake"
-fi
+map_source OrvanelFake 'Orvanel Fake' fake-1
 mkdir -p "$ODBCSYSINI/fake"
 cat > "$ODBCSYSINI/odbcinst.ini" <<EOT
 [SQLite3]
