@@ -280,14 +280,27 @@ JxStatus sqlRowState(sql_qry* q, uint32_t row, uint32_t* newRow, uint32_t* chang
   return 0;
 }
 
-namespace {
-
-// Row n of the log is not in the break levels' groups or the aggregates yet.
-bool notTakenIn(const sql_qry* q, uint32_t n) {
-  return (q->parent && q->parent->totalWeight < n) || (q->rowsAggregated != kNoRow && q->rowsAggregated < n);
+JxStatus sqlEditSwapRowSums(sql_qry* q, bool toOriginals) {
+  if (!hasCurrentRow(q) || (q->flags & SQLQ_INSERT_SLOT) || q->rowsAggregated == kNoRow) return 0;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!(f->flags & SQLC_CHANGED) || !f->aggregates || !f->originalValue) continue;
+    ShortValue now{};
+    takeShort(f, &now);
+    int32_t length = 0;
+    memcpy(&length, f->originalValue, 4);
+    if (length > 255) length = 255;
+    const uint8_t* original = f->originalValue + 4;
+    const JxStatus st = toOriginals ? sqlAggReplaceValue(q, i, now.bytes, now.length, original, length)
+                                    : sqlAggReplaceValue(q, i, original, length, now.bytes, now.length);
+    if (st) return 1;
+  }
+  return 0;
 }
 
-}  // namespace
+bool sqlEditNotTakenIn(const sql_qry* q, uint32_t n) {
+  return (q->parent && q->parent->totalWeight < n) || (q->rowsAggregated != kNoRow && q->rowsAggregated < n);
+}
 
 JxStatus sqlOpenSlot(sql_qry* q, uint32_t row) {
   if (!q) return sqlMissing("query", "sqlOpenSlot");
@@ -303,24 +316,21 @@ JxStatus sqlOpenSlot(sql_qry* q, uint32_t row) {
   if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
   if (sqlEditReadOnly(q)) return refuse(4520);
   if (sqlFinishEdit(q)) return 1;
-  // A row of the log goes in behind the rows before it: they are read first (with their
-  // aggregates and breaks), and a result that ends sooner takes the row at its end.
-  if ((q->flags & SQLQ_LOGGING) && row > q->rowsInLog + 1) {
+  // The rows before the slot are read first (with their aggregates and breaks): a row of
+  // the log goes in behind them, and a forward-only cursor's rows passed over would never
+  // be read, as the slot takes the next row number. A result that ends sooner takes the
+  // row at its end.
+  const uint32_t* read = (q->flags & SQLQ_LOGGING) ? &q->rowsInLog : !random ? &q->rowsFetched : nullptr;
+  if (read && row > *read + 1) {
     if (sqlFetchRow(q, row - 1)) return 1;
-    if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;
+    if (row > *read + 1) row = *read + 1;
   }
   // The new row joins the groups of the row it goes in front of (of the last row behind
   // it): a row of the log no group or aggregate took in yet is taken in first, with
   // those before it, else the new row would join the last group taken in and count
   // where a row of the log is still to count.
   const uint32_t before = row <= q->rowsInLog ? row : q->rowsInLog;
-  if ((q->flags & SQLQ_LOGGING) && before && notTakenIn(q, before) && sqlFetchRow(q, before)) return 1;
-  // So does a row of a forward-only cursor: the slot takes the next row number, and
-  // cursor rows passed over would never be read.
-  if (!random && row > q->rowsFetched + 1) {
-    if (sqlFetchRow(q, row - 1)) return 1;
-    if (row > q->rowsFetched + 1) row = q->rowsFetched + 1;
-  }
+  if ((q->flags & SQLQ_LOGGING) && before && sqlEditNotTakenIn(q, before) && sqlFetchRow(q, before)) return 1;
   q->insertRow = row;
   for (uint16_t i = 0; i < q->columnCount; ++i) {
     sql_qry_fld* f = q->columns[i];

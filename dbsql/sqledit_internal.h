@@ -118,6 +118,15 @@ void sqlEditForgetJournal(sql_qry* query);
 // the groups would end one row early or late.
 JxStatus sqlEditTakeInNewRow(sql_qry* query, uint32_t row);
 
+// The current row's edited columns in the aggregates: their original values back in place
+// of the edit (toOriginals), or the edit in again. sqlUpdateColumn puts an edit of a
+// stored row into the aggregates at once; inserted as a new row instead, the edit leaves
+// the stored row as it was.
+JxStatus sqlEditSwapRowSums(sql_qry* query, bool toOriginals);
+
+// Row n of the row log is not in the break levels' groups or the aggregates yet.
+bool sqlEditNotTakenIn(const sql_qry* query, uint32_t n);
+
 // The writes without the entry and leave hooks, for the flush and the slot.
 JxStatus sqlEditUpdate(sql_qry* query, uint32_t* count);
 JxStatus sqlEditInsert(sql_qry* query, uint32_t row, uint16_t mode);

@@ -288,17 +288,25 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
   return 0;
 }
 
-JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
-  if (sqlEditReadOnly(q)) return refuse(4520);
-  sqlSeekForgetOrder(q);
-  if (q->tableCount > 1) return refuse(4516);
-  if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
-  if (mode == SQLINS_AFTER) ++row;
+namespace {
+
+// The insertion proper; *moved when rows were read, which moves the aggregates' groups.
+JxStatus insertAt(sql_qry* q, uint32_t row, uint16_t mode, bool* moved) {
   // A row of the log goes in behind the rows before it, which are read first; a result
   // that ends sooner takes the row at its end.
-  if ((q->flags & SQLQ_LOGGING) && mode != SQLINS_PENDING && !sqlEditApplying(q) && row > q->rowsInLog + 1 &&
-      readUpTo(q, row - 1))
-    return 1;
+  if ((q->flags & SQLQ_LOGGING) && mode != SQLINS_PENDING && !sqlEditApplying(q) && row > q->rowsInLog + 1) {
+    *moved = true;
+    if (readUpTo(q, row - 1)) return 1;
+  }
+  // The new row joins the groups of the row it goes in front of (of the last row behind
+  // it), as a slot's does: rows of the log no group took in yet are taken in first, the
+  // new row's values kept.
+  const uint32_t before = row <= q->rowsInLog ? row : q->rowsInLog;
+  if ((q->flags & SQLQ_LOGGING) && mode != SQLINS_PENDING && !sqlEditApplying(q) && before &&
+      sqlEditNotTakenIn(q, before)) {
+    *moved = true;
+    if (readUpTo(q, before)) return 1;
+  }
   cmg_capabilities* con = q->connection;
   // A held-back new row: the row log has it already. Kept in a transaction, it goes into
   // the journal in place of its held-back records.
@@ -315,6 +323,26 @@ JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
   if (usePrivate && privateWrite(q, SQLPRIV_INSERT, row, insertedColumn)) return 1;
   if (!usePrivate && insertStatement(q, con)) return 1;
   return afterInsert(q, con, row, mode, held);
+}
+
+}  // namespace
+
+JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
+  if (sqlEditReadOnly(q)) return refuse(4520);
+  sqlSeekForgetOrder(q);
+  if (q->tableCount > 1) return refuse(4516);
+  if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
+  if (mode == SQLINS_AFTER) ++row;
+  // Values set on a stored row and inserted as a new row: the stored row keeps its values,
+  // so the aggregates lose the edit again; a refused insertion keeps the edit, and the
+  // aggregates take it back while their groups are still the row's.
+  const bool fromStoredRow = mode != SQLINS_PENDING && !sqlEditApplying(q) && (q->flags & SQLQ_ROW_CHANGED) &&
+                             !(q->flags & SQLQ_INSERT_SLOT);
+  if (fromStoredRow && sqlEditSwapRowSums(q, true)) return 1;
+  bool moved = false;
+  const JxStatus st = insertAt(q, row, mode, &moved);
+  if (st && fromStoredRow && !moved && (q->flags & SQLQ_ROW_CHANGED)) sqlEditSwapRowSums(q, false);
+  return st;
 }
 
 namespace {

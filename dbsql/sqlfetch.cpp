@@ -327,6 +327,9 @@ JxStatus sqlReadToRowNum(sql_qry* q, uint32_t n) {
   const uint32_t fetched = q->rowsFetched;
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   if (slot && q->rowsFetched) --q->rowsFetched;
+  // An edited row's buffers hold the edit, not the row: the fetch reads the row again
+  // before the next row's break columns are compared with its own.
+  if (edit & SQLQ_ROW_CHANGED) q->currentRow = kNoRow;
   // The current row is made current again without the slot of a new row, which is not
   // in the result.
   JxStatus st = sqlFetchRow(q, n);

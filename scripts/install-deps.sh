@@ -2,7 +2,8 @@
 # Installs everything a fresh Debian 12 amd64 machine needs to build and test Orvanel:
 # the mingw-w64 cross compilers, Wine, Xvfb, unixODBC and the SQLite ODBC
 # driver, GoogleTest sources, bison, ImageMagick, widl with Wine's IDL files (the test
-# automation server's type library). Idempotent: quiet when done.
+# automation server's type library), gcc -m32 for the 32-bit lane's scripted ODBC test
+# driver. Idempotent: quiet when done.
 # PostgreSQL and its ODBC driver: the test session starts a server of its own.
 set -euo pipefail
 
@@ -20,6 +21,7 @@ PKGS=(
   unixodbc:i386 libodbc2:i386 odbcinst1debian2:i386 libsqliteodbc:i386
   libodbc2:amd64 odbcinst1debian2:amd64 libsqliteodbc:amd64 sqlite3
   gcc unixodbc-dev
+  gcc-multilib  # the scripted test driver for i386 (gcc -m32)
   libgsf-bin
   postgresql odbc-postgresql:amd64
   cups printer-driver-cups-pdf poppler-utils

@@ -225,4 +225,8 @@ if [ "${OV_SKIP_BUILD:-0}" != 1 ]; then
   OV_TESTS=lane32 bash "$here/build.sh"
 fi
 lane_setup
+# The scripted test driver for the chroot's i386 driver manager, built here with the host's
+# compiler (gcc -m32, from install-deps.sh): the chroot has none. It goes where the lane's
+# ODBC folder is (ODBCSYSINI of wine-env.sh under OV_LANE32=1).
+bash "$OV_ROOT/dbsql/tests/fakedriver/build.sh" i686 "$OV_BUILD_DIR/odbc-lane32/libovfakeodbc.so"
 OV_LANE32_STAGE=enter exec unshare --mount --pid --fork --kill-child bash "$here/lane32.sh" "$@"

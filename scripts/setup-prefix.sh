@@ -3,7 +3,8 @@
 # unixODBC's odbcinst.ini and in the list of Wine's ODBC installer) and the test
 # DSNs "OrvanelTest" and "OrvanelFiles" over SQLite databases in the build tree, and
 # "OrvanelFake" over the scripted test driver (dbsql/tests/fakedriver), built here with the
-# host's C compiler when its headers are there. Idempotent.
+# host's C compiler when it and unixODBC's headers are there (for the 32-bit lane's chroot,
+# by scripts/lane32.sh on the host). Idempotent.
 # "OrvanelPostgres" names the PostgreSQL server that scripts/session.sh starts.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
@@ -61,14 +62,16 @@ if [ ! -f "$fonts/marlett.ttf" ]; then
   done
 fi
 
-# The PostgreSQL data source in the prefix's list, applied once.
-stamp_pg="$WINEPREFIX/.orvanel-settings-postgres-1"
-if [ ! -f "$stamp_pg" ]; then
-  "$OV_WINE" reg add 'HKCU\Software\ODBC\ODBC.INI\ODBC Data Sources' /v OrvanelPostgres \
-    /d 'PostgreSQL Unicode' /f >/dev/null 2>&1 || true
+# A data source added after the prefix's first settings, put in its list once (newer Wine's
+# odbc32 finds a DSN's driver through that list): map_source NAME DRIVER STAMP.
+map_source() {
+  local stamp="$WINEPREFIX/.orvanel-settings-$3"
+  [ -f "$stamp" ] && return 0
+  "$OV_WINE" reg add 'HKCU\Software\ODBC\ODBC.INI\ODBC Data Sources' /v "$1" /d "$2" /f >/dev/null 2>&1 || true
   "$WINESERVER" -w
-  touch "$stamp_pg"
-fi
+  touch "$stamp"
+}
+map_source OrvanelPostgres 'PostgreSQL Unicode' postgres-1
 
 driver=$OV_LIBDIR/odbc/libsqlite3odbc.so
 # PostgreSQL's driver; the data source "OrvanelPostgres" reaches the server that the test
@@ -79,20 +82,14 @@ pg_driver=$OV_LIBDIR/odbc/psqlodbcw.so
 files_driver='Orvanel Files (*.ovd,*.ovx;*.ovz)'
 mkdir -p "$ODBCSYSINI"
 # The scripted test driver: a native shared object of the host (the driver manager loads
-# drivers as such), rebuilt when its source is newer. Hosts without a C compiler or
-# unixODBC's headers (the 32-bit lane's chroot) go without it; its tests then skip. So
-# does the 32-bit build: the host's compiler makes x86_64 objects, which the i386 driver
-# manager cannot load (a stale one is removed, or its tests would fail to connect).
-fake_dir=$OV_ROOT/dbsql/tests/fakedriver
+# drivers as such), built for the driver manager of $OV_ARCH when its sources are newer
+# (dbsql/tests/fakedriver/build.sh; where it cannot be built its tests skip). The 32-bit
+# lane's chroot has no compiler: scripts/lane32.sh builds it on the host before entering.
 fake_so=$ODBCSYSINI/libovfakeodbc.so
-fake_newer=
-for f in "$fake_dir"/*.c "$fake_dir"/*.h; do [ "$f" -nt "$fake_so" ] && fake_newer=1; done
-if [ "$OV_ARCH" = i686 ] && [ "${OV_LANE32:-0}" != 1 ]; then
-  rm -f "$fake_so"
-elif [ "${OV_LANE32:-0}" != 1 ] && command -v cc >/dev/null && [ -f /usr/include/sql.h ] &&
-   { [ ! -f "$fake_so" ] || [ -n "$fake_newer" ]; }; then
-  cc -shared -fPIC -O1 -Wall -o "$fake_so.tmp" "$fake_dir"/*.c -lodbcinst && mv "$fake_so.tmp" "$fake_so"
+if [ "${OV_LANE32:-0}" != 1 ]; then
+  bash "$OV_ROOT/dbsql/tests/fakedriver/build.sh" "$OV_ARCH" "$fake_so"
 fi
+map_source OrvanelFake 'Orvanel Fake' fake-1
 mkdir -p "$ODBCSYSINI/fake"
 cat > "$ODBCSYSINI/odbcinst.ini" <<EOT
 [SQLite3]

@@ -91,6 +91,15 @@ struct Env {
   cmgInfo* env;
 };
 
+// Whether the driver is handed the connection string as the engine sent it. Not in the
+// 32-bit lane: its driver manager takes the string apart and builds it again, braces and
+// the closing ";" gone. Its +odbc trace shows the string going in whole,
+//   SQLDriverConnect (..., InConnectionString "DSN=OrvanelFake;...;PWD={p;DLG=2};UID=ann;
+//   ModifySql=0;", ...)
+// and the driver logs "DSN=OrvanelFake;...;PWD=p;DLG=2;UID=ann;ModifySql=0". There the items
+// are checked one by one.
+bool DriverSeesTheStringAsSent() { return !testkit::InLane32(); }
+
 TEST(ConnectString, WhatReachesTheDriver) {
   REQUIRE_FAKE_DRIVER();
   ThreadErrors errors;
@@ -104,8 +113,15 @@ TEST(ConnectString, WhatReachesTheDriver) {
   ASSERT_NE(con, nullptr) << errors.lastText();
   std::vector<std::string> lines = fake.logLines("SQLDriverConnect ");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].substr(lines[0].find("SQLDriverConnect ") + 17),
-            fake.connect(";PWD={p;DLG=2};UID=ann;ModifySql=0;"));
+  if (DriverSeesTheStringAsSent()) {
+    EXPECT_EQ(lines[0].substr(lines[0].find("SQLDriverConnect ") + 17),
+              fake.connect(";PWD={p;DLG=2};UID=ann;ModifySql=0;"));
+  } else {
+    for (const char* item : {"DSN=OrvanelFake;", "PWD=p;DLG=2;UID=ann;ModifySql=0"})
+      EXPECT_NE(lines[0].find(item), std::string::npos) << lines[0];
+    for (const char* item : {"DLG=1", "LOGN=", "REREADAFTERINSERT=", "ALLOWLOCKS="})
+      EXPECT_EQ(lines[0].find(item), std::string::npos) << lines[0];
+  }
   EXPECT_TRUE(con->flagsB & CMG_B_REREAD_INSERT);
   EXPECT_FALSE(con->flagsB & CMG_B_REREAD_UPDATE);
   EXPECT_EQ(fake.count("SQLSetConnectOption 1040 1"), 1u);
@@ -121,7 +137,9 @@ TEST(ConnectString, WhatReachesTheDriver) {
   ASSERT_NE(con, nullptr) << errors.lastText();
   lines = bare.logLines("SQLDriverConnect ");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find(";DSN=OrvanelFake;ModifySql=0;"), std::string::npos) << lines[0];
+  std::string added = ";DSN=OrvanelFake;ModifySql=0";
+  if (DriverSeesTheStringAsSent()) added += ";";
+  EXPECT_NE(lines[0].find(added), std::string::npos) << lines[0];
   EXPECT_EQ(cmgLogoff(con), 0);
 }
 

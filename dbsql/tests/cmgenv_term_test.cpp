@@ -103,6 +103,7 @@ TEST(Termination, SharedRecordKeepsItsQueries) {
 // mode 1; the next try closes the rest.
 TEST(Termination, FailingCloseKeepsTheRest) {
   REQUIRE_FAKE_DRIVER();
+  if (!RefusedDropKeepsTheHandle()) GTEST_SKIP() << "SQLFreeStmt(SQL_DROP) refused frees the handle here";
   struct Case {
     const char* name;
     bool terminate;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "testkit/testkit.h"
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -67,6 +69,17 @@ struct OdbcIniKeys {
   const char* section;
   std::vector<std::string> keys;
 };
+
+// Whether a drop the driver refuses leaves the handle for a second try. Not in the 32-bit
+// lane: its Wine's odbc32 frees its own statement handle at SQLFreeStmt(SQL_DROP) even when
+// the driver answers -1, and the driver's message goes with it. From its +odbc trace:
+//   SQLFreeStmt (StatementHandle 003686A8, Option 1)
+//   SQLFreeStmt Returning -1
+//   SQLError (..., StatementHandle 003686A8, ...)
+//   SQLError Returning 100
+//   SQLFreeStmt (StatementHandle 003686A8, Option 1)     <- no return: an invalid handle
+// so the second try never reaches the driver there.
+inline bool RefusedDropKeepsTheHandle() { return !testkit::InLane32(); }
 
 #define REQUIRE_FAKE_DRIVER()                                                              \
   do {                                                                                     \

@@ -172,6 +172,7 @@ class NewRowInGroups : public ::testing::TestWithParam<Case>, protected GroupedQ
   }
   void open(const Case& c, uint16_t mode);
   void insertNewRow(const Case& c);
+  void expectJoined(const Case& c);
 };
 
 // The query over the case's rows with its level and sums, every row taken in, the case's
@@ -216,13 +217,10 @@ void NewRowInGroups::insertNewRow(const Case& c) {
   }
 }
 
-TEST_P(NewRowInGroups, TheRowJoinsTheGroupOfItsPlace) {
-  const Case& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(open(c, c.way == KEPT ? 1 : 0));
-  ASSERT_NO_FATAL_FAILURE(insertNewRow(c));
+// The table, the groups and the sums after the case's new row.
+void NewRowInGroups::expectJoined(const Case& c) {
   const uint32_t before = static_cast<uint32_t>(c.rows.size());
   EXPECT_EQ(scalar(con, "SELECT COUNT(*) FROM ed_groups"), std::to_string(before + (c.way == WRITTEN)));
-
   // Read to the end first: rows no group had taken in join theirs, and the sums are
   // those of whole groups (they grow as rows are read).
   ASSERT_EQ(sqlXFetch(q, before + 1), 0) << errors.lastText();
@@ -230,6 +228,13 @@ TEST_P(NewRowInGroups, TheRowJoinsTheGroupOfItsPlace) {
   EXPECT_EQ(weights(), c.weights);
   EXPECT_EQ(levelNumber(q, 1)->totalWeight, before + 1);
   EXPECT_EQ(total(), c.total);
+}
+
+TEST_P(NewRowInGroups, TheRowJoinsTheGroupOfItsPlace) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open(c, c.way == KEPT ? 1 : 0));
+  ASSERT_NO_FATAL_FAILURE(insertNewRow(c));
+  expectJoined(c);
 }
 
 // The new row taken back while another row is current: a rollback (written in mode 2,
@@ -256,6 +261,30 @@ TEST_P(NewRowInGroups, TheRowTakenBackLeavesItsGroup) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, NewRowInGroups, ::testing::ValuesIn(kCases),
                          caseName<Case>);
+
+// The same rows written or kept by sqlInsertRecord without a slot: the values are set on
+// the current row and inserted at the case's place. The new row joins the same groups;
+// rows of the log no group took in yet are taken in first without losing the values.
+class DirectInsertInGroups : public NewRowInGroups {};
+
+std::vector<Case> directCases() {
+  std::vector<Case> out;
+  for (const Case& c : kCases)
+    if (c.way != HELD && !c.rows.empty()) out.push_back(c);
+  return out;
+}
+
+TEST_P(DirectInsertInGroups, TheRowJoinsTheGroupOfItsPlace) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open(c, c.way == KEPT ? 1 : 0));
+  ASSERT_EQ(set(0, 0), 0);
+  ASSERT_EQ(set(1, 1), 0);
+  ASSERT_EQ(set(2, 5), 0);
+  ASSERT_EQ(sqlInsertRecord(q, c.at, SQLINS_AT), 0) << errors.lastText();
+  expectJoined(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DirectInsertInGroups, ::testing::ValuesIn(directCases()), caseName<Case>);
 
 
 // Updates and deletes of a logged query with groups, then a rollback: each group gets

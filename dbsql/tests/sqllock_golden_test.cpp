@@ -482,6 +482,7 @@ TEST(LockGolden, LockRenumbered) {
 
 TEST(LockGolden, FreeingDropsTheKeptStatements) {
   REQUIRE_FAKE_DRIVER();
+  if (!RefusedDropKeepsTheHandle()) GTEST_SKIP() << "SQLFreeStmt(SQL_DROP) refused frees the handle here";
   Scripted s("lock_free",
              std::string(kQuery) + kKeyB + kLockRow +
                  "once SQLFreeStmt:1:UPDATE -1 S1000 0 [fake] the statement cannot be dropped\n",
@@ -513,6 +514,7 @@ TEST(LockGolden, HandOverAndRelease) {
   REQUIRE_FAKE_DRIVER();
   for (int mode = 0; mode < 4; ++mode) {
     SCOPED_TRACE(mode);
+    if (mode == 2 && !RefusedDropKeepsTheHandle()) continue;
     const bool keeps = mode != 1;
     std::string script = std::string(kQuery) + kKeyB + kLockRow;
     if (mode == 2) script += "once SQLFreeStmt:1:UPDATE -1 S1000 0 [fake] the statement cannot be dropped\n";

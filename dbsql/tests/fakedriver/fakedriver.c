@@ -118,7 +118,7 @@ static void readScript(Dbc* dbc, const char* path) {
       if (info->kind == ANSWER_TEXT)
         info->text = strdup(p);
       else
-        info->number = strtol(p, NULL, 0);
+        info->number = (long)strtoul(p, NULL, 0);  // 0xE0000000 and up fit a 32-bit long so
       info->next = dbc->script.infos;
       dbc->script.infos = info;
     } else if (!strcmp(verb, "missing")) {
