@@ -21,7 +21,6 @@ PKGS=(
   unixodbc:i386 libodbc2:i386 odbcinst1debian2:i386 libsqliteodbc:i386
   libodbc2:amd64 odbcinst1debian2:amd64 libsqliteodbc:amd64 sqlite3
   gcc unixodbc-dev
-  gcc-multilib  # the scripted test driver for i386 (gcc -m32)
   libgsf-bin
   postgresql odbc-postgresql:amd64
   cups printer-driver-cups-pdf poppler-utils
@@ -30,6 +29,12 @@ PKGS=(
 # PostgreSQL's ODBC driver for the 32-bit loader too, where the host runs 32-bit programs
 # (elsewhere the tests run the x86_64 build, which loads the amd64 driver).
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then PKGS+=(odbc-postgresql:i386); fi
+
+# Wanted but not needed: where one cannot be installed, a line says so and what goes
+# without it, and the rest goes on.
+declare -A OPTIONAL=(
+  [gcc-multilib]="the 32-bit lane's scripted ODBC driver cases skip (they need gcc -m32)"
+)
 
 need_install=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -46,5 +51,16 @@ if [ ${#need_install[@]} -gt 0 ]; then
   echo "install-deps: installing ${need_install[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get -o DPkg::Lock::Timeout=600 update -qq
+  updated=1
   apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${need_install[@]}" >/dev/null
 fi
+for p in "${!OPTIONAL[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+  echo "install-deps: installing $p"
+  export DEBIAN_FRONTEND=noninteractive
+  [ -n "${updated:-}" ] || apt-get -o DPkg::Lock::Timeout=600 update -qq || true
+  updated=1
+  if ! apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$p" >/dev/null; then
+    echo "install-deps: could not install $p: ${OPTIONAL[$p]}"
+  fi
+done
