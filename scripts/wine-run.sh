@@ -116,6 +116,10 @@ for attempt in 1 2; do
   wait "$watcher" 2>/dev/null
   watcher=
   cat "$out"
+  # A failure with nothing printed would leave ctest's log empty: the status at least.
+  if [ "$rc" -ne 0 ] && [ ! -s "$out" ]; then
+    echo "wine-run: ${1##*/} ended with exit $rc after $((SECONDS - start)) s and printed nothing"
+  fi
   if [ "$rc" -eq 0 ] || [ -s "$out" ] || [ $((SECONDS - start)) -gt 2 ] || [ "$attempt" -eq 2 ]; then
     exit "$rc"
   fi
