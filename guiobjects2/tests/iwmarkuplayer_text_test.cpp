@@ -103,19 +103,26 @@ COLORREF At(HWND layer, int x, int y) {
   return c;
 }
 
+const char kRedGreenRed[] = "|0000ff|00ff00|0000ff";  // COLORREF bytes: blue, green, red
+
 // The form's caption, then the colours on the red line, inside the oval and on the
-// arrow; the form is closed after.
+// arrow; the form is closed after. The program paints on its own thread, late on a busy
+// machine: the colours are read again after each redraw until they are the drawings'
+// (or 10 s have gone, when the last colours read are what the test sees).
 std::string Seen(const std::string& caption) {
   HWND form = testkit::WaitForForm(caption, 90000);
   if (!form) return "no form";
   HWND layer = testkit::FindChildOfClass(form, "OrvanelDrawable");
   if (!layer) return "no layer";
   SetForegroundWindow(form);
-  RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Sleep(500);
-  char colours[64];
-  snprintf(colours, sizeof colours, "|%06lx|%06lx|%06lx", (unsigned long)At(layer, 100, 10),
-           (unsigned long)At(layer, 100, 75), (unsigned long)At(layer, 100, 130));
+  char colours[64] = "";
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
+    RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Sleep(500);
+    snprintf(colours, sizeof colours, "|%06lx|%06lx|%06lx", (unsigned long)At(layer, 100, 10),
+             (unsigned long)At(layer, 100, 75), (unsigned long)At(layer, 100, 130));
+    if (std::string(colours) == kRedGreenRed) break;
+  }
   std::string seen = testkit::CaptionOf(form) + colours;
   testkit::CloseForm(form);
   return seen;
@@ -131,8 +138,6 @@ testkit::ProcessOutcome RunApp(const testkit::TestDataDir& dir, const char* app,
   driver.join();
   return out;
 }
-
-const char kRedGreenRed[] = "|0000ff|00ff00|0000ff";  // COLORREF bytes: blue, green, red
 
 TEST(MarkupText, DrawingsOfATextApplicationAreDrawnAgainFromItsText) {
   testkit::TestDataDir dir("oviui2_markup_text");
