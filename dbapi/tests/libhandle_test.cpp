@@ -517,43 +517,21 @@ TEST(Handles, ConnectionUsersAreTheCallsHoldingItOrItsStatements) {
   freeAll(t);
 }
 
-struct Taker {
-  lib_task* task;
-  int16_t stmt;
-  volatile long stop;
-  volatile long inside;  // 1 between a successful validation and the release
-  long calls;
-};
-
-DWORD WINAPI takeAndGiveBack(void* p) {
-  Taker* k = static_cast<Taker*>(p);
-  while (!InterlockedCompareExchange(&k->stop, 0, 0)) {
-    callWith([&](lib_task* task, lib_thread* thread) {
-      lib_handle* r = nullptr;
-      if (libValidate(task, thread, k->stmt, LIB_H_STATEMENT, &r)) return;
-      InterlockedExchange(&k->inside, 1);
-      ++k->calls;
-      InterlockedExchange(&k->inside, 0);
-      libReleaseStatement(task, r);
-    });
-  }
-  return 0;
-}
-
 // A statement call on another thread against a connection call counting users under the
 // task lock: while the call is inside (seen so before and after the count) the count
 // finds it, and no lock-free take succeeds while the lock is held.
 TEST(Handles, ConnectionUsersSeeStatementCallsOnOtherThreads) {
   lib_task* t = startedTask();
   int16_t con = newConnection(t);
-  Taker k = {t, newStatement(t, con), 0, 0, 0};
-  HANDLE other = CreateThread(nullptr, 0, takeAndGiveBack, &k, 0, nullptr);
+  // The validating thread of the race above, on a statement no one ends.
+  Churn k = {t, newStatement(t, con), 0, 0, nullptr, 0, 0};
+  HANDLE other = CreateThread(nullptr, 0, validateWhileChurned, &k, 0, nullptr);
   long missed = 0, takenUnderTheLock = 0, seenInside = 0;
   for (int round = 0; round < 4000000 && (round < 100000 || seenInside < 1000); ++round) {
     LibTaskLock lock(t);
-    const long before = InterlockedCompareExchange(&k.inside, 0, 0);
+    const long before = InterlockedCompareExchange(&k.holding, 0, 0);
     const long users = libConnectionUsersLocked(t, con);
-    const long after = InterlockedCompareExchange(&k.inside, 0, 0);
+    const long after = InterlockedCompareExchange(&k.holding, 0, 0);
     if (before && after) {
       ++seenInside;
       if (users != 1) ++missed;
@@ -565,7 +543,7 @@ TEST(Handles, ConnectionUsersSeeStatementCallsOnOtherThreads) {
   CloseHandle(other);
   EXPECT_EQ(missed, 0);
   EXPECT_EQ(takenUnderTheLock, 0);
-  EXPECT_GT(k.calls, 0);
+  EXPECT_GT(k.taken, 0);
   EXPECT_EQ(libConnectionUsers(t, con), 0);
   freeAll(t);
 }
