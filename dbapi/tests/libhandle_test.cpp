@@ -519,7 +519,8 @@ TEST(Handles, ConnectionUsersAreTheCallsHoldingItOrItsStatements) {
 
 // A statement call on another thread against a connection call counting users under the
 // task lock: while the call is inside (seen so before and after the count) the count
-// finds it, and no lock-free take succeeds while the lock is held.
+// finds it; and a call not counted cannot get inside while the lock is held (its take
+// then meets the lock and waits), so it is never seen inside after a count of none.
 TEST(Handles, ConnectionUsersSeeStatementCallsOnOtherThreads) {
   lib_task* t = startedTask();
   int16_t con = newConnection(t);
@@ -536,7 +537,7 @@ TEST(Handles, ConnectionUsersSeeStatementCallsOnOtherThreads) {
       ++seenInside;
       if (users != 1) ++missed;
     }
-    if (!before && after) ++takenUnderTheLock;
+    if (users == 0 && after) ++takenUnderTheLock;
   }
   InterlockedExchange(&k.stop, 1);
   ASSERT_EQ(WaitForSingleObject(other, 60000), WAIT_OBJECT_0);
