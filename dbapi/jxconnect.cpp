@@ -93,7 +93,7 @@ uint16_t disconnectLocked(lib_task* task, int16_t handle) {
     return LIBMSG_INVALID_HANDLE;
   if (r->engine && r->engine->transactionMode) return LIBMSG_ACTIVE_TRANSACTION;
   // Under the task lock no validation can count the connection in use meanwhile.
-  if (libUseCount(r) != 0) return LIBMSG_HANDLE_BUSY;
+  if (libConnectionUsersLocked(task, handle) != 0) return LIBMSG_HANDLE_BUSY;
   ramFree(r->owned);
   r->owned = nullptr;
   endChildren(task, handle);
@@ -140,7 +140,7 @@ int16_t jxSetDB(int16_t hdbc, const char* database) {
   if (libEnter(&task, &thread, 0) || !task || !thread) return libExit(task, thread);
   lib_handle* record = nullptr;
   if (libValidate(task, thread, hdbc, LIB_H_CONNECTION, &record) == 0) {
-    long users = libUseCount(record);
+    long users = libConnectionUsers(task, hdbc);
     if (users != 1) {
       *libErrorById(LIBMSG_HANDLE_BUSY) << static_cast<long>(hdbc);
     } else if (!database) {

@@ -91,7 +91,6 @@ int16_t jxQryFree(int16_t hqry) {
       [&](lib_task* task, lib_thread* thread) {
         lib_handle* r = nullptr;
         if (libValidate(task, thread, hqry, LIB_H_QUERY, &r)) return;
-        libReleaseParent(task, r);
         LibTaskLock lock(task);
         libFreeHandleLocked(task, hqry);
       });
@@ -122,7 +121,6 @@ int16_t jxQrySetHdbc(int16_t hqry, int16_t hdbc) {
           const char* source = connection->engine ? connection->engine->sourceName : nullptr;
           // The source first: when it cannot be copied the query stays on its connection.
           if (libSetQueryText(&q->source, source) == 0) {
-            libReleaseParent(task, r);
             {
               LibTaskLock lock(task);
               q->connection = static_cast<uint16_t>(hdbc);

@@ -223,7 +223,6 @@ int16_t jxEndSQL(int16_t hstmt) {
       [&](lib_task* task, lib_thread* thread) {
         lib_handle* r = nullptr;
         if (libValidate(task, thread, hstmt, LIB_H_STATEMENT | LIB_H_SKIP_TXN_TEST, &r)) return;
-        libReleaseParent(task, r);
         LibTaskLock lock(task);
         if (libEndStatementLocked(task, r) == 0) {
           libFreeHandleLocked(task, hstmt);

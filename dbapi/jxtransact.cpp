@@ -29,7 +29,7 @@ int16_t transactionCall(const char* name, int16_t hdbc, TraceCall traceCall, Wor
   return libStatusCall(LIB_NO_TASK, name, traceCall, [&](lib_task* task, lib_thread* thread) {
     lib_handle* record = nullptr;
     if (libValidate(task, thread, hdbc, LIB_H_CONNECTION, &record)) return;
-    long users = libUseCount(record);
+    long users = libConnectionUsers(task, hdbc);
     if (users != 1)
       *libErrorById(LIBMSG_HANDLE_BUSY) << static_cast<long>(hdbc);
     else

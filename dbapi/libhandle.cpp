@@ -18,11 +18,6 @@ lib_handle* recordOf(const lib_task* task, int16_t handle) { return libRecordOf(
 
 void addToUse(lib_handle* r, long amount) { libAddUse(r, amount); }
 
-void changeParentUse(const lib_task* task, lib_handle* r, long amount) {
-  if (!isStatementLike(r) || r->parent == 0) return;
-  if (lib_handle* p = recordOf(task, r->parent)) addToUse(p, amount);
-}
-
 // A table grown out of, kept readable until the task record goes.
 struct RetiredTable {
   RetiredTable* next;
@@ -157,7 +152,8 @@ void libFreeUnheldLocked(lib_task* task, int16_t handle) {
   lib_handle* r = recordOf(task, handle);
   if (!r) return;
   __atomic_store_n(&r->flags, static_cast<uint16_t>(0), __ATOMIC_RELEASE);
-  // The parent stays for a holder's release, which gives the connection's count back.
+  // The parent stays while a holder runs: libConnectionUsers counts the call as its
+  // connection's.
   r->engine = nullptr;
   r->statement = nullptr;
   ramFree(r->owned);
@@ -181,20 +177,27 @@ bool answers(uint16_t flags, uint16_t kinds) {
 enum class Found { Taken, Invalid, Busy, Invalidated, LockHeld };
 
 // The end-of-transaction test of a taken record: a statement invalidated by the end of a
-// transaction gives its count (and its parent's) back.
-Found afterTake(const lib_task* task, lib_handle* r, uint16_t flags, uint16_t kinds, bool skipTxnTest) {
+// transaction gives its count back.
+Found afterTake(lib_handle* r, uint16_t flags, uint16_t kinds, bool skipTxnTest) {
   if (skipTxnTest || kinds != LIB_H_STATEMENT || (flags & LIB_H_CATALOG) || !(flags & LIB_H_INVALIDATED))
     return Found::Taken;
   libSetUse(r, 0);
-  changeParentUse(task, r, -1);
   return Found::Invalidated;
 }
 
 // A statement or query object taken without the task lock (the value and fetch calls'
 // road). Why this is as safe as the locked road:
-// - The parent connection is counted before the statement is taken, so a connection call
-//   that counts its users after this take finds this call among them, as when both took
-//   the task lock (jxCommit, jxSetDB, jxDisconnect refuse a busy connection with 4165).
+// - A connection call that counts its users after this take finds this call among them,
+//   as when both took the task lock (jxCommit, jxSetDB, jxDisconnect refuse a busy
+//   connection with 4165): libConnectionUsers counts, under the task lock, every held
+//   statement whose parent is the connection. The parent is read before the take and
+//   again after it (a change undoes the take), and it changes only under the task lock,
+//   which the take checks last: a take the counting could miss is one that then finds
+//   the lock held and is undone. The take and the lock are sequentially consistent
+//   interlocked operations, so the two sides cannot both miss the other. (The
+//   connection's own count is therefore no longer raised and lowered by every statement
+//   call: two interlocked operations fewer per call on a word all of a connection's
+//   statements share.)
 // - The statement is taken by compare-exchange (0 to 1), as libAllocHandle takes a free
 //   record, and only a holder sets the count back to 0 (libFreeUnheldLocked leaves it): a
 //   record taken here is neither handed out nor refilled until this take is given back,
@@ -205,23 +208,17 @@ Found afterTake(const lib_task* task, lib_handle* r, uint16_t flags, uint16_t ki
 //   wholly before or after such a section, as it did when every validation took the lock.
 Found takeStatementLike(const lib_task* task, lib_handle* r, uint16_t kinds, bool skipTxnTest) {
   const int16_t parent = __atomic_load_n(&r->parent, __ATOMIC_RELAXED);
-  lib_handle* p = parent ? libRecordOf(task, parent) : nullptr;
-  if (p) libAddUse(p, 1);
-  if (!libTakeIdle(r)) {
-    if (p) libAddUse(p, -1);
-    return answers(flagsOf(r), kinds) ? Found::Busy : Found::Invalid;
-  }
+  if (!libTakeIdle(r)) return answers(flagsOf(r), kinds) ? Found::Busy : Found::Invalid;
   const uint16_t flags = flagsOf(r);
   if (task->lock.isHeld() || !answers(flags, kinds) || !(flags & (LIB_H_STATEMENT | LIB_H_QUERY)) ||
       __atomic_load_n(&r->parent, __ATOMIC_RELAXED) != parent) {
     const bool held = task->lock.isHeld();
     libSetUse(r, 0);
-    if (p) libAddUse(p, -1);
     // A record freed or refilled between the first look and the take: the locked road
     // says which.
     return held || answers(flags, kinds) ? Found::LockHeld : Found::Invalid;
   }
-  return afterTake(task, r, flags, kinds, skipTxnTest);
+  return afterTake(r, flags, kinds, skipTxnTest);
 }
 
 // Any record under the task lock: connections, and statements whose lock-free take met the
@@ -230,14 +227,10 @@ Found takeLocked(lib_task* task, int16_t handle, uint16_t kinds, bool skipTxnTes
   LibTaskLock lock(task);
   lib_handle* r = recordOf(task, handle);
   if (!r || !answers(r->flags, kinds)) return Found::Invalid;
-  changeParentUse(task, r, 1);
   // A statement or query object serves one call at a time; a connection many.
-  if (isStatementLike(r) && !libTakeIdle(r)) {
-    changeParentUse(task, r, -1);
-    return Found::Busy;
-  }
+  if (isStatementLike(r) && !libTakeIdle(r)) return Found::Busy;
   if (!isStatementLike(r)) addToUse(r, 1);
-  return afterTake(task, r, r->flags, kinds, skipTxnTest);
+  return afterTake(r, r->flags, kinds, skipTxnTest);
 }
 
 }  // namespace
@@ -278,20 +271,14 @@ JxStatus libValidateColumn(lib_task* task, lib_thread* thread, int16_t handle, u
     count = libCatalogOf(r)->visibleCount;
   } else if (sql_qry* q = libQueryOf(r)) {
     if (!q->columns && sqlSetupColumnInfo(q)) {
-      LibTaskLock lock(task);
       libSetUse(r, 0);
-      changeParentUse(task, r, -1);
       *record = nullptr;
       return 1;
     }
     count = q->columnCount;
   }
   if (column >= 1 && column <= count) return 0;
-  {
-    LibTaskLock lock(task);
-    libSetUse(r, 0);
-    changeParentUse(task, r, -1);
-  }
+  libSetUse(r, 0);
   *record = nullptr;
   libErrorById(LIBMSG_INVALID_COLUMN);
   return 1;
@@ -301,18 +288,27 @@ void libRelease(lib_handle* record) {
   if (record) addToUse(record, -1);
 }
 
-void libReleaseStatement(lib_task* task, lib_handle* record) {
+void libReleaseStatement(lib_task*, lib_handle* record) {
   if (!record) return;
-  libReleaseParent(task, record);
   // A statement or query object is held by one call alone: its count goes back to 0 by a
   // plain store (the other calls only compare-exchange it from 0).
   libSetUse(record, 0);
 }
 
-// No lock: the parent's record stays where it is while the table grows. The record is a
-// statement or query object its caller holds; the parent is read even when a step that did
-// not hold it has ended it meanwhile (libFreeUnheldLocked keeps the parent for this).
-void libReleaseParent(lib_task* task, lib_handle* record) {
-  if (!record || record->parent == 0) return;
-  if (lib_handle* p = recordOf(task, record->parent)) addToUse(p, -1);
+long libConnectionUsers(lib_task* task, int16_t connection) {
+  LibTaskLock lock(task);
+  return libConnectionUsersLocked(task, connection);
+}
+
+long libConnectionUsersLocked(const lib_task* task, int16_t connection) {
+  const lib_handle* c = recordOf(task, connection);
+  if (!c || connection <= 0) return 0;
+  long users = libUseCount(c);
+  // Parents change only under the task lock. A statement ended by a step that did not hold
+  // it keeps its parent and its holder's count (libFreeUnheldLocked), and is counted.
+  for (uint16_t h = 1; h < task->slotCount; ++h) {
+    const lib_handle* r = task->handles[h];
+    if (r && r != c && r->parent == connection && __atomic_load_n(&r->useCount, __ATOMIC_SEQ_CST) != 0) ++users;
+  }
+  return users;
 }

@@ -37,7 +37,9 @@ struct lib_handle : public JxObject {
   void* statement;           // the engine's query record, or a lib_catalog
   JxObject* query;           // a query object
   // Calls using the handle now; changed by the libUse functions below (interlocked),
-  // read with libUseCount.
+  // read with libUseCount. A statement's or query object's calls count on that record
+  // alone, not on its connection's: libConnectionUsers adds them up for the calls that
+  // need a connection to themselves.
   long useCount;
 };
 
@@ -46,9 +48,12 @@ inline void libAddUse(lib_handle* r, long amount) { __atomic_add_fetch(&r->useCo
 inline long libUseCount(const lib_handle* r) { return __atomic_load_n(&r->useCount, __ATOMIC_ACQUIRE); }
 inline void libSetUse(lib_handle* r, long count) { __atomic_store_n(&r->useCount, count, __ATOMIC_RELEASE); }
 // Counts an idle handle in use (0 to 1); false when it is in use already.
+// Sequentially consistent, as the task lock's interlocked operations are: a take followed
+// by a look at the lock, and the lock taken followed by a look at the counts, cannot both
+// miss the other (libhandle.cpp, takeStatementLike).
 inline bool libTakeIdle(lib_handle* r) {
   long idle = 0;
-  return __atomic_compare_exchange_n(&r->useCount, &idle, 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+  return __atomic_compare_exchange_n(&r->useCount, &idle, 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
 // The record of a handle in the table, or null; no lock (see lib_task::handles).
 lib_handle* libRecordOf(const lib_task* task, int16_t handle);
@@ -81,15 +86,19 @@ void libFreeHandleLocked(lib_task* task, int16_t handle);
 void libFreeUnheldLocked(lib_task* task, int16_t handle);
 
 // 0 when the handle is in use and of one of kinds (LIB_H_SKIP_TXN_TEST may be added);
-// it (and a statement's parent) is then counted in use: release it with libRelease...
+// it is then counted in use: release it with libRelease...
 // 1 with 4101, 4165 or 4151 on the thread's list. A statement or query object is taken
 // without the task lock while no one holds that lock (libhandle.cpp says why that is
 // safe); connections, and statements while the lock is held, are validated under it.
 JxStatus libValidate(lib_task* task, lib_thread* thread, int16_t handle, uint16_t kinds, lib_handle** record);
 // As libValidate for a statement, then the column: 1 to the column count. 4103
-// otherwise, with the statement's use count set to 0 and its parent released.
+// otherwise, with the statement's use count set to 0.
 JxStatus libValidateColumn(lib_task* task, lib_thread* thread, int16_t handle, uint16_t column,
                            lib_handle** record);
 void libRelease(lib_handle* record);
 void libReleaseStatement(lib_task* task, lib_handle* record);
-void libReleaseParent(lib_task* task, lib_handle* record);
+// The calls using a connection now: those counted on its own record and every statement
+// or query object of it held by a call (one ended meanwhile by a step that did not hold it
+// included, as its holder still runs). The Locked form expects the task lock held.
+long libConnectionUsers(lib_task* task, int16_t connection);
+long libConnectionUsersLocked(const lib_task* task, int16_t connection);

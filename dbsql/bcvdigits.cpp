@@ -27,11 +27,22 @@ void viaPrintf(double x, int significant, char* digits, int* exponent) {
   *exponent = *p ? atoi(p + 1) : 0;
 }
 
+// "00" to "99": two digits a step halves the divisions of the widest fetched values.
+const char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The lowest `width` digits of v, zero-filled on the left.
 void putDigits64(uint64_t v, int width, char* out) {
-  for (int i = width - 1; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + v % 10);
-    v /= 10;
+  int i = width;
+  for (; i >= 2; i -= 2) {
+    const unsigned pair = static_cast<unsigned>(v % 100);
+    v /= 100;
+    out[i - 2] = kPairs[2 * pair];
+    out[i - 1] = kPairs[2 * pair + 1];
   }
+  if (i == 1) out[0] = static_cast<char>('0' + v % 10);
 }
 
 #if defined(__SIZEOF_INT128__)

@@ -19,6 +19,9 @@
 namespace {
 
 short g_hookAnswer;
+// The hooks' call counts are a test's: kept only once a test has asked for them, so that
+// the calls of a program pay no interlocked operation on these shared words.
+volatile long g_counting;
 volatile long g_entries, g_leaves;
 
 // Every owned text field of the query, for freeing and copying.
@@ -67,19 +70,23 @@ void freeParams(SqlParamEntry* params, uint16_t count) {
 }  // namespace
 
 SqlQueryCall::SqlQueryCall(cmgInfo* env) : env_(env) {
-  InterlockedIncrement(&g_entries);
+  if (g_counting) InterlockedIncrement(&g_entries);
   refused_ = g_hookAnswer != 0 || sqlEnterHook(env) != 0;
 }
 
 SqlQueryCall::~SqlQueryCall() {
   if (refused_) return;
-  InterlockedIncrement(&g_leaves);
+  if (g_counting) InterlockedIncrement(&g_leaves);
   sqlLeaveHook(env_);
 }
 
-void sqlSetEntryHookAnswer(short answer) { g_hookAnswer = answer; }
+void sqlSetEntryHookAnswer(short answer) {
+  g_counting = 1;
+  g_hookAnswer = answer;
+}
 
 void sqlHookCounts(uint32_t* entries, uint32_t* leaves) {
+  g_counting = 1;
   if (entries) *entries = static_cast<uint32_t>(g_entries);
   if (leaves) *leaves = static_cast<uint32_t>(g_leaves);
 }

@@ -29,8 +29,11 @@ JxStatus badAnswer(const char* what) {
 }
 
 void forgetLongValue(sql_qry_fld* f) {
-  ramFree(f->longValue);
-  f->longValue = nullptr;
+  // Most rows have no long value: no call into the allocator for them.
+  if (f->longValue) {
+    ramFree(f->longValue);
+    f->longValue = nullptr;
+  }
   f->flags &= ~SQLC_VALUE_CUT;
 }
 

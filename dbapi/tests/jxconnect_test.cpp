@@ -278,6 +278,33 @@ TEST(Disconnect, AConnectionInUseIsBusy) {
   EXPECT_EQ(jxDisconnect(h), 0);
 }
 
+// A statement call running on another thread keeps its connection from the calls that
+// need it alone: its use is counted on the statement, and they count it there.
+TEST(Disconnect, AStatementInUseMakesItsConnectionBusy) {
+  Library lib;
+  int16_t h = jxConnect("DSN=OrvanelTest");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  int16_t stmt = jxSQLPrepare(h, "SELECT id FROM numbered");
+  ASSERT_GT(stmt, 0) << jxErrMsg();
+  lib_handle* record = nullptr;
+  ASSERT_EQ(blbConvertHstmt(stmt, &record), 0);
+  ASSERT_TRUE(libTakeIdle(record));  // as a validation on another thread holds it
+  struct Case {
+    const char* name;
+    int16_t (*call)(int16_t);
+  } cases[] = {{"jxDisconnect", jxDisconnect},
+               {"jxSetDB", [](int16_t c) { return jxSetDB(c, "x"); }},
+               {"jxCommit", jxCommit}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.call(h), 4165) << c.name;
+    EXPECT_NE(std::string(jxErrMsg()).find("('" + std::to_string(h) + "')"), std::string::npos) << c.name;
+  }
+  libSetUse(record, 0);
+  EXPECT_EQ(jxCommit(h), 4117) << jxErrMsg();  // past the busy test: no transaction
+  EXPECT_EQ(jxEndSQL(stmt), 0) << jxErrMsg();
+  EXPECT_EQ(jxDisconnect(h), 0) << jxErrMsg();
+}
+
 TEST(SetDB, FileDriverAndUse) {
   Library lib;
   int16_t h = jxConnect("DSN=OrvanelFiles");

@@ -149,16 +149,16 @@ TEST(Handles, StatementInUseOnAnotherThread) {
   int16_t stmt = newStatement(t, con);
   lib_handle* mine = heldStatement(stmt);
   ASSERT_NE(mine, nullptr);
-  EXPECT_EQ(t->handles[con]->useCount, 1);  // the parent counts the use too
+  EXPECT_EQ(libConnectionUsers(t, con), 1);  // the parent counts the use too
   Borrow b = {stmt, 0, ""};
   HANDLE other = CreateThread(nullptr, 0, validateElsewhere, &b, 0, nullptr);
   WaitForSingleObject(other, INFINITE);
   CloseHandle(other);
   EXPECT_EQ(b.status, JXS_HANDLE_BUSY);
   EXPECT_EQ(b.text, "The handle ('" + std::to_string(stmt) + "') is being used by another task.");
-  EXPECT_EQ(t->handles[con]->useCount, 1);  // the refused call took its count back
+  EXPECT_EQ(libConnectionUsers(t, con), 1);  // the refused call took its count back
   libReleaseStatement(t, mine);
-  EXPECT_EQ(t->handles[con]->useCount, 0);
+  EXPECT_EQ(libConnectionUsers(t, con), 0);
   EXPECT_EQ(t->handles[stmt]->useCount, 0);
   other = CreateThread(nullptr, 0, validateElsewhere, &b, 0, nullptr);
   WaitForSingleObject(other, INFINITE);
@@ -469,6 +469,83 @@ TEST(Handles, ValidationsRaceWithEndsAndNewStatements) {
       EXPECT_EQ(libUseCount(t->handles[h]), 0) << h;
     }
   }
+  freeAll(t);
+}
+
+// Who counts as a user of a connection: the calls holding its own record and those
+// holding one of its statements or query objects, even one ended meanwhile by a step that
+// did not hold it; not another connection's statement, nor a statement no call holds.
+TEST(Handles, ConnectionUsersAreTheCallsHoldingItOrItsStatements) {
+  lib_task* t = startedTask();
+  int16_t con = newConnection(t);
+  int16_t otherCon = newConnection(t);
+  int16_t idle = newStatement(t, con);
+  int16_t stmt = newStatement(t, con);
+  int16_t foreign = newStatement(t, otherCon);
+  EXPECT_EQ(libConnectionUsers(t, con), 0);
+  lib_handle* held = heldStatement(stmt);
+  lib_handle* heldForeign = heldStatement(foreign);
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(heldForeign, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    long users, otherUsers;
+  } cases[] = {
+      {"a statement held", [] {}, 1, 1},
+      {"the connection's own record held too", [&] { libAddUse(t->handles[con], 1); }, 2, 1},
+      {"its own record given back", [&] { libAddUse(t->handles[con], -1); }, 1, 1},
+      {"the held statement ended by a step that did not hold it",
+       [&] {
+         LibTaskLock lock(t);
+         libFreeUnheldLocked(t, stmt);
+       },
+       1, 1},
+      {"its holder gives it back", [&] { libReleaseStatement(t, held); }, 0, 1},
+      {"the other connection's statement given back", [&] { libReleaseStatement(t, heldForeign); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    c.step();
+    EXPECT_EQ(libConnectionUsers(t, con), c.users) << c.name;
+    EXPECT_EQ(libConnectionUsers(t, otherCon), c.otherUsers) << c.name;
+    LibTaskLock lock(t);
+    EXPECT_EQ(libConnectionUsersLocked(t, con), c.users) << c.name;
+  }
+  EXPECT_EQ(libUseCount(t->handles[idle]), 0);
+  EXPECT_EQ(libConnectionUsers(t, 0), 0);
+  EXPECT_EQ(libConnectionUsers(t, 30000), 0);
+  freeAll(t);
+}
+
+// A statement call on another thread against a connection call counting users under the
+// task lock: while the call is inside (seen so before and after the count) the count
+// finds it; and a call not counted cannot get inside while the lock is held (its take
+// then meets the lock and waits), so it is never seen inside after a count of none.
+TEST(Handles, ConnectionUsersSeeStatementCallsOnOtherThreads) {
+  lib_task* t = startedTask();
+  int16_t con = newConnection(t);
+  // The validating thread of the race above, on a statement no one ends.
+  Churn k = {t, newStatement(t, con), 0, 0, nullptr, 0, 0};
+  HANDLE other = CreateThread(nullptr, 0, validateWhileChurned, &k, 0, nullptr);
+  long missed = 0, takenUnderTheLock = 0, seenInside = 0;
+  for (int round = 0; round < 4000000 && (round < 100000 || seenInside < 1000); ++round) {
+    LibTaskLock lock(t);
+    const long before = InterlockedCompareExchange(&k.holding, 0, 0);
+    const long users = libConnectionUsersLocked(t, con);
+    const long after = InterlockedCompareExchange(&k.holding, 0, 0);
+    if (before && after) {
+      ++seenInside;
+      if (users != 1) ++missed;
+    }
+    if (users == 0 && after) ++takenUnderTheLock;
+  }
+  InterlockedExchange(&k.stop, 1);
+  ASSERT_EQ(WaitForSingleObject(other, 60000), WAIT_OBJECT_0);
+  CloseHandle(other);
+  EXPECT_EQ(missed, 0);
+  EXPECT_EQ(takenUnderTheLock, 0);
+  EXPECT_GT(k.taken, 0);
+  EXPECT_EQ(libConnectionUsers(t, con), 0);
   freeAll(t);
 }
 

@@ -166,7 +166,11 @@ TEST(Digits, FixedWidthLikePrintf) {
   struct Case {
     unsigned value;
     int width;
-  } cases[] = {{0, 2}, {7, 2}, {59, 2}, {0, 4}, {1, 4}, {999, 4}, {9999, 4}, {0, 6}, {1, 6}, {999999, 6}};
+  } cases[] = {{0, 2},          {7, 2},           {59, 2},         {0, 4},     {1, 4},     {999, 4},
+               {9999, 4},       {0, 6},           {1, 6},          {999999, 6},
+               // odd widths: the last digit after the pairs
+               {0, 1},          {9, 1},           {0, 3},          {100, 3},   {12345, 5}, {7654321, 7},
+               {4294967295u, 10}, {4294967295u, 11}, {4294967295u, 12}, {1, 13}};
   for (const Case& c : cases) {
     char expected[16], own[16] = {};
     snprintf(expected, sizeof expected, "%0*u", c.width, c.value);

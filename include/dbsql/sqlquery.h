@@ -329,7 +329,8 @@ JXSQL04_API JxStatus sqlChooseKeyColumns(sql_qry* query, uint16_t table);
 
 // Test seam: the entry hook answers the given value for every call (0 restores it).
 JXSQL04_API void sqlSetEntryHookAnswer(short answer);
-// Test seam: counts of the entry and leave hooks' calls since the process started.
+// Test seam: counts of the entry and leave hooks' calls since the first call of this
+// function or of sqlSetEntryHookAnswer (before that the calls are not counted).
 JXSQL04_API void sqlHookCounts(uint32_t* entries, uint32_t* leaves);
 
 }  // extern "C"
