@@ -491,9 +491,10 @@ TEST_F(Files, DamagedFormattedFilesAreRefusedWhole) {
     Put(path, b);
     ExpectRefused(Make(path), path);
   }
-  // Every length on the 64-bit build; the emulated lane, where each refusal's box costs
-  // about a third of a second, tries every third (the field widths are the patches'
-  // business above; the cut-off reads are the same code at every length).
+  // Every length on the 64-bit build; the emulated lane, where each refusal's box waits
+  // on a display and a wine server shared with the other tests, tries every third (the
+  // field widths are the patches' business above; the cut-off reads are the same code at
+  // every length).
   const size_t stride = static_cast<size_t>(testkit::Rounds(1, 3));
   for (size_t size = 4; size < golden.size(); size += stride) {
     SCOPED_TRACE(testing::Message() << "truncated to " << size);
