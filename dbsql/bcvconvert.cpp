@@ -18,6 +18,26 @@ namespace {
 // Digits of a decimal, one per byte, the last `scale` of them after the point.
 using DigitString = std::vector<uint8_t>;
 
+// Scratch room for n digits: in place for as many as the numbers of a fetched row have,
+// so that reading them costs no call into the allocator; on the heap beyond.
+class DigitScratch {
+ public:
+  explicit DigitScratch(size_t n) : at_(local_) {
+    if (n > sizeof local_) {
+      heap_.resize(n);
+      at_ = heap_.data();
+    }
+  }
+  DigitScratch(const DigitScratch&) = delete;
+  DigitScratch& operator=(const DigitScratch&) = delete;
+  uint8_t* get() { return at_; }
+
+ private:
+  uint8_t local_[96];
+  std::vector<uint8_t> heap_;
+  uint8_t* at_;
+};
+
 short fail(short id) {
   sqlErrorById(static_cast<unsigned short>(id));
   return id;
@@ -46,7 +66,7 @@ short readDecimal(const void* src, const BcvDecimalShape& shape, DigitString* di
 }
 
 // Writes digits (exactly shape.precision of them) with the given sign nibble.
-void pack(const DigitString& digits, const BcvDecimalShape& shape, uint8_t sign, uint8_t* out) {
+void pack(const uint8_t* digits, const BcvDecimalShape& shape, uint8_t sign, uint8_t* out) {
   int bytes = shape.bytes();
   memset(out, 0, bytes);
   int nibbles = bytes * 2 - 1;
@@ -56,6 +76,10 @@ void pack(const DigitString& digits, const BcvDecimalShape& shape, uint8_t sign,
     out[n / 2] |= (n % 2 == 0) ? (digits[i] << 4) : digits[i];
   }
   out[bytes - 1] |= sign;
+}
+
+void pack(const DigitString& digits, const BcvDecimalShape& shape, uint8_t sign, uint8_t* out) {
+  pack(digits.data(), shape, sign, out);
 }
 
 // Places an integer digit string and fraction digits on the target's point, with the
@@ -70,7 +94,9 @@ short placeNumber(const uint8_t* intDigits, int intCount, const uint8_t* fracDig
   int places = shape.integerPlaces();
   if (intCount > places || (shape.signRoom && negative && intCount >= places))
     return fail(BCV_DECIMAL_OVERFLOW);
-  DigitString digits(shape.precision, 0);
+  DigitScratch scratch(static_cast<size_t>(shape.precision));
+  uint8_t* digits = scratch.get();
+  memset(digits, 0, static_cast<size_t>(shape.precision));
   if (intCount) memcpy(&digits[places - intCount], intDigits, intCount);
   for (int i = 0; i < fracCount && i < shape.scale; i++) digits[places + i] = fracDigits[i];
   pack(digits, shape, negative ? BCV_MINUS : BCV_PLUS, out);
@@ -506,24 +532,27 @@ short bcvNumberTextToDecimal(const char* text, int32_t length, int32_t word, uin
   bool blank = i == n;
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // Significant digits (leading zeros dropped) and where the point stands among them.
-  DigitString digits;
+  // Significant digits (leading zeros dropped) and where the point stands among them;
+  // there are no more of them than characters of the text.
+  DigitScratch digitRoom(static_cast<size_t>(n));
+  uint8_t* digits = digitRoom.get();
+  int64_t count = 0;
   int64_t point = 0;
   bool anyDigit = false;
   for (; isDigit(i); i++) {
     anyDigit = true;
-    if (digits.empty() && text[i] == '0') continue;
-    digits.push_back(static_cast<uint8_t>(text[i] - '0'));
+    if (count == 0 && text[i] == '0') continue;
+    digits[count++] = static_cast<uint8_t>(text[i] - '0');
     point++;
   }
   if (i < n && text[i] == '.') {
     for (i++; isDigit(i); i++) {
       anyDigit = true;
-      if (digits.empty() && text[i] == '0') {
+      if (count == 0 && text[i] == '0') {
         point--;
         continue;
       }
-      digits.push_back(static_cast<uint8_t>(text[i] - '0'));
+      digits[count++] = static_cast<uint8_t>(text[i] - '0');
     }
   }
   // Drivers write large and small numbers with an exponent ("1.0e-05").
@@ -539,26 +568,30 @@ short bcvNumberTextToDecimal(const char* text, int32_t length, int32_t word, uin
   }
   while (i < n && text[i] == ' ') i++;
   if (i != n || (!anyDigit && !blank)) return refuse();
-  if (digits.empty()) point = 0;
+  if (count == 0) point = 0;
   // Integer digits, then the fraction up to the scale, rounded half up at the scale.
   if (point > shape.integerPlaces()) return fail(BCV_DECIMAL_OVERFLOW);
-  int64_t count = static_cast<int64_t>(digits.size());
   int intCount = point > 0 ? static_cast<int>(point) : 0;
-  DigitString whole(intCount + shape.scale, 0);
-  for (int k = 0; k < static_cast<int>(whole.size()); k++) {
+  const int places = intCount + shape.scale;
+  // One place in front for a carry out of the first digit.
+  DigitScratch wholeRoom(static_cast<size_t>(places) + 1);
+  uint8_t* whole = wholeRoom.get() + 1;
+  for (int k = 0; k < places; k++) {
     int64_t at = k - (intCount - point);  // index into digits of this place
-    if (at >= 0 && at < count) whole[k] = digits[at];
+    whole[k] = at >= 0 && at < count ? digits[at] : 0;
   }
-  int64_t next = static_cast<int64_t>(whole.size()) - (intCount - point);  // first digit dropped
+  int64_t next = static_cast<int64_t>(places) - (intCount - point);  // first digit dropped
   if (next >= 0 && next < count && digits[next] >= 5) {
-    int k = static_cast<int>(whole.size()) - 1;
+    int k = places - 1;
     while (k >= 0 && whole[k] == 9) whole[k--] = 0;
-    if (k >= 0)
+    if (k >= 0) {
       whole[k]++;
-    else
-      whole.insert(whole.begin(), 1), intCount++;
+    } else {
+      *--whole = 1;
+      intCount++;
+    }
   }
-  return placeNumber(whole.data(), intCount, whole.data() + intCount, shape.scale, negative, shape, out);
+  return placeNumber(whole, intCount, whole + intCount, shape.scale, negative, shape, out);
 }
 
 int32_t bcvmaxlen(uint16_t type, int32_t word, int withTerminator) {

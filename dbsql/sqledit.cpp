@@ -122,6 +122,7 @@ bool sqlEditApplying(const sql_qry* q) {
   return q->connection && q->connection->transactionMode == SQLLOG_APPLYING;
 }
 
+// Runs at every fetch: a column with nothing captured costs no call into the allocator.
 void sqlEditClearColumns(sql_qry* q) {
   for (uint16_t i = 0; q->columns && i < q->columnCount; ++i) {
     sql_qry_fld* f = q->columns[i];
@@ -129,10 +130,12 @@ void sqlEditClearColumns(sql_qry* q) {
     if (f->flags & SQLC_CHANGED) {
       ramFree(f->longValue);
       f->longValue = nullptr;
+      f->flags &= ~SQLC_CHANGED;
     }
-    ramFree(f->originalValue);
-    f->originalValue = nullptr;
-    f->flags &= ~SQLC_CHANGED;
+    if (f->originalValue) {
+      ramFree(f->originalValue);
+      f->originalValue = nullptr;
+    }
   }
 }
 

@@ -35,18 +35,6 @@ JxStatus badRow(uint32_t row) {
   return 1;
 }
 
-// Whether the pending edit leaves sqlFinishEdit anything to do: an edit or an insert slot
-// under way, or a column holding a captured or pre-edit value. Without, finishing would
-// only set the modified count to 0 and walk the columns freeing nothing, on every fetch.
-bool editPending(const sql_qry* q) {
-  if (q->flags & (SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT)) return true;
-  for (uint16_t i = 0; q->columns && i < q->columnCount; ++i) {
-    const sql_qry_fld* f = q->columns[i];
-    if (f && (f->originalValue || (f->flags & SQLC_CHANGED))) return true;
-  }
-  return false;
-}
-
 // One more base row for the current group row of every level above the query, as many
 // levels as are not current, walking up the parents.
 JxStatus addGroupWeights(sql_qry* q) {
@@ -165,11 +153,7 @@ void SqlBoundValues::restore() {
 JxStatus sqlFetchRow(sql_qry* q, uint32_t n) {
   if (!q) return sqlMissing("query", "sqlFetchRow");
   // The pending edit is written, recorded or dropped first.
-  if (editPending(q)) {
-    if (sqlFinishEdit(q)) return 1;
-  } else {
-    q->rowsModified = 0;
-  }
+  if (sqlFinishEdit(q)) return 1;
   if (q->flags & SQLQ_HANDLES_DROPPED) return refuse(4532);
   if (n == 0) return badRow(n);
   if ((q->flags & SQLQ_COUNT_KNOWN) && n > q->rowCount) {

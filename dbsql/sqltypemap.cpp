@@ -350,10 +350,11 @@ short sqlTimestampToText(const TIMESTAMP_STRUCT* in, int timeOnly, char* out26) 
     bcvFixedDigits(in->month, 2, out26 + 5);
     bcvFixedDigits(in->day, 2, out26 + 8);
   }
-  bcvFixedDigits(in->hour, 2, out26 + 11);
-  bcvFixedDigits(in->minute, 2, out26 + 14);
-  bcvFixedDigits(in->second, 2, out26 + 17);
-  bcvFixedDigits(static_cast<unsigned>(in->fraction / 1000), 6, out26 + 20);
+  // A zero part is already in place: a date's time costs nothing.
+  if (in->hour) bcvFixedDigits(in->hour, 2, out26 + 11);
+  if (in->minute) bcvFixedDigits(in->minute, 2, out26 + 14);
+  if (in->second) bcvFixedDigits(in->second, 2, out26 + 17);
+  if (in->fraction >= 1000) bcvFixedDigits(static_cast<unsigned>(in->fraction / 1000), 6, out26 + 20);
   return BCV_OK;
 }
 

@@ -442,6 +442,10 @@ TEST(ConversionProperties, RoundTrips) {
 // Number texts into packed decimals: rounded half up at the scale, exponents as drivers
 // write them, and nothing that is not a number.
 TEST(NumberText, PackedAndRefused) {
+  // Texts longer than the digits a fetched row's numbers take in place.
+  static const std::string kLeadingZeros = std::string(120, '0') + "12.5";
+  static const std::string kLongFraction = "0." + std::string(110, '0') + "9";
+  static const std::string kManyNines = std::string(100, '9') + ".5";
   struct Case {
     const char* text;
     int precision, scale;
@@ -452,6 +456,10 @@ TEST(NumberText, PackedAndRefused) {
       {"12345.6", 5, 2, 3512, {}},  // refused, not 345.60
       {"999.99", 5, 2, 0, {0x99, 0x99, 0x9C}},
       {"999.995", 5, 2, 3512, {}},  // the carry adds an integer digit
+      {"9.995", 4, 2, 0, {0x01, 0x00, 0x0C}},  // the carry adds a digit that fits
+      {kLeadingZeros.c_str(), 5, 1, 0, {0x00, 0x12, 0x5C}},
+      {kLongFraction.c_str(), 3, 2, 0, {0x00, 0x0C}},
+      {kManyNines.c_str(), 5, 0, 3512, {}},
       {"2.675", 5, 2, 0, {0x00, 0x26, 0x8C}},
       {"2.674", 5, 2, 0, {0x00, 0x26, 0x7C}},
       {"-1.995", 4, 2, 0, {0x00, 0x20, 0x0D}},
