@@ -27,7 +27,8 @@ OwnDatabase::OwnDatabase(const char* prefix, OwnStart start) {
   if (start == OwnStart::Fixture) {
     fixture = WineName(folder + "/fixture.db");
     if (GetFileAttributesA(fixture.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      fprintf(stderr, "OwnDatabase: no fixture database %s (scripts/setup-prefix.sh makes it)\n", fixture.c_str());
+      fprintf(stderr, "OwnDatabase: no fixture database %s (scripts/setup-prefix.sh makes it)\n",
+              fixture.c_str());
       return;
     }
   }

@@ -190,16 +190,19 @@ TEST(OdbcOptions, AnEditRolledBackOrCommitted) {
 
 // Another program holding the shared file in a write transaction holds no edit up.
 TEST(OdbcOptions, AnEditCommittedWhileTheSharedFileIsHeld) {
-  SharedFileHeld shared;
-  ASSERT_TRUE(shared.held);
-  ASSERT_TRUE(shared.refusesWrites());
   Peer peer(testkit::OwnFixtureDsn());
   Table t(peer, "opt_held", "id INTEGER PRIMARY KEY, v TEXT", {"1, 'one'"});
   ASSERT_TRUE(t.made);
   Bound b("OptHeld", "SELECT id, v FROM opt_held ORDER BY id", testkit::OwnFixtureDsn());
   ASSERT_EQ("", b.opened);
-  ASSERT_EQ("", Basic("OptHeldDb.AutoUpdate = True\nOptHeldDb.BeginTrans\n"
-                      "OptHeld.CurrentRecord.Column(1).Modify \"changed\"\nOptHeld.Update\nOptHeldDb.CommitTrans"));
+  {
+    // Held no longer than the transaction: the suite's other programs wait meanwhile.
+    SharedFileHeld shared;
+    ASSERT_TRUE(shared.held);
+    ASSERT_TRUE(shared.refusesWrites());
+    ASSERT_EQ("", Basic("OptHeldDb.AutoUpdate = True\nOptHeldDb.BeginTrans\nOptHeld.CurrentRecord.Column(1).Modify "
+                        "\"changed\"\nOptHeld.Update\nOptHeldDb.CommitTrans"));
+  }
   EXPECT_EQ("1|changed", peer.Rows("SELECT id, v FROM opt_held ORDER BY id"));
   b.odbc->imDisconnect();
 }

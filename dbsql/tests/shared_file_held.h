@@ -54,8 +54,8 @@ class SharedFileHeld {
   static bool connect(HDBC dbc, const char* text) {
     SQLCHAR out[512];
     SQLSMALLINT n = 0;
-    return SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text, SQL_NTS, out, sizeof out, &n,
-                                          SQL_DRIVER_NOPROMPT));
+    return SQL_SUCCEEDED(
+        SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text, SQL_NTS, out, sizeof out, &n, SQL_DRIVER_NOPROMPT));
   }
   static bool run(HDBC dbc, const char* text) {
     HSTMT h = SQL_NULL_HSTMT;
