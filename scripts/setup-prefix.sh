@@ -163,7 +163,8 @@ Username=postgres
 EOT
 # test.db: the table rig of the platform test and the database track's fixture.
 fixture=$OV_ROOT/dbsql/tests/fixture.sql
-rm -f "$ODBCSYSINI"/test.db "$ODBCSYSINI"/test.db-wal "$ODBCSYSINI"/test.db-shm "$ODBCSYSINI/files.ovd"
+rm -f "$ODBCSYSINI"/test.db "$ODBCSYSINI"/test.db-wal "$ODBCSYSINI"/test.db-shm "$ODBCSYSINI/files.ovd" \
+  "$ODBCSYSINI/fixture.db"
 sqlite3 "$ODBCSYSINI/test.db" \
   "CREATE TABLE rig(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO rig VALUES(1,'hello');"
 sqlite3 "$ODBCSYSINI/test.db" < "$fixture"
@@ -172,4 +173,9 @@ sqlite3 "$ODBCSYSINI/test.db" < "$fixture"
 # (a slow emulated run turned that into "database is locked"). Writers still exclude
 # each other, within the data source's Timeout.
 sqlite3 "$ODBCSYSINI/test.db" "PRAGMA journal_mode=WAL;" >/dev/null
+# The same tables untouched, which no test writes: a test program that writes for long,
+# or must not wait for another's write, copies it to a file of its own
+# (include/testkit/owndatabase.h). Such copies a crashed run left behind go here too.
+rm -f "$ODBCSYSINI"/own-*.db "$ODBCSYSINI"/own-*.db-*
+cp "$ODBCSYSINI/test.db" "$ODBCSYSINI/fixture.db"
 sqlite3 "$ODBCSYSINI/files.ovd" < "$fixture"

@@ -1,7 +1,8 @@
 // "ODBC"'s options and transactions: what AutoUpdate, QueryTimeout, IsolationLevel and
 // LogFile hand the library (from its call trace), the "IsolationLevel" entries, the
-// isolation levels PostgreSQL supports read back, an edit rolled back or committed, a
-// lock inside BeginTrans, SetDatabase on the scripted driver, and the copy.
+// isolation levels PostgreSQL supports read back, an edit rolled back or committed and a
+// lock inside BeginTrans (in a database file of the process's own, also while another
+// connection holds the shared one), SetDatabase on the scripted driver, and the copy.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +11,9 @@
 #include "fake_driver.h"
 #include "odbckit.h"
 #include "pg_support.h"
+#include "shared_file_held.h"
 #include "store/enum.h"
+#include "testkit/owndatabase.h"
 
 namespace {
 
@@ -157,11 +160,13 @@ TEST(OdbcOptions, AFileThatCannotBeMadeIsTheLibrarysError) {
   EXPECT_EQ("Q:\\no such folder\\trace.txt\r\n", Basic("Print BadLog.LogFile"));
 }
 
+// The edits go to a database file of the process's own: a commit on the shared one waits
+// for whichever program beside it writes there, and fails past the busy wait.
 TEST(OdbcOptions, AnEditRolledBackOrCommitted) {
-  Peer peer;
+  Peer peer(testkit::OwnFixtureDsn());
   Table t(peer, "opt_tran", "id INTEGER PRIMARY KEY, v TEXT", {"1, 'one'", "2, 'two'"});
   ASSERT_TRUE(t.made);
-  Bound b("OptTran", "SELECT id, v FROM opt_tran ORDER BY id");
+  Bound b("OptTran", "SELECT id, v FROM opt_tran ORDER BY id", testkit::OwnFixtureDsn());
   ASSERT_EQ("", b.opened);
   const std::string edit = "OptTranDb.AutoUpdate = True\nOptTranDb.BeginTrans\n"
                            "OptTran.CurrentRecord.Column(1).Modify \"changed\"\nOptTran.Update\n";
@@ -181,6 +186,25 @@ TEST(OdbcOptions, AnEditRolledBackOrCommitted) {
   // Not connected: nothing is called, nothing fails.
   b.odbc->imDisconnect();
   EXPECT_TRUE(CallsOf("jx", "OptTranDb.BeginTrans\nOptTranDb.Rollback\nOptTranDb.CommitTrans", b.odbc).empty());
+}
+
+// Another program holding the shared file in a write transaction holds no edit up.
+TEST(OdbcOptions, AnEditCommittedWhileTheSharedFileIsHeld) {
+  Peer peer(testkit::OwnFixtureDsn());
+  Table t(peer, "opt_held", "id INTEGER PRIMARY KEY, v TEXT", {"1, 'one'"});
+  ASSERT_TRUE(t.made);
+  Bound b("OptHeld", "SELECT id, v FROM opt_held ORDER BY id", testkit::OwnFixtureDsn());
+  ASSERT_EQ("", b.opened);
+  {
+    // Held no longer than the transaction: the suite's other programs wait meanwhile.
+    SharedFileHeld shared;
+    ASSERT_TRUE(shared.held);
+    ASSERT_TRUE(shared.refusesWrites());
+    ASSERT_EQ("", Basic("OptHeldDb.AutoUpdate = True\nOptHeldDb.BeginTrans\nOptHeld.CurrentRecord.Column(1).Modify "
+                        "\"changed\"\nOptHeld.Update\nOptHeldDb.CommitTrans"));
+  }
+  EXPECT_EQ("1|changed", peer.Rows("SELECT id, v FROM opt_held ORDER BY id"));
+  b.odbc->imDisconnect();
 }
 
 // The scripted driver switches no database by statement: SetDatabase reaches it as the

@@ -92,10 +92,12 @@ inline size_t CallCount(const std::vector<std::string>& lines) {
                                [](const std::string& l) { return l.find(" returns ") == std::string::npos; });
 }
 
-// A connection of the test's own, for making and checking its tables.
+// A connection of the test's own, for making and checking its tables: to the data source
+// named, or by a whole connect text ("DSN=...;Database=...").
 class Peer {
  public:
-  explicit Peer(const std::string& dsn = kDsn) : hdbc_(jxConnect(("DSN=" + dsn).c_str())) {}
+  explicit Peer(const std::string& dsn = kDsn)
+      : hdbc_(jxConnect((dsn.find('=') == std::string::npos ? "DSN=" + dsn : dsn).c_str())) {}
   ~Peer() {
     if (hdbc_) jxDisconnect(hdbc_);
   }

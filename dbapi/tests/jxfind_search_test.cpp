@@ -7,6 +7,7 @@
 
 #include "jxfind_support.h"
 #include "libstatement.h"
+#include "testkit/owndatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -285,10 +286,12 @@ TEST(Search, APendingChangeInATransaction) {
 }
 
 // A search over 100,000 rows without a hit ends with 0 and no current row; the last row
-// is reached when it is the hit.
+// is reached when it is the hit. The rows go into a file of the process's own: writing
+// them holds the file's write lock for a fifth of a second on x86_64 and many times that
+// in the emulated lane, and on the shared file every other program's write waits it out.
 TEST(Search, ALongSearchWithoutAHitEnds) {
   Library lib;
-  Connection c;
+  Connection c(testkit::OwnFixtureDsn());
   cmg_capabilities* con = c.engine();
   exec(con, "DROP TABLE IF EXISTS jxfind_many");
   ASSERT_TRUE(exec(con, "CREATE TABLE jxfind_many(id INTEGER PRIMARY KEY, label VARCHAR(20))"));

@@ -1,16 +1,20 @@
-// Shared by the find-condition, seek and sort-key tests: a table of the SQLite DSN with
-// a value of every layer type per row (text without and with mixed case and NULLs,
-// fixed-width text, negative decimals, integers, small integers, floats, doubles and
-// dates), made afresh for each test.
+// Shared by the find-condition, seek and sort-key tests: a table of the SQLite DSN (in a
+// file of the process's own) with a value of every layer type per row (text without and
+// with mixed case and NULLs, fixed-width text, negative decimals, integers, small
+// integers, floats, doubles and dates), made afresh for each test.
 #pragma once
 
 #include "sql_test_support.h"
+#include "testkit/owndatabase.h"
 
 #include <string.h>
 
 #include <string>
 
-const char* const kSeekDsn = "DSN=OrvanelTest";
+// A copy of the fixture of the process's own: making the table again for each test
+// holds the file's write lock for a while (half a second in the emulated lane), which
+// every other program writing the shared file would have to wait out.
+const char* const kSeekDsn = testkit::OwnFixtureDsn();
 const unsigned kSeekRows = 400;
 
 // name: two upper-case letters and the row number ("AB026"); label: "x<id>" but for

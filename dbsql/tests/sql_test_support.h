@@ -6,6 +6,7 @@
 #include "dbsql/cmgenv.h"
 #include "dbutil/jxerror.h"
 #include "dbutil/jxpertask.h"
+#include "testkit/owndatabase.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -89,28 +90,14 @@ struct ThreadErrors {
   JxErrorList list;
 };
 
-// The DSN's driver over a database file of this process's own (prefix-pid.db beside the
-// DSNs' files), deleted when it goes: what the suite's other tests do to the DSN's shared
-// file at the same time cannot reach it.
-class PrivateDatabase {
+// The DSN's driver over a database file of this process's own (testkit/owndatabase.h),
+// deleted when it goes: what the suite's other tests do to the DSN's shared file at the
+// same time cannot reach it.
+class PrivateDatabase : public testkit::OwnDatabase {
  public:
-  explicit PrivateDatabase(const char* prefix) {
-    const char* dir = getenv("ODBCSYSINI");  // where the DSNs' files are, a host path
-    if (!dir || !*dir) return;
-    path_ = std::string(dir) + "/" + prefix + "-" + std::to_string(GetCurrentProcessId()) + ".db";
-    DeleteFileA(hostFile().c_str());
-    text_ = "DSN=OrvanelTest;Database=" + path_;
-  }
-  ~PrivateDatabase() {
-    if (!path_.empty()) DeleteFileA(hostFile().c_str());
-  }
-  PrivateDatabase(const PrivateDatabase&) = delete;
-  PrivateDatabase& operator=(const PrivateDatabase&) = delete;
-  const char* connection() const { return text_.c_str(); }
-
- private:
-  std::string hostFile() const { return "Z:" + path_; }
-  std::string path_, text_ = "DSN=OrvanelTest";
+  explicit PrivateDatabase(const char* prefix, testkit::OwnStart start = testkit::OwnStart::Empty)
+      : OwnDatabase(prefix, start) {}
+  const char* connection() const { return Connect(); }
 };
 
 // An environment and one connection for one scope (con is null when the logon failed);

@@ -4,7 +4,8 @@
 // group behind the last row) whichever group was current before, so that each group
 // keeps its rows and its sum, and the query's total takes the row in once. Taken back
 // (a rollback, an undo), the row leaves that group again. Updates and deletes rolled
-// back give each group its rows, weight and sums back.
+// back give each group its rows, weight and sums back, also while another connection
+// holds the DSN's shared file (the process writes a copy of its own).
 #include "dbsql/cmgenv.h"
 #include "dbsql/cmgpending.h"
 #include "dbsql/cmgtran.h"
@@ -14,6 +15,7 @@
 #include "dbsql/sqllogindex.h"
 #include "dbsql/sqlquery.h"
 #include "sql_query_support.h"
+#include "shared_file_held.h"
 #include "sql_test_support.h"
 #include "sqlagg_test_support.h"
 
@@ -31,7 +33,9 @@
 
 namespace {
 
-const char* const kSqlite = "DSN=OrvanelTest";
+// A copy of the fixture of the process's own: the writes of a transaction (kept until its
+// rollback) and of a second connection never wait for another program's, nor it for them.
+const char* const kSqlite = testkit::OwnFixtureDsn();
 
 // How the new row reaches the log: written at once, kept for the commit of a
 // transaction in mode 1, or held back under deferred auto update.
@@ -365,5 +369,32 @@ TEST_P(RollbackInGroups, EveryGroupGetsItsRowsAndSumsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Edits, RollbackInGroups, ::testing::ValuesIn(kRollbackCases),
                          caseName<RollbackCase>);
+
+// Another program holding the DSN's shared file in a write transaction holds none of
+// this program's writes up (a written delete in a transaction, the rollback): they go
+// to a file of its own.
+class HeldSharedFile : public ::testing::Test, protected GroupedQuery {
+ protected:
+  void SetUp() override { logOn(); }
+  void TearDown() override { close(); }
+};
+
+TEST_F(HeldSharedFile, WritesAndRollsBackAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(makeTable(kFiveRows));
+  ASSERT_NO_FATAL_FAILURE(openGrouped());
+  ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
+  {
+    // Held no longer than the transaction: the suite's other programs wait meanwhile.
+    SharedFileHeld shared;
+    ASSERT_TRUE(shared.held);
+    ASSERT_TRUE(shared.refusesWrites());
+    ASSERT_EQ(cmgStartTransaction(con, CMGTX_WRITTEN), 0) << errors.lastText();
+    ASSERT_EQ(sqlXFetch(q, 4), 0) << errors.lastText();
+    uint32_t count = 0;
+    ASSERT_EQ(sqlDeleteRecord(q, &count), 0) << errors.lastText();
+    ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+  }
+  EXPECT_EQ(view(5), kFiveRowsView);
+}
 
 }  // namespace

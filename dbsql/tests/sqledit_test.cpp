@@ -24,7 +24,9 @@
 
 namespace {
 
-const char* const kSqlite = "DSN=OrvanelTest";
+// A copy of the fixture of the process's own: the writes of a transaction (kept until its
+// rollback) and of a second connection never wait for another program's, nor it for them.
+const char* const kSqlite = testkit::OwnFixtureDsn();
 
 // Values travel as parameter markers (bound with SQLBindParameter) or as literals in the
 // text.
