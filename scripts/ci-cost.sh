@@ -10,10 +10,8 @@
 # With six cores or more the x86_64 tests run side by side with the lane's chroot and
 # tests, each output line marked with its side: the x86_64 suite mostly waits on its
 # lone display tests (about one core busy), while the emulated lane keeps every core
-# busy, so together they take little longer than the lane alone. The x86_64 suite then
-# runs half as many tests at once: its many short tests at full width beside the lane
-# slowed its heavy display tests past their limits. OV_CI_SIDE_BY_SIDE=0 (or fewer
-# cores) runs them one after the other.
+# busy, so together they take little longer than the lane alone. OV_CI_SIDE_BY_SIDE=0
+# (or fewer cores) runs them one after the other.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
@@ -71,7 +69,7 @@ if /usr/lib/wine/wine --version >/dev/null 2>&1; then lane_native=1; fi
 
 x86_64_tests() {
   if phase x86_64-tests env OV_ARCH=x86_64 OV_BUILD_DIR="$root/build-x86_64" OV_SKIP_BUILD=1 \
-       OV_TEST_JOBS="${x86_64_jobs:-$(nproc)}" bash "$here/test.sh"; [[ " $phases " == *" x86_64-tests "* ]]; then
+       bash "$here/test.sh"; [[ " $phases " == *" x86_64-tests "* ]]; then
     tops+=("x86_64-tests" "$(slowest_tests "$root/build-x86_64")")
   fi
 }
@@ -118,7 +116,6 @@ run() {
     bash "$here/build.sh" || return
   if [ "${OV_CI_SIDE_BY_SIDE:-1}" = 1 ] && [ "$(nproc)" -ge 6 ]; then
     echo "ci-cost: the x86_64 tests and the lane side by side"
-    x86_64_jobs=$(( $(nproc) / 2 ))
     side x86_64 x86_64_tests &
     local x86=$!
     side lane32 lane_tests

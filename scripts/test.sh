@@ -26,5 +26,5 @@ source "$here/session.sh"
 ov_session_start
 rm -f "$OV_BUILD_DIR/bin/orvanel.log"
 # Every test has a time limit of its own (ov_finish_tests); --timeout bounds one that
-# has none. OV_TEST_JOBS: tests at once (all cores by default).
-ctest --test-dir "$OV_BUILD_DIR" --output-on-failure --timeout 150 -j"${OV_TEST_JOBS:-$(nproc)}" "$@"
+# has none.
+ctest --test-dir "$OV_BUILD_DIR" --output-on-failure --timeout 150 -j"$(nproc)" "$@"
