@@ -7,11 +7,6 @@
 # Testing/Temporary/LastTest.log). .ci/run runs this; the exit status is the run's.
 # A failed build stops the run; failed tests do not (the lane still runs).
 # OV_COST_PHASES (default: all six) names the phases to run, e.g. "x86_64-tests".
-# With six cores or more the x86_64 tests run side by side with the lane's chroot and
-# tests, each output line marked with its side: the x86_64 suite mostly waits on its
-# lone display tests (about one core busy), while the emulated lane keeps every core
-# busy, so together they take little longer than the lane alone. OV_CI_SIDE_BY_SIDE=0
-# (or fewer cores) runs them one after the other.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
@@ -24,6 +19,7 @@ status=0
 # the processes it waited for). `times` runs in this shell, not in a subshell, which
 # would count its own children only.
 tfile=$(mktemp)
+trap 'rm -f "$tfile"' EXIT
 children_cpu() {
   times >"$tfile"
   cpu_now=$(tail -1 "$tfile" | awk '{
@@ -67,64 +63,22 @@ phase() {
 lane_native=0
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then lane_native=1; fi
 
-x86_64_tests() {
-  if phase x86_64-tests env OV_ARCH=x86_64 OV_BUILD_DIR="$root/build-x86_64" OV_SKIP_BUILD=1 \
-       bash "$here/test.sh"; [[ " $phases " == *" x86_64-tests "* ]]; then
-    tops+=("x86_64-tests" "$(slowest_tests "$root/build-x86_64")")
-  fi
-}
-
-lane_tests() {
-  if [ $lane_native = 0 ]; then
-    phase chroot env OV_LANE32_STAGE=setup bash "$here/lane32.sh" || return
-  fi
-  if phase lane32-tests env OV_BUILD_DIR="$root/build-i686" OV_SKIP_BUILD=1 \
-       bash "$here/lane32.sh"; [[ " $phases " == *" lane32-tests "* ]]; then
-    tops+=("lane32-tests" "$(slowest_tests "$root/build-i686")")
-  fi
-}
-
-# side <name> <function>: runs the function in a subshell with a table of its own, its
-# output lines marked "<name>: ", and leaves its rows, its longest tests and its status
-# in $sides/<name>.* for side_results.
-sides=$(mktemp -d)
-trap 'rm -f "$tfile"; rm -rf "$sides"' EXIT
-side() {
-  local name=$1 fn=$2
-  ( table=() tops=() status=0
-    $fn
-    printf '%s\n' "${table[@]}" >"$sides/$name.table"
-    for ((i = 0; i < ${#tops[@]}; i += 2)); do printf '%s\0%s\0' "${tops[i]}" "${tops[i + 1]}"; done \
-      >"$sides/$name.tops"
-    echo "$status" >"$sides/$name.status" ) 2>&1 | sed -u "s/^/$name: /"
-}
-
-# Adds a side's rows, longest tests and status to this shell's.
-side_results() {
-  local name=$1 row top=()
-  while IFS= read -r row; do [ -n "$row" ] && table+=("$row"); done <"$sides/$name.table"
-  while IFS= read -r -d '' row; do top+=("$row"); done <"$sides/$name.tops"
-  tops+=("${top[@]}")
-  [ "$(cat "$sides/$name.status" 2>/dev/null)" = 0 ] || status=1
-}
-
 run() {
   phase install bash "$here/install-deps.sh" || return
   phase i686-build env OV_ARCH=i686 OV_BUILD_DIR="$root/build-i686" OV_TESTS=lane32 \
     bash "$here/build.sh" || return
   phase x86_64-build env OV_ARCH=x86_64 OV_BUILD_DIR="$root/build-x86_64" \
     bash "$here/build.sh" || return
-  if [ "${OV_CI_SIDE_BY_SIDE:-1}" = 1 ] && [ "$(nproc)" -ge 6 ]; then
-    echo "ci-cost: the x86_64 tests and the lane side by side"
-    side x86_64 x86_64_tests &
-    local x86=$!
-    side lane32 lane_tests
-    wait "$x86"
-    side_results x86_64
-    side_results lane32
-  else
-    x86_64_tests
-    lane_tests
+  if phase x86_64-tests env OV_ARCH=x86_64 OV_BUILD_DIR="$root/build-x86_64" OV_SKIP_BUILD=1 \
+       bash "$here/test.sh"; [[ " $phases " == *" x86_64-tests "* ]]; then
+    tops+=("x86_64-tests" "$(slowest_tests "$root/build-x86_64")")
+  fi
+  if [ $lane_native = 0 ]; then
+    phase chroot env OV_LANE32_STAGE=setup bash "$here/lane32.sh" || return
+  fi
+  if phase lane32-tests env OV_BUILD_DIR="$root/build-i686" OV_SKIP_BUILD=1 \
+       bash "$here/lane32.sh"; [[ " $phases " == *" lane32-tests "* ]]; then
+    tops+=("lane32-tests" "$(slowest_tests "$root/build-i686")")
   fi
 }
 
