@@ -126,9 +126,9 @@ TEST(BusyWriters, SecondProcess) {
 TEST(BusyWriters, TwoProcessesBothFinish) {
   if (getenv(kConnectVariable)) GTEST_SKIP() << "this is the second process";
   ThreadErrors errors;
-  PrivateDatabase database("busy");
+  testkit::OwnDatabase database("busy");
   {
-    Logon l(database.connection());
+    Logon l(database.Connect());
     ASSERT_TRUE(l.con) << errors.lastText();
     ASSERT_TRUE(exec(l.con, "CREATE TABLE busy_rows(id INTEGER PRIMARY KEY, n INTEGER NOT NULL)"));
     for (int i = 1; i <= kRows; ++i)
@@ -138,7 +138,7 @@ TEST(BusyWriters, TwoProcessesBothFinish) {
   char tempDir[MAX_PATH] = "";
   GetTempPathA(sizeof tempDir, tempDir);
   GetTempFileNameA(tempDir, "bsy", 0, resultFile);
-  SetEnvironmentVariableA(kConnectVariable, database.connection());
+  SetEnvironmentVariableA(kConnectVariable, database.Connect());
   SetEnvironmentVariableA(kResultVariable, resultFile);
   std::string command = "\"" + ownPath() + "\" --gtest_filter=BusyWriters.SecondProcess";
   STARTUPINFOA si{};
@@ -150,7 +150,7 @@ TEST(BusyWriters, TwoProcessesBothFinish) {
   SetEnvironmentVariableA(kResultVariable, nullptr);
   ASSERT_TRUE(started) << GetLastError();
 
-  const Tally mine = writeRounds(database.connection());
+  const Tally mine = writeRounds(database.Connect());
   // A guard against a hang, far beyond what the rounds need when waits are bounded.
   const DWORD waited = WaitForSingleObject(pi.hProcess, 300000);
   if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
@@ -173,7 +173,7 @@ TEST(BusyWriters, TwoProcessesBothFinish) {
   }
   EXPECT_GT(mine.committed + theirs.committed, 0);
   // Nothing lost: every row went up once per committed transaction.
-  Logon l(database.connection());
+  Logon l(database.Connect());
   ASSERT_TRUE(l.con) << errors.lastText();
   const int total = mine.committed + theirs.committed;
   const std::string count = "SELECT COUNT(*) FROM busy_rows WHERE n = " + std::to_string(total);

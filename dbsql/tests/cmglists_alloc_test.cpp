@@ -43,8 +43,8 @@ TEST(ListsAllocation, PickerListings) {
   ThreadErrors errors;
   // Listings are compared whole: tables of the test's own, in a file of its own, which the
   // suite's other tests (making and dropping tables in the DSN's file) cannot change.
-  PrivateDatabase database("lists");
-  Logon logon(database.connection());
+  testkit::OwnDatabase database("lists");
+  Logon logon(database.Connect());
   ASSERT_TRUE(logon.con) << errors.lastText();
   for (const char* table : {"alpha", "beta", "gamma"})
     ASSERT_TRUE(

@@ -36,8 +36,8 @@ namespace {
 
 const char* sqliteDsn() {
   // A commit waits for every other connection's reading of the file to end.
-  static PrivateDatabase database("nolog");
-  return database.connection();
+  static testkit::OwnDatabase database("nolog");
+  return database.Connect();
 }
 
 struct Case {

@@ -90,16 +90,6 @@ struct ThreadErrors {
   JxErrorList list;
 };
 
-// The DSN's driver over a database file of this process's own (testkit/owndatabase.h),
-// deleted when it goes: what the suite's other tests do to the DSN's shared file at the
-// same time cannot reach it.
-class PrivateDatabase : public testkit::OwnDatabase {
- public:
-  explicit PrivateDatabase(const char* prefix, testkit::OwnStart start = testkit::OwnStart::Empty)
-      : OwnDatabase(prefix, start) {}
-  const char* connection() const { return Connect(); }
-};
-
 // An environment and one connection for one scope (con is null when the logon failed);
 // the environment ends with the scope.
 struct Logon {

@@ -129,12 +129,12 @@ TEST(Close, ForReExecute) {
 TEST(Close, DeferredWhileChangesPending) {
   ThreadErrors errors;
   // A file of the test's own: the commit writes a value the shared fixture must not see.
-  PrivateDatabase database("close");
-  Logon l(database.connection());
+  testkit::OwnDatabase database("close");
+  Logon l(database.Connect());
   ASSERT_TRUE(l.con) << errors.lastText();
   Table t(l.con, "close_rows", "id INTEGER PRIMARY KEY, label VARCHAR(20), note VARCHAR(20)", 5);
   ASSERT_TRUE(t.ok) << errors.lastText();
-  Peer peer(database.connection());
+  Peer peer(database.Connect());
   ASSERT_TRUE(peer.ok);
   for (int round = 0; round < 2; ++round) {
     const uint32_t before = jxram::chunksInUse();

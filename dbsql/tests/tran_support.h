@@ -26,8 +26,8 @@
 inline const char* tranDsn() {
   // A commit needs every other connection's reading to end first, and the suite's other
   // tests read the DSN's shared file at the same time, for as long as they like.
-  static PrivateDatabase database("tran");
-  return database.connection();
+  static testkit::OwnDatabase database("tran");
+  return database.Connect();
 }
 
 const char* const kColumns = "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300)";
