@@ -11,6 +11,10 @@ mkdir -p "$OV_BUILD_DIR"
 # ccache keys on paths relative to the tree's parent, so sibling work trees share hits.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$OV_ROOT")}
 export CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+# Depend mode: on a miss ccache takes the headers from the compiler's own -MD list
+# instead of running the preprocessor a second time just to hash its output (a fifth
+# of a cold compile's CPU). Hits work as before, through the direct mode's manifests.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 log=$OV_BUILD_DIR/build.log
 echo "build: $OV_ARCH into $OV_BUILD_DIR"
 # A configure that stopped before generating (no compiler yet, on a new machine) leaves a
