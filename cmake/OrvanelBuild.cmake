@@ -147,6 +147,7 @@ function(ov_test target)
   target_link_libraries(${target} PRIVATE ovtestkit ${A_LINKS})
   ov_without_debug_info(${target})
   target_compile_options(${target} PRIVATE -O0)
+  target_precompile_headers(${target} REUSE_FROM ovtestkit)
   set_target_properties(${target} PROPERTIES OV_TEST ON)
   # A test runs beside every DLL of the product (the store loads the parser by name).
   add_dependencies(${target} ov_deliverables)
