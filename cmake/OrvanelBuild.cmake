@@ -139,7 +139,8 @@ endfunction()
 # the linker spend most of a test build's time on it. Their own sources are compiled
 # without optimisation: a test source is mostly googletest's macros and templates, the
 # optimiser spent a fifth of its compile on them, and the code under test is the
-# product's, in its DLLs, optimised as shipped. A tree of OV_TESTS=lane32 builds
+# product's, in its DLLs, optimised as shipped. They reuse the test kit's precompiled
+# header (system, C++ library and googletest headers), made with the same options. A tree of OV_TESTS=lane32 builds
 # only the tests of that label (see ov_finish_tests).
 function(ov_test target)
   cmake_parse_arguments(A "GUI;LANE32" "" "SOURCES;LINKS" ${ARGN})
