@@ -137,9 +137,7 @@ endfunction()
 # Test programs are compiled and linked without debug information (they are many and
 # large; the product's own objects they link keep theirs in the DLLs): the compiler and
 # the linker spend most of a test build's time on it. Their own sources are optimised
-# as OV_TEST_OPTIMISE says (not at all where tests run natively) and reuse the test
-# kit's precompiled header (system, C++ library and googletest headers), made with the
-# same options. A tree of OV_TESTS=lane32 builds
+# as OV_TEST_OPTIMISE says (not at all where the tests run natively). A tree of OV_TESTS=lane32 builds
 # only the tests of that label (see ov_finish_tests).
 function(ov_test target)
   cmake_parse_arguments(A "GUI;LANE32" "" "SOURCES;LINKS" ${ARGN})
@@ -147,7 +145,6 @@ function(ov_test target)
   target_link_libraries(${target} PRIVATE ovtestkit ${A_LINKS})
   ov_without_debug_info(${target})
   target_compile_options(${target} PRIVATE ${OV_TEST_OPTIMISE})
-  target_precompile_headers(${target} REUSE_FROM ovtestkit)
   set_target_properties(${target} PROPERTIES OV_TEST ON)
   # A test runs beside every DLL of the product (the store loads the parser by name).
   add_dependencies(${target} ov_deliverables)

@@ -15,9 +15,6 @@ export CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 # instead of running the preprocessor a second time just to hash its output (a fifth
 # of a cold compile's CPU). Hits work as before, through the direct mode's manifests.
 export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
-# The test programs' precompiled header: ccache caches it and the objects made with it
-# only when told that the header's macros and time stamps may be ignored.
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 log=$OV_BUILD_DIR/build.log
 echo "build: $OV_ARCH into $OV_BUILD_DIR"
 # A configure that stopped before generating (no compiler yet, on a new machine) leaves a
