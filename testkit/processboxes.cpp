@@ -1,5 +1,6 @@
 // Starts a program and answers its dialog boxes (class "#32770") from outside.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -44,7 +45,19 @@ ProcessOutcome ProcessBoxes::Run(const std::string& commandLine, DWORD timeoutMs
   PROCESS_INFORMATION pi = {};
   std::vector<char> cmd(commandLine.begin(), commandLine.end());
   cmd.push_back(0);
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir, &si, &pi)) return out;
+  // Wine has refused a start now and then on a loaded machine (CreateProcess failing
+  // before the program ran at all): such a start is tried again, twice, unless the
+  // program or folder is missing. Nothing of the program has run, so nothing is hidden.
+  for (int attempt = 1; !CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir, &si, &pi);
+       ++attempt) {
+    out.startError = GetLastError();
+    if (attempt == 3 || out.startError == ERROR_FILE_NOT_FOUND || out.startError == ERROR_PATH_NOT_FOUND ||
+        out.startError == ERROR_DIRECTORY)
+      return out;
+    fprintf(stderr, "testkit: start refused (error %lu), tried again: %s\n", out.startError, commandLine.c_str());
+    Sleep(500);
+  }
+  out.startError = 0;
   out.started = true;
   std::vector<HWND> answered;
   // A dialog can be visible a moment before its caption and texts are set: one that

@@ -129,6 +129,8 @@ testkit::ProcessOutcome RunDriven(const std::string& args, const std::string& di
   std::thread driver([&] { seen = drive(); });
   testkit::ProcessOutcome out = boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" " + args, 120000, dir.c_str());
   driver.join();
+  // The driver waited for forms of a program that never ran: the start's error says why.
+  if (!out.started) seen = "ovrun.exe did not start (error " + std::to_string(out.startError) + ")";
   return out;
 }
 

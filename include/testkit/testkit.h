@@ -78,6 +78,7 @@ std::string ItemText(HWND box, int id);
 // What a program started by ProcessBoxes did.
 struct ProcessOutcome {
   bool started = false;   // CreateProcess succeeded
+  DWORD startError = 0;   // GetLastError of the last refused start, when it never started
   bool finished = false;  // it ended within the time limit (otherwise it was killed)
   DWORD exitCode = 0;
   std::vector<AnsweredBox> boxes;  // the boxes it showed, in order

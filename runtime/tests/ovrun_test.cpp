@@ -47,6 +47,16 @@ TEST(Ovrun, ACommandLineThatDoesNotFitShowsTheUsageBox) {
   }
 }
 
+// The kit's runner tells a program that never started from one that ran: a missing
+// program is not tried again and its error is kept.
+TEST(Ovrun, AStartThatFailsIsReportedWithItsError) {
+  testkit::ProcessBoxes boxes;
+  testkit::ProcessOutcome out = boxes.Run("\"" + ProgramFolder() + "\\no-such-ovrun.exe\"", 60000);
+  EXPECT_FALSE(out.started);
+  EXPECT_FALSE(out.finished);
+  EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), out.startError);
+}
+
 const char kDeclareFile[] =
     "Declare Function CreateFileA Lib \"kernel32\" (ByVal fileName As String, ByVal access As Long, "
     "ByVal share As Long, ByVal security As Long, ByVal disposition As Long, ByVal attributes As Long, "
