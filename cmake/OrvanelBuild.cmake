@@ -137,8 +137,8 @@ endfunction()
 # Test programs are compiled and linked without debug information (they are many and
 # large; the product's own objects they link keep theirs in the DLLs): the compiler and
 # the linker spend most of a test build's time on it. Their own sources are optimised
-# as OV_TEST_OPTIMISE says (not at all where the tests run natively). A tree of OV_TESTS=lane32 builds
-# only the tests of that label (see ov_finish_tests).
+# as OV_TEST_OPTIMISE says (not at all where the tests run natively). A tree of
+# OV_TESTS=lane32 builds only the tests of that label (see ov_finish_tests).
 function(ov_test target)
   cmake_parse_arguments(A "GUI;LANE32" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
