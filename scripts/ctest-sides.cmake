@@ -13,10 +13,12 @@
 #   still share the data sources' files outside the prefix with the tests beside them,
 #   so every test keeps to tables of its own.
 # - late: some of those, run one after another on the first display once its own tests
-#   are done. One display's worth of lone tests is the lane's longest chain (467 s
-#   emulated against the first display's 268 s, on a quiet machine): the tests below
-#   (about 95 s: programs run as processes, none of the developer tools) move it onto
-#   the first display's idle end, where no other test runs beside them.
+#   are done. One display's worth of lone tests is the lane's longest chain: the tests
+#   below (five programs run as processes, about 60 s emulated, then the record browser,
+#   37 s; none of the developer tools) move part of it onto the first display's idle
+#   end, where no other test runs beside them. Measured on a quiet machine with the
+#   browser still on the second display: its chain 404 s, the first display's 261 s
+#   and then the five 60 s.
 # - plain: the rest. They run in a second ctest beside the display's: they open no window.
 # - alone: tests that must run with nothing else at all, run after both: a RUN_SERIAL test
 #   that is not labelled gui (it rewrites state every program of the prefix reads, such
@@ -45,7 +47,7 @@ function(json_list out text)
 endfunction()
 
 set(late_tests ovapp_process_test ovrun_textsource_test ovrun_form_test ovcdlg_run_test
-               ovgui2_korvoedit_test)
+               ovgui2_korvoedit_test oviui2_recordbrowser_test)
 
 set(names)
 foreach(i RANGE ${last})
