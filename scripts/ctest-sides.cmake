@@ -14,12 +14,12 @@
 #   so every test keeps to tables of its own.
 # - late: some of those, run one after another on the first display once its own tests
 #   are done. One display's worth of lone tests is the lane's longest chain: the tests
-#   below (five programs run as processes, about 60 s emulated, then the record browser
-#   and the markup text, 13-37 s and 13-19 s; none of the developer tools) move part of
-#   it onto the first display's idle end, where no other test runs beside them. On a
-#   quiet machine with only the five moved, the second display's chain took 404 s, the
-#   first display's 261 s and then the five 60 s; with the browser moved too, 394 s
-#   against 271 s and 73 s.
+#   below (five programs run as processes, about 60 s emulated, then the record browser,
+#   the markup text and the transfer tests, 13-37 s, 13-19 s and 29-33 s; none of the
+#   developer tools) move part of it onto the first display's idle end, where no other
+#   test runs beside them. On a quiet machine with only the five moved, the second
+#   display's chain took 404 s, the first display's 261 s and then the five 60 s; with
+#   the browser and the markup text moved too, 377-419 s against 256-281 s and 83-89 s.
 # - plain: the rest. They run in a second ctest beside the display's: they open no window.
 # - alone: tests that must run with nothing else at all, run after both: a RUN_SERIAL test
 #   that is not labelled gui (it rewrites state every program of the prefix reads, such
@@ -49,7 +49,7 @@ endfunction()
 
 set(late_tests ovapp_process_test ovrun_textsource_test ovrun_form_test ovcdlg_run_test
                ovgui2_korvoedit_test oviui2_recordbrowser_test
-               oviui2_markup_text_test)
+               oviui2_markup_text_test oviui1_xferdata_test)
 
 set(names)
 foreach(i RANGE ${last})
