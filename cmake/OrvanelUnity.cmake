@@ -1,9 +1,10 @@
-# Batched compiles of a library's sources.
+# Batched compiles of a library's or a test program's sources.
 #
-# Most of a product source's compile is parsing headers: the Windows headers, the C++
-# library and our own, the same for every source of a folder. ov_unity_sources compiles
-# a library's C++ sources OV_UNITY_BATCH at a time, each batch as one unit: a file in
-# the build tree that includes them, so the headers are parsed once a batch.
+# Most of a source's compile is parsing headers: the Windows headers, the C++ library,
+# googletest and our own, the same for every source of a folder. ov_unity_sources
+# compiles a target's C++ sources OV_UNITY_BATCH at a time, each batch as one unit: a
+# file in the build tree that includes them, so the headers are parsed once a batch.
+# ov_library and ov_test batch their targets' sources.
 #
 # The batch files name their sources by paths relative to themselves, not absolute ones:
 # a clone at another path then writes the same files, and the compiler cache (which
@@ -15,9 +16,9 @@
 # namespace or static) are also defined by another source of its batch. Two such
 # definitions of one name are refused by the compiler; two of different parameters
 # would silently become overloads, so a new file-scope helper takes a name the
-# library's other sources do not use, or its source is named by ov_compile_alone.
+# target's other sources do not use, or its source is named by ov_compile_alone.
 
-set(OV_UNITY_BATCH 8 CACHE STRING "Library sources compiled together as one unit (0 or 1: each alone)")
+set(OV_UNITY_BATCH 8 CACHE STRING "Sources of a target compiled together as one unit (0 or 1: each alone)")
 
 # ov_compile_alone(<source>...): these sources of the current folder are compiled each
 # as a unit of its own.
