@@ -3,6 +3,7 @@
 // without a connection) answer as file drivers: their database is the current drive
 // and their owner the current directory.
 #include "cmgenv_internal.h"
+#include "sqlodbc_internal.h"
 
 #include "dbutil/jxbos.h"
 #include "dbutil/jxmemory.h"
@@ -334,8 +335,6 @@ JxStatus tooLong(const char* text, uint32_t size) {
     *e << "cmgSetInfo" << static_cast<unsigned long>(strlen(text) + 1) << static_cast<unsigned long>(size);
   return 1;
 }
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // Upper case, unless the driver's names are case-sensitive; double-byte characters are
 // left alone.

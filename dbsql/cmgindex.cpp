@@ -8,6 +8,7 @@
 #include "dbsql/sqlscanner.h"
 #include "dbutil/jxmemory.h"
 #include "sqllockrank_internal.h"
+#include "sqlodbc_internal.h"
 
 #include <string.h>
 
@@ -33,8 +34,6 @@ struct IndexKey {
     return strcmp(owner, c.owner) == 0 && strcmp(qualifier, c.qualifier) == 0 && strcmp(name, c.name) == 0;
   }
 };
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // The driver calls of one operation of the walk: under the connection lock and its
 // statement lock from the first call to the last.

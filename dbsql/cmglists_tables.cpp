@@ -3,6 +3,7 @@
 // file whose header matches. The catalogue calls run under the statement lock, the table
 // call of a connection with qualifiers under the connection lock as well.
 #include "cmglists_internal.h"
+#include "sqlodbc_internal.h"
 
 #include "dbsql/cmgdriver.h"
 #include "dbutil/jxbos.h"
@@ -44,8 +45,6 @@ struct CmgTableList {
 namespace {
 
 bool hasQualifiers(const cmg_capabilities* con) { return con->maxQualifierName != 0; }
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 }  // namespace
 

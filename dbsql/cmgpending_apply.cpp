@@ -7,12 +7,11 @@
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "sqledit_internal.h"
+#include "sqlodbc_internal.h"
 
 #include <string.h>
 
 namespace {
-
-const uint32_t kNoRow = 0xFFFFFFFFu;
 
 bool editing(const sql_qry* q) { return (q->flags & (SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT)) != 0; }
 

@@ -4,6 +4,7 @@
 // the data source's section of "ODBC.INI". The profile decides later how SQL is
 // written and how statements are shared.
 #include "cmgenv_internal.h"
+#include "sqlodbc_internal.h"
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbutil/jxmemory.h"
@@ -259,8 +260,6 @@ const KindName kNamedKinds[] = {{"dBaseFile", CMG_DB_DBASE},
                                 {"Btrieve", CMG_DB_BTRIEVE}};
 
 const char kOuterJoinProbe[] = "{oj T1 LEFT OUTER JOIN T2 ON T1.f1 = T2.f2}";
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 void upperCase(char* text) {
   for (; *text; ++text) *text = static_cast<char>(toupper(static_cast<unsigned char>(*text)));

@@ -8,12 +8,11 @@
 #include "dbutil/jxmemory.h"
 #include "cmgpending_internal.h"
 #include "sqledit_internal.h"
+#include "sqlodbc_internal.h"
 
 #include <string.h>
 
 namespace {
-
-const uint32_t kNoRow = 0xFFFFFFFFu;
 
 CmgJournal* journalOf(const cmg_capabilities* con) { return static_cast<CmgJournal*>(con->journal); }
 

@@ -7,13 +7,12 @@
 #include "dbsql/sqlfrom.h"
 #include "dbsql/sqlhstmt.h"
 #include "sqlquery_internal.h"
+#include "sqlodbc_internal.h"
 #include "dbutil/jxmemory.h"
 
 #include <string.h>
 
 namespace {
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // Appends a name to a block of names ended by an empty one.
 JxStatus addName(char** block, uint32_t* used, const char* name) {

@@ -8,12 +8,11 @@
 #include "cmgpending_internal.h"
 #include "cmgtran_internal.h"
 #include "sqledit_internal.h"
+#include "sqlodbc_internal.h"
 
 #include <string.h>
 
 namespace {
-
-const uint32_t kNoRow = 0xFFFFFFFFu;
 
 bool hasCurrentRow(const sql_qry* q) { return q->currentRow != 0 && q->currentRow != kNoRow; }
 

@@ -7,14 +7,13 @@
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "sqledit_internal.h"
+#include "sqlodbc_internal.h"
 
 #include <string.h>
 
 namespace {
 
 bool isDecimal(int16_t t) { return t == SQL_NUMERIC || t == SQL_DECIMAL; }
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 }  // namespace
 

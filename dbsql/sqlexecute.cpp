@@ -17,14 +17,13 @@
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxstrfunc.h"
 #include "sqllockrank_internal.h"
+#include "sqlodbc_internal.h"
 
 #include <ctype.h>
 #include <initializer_list>
 #include <string.h>
 
 namespace {
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // Closes the statement's cursor (and unbinds its columns with unbind).
 JxStatus closeCursor(sql_qry* q, bool unbind) {

@@ -12,6 +12,7 @@
 #include "dbsql/sqltypemap.h"
 #include "cmgpending_internal.h"
 #include "sqlquery_internal.h"
+#include "sqlodbc_internal.h"
 #include "dbutil/jxmemory.h"
 
 #include <initializer_list>
@@ -19,10 +20,7 @@
 
 namespace {
 
-const uint32_t kNoRow = 0xFFFFFFFFu;
 const uint32_t kMaxCursorRow = 2147483647u;
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 JxStatus refuse(unsigned short number) {
   sqlErrorById(number);

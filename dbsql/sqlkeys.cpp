@@ -5,13 +5,12 @@
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "sqledit_internal.h"
+#include "sqlodbc_internal.h"
 
 #include <initializer_list>
 #include <string.h>
 
 namespace {
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // Types whose values compare exactly and fit a condition. Floating-point values are left
 // out: an equality on a value read back through a conversion may match nothing.

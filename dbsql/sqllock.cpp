@@ -7,14 +7,13 @@
 #include "dbutil/jxmemory.h"
 #include "sqledit_internal.h"
 #include "sqllock_internal.h"
+#include "sqlodbc_internal.h"
 
 #include <string.h>
 
 #include <initializer_list>
 
 namespace {
-
-const uint32_t kNoRow = 0xFFFFFFFFu;
 
 // The driver capability byte's bit that announces locking through option 1045.
 const uint8_t kDriverBitOption1045 = 0x04;

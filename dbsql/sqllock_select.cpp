@@ -8,12 +8,11 @@
 #include "dbutil/jxmemory.h"
 #include "sqledit_internal.h"
 #include "sqllock_internal.h"
+#include "sqlodbc_internal.h"
 
 #include <string.h>
 
 namespace {
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // Pieces in which a long value is compared.
 const uint32_t kPiece = 2048;

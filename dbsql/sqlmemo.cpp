@@ -7,16 +7,14 @@
 #include "dbsql/sqlrowlog.h"
 #include "cmgpending_internal.h"
 #include "sqlquery_internal.h"
+#include "sqlodbc_internal.h"
 #include "dbutil/jxmemory.h"
 
 #include <string.h>
 
 namespace {
 
-const uint32_t kNoRow = 0xFFFFFFFFu;
 const int32_t kInBuffer = 255;  // the longest value the column's buffer holds whole
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // The bytes of the column's own value: the separate buffer of a long value, else the
 // column's buffer. *length gets how many there are (0 for NULL).

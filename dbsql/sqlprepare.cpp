@@ -10,6 +10,7 @@
 #include "dbsql/sqlhstmt.h"
 #include "dbsql/sqltypemap.h"
 #include "sqlquery_internal.h"
+#include "sqlodbc_internal.h"
 #include "dbutil/jxmemory.h"
 
 #include <stdio.h>
@@ -19,8 +20,6 @@ namespace {
 
 const uint32_t kNativeLimit = 65435;  // the longest native text asked for
 const uint32_t kNativeStep = 1024;
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // The key information of the current row: a state word (a new row in its slot, not
 // stored yet; else a stored row) and the key columns' values from before the edit (the

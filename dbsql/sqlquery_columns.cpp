@@ -8,6 +8,7 @@
 #include "dbsql/sqlscanner.h"
 #include "dbsql/sqltypemap.h"
 #include "sqlquery_internal.h"
+#include "sqlodbc_internal.h"
 #include "dbutil/jxmemory.h"
 
 #include <string.h>
@@ -17,8 +18,6 @@ namespace {
 bool isOp(const JxToken& t, char c) {
   return t.getLength() == 1 && t.getPtr()[0] == c && t.getType() != TOK_QUOTED;
 }
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // SQLColAttributes for a number.
 SQLRETURN numberAttribute(SQLHSTMT h, uint16_t column, SQLUSMALLINT attribute, SQLLEN* value) {

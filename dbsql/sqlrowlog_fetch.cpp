@@ -11,6 +11,7 @@
 #include "cmgpending_internal.h"
 #include "sqlquery_internal.h"
 #include "sqlrowlog_internal.h"
+#include "sqlodbc_internal.h"
 #include "dbutil/jxbos.h"
 #include "dbutil/jxmemory.h"
 
@@ -19,8 +20,6 @@
 namespace {
 
 const uint32_t kFirstPart = 255;
-
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 JxStatus badAnswer(const char* what) {
   JxError* e = sqlErrorById(SQLMSG_DRIVER_ANSWER);

@@ -6,12 +6,11 @@
 #include "sqllock_internal.h"
 #include "sqlquery_internal.h"
 #include "sqlrowlog_internal.h"
+#include "sqlodbc_internal.h"
 
 #include <string.h>
 
 namespace {
-
-const uint32_t kNoRow = 0xFFFFFFFFu;
 
 sql_qry_fld* columnOf(sql_qry* q, uint16_t column) {
   if (!q->columns || column < 1 || column > q->columnCount) {
