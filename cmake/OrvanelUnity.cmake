@@ -8,7 +8,9 @@
 #
 # The batch files name their sources by paths relative to themselves, not absolute ones:
 # a clone at another path then writes the same files, and the compiler cache (which
-# hashes a source's text) finds the objects another clone compiled.
+# hashes a source's text) finds the objects another clone compiled. CMake's own
+# UNITY_BUILD writes absolute paths into its batch files, so every clone would compile
+# everything again; that is why the batches are written here.
 #
 # A source goes alone, compiled as before, when it has options or definitions of its
 # own, is generated, has a using-directive at file scope (it would reach the sources
