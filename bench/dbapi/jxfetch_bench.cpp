@@ -16,6 +16,12 @@
 //   jxfetch_bench [rows] [loop]
 // With a loop's short name (getdata, bindcol, values-fwd, bound-fwd, values-log,
 // bound-log) only that loop runs, ten times, for a profiler to watch.
+//   jxfetch_bench [rows] calls
+// What each call of a row costs, apart from the fetch: the first row's columns read over
+// and over (200,000 times each, best of three rounds), each jx value call of the values
+// loop and SQLGetData of the id, in nanoseconds a call, and the plain loop's SQLGetData
+// from the plain loops' difference; jxErr, which reads the last status without entering
+// the call frame or taking a statement, is the floor.
 // Exit status: 0 all well; 1 a failed read or a differing checksum; 2 a forward-only jx
 // loop slower than 1.20 times its plain loop.
 #include "dbapi/jxlib.h"
@@ -183,6 +189,70 @@ Checksum jxLoop(int16_t hdbc, bool bind, bool withoutLog) {
   return c;
 }
 
+// The calls mode. Each kind of call on the first row of a fresh statement, the columns in
+// increasing order (the jx value calls refuse a column before the last one read).
+const int kCallRepeats = 200000;
+
+double timeCalls(const char* what, bool (*call)(int16_t h, SQLHSTMT plain), int16_t h, SQLHSTMT plain) {
+  double t = seconds();
+  for (int i = 0; i < kCallRepeats; ++i)
+    if (!call(h, plain)) failed(what);
+  return (seconds() - t) / kCallRepeats * 1e9;
+}
+
+void callCosts(SQLHDBC dbc, int16_t forward) {
+  struct Call {
+    const char* name;
+    bool (*call)(int16_t h, SQLHSTMT plain);
+    double best;
+  } calls[] = {
+      {"jxErr", [](int16_t, SQLHSTMT) { return jxErr() == 0; }, 0},
+      {"jxValLong (id)", [](int16_t h, SQLHSTMT) { return jxValLong(h, 1) == 1; }, 0},
+      {"jxValChar (label)", [](int16_t h, SQLHSTMT) { return jxValChar(h, 2, nullptr, 20) != nullptr; }, 0},
+      {"jxValChar (amount)", [](int16_t h, SQLHSTMT) { return jxValChar(h, 3, nullptr, 0) != nullptr; }, 0},
+      {"jxValChar (day, mask)", [](int16_t h, SQLHSTMT) { return jxValChar(h, 4, "YYYY-MM-DD", 0) != nullptr; }, 0},
+      {"SQLGetData (id)",
+       [](int16_t, SQLHSTMT p) {
+         SQLINTEGER id = 0;
+         SQLLEN got = 0;
+         return SQL_SUCCEEDED(SQLGetData(p, 1, SQL_C_SLONG, &id, 0, &got)) && id == 1;
+       },
+       0},
+  };
+  for (int round = 0; round < 3; ++round) {
+    int16_t h = jxExecSQL(forward, kSelect);
+    if (!h || jxFetchSetOptions(h, 0) || jxFetchNext(h) != 0) failed("the calls' statement");
+    SQLHSTMT plain = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &plain)) ||
+        !SQL_SUCCEEDED(SQLExecDirect(plain, (SQLCHAR*)kSelect, SQL_NTS)) || !SQL_SUCCEEDED(SQLFetch(plain)))
+      failed("the plain statement");
+    for (Call& c : calls) {
+      const double ns = timeCalls(c.name, c.call, h, plain);
+      if (round == 0 || ns < c.best) c.best = ns;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, plain);
+    jxEndSQL(h);
+  }
+  // A text is read once a row (a second SQLGetData of it answers SQL_NO_DATA): the plain
+  // loop's SQLGetData is timed by the two plain loops' difference, four calls a row.
+  double getdata = 0, bindcol = 0;
+  uint32_t rows = 0;
+  for (int round = 0; round < 3; ++round) {
+    double t = seconds();
+    rows = plainLoop(dbc, false).rows;
+    t = seconds() - t;
+    if (round == 0 || t < getdata) getdata = t;
+    t = seconds();
+    plainLoop(dbc, true);
+    t = seconds() - t;
+    if (round == 0 || t < bindcol) bindcol = t;
+  }
+  printf("%-34s %8s\n", "call", "ns/call");
+  for (const Call& c : calls) printf("%-34s %8.1f\n", c.name, c.best);
+  if (rows)
+    printf("%-34s %8.1f\n", "SQLGetData (getdata - bindcol) / 4", (getdata - bindcol) / rows / 4 * 1e9);
+}
+
 struct Result {
   double best = 0;
   Checksum check;
@@ -239,6 +309,11 @@ int main(int argc, char** argv) {
       {"jx values log", "values-log", 0, false, [](SQLHDBC, int16_t, int16_t l) { return jxLoop(l, false, false); }},
       {"jx bound log", "bound-log", 1, false, [](SQLHDBC, int16_t, int16_t l) { return jxLoop(l, true, false); }},
   };
+  if (argc > 2 && strcmp(argv[2], "calls") == 0) {
+    callCosts(dbc, forward);
+    jxLibTerm();
+    return 0;
+  }
   if (argc > 2) {
     for (Loop& l : loops) {
       if (strcmp(l.shortName, argv[2]) != 0) continue;
