@@ -80,7 +80,8 @@ int bitLength(Wide v) {
   return low ? 64 - __builtin_clzll(low) : 0;
 }
 
-bool exactDigits(double x, int significant, char* digits, int* exponent) {
+// The `significant` leading digits of |x| as one integer, rounded as printf rounds.
+bool exactScaled(double x, int significant, uint64_t* scaled, int* exponent) {
   uint64_t bits;
   memcpy(&bits, &x, sizeof bits);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -123,7 +124,7 @@ bool exactDigits(double x, int significant, char* digits, int* exponent) {
       q = low;
       ++first;
     }
-    putDigits64(static_cast<uint64_t>(q), significant, digits);
+    *scaled = static_cast<uint64_t>(q);
     *exponent = first;
     return true;
   }
@@ -132,14 +133,25 @@ bool exactDigits(double x, int significant, char* digits, int* exponent) {
 
 #else
 
-bool exactDigits(double, int, char*, int*) { return false; }
+bool exactScaled(double, int, uint64_t*, int*) { return false; }
 
 #endif
+
+bool exactDigits(double x, int significant, char* digits, int* exponent) {
+  uint64_t scaled = 0;
+  if (!exactScaled(x, significant, &scaled, exponent)) return false;
+  putDigits64(scaled, significant, digits);
+  return true;
+}
 
 }  // namespace
 
 bool bcvScientificExact(double x, int significant, char* digits, int* exponent) {
   return significant >= 1 && significant <= kMaxSignificant && exactDigits(x, significant, digits, exponent);
+}
+
+bool bcvScientificScaled(double x, int significant, uint64_t* scaled, int* exponent) {
+  return significant >= 1 && significant <= kMaxSignificant && exactScaled(x, significant, scaled, exponent);
 }
 
 void bcvScientific(double x, int significant, char* digits, int* exponent) {

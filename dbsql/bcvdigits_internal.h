@@ -22,6 +22,10 @@ void bcvScientific(double x, int significant, char* digits, int* exponent);
 // (zero, subnormals, magnitudes far from 1, builds without 128-bit integers).
 bool bcvScientificExact(double x, int significant, char* digits, int* exponent);
 
+// The same digits as one integer (below 10^significant): false, writing nothing, where
+// bcvScientificExact is false.
+bool bcvScientificScaled(double x, int significant, uint64_t* scaled, int* exponent);
+
 // The decimal digits of u, no terminator; answers their count (1 to 20).
 int bcvUnsignedDigits(unsigned long long u, char* out);
 

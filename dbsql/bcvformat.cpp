@@ -383,6 +383,49 @@ void generalNumber(Out& o, Digits v, uint16_t type, bool minus, const Charset& c
 
 short formatNumber(Out& o, const mask_info* mask, Digits v, bool usOuter);
 
+// "G1" of a double, the conversion of every fetched float or numeric column read or bound
+// as text without a mask: what fromDouble and generalNumber write, worked on the 16 digits
+// as one integer instead of a digit string. False, writing nothing, where the general
+// road must decide: another section, zero, the scientific form, a value the exact digits
+// do not take (and every value where the build has no 128-bit integers).
+bool generalDouble(Out& o, const mask_info* mask, const void* value, int32_t length) {
+  if (mask->type != BCV_DOUBLE || (length > 0 && length < 8)) return false;
+  double x;
+  memcpy(&x, value, sizeof x);
+  if (x == 0 || !isfinite(x)) return false;
+  bool minus = false;
+  const int k = chooseSection(mask, x < 0 ? -1 : 1, &minus);
+  const char* sec = bcvMaskSection(mask, k);
+  if (sec[0] != 'G' || sec[1] != '1') return false;
+  uint64_t digits16 = 0;
+  int first = 0;
+  if (!bcvScientificScaled(x, 16, &digits16, &first)) return false;
+  int exp = first + 1;  // digits before the point
+  if (exp > 10 || exp < -9) return false;
+  // Ten significant digits, half up on the eleventh; a carry out of the first makes the
+  // number one place longer.
+  uint64_t ten = digits16 / 1000000;
+  if (digits16 % 1000000 >= 500000 && ++ten == 10000000000ull) {
+    ten = 1000000000ull;
+    ++exp;
+  }
+  while (ten % 10 == 0) ten /= 10;
+  char d[20];
+  const int n = bcvUnsignedDigits(ten, d);
+  const Charset cs = charset((mask->flags[k] & BCV_MF_US) != 0);
+  if (minus) o.put('-');
+  if (exp <= 0) {
+    o.put('0');
+  } else {
+    for (int i = 0; i < exp; ++i) o.put(i < n ? d[i] : '0');
+  }
+  if (n > exp) {
+    o.put(cs.decimal);
+    for (int i = exp; i < n; ++i) o.put(i >= 0 ? d[i] : '0');
+  }
+  return true;
+}
+
 // "G7" and "G8": the locale's number mask, or its currency masks as a positive and a
 // negative section, compiled for the value's type.
 short namedNumber(Out& o, const mask_info* mask, char code, const Digits& v, bool us) {
@@ -676,7 +719,7 @@ short bcvtochr(char* out, uint32_t outSize, int32_t* length, const void* value, 
       bool us = (mask->flags[0] & BCV_MF_US) != 0;
       dateSection(o, section, (mask->flags[0] & BCV_MF_AMPM) != 0, us, v, charset(us));
     }
-  } else {
+  } else if (!generalDouble(o, mask, value, valueLength)) {
     Digits v;
     status = toDigits(value, valueLength, mask->type, mask->typeLength, &v);
     if (!status) status = formatNumber(o, mask, v, false);

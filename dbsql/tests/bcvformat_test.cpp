@@ -196,6 +196,50 @@ TEST_F(IntlSection, GeneralFormsByType) {
   EXPECT_EQ(text("GF", Value::ofDouble(-3)), "-3.00");
 }
 
+// A double in the general form is written from its digits as one integer; the same
+// double handed over as its exact text takes the digit-string road. Both must write the
+// same bytes: at the ten-digit rounding and its carries, at the edges of the scientific
+// form, for ties in the sixteenth digit, and over seeded amounts and bit patterns.
+std::string viaText(const char* mask, double x) {
+  char exact[40];
+  snprintf(exact, sizeof exact, "%.17g", x);
+  return text(mask, Value::ofText(exact));
+}
+
+const double kGeneralEdges[] = {
+    1.25, -1.25, 0.1, 0.30000000000000004, 2.675, 1.0 / 3, -2.0 / 3, 125000, 9999999999.4, 9999999999.5,
+    -9999999999.5, 9999999999.9999, 99999999995, 1e10, 1e11, 0.000000001, 1.5e-10, 9.99999999995e-10, 1.5e-11,
+    1.00000000005, 1.00000000049999, 0.99999999995, 123456789012.0, 4503599627370495.5, 9007199254740993.0,
+    1e-300, 1e300, 1.7976931348623157e308, 2.2250738585072014e-308, 5e-324, 0.5, 12345678.9, 7.0, -7.0};
+
+TEST_F(IntlSection, GeneralFormOfDoublesAsTheTextRoadWritesIt) {
+  for (const char* mask : {"G", ""}) {
+    for (double x : kGeneralEdges) EXPECT_EQ(text(mask, Value::ofDouble(x)), viaText(mask, x)) << mask << " " << x;
+    // The seeded values through masks compiled once, into plain buffers.
+    mask_info forDouble, forText;
+    ASSERT_EQ(bcvmskcp(&forDouble, mask, BCV_DOUBLE, 8), 0);
+    ASSERT_EQ(bcvmskcp(&forText, mask, BCV_VARCHAR, 40), 0);
+    std::mt19937_64 rng(20261217);
+    for (int i = 0; i < 20000; ++i) {
+      const double cents = static_cast<double>(static_cast<int64_t>(rng() % 2000000000000ull) - 1000000000000ll) / 100;
+      uint64_t bits = rng();
+      // Exponents from about 2^-60 to 2^60, any mantissa and sign.
+      bits = (bits & 0x800FFFFFFFFFFFFFull) | ((1023ull - 60 + rng() % 121) << 52);
+      double wide;
+      memcpy(&wide, &bits, sizeof wide);
+      for (double x : {cents, wide, static_cast<double>(i) * 1.25}) {
+        char exact[40], fast[64], slow[64];
+        int32_t fastLength = 0, slowLength = 0;
+        snprintf(exact, sizeof exact, "%.17g", x);
+        ASSERT_EQ(bcvtochr(fast, sizeof fast, &fastLength, &x, 8, &forDouble), 0) << x;
+        ASSERT_EQ(bcvtochr(slow, sizeof slow, &slowLength, exact, static_cast<int32_t>(strlen(exact)), &forText), 0);
+        ASSERT_STREQ(fast, slow) << mask << " " << exact;
+        ASSERT_EQ(fastLength, slowLength) << exact;
+      }
+    }
+  }
+}
+
 class GermanLocale : public IntlSection {
  protected:
   void SetUp() override {
@@ -213,6 +257,12 @@ class GermanLocale : public IntlSection {
     bcvinit();
   }
 };
+
+TEST_F(GermanLocale, GeneralFormOfDoublesWithTheLocalesDecimal) {
+  for (double x : kGeneralEdges) EXPECT_EQ(text("G", Value::ofDouble(x)), viaText("G", x)) << x;
+  EXPECT_EQ(text("G", Value::ofDouble(-1234.5)), "-1234,5");
+  EXPECT_EQ(text("[U]G", Value::ofDouble(-1234.5)), "-1234.5");
+}
 
 TEST_F(GermanLocale, NumbersAndNamedForms) {
   EXPECT_EQ(text("#,##0.00", Value::ofDouble(1234567.5)), "1.234.567,50");
