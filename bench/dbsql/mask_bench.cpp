@@ -1,7 +1,8 @@
 // The formatter's speed against snprintf in one process: a million doubles through
 // '#,##0.00' (snprintf "%.2f" with the digits grouped by hand, so that both give the same
-// text) and a million date/time values through 'YYYY-MM-DD HH:MM:SS' (snprintf of the
-// fields). Each side runs several passes and keeps its best; the ratio is bcvtochr's
+// text), a million amounts in cents through the general form 'G' (what a fetched number
+// read as text without a mask gets; snprintf "%.10g", the same text for these values)
+// and a million date/time values through 'YYYY-MM-DD HH:MM:SS' (snprintf of the fields). Each side runs several passes and keeps its best; the ratio is bcvtochr's
 // time over snprintf's.
 //
 //   mask_bench [values] [passes]
@@ -68,14 +69,16 @@ int main(int argc, char** argv) {
   std::uniform_real_distribution<double> mag(-1e7, 1e7);
   std::vector<double> doubles(count);
   for (double& d : doubles) d = mag(rng);
+  std::vector<double> amounts(count);
+  for (double& a : amounts) a = static_cast<double>(static_cast<int64_t>(rng() % 2000000000u) - 1000000000) / 100;
   std::vector<std::vector<char>> dates(count, std::vector<char>(27));
   for (auto& d : dates)
     snprintf(d.data(), 27, "%04d-%02d-%02d %02d:%02d:%02d.000000", 1900 + static_cast<int>(rng() % 200),
              1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28), static_cast<int>(rng() % 24),
              static_cast<int>(rng() % 60), static_cast<int>(rng() % 60));
 
-  mask_info number, date;
-  if (bcvmskcp(&number, "#,##0.00", BCV_DOUBLE, 8) ||
+  mask_info number, general, date;
+  if (bcvmskcp(&number, "#,##0.00", BCV_DOUBLE, 8) || bcvmskcp(&general, "G", BCV_DOUBLE, 8) ||
       bcvmskcp(&date, "YYYY-MM-DD HH:MM:SS", BCV_DATETIME, 26)) {
     fprintf(stderr, "mask_bench: a mask did not compile\n");
     return 1;
@@ -111,6 +114,16 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i)
       sink = sink + static_cast<size_t>(groupedFixed(out, sizeof out, doubles[i]));
   });
+  double amountsOurs = best(passes, [&] {
+    for (int i = 0; i < count; ++i) {
+      int32_t n = 0;
+      bcvtochr(out, sizeof out, &n, &amounts[i], 8, &general);
+      sink = sink + static_cast<size_t>(n);
+    }
+  });
+  double amountsPlain = best(passes, [&] {
+    for (int i = 0; i < count; ++i) sink = sink + static_cast<size_t>(snprintf(out, sizeof out, "%.10g", amounts[i]));
+  });
   double datesOurs = best(passes, [&] {
     for (int i = 0; i < count; ++i) {
       int32_t n = 0;
@@ -128,6 +141,7 @@ int main(int argc, char** argv) {
   printf("%-34s %10s %10s %7s\n", "values", "bcvtochr", "snprintf", "ratio");
   printf("%-34s %9.3fs %9.3fs %7.2f\n", "doubles by '#,##0.00'", numbersOurs, numbersPlain,
          numbersOurs / numbersPlain);
+  printf("%-34s %9.3fs %9.3fs %7.2f\n", "amounts by 'G'", amountsOurs, amountsPlain, amountsOurs / amountsPlain);
   printf("%-34s %9.3fs %9.3fs %7.2f\n", "dates by 'YYYY-MM-DD HH:MM:SS'", datesOurs, datesPlain,
          datesOurs / datesPlain);
   JxErrorKeeper::giveUpErrorList();
