@@ -103,24 +103,22 @@ int main(int argc, char** argv) {
 
   volatile size_t sink = 0;
   char out[256];
-  double numbersOurs = best(passes, [&] {
-    for (int i = 0; i < count; ++i) {
-      int32_t n = 0;
-      bcvtochr(out, sizeof out, &n, &doubles[i], 8, &number);
-      sink = sink + static_cast<size_t>(n);
-    }
-  });
+  // The formatter's best time over all the doubles of `values` through `mask`.
+  auto ours = [&](const std::vector<double>& values, const mask_info& mask) {
+    return best(passes, [&] {
+      for (int i = 0; i < count; ++i) {
+        int32_t n = 0;
+        bcvtochr(out, sizeof out, &n, &values[i], 8, &mask);
+        sink = sink + static_cast<size_t>(n);
+      }
+    });
+  };
+  double numbersOurs = ours(doubles, number);
   double numbersPlain = best(passes, [&] {
     for (int i = 0; i < count; ++i)
       sink = sink + static_cast<size_t>(groupedFixed(out, sizeof out, doubles[i]));
   });
-  double amountsOurs = best(passes, [&] {
-    for (int i = 0; i < count; ++i) {
-      int32_t n = 0;
-      bcvtochr(out, sizeof out, &n, &amounts[i], 8, &general);
-      sink = sink + static_cast<size_t>(n);
-    }
-  });
+  double amountsOurs = ours(amounts, general);
   double amountsPlain = best(passes, [&] {
     for (int i = 0; i < count; ++i) sink = sink + static_cast<size_t>(snprintf(out, sizeof out, "%.10g", amounts[i]));
   });
