@@ -365,10 +365,8 @@ void numberSection(Out& o, const NumberLayout& lay, Digits v, bool minus, const 
 
 // "G1": integers by "0"; floating values in plain notation with at most ten significant
 // digits, or in the scientific form when far from one.
-void generalNumber(Out& o, Digits v, uint16_t type, bool minus, const Charset& cs) {
-  bool floating = type == BCV_FLOAT || type == BCV_DOUBLE || type == BCV_DATETIME || isText(type);
-  if (floating && v.n && (v.exp > 10 || v.exp < -9)) return scientific(o, v, minus, cs);
-  v.roundTo(floating ? 10 : v.exp);
+// The plain notation of digits already rounded.
+void plainGeneral(Out& o, const Digits& v, bool minus, const Charset& cs) {
   if (minus && v.n) o.put('-');
   if (v.exp <= 0) {
     o.put('0');
@@ -379,6 +377,13 @@ void generalNumber(Out& o, Digits v, uint16_t type, bool minus, const Charset& c
     o.put(cs.decimal);
     for (int f = 1; v.exp + f - 1 < v.n; ++f) o.put(v.fractionDigit(f));
   }
+}
+
+void generalNumber(Out& o, Digits v, uint16_t type, bool minus, const Charset& cs) {
+  bool floating = type == BCV_FLOAT || type == BCV_DOUBLE || type == BCV_DATETIME || isText(type);
+  if (floating && v.n && (v.exp > 10 || v.exp < -9)) return scientific(o, v, minus, cs);
+  v.roundTo(floating ? 10 : v.exp);
+  plainGeneral(o, v, minus, cs);
 }
 
 short formatNumber(Out& o, const mask_info* mask, Digits v, bool usOuter);
@@ -400,29 +405,19 @@ bool generalDouble(Out& o, const mask_info* mask, const void* value, int32_t len
   uint64_t digits16 = 0;
   int first = 0;
   if (!bcvScientificScaled(x, 16, &digits16, &first)) return false;
-  int exp = first + 1;  // digits before the point
-  if (exp > 10 || exp < -9) return false;
+  Digits v;
+  v.exp = first + 1;
+  if (v.exp > 10 || v.exp < -9) return false;
   // Ten significant digits, half up on the eleventh; a carry out of the first makes the
   // number one place longer.
   uint64_t ten = digits16 / 1000000;
   if (digits16 % 1000000 >= 500000 && ++ten == 10000000000ull) {
     ten = 1000000000ull;
-    ++exp;
+    ++v.exp;
   }
   while (ten % 10 == 0) ten /= 10;
-  char d[20];
-  const int n = bcvUnsignedDigits(ten, d);
-  const Charset cs = charset((mask->flags[k] & BCV_MF_US) != 0);
-  if (minus) o.put('-');
-  if (exp <= 0) {
-    o.put('0');
-  } else {
-    for (int i = 0; i < exp; ++i) o.put(i < n ? d[i] : '0');
-  }
-  if (n > exp) {
-    o.put(cs.decimal);
-    for (int i = exp; i < n; ++i) o.put(i >= 0 ? d[i] : '0');
-  }
+  v.n = bcvUnsignedDigits(ten, v.d);
+  plainGeneral(o, v, minus, charset((mask->flags[k] & BCV_MF_US) != 0));
   return true;
 }
 
