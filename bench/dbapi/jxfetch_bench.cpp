@@ -189,6 +189,20 @@ Checksum jxLoop(int16_t hdbc, bool bind, bool withoutLog) {
   return c;
 }
 
+struct Result {
+  double best = 0;
+  Checksum check;
+};
+
+template <class Loop>
+void measure(Result* r, Loop loop) {
+  double t = seconds();
+  Checksum c = loop();
+  t = seconds() - t;
+  if (r->check.rows == 0 || t < r->best) r->best = t;
+  r->check = c;
+}
+
 // The calls mode. Each kind of call on the first row of a fresh statement, the columns in
 // increasing order (the jx value calls refuse a column before the last one read).
 const int kCallRepeats = 200000;
@@ -235,36 +249,15 @@ void callCosts(SQLHDBC dbc, int16_t forward) {
   }
   // A text is read once a row (a second SQLGetData of it answers SQL_NO_DATA): the plain
   // loop's SQLGetData is timed by the two plain loops' difference, four calls a row.
-  double getdata = 0, bindcol = 0;
-  uint32_t rows = 0;
+  Result getdata, bindcol;
   for (int round = 0; round < 3; ++round) {
-    double t = seconds();
-    rows = plainLoop(dbc, false).rows;
-    t = seconds() - t;
-    if (round == 0 || t < getdata) getdata = t;
-    t = seconds();
-    plainLoop(dbc, true);
-    t = seconds() - t;
-    if (round == 0 || t < bindcol) bindcol = t;
+    measure(&getdata, [&] { return plainLoop(dbc, false); });
+    measure(&bindcol, [&] { return plainLoop(dbc, true); });
   }
   printf("%-34s %8s\n", "call", "ns/call");
   for (const Call& c : calls) printf("%-34s %8.1f\n", c.name, c.best);
-  if (rows)
-    printf("%-34s %8.1f\n", "SQLGetData (getdata - bindcol) / 4", (getdata - bindcol) / rows / 4 * 1e9);
-}
-
-struct Result {
-  double best = 0;
-  Checksum check;
-};
-
-template <class Loop>
-void measure(Result* r, Loop loop) {
-  double t = seconds();
-  Checksum c = loop();
-  t = seconds() - t;
-  if (r->check.rows == 0 || t < r->best) r->best = t;
-  r->check = c;
+  if (const uint32_t rows = getdata.check.rows)
+    printf("%-34s %8.1f\n", "SQLGetData (getdata - bindcol) / 4", (getdata.best - bindcol.best) / rows / 4 * 1e9);
 }
 
 }  // namespace
