@@ -388,11 +388,48 @@ void generalNumber(Out& o, Digits v, uint16_t type, bool minus, const Charset& c
 
 short formatNumber(Out& o, const mask_info* mask, Digits v, bool usOuter);
 
+// The ten significant digits generalDouble writes, from one multiplication in doubles:
+// a = |x| times the power of ten that gives it ten places before the point, rounded to
+// the nearest integer. Both factors are exact and the product is rounded once, so it is
+// within 1e-6 of the exact scaled value; the exact road (the value rounded to 16 digits,
+// then half up to ten) gives the same integer whenever that value is farther than 1e-6
+// from a half. False, for that road to decide, within 1e-5 of a half, at the ends of the
+// ten-digit range (where the 16-digit rounding could carry into another first place) and
+// outside the places the plain notation takes (first digit from 10^9 down to 10^-10).
+bool tenDigitsAwayFromTies(double a, uint64_t* ten, int* first) {
+  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  // The binary exponent from the bits (no library call: this runs once a fetched value).
+  uint64_t bits = 0;
+  memcpy(&bits, &a, sizeof bits);
+  const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  if (binary < -40 || binary > 40) return false;
+  // a is at least 2^binary and below 2^(binary + 1): its first place is the estimate or
+  // the one above it. Tried from above, one more place below for the rounded constant.
+  const double estimate = binary * 0.30102999566;
+  int e = static_cast<int>(estimate) - (estimate < 0 ? 1 : 0) + 1;
+  for (int tries = 0; tries < 3; ++tries, --e) {
+    if (e > 9 || e < -10) return false;
+    const double y = a * kPow10[9 - e];
+    if (y >= 1e10) return false;
+    if (y < 1e9) continue;
+    if (y < 1e9 + 1 || y >= 1e10 - 1) return false;
+    const uint64_t whole = static_cast<uint64_t>(y);
+    const double fraction = y - static_cast<double>(whole);
+    if (fraction > 0.5 - 1e-5 && fraction < 0.5 + 1e-5) return false;
+    *ten = whole + (fraction > 0.5 ? 1 : 0);
+    *first = e;
+    return true;
+  }
+  return false;
+}
+
 // "G1" of a double, the conversion of every fetched float or numeric column read or bound
-// as text without a mask: what fromDouble and generalNumber write, worked on the 16 digits
-// as one integer instead of a digit string. False, writing nothing, where the general
-// road must decide: another section, zero, the scientific form, a value the exact digits
-// do not take (and every value where the build has no 128-bit integers).
+// as text without a mask: what fromDouble and generalNumber write, worked on the ten digits
+// as one integer instead of a digit string (away from ties, from one multiplication; else
+// from the 16 exact digits). False, writing nothing, where the general road must decide:
+// another section, zero, the scientific form, a value near a tie that the exact digits do
+// not take (every such value where the build has no 128-bit integers).
 bool generalDouble(Out& o, const mask_info* mask, const void* value, int32_t length) {
   if (mask->type != BCV_DOUBLE || (length > 0 && length < 8)) return false;
   double x;
@@ -402,18 +439,23 @@ bool generalDouble(Out& o, const mask_info* mask, const void* value, int32_t len
   const int k = chooseSection(mask, x < 0 ? -1 : 1, &minus);
   const char* sec = bcvMaskSection(mask, k);
   if (sec[0] != 'G' || sec[1] != '1') return false;
-  uint64_t digits16 = 0;
+  uint64_t ten = 0;
   int first = 0;
-  if (!bcvScientificScaled(x, 16, &digits16, &first)) return false;
   Digits v;
-  v.exp = first + 1;
-  if (v.exp > 10 || v.exp < -9) return false;
-  // Ten significant digits, half up on the eleventh; a carry out of the first makes the
-  // number one place longer.
-  uint64_t ten = digits16 / 1000000;
-  if (digits16 % 1000000 >= 500000 && ++ten == 10000000000ull) {
-    ten = 1000000000ull;
-    ++v.exp;
+  if (tenDigitsAwayFromTies(fabs(x), &ten, &first)) {
+    v.exp = first + 1;
+  } else {
+    uint64_t digits16 = 0;
+    if (!bcvScientificScaled(x, 16, &digits16, &first)) return false;
+    v.exp = first + 1;
+    if (v.exp > 10 || v.exp < -9) return false;
+    // Ten significant digits, half up on the eleventh; a carry out of the first makes the
+    // number one place longer.
+    ten = digits16 / 1000000;
+    if (digits16 % 1000000 >= 500000 && ++ten == 10000000000ull) {
+      ten = 1000000000ull;
+      ++v.exp;
+    }
   }
   while (ten % 10 == 0) ten /= 10;
   v.n = bcvUnsignedDigits(ten, v.d);

@@ -210,7 +210,10 @@ const double kGeneralEdges[] = {
     1.25, -1.25, 0.1, 0.30000000000000004, 2.675, 1.0 / 3, -2.0 / 3, 125000, 9999999999.4, 9999999999.5,
     -9999999999.5, 9999999999.9999, 99999999995, 1e10, 1e11, 0.000000001, 1.5e-10, 9.99999999995e-10, 1.5e-11,
     1.00000000005, 1.00000000049999, 0.99999999995, 123456789012.0, 4503599627370495.5, 9007199254740993.0,
-    1e-300, 1e300, 1.7976931348623157e308, 2.2250738585072014e-308, 5e-324, 0.5, 12345678.9, 7.0, -7.0};
+    1e-300, 1e300, 1.7976931348623157e308, 2.2250738585072014e-308, 5e-324, 0.5, 12345678.9, 7.0, -7.0,
+    // Halves of the tenth digit, at the ends of the ten-digit range and just off them.
+    1000000000.5, 1000000001.5, 999999999.5, 1.2345678905, 0.12345678905, 1.23456789050001, 1.2345678904999,
+    9999999998.5, 1e9, 1e-10, 9.9999999994e-10};
 
 TEST_F(IntlSection, GeneralFormOfDoublesAsTheTextRoadWritesIt) {
   for (const char* mask : {"G", ""}) {
@@ -227,7 +230,12 @@ TEST_F(IntlSection, GeneralFormOfDoublesAsTheTextRoadWritesIt) {
       bits = (bits & 0x800FFFFFFFFFFFFFull) | ((1023ull - 60 + rng() % 121) << 52);
       double wide;
       memcpy(&wide, &bits, sizeof wide);
-      for (double x : {cents, wide, static_cast<double>(i) * 1.25}) {
+      // A half of the tenth digit, and the same one or two hundred-thousandths off it.
+      const double places = static_cast<double>(rng() % 1000000000ull + 1000000000ull);
+      const double scale = pow(10.0, static_cast<double>(rng() % 20));
+      const double off = static_cast<double>(rng() % 5) * 0.00001 - 0.00002;
+      const double half = (places + 0.5) / scale, nearHalf = (places + 0.5 + off) / scale;
+      for (double x : {cents, wide, static_cast<double>(i) * 1.25, half, nearHalf}) {
         char exact[40], fast[64], slow[64];
         int32_t fastLength = 0, slowLength = 0;
         snprintf(exact, sizeof exact, "%.17g", x);
