@@ -363,8 +363,6 @@ void numberSection(Out& o, const NumberLayout& lay, Digits v, bool minus, const 
   }
 }
 
-// "G1": integers by "0"; floating values in plain notation with at most ten significant
-// digits, or in the scientific form when far from one.
 // The plain notation of digits already rounded.
 void plainGeneral(Out& o, const Digits& v, bool minus, const Charset& cs) {
   if (minus && v.n) o.put('-');
@@ -379,6 +377,8 @@ void plainGeneral(Out& o, const Digits& v, bool minus, const Charset& cs) {
   }
 }
 
+// "G1": integers by "0"; floating values in plain notation with at most ten significant
+// digits, or in the scientific form when far from one.
 void generalNumber(Out& o, Digits v, uint16_t type, bool minus, const Charset& cs) {
   bool floating = type == BCV_FLOAT || type == BCV_DOUBLE || type == BCV_DATETIME || isText(type);
   if (floating && v.n && (v.exp > 10 || v.exp < -9)) return scientific(o, v, minus, cs);
@@ -424,6 +424,20 @@ bool tenDigitsAwayFromTies(double a, uint64_t* ten, int* first) {
   return false;
 }
 
+// The same ten digits from the 16 exact ones, half up on the eleventh; a carry out of the
+// first makes the number one place longer. False where the exact digits are not made or
+// the first place is outside the plain notation's.
+bool tenDigitsExact(double x, uint64_t* ten, int* first) {
+  uint64_t digits16 = 0;
+  if (!bcvScientificScaled(x, 16, &digits16, first) || *first > 9 || *first < -10) return false;
+  *ten = digits16 / 1000000;
+  if (digits16 % 1000000 >= 500000 && ++*ten == 10000000000ull) {
+    *ten = 1000000000ull;
+    ++*first;
+  }
+  return true;
+}
+
 // "G1" of a double, the conversion of every fetched float or numeric column read or bound
 // as text without a mask: what fromDouble and generalNumber write, worked on the ten digits
 // as one integer instead of a digit string (away from ties, from one multiplication; else
@@ -441,22 +455,9 @@ bool generalDouble(Out& o, const mask_info* mask, const void* value, int32_t len
   if (sec[0] != 'G' || sec[1] != '1') return false;
   uint64_t ten = 0;
   int first = 0;
+  if (!tenDigitsAwayFromTies(fabs(x), &ten, &first) && !tenDigitsExact(x, &ten, &first)) return false;
   Digits v;
-  if (tenDigitsAwayFromTies(fabs(x), &ten, &first)) {
-    v.exp = first + 1;
-  } else {
-    uint64_t digits16 = 0;
-    if (!bcvScientificScaled(x, 16, &digits16, &first)) return false;
-    v.exp = first + 1;
-    if (v.exp > 10 || v.exp < -9) return false;
-    // Ten significant digits, half up on the eleventh; a carry out of the first makes the
-    // number one place longer.
-    ten = digits16 / 1000000;
-    if (digits16 % 1000000 >= 500000 && ++ten == 10000000000ull) {
-      ten = 1000000000ull;
-      ++v.exp;
-    }
-  }
+  v.exp = first + 1;
   while (ten % 10 == 0) ten /= 10;
   v.n = bcvUnsignedDigits(ten, v.d);
   plainGeneral(o, v, minus, charset((mask->flags[k] & BCV_MF_US) != 0));

@@ -2,8 +2,9 @@
 // '#,##0.00' (snprintf "%.2f" with the digits grouped by hand, so that both give the same
 // text), a million amounts in cents through the general form 'G' (what a fetched number
 // read as text without a mask gets; snprintf "%.10g", the same text for these values)
-// and a million date/time values through 'YYYY-MM-DD HH:MM:SS' (snprintf of the fields). Each side runs several passes and keeps its best; the ratio is bcvtochr's
-// time over snprintf's.
+// and a million date/time values through 'YYYY-MM-DD HH:MM:SS' (snprintf of the fields).
+// Each side runs several passes and keeps its best; the ratio is bcvtochr's time over
+// snprintf's.
 //
 //   mask_bench [values] [passes]
 #include "bench_table.h"
