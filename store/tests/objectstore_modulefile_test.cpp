@@ -662,9 +662,15 @@ bool NobodyHolds(const std::string& path) {
   return true;
 }
 
-// Loads path, changes the value to 6 and answers the module (in place on its file).
-unsigned char LoadAndChange(const std::string& path) {
-  unsigned char m = ObjectStore::LoadModule(path.c_str());
+// A module saved at path with the value 5, loaded from it again and changed to 6, so
+// that its save goes in place; before gets the file as it was saved.
+unsigned char SavedLoadedAndChanged(const std::string& path, std::string& before) {
+  DeleteFileA(path.c_str());
+  unsigned char m = MakeModule(path, 5);
+  ObjectStore::SaveModule(m);
+  ObjectStore::UnloadModule(m, 1);
+  before = Contents(path);
+  m = ObjectStore::LoadModule(path.c_str());
   Set(ObjectStore::find("Keep"), "N", new DirectValue<long, 2>(6));
   return m;
 }
@@ -710,12 +716,8 @@ TEST(ModuleFiles, AnyExceptionInsideASaveInPlaceRestoresTheModule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File("inplace.obo");
-    DeleteFileA(path.c_str());
-    unsigned char m = MakeModule(path, 5);
-    ObjectStore::SaveModule(m);
-    ObjectStore::UnloadModule(m, 1);
-    const std::string before = Contents(path);
-    m = LoadAndChange(path);
+    std::string before;
+    unsigned char m = SavedLoadedAndChanged(path, before);
     OCLStorage* storage = ObjectStore::ModuleStorage(m);
     ASSERT_NE(nullptr, storage);
     app.thrower = c.thrower;
@@ -743,12 +745,8 @@ TEST(ModuleFiles, AWriteFailingAfterTheSpaceCheckKeepsTheOldFile) {
   for (DWORD error : kErrors) {
     SCOPED_TRACE(error);
     const std::string path = dir.File("inplace.obo");
-    DeleteFileA(path.c_str());
-    unsigned char m = MakeModule(path, 5);
-    ObjectStore::SaveModule(m);
-    ObjectStore::UnloadModule(m, 1);
-    const std::string before = Contents(path);
-    m = LoadAndChange(path);
+    std::string before;
+    unsigned char m = SavedLoadedAndChanged(path, before);
     OCLStorage* storage = ObjectStore::ModuleStorage(m);
     StoreFailModuleWrites(error);
     try {
