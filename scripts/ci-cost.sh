@@ -4,9 +4,10 @@
 # each phase's wall time and CPU time (user + system of every process it waited for:
 # compilers, linkers, Wine and the programs under test), and, for each test phase, the
 # ten test programs that took longest (CTest's own timing, from the phase's
-# Testing/Temporary/LastTest.log). .ci/run runs this; the exit status is the run's.
-# A failed build stops the run; failed tests do not (the lane still runs).
-# OV_COST_PHASES (default: all six) names the phases to run, e.g. "x86_64-tests".
+# Testing/Temporary/LastTest.log). scripts/check.sh (and so .ci/run) runs this; the exit
+# status is the run's. A failed build stops the run; failed tests do not (the lane still
+# runs). OV_COST_PHASES (default: all six) names the phases to run, e.g. "x86_64-tests";
+# extra arguments go to ctest in both test phases (e.g. -R ovutil).
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
@@ -60,6 +61,7 @@ phase() {
   return $rc
 }
 
+ctest_args=("$@")
 lane_native=0
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then lane_native=1; fi
 
@@ -70,14 +72,14 @@ run() {
   phase x86_64-build env OV_ARCH=x86_64 OV_BUILD_DIR="$root/build-x86_64" \
     bash "$here/build.sh" || return
   if phase x86_64-tests env OV_ARCH=x86_64 OV_BUILD_DIR="$root/build-x86_64" OV_SKIP_BUILD=1 \
-       bash "$here/test.sh"; [[ " $phases " == *" x86_64-tests "* ]]; then
+       bash "$here/test.sh" "${ctest_args[@]}"; [[ " $phases " == *" x86_64-tests "* ]]; then
     tops+=("x86_64-tests" "$(slowest_tests "$root/build-x86_64")")
   fi
   if [ $lane_native = 0 ]; then
     phase chroot env OV_LANE32_STAGE=setup bash "$here/lane32.sh" || return
   fi
   if phase lane32-tests env OV_BUILD_DIR="$root/build-i686" OV_SKIP_BUILD=1 \
-       bash "$here/lane32.sh"; [[ " $phases " == *" lane32-tests "* ]]; then
+       bash "$here/lane32.sh" "${ctest_args[@]}"; [[ " $phases " == *" lane32-tests "* ]]; then
     tops+=("lane32-tests" "$(slowest_tests "$root/build-i686")")
   fi
 }

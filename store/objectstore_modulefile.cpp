@@ -28,6 +28,7 @@
 #include "store/iinterobj.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
+#include "store/objectstore_modulefile.h"
 #include "store/signature.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
@@ -44,6 +45,9 @@ const UCHAR kSavedFlags =
 
 unsigned char g_saving = ObjectStore::kAllModules;
 int g_loading = 0;
+// Test seam (StoreFailModuleWrites): the error every write of a module's bytes beside
+// its target fails with, 0 for none.
+DWORD g_failWrites = 0;
 
 std::string StreamName(size_t index) { return "O" + std::to_string(index); }
 
@@ -123,6 +127,7 @@ void WriteObject(InterObjRep* obj, OCLStream& s) {
 }  // namespace
 
 unsigned char ObjectStore::SavingModule() { return g_saving; }
+void StoreFailModuleWrites(DWORD error) { g_failWrites = error; }
 bool StoreLoadingModule() { return g_loading > 0; }
 
 int StoreWriteModule(unsigned char m, OCLStorage* stg) {
@@ -171,18 +176,29 @@ int StoreWriteModule(unsigned char m, OCLStorage* stg) {
 
 namespace {
 
-// The reason an exception gives, for a message that also names the file.
-std::string ReasonOf(std::exception_ptr e) {
+// A failed assertion: a program error, which stays one instead of becoming a message.
+bool IsProgramError(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const XAssert&) {
-    throw;  // a program error stays one
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The reason an exception of any type gives, for a message that also names the file.
+std::string ReasonOf(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
   } catch (const XException& x) {
     return x.what();
   } catch (const std::bad_alloc&) {
     return "There is not enough memory.";
   } catch (const std::exception& x) {
     return x.what();
+  } catch (...) {
+    return "An unexpected error stopped it.";
   }
 }
 
@@ -258,6 +274,10 @@ std::string WriteBesideTarget(const std::string& target, ILockBytes* bytes) {
   for (uint64_t done = 0; !error && done < size;) {
     const DWORD chunk = (DWORD)std::min<uint64_t>(size - done, 1u << 20);
     DWORD wrote = 0;
+    if (g_failWrites) {
+      error = g_failWrites;  // as a disk filled by another program since the check
+      break;
+    }
     if (!WriteFile(file, data + done, chunk, &wrote, nullptr) || wrote != chunk)
       error = GetLastError() ? GetLastError() : ERROR_DISK_FULL;
     done += wrote;
@@ -325,7 +345,9 @@ static int SaveTextModule(unsigned char m, ModuleRec* r) {
   try {
     written = app ? app->WriteTextObjectFile(r->path.c_str(), m) : 0;
   } catch (...) {
-    throw ModuleSaveFailed(r->path.c_str(), ReasonOf(std::current_exception()));
+    std::exception_ptr failure = std::current_exception();
+    if (IsProgramError(failure)) throw;
+    throw ModuleSaveFailed(r->path.c_str(), ReasonOf(failure));
   }
   if (!written) throw ModuleSaveFailed(r->path.c_str(), "No text object file writer is available.");
   r->dirty = false;
@@ -419,7 +441,10 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
     bytes->Release();
     bytes = nullptr;
   } catch (...) {
-    std::string why = ReasonOf(std::current_exception());
+    // Whatever was thrown, of any type: the module goes back to its old file and
+    // storage before anything is said, and what the save made is released.
+    std::exception_ptr failure = std::current_exception();
+    std::string why = ReasonOf(failure);
     r->store = oldStore;
     r->storage = oldStorage;
     r->path = oldPath;
@@ -433,10 +458,11 @@ int ObjectStore::SaveModule(unsigned char m, const char* path) {
     if (inPlace && !oldStorage) {
       try {
         ContinueOnFile(m, r, oldPath);
-      } catch (const XException& e) {
-        why += " The module's file could not be opened again: " + std::string(e.what());
+      } catch (...) {
+        why += " The module's file could not be opened again: " + ReasonOf(std::current_exception());
       }
     }
+    if (IsProgramError(failure)) std::rethrow_exception(failure);
     throw ModuleSaveFailed(target.c_str(), why);
   }
   delete oldStore;
@@ -640,44 +666,52 @@ void ReadModuleStreams(unsigned char m, OCLStorage* stg) {
 // How a file that is not a compound file begins, read as a text object file.
 enum class TextStart {
   kBlank,       // nothing but blanks and line ends (or nothing at all)
-  kTextObject,  // its first line that is not blank opens a Type, a Code block or a comment
-  kForeign,     // anything else: an image, an archive, UTF-16, prose...
+  kTextObject,  // text: the reader makes a module of it or names the line where it stops
+  kForeign,     // not text: an image, an archive, a program, UTF-16...
   kUnread,      // it could not be read here; the reader says why
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// True when line begins with the keyword word (any case) standing alone.
-bool StartsWithWord(const std::string& line, const char* word) {
-  const size_t n = strlen(word);
-  if (line.size() < n || _strnicmp(line.c_str(), word, n) != 0) return false;
-  return line.size() == n || line[n] == ' ' || line[n] == '\t' || line[n] == '\r' || line[n] == '\n';
+// Bytes that no text object file holds: NULs and the other control characters but for
+// tab, line and form feeds, carriage return and the old end-of-file mark (Ctrl+Z).
+bool IsBinaryByte(unsigned char c) {
+  if (c == 0x7F) return true;
+  if (c >= 0x20) return false;
+  return c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A;
 }
 
-// Every text object file begins, after blank lines, with a Type line, a Begin Code line
-// or a comment ("'" or Rem). Anything else is no module: it is refused before the reader
+// A text object file is plain text in the system's code page. A file that is not (a
+// UTF-16 byte order mark, or a binary byte in its first block: pictures, archives,
+// programs and UTF-16 text all have them) is no module: it is refused before the reader
 // makes anything of it (a picture would otherwise be read as a text full of errors).
+// Any text goes to the reader, which names the line where it stops, the first one too.
 TextStart ClassifyTextStart(const char* path) {
   HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return TextStart::kUnread;
-  std::string line;  // the first line that is not blank, as far as it is needed
-  const size_t kEnough = 16;
-  char buf[4096];
+  TextStart kind = TextStart::kBlank;
+  unsigned char buf[4096];
   DWORD got = 0;
-  while (line.size() < kEnough && ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0)
-    for (DWORD i = 0; i < got && line.size() < kEnough; ++i)
-      if (!line.empty() || !IsBlank(buf[i])) line += buf[i];
-  CloseHandle(h);
-  if (line.empty()) return TextStart::kBlank;
-  if (line[0] == '\'' || StartsWithWord(line, "Type") || StartsWithWord(line, "Rem"))
-    return TextStart::kTextObject;
-  if (StartsWithWord(line, "Begin")) {
-    size_t at = 5;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    if (at > 5 && StartsWithWord(line.substr(at), "Code")) return TextStart::kTextObject;
+  bool first = true;
+  // The block where the first character that is not blank stands is looked at whole;
+  // the blocks before it are all blank.
+  while (kind == TextStart::kBlank && ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) {
+    if (first && got >= 2 && ((buf[0] == 0xFF && buf[1] == 0xFE) || (buf[0] == 0xFE && buf[1] == 0xFF))) {
+      kind = TextStart::kForeign;
+      break;
+    }
+    first = false;
+    for (DWORD i = 0; i < got; ++i) {
+      if (IsBinaryByte(buf[i])) {
+        kind = TextStart::kForeign;
+        break;
+      }
+      if (!IsBlank(buf[i])) kind = TextStart::kTextObject;
+    }
   }
-  return TextStart::kForeign;
+  CloseHandle(h);
+  return kind;
 }
 
 }  // namespace

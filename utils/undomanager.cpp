@@ -1,43 +1,29 @@
 // The undo history.
 #include "utils/undomanager.h"
 
-#include "utils/allocator.h"
-
 UndoInfo::~UndoInfo() {}
 
-// The list's links come from the pooled allocator; the item is owned through the link.
-struct UndoManager::Link : RWIsvSlink, Allocator {
-  explicit Link(UndoInfo* i) : info(i) {}
-  UndoInfo* info;
-};
-
-UndoInfo* UndoManager::infoOf(RWIsvSlink* l) { return static_cast<Link*>(l)->info; }
-
 UndoManager::UndoManager(short undoLimit, short redoLimit)
-    : cursor_(0), undoLimit_(undoLimit), redoLimit_(redoLimit) {}
+    : items_(true), cursor_(0), undoLimit_(undoLimit), redoLimit_(redoLimit) {}
 
+// Newest first, as the items were done; the list then has nothing left to destroy.
 UndoManager::~UndoManager() {
   while (!items_.isEmpty()) destroyNewest();
 }
 
-UndoInfo* UndoManager::item(size_t i) const {
-  if (i >= items_.entries()) return nullptr;
-  return infoOf(items_.at(i));
-}
+UndoInfo* UndoManager::item(size_t i) const { return i < items_.entries() ? items_.at(i) : nullptr; }
 
+// Each removes the item and moves the cursor before the item is destroyed: an item's
+// destructor finds the history without it.
 void UndoManager::destroyNewest() {
-  Link* l = static_cast<Link*>(items_.removeAt(items_.entries() - 1));
+  UndoInfo* info = items_.removeReference(items_.last());
   if (size_t(cursor_) > items_.entries()) cursor_ = short(items_.entries());
-  UndoInfo* info = l->info;
-  delete l;
   delete info;
 }
 
 void UndoManager::destroyOldest() {
-  Link* l = static_cast<Link*>(items_.get());
+  UndoInfo* info = items_.get();
   if (cursor_ > 0) --cursor_;
-  UndoInfo* info = l->info;
-  delete l;
   delete info;
 }
 
@@ -47,19 +33,16 @@ void UndoManager::destroyRedoSide() {
 
 void UndoManager::destroyAt(size_t i) {
   if (i >= items_.entries()) return;
-  Link* l = static_cast<Link*>(items_.removeAt(i));
+  UndoInfo* info = items_.removeReference(items_.at(i));  // each item is in the list once
   if (i < size_t(cursor_)) --cursor_;
-  UndoInfo* info = l->info;
-  delete l;
   delete info;
 }
 
 void UndoManager::addItem(UndoInfo* item) {
   if (!item) return;
-  for (size_t i = 0; i < items_.entries(); ++i)
-    if (infoOf(items_.at(i)) == item) return;  // owning it twice would destroy it twice
+  if (items_.containsReference(item)) return;  // owning it twice would destroy it twice
   destroyRedoSide();
-  items_.append(new Link(item));
+  items_.append(item);
   ++cursor_;
   while (items_.entries() > limitCount(undoLimit_)) destroyOldest();
 }
@@ -68,7 +51,7 @@ void UndoManager::undo() {
   if (cursor_ <= 0) return;
   --cursor_;
   try {
-    infoOf(items_.at(size_t(cursor_)))->undo();
+    items_.at(size_t(cursor_))->undo();
   } catch (...) {
     ++cursor_;  // not taken back: it stays on the undo side
     throw;
@@ -78,18 +61,18 @@ void UndoManager::undo() {
 
 void UndoManager::redo() {
   if (size_t(cursor_) >= items_.entries()) return;
-  infoOf(items_.at(size_t(cursor_)))->redo(0);
+  items_.at(size_t(cursor_))->redo(0);
   ++cursor_;
 }
 
 const char* UndoManager::nextUndoDescription() {
   if (cursor_ <= 0) return "None";
-  return infoOf(items_.at(size_t(cursor_) - 1))->description();
+  return items_.at(size_t(cursor_) - 1)->description();
 }
 
 const char* UndoManager::nextRedoDescription() {
   if (size_t(cursor_) >= items_.entries()) return "None";
-  return infoOf(items_.at(size_t(cursor_)))->description();
+  return items_.at(size_t(cursor_))->description();
 }
 
 void UndoManager::setUndoLimit(short n) {

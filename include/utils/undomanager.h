@@ -10,8 +10,9 @@
 
 #include <cstddef>
 
+#include "utils/allocator.h"
 #include "utils/ovutil_api.h"
-#include "utils/rwisvslist.h"
+#include "utils/rwtptrslist.h"
 
 // One undoable action. Slot order: destructor, undo, redo, description.
 class OVUTIL_API UndoInfo {
@@ -22,6 +23,16 @@ class OVUTIL_API UndoInfo {
   virtual const char* description() = 0;  // shown in menus
 };
 
+// The history's links come from the pooled allocator, as the tools' other small objects.
+template <>
+struct RWTPtrSlist<UndoInfo>::Link : RWIsvSlink, Allocator {
+  explicit Link(UndoInfo* p) : item(p) {}
+  UndoInfo* item;
+};
+
+// Layout, as the tools see it: after the table of virtual operations, the entries (an
+// owning PtrList<UndoInfo>, oldest first), then the cursor, the undo limit and the redo
+// limit (16-bit signed each).
 class OVUTIL_API UndoManager {
  public:
   UndoManager(short undoLimit, short redoLimit);
@@ -55,17 +66,13 @@ class OVUTIL_API UndoManager {
   void destroyAt(size_t i);
 
  private:
-  struct Link;
-  class Items : public RWIsvSlist {};
-
-  static UndoInfo* infoOf(RWIsvSlink* l);
   size_t redoCount() const { return items_.entries() - size_t(cursor_); }
   static size_t limitCount(short n) { return n < 0 ? 0 : size_t(n); }
   void destroyNewest();
   void destroyOldest();
   void destroyRedoSide();
 
-  Items items_;  // oldest first
+  PtrList<UndoInfo> items_;  // oldest first; owns them
   short cursor_;
   short undoLimit_;
   short redoLimit_;

@@ -12,6 +12,8 @@
 #include "olecls/oclstorage.h"
 #include "olecls/oclstream.h"
 #include "runtime/cmdline.h"
+#include "testkit/formdriver.h"
+#include "testkit/inputfeed.h"
 #include "testkit/testkit.h"
 
 using namespace launchertest;
@@ -235,6 +237,135 @@ TEST(Ovrun, LoadErrorsNameTheFileTheLineAndTheMissingPublication) {
   }
 }
 
+// Every box a run showed, caption and text, for a failure's message.
+std::string BoxTexts(const testkit::ProcessOutcome& out) {
+  std::string all;
+  for (const testkit::AnsweredBox& b : out.boxes) all += "[" + b.caption + "] " + b.text + "\n";
+  return all;
+}
+
+// A text module damaged on its first line that is not blank (a stray "End Code", a
+// statement) is text all the same: the reader's box names that line, as it names the
+// second and the last, and the launcher's box the file and the line. A file that is not
+// text (binary bytes, UTF-16) is still no module: the launcher's box alone says so.
+TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
+  testkit::TestDataDir dir("ovrun_damagedline");
+  const std::string app =
+      "Type Main From Application\n  Sub Startup()\n    ExitCode = 3\n  End Sub\nEnd Type\n";
+  struct Case {
+    const char* file;
+    std::string text;
+    int line;  // named by both boxes
+  } damaged[] = {
+      {"strayend.obo", "End Code\n" + app, 1},
+      {"statement.obo", "ExitCode = 3\n" + app, 1},
+      {"blankfirst.obo", "\n  \n\tEnd Code\n" + app, 3},
+      {"second.obo", "' the application\nEnd Code\n" + app, 2},
+      {"last.obo", app + "End Code\n", 6},
+  };
+  for (const Case& c : damaged) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir.File(c.file), std::ios::binary) << c.text;
+    testkit::ProcessBoxes boxes;
+    boxes.Answer("Error while parsing", IDNO);
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " " + c.file + " -app Main", 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(kMinusOne, out.exitCode);
+    ASSERT_EQ(2u, out.boxes.size()) << BoxTexts(out);
+    const std::string line = std::to_string(c.line);
+    EXPECT_EQ("Error while parsing", out.boxes[0].caption);
+    EXPECT_EQ(0u, out.boxes[0].text.find("Parsing error in file: " + std::string(c.file) + " at line: " + line +
+                                         "\n\n"))
+        << out.boxes[0].text;
+    EXPECT_EQ("Error", out.boxes[1].caption);
+    EXPECT_EQ(0u, out.boxes[1].text.find("The text object file \"" + std::string(c.file) +
+                                         "\" could not be read: the error at line " + line + " stopped it."))
+        << out.boxes[1].text;
+  }
+
+  std::string utf16 = "\xFF\xFE";
+  for (char ch : app) utf16 += std::string(1, ch) + '\0';
+  const Case foreign[] = {
+      {"binary.obo", app + std::string("\0\0\x01\x02", 4), 0},
+      {"utf16.obo", utf16, 0},
+      {"archive.obo", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "main.obo", 0},
+      {"picture.obo", std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18), 0},
+  };
+  for (const Case& c : foreign) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir.File(c.file), std::ios::binary) << c.text;
+    testkit::ProcessBoxes boxes;
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " " + c.file + " -app Main", 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(kMinusOne, out.exitCode);
+    ASSERT_EQ(1u, out.boxes.size()) << BoxTexts(out);
+    EXPECT_EQ("Error", out.boxes[0].caption);
+    EXPECT_NE(std::string::npos,
+              out.boxes[0].text.find("could not be opened. It is not a module file: neither a compound file "
+                                     "nor a text object file."))
+        << out.boxes[0].text;
+  }
+}
+
+// The indented listing after the line "<!-- mark -->" of README.md, without its indent.
+std::string ReadmeListing(const std::string& mark) {
+  std::istringstream readme(ReadWholeFile(WinePath(OV_SAMPLES_DIR) + "\\..\\README.md"));
+  std::string line, listing, blanks;
+  bool on = false;
+  while (std::getline(readme, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!on) {
+      on = line == "<!-- " + mark + " -->";
+    } else if (line.empty()) {
+      blanks += "\n";
+    } else if (line.compare(0, 4, "    ") == 0) {
+      listing += blanks + line.substr(4) + "\n";
+      blanks.clear();
+    } else {
+      break;
+    }
+  }
+  return listing;
+}
+
+// Chooses an item of the form's first menu with the keys a person uses: Alt+F opens
+// "File", the item's underlined letter chooses it.
+void ChooseFromFileMenu(HWND form, WORD letter) {
+  SetForegroundWindow(form);
+  Sleep(200);
+  testkit::Key(VK_MENU, true);
+  testkit::Keystroke('F');
+  testkit::Key(VK_MENU, false);
+  Sleep(300);
+  testkit::Keystroke(letter);
+}
+
+// README.md's menu example as it stands: a menu item's name leads to the form's handler
+// named after it. File > Open twice counts in the caption, File > Exit ends the run with
+// the count as its exit code.
+TEST(Ovrun, TheReadmesMenuExampleRunsItsHandlers) {
+  const std::string listing = ReadmeListing("menu example");
+  ASSERT_NE(std::string::npos, listing.find("Sub OpenItem_Click()")) << listing;
+  testkit::TestDataDir dir("ovrun_readmemenu");
+  std::ofstream(dir.File("notes.obo"), std::ios::binary) << listing;
+  std::string seen;
+  testkit::ProcessOutcome out = RunOvrunDriven("notes.obo -app Notes", dir.Path(), [] {
+    HWND form = testkit::WaitForForm("Notes", 60000);
+    if (!form) return std::string("no form");
+    if (!GetMenu(form)) return std::string("no menu bar");
+    for (const char* caption : {"Opened 1", "Opened 2"}) {
+      ChooseFromFileMenu(form, 'O');
+      if (!testkit::WaitForCaption(form, caption)) return "caption " + testkit::CaptionOf(form);
+    }
+    ChooseFromFileMenu(form, 'X');
+    return std::string("chosen");
+  }, seen);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("chosen", seen);
+  EXPECT_TRUE(out.boxes.empty()) << BoxTexts(out);
+  EXPECT_EQ(2u, out.exitCode);
+}
+
 TEST(Ovrun, ADivisionByZeroInNativeCodeIsAnFPExceptionBasicCanCatch) {
   testkit::TestDataDir dir("ovrun_fpe_proc");
   // The test library lies beside ovrun.exe; the store searches the program's folder.
@@ -341,9 +472,6 @@ TEST(Ovrun, TheHelloSampleWritesItsFileAndEndsWithItsCode) {
   testkit::ProcessBoxes boxes;
   testkit::ProcessOutcome out = boxes.Run(Ovrun() + " hello.obo -app Hello", 60000, dir.Path().c_str());
   ASSERT_TRUE(out.finished);
-  if (!out.boxes.empty() &&
-      out.boxes[0].text.find("neither a module file nor a text object file") != std::string::npos)
-    GTEST_SKIP() << "this build reads no text object files yet";
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
   EXPECT_EQ(120u, out.exitCode);  // 376, the sum of the first twelve, modulo 256
   EXPECT_EQ("Hello from Orvanel. Fibonacci: 1 1 2 3 5 8 13 21 34 55 89 144\r\nSum: 376\r\n",
@@ -458,10 +586,14 @@ std::vector<std::string> LoadTimeImports(const std::string& path) {
 
 // The OLE controls' library serves module files with their own storage only: the launcher
 // and the stub load it at their first such module (the compound module above), so that
-// an application of text modules starts without it and the libraries it needs.
+// an application of text modules starts without it and the libraries it needs. The
+// 32-bit programs import it at load time instead (runtime/CMakeLists.txt: the linker's
+// i386 delay-load thunks are not trusted), which this says as what they import.
 TEST(Ovrun, TheOleControlLibraryIsLoadedOnlyWhenNeeded) {
-#ifndef _WIN64
-  GTEST_SKIP() << "the 32-bit build imports it at load time";
+#ifdef _WIN64
+  const bool delayLoaded = true;
+#else
+  const bool delayLoaded = false;
 #endif
   for (const char* program : {"ovrun.exe", "ovapp.exe"}) {
     SCOPED_TRACE(program);
@@ -472,7 +604,7 @@ TEST(Ovrun, TheOleControlLibraryIsLoadedOnlyWhenNeeded) {
       controls = controls || _stricmp(name.c_str(), "oviui2.dll") == 0;
     }
     EXPECT_TRUE(store) << "the import table was read";
-    EXPECT_FALSE(controls);
+    EXPECT_EQ(!delayLoaded, controls);
   }
 }
 

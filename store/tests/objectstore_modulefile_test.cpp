@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,11 +18,13 @@
 #include "store/field_data.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
+#include "store/objectstore_modulefile.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "store/value.h"
 #include "objtest_util.h"
 #include "testkit/testkit.h"
+#include "utils/xexception.h"
 
 namespace {
 
@@ -430,9 +434,10 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   fclose(f);
 }
 
-// A file is a module when it is a compound file or a text object file, whose first line
-// that is not blank opens a Type, a Code block or a comment. Anything else is refused
-// before any reader sees it: nothing loaded, the file untouched.
+// A file is a module when it is a compound file or text, which the text object file
+// reader reads (and names the line where it stops, the first one too). Anything else
+// (binary bytes, UTF-16) is refused before any reader sees it: nothing loaded, the file
+// untouched.
 TEST(ModuleFiles, OnlyCompoundFilesAndTextObjectFilesAreModules) {
   testkit::TestDataDir dir("ovstore_modkinds");
   ReaderProbe probe;
@@ -452,10 +457,9 @@ TEST(ModuleFiles, OnlyCompoundFilesAndTextObjectFilesAreModules) {
       {"utf16.obo", std::string("\xFF\xFET\0y\0p\0e\0 \0A\0\r\0\n\0", 18), kNoModule},
       {"zeros.obo", std::string("\0\0Type A\r\nEnd Type\r\n", 20), kNoModule},
       {"blank then nul.obo", std::string(" \r\n\0Type A\r\n", 12), kNoModule},
-      {"prose.obo", "Dear reader,\r\nthis is a letter.\r\n", kNoModule},
       {"signature then text.obo", "\xD0\xCF\x11\xE0Type A\r\nEnd Type\r\n", kNoModule},
-      {"not the word Type.obo", "Typewriter A\r\n", kNoModule},
-      {"Begin without Code.obo", "Begin Form\r\n", kNoModule},
+      {"control character.obo", "Type A\r\n\x01\r\nEnd Type\r\n", kNoModule},
+      {"big-endian UTF-16.obo", std::string("\xFE\xFF\0T\0y\0p\0e", 10), kNoModule},
       {"compound file cut at 512 bytes.obo", Contents(saved).substr(0, 512), "too short"},
   };
   for (const Case& c : refused) {
@@ -475,6 +479,12 @@ TEST(ModuleFiles, OnlyCompoundFilesAndTextObjectFilesAreModules) {
       {"quote", "'a note\r\n", nullptr},
       {"Type", "Type A\r\nEnd Type\r\n", nullptr},
       {"Begin Code", "begin   code\r\nEnd Code\r\n", nullptr},
+      // Text the reader refuses at its first line, which it names.
+      {"prose", "Dear reader,\r\nthis is a letter.\r\n", nullptr},
+      {"not the word Type", "Typewriter A\r\n", nullptr},
+      {"Begin without Code", "Begin Form\r\n", nullptr},
+      {"a stray End Code", "End Code\r\nType A\r\nEnd Type\r\n", nullptr},
+      {"text in the code page, Ctrl+Z at the end", "Type \xC4\xE9\r\nEnd Type\r\n\x1A", nullptr},
   };
   int reads = 0;
   for (const Case& c : accepted) {
@@ -623,6 +633,134 @@ TEST(ModuleFiles, DiskFullReadOnlyMountIsRefusedAsReadOnly) {
 }
 
 namespace {
+
+// The storage objects a save makes, as the application makes them: while thrower is set,
+// writing the module into the new storage calls it, so that it throws from inside the
+// save (after the module was switched over to its copy in memory).
+class ThrowingSave : public StoreApplication {
+ public:
+  class Store : public ObjectStore {
+   public:
+    Store(OCLStorage* stg, ThrowingSave& app) : ObjectStore(stg), app_(app) {}
+    int writeModule(unsigned char m) override {
+      if (app_.thrower) app_.thrower();
+      return ObjectStore::writeModule(m);
+    }
+
+   private:
+    ThrowingSave& app_;
+  };
+  ObjectStore* NewModuleStore(OCLStorage* stg) override { return new Store(stg, *this); }
+  std::function<void()> thrower;
+};
+
+// Whether path can be opened with no sharing: nothing else holds it open.
+bool NobodyHolds(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+// A module saved at path with the value 5, loaded from it again and changed to 6, so
+// that its save goes in place; before gets the file as it was saved.
+unsigned char SavedLoadedAndChanged(const std::string& path, std::string& before) {
+  DeleteFileA(path.c_str());
+  unsigned char m = MakeModule(path, 5);
+  ObjectStore::SaveModule(m);
+  ObjectStore::UnloadModule(m, 1);
+  before = Contents(path);
+  m = ObjectStore::LoadModule(path.c_str());
+  Set(ObjectStore::find("Keep"), "N", new DirectValue<long, 2>(6));
+  return m;
+}
+
+// After a failed save in place: the module is on its old file and storage as before the
+// save, its change kept; the file is as it was; nothing of the save is left; with the
+// failure gone it saves in place, and once unloaded nothing holds the file.
+void ExpectRestoredAndSavesAgain(unsigned char m, const std::string& path, OCLStorage* storage,
+                                 const std::string& before, const std::function<void()>& disarm) {
+  EXPECT_STREQ(path.c_str(), ObjectStore::ModulePath(m));
+  EXPECT_EQ(storage, ObjectStore::ModuleStorage(m)) << "the module is not on its old storage";
+  EXPECT_NE(nullptr, ObjectStore::ModuleStore(m));
+  EXPECT_TRUE(ObjectStore::ModuleDirty(m));
+  EXPECT_EQ(6, LongOf(ObjectStore::find("Keep")->evalIMember("N", nullptr)));
+  EXPECT_EQ(before, Contents(path));
+  disarm();
+  ObjectStore::SaveModule(m);
+  ObjectStore::UnloadModule(m, 1);
+  EXPECT_TRUE(NobodyHolds(path)) << "the old storage still holds the file";
+  unsigned char lm = ObjectStore::LoadModule(path.c_str());
+  EXPECT_EQ(6, LongOf(ObjectStore::find("Keep")->evalIMember("N", nullptr)));
+  ObjectStore::UnloadModule(lm, 1);
+}
+
+// Whatever is thrown inside a save in place (a failed assertion, the store's own errors,
+// the library's, memory, anything at all): the module goes back to its file and storage
+// and the storage made for the save is released. A failed assertion stays one; every
+// other failure is one message naming the file.
+TEST(ModuleFiles, AnyExceptionInsideASaveInPlaceRestoresTheModule) {
+  testkit::TestDataDir dir("ovstore_savethrows");
+  ThrowingSave app;
+  struct Case {
+    const char* name;
+    std::function<void()> thrower;
+    const char* reason;  // null: the exception itself comes out
+  } cases[] = {
+      {"a failed assertion", [] { throw XAssert("saving", __FILE__, __LINE__); }, nullptr},
+      {"a store error", [] { throw StoreException("The store refused."); }, "The store refused."},
+      {"a library error", [] { throw std::runtime_error("the library refused"); }, "the library refused"},
+      {"no memory", [] { throw std::bad_alloc(); }, "There is not enough memory."},
+      {"an int", [] { throw 7; }, "An unexpected error stopped it."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("inplace.obo");
+    std::string before;
+    unsigned char m = SavedLoadedAndChanged(path, before);
+    OCLStorage* storage = ObjectStore::ModuleStorage(m);
+    ASSERT_NE(nullptr, storage);
+    app.thrower = c.thrower;
+    if (!c.reason) {
+      EXPECT_THROW(ObjectStore::SaveModule(m), XAssert);
+    } else {
+      try {
+        ObjectStore::SaveModule(m);
+        ADD_FAILURE() << "saved";
+      } catch (const ModuleSaveFailed& e) {
+        EXPECT_EQ("The module '" + path + "' could not be saved. " + c.reason, std::string(e.what()));
+      }
+    }
+    ExpectNoTemporaryFile(dir.Path() + "\\");
+    ExpectRestoredAndSavesAgain(m, path, storage, before, [&] { app.thrower = nullptr; });
+  }
+}
+
+// A save in place whose write fails with the disk full after the free-space check passed
+// (another program filled the disk in between): one message that says so and names the
+// file; the old file stays byte for byte and the module on it; no temporary file stays.
+TEST(ModuleFiles, AWriteFailingAfterTheSpaceCheckKeepsTheOldFile) {
+  testkit::TestDataDir dir("ovstore_writefails");
+  const DWORD kErrors[] = {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL};
+  for (DWORD error : kErrors) {
+    SCOPED_TRACE(error);
+    const std::string path = dir.File("inplace.obo");
+    std::string before;
+    unsigned char m = SavedLoadedAndChanged(path, before);
+    OCLStorage* storage = ObjectStore::ModuleStorage(m);
+    StoreFailModuleWrites(error);
+    try {
+      ObjectStore::SaveModule(m);
+      ADD_FAILURE() << "saved";
+    } catch (const ModuleSaveFailed& e) {
+      EXPECT_EQ("The module '" + path + "' could not be saved. There is not enough space on the disk.",
+                std::string(e.what()));
+    }
+    ExpectNoTemporaryFile(dir.Path() + "\\");
+    ExpectRestoredAndSavesAgain(m, path, storage, before, [] { StoreFailModuleWrites(0); });
+  }
+  StoreFailModuleWrites(0);
+}
 
 // Run by the ctest entry that mounts a small file system at the folder OV_SMALLDISK.
 TEST(ModuleFiles, DiskFullSaveAsLeavesTheOldModuleAsItWas) {

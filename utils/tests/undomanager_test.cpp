@@ -285,4 +285,32 @@ TEST(UndoManager, DestroyAtKeepsTheCursorBetweenTheSameItems) {
   }
 }
 
+// The tools read the history as it is laid out: after the table of virtual operations,
+// the entries (an owning PtrList of UndoInfo, oldest first), then the cursor, the undo
+// limit and the redo limit, 16-bit signed each.
+TEST(UndoManager, TheEntriesComeFirstInTheLayout) {
+  Log log;
+  {
+    UndoManager m(4, 3);
+    run(m, "a1 a2 a3 u", log);
+    const char* base = reinterpret_cast<const char*>(&m);
+    const auto* entries = reinterpret_cast<const PtrList<UndoInfo>*>(base + sizeof(void*));
+    ASSERT_EQ(3u, entries->entries());
+    EXPECT_TRUE(entries->ownsItems());
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(m.item(i), entries->at(i)) << i;
+    const auto* shorts = reinterpret_cast<const short*>(base + sizeof(void*) + sizeof(PtrList<UndoInfo>));
+    EXPECT_EQ(2, shorts[0]);  // the cursor
+    EXPECT_EQ(4, shorts[1]);  // the undo limit
+    EXPECT_EQ(3, shorts[2]);  // the redo limit
+    const size_t align = alignof(void*);
+    EXPECT_EQ((sizeof(void*) + sizeof(PtrList<UndoInfo>) + 3 * sizeof(short) + align - 1) / align * align,
+              sizeof(UndoManager));
+#if !defined(_WIN64)
+    EXPECT_EQ(20u, sizeof(PtrList<UndoInfo>));  // the list's head, tail, last, count; the flag
+    EXPECT_EQ(32u, sizeof(UndoManager));
+#endif
+  }
+  EXPECT_EQ("u3 ~3 ~2 ~1", log.text());
+}
+
 }  // namespace
