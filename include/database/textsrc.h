@@ -20,6 +20,12 @@
 // not edit byte for byte: the name line as the file had it (rebuilt only after
 // AddColumn named a new column), and a last row without delimiter without one.
 //
+// A table refuses a value that would break its file: a match of the field delimiter
+// (delimited), a value wider than its column (fixed), a CR, LF, the RowDelimiter or a
+// match of RowDelimiterExpr (both): DatabaseError naming the field, nothing changed.
+// A table whose database's Connect names another file than it read reads no more and
+// refuses Update until Refresh. SaveFile writes what the same settings read back.
+//
 // A table refuses a file it cannot read as text (one holding NUL bytes, as UTF-16 and
 // binary files do) and a file of several lines in which the row delimiter expression
 // never matches (LF-only lines under the default CR LF): Refresh (and so the binding)
