@@ -15,34 +15,7 @@
 
 namespace formrun {
 
-// The running form and its two bound boxes: the one showing nameText and the other.
-struct Form {
-  DWORD pid = 0;
-  HWND form = nullptr;
-  HWND nameBox = nullptr;
-  HWND cityBox = nullptr;
-};
-
-inline std::string Find(Form& w, const std::string& caption, const std::string& nameText) {
-  w.form = testkit::WaitForForm(caption, 60000);
-  if (!w.form) return "no form \"" + caption + "\" within 60 s";
-  GetWindowThreadProcessId(w.form, &w.pid);
-  std::vector<HWND> boxes;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
-    boxes = boundform::ChildrenOfClass(w.form, "Edit");
-    if (boxes.size() == 2 && (testkit::TextOf(boxes[0]) == nameText || testkit::TextOf(boxes[1]) == nameText)) break;
-  }
-  if (boxes.size() != 2) return "the form has " + std::to_string(boxes.size()) + " edit boxes, not 2";
-  int named = testkit::TextOf(boxes[0]) == nameText ? 0 : testkit::TextOf(boxes[1]) == nameText ? 1 : -1;
-  if (named < 0) return "no box shows \"" + nameText + "\"";
-  w.nameBox = boxes[named];
-  w.cityBox = boxes[1 - named];
-  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, w.pid)) {
-    WaitForInputIdle(process, 30000);
-    CloseHandle(process);
-  }
-  return "";
-}
+using Form = boundform::BoundForm;
 
 // Waits up to 10 s until the box shows text: "" then, otherwise what it showed.
 inline std::string BoxShows(HWND box, const std::string& text) {
@@ -67,7 +40,7 @@ inline testkit::ProcessOutcome Run(const std::string& dir, const std::string& pr
                                    std::string* seen) {
   std::thread driver([&] {
     Form w;
-    *seen = Find(w, caption, nameText);
+    *seen = boundform::FindBoundForm(w, caption, nameText);
     if (seen->empty()) *seen = drive(w);
     if (*seen == "ok") return;
     testkit::Screenshot(boundform::Artefact(app + "_failed.png"));
