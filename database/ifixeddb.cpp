@@ -143,10 +143,12 @@ long iFixedDBase::pdGetFieldWidth() {
   return fieldIndex_ >= 0 && fieldIndex_ < (long)widths_.size() ? widths_[(size_t)fieldIndex_] : 0;
 }
 
+// A width the list could not be set to again (0, or more than 16 bits hold) is refused too:
+// the text unload writes the list.
 void iFixedDBase::pdSetFieldWidth(long w) {
-  if (w < 0) throw StoreException("Illegal FieldWidth.");
+  if (w < 1 || w > kMostFixedWidth) throw StoreException("Illegal FieldWidth.");
   if (fieldIndex_ < 0 || fieldIndex_ >= (long)widths_.size()) return;
-  widths_[(size_t)fieldIndex_] = (int16_t)(w > kMostFixedWidth ? kMostFixedWidth : w);
+  widths_[(size_t)fieldIndex_] = (int16_t)w;
   markChanged();
 }
 

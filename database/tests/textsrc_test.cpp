@@ -546,6 +546,12 @@ TEST(TextSource, BadWidthListsAreRefused) {
     EXPECT_EQ("6, 10", Text(iFixedDBase::Native(ObjectStore::find("BadWidthsDb"))->pdGetFieldWidthList())) << list;
   }
   EXPECT_EQ("Ann   |Oslo      \r\nBob   |Rome      \r\n", Walk("BadWidths"));
+  // FieldWidth keeps to the same widths, so that the list can always be set back.
+  for (const char* w : {"0", "32768", "-1"}) {
+    std::string out = Basic(std::string("BadWidthsDb.FieldWidth = ") + w);
+    EXPECT_NE(std::string::npos, out.find("Illegal FieldWidth.")) << w << ": " << out;
+  }
+  EXPECT_EQ("6, 10", Text(iFixedDBase::Native(ObjectStore::find("BadWidthsDb"))->pdGetFieldWidthList()));
   // Blanks around a width are no fault; the largest width is taken.
   EXPECT_EQ("", Basic("BadWidthsDb.FieldWidthList = \" 6 , 32767\""));
   EXPECT_EQ("6, 32767", Text(iFixedDBase::Native(ObjectStore::find("BadWidthsDb"))->pdGetFieldWidthList()));
