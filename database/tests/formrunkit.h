@@ -36,8 +36,8 @@ inline void Paste(HWND box, const std::string& text) {
 // or what went wrong, which *seen gets.
 inline testkit::ProcessOutcome Run(const std::string& dir, const std::string& program, const std::string& app,
                                    const std::string& caption, const std::string& nameText,
-                                   testkit::ProcessBoxes& boxes, const std::function<std::string(Form&)>& drive,
-                                   std::string* seen) {
+                                   testkit::ProcessBoxes& boxes,
+                                   const std::function<std::string(Form&)>& drive, std::string* seen) {
   std::thread driver([&] {
     Form w;
     *seen = boundform::FindBoundForm(w, caption, nameText);

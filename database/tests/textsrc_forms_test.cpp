@@ -28,15 +28,15 @@ struct Kind {
 
 const Kind kKinds[] = {
     {"Delimited", false, "", "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\n", "Ann;Oslo"},
-    {"Fixed", true, "Db.FieldWidthList = \"6,10\"\n", "NAME  CITY      \r\nAnn   Oslo      \r\nBob   Rome      \r\n",
-     "Ann   Oslo      "},
+    {"Fixed", true, "Db.FieldWidthList = \"6,10\"\n",
+     "NAME  CITY      \r\nAnn   Oslo      \r\nBob   Rome      \r\n", "Ann   Oslo      "},
     // Rows cut by "|" or "/" (RowDelimiterExpr), written with "|".
-    {"DelimitedExpr", false, "Db.RowDelimiter = \"|\"\nDb.RowDelimiterExpr = \"[|/]\"\n", "NAME;CITY|Ann;Oslo|Bob;Rome|",
-     "Ann;Oslo"},
+    {"DelimitedExpr", false, "Db.RowDelimiter = \"|\"\nDb.RowDelimiterExpr = \"[|/]\"\n",
+     "NAME;CITY|Ann;Oslo|Bob;Rome|", "Ann;Oslo"},
     // FixedAscii publishes no RowDelimiter to Basic (its stream block keeps one): set here
     // from C++, and no form can set it.
-    {"FixedExpr", true, "Db.FieldWidthList = \"6,10\"\n", "NAME  CITY      |Ann   Oslo      |Bob   Rome      |",
-     "Ann   Oslo      "},
+    {"FixedExpr", true, "Db.FieldWidthList = \"6,10\"\n",
+     "NAME  CITY      |Ann   Oslo      |Bob   Rome      |", "Ann   Oslo      "},
 };
 
 // A value for the city (or, whole, for the row) and the reason it is refused.
@@ -62,11 +62,14 @@ const std::vector<Value>& Values() {
   return values;
 }
 
-bool Applies(const Kind& k, const Value& v) { return (std::string(k.name).find("Expr") != std::string::npos) == (*v.kind != 0); }
+bool Applies(const Kind& k, const Value& v) {
+  return (std::string(k.name).find("Expr") != std::string::npos) == (*v.kind != 0);
+}
 
 std::string WithDb(const std::string& settings, const std::string& db) {
   std::string s = settings;
-  for (size_t at = 0; (at = s.find("Db.", at)) != std::string::npos; at += db.size() + 1) s.replace(at, 3, db + ".");
+  for (size_t at = 0; (at = s.find("Db.", at)) != std::string::npos; at += db.size() + 1)
+    s.replace(at, 3, db + ".");
   return s;
 }
 
@@ -148,7 +151,8 @@ TEST(TextSource, ARowDelimiterInAValueIsRefused) {
       NewDelimited(db);
     }
     iDynaset* dynaset = NewDynaset(ds);
-    ASSERT_EQ("", Basic(WithDb(k.settings, db) + db + ".Connect = \"" + path + "\"\nSet " + ds + ".Database = " + db));
+    ASSERT_EQ("", Basic(WithDb(k.settings, db) + db + ".Connect = \"" + path + "\"\nSet " + ds +
+                        ".Database = " + db));
     for (const Value& v : Values()) {
       if (!Applies(k, v)) continue;
       SCOPED_TRACE(v.basic);
