@@ -71,7 +71,16 @@ void iDynaset::unbind() {
 }
 
 void iDynaset::pdSetDatabase(InterObjRep* database) {
-  if (database == database_.get()) return;
+  if (database == database_.get()) {
+    // The same database again reads its rows anew only when they are no longer what it
+    // names (a text table pointed at another file).
+    RecordSourceRep* s = bound();
+    if (s && s->pdGetOutdated()) {
+      s->imRefresh();
+      sourceReset();
+    }
+    return;
+  }
   clearDataIndex();
   iDatabase* db = database ? iDatabase::Native(database) : nullptr;
   if (!db) {

@@ -18,16 +18,19 @@ namespace {
 const long kDefaultWidth = 10;
 const long kDefaultColumns = 4;
 
-// A piece of a width list: its number, or the default width when it is no number (or a
-// negative one, or one beyond 16 bits).
-int16_t WidthOf(const std::string& piece) {
+const long kMostFixedWidth = 32767;  // a width and the count are stored in 16 bits
+
+// A piece of a width list: its whole number, or -1 when it is none or lies outside 1 to
+// kMostFixedWidth.
+long WidthOf(const std::string& piece) {
   const char* p = piece.c_str();
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p < '0' || *p > '9') return -1;
   char* end = nullptr;
   long n = std::strtol(p, &end, 10);
-  if (end == p) return (int16_t)kDefaultWidth;
   while (*end == ' ' || *end == '\t') ++end;
-  if (*end || n < 0 || n > 32767) return (int16_t)kDefaultWidth;
-  return (int16_t)n;
+  if (*end || n < 1 || n > kMostFixedWidth) return -1;
+  return n;
 }
 
 }  // namespace
@@ -120,7 +123,14 @@ void iFixedDBase::pdSetFieldWidthList(const char* text) {
   size_t at = 0;
   for (;;) {
     size_t comma = all.find(',', at);
-    widths.push_back(WidthOf(all.substr(at, comma == std::string::npos ? std::string::npos : comma - at)));
+    long w = WidthOf(all.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    // A piece that is no width would make rows the file does not have: the whole list is
+    // refused and the widths stay.
+    if (w < 0 || widths.size() >= (size_t)kMostFixedWidth)
+      throw DatabaseError(("Illegal FieldWidthList \"" + all + "\": the widths must be whole numbers from 1 to " +
+                           std::to_string(kMostFixedWidth) + ", separated by commas.")
+                              .c_str());
+    widths.push_back((int16_t)w);
     if (comma == std::string::npos) break;
     at = comma + 1;
   }
@@ -133,10 +143,12 @@ long iFixedDBase::pdGetFieldWidth() {
   return fieldIndex_ >= 0 && fieldIndex_ < (long)widths_.size() ? widths_[(size_t)fieldIndex_] : 0;
 }
 
+// A width the list could not be set to again (0, or more than 16 bits hold) is refused too:
+// the text unload writes the list.
 void iFixedDBase::pdSetFieldWidth(long w) {
-  if (w < 0) throw StoreException("Illegal FieldWidth.");
+  if (w < 1 || w > kMostFixedWidth) throw StoreException("Illegal FieldWidth.");
   if (fieldIndex_ < 0 || fieldIndex_ >= (long)widths_.size()) return;
-  widths_[(size_t)fieldIndex_] = (int16_t)(w > 32767 ? 32767 : w);
+  widths_[(size_t)fieldIndex_] = (int16_t)w;
   markChanged();
 }
 
@@ -146,7 +158,7 @@ long iFixedDBase::pdGetFieldCount() {
 }
 
 void iFixedDBase::pdSetFieldCount(long count) {
-  if (count < 0 || count > 32767) throw StoreException("Illegal FieldCount.");
+  if (count < 0 || count > kMostFixedWidth) throw StoreException("Illegal FieldCount.");
   widths_.resize((size_t)count, (int16_t)kDefaultWidth);
   fieldIndex_ = 0;
   markChanged();

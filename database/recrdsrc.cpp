@@ -218,7 +218,7 @@ long RecordSourceRep::imValueData(const TextDataIndex& index, iDataBuffer* buffe
 }
 
 InterObjRep* RecordSourceRep::pdGetCurrentRecord() { return current_.get(); }
-long RecordSourceRep::pdGetSourceQuery2() { return 0; }
+long RecordSourceRep::pdGetOutdated() { return 0; }
 int RecordSourceRep::readMore() { return 0; }
 long RecordSourceRep::pdGetSourceQuery3() { return 0; }
 long RecordSourceRep::pdGetCurrentRecordNumber() { return currentRecord_; }

@@ -59,6 +59,7 @@ TextSource::TextSource(InterObjRep* owner) : TextSource(owner, true) {}
 
 TextSource::TextSource(InterObjRep* owner, bool table) : RecordSourceRep(owner), table_(table) {
   rowsRead_ = 0;
+  if (iTextDBase* d = db()) readFrom_ = d->fileName();
   try {
     parseHeader();
     countRows();
@@ -84,6 +85,10 @@ iFixedDBase* TextSource::fixed() const { return dynamic_cast<iFixedDBase*>(db())
 bool TextSource::readChunk() {
   iTextDBase* d = db();
   if (nextChunk_ < 0) return false;
+  if (table_ && pdGetOutdated()) {  // the next chunk would be another file's
+    finishReading();
+    return false;
+  }
   std::vector<char> buffer(kChunkSize + 1);
   size_t got = d ? d->readAt((long long)nextChunk_ * (long long)kChunkSize, buffer.data(), kChunkSize) : 0;
   if (got == 0) {
@@ -465,6 +470,12 @@ void TextSource::emptyText() {
   nameLine_.clear();
   appendedAt_ = kNowhere;
   invalidateCurrent();
+  if (iTextDBase* d = db()) readFrom_ = d->fileName();
+}
+
+long TextSource::pdGetOutdated() {
+  iTextDBase* d = db();
+  return d && d->fileName() != readFrom_ ? -1 : 0;
 }
 
 void TextSource::imMoveNext() {
@@ -567,6 +578,7 @@ void TextSource::pdSetValue(const char* text, const TextDataIndex& index) {
     size_t cut = i + 1 < rows.size() ? TextMatch(d->rowExpr(), all, at, &len) : RW_NPOS;
     if (at < all.length()) piece = RWCString(all.data() + at, (cut == RW_NPOS ? all.length() : cut) - at);
     at = cut == RW_NPOS ? all.length() : cut + len;
+    checkNoRowBreak(piece, e.firstCol);
     if (e.colCount == 1) checkFits(piece, e.firstCol);
     d->fitTextToColumns(piece, e.firstCol, std::max(columns, 1L), true);
     Change c;
@@ -578,9 +590,45 @@ void TextSource::pdSetValue(const char* text, const TextDataIndex& index) {
     edit(it->start, it->end - it->start, it->piece.data(), it->piece.length());
 }
 
+std::string TextSource::valueOfField(long column) const {
+  return "The value of field " + (column >= 0 && column < fieldCount_ ? names_[(size_t)column] : fieldName(column));
+}
+
+void TextSource::checkNoRowBreak(const RWCString& value, long firstColumn) {
+  iTextDBase* d = db();
+  if (!table_ || !d) return;
+  // The first place where the value would end its row: a line end (CR or LF, which any
+  // reader of the file takes for one), the RowDelimiter, or a match of RowDelimiterExpr.
+  size_t at = RW_NPOS, len = 0;
+  for (size_t i = 0; i < value.length() && at == RW_NPOS; ++i)
+    if (value.data()[i] == '\r' || value.data()[i] == '\n') at = i, len = 1;
+  size_t mlen = 0;
+  size_t m = TextMatch(d->rowExpr(), value, 0, &mlen);
+  if (m != RW_NPOS && m <= at) at = m, len = mlen;
+  size_t lit = d->rowDelimiter().length() ? value.index(d->rowDelimiter()) : RW_NPOS;
+  if (lit != RW_NPOS && lit <= at) at = lit, len = d->rowDelimiter().length();
+  if (at == RW_NPOS) return;
+  // The field it falls in, for a value given to several columns.
+  long column = firstColumn;
+  if (iFixedDBase* f = fixed()) {
+    for (size_t end = (size_t)f->width(column); at >= end && column + 1 < fieldCount_;)
+      end += (size_t)f->width(++column);
+  } else if (iDelimitedDBase* dl = delimited()) {
+    size_t flen = 0;
+    for (size_t from = 0, pos; (pos = TextMatch(dl->fieldExpr(), value, from, &flen)) != RW_NPOS && pos < at;
+         from = pos + flen)
+      ++column;
+  }
+  RWCString found(value.data() + at, len);
+  bool delimiter = (m == at && mlen == len) || (lit == at && d->rowDelimiter().length() == len);
+  throw DatabaseError((valueOfField(column) + (delimiter ? " holds the row delimiter \"" : " holds a line end \"") +
+                       Shown(found) + "\": the file cannot hold it.")
+                          .c_str());
+}
+
 void TextSource::checkFits(const RWCString& value, long column) {
   if (!table_ || column < 0 || column >= fieldCount_) return;
-  const std::string field = "The value of field " + names_[(size_t)column];
+  const std::string field = valueOfField(column);
   if (iFixedDBase* f = fixed()) {
     long width = f->width(column);
     if ((long)value.length() > width)
@@ -751,16 +799,47 @@ std::string TextSource::nameLine() {
     size_t added = nameLineAppended_ && text_.length() == 0 ? d->rowDelimiter().length() : 0;
     return nameLine_.substr(0, nameLine_.size() - std::min(added, nameLine_.size()));
   }
+  return namesOf(0, fieldCount_);
+}
+
+std::string TextSource::namesOf(long first, long count) {
+  iTextDBase* d = db();
   std::string header;
   iDelimitedDBase* dl = delimited();
-  for (long i = 0; i < fieldCount_; ++i) {
+  for (long i = first; i < first + count && i < fieldCount_; ++i) {
     RWCString n(names_[(size_t)i].c_str());
     d->fitTextToColumns(n, i, 1, true);
-    if (i && dl) header.append(dl->fieldDelimiter().data(), dl->fieldDelimiter().length());
+    if (i > first && dl) header.append(dl->fieldDelimiter().data(), dl->fieldDelimiter().length());
     header.append(n.data(), n.length());
   }
   header.append(d->rowDelimiter().data(), d->rowDelimiter().length());
   return header;
+}
+
+void TextSource::imWriteFile(const char* name, const TextDataIndex& index) {
+  iTextDBase* d = db();
+  if (!table_ || !d || isTextRange(index)) {
+    RecordSourceRep::imWriteFile(name, index);
+    return;
+  }
+  Extent e = extentOf(index);
+  // Written over the table's own file, the rows not yet read would be gone.
+  if (name && lstrcmpiA(name, d->fileName().c_str()) == 0) readAll();
+  WriteTextFile(name ? name : "", [&](std::ostream& out) {
+    if (d->firstLineAsFieldNames()) {
+      // The file's own name line while no column was added, else the names made anew.
+      std::string header = e.wholeRows() && !namesEdited_ && !nameLine_.empty()
+                               ? nameLine_
+                               : namesOf(e.wholeRows() ? 0 : e.firstCol, e.wholeRows() ? fieldCount_ : e.colCount);
+      out.write(header.data(), (std::streamsize)header.size());
+    }
+    for (auto& r : rowsOf(e)) {
+      size_t a = 0, b = 0;
+      cutColumns(r.second, e.firstCol, e.colCount, a, b);
+      out.write(text_.data() + a, (std::streamsize)(b - a));
+      out.write(d->rowDelimiter().data(), (std::streamsize)d->rowDelimiter().length());
+    }
+  });
 }
 
 namespace {
@@ -785,6 +864,11 @@ void TextSource::writeFile(bool withNames) {
   iTextDBase* d = db();
   if (!d || d->fileName().empty()) return;
   if (!refusal_.empty()) throw DatabaseError(refusal_.c_str());
+  // Rows read from one file are never written over another (SaveFile writes a copy).
+  if (table_ && pdGetOutdated())
+    throw DatabaseError(("Update: the rows were read from " + readFrom_ + ", but Connect names " + d->fileName() +
+                         " now: Refresh reads it.")
+                            .c_str());
   readAll();  // every row beyond what was read so far goes into the new file too
   if (table_ && !edited_) return;  // nothing edited: the file stays as it is
   const std::string name = d->fileName();

@@ -1,7 +1,8 @@
 // ovclassdoc: writes the class reference (docs/classes.md) from the object store's own
 // signatures. It starts the store, publishes every library of the product in turn and,
 // for each class a library published, writes its name, programmatic identifier and
-// parent, then its properties with their types, its methods and events as Basic
+// parent, what the library's export POD_ClassNotes says of it (rules no signature
+// shows), then its properties with their types, its methods and events as Basic
 // declarations, and last the enumerations each library made, with their values.
 //
 //   ovclassdoc OUTPUT.md
@@ -82,12 +83,22 @@ std::vector<InterObjRep*> ClassesFrom(int from) {
   return out;
 }
 
+// What a library says of one of its classes beyond the members (its export
+// POD_ClassNotes), or null.
+const char* ClassNotes(const char* library, const char* className) {
+  HMODULE module = GetModuleHandleA((std::string(library) + ".dll").c_str());
+  using NotesFn = const char* (*)(const char*);
+  NotesFn notes = module ? reinterpret_cast<NotesFn>(GetProcAddress(module, "POD_ClassNotes")) : nullptr;
+  return notes ? notes(className) : nullptr;
+}
+
 void WriteClass(FILE* out, InterObjRep* cls, const char* library) {
   std::fprintf(out, "### %s\n\n", cls->name());
   std::fprintf(out, "`%s`, library `%s`", cls->progId(), library);
   if (InterObjRep* parent = cls->parent())
     std::fprintf(out, "; from \"%s\" (and its members)", parent->name());
   std::fprintf(out, ".\n\n");
+  if (const char* notes = ClassNotes(library, cls->name())) std::fprintf(out, "%s\n\n", notes);
   SignatureRep* sig = cls->signature();
   std::vector<std::string> properties, methods, events;
   for (int i = 0; sig && i < sig->fieldCount(); ++i) {

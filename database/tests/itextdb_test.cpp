@@ -47,11 +47,9 @@ TEST(TextDatabase, WidthListAndCount) {
     long count;
   } cases[] = {
       {"5,10,3", "5, 10, 3", 3},
-      {"5,x,3", "5, 10, 3", 3},
-      {"5,-2", "5, 10", 2},
+      {"5, 10 ,\t3", "5, 10, 3", 3},
       {" 7 ", "7", 1},
-      {"", "10", 1},
-  };
+  };  // lists that are no widths are refused: TextSource.BadWidthListsAreRefused
   for (const Case& c : cases) {
     f->pdSetFieldWidthList(c.set);
     EXPECT_EQ(c.list, Text(f->pdGetFieldWidthList())) << c.set;

@@ -83,7 +83,7 @@ TEST(RecordSource, AFreshSourceReadsNeutrally) {
   EXPECT_EQ(0, s.pdGetLockEdits());
   EXPECT_EQ(0, s.pdGetReadOnly());
   EXPECT_EQ(0, s.pdGetSourceQuery1());
-  EXPECT_EQ(0, s.pdGetSourceQuery2());
+  EXPECT_EQ(0, s.pdGetOutdated());
   EXPECT_EQ(0, s.pdGetSourceQuery3());
   EXPECT_EQ(0, s.readMore());
   EXPECT_EQ(-1, s.pdGetCurrentRecordNumber());

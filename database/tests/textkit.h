@@ -78,13 +78,18 @@ inline std::string ProgramFolder() {
   return p.substr(0, p.find_last_of("\\/"));
 }
 
+// Copies the file name of samples/ into dir; false when it could not.
+inline bool CopySample(const testkit::TestDataDir& dir, const std::string& name) {
+  std::string samples = std::string(OVDB_TEST_DATA) + "\\..\\..\\samples\\";
+  return CopyFileA((samples + name).c_str(), dir.File(name).c_str(), FALSE) != 0;
+}
+
 // Copies the sample sampleFile and its data file from samples/ into dir and runs
 // "ovrun sampleFile -app app" there; answers the exit code (99 when it did not end).
 inline DWORD RunSample(const testkit::TestDataDir& dir, const std::string& sampleFile, const std::string& dataFile,
                        const std::string& app) {
-  std::string samples = std::string(OVDB_TEST_DATA) + "\\..\\..\\samples\\";
   for (const std::string& name : {sampleFile, dataFile})
-    if (!CopyFileA((samples + name).c_str(), dir.File(name).c_str(), FALSE)) return 98;
+    if (!CopySample(dir, name)) return 98;
   std::string line = "\"" + ProgramFolder() + "\\ovrun.exe\" " + sampleFile + " -app " + app;
   STARTUPINFOA si = {sizeof si};
   PROCESS_INFORMATION pi = {};

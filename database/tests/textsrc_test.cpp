@@ -529,4 +529,129 @@ TEST(TextSource, RefusesFilesThatHoldNoTextRows) {
   EXPECT_EQ("Ann|Oslo\r\n", Walk("LfTold"));
 }
 
+
+// ---- width lists, another file, SaveFile ----
+
+// A width list that is not whole numbers from 1 to 32767 is refused naming the list; the
+// widths stay, and so do the rows a bound Dynaset reads.
+TEST(TextSource, BadWidthListsAreRefused) {
+  Bound b("BadWidths", "widths.txt", "Ann   Oslo      \r\nBob   Rome      \r\n", true);
+  EXPECT_EQ("", b.Open("BadWidthsDb.FirstLineAsFieldNames = False\nBadWidthsDb.FieldWidthList = \"6,10\"\n"));
+  const char* const bad[] = {"x,y", "2147483647,1", "6,x", "6,-2", "6,0", "", "6,,10", "6;10", "6,32768", "6.5,10",
+                             "6,10 4", "0x10"};
+  for (const char* list : bad) {
+    std::string out = Basic(std::string("BadWidthsDb.FieldWidthList = \"") + list + "\"");
+    EXPECT_NE(std::string::npos, out.find(std::string("Database error: Illegal FieldWidthList \"") + list + "\""))
+        << list << ": " << out;
+    EXPECT_EQ("6, 10", Text(iFixedDBase::Native(ObjectStore::find("BadWidthsDb"))->pdGetFieldWidthList())) << list;
+  }
+  EXPECT_EQ("Ann   |Oslo      \r\nBob   |Rome      \r\n", Walk("BadWidths"));
+  // FieldWidth keeps to the same widths, so that the list can always be set back.
+  for (const char* w : {"0", "32768", "-1"}) {
+    std::string out = Basic(std::string("BadWidthsDb.FieldWidth = ") + w);
+    EXPECT_NE(std::string::npos, out.find("Illegal FieldWidth.")) << w << ": " << out;
+  }
+  EXPECT_EQ("6, 10", Text(iFixedDBase::Native(ObjectStore::find("BadWidthsDb"))->pdGetFieldWidthList()));
+  // Blanks around a width are no fault; the largest width is taken.
+  EXPECT_EQ("", Basic("BadWidthsDb.FieldWidthList = \" 6 , 32767\""));
+  EXPECT_EQ("6, 32767", Text(iFixedDBase::Native(ObjectStore::find("BadWidthsDb"))->pdGetFieldWidthList()));
+}
+
+// Connect pointed at another file and the Database set again: the rows, the names and the
+// edits are the new file's. Until then the old rows are never written over it, nor mixed
+// with its bytes.
+TEST(TextSource, ReconnectReadsTheNewFile) {
+  std::string big = "NAME;CITY\r\n";
+  for (int i = 0; big.size() < 3 * TextSource::kChunkSize; ++i) big += "p" + std::to_string(i) + ";town\r\n";
+  Bound b("Reconnect", "first.csv", big);
+  const std::string other = b.dir.File("other.txt");
+  const std::string otherBytes = "NAME;QTY\r\nBolt;5\r\nNut;7\r\n";
+  WriteFile(other, otherBytes);
+  EXPECT_EQ("", b.Open());
+  EXPECT_EQ("p0", CurrentCell(b.dynaset, 0));
+  EXPECT_EQ(0, b.dynaset->pdGetReadComplete());  // the first chunk only
+
+  // Connect alone: the old rows stay, read no further from the new file, and are not
+  // written over it.
+  EXPECT_EQ("", Basic("ReconnectDb.Connect = \"" + other + "\"\n"));
+  EXPECT_EQ("", Basic("Reconnect.CurrentRecord.Fields(\"CITY\").Modify \"Oslo\""));
+  std::string out = Basic("Reconnect.UpdateAll");
+  EXPECT_NE(std::string::npos, out.find("the rows were read from " + b.path + ", but Connect names " + other)) << out;
+  EXPECT_EQ(otherBytes, ReadFile(other));
+  EXPECT_EQ(big, ReadFile(b.path));
+  b.dynaset->imMoveLast();
+  EXPECT_EQ(std::string::npos, Text(b.dynaset->pdGetValue()).find("Bolt"));
+
+  // The Database set again reads the file Connect names, and its edits go there.
+  EXPECT_EQ("", Basic("Set Reconnect.Database = ReconnectDb\n"));
+  EXPECT_EQ("NAME, QTY\r\n", Basic("Print Reconnect.FieldList"));
+  EXPECT_EQ("Bolt|5\r\nNut|7\r\n", Walk("Reconnect"));
+  EXPECT_EQ(2, b.dynaset->pdGetRowsRead());
+  EXPECT_EQ("", Basic("Reconnect.MoveFirst\nReconnect.CurrentRecord.Fields(\"QTY\").Modify \"6\"\nReconnect.UpdateAll"));
+  EXPECT_EQ("NAME;QTY\r\nBolt;6\r\nNut;7\r\n", ReadFile(other));
+  EXPECT_EQ(big, ReadFile(b.path));
+
+  // The same Database again with the same file changes nothing: the edit stays.
+  EXPECT_EQ("", Basic("Reconnect.CurrentRecord.Fields(\"QTY\").Modify \"9\"\nSet Reconnect.Database = ReconnectDb\n"));
+  EXPECT_EQ("Bolt;9", Text(b.dynaset->pdGetValue()).substr(0, 6));
+  // Back to the first file through the Dynaset's own Connect.
+  EXPECT_EQ("", Basic("Reconnect.Connect = \"" + b.path + "\"\n"));
+  EXPECT_EQ("p0", CurrentCell(b.dynaset, 0));
+}
+
+struct SavedCase {
+  const char* name;
+  bool fixed;
+  const char* settings;  // "Db." stands for the database
+  std::string bytes;
+  const char* selection;  // the Dynaset's view saved ("" the whole set)
+  std::string saved;
+  const char* fields;     // read back with the same settings: FieldList
+  const char* first;      // and the first row's first field
+};
+
+// SaveFile writes what the same settings read back: the name line when they have one,
+// each row with its RowDelimiter (the last one too), the columns the selection covers.
+TEST(Dynaset, SaveFileReadsBack) {
+  const SavedCase cases[] = {
+      {"SaveNames", false, "", "NAME;QTY\r\nBolt;5\r\nNut;7", "", "NAME;QTY\r\nBolt;5\r\nNut;7\r\n", "NAME, QTY",
+       "Bolt"},
+      {"SaveBare", false, "Db.FirstLineAsFieldNames = False\n", "Bolt;5\r\nNut;7\r\n", "", "Bolt;5\r\nNut;7\r\n",
+       "FIELD_0, FIELD_1", "Bolt"},
+      {"SaveColumns", false, "", "NAME;QTY;BIN\r\nBolt;5;a\r\nNut;7;b\r\n", ".Columns(1, 2)",
+       "QTY;BIN\r\n5;a\r\n7;b\r\n", "QTY, BIN", "5"},
+      {"SaveRow", false, "", "NAME;QTY\r\nBolt;5\r\nNut;7\r\n", ".Row(1)", "NAME;QTY\r\nNut;7\r\n", "NAME, QTY",
+       "Nut"},
+      {"SaveLf", false, "Db.RowDelimiter = Chr(10)\nDb.FieldDelimiter = \"|\"\n", "NAME|QTY\nBolt|5\nNut|7\n", "",
+       "NAME|QTY\nBolt|5\nNut|7\n", "NAME, QTY", "Bolt"},
+      {"SaveFixed", true, "Db.FieldWidthList = \"6,4\"\n", "NAME  QTY \r\nBolt  5   \r\nNut   7   ", "",
+       "NAME  QTY \r\nBolt  5   \r\nNut   7   \r\n", "NAME, QTY", "Bolt  "},
+      {"SaveFixedBare", true, "Db.FieldWidthList = \"6,4\"\nDb.FirstLineAsFieldNames = False\n",
+       "Bolt  5   \r\nNut   7   \r\n", "", "Bolt  5   \r\nNut   7   \r\n", "FIELD_0, FIELD_1", "Bolt  "},
+  };
+  for (const SavedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bound b(c.name, "parts.txt", c.bytes, c.fixed);
+    ASSERT_EQ("", b.Open(Settings(c.settings, b.db)));
+    std::string copy = b.dir.File("copy.txt");
+    ASSERT_EQ("", Basic(b.ds + c.selection + ".SaveFile \"" + copy + "\""));
+    EXPECT_EQ(c.saved, ReadFile(copy));
+    EXPECT_EQ(c.bytes, ReadFile(b.path));  // the table's own file stays
+
+    // Read back with the same settings: the same field names and values.
+    Bound back(std::string(c.name) + "Back", "unused.txt", "", c.fixed);
+    back.path = copy;
+    ASSERT_EQ("", back.Open(Settings(c.settings, back.db)));
+    EXPECT_EQ(std::string(c.fields) + "\r\n", Basic("Print " + back.ds + ".FieldList"));
+    EXPECT_EQ(c.first, CurrentCell(back.dynaset, 0));
+    back.dynaset->imMoveLast();
+    EXPECT_EQ(std::string(c.selection) == ".Row(1)" ? 1 : 2, back.dynaset->pdGetRowsRead());
+  }
+  // A field the set does not have answers Nothing (as the Dynaset's Fields does for any
+  // unknown name); its use is the Basic error about Nothing.
+  Bound none("SaveMissing", "parts.txt", "NAME;QTY\r\nBolt;5\r\n");
+  ASSERT_EQ("", none.Open());
+  EXPECT_EQ("Nothing\r\n", Basic("If SaveMissing.Fields(\"PRICE\") = Nothing Then Print \"Nothing\""));
+}
+
 }  // namespace

@@ -83,6 +83,41 @@ inline void AwaitBox(DWORD pid) {
     Sleep(20);
 }
 
+// A running form with two bound boxes: the one that first shows a name and the other.
+struct BoundForm {
+  DWORD pid = 0;
+  HWND form = nullptr;
+  HWND nameBox = nullptr;
+  HWND cityBox = nullptr;
+};
+
+// Waits for the form captioned caption (60 s) and its two edit boxes, one of them showing
+// nameText (10 s), then for the program's own loop; "" when found, else what was seen.
+inline std::string FindBoundForm(BoundForm& w, const std::string& caption, const std::string& nameText) {
+  w.form = testkit::WaitForForm(caption, 60000);
+  if (!w.form) return "no form \"" + caption + "\" within 60 s";
+  GetWindowThreadProcessId(w.form, &w.pid);
+  std::vector<HWND> boxes;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+    boxes = ChildrenOfClass(w.form, "Edit");
+    if (boxes.size() == 2 && (testkit::TextOf(boxes[0]) == nameText || testkit::TextOf(boxes[1]) == nameText)) break;
+  }
+  if (boxes.size() != 2) return "the form has " + std::to_string(boxes.size()) + " edit boxes, not 2";
+  int named = testkit::TextOf(boxes[0]) == nameText ? 0 : testkit::TextOf(boxes[1]) == nameText ? 1 : -1;
+  if (named < 0)
+    return "no box shows \"" + nameText + "\": \"" + testkit::TextOf(boxes[0]) + "\", \"" +
+           testkit::TextOf(boxes[1]) + "\"";
+  w.nameBox = boxes[named];
+  w.cityBox = boxes[1 - named];
+  // The first click waits for the program's own loop: the form shows its rows before the
+  // launcher has finished starting, and a slow (emulated) run may still be there.
+  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, w.pid)) {
+    WaitForInputIdle(process, 30000);
+    CloseHandle(process);
+  }
+  return "";
+}
+
 // Ends the program of pid at once (a drive that failed).
 inline void Terminate(DWORD pid) {
   if (HANDLE p = pid ? OpenProcess(PROCESS_TERMINATE, FALSE, pid) : nullptr) {

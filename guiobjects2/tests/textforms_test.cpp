@@ -177,36 +177,9 @@ std::string ReadBytes(const std::string& path) {
 }
 
 // The running form's windows.
-struct TextFormWindows {
-  DWORD pid = 0;
-  HWND form = nullptr;
-  HWND nameBox = nullptr;
-  HWND cityBox = nullptr;
-};
+using TextFormWindows = boundform::BoundForm;
 
-std::string FindForm(TextFormWindows& w) {
-  w.form = testkit::WaitForForm("Orvanel text form", 60000);
-  if (!w.form) return "no form \"Orvanel text form\" within 60 s";
-  GetWindowThreadProcessId(w.form, &w.pid);
-  std::vector<HWND> boxes;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
-    boxes = boundform::ChildrenOfClass(w.form, "Edit");
-    if (boxes.size() == 2 && (testkit::TextOf(boxes[0]) == "Avery" || testkit::TextOf(boxes[1]) == "Avery")) break;
-  }
-  if (boxes.size() != 2) return "the form has " + std::to_string(boxes.size()) + " edit boxes, not 2";
-  int named = testkit::TextOf(boxes[0]) == "Avery" ? 0 : testkit::TextOf(boxes[1]) == "Avery" ? 1 : -1;
-  if (named < 0)
-    return "no box shows \"Avery\": \"" + testkit::TextOf(boxes[0]) + "\", \"" + testkit::TextOf(boxes[1]) + "\"";
-  w.nameBox = boxes[named];
-  w.cityBox = boxes[1 - named];
-  // The first click waits for the program's own loop: the form shows its rows before the
-  // launcher has finished starting, and a slow (emulated) run may still be there.
-  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, w.pid)) {
-    WaitForInputIdle(process, 30000);
-    CloseHandle(process);
-  }
-  return "";
-}
+std::string FindForm(TextFormWindows& w) { return boundform::FindBoundForm(w, "Orvanel text form", "Avery"); }
 
 // Waits up to 10 s until the boxes show name and city: "" then, otherwise what they showed.
 std::string Shows(const TextFormWindows& w, const std::string& name, const std::string& city) {

@@ -2,7 +2,9 @@
 // A column outside the width list counts 10 characters.
 //
 // FieldWidthList reads "5, 10, 3"; setting it splits the text at "," and converts each
-// piece (a piece that does not convert, or a negative one, counts 10). FieldCount
+// piece. A list with a piece that is no whole number from 1 to 32767 (blanks around it
+// allowed) is refused with a DatabaseError naming the list, and the widths stay; FieldWidth
+// refuses a width outside 1 to 32767 ("Illegal FieldWidth."). FieldCount
 // resizes the list (new columns 10 wide; 0 means four columns). FieldIndex picks the
 // column FieldWidth reads and sets.
 //

@@ -131,8 +131,10 @@ class OVDB_API RecordSourceRep : public CountedObject {
   // bytes copied (0 without buffer).
   virtual long imValueData(const TextDataIndex& index, iDataBuffer* buffer);
   virtual InterObjRep* pdGetCurrentRecord();
-  // Answered by the kinds of source; 0 here.
-  virtual long pdGetSourceQuery2();
+  // -1 when the rows come from something other than the database names now (a text
+  // table whose Connect names another file): setting the Dynaset's Database again reads
+  // them anew. 0 here.
+  virtual long pdGetOutdated();
   // A source that reads lazily reads further rows: non-zero while it got any.
   virtual int readMore();
   // Answered by the kinds of source; 0 here.

@@ -20,6 +20,12 @@
 // not edit byte for byte: the name line as the file had it (rebuilt only after
 // AddColumn named a new column), and a last row without delimiter without one.
 //
+// A table refuses a value that would break its file: a match of the field delimiter
+// (delimited), a value wider than its column (fixed), a CR, LF, the RowDelimiter or a
+// match of RowDelimiterExpr (both): DatabaseError naming the field, nothing changed.
+// A table whose database's Connect names another file than it read reads no more and
+// refuses Update until Refresh. SaveFile writes what the same settings read back.
+//
 // A table refuses a file it cannot read as text (one holding NUL bytes, as UTF-16 and
 // binary files do) and a file of several lines in which the row delimiter expression
 // never matches (LF-only lines under the default CR LF): Refresh (and so the binding)
@@ -89,6 +95,14 @@ class OVDB_API TextSource : public RecordSourceRep {
   void imUpdate() override;
   void imEdit() override;
   int readMore() override;
+  // -1 when the database's Connect names another file than the text was read from:
+  // the table reads no more of it and Update refuses; Refresh (or setting the Dynaset's
+  // Database again) reads the file named now.
+  long pdGetOutdated() override;
+  // A table's selection as a file the same settings read back: the name line (when
+  // FirstLineAsFieldNames is set) of the columns it covers, then each row with its
+  // RowDelimiter. A range of the text is written as it stands.
+  void imWriteFile(const char* name, const TextDataIndex& index) override;
 
   // Seven operations kept for the layout of the source's operations; nothing calls them.
   virtual void reserved59();
@@ -159,8 +173,15 @@ class OVDB_API TextSource : public RecordSourceRep {
   // field delimiter, a fixed-width value longer than the column) with a DatabaseError
   // naming the field; several columns are still split and fitted.
   void checkFits(const RWCString& value, long column);
+  // A table refuses a value that would end its row (a CR or LF, the RowDelimiter, a
+  // match of RowDelimiterExpr) with a DatabaseError naming the field it falls in.
+  void checkNoRowBreak(const RWCString& value, long firstColumn);
+  // "The value of field NAME", the start of a refusal.
+  std::string valueOfField(long column) const;
   // The name line the table writes.
   std::string nameLine();
+  // The names of columns [first, first + count), fitted, with the RowDelimiter.
+  std::string namesOf(long first, long count);
   void countRows();
   void setNames(const std::vector<std::string>& names);
   std::string fieldName(long i) const;
@@ -223,6 +244,7 @@ class OVDB_API TextSource : public RecordSourceRep {
   // Where finishReading added the RowDelimiter to a last row without one (NPOS: not).
   size_t appendedAt_ = (size_t)-1;
   std::string refusal_;
+  std::string readFrom_;  // the file the text was read from
 };
 
 // The source of the Text object: Update writes the text alone, without a name line.

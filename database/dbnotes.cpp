@@ -1,0 +1,51 @@
+// What the class reference (docs/classes.md, written by ovclassdoc) says of ovdb's
+// classes beyond their members: the rules a program relies on that no signature shows.
+// ovclassdoc asks POD_ClassNotes for each class it lists.
+#include <cstring>
+
+#include "database/ovdb_api.h"
+
+namespace {
+
+struct Notes {
+  const char* className;
+  const char* text;
+};
+
+const Notes kNotes[] = {
+    {"Dynaset",
+     "Over a text table (\"DelimitedAscii\", \"FixedAscii\") a Dynaset reads the file its database's\n"
+     "`Connect` names when `Database` is set; edits stay in memory until `UpdateAll` writes the\n"
+     "file (it writes nothing when nothing was edited, and keeps every line not edited byte for\n"
+     "byte). Pointing the database at another file (`Db.Connect = \"other.txt\"`) leaves the rows\n"
+     "read so far as they are: nothing more is read into them from the new file, and `UpdateAll`\n"
+     "refuses to write them over it. Setting the Dynaset's `Database` again (`Set Ds.Database =\n"
+     "Db`), `Refresh`, or the Dynaset's own `Connect` reads the file named now; the same database\n"
+     "set again with the same file changes nothing.\n\n"
+     "`SaveFile` writes the Dynaset's rows (a view: its rows and columns) as the same settings read\n"
+     "them back: the field-name line when `FirstLineAsFieldNames` is set (the names of the columns\n"
+     "written), then every row ending in the `RowDelimiter`, the last one too. The table's own\n"
+     "file stays as it was.\n\n"
+     "`Fields(name)` of a name the set has no field of answers Nothing; using that answer fails\n"
+     "with Basic's error about Nothing."},
+    {"DelimitedAscii",
+     "A value that would break the file is refused with a DatabaseError naming the field and the\n"
+     "reason, and the row and the file stay as they were: one holding a match of\n"
+     "`FieldDelimiterExpr` (the field delimiter), a CR or LF, the `RowDelimiter`, or a match of\n"
+     "`RowDelimiterExpr`. The same holds for text typed into a box bound through a \"RecordSet\";\n"
+     "the box keeps the text."},
+    {"FixedAscii",
+     "`FieldWidthList` takes whole numbers from 1 to 32767 separated by commas (blanks around them\n"
+     "allowed); any other list is refused with a DatabaseError naming it, and the widths stay.\n"
+     "A value longer than its column, or holding a CR, LF or the row delimiter, is refused with a\n"
+     "DatabaseError naming the field; the row and the file stay as they were."},
+};
+
+}  // namespace
+
+// The notes of the class named className, or null when there are none.
+extern "C" OVDB_API const char* POD_ClassNotes(const char* className) {
+  for (const Notes& n : kNotes)
+    if (className && std::strcmp(n.className, className) == 0) return n.text;
+  return nullptr;
+}
