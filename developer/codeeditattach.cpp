@@ -63,13 +63,12 @@ void TCodeEdit::TakeOverPending() {
 
 void TCodeEdit::HandOverToNewest() {
   if (!isAttached() || isSuspended()) return;
-  for (auto it = g_editors.rbegin(); it != g_editors.rend(); ++it) {
-    if ((*it)->abandoned_) continue;
-    try {
-      handOver(**it);
-    } catch (const StoreException&) {
-      // (a run this one stopped in still goes on: the stop points go with it)
-    }
-    return;
-  }
+  // The one waiting to take over was brought up last; else the newest editor.
+  TCodeEdit* to = g_pendingTaker && !g_pendingTaker->abandoned_ ? g_pendingTaker : nullptr;
+  for (auto it = g_editors.rbegin(); !to && it != g_editors.rend(); ++it)
+    if (!(*it)->abandoned_ && *it != this) to = *it;
+  g_pendingTaker = nullptr;
+  // This editor is going: a run it stopped in that still goes on is followed by the one
+  // taking over from here on, with every stop point and trap setting.
+  if (to) handOverLeaving(*to);
 }

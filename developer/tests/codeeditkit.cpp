@@ -59,6 +59,11 @@ HWND TaskWindow() {
 
 LoopApp::LoopApp() : App(1, g_argv, 0, g_modules, g_appName, nullptr) {}
 
+void LoopApp::PollUserBreak() {
+  App::PollUserBreak();
+  if (atPoll && !atPoll()) atPoll = nullptr;
+}
+
 void LoopApp::PumpMessages() {
   App::PumpMessages();
   if (afterPump) afterPump();

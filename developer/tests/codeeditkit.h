@@ -25,6 +25,10 @@ class LoopApp : public App {
   // Runs after the store's pumping operation (the stop sequence's step 1).
   std::function<void()> afterPump;
   void PumpMessages() override;
+  // Runs from the run's poll for a user break, as Basic goes on (while it answers true,
+  // it is kept for the next poll).
+  std::function<bool()> atPoll;
+  void PollUserBreak() override;
 };
 
 // The store (devkit), ovdev published, then the LoopApp as the store's application.

@@ -199,6 +199,92 @@ TEST(MethodEditorDebug, DestroyedDuringAStopTheRunUnwindsAndNothingFreedIsTouche
   otherFrame->Destroy();
 }
 
+// What ContinueEveryStop does and saw.
+struct StopWatch {
+  bool on = true;
+  TCodeEdit* older = nullptr;
+  std::vector<std::string> stops;  // "older" or "other", one a stop
+};
+
+// Goes on from every stop of the attached code editor while w->on.
+void ContinueEveryStop(std::shared_ptr<StopWatch> w) {
+  WhenIdle([w] {
+    if (!w->on) return;
+    TCodeEdit* e = dynamic_cast<TCodeEdit*>(Debugger::getDebugger());
+    if (e && e->isSuspended() && StoreApplication::GetCurrentMessageLoopIndex() == e->LoopIndex() + 1) {
+      w->stops.push_back(e == w->older ? "older" : "other");
+      e->cont();
+    }
+    ContinueEveryStop(w);
+  });
+}
+
+// The editor that debugs, a published one shown from Basic, goes while the run it stopped
+// in goes on after F5 (its object deleted from the run's poll, as Basic loops): the older
+// editor follows the rest of the run and keeps every stop point and trap setting.
+TEST(MethodEditorDebug, DestroyedFromBasicDuringARunKeepsTheBreakpoints) {
+  MethodField* work = Work();
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+  ASSERT_TRUE(devkit::RunBasic("MeDbg.Count = 0").ok);
+  TMethodEditor* older = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> olderFrame(OpenAttached(older));
+  TCodeEdit& olderEdit = *older->Edit();
+  std::string error;
+  ASSERT_TRUE(devkit::ReadObjects("Type MeHost\n"
+                                  "  Dim Spins As Long\n"
+                                  "  Sub Go()\n"
+                                  "    MeDbg.Work\n"
+                                  "    For Spins = 1 To 2000\n"
+                                  "    Next\n"
+                                  "    MeDbg.Work\n"
+                                  "  End Sub\n"
+                                  "End Type\n"
+                                  "Type MeGoing From MethodEditor\n"
+                                  "End Type\n",
+                                  &error))
+      << error;
+  BasicOutcome out = devkit::RunBasic("MeGoing.Show()");
+  ASSERT_TRUE(out.ok) << out.error;
+  TCodeEdit* newer = dynamic_cast<TCodeEdit*>(Debugger::getDebugger());
+  ASSERT_NE(nullptr, newer);
+  ASSERT_NE(&olderEdit, newer);  // the window made last debugs
+  ASSERT_TRUE(newer->ToggleBreakpoint(work, 1));
+  newer->trapInterpretiveExceptions(1);
+
+  auto w = std::make_shared<StopWatch>();
+  w->older = &olderEdit;
+  ContinueEveryStop(w);
+  // Once the stop in Work is behind and Basic spins on, the editor that stopped goes.
+  TheApp().atPoll = [&] {
+    if (w->stops.empty() || Debugger::debuggerIsSuspended()) return true;
+    ObjectStore::find("MeGoing")->Destroy();
+    return false;
+  };
+  RunInLoop([&] { out = devkit::RunBasic("MeHost.Go"); });
+  TheApp().atPoll = nullptr;
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(nullptr, ObjectStore::find("MeGoing"));
+  EXPECT_EQ("22", devkit::BasicValue("MeDbg.Count"));
+  // The second call of Work, after the newer editor went, stopped in the older one.
+  EXPECT_EQ((std::vector<std::string>{"other", "older"}), w->stops);
+  TApplication::DeleteCondemned();
+  EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+  EXPECT_TRUE(olderEdit.isAttached());
+  EXPECT_NE(nullptr, olderEdit.findBreakpoint(work, 0));
+  EXPECT_EQ(1, olderEdit.trapInterpretiveExceptions(-99));
+
+  // The next run stops there too.
+  ContinueEveryStop(w);
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ((std::vector<std::string>{"other", "older", "older"}), w->stops);
+  w->on = false;
+  olderEdit.ToggleBreakpoint(work, 1);
+  olderEdit.trapInterpretiveExceptions(0);
+  olderFrame->Destroy();
+}
+
 // Closing the frame only hides it: a stop brings it back, the code editor focused on the
 // stopped line, and F5 pressed at once goes on.
 TEST(MethodEditorDebug, AStopInAClosedEditorShowsItAndF5GoesOnAtOnce) {
