@@ -7,6 +7,7 @@
 
 #include "devkit.h"
 #include "store/interobj.h"
+#include "store/objectstore.h"
 #include "store/field.h"
 #include "winlib/applicat.h"
 
@@ -59,9 +60,16 @@ HWND TaskWindow() {
 
 LoopApp::LoopApp() : App(1, g_argv, 0, g_modules, g_appName, nullptr) {}
 
-void LoopApp::PollUserBreak() {
-  App::PollUserBreak();
-  if (atPoll && !atPoll()) atPoll = nullptr;
+std::string Reaper::victim;
+
+Value* Reaper::eval(const char* name, unsigned char, const ValueList*, int* found) {
+  if (std::string(name) != "Kill") {
+    if (found) *found = 0;
+    return nullptr;
+  }
+  if (found) *found = 1;
+  if (InterObjRep* obj = ObjectStore::find(victim.c_str())) obj->Destroy();
+  return nullptr;
 }
 
 void LoopApp::PumpMessages() {

@@ -219,9 +219,9 @@ void ContinueEveryStop(std::shared_ptr<StopWatch> w) {
   });
 }
 
-// The editor that debugs, a published one shown from Basic, goes while the run it stopped
-// in goes on after F5 (its object deleted from the run's poll, as Basic loops): the older
-// editor follows the rest of the run and keeps every stop point and trap setting.
+// The editor that debugs, a published one shown from Basic, is deleted by Basic while the
+// run it stopped in goes on after F5: the older editor follows the rest of the run and
+// keeps every stop point and trap setting.
 TEST(MethodEditorDebug, DestroyedFromBasicDuringARunKeepsTheBreakpoints) {
   MethodField* work = Work();
   ASSERT_NE(nullptr, work);
@@ -232,18 +232,22 @@ TEST(MethodEditorDebug, DestroyedFromBasicDuringARunKeepsTheBreakpoints) {
   TCodeEdit& olderEdit = *older->Edit();
   std::string error;
   ASSERT_TRUE(devkit::ReadObjects("Type MeHost\n"
-                                  "  Dim Spins As Long\n"
                                   "  Sub Go()\n"
+                                  "    Dim reaper As Object\n"
                                   "    MeDbg.Work\n"
-                                  "    For Spins = 1 To 2000\n"
-                                  "    Next\n"
+                                  "    Set reaper = MeReaper\n"
+                                  "    reaper.Kill\n"
                                   "    MeDbg.Work\n"
                                   "  End Sub\n"
+                                  "End Type\n"
+                                  "Type MeReaper\n"
                                   "End Type\n"
                                   "Type MeGoing From MethodEditor\n"
                                   "End Type\n",
                                   &error))
       << error;
+  ObjectStore::find("MeReaper")->attachNative(new Reaper);
+  Reaper::victim = "MeGoing";
   BasicOutcome out = devkit::RunBasic("MeGoing.Show()");
   ASSERT_TRUE(out.ok) << out.error;
   TCodeEdit* newer = dynamic_cast<TCodeEdit*>(Debugger::getDebugger());
@@ -255,14 +259,7 @@ TEST(MethodEditorDebug, DestroyedFromBasicDuringARunKeepsTheBreakpoints) {
   auto w = std::make_shared<StopWatch>();
   w->older = &olderEdit;
   ContinueEveryStop(w);
-  // Once the stop in Work is behind and Basic spins on, the editor that stopped goes.
-  TheApp().atPoll = [&] {
-    if (w->stops.empty() || Debugger::debuggerIsSuspended()) return true;
-    ObjectStore::find("MeGoing")->Destroy();
-    return false;
-  };
   RunInLoop([&] { out = devkit::RunBasic("MeHost.Go"); });
-  TheApp().atPoll = nullptr;
   EXPECT_TRUE(out.ok) << out.error;
   EXPECT_EQ(nullptr, ObjectStore::find("MeGoing"));
   EXPECT_EQ("22", devkit::BasicValue("MeDbg.Count"));
