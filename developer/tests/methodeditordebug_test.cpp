@@ -282,6 +282,60 @@ TEST(MethodEditorDebug, DestroyedFromBasicDuringARunKeepsTheBreakpoints) {
   olderFrame->Destroy();
 }
 
+// A trap switched on by Basic through the published "Debugger" stops in the code editor
+// of the method editor on the failing line; switched off, the same error just ends the run.
+TEST(MethodEditorDebug, ABasicTrapStopsInTheCodeEditor) {
+  ASSERT_NE(nullptr, TheObject());
+  testkit::BoxAnswerer boxes;
+  std::string error;
+  ASSERT_TRUE(devkit::ReadObjects("Type MeTrap\n"
+                                  "  Dim Count As Long\n"
+                                  "  Sub Divide()\n"
+                                  "    Dim z As Long\n"
+                                  "    Count = 7 \\ z\n"
+                                  "  End Sub\n"
+                                  "End Type\n",
+                                  &error))
+      << error;
+  MethodField* divide = dynamic_cast<MethodField*>(ObjectStore::find("MeTrap")->findField("Divide"));
+  ASSERT_NE(nullptr, divide);
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
+  TCodeEdit& edit = *ed->Edit();
+  ASSERT_TRUE(ed->SetCurrent(ObjectStore::find("MeDbg"), "Alpha", -1, MT_None, 0));
+
+  struct Case {
+    const char* trap;
+    int stops;
+  } cases[] = {{"True", 1}, {"False", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("Debugger.TrapInterpretiveExceptions = ") + c.trap);
+    BasicOutcome out = devkit::RunBasic(std::string("Debugger.TrapInterpretiveExceptions = ") + c.trap);
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_EQ(c.stops, edit.trapInterpretiveExceptions(-99));
+    int stops = 0;
+    bool trapped = false;
+    MethodField* procAtStop = nullptr;
+    int lineAtStop = -1;
+    WhenSuspended(edit, [&] {
+      ++stops;
+      trapped = (edit.flags() & Debugger::DBG_EXCEPTION_TRAPPED) != 0;
+      procAtStop = ed->DebugProc();
+      lineAtStop = ed->CurrentLine();
+      edit.cont();
+    });
+    RunInLoop([&] { out = devkit::RunBasic("MeTrap.Divide"); });
+    EXPECT_FALSE(out.ok);  // continued, the error ends the run as it would have
+    EXPECT_EQ(c.stops, stops);
+    if (c.stops) {
+      EXPECT_TRUE(trapped);
+      EXPECT_EQ(divide, procAtStop);
+      EXPECT_EQ(2, lineAtStop);
+    }
+  }
+  frame->Destroy();
+}
+
 // Closing the frame only hides it: a stop brings it back, the code editor focused on the
 // stopped line, and F5 pressed at once goes on.
 TEST(MethodEditorDebug, AStopInAClosedEditorShowsItAndF5GoesOnAtOnce) {
