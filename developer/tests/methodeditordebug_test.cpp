@@ -282,6 +282,43 @@ TEST(MethodEditorDebug, DestroyedFromBasicDuringARunKeepsTheBreakpoints) {
   olderFrame->Destroy();
 }
 
+// A published editor deleted by Basic run from its own stop (as a handler of another
+// window would while the run waits): the run unwinds, nothing freed is touched (the
+// heap-checking row of this program runs it with Wine's heap checks on).
+TEST(MethodEditorDebug, DestroyedFromBasicDuringAStopUnwinds) {
+  MethodField* work = Work();
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+  ASSERT_TRUE(devkit::RunBasic("MeDbg.Count = 0").ok);
+  std::string error;
+  ASSERT_TRUE(devkit::ReadObjects("Type MeStopReaper\nEnd Type\nType MeStopGoing From MethodEditor\nEnd Type\n", &error))
+      << error;
+  ObjectStore::find("MeStopReaper")->attachNative(new Reaper);
+  BasicOutcome out = devkit::RunBasic("MeStopGoing.Show()");
+  ASSERT_TRUE(out.ok) << out.error;
+  TCodeEdit* edit = dynamic_cast<TCodeEdit*>(Debugger::getDebugger());
+  ASSERT_NE(nullptr, edit);
+  ASSERT_TRUE(edit->ToggleBreakpoint(work, 1));
+  bool stopped = false;
+  BasicOutcome killed;
+  WhenSuspended(*edit, [&] {
+    stopped = true;
+    Reaper::victim = "MeStopGoing";
+    killed = devkit::RunBasic("Dim r As Object\nSet r = MeStopReaper\nr.Kill");
+  });
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(killed.ok) << killed.error;
+  EXPECT_EQ(nullptr, ObjectStore::find("MeStopGoing"));
+  EXPECT_EQ("0", devkit::BasicValue("MeDbg.Count"));  // neither the stopped line nor the next ran
+  EXPECT_EQ(0, ExecutionStack::activeFrames());
+  EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+  TApplication::DeleteCondemned();
+  EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+  // The stop points went to the editor that debugs now, if one is left.
+  if (TCodeEdit* now = dynamic_cast<TCodeEdit*>(Debugger::getDebugger())) now->ToggleBreakpoint(work, 1);
+}
+
 // A trap switched on by Basic through the published "Debugger" stops in the code editor
 // of the method editor on the failing line; switched off, the same error just ends the run.
 TEST(MethodEditorDebug, ABasicTrapStopsInTheCodeEditor) {
