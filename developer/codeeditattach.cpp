@@ -31,6 +31,11 @@ void TCodeEdit::Unregister(TCodeEdit* edit) {
   if (g_pendingTaker == edit) g_pendingTaker = nullptr;
 }
 
+void TCodeEdit::RepaintEvery() {
+  for (TCodeEdit* e : g_editors)
+    if (e->HWindow) e->Invalidate();
+}
+
 Debugger& TCodeEdit::StopPoints() {
   Debugger* attached = getDebugger();
   return attached ? *attached : *this;

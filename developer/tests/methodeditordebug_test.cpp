@@ -118,6 +118,141 @@ TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
 }
 
 
+// ---- two editors, one debugger ----
+
+// Steps run one at a time from the launcher's loop, each once its condition holds; the
+// loop ends after the last, or when a step waits longer than 10 s (named in failures).
+class Steps {
+ public:
+  void Add(const char* label, std::function<bool()> ready, std::function<void()> act) {
+    steps_.push_back({label, std::move(ready), std::move(act)});
+  }
+  void Run() {
+    started_ = ::GetTickCount();
+    Poll();
+    TheApp().MessageLoop();
+  }
+  std::string failures;
+
+ private:
+  struct Step {
+    const char* label;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  void Poll() {
+    WhenIdle([this] {
+      if (next_ == steps_.size()) {
+        ::PostQuitMessage(0);
+        return;
+      }
+      Step& s = steps_[next_];
+      if (s.ready()) {
+        ++next_;
+        started_ = ::GetTickCount();
+        s.act();
+      } else if (::GetTickCount() - started_ > 10000) {
+        failures += std::string("waited too long for: ") + s.label + "\n";
+        ::PostQuitMessage(0);
+        return;
+      }
+      Poll();
+    });
+  }
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  DWORD started_ = 0;
+};
+
+// The text line (from 0) that edit shows drawn in colour at the lines' start, as the
+// screen has it, or -1: the band of one line is one line high, the rows above it count
+// the lines before it.
+int ColouredLine(TCodeEdit& edit, COLORREF colour) {
+  ::UpdateWindow(edit.HWindow);
+  testkit::Image shot = testkit::Capture();
+  RECT r = {};
+  ::GetClientRect(edit.HWindow, &r);
+  POINT origin = {0, 0};
+  ::ClientToScreen(edit.HWindow, &origin);
+  int first = -1, last = -1;
+  for (int y = 0; y < r.bottom && origin.y + y < shot.height; ++y)
+    for (int x = 2; x < 12; ++x)
+      if (shot.Pixel(origin.x + x, origin.y + y) == colour) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  if (first < 0) return -1;
+  const int top = (int)::SendMessageA(edit.HWindow, EM_GETFIRSTVISIBLELINE, 0, 0);
+  return top + first / (last - first + 1);
+}
+
+int CaretLine(TCodeEdit& edit) {
+  DWORD sel = 0;
+  ::SendMessageA(edit.HWindow, EM_GETSEL, WPARAM(&sel), 0);
+  return (int)::SendMessageA(edit.HWindow, EM_LINEFROMCHAR, sel, 0);
+}
+
+// Two method editors on Work at once: F9 by real keys in either sets or clears the one
+// breakpoint (the debugger's), both draw its red line, and the run stops in the editor
+// brought up last, which draws the stopped line while the other does not.
+TEST(MethodEditorDebug, TwoEditorsOneDebugger) {
+  MethodField* work = Work();
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+  TMethodEditor* first = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> firstFrame(OpenAttached(first));
+  TMethodEditor* second = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> secondFrame(OpenAttached(second));
+  secondFrame->MoveWindow(640, 20, 600, 400, true);
+  TCodeEdit& a = *first->Edit();
+  TCodeEdit& b = *second->Edit();
+  ASSERT_TRUE(b.isAttached());
+  ASSERT_FALSE(a.isAttached());
+  for (TMethodEditor* ed : {first, second}) ASSERT_TRUE(ed->SetCurrent(TheObject(), "Work", -1, MT_None, 0));
+  const COLORREF red = TCodeEdit::DefaultColor(kClrEnabledBreakBG);
+  const COLORREF stopped = TCodeEdit::DefaultColor(kClrNextStmtBG);
+
+  std::vector<std::string> seen;  // after each F9: "<line in a> <line in b> <breakpoint>"
+  auto record = [&] {
+    seen.push_back(std::to_string(ColouredLine(a, red)) + " " + std::to_string(ColouredLine(b, red)) + " " +
+                   (b.findBreakpoint(work, 0) ? "set" : "none"));
+  };
+  Steps steps;
+  auto f9On = [&](TMethodEditor* ed, TCodeEdit& edit, const char* label, bool sets) {
+    steps.Add(label, [=] { return ed->GadgetEnabled(TMethodEditor::CmToggleBreakpoint); }, [&edit] {
+      ::SetForegroundWindow(::GetAncestor(edit.HWindow, GA_ROOT));
+      ::SetFocus(edit.HWindow);
+      testkit::Keystroke(VK_HOME, true);
+      testkit::Keystroke(VK_DOWN);
+    });
+    steps.Add("the caret on line 1", [&edit] { return CaretLine(edit) == 1 && ::GetFocus() == edit.HWindow; },
+              [] { testkit::Keystroke(VK_F9); });
+    steps.Add("the breakpoint toggled", [&b, work, sets] { return (b.findBreakpoint(work, 0) != nullptr) == sets; },
+              record);
+  };
+  f9On(first, a, "F9 in the first", true);
+  f9On(second, b, "F9 in the second", false);
+  f9On(second, b, "F9 in the second again", true);
+  steps.Run();
+  EXPECT_EQ("", steps.failures);
+  EXPECT_EQ((std::vector<std::string>{"1 1 set", "-1 -1 none", "1 1 set"}), seen);
+
+  std::string atStop;
+  WhenSuspended(b, [&] {
+    atStop = std::string(a.isSuspended() ? "first " : "") + (b.isSuspended() ? "second " : "") + "stopped line " +
+             std::to_string(ColouredLine(a, stopped)) + " " + std::to_string(ColouredLine(b, stopped));
+    b.cont();
+  });
+  BasicOutcome out;
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("second stopped line -1 1", atStop);
+  b.ToggleBreakpoint(work, 1);
+  secondFrame->Destroy();
+  firstFrame->Destroy();
+}
+
 TEST(MethodEditorDebug, WhileSuspendedEveryMemberIsReadOnlyAndCheckStaysOff) {
   InterObjRep* obj = TheObject();
   MethodField* work = obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
