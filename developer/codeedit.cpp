@@ -303,7 +303,7 @@ bool TCodeEdit::ToggleBreakpoint(MethodField* field, int textLine) {
     else
       placed = points.addBreakpoint(new SimpleBreakPoint(SPF_ACTIVE, field, line)) != nullptr;
   }
-  if (HWindow) Invalidate();
+  RepaintEvery();
   return placed;
 }
 

@@ -31,6 +31,11 @@ void TCodeEdit::Unregister(TCodeEdit* edit) {
   if (g_pendingTaker == edit) g_pendingTaker = nullptr;
 }
 
+void TCodeEdit::RepaintEvery() {
+  for (TCodeEdit* e : g_editors)
+    if (e->HWindow) e->Invalidate();
+}
+
 Debugger& TCodeEdit::StopPoints() {
   Debugger* attached = getDebugger();
   return attached ? *attached : *this;
@@ -63,13 +68,12 @@ void TCodeEdit::TakeOverPending() {
 
 void TCodeEdit::HandOverToNewest() {
   if (!isAttached() || isSuspended()) return;
-  for (auto it = g_editors.rbegin(); it != g_editors.rend(); ++it) {
-    if ((*it)->abandoned_) continue;
-    try {
-      handOver(**it);
-    } catch (const StoreException&) {
-      // (a run this one stopped in still goes on: the stop points go with it)
-    }
-    return;
-  }
+  // The one waiting to take over was brought up last; else the newest editor.
+  TCodeEdit* to = g_pendingTaker && !g_pendingTaker->abandoned_ ? g_pendingTaker : nullptr;
+  for (auto it = g_editors.rbegin(); !to && it != g_editors.rend(); ++it)
+    if (!(*it)->abandoned_ && *it != this) to = *it;
+  g_pendingTaker = nullptr;
+  // This editor is going: a run it stopped in that still goes on is followed by the one
+  // taking over from here on, with every stop point and trap setting.
+  if (to) handOverLeaving(*to);
 }

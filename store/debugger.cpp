@@ -115,6 +115,18 @@ void Debugger::handOver(Debugger& to) {
   if (&to == this) return;
   if (suspended_ || tables_->endPending)
     throw StoreException("The debugger cannot hand over while a run it stopped in goes on.");
+  moveTo(to);
+}
+
+void Debugger::handOverLeaving(Debugger& to) {
+  if (&to == this) return;
+  if (suspended_)
+    throw StoreException("The debugger cannot hand over while execution is suspended in it.");
+  // Detaching forgets the run this one stopped in; the rest of it runs under to.
+  moveTo(to);
+}
+
+void Debugger::moveTo(Debugger& to) {
   const bool attached = g_attached == this;
   if (attached) detach();
   DebuggerTables& from = *tables_;

@@ -7,6 +7,7 @@
 
 #include "devkit.h"
 #include "store/interobj.h"
+#include "store/objectstore.h"
 #include "store/field.h"
 #include "winlib/applicat.h"
 
@@ -58,6 +59,18 @@ HWND TaskWindow() {
 }  // namespace
 
 LoopApp::LoopApp() : App(1, g_argv, 0, g_modules, g_appName, nullptr) {}
+
+std::string Reaper::victim;
+
+Value* Reaper::eval(const char* name, unsigned char, const ValueList*, int* found) {
+  if (std::string(name) != "Kill") {
+    if (found) *found = 0;
+    return nullptr;
+  }
+  if (found) *found = 1;
+  if (InterObjRep* obj = ObjectStore::find(victim.c_str())) obj->Destroy();
+  return nullptr;
+}
 
 void LoopApp::PumpMessages() {
   App::PumpMessages();

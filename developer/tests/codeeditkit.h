@@ -14,6 +14,7 @@
 #include "developer/codeedit.h"
 #include "editor/korvoedit.h"
 #include "runtime/app.h"
+#include "store/iinterobj.h"
 #include "winlib/window.h"
 
 namespace codeeditkit {
@@ -25,6 +26,17 @@ class LoopApp : public App {
   // Runs after the store's pumping operation (the stop sequence's step 1).
   std::function<void()> afterPump;
   void PumpMessages() override;
+};
+
+// The native object of a test type whose "Kill" destroys the object named in victim:
+// Basic's way to delete an object from inside a run (attach it with attachNative).
+class Reaper : public IInterObj {
+ public:
+  Reaper() : IInterObj(nullptr) {}
+  void PO_Load(IStream*) override {}
+  void PO_Save(IStream*, int) override {}
+  Value* eval(const char* name, unsigned char, const ValueList*, int* found) override;
+  static std::string victim;
 };
 
 // The store (devkit), ovdev published, then the LoopApp as the store's application.

@@ -72,25 +72,6 @@ const char* kObjects =
     "Type MdReaper\n"
     "End Type\n";
 
-// "MdReaper.Kill" destroys the object named in Victim, from inside a run.
-class Reaper : public IInterObj {
- public:
-  Reaper() : IInterObj(nullptr) {}
-  void PO_Load(IStream*) override {}
-  void PO_Save(IStream*, int) override {}
-  Value* eval(const char* name, unsigned char, const ValueList*, int* found) override {
-    if (std::string(name) != "Kill") {
-      if (found) *found = 0;
-      return nullptr;
-    }
-    if (found) *found = 1;
-    if (InterObjRep* obj = ObjectStore::find(victim.c_str())) obj->Destroy();
-    return nullptr;
-  }
-  static std::string victim;
-};
-std::string Reaper::victim;
-
 // The window, counting the execution points shown.
 class TCountingEditor : public TMethodEditor {
  public:

@@ -118,6 +118,141 @@ TEST(MethodEditorDebug, TheStoppedProcedureIsShownAndLetGoAtTheEnd) {
 }
 
 
+// ---- two editors, one debugger ----
+
+// Steps run one at a time from the launcher's loop, each once its condition holds; the
+// loop ends after the last, or when a step waits longer than 10 s (named in failures).
+class Steps {
+ public:
+  void Add(const char* label, std::function<bool()> ready, std::function<void()> act) {
+    steps_.push_back({label, std::move(ready), std::move(act)});
+  }
+  void Run() {
+    started_ = ::GetTickCount();
+    Poll();
+    TheApp().MessageLoop();
+  }
+  std::string failures;
+
+ private:
+  struct Step {
+    const char* label;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  void Poll() {
+    WhenIdle([this] {
+      if (next_ == steps_.size()) {
+        ::PostQuitMessage(0);
+        return;
+      }
+      Step& s = steps_[next_];
+      if (s.ready()) {
+        ++next_;
+        started_ = ::GetTickCount();
+        s.act();
+      } else if (::GetTickCount() - started_ > 10000) {
+        failures += std::string("waited too long for: ") + s.label + "\n";
+        ::PostQuitMessage(0);
+        return;
+      }
+      Poll();
+    });
+  }
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  DWORD started_ = 0;
+};
+
+// The text line (from 0) that edit shows drawn in colour at the lines' start, as the
+// screen has it, or -1: the band of one line is one line high, the rows above it count
+// the lines before it.
+int ColouredLine(TCodeEdit& edit, COLORREF colour) {
+  ::UpdateWindow(edit.HWindow);
+  testkit::Image shot = testkit::Capture();
+  RECT r = {};
+  ::GetClientRect(edit.HWindow, &r);
+  POINT origin = {0, 0};
+  ::ClientToScreen(edit.HWindow, &origin);
+  int first = -1, last = -1;
+  for (int y = 0; y < r.bottom && origin.y + y < shot.height; ++y)
+    for (int x = 2; x < 12; ++x)
+      if (shot.Pixel(origin.x + x, origin.y + y) == colour) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  if (first < 0) return -1;
+  const int top = (int)::SendMessageA(edit.HWindow, EM_GETFIRSTVISIBLELINE, 0, 0);
+  return top + first / (last - first + 1);
+}
+
+int CaretLine(TCodeEdit& edit) {
+  DWORD sel = 0;
+  ::SendMessageA(edit.HWindow, EM_GETSEL, WPARAM(&sel), 0);
+  return (int)::SendMessageA(edit.HWindow, EM_LINEFROMCHAR, sel, 0);
+}
+
+// Two method editors on Work at once: F9 by real keys in either sets or clears the one
+// breakpoint (the debugger's), both draw its red line, and the run stops in the editor
+// brought up last, which draws the stopped line while the other does not.
+TEST(MethodEditorDebug, TwoEditorsOneDebugger) {
+  MethodField* work = Work();
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+  TMethodEditor* first = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> firstFrame(OpenAttached(first));
+  TMethodEditor* second = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> secondFrame(OpenAttached(second));
+  secondFrame->MoveWindow(640, 20, 600, 400, true);
+  TCodeEdit& a = *first->Edit();
+  TCodeEdit& b = *second->Edit();
+  ASSERT_TRUE(b.isAttached());
+  ASSERT_FALSE(a.isAttached());
+  for (TMethodEditor* ed : {first, second}) ASSERT_TRUE(ed->SetCurrent(TheObject(), "Work", -1, MT_None, 0));
+  const COLORREF red = TCodeEdit::DefaultColor(kClrEnabledBreakBG);
+  const COLORREF stopped = TCodeEdit::DefaultColor(kClrNextStmtBG);
+
+  std::vector<std::string> seen;  // after each F9: "<line in a> <line in b> <breakpoint>"
+  auto record = [&] {
+    seen.push_back(std::to_string(ColouredLine(a, red)) + " " + std::to_string(ColouredLine(b, red)) + " " +
+                   (b.findBreakpoint(work, 0) ? "set" : "none"));
+  };
+  Steps steps;
+  auto f9On = [&](TMethodEditor* ed, TCodeEdit& edit, const char* label, bool sets) {
+    steps.Add(label, [=] { return ed->GadgetEnabled(TMethodEditor::CmToggleBreakpoint); }, [&edit] {
+      ::SetForegroundWindow(::GetAncestor(edit.HWindow, GA_ROOT));
+      ::SetFocus(edit.HWindow);
+      testkit::Keystroke(VK_HOME, true);
+      testkit::Keystroke(VK_DOWN);
+    });
+    steps.Add("the caret on line 1", [&edit] { return CaretLine(edit) == 1 && ::GetFocus() == edit.HWindow; },
+              [] { testkit::Keystroke(VK_F9); });
+    steps.Add("the breakpoint toggled", [&b, work, sets] { return (b.findBreakpoint(work, 0) != nullptr) == sets; },
+              record);
+  };
+  f9On(first, a, "F9 in the first", true);
+  f9On(second, b, "F9 in the second", false);
+  f9On(second, b, "F9 in the second again", true);
+  steps.Run();
+  EXPECT_EQ("", steps.failures);
+  EXPECT_EQ((std::vector<std::string>{"1 1 set", "-1 -1 none", "1 1 set"}), seen);
+
+  std::string atStop;
+  WhenSuspended(b, [&] {
+    atStop = std::string(a.isSuspended() ? "first " : "") + (b.isSuspended() ? "second " : "") + "stopped line " +
+             std::to_string(ColouredLine(a, stopped)) + " " + std::to_string(ColouredLine(b, stopped));
+    b.cont();
+  });
+  BasicOutcome out;
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("second stopped line -1 1", atStop);
+  b.ToggleBreakpoint(work, 1);
+  secondFrame->Destroy();
+  firstFrame->Destroy();
+}
+
 TEST(MethodEditorDebug, WhileSuspendedEveryMemberIsReadOnlyAndCheckStaysOff) {
   InterObjRep* obj = TheObject();
   MethodField* work = obj ? dynamic_cast<MethodField*>(obj->findField("Work")) : nullptr;
@@ -197,6 +332,180 @@ TEST(MethodEditorDebug, DestroyedDuringAStopTheRunUnwindsAndNothingFreedIsTouche
   EXPECT_EQ("11", devkit::BasicValue("MeDbg.Count"));
   otherEdit.ToggleBreakpoint(work, 1);
   otherFrame->Destroy();
+}
+
+// What ContinueEveryStop does and saw.
+struct StopWatch {
+  bool on = true;
+  TCodeEdit* older = nullptr;
+  std::vector<std::string> stops;  // "older" or "other", one a stop
+};
+
+// Goes on from every stop of the attached code editor while w->on.
+void ContinueEveryStop(std::shared_ptr<StopWatch> w) {
+  WhenIdle([w] {
+    if (!w->on) return;
+    TCodeEdit* e = dynamic_cast<TCodeEdit*>(Debugger::getDebugger());
+    if (e && e->isSuspended() && StoreApplication::GetCurrentMessageLoopIndex() == e->LoopIndex() + 1) {
+      w->stops.push_back(e == w->older ? "older" : "other");
+      e->cont();
+    }
+    ContinueEveryStop(w);
+  });
+}
+
+// The editor that debugs, a published one shown from Basic, is deleted by Basic while the
+// run it stopped in goes on after F5: the older editor follows the rest of the run and
+// keeps every stop point and trap setting.
+TEST(MethodEditorDebug, DestroyedFromBasicDuringARunKeepsTheBreakpoints) {
+  MethodField* work = Work();
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+  ASSERT_TRUE(devkit::RunBasic("MeDbg.Count = 0").ok);
+  TMethodEditor* older = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> olderFrame(OpenAttached(older));
+  TCodeEdit& olderEdit = *older->Edit();
+  std::string error;
+  ASSERT_TRUE(devkit::ReadObjects("Type MeHost\n"
+                                  "  Sub Go()\n"
+                                  "    Dim reaper As Object\n"
+                                  "    MeDbg.Work\n"
+                                  "    Set reaper = MeReaper\n"
+                                  "    reaper.Kill\n"
+                                  "    MeDbg.Work\n"
+                                  "  End Sub\n"
+                                  "End Type\n"
+                                  "Type MeReaper\n"
+                                  "End Type\n"
+                                  "Type MeGoing From MethodEditor\n"
+                                  "End Type\n",
+                                  &error))
+      << error;
+  ObjectStore::find("MeReaper")->attachNative(new Reaper);
+  Reaper::victim = "MeGoing";
+  BasicOutcome out = devkit::RunBasic("MeGoing.Show()");
+  ASSERT_TRUE(out.ok) << out.error;
+  TCodeEdit* newer = dynamic_cast<TCodeEdit*>(Debugger::getDebugger());
+  ASSERT_NE(nullptr, newer);
+  ASSERT_NE(&olderEdit, newer);  // the window made last debugs
+  ASSERT_TRUE(newer->ToggleBreakpoint(work, 1));
+  newer->trapInterpretiveExceptions(1);
+
+  auto w = std::make_shared<StopWatch>();
+  w->older = &olderEdit;
+  ContinueEveryStop(w);
+  RunInLoop([&] { out = devkit::RunBasic("MeHost.Go"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(nullptr, ObjectStore::find("MeGoing"));
+  EXPECT_EQ("22", devkit::BasicValue("MeDbg.Count"));
+  // The second call of Work, after the newer editor went, stopped in the older one.
+  EXPECT_EQ((std::vector<std::string>{"other", "older"}), w->stops);
+  TApplication::DeleteCondemned();
+  EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+  EXPECT_TRUE(olderEdit.isAttached());
+  EXPECT_NE(nullptr, olderEdit.findBreakpoint(work, 0));
+  EXPECT_EQ(1, olderEdit.trapInterpretiveExceptions(-99));
+
+  // The next run stops there too.
+  ContinueEveryStop(w);
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ((std::vector<std::string>{"other", "older", "older"}), w->stops);
+  w->on = false;
+  olderEdit.ToggleBreakpoint(work, 1);
+  olderEdit.trapInterpretiveExceptions(0);
+  olderFrame->Destroy();
+}
+
+// A published editor deleted by Basic run from its own stop (as a handler of another
+// window would while the run waits): the run unwinds, nothing freed is touched (the
+// heap-checking row of this program runs it with Wine's heap checks on).
+TEST(MethodEditorDebug, DestroyedFromBasicDuringAStopUnwinds) {
+  MethodField* work = Work();
+  ASSERT_NE(nullptr, work);
+  testkit::BoxAnswerer boxes;
+  ASSERT_TRUE(devkit::RunBasic("MeDbg.Count = 0").ok);
+  std::string error;
+  ASSERT_TRUE(devkit::ReadObjects("Type MeStopReaper\nEnd Type\nType MeStopGoing From MethodEditor\nEnd Type\n", &error))
+      << error;
+  ObjectStore::find("MeStopReaper")->attachNative(new Reaper);
+  BasicOutcome out = devkit::RunBasic("MeStopGoing.Show()");
+  ASSERT_TRUE(out.ok) << out.error;
+  TCodeEdit* edit = dynamic_cast<TCodeEdit*>(Debugger::getDebugger());
+  ASSERT_NE(nullptr, edit);
+  ASSERT_TRUE(edit->ToggleBreakpoint(work, 1));
+  bool stopped = false;
+  BasicOutcome killed;
+  WhenSuspended(*edit, [&] {
+    stopped = true;
+    Reaper::victim = "MeStopGoing";
+    killed = devkit::RunBasic("Dim r As Object\nSet r = MeStopReaper\nr.Kill");
+  });
+  RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(killed.ok) << killed.error;
+  EXPECT_EQ(nullptr, ObjectStore::find("MeStopGoing"));
+  EXPECT_EQ("0", devkit::BasicValue("MeDbg.Count"));  // neither the stopped line nor the next ran
+  EXPECT_EQ(0, ExecutionStack::activeFrames());
+  EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+  TApplication::DeleteCondemned();
+  EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr));
+  // The stop points went to the editor that debugs now, if one is left.
+  if (TCodeEdit* now = dynamic_cast<TCodeEdit*>(Debugger::getDebugger())) now->ToggleBreakpoint(work, 1);
+}
+
+// A trap switched on by Basic through the published "Debugger" stops in the code editor
+// of the method editor on the failing line; switched off, the same error just ends the run.
+TEST(MethodEditorDebug, ABasicTrapStopsInTheCodeEditor) {
+  ASSERT_NE(nullptr, TheObject());
+  testkit::BoxAnswerer boxes;
+  std::string error;
+  ASSERT_TRUE(devkit::ReadObjects("Type MeTrap\n"
+                                  "  Dim Count As Long\n"
+                                  "  Sub Divide()\n"
+                                  "    Dim z As Long\n"
+                                  "    Count = 7 \\ z\n"
+                                  "  End Sub\n"
+                                  "End Type\n",
+                                  &error))
+      << error;
+  MethodField* divide = dynamic_cast<MethodField*>(ObjectStore::find("MeTrap")->findField("Divide"));
+  ASSERT_NE(nullptr, divide);
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
+  TCodeEdit& edit = *ed->Edit();
+  ASSERT_TRUE(ed->SetCurrent(ObjectStore::find("MeDbg"), "Alpha", -1, MT_None, 0));
+
+  struct Case {
+    const char* trap;
+    int stops;
+  } cases[] = {{"True", 1}, {"False", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("Debugger.TrapInterpretiveExceptions = ") + c.trap);
+    BasicOutcome out = devkit::RunBasic(std::string("Debugger.TrapInterpretiveExceptions = ") + c.trap);
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_EQ(c.stops, edit.trapInterpretiveExceptions(-99));
+    int stops = 0;
+    bool trapped = false;
+    MethodField* procAtStop = nullptr;
+    int lineAtStop = -1;
+    WhenSuspended(edit, [&] {
+      ++stops;
+      trapped = (edit.flags() & Debugger::DBG_EXCEPTION_TRAPPED) != 0;
+      procAtStop = ed->DebugProc();
+      lineAtStop = ed->CurrentLine();
+      edit.cont();
+    });
+    RunInLoop([&] { out = devkit::RunBasic("MeTrap.Divide"); });
+    EXPECT_FALSE(out.ok);  // continued, the error ends the run as it would have
+    EXPECT_EQ(c.stops, stops);
+    if (c.stops) {
+      EXPECT_TRUE(trapped);
+      EXPECT_EQ(divide, procAtStop);
+      EXPECT_EQ(2, lineAtStop);
+    }
+  }
+  frame->Destroy();
 }
 
 // Closing the frame only hides it: a stop brings it back, the code editor focused on the

@@ -182,6 +182,8 @@ class OVDEV_API TCodeEdit : public TKorvoEditSearch, public Debugger {
   void HandOverToNewest();
   static void Register(TCodeEdit* edit);
   static void Unregister(TCodeEdit* edit);
+  // Every code editor draws the one debugger's stop points: all repaint when they change.
+  static void RepaintEvery();
   void DrawMarked(HDC dc, const KorvoDrawItem& item, int from, BreakPoint* bp);
   void DrawTokens(HDC dc, const KorvoDrawItem& item, int from);
 

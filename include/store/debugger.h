@@ -306,6 +306,10 @@ class OVSTORE_API Debugger {
   // StoreException, with nothing moved, while this one is suspended or a run it stopped
   // in goes on (its frames still wait for callback 4). To itself: nothing.
   void handOver(Debugger& to);
+  // For a debugger about to go while a run it stopped in goes on: hands over as above at
+  // once; to follows the rest of the run, whose end neither reports. A StoreException,
+  // with nothing moved, only while this one is suspended.
+  void handOverLeaving(Debugger& to);
 
   // --- moving through a run (see above); each answers 1 when it did something ---
   // Continues a suspended execution: clears a break request and a step, calls resume().
@@ -403,6 +407,8 @@ class OVSTORE_API Debugger {
 
   // Makes frame the one inspected; callback 3 when show.
   void lookAt(StackFrame* frame, bool show);
+  // The hand-over itself, once it is allowed.
+  void moveTo(Debugger& to);
 };
 
 // Walks a debugger's breakpoints or watchpoints in the order they were added:

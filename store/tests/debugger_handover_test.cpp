@@ -160,6 +160,39 @@ TEST_F(DebuggerTest, HandOverIsRefusedWhileARunItStoppedInGoesOn) {
   }
 }
 
+// A debugger about to go hands over at once while the run it stopped in goes on: the
+// rest of the run stops in the new owner; only a suspended one refuses.
+TEST_F(DebuggerTest, HandOverLeavingMovesAtOnceWhileTheRunGoesOn) {
+  Obj o({kCallsG, kG}, {"m"});
+  NotifiedDebugger from;
+  RecordingDebugger to;
+  from.attach();
+  from.addBreakpoint(new SimpleBreakPoint(SPF_ACTIVE, o.proc("G"), 0));
+  from.addBreakpoint(new SimpleBreakPoint(SPF_ACTIVE, o.proc("F"), 2));
+  from.trapInterpretiveExceptions(1);
+  std::string tried;
+  from.atStop = [&](RecordingDebugger&, StopPoint*) {
+    try {
+      from.handOverLeaving(to);
+      tried += "moved in the stop ";
+    } catch (const StoreException&) {
+      tried += "refused in the stop ";
+    }
+  };
+  from.onNotify = [&]() {
+    from.handOverLeaving(to);
+    tried += Debugger::getDebugger() == &to ? "moved (to)" : "moved (other)";
+  };
+  EXPECT_EQ("2", o.call("F"));
+  EXPECT_EQ("refused in the stop moved (to)", tried);
+  EXPECT_EQ("stop G:0 k0\nnotify 1 G\n", Join(from.log));  // its run's end is not reported
+  EXPECT_EQ("stop F:2 k0\nnotify 1 F\nended\n", Join(to.log));
+  EXPECT_EQ("traps 00 ignore -1", Holds(from));
+  EXPECT_EQ("b0 b2 traps 01 ignore -1", Holds(to));
+  EXPECT_TRUE(to.isAttached());
+  to.detach();
+}
+
 TEST_F(DebuggerTest, HandOverToItselfDoesNothing) {
   Obj o({kTwice}, {"m"});
   RecordingDebugger d;
