@@ -394,6 +394,92 @@ TEST(OvrunForm, ARunTimeErrorsBoxNamesTheFileAndItsLine) {
   }
 }
 
+// The close button of a form's caption clicked with the system's input, as a person does.
+bool ClickCloseButton(HWND form, DWORD = 0) {
+  SetForegroundWindow(form);
+  Sleep(200);
+  RECT w;
+  if (!GetWindowRect(form, &w)) return false;
+  const int border = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+  ClickAt(w.right - border - GetSystemMetrics(SM_CXSIZE) / 2, w.top + border + caption / 2);
+  return true;
+}
+
+// An application whose "CanClose" and "Shutdown" both unload the main form. "CanClose"
+// counts its questions and, run with the argument "keep" (else "agree"), refuses the
+// first one; the exit code "Shutdown" sets counts both: 100 + 10 x questions + shutdowns.
+const char kUnloadingApp[] =
+    "Begin Code\r\n  ModuleManager.PublishObjectDLL(\"oviui1\")\r\nEnd Code\r\n"
+    "Type EndBar From MenuBar\r\nEnd Type\r\n"
+    "Type EndPopup From PopupMenu\r\nEnd Type\r\n"
+    "Type Main1 From Form\r\n  Sub Quit_Click()\r\n    UnloadForm\r\n  End Sub\r\nEnd Type\r\n"
+    "Type Main From Application\r\n  Dim Asked As Long\r\n  Dim Shut As Long\r\n  Dim Keep As Long\r\n"
+    "  Sub Startup()\r\n    If Arg(1) = \"keep\" Then Keep = 1\r\n    MainForm = Main1\r\n    ExitCode = 5\r\n"
+    "  End Sub\r\n"
+    "  Function CanClose() As Integer\r\n    Asked = Asked + 1\r\n    Main1.UnloadForm\r\n"
+    "    If Asked = Keep Then\r\n      Main1.Caption = \"kept\"\r\n      CanClose = 0\r\n    Else\r\n"
+    "      CanClose = True\r\n    End If\r\n  End Function\r\n"
+    "  Sub Shutdown()\r\n    Shut = Shut + 1\r\n    Main1.UnloadForm\r\n    ExitCode = 100 + 10 * Asked + Shut\r\n"
+    "  End Sub\r\nEnd Type\r\n"
+    "Begin Code\r\n  Main1.Caption = \"Ending demo\"\r\n  Main1.Move 1500, 1500, 4500, 3000\r\n"
+    "  EndPopup.InsertItem \"Quit\", \"E&xit\", 0\r\n  EndBar.InsertPopup EndPopup, \"&File\", 0\r\n"
+    "  Main1.MenuBar = EndBar\r\nEnd Code\r\n";
+
+// Unloading the main form from "CanClose" and from "Shutdown" while the application
+// ends is part of that ending: one question, one "Shutdown", the exit code they set, no
+// box, whether the ending came from the close button or from the menu. A refusal after
+// such an unload keeps the form and the run, and the next close ends it.
+TEST(OvrunForm, UnloadFromCanCloseAndShutdownEndsOnce) {
+  struct Road {
+    const char* name;
+    const char* args;
+    std::function<bool(HWND form, DWORD pid)> first;  // the second close is the menu's
+    long exitCode;
+  };
+  const Road roads[] = {
+      {"close button", " agree", ClickCloseButton, 111},
+      {"File > Exit", " agree", ChooseFirstMenuItem, 111},
+      {"kept once, then File > Exit", " keep", ClickCloseButton,
+       121},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    testkit::TestDataDir dir("ovrun_unloadending");
+    {
+      HANDLE h = CreateFileA(dir.File("ending.obo").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                             nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, h);
+      DWORD n = 0;
+      WriteFile(h, kUnloadingApp, sizeof kUnloadingApp - 1, &n, nullptr);
+      CloseHandle(h);
+    }
+    const bool keep = std::string(road.args) == " keep";
+    std::string seen;
+    testkit::ProcessOutcome out = RunOvrunDriven(
+        std::string("ending.obo -app Main") + road.args, dir.Path(),
+        [&]() -> std::string {
+          HWND form = testkit::WaitForForm("Ending demo", 60000);
+          if (!form) return "no form";
+          DWORD pid = 0;
+          GetWindowThreadProcessId(form, &pid);
+          if (!road.first(form, pid)) return "not closed";
+          if (!keep) return "closed";
+          if (!testkit::WaitForCaption(form, "kept")) return "not asked: " + testkit::CaptionOf(form);
+          Sleep(300);
+          std::string state = IsWindow(form) && IsWindowVisible(form) ? "kept" : "form gone";
+          if (!ChooseFirstMenuItem(form, pid)) return state + ", no menu";
+          return state + ", closed";
+        },
+        seen, 90000);
+    ASSERT_TRUE(out.finished) << "the run did not end; " << seen;
+    std::string boxes;
+    for (const auto& b : out.boxes) boxes += "[" + b.caption + ": " + b.text + "]";
+    EXPECT_TRUE(out.boxes.empty()) << boxes;
+    EXPECT_EQ(keep ? "kept, closed" : "closed", seen);
+    EXPECT_EQ(road.exitCode, long(out.exitCode));
+  }
+}
+
 // In this process, with the launcher's own loops: a button's handler shows a dialog
 // form modally; the dialog's button ends it with ModalResult; the handler goes on with
 // the result and the main loop resumes; closing the main form ends the run with the
