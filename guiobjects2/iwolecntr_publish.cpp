@@ -38,13 +38,23 @@ struct Ref {
   void** out() { return reinterpret_cast<void**>(&p); }
 };
 
-// The clipboard's data object, or null when the clipboard holds nothing: an empty
-// clipboard pastes nothing and allows nothing.
-IDataObject* ClipboardData() {
-  if (::CountClipboardFormats() == 0) return nullptr;
-  IDataObject* data = nullptr;
-  if (FAILED(OleGetClipboard(&data))) return nullptr;
-  return data;
+// The clipboard's data object in data (counted), or null when the clipboard holds
+// nothing: an empty clipboard pastes nothing and allows nothing. A clipboard that
+// holds data but cannot be read (another program has it open) answers the failure:
+// the platform's clipboard object would only refuse its formats later, one by one.
+// The test opens it for the control's window (asker, when it has one): a clipboard
+// held open by another thread without a window still opens for none.
+HRESULT ClipboardData(IDataObject*& data, HWND asker) {
+  data = nullptr;
+  if (::CountClipboardFormats() == 0) return S_OK;
+  if (!::OpenClipboard(asker)) return CLIPBRD_E_CANT_OPEN;
+  ::CloseClipboard();
+  HRESULT hr = OleGetClipboard(&data);
+  if (FAILED(hr) || !data) {
+    data = nullptr;
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  return S_OK;
 }
 
 // The text format in global memory.
@@ -162,8 +172,7 @@ long IWOleCntr::pdGetAppIsRunning() { return oleObject_ && OleIsRunning(oleObjec
 
 bool IWOleCntr::PasteOk() {
   Ref<IDataObject> data;
-  data.p = ClipboardData();
-  if (!data.p) return false;
+  if (FAILED(ClipboardData(data.p, HWindow)) || !data.p) return false;
   if ((allowed_ == kEmbedded || allowed_ == kEither) && OleQueryCreateFromData(data.p) == S_OK) return true;
   return (allowed_ == kLinked || allowed_ == kEither) && QueryLinkFromData(data.p);
 }
@@ -269,12 +278,12 @@ void IWOleCntr::RunAction(long action) {
     case kWriteClass:
       writeClass();
       break;
-    case kCopy:
+    case kCopy:  // a clipboard that refuses the copy throws
       if (oleObject_) IWXferData::Paste(oleObject_);
       break;
     case kPaste: {
       Ref<IDataObject> data;
-      data.p = ClipboardData();
+      OleException::Check(ClipboardData(data.p, HWindow), "OleGetClipboard");
       if (data.p) ReplaceObject(allowed_, data.p);
       break;
     }
