@@ -370,17 +370,16 @@ void IWOleCntr::pdSetOleStorage(long n) {
   if (oleObject_)
     throw StoreException("The control '" + control + "' holds an OLE object: its storage cannot change.");
   stgNum_ = n;
-  // A number with no storage behind it loads the control empty, reported once; the
-  // rest of the module loads on.
+  // A number with no storage behind it loads the control empty; the rest of the module
+  // loads on. A side file that could not be read was reported when the module opened,
+  // naming the file: its controls come up empty without a box each.
   try {
     unsigned char m = controlModuleNumber();
     if (n > 0 && !hasControlStore(m)) {
-      std::string refused = ObjectStore::ModuleSaveRefusal(m);
+      if (!ObjectStore::ModuleSaveRefusal(m).empty()) return;
       const char* module = ObjectStore::ModuleName(m);
-      throw StoreException("The OLE object of the control '" + control + "' cannot be loaded: " +
-                           (refused.empty() ? "the module '" + std::string(module ? module : "") +
-                                                  "' has no OLE side file."
-                                            : refused));
+      throw StoreException("The OLE object of the control '" + control + "' cannot be loaded: the module '" +
+                           std::string(module ? module : "") + "' has no OLE side file.");
     }
     LoadOleObject();
   } catch (StoreException& e) {
