@@ -480,6 +480,62 @@ TEST(OvrunForm, UnloadFromCanCloseAndShutdownEndsOnce) {
   }
 }
 
+// A memory fault in a button's "Click" handler, reached by a click of the system's mouse:
+// the memory-fault box alone (no program-error box offering a save, no second box), the
+// run ends with 1, and nothing is written: the module's text stays byte for byte and no
+// side file appears.
+TEST(OvrunForm, AMemoryFaultInAClickHandlerShowsOneBoxAndEndsWithOne) {
+  const char text[] =
+      "Begin Code\r\n  ModuleManager.PublishObjectDLL(\"oviui1\")\r\nEnd Code\r\n"
+      "Type FaultForm From Form\r\n"
+      "  Declare Sub RtlMoveMemory Lib \"kernel32\" (ByVal dest As Long, ByVal src As Long, ByVal n As Long)\r\n"
+      "  Dim Clicks As Integer\r\n  Type Crash From Button\r\n  End Type\r\n"
+      "  Sub Crash_Click()\r\n    Clicks = Clicks + 1\r\n    RtlMoveMemory 0, 0, 100\r\n"
+      "    Caption = \"survived\"\r\n  End Sub\r\nEnd Type\r\n"
+      "Type Main From Application\r\n  Sub Startup()\r\n    MainForm = FaultForm\r\n    ExitCode = 5\r\n"
+      "  End Sub\r\n  Sub Shutdown()\r\n    ExitCode = 6\r\n  End Sub\r\nEnd Type\r\n"
+      "Begin Code\r\n  FaultForm.Caption = \"Fault demo\"\r\n  FaultForm.Move 1500, 1500, 4500, 3000\r\n"
+      "  FaultForm.Crash.Caption = \"Crash\"\r\n  FaultForm.Crash.Move 300, 300, 1500, 500\r\nEnd Code\r\n";
+  testkit::TestDataDir dir("ovrun_clickfault");
+  const std::string path = dir.File("fault.obo");
+  {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD n = 0;
+    WriteFile(h, text, sizeof text - 1, &n, nullptr);
+    CloseHandle(h);
+  }
+  const std::string before = ReadWholeFile(path);
+  std::string seen;
+  testkit::ProcessOutcome out = RunOvrunDriven(
+      "fault.obo -app Main", dir.Path(),
+      []() -> std::string {
+        HWND form = testkit::WaitForForm("Fault demo", 60000);
+        if (!form) return "no form";
+        HWND button = testkit::FindButton(form, "Crash");
+        if (!button) return "no button";
+        SetForegroundWindow(form);
+        Sleep(200);
+        RECT r;
+        GetWindowRect(button, &r);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return "clicked";
+      },
+      seen, 90000);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("clicked", seen);
+  std::string boxes;
+  for (const auto& b : out.boxes) boxes += "[" + b.caption + ": " + b.text + "]";
+  ASSERT_EQ(1u, out.boxes.size()) << boxes;
+  EXPECT_EQ("Error", out.boxes[0].caption);
+  EXPECT_EQ(0u, out.boxes[0].text.find("A program error has occurred: the program accessed memory it does not own"))
+      << boxes;
+  EXPECT_EQ(1u, out.exitCode);
+  EXPECT_TRUE(before == ReadWholeFile(path)) << "the module's text changed";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("fault.oro").c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("fault.orc").c_str()));
+}
+
 // In this process, with the launcher's own loops: a button's handler shows a dialog
 // form modally; the dialog's button ends it with ModalResult; the handler goes on with
 // the result and the main loop resumes; closing the main form ends the run with the
