@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "guiobjects1/iwxferdata.h"
+#include "clipboardkit.h"
 #include "guiobjects2/iwautomation.h"
 #include "mallocspy.h"
 #include "olecntrkit.h"
@@ -569,64 +570,13 @@ TEST_F(OleBasic, TextUnloadReadsBackIntoAnEqualControl) {
 
 // ---- a clipboard another program holds open ----
 
-// The clipboard's text, "" without; "<closed>" when it cannot be opened.
-std::string ClipboardText() {
-  if (!OpenClipboard(nullptr)) return "<closed>";
-  std::string text;
-  if (HANDLE h = GetClipboardData(CF_TEXT))
-    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
-      text = p;
-      GlobalUnlock(h);
-    }
-  CloseClipboard();
-  return text;
-}
-
-// A second program (oviui1's test peer) that opens the clipboard and holds it until
-// released; its exit code is 0 when it held it.
-class ClipboardHolder {
- public:
-  ClipboardHolder() : name_("OrvanelOleHold" + std::to_string(GetCurrentProcessId())) {
-    held_ = CreateEventA(nullptr, TRUE, FALSE, (name_ + "-held").c_str());
-    done_ = CreateEventA(nullptr, TRUE, FALSE, (name_ + "-done").c_str());
-    char path[MAX_PATH];
-    std::string dir(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
-    std::string cmd = "\"" + dir.substr(0, dir.find_last_of('\\') + 1) + "iwxferobj_peer.exe\" hold " + name_;
-    STARTUPINFOA si = {sizeof si};
-    started_ = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
-  }
-  ~ClipboardHolder() {
-    Release();
-    CloseHandle(held_);
-    CloseHandle(done_);
-  }
-  // Whether the peer holds the clipboard now (a busy emulated lane may take long to start it).
-  bool Holding() { return started_ && WaitForSingleObject(held_, 120000) == WAIT_OBJECT_0; }
-  // Lets the clipboard go and waits for the peer's end; its exit code.
-  DWORD Release() {
-    if (!started_) return 99;
-    SetEvent(done_);
-    WaitForSingleObject(pi_.hProcess, 30000);
-    GetExitCodeProcess(pi_.hProcess, &code_);
-    CloseHandle(pi_.hThread);
-    CloseHandle(pi_.hProcess);
-    started_ = false;
-    return code_;
-  }
-
- private:
-  std::string name_;
-  HANDLE held_ = nullptr, done_ = nullptr;
-  PROCESS_INFORMATION pi_ = {};
-  bool started_ = false;
-  DWORD code_ = 99;
-};
-
 // "Copy" while another program holds the clipboard open: the clipboard refuses, and
 // Basic gets the OLE error (trapped by Try, or naming the clipboard call), where the
 // copy used to report success; the clipboard keeps its text. "Paste" then fails the
 // same way. Once the other program lets go, the same copy succeeds.
 TEST_F(OleControl, ACopyTheClipboardRefusesRaises) {
+  using clipboardkit::ClipboardHolder;
+  using clipboardkit::ClipboardText;
   static HRESULT oleStarted = OleInitialize(nullptr);  // the OLE clipboard needs OLE on this thread
   ASSERT_TRUE(SUCCEEDED(oleStarted));
   create();
