@@ -42,8 +42,9 @@ struct Ref {
 // nothing: an empty clipboard pastes nothing and allows nothing. A clipboard that
 // holds data but cannot be read (another program has it open) answers the failure:
 // the platform's clipboard object would only refuse its formats later, one by one.
-// The test opens it for the control's window (asker, when it has one): a clipboard
-// held open by another thread without a window still opens for none.
+// It is tried for the control's window (asker, when it has one): on this platform a
+// clipboard another program holds open without a window still opens for a caller
+// without one.
 HRESULT ClipboardData(IDataObject*& data, HWND asker) {
   data = nullptr;
   if (::CountClipboardFormats() == 0) return S_OK;

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "clipboardkit.h"
 #include "controlkit.h"
+#include "xferkit.h"
 
 namespace {
 
@@ -381,16 +381,17 @@ TEST(TextBox, ACutOrCopyTheClipboardRefusesRaisesAndKeepsTheText) {
   f->imShow();
   IWEdit* t = Embedded<IWEdit>(f, "T");
   RunBasic("BoxClip.T.Text = \"hello world\"\nBoxClip.T.SelStart = 6\nBoxClip.T.SelLength = 5");
-  ASSERT_TRUE(clipboardkit::PutText("before"));
+  ASSERT_TRUE(xferkit::PutText("before"));
   {
-    clipboardkit::ClipboardHolder holder;
+    xferkit::ClipboardHolder holder;
     ASSERT_TRUE(holder.Holding());
     for (const char* method : {"Cut", "Copy"}) {
       SCOPED_TRACE(method);
-      BasicOutcome out = BasicRunner::CompileAndRun(std::string("Function T() As String\n  T = \"no error\"\n"
-                                                                "  Try\n    BoxClip.T.") +
-                                                        method + "\n  Catch\n    T = \"caught\"\n  End Try\nEnd Function\n",
-                                                    "T");
+      BasicOutcome out =
+          BasicRunner::CompileAndRun(std::string("Function T() As String\n  T = \"no error\"\n"
+                                                 "  Try\n    BoxClip.T.") +
+                                         method + "\n  Catch\n    T = \"caught\"\n  End Try\nEnd Function\n",
+                                     "T");
       EXPECT_TRUE(out.ok) << out.error;
       EXPECT_EQ("caught", out.result);
       EXPECT_EQ("hello world", ValString(t->pdGetText()).str());
@@ -398,10 +399,10 @@ TEST(TextBox, ACutOrCopyTheClipboardRefusesRaisesAndKeepsTheText) {
     }
     EXPECT_EQ(0u, holder.Release());
   }
-  EXPECT_EQ("before", clipboardkit::ClipboardText());
+  EXPECT_EQ("before", xferkit::TextOnTheClipboard());
   RunBasic("BoxClip.T.Cut");
   EXPECT_EQ("hello ", ValString(t->pdGetText()).str());
-  EXPECT_EQ("world", clipboardkit::ClipboardText());
+  EXPECT_EQ("world", xferkit::TextOnTheClipboard());
   // Nothing selected: nothing to copy, and no clipboard asked.
   RunBasic("BoxClip.T.Copy");
   f->imUnload();

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "guiobjects1/iwxferdata.h"
-#include "clipboardkit.h"
 #include "guiobjects2/iwautomation.h"
 #include "mallocspy.h"
 #include "olecntrkit.h"
 #include "store/groups.h"
 #include "store/value.h"
+#include "xferkit.h"
 
 namespace {
 
@@ -30,16 +30,7 @@ std::string BasicError(const std::string& statements) {
 long LongOf(const std::string& expression) { return std::stol(RunBasicValue(expression, "Long")); }
 
 // Puts text alone on the clipboard.
-void TextOnClipboard(const char* text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  size_t n = strlen(text) + 1;
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, n);
-  memcpy(GlobalLock(mem), text, n);
-  GlobalUnlock(mem);
-  SetClipboardData(CF_TEXT, mem);
-  CloseClipboard();
-}
+void TextOnClipboard(const char* text) { ASSERT_TRUE(xferkit::PutText(text)); }
 
 void EmptyTheClipboard() {
   OleSetClipboard(nullptr);
@@ -575,8 +566,7 @@ TEST_F(OleBasic, TextUnloadReadsBackIntoAnEqualControl) {
 // copy used to report success; the clipboard keeps its text. "Paste" then fails the
 // same way. Once the other program lets go, the same copy succeeds.
 TEST_F(OleControl, ACopyTheClipboardRefusesRaises) {
-  using clipboardkit::ClipboardHolder;
-  using clipboardkit::ClipboardText;
+  using xferkit::ClipboardHolder;
   static HRESULT oleStarted = OleInitialize(nullptr);  // the OLE clipboard needs OLE on this thread
   ASSERT_TRUE(SUCCEEDED(oleStarted));
   create();
@@ -585,10 +575,10 @@ TEST_F(OleControl, ACopyTheClipboardRefusesRaises) {
   {
     ClipboardHolder holder;
     ASSERT_TRUE(holder.Holding());
-    BasicOutcome trapped = BasicRunner::CompileAndRun(
-        "Function T() As String\n  T = \"no error\"\n  Try\n    " + c +
-            ".Action = 4\n  Catch\n    T = \"caught\"\n  End Try\nEnd Function\n",
-        "T");
+    BasicOutcome trapped =
+        BasicRunner::CompileAndRun("Function T() As String\n  T = \"no error\"\n  Try\n    " + c +
+                                       ".Action = 4\n  Catch\n    T = \"caught\"\n  End Try\nEnd Function\n",
+                                   "T");
     EXPECT_TRUE(trapped.ok) << trapped.error;
     EXPECT_EQ("caught", trapped.result);
     std::string error = BasicError(c + ".Action = 4");
@@ -598,7 +588,7 @@ TEST_F(OleControl, ACopyTheClipboardRefusesRaises) {
     EXPECT_NE(nullptr, ole->OleObject()) << "a failed paste keeps the object";
     EXPECT_EQ(0u, holder.Release());
   }
-  EXPECT_EQ("before the copy", ClipboardText());
+  EXPECT_EQ("before the copy", xferkit::TextOnTheClipboard());
   EXPECT_EQ(0, LongOf(c + ".PasteOk"));
   // Freed: the same copy goes through.
   EXPECT_EQ("", BasicError(c + ".Action = 4"));

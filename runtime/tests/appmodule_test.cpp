@@ -228,13 +228,17 @@ TEST(AppModule, OperationsForAnotherModuleAreProgramErrors) {
 
 // --- text modules: the ".orc" side file ---
 
-// A text module holding one object, "Main", written at path.
-void WriteTextModule(const std::string& path) {
-  std::string text = "Type Main\n  Dim Counter As Integer\nEnd Type\n";
+// Writes bytes as the whole of the file at path.
+void WriteBytes(const std::string& path, const std::string& bytes) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD n = 0;
-  WriteFile(h, text.data(), DWORD(text.size()), &n, nullptr);
+  WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr);
   CloseHandle(h);
+}
+
+// A text module holding one object, "Main", written at path.
+void WriteTextModule(const std::string& path) {
+  WriteBytes(path, "Type Main\n  Dim Counter As Integer\nEnd Type\n");
 }
 
 std::string Bytes(const std::string& path) { return ReadWholeFile(path); }
@@ -354,12 +358,7 @@ TEST(AppModuleText, ADamagedSideFileOrAReadOnlyTextIsNeverWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      HANDLE h = CreateFileA(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      DWORD n = 0;
-      WriteFile(h, c.bytes.data(), DWORD(c.bytes.size()), &n, nullptr);
-      CloseHandle(h);
-    }
+    WriteBytes(side, c.bytes);
     {
       testkit::BoxAnswerer boxes;
       boxes.Script(IDOK);
@@ -399,7 +398,8 @@ long AddFilledControl(unsigned char m) {
   long n = cntr.addControl(&stg, m);
   if (!stg) return n;
   IStream* s = nullptr;
-  if (SUCCEEDED(stg->CreateStream(L"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s))) {
+  if (SUCCEEDED(
+          stg->CreateStream(L"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s))) {
     std::string bytes(1500, char('a' + n));
     s->Write(bytes.data(), ULONG(bytes.size()), nullptr);
     s->Release();
@@ -412,20 +412,14 @@ long AddFilledControl(unsigned char m) {
 // the code after those lines sets Main.Counter to 7.
 std::string OleControlsText(int controls) {
   std::string text =
-      "Begin Code\n  ModuleManager.PublishObjectDLL(\"oviui1\")\n  ModuleManager.PublishObjectDLL(\"oviui2\")\n"
+      "Begin Code\n  ModuleManager.PublishObjectDLL(\"oviui1\")\n  "
+      "ModuleManager.PublishObjectDLL(\"oviui2\")\n"
       "End Code\nType SideForm From Form\n";
   for (int i = 1; i <= controls; ++i) text += "  Type C" + std::to_string(i) + " From Ole\n  End Type\n";
   text += "End Type\nType Main\n  Dim Counter As Integer\nEnd Type\nBegin Code\n";
   for (int i = 1; i <= controls; ++i)
     text += "  SideForm.C" + std::to_string(i) + ".OleStorage = " + std::to_string(i) + "\n";
   return text + "  Main.Counter = 7\nEnd Code\n";
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD n = 0;
-  WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr);
-  CloseHandle(h);
 }
 
 // A side file cut at every 512 bytes, under a text with 0, 1 and 3 Ole controls naming

@@ -107,6 +107,16 @@ bool WaitForTitle(HWND w, const std::string& title) {
   return false;
 }
 
+// Writes text (without its terminating zero) as the file at path; false when it cannot.
+bool WriteTextFile(const std::string& path, const char* text, size_t length) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD n = 0;
+  WriteFile(h, text, DWORD(length), &n, nullptr);
+  CloseHandle(h);
+  return n == length;
+}
+
 TEST(OvrunForm, AClickOnTheButtonRunsItsHandlerAndClosingEndsWithTheExitCode) {
   testkit::TestDataDir dir("ovrun_form");
   ASSERT_TRUE(CopyFileA((WinePath(OV_SAMPLES_DIR) + "\\formdemo.obo").c_str(),
@@ -414,12 +424,14 @@ const char kUnloadingApp[] =
     "Type EndPopup From PopupMenu\r\nEnd Type\r\n"
     "Type Main1 From Form\r\n  Sub Quit_Click()\r\n    UnloadForm\r\n  End Sub\r\nEnd Type\r\n"
     "Type Main From Application\r\n  Dim Asked As Long\r\n  Dim Shut As Long\r\n  Dim Keep As Long\r\n"
-    "  Sub Startup()\r\n    If Arg(1) = \"keep\" Then Keep = 1\r\n    MainForm = Main1\r\n    ExitCode = 5\r\n"
+    "  Sub Startup()\r\n    If Arg(1) = \"keep\" Then Keep = 1\r\n    MainForm = Main1\r\n    ExitCode = "
+    "5\r\n"
     "  End Sub\r\n"
     "  Function CanClose() As Integer\r\n    Asked = Asked + 1\r\n    Main1.UnloadForm\r\n"
     "    If Asked = Keep Then\r\n      Main1.Caption = \"kept\"\r\n      CanClose = 0\r\n    Else\r\n"
     "      CanClose = True\r\n    End If\r\n  End Function\r\n"
-    "  Sub Shutdown()\r\n    Shut = Shut + 1\r\n    Main1.UnloadForm\r\n    ExitCode = 100 + 10 * Asked + Shut\r\n"
+    "  Sub Shutdown()\r\n    Shut = Shut + 1\r\n    Main1.UnloadForm\r\n    ExitCode = 100 + 10 * Asked + "
+    "Shut\r\n"
     "  End Sub\r\nEnd Type\r\n"
     "Begin Code\r\n  Main1.Caption = \"Ending demo\"\r\n  Main1.Move 1500, 1500, 4500, 3000\r\n"
     "  EndPopup.InsertItem \"Quit\", \"E&xit\", 0\r\n  EndBar.InsertPopup EndPopup, \"&File\", 0\r\n"
@@ -439,20 +451,12 @@ TEST(OvrunForm, UnloadFromCanCloseAndShutdownEndsOnce) {
   const Road roads[] = {
       {"close button", " agree", ClickCloseButton, 111},
       {"File > Exit", " agree", ChooseFirstMenuItem, 111},
-      {"kept once, then File > Exit", " keep", ClickCloseButton,
-       121},
+      {"kept once, then File > Exit", " keep", ClickCloseButton, 121},
   };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
     testkit::TestDataDir dir("ovrun_unloadending");
-    {
-      HANDLE h = CreateFileA(dir.File("ending.obo").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                             nullptr);
-      ASSERT_NE(INVALID_HANDLE_VALUE, h);
-      DWORD n = 0;
-      WriteFile(h, kUnloadingApp, sizeof kUnloadingApp - 1, &n, nullptr);
-      CloseHandle(h);
-    }
+    ASSERT_TRUE(WriteTextFile(dir.File("ending.obo"), kUnloadingApp, sizeof kUnloadingApp - 1));
     const bool keep = std::string(road.args) == " keep";
     std::string seen;
     testkit::ProcessOutcome out = RunOvrunDriven(
@@ -488,7 +492,8 @@ TEST(OvrunForm, AMemoryFaultInAClickHandlerShowsOneBoxAndEndsWithOne) {
   const char text[] =
       "Begin Code\r\n  ModuleManager.PublishObjectDLL(\"oviui1\")\r\nEnd Code\r\n"
       "Type FaultForm From Form\r\n"
-      "  Declare Sub RtlMoveMemory Lib \"kernel32\" (ByVal dest As Long, ByVal src As Long, ByVal n As Long)\r\n"
+      "  Declare Sub RtlMoveMemory Lib \"kernel32\" (ByVal dest As Long, ByVal src As Long, ByVal n As "
+      "Long)\r\n"
       "  Dim Clicks As Integer\r\n  Type Crash From Button\r\n  End Type\r\n"
       "  Sub Crash_Click()\r\n    Clicks = Clicks + 1\r\n    RtlMoveMemory 0, 0, 100\r\n"
       "    Caption = \"survived\"\r\n  End Sub\r\nEnd Type\r\n"
@@ -498,13 +503,7 @@ TEST(OvrunForm, AMemoryFaultInAClickHandlerShowsOneBoxAndEndsWithOne) {
       "  FaultForm.Crash.Caption = \"Crash\"\r\n  FaultForm.Crash.Move 300, 300, 1500, 500\r\nEnd Code\r\n";
   testkit::TestDataDir dir("ovrun_clickfault");
   const std::string path = dir.File("fault.obo");
-  {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD n = 0;
-    WriteFile(h, text, sizeof text - 1, &n, nullptr);
-    CloseHandle(h);
-  }
+  ASSERT_TRUE(WriteTextFile(path, text, sizeof text - 1));
   const std::string before = ReadWholeFile(path);
   std::string seen;
   testkit::ProcessOutcome out = RunOvrunDriven(
@@ -528,7 +527,8 @@ TEST(OvrunForm, AMemoryFaultInAClickHandlerShowsOneBoxAndEndsWithOne) {
   for (const auto& b : out.boxes) boxes += "[" + b.caption + ": " + b.text + "]";
   ASSERT_EQ(1u, out.boxes.size()) << boxes;
   EXPECT_EQ("Error", out.boxes[0].caption);
-  EXPECT_EQ(0u, out.boxes[0].text.find("A program error has occurred: the program accessed memory it does not own"))
+  EXPECT_EQ(
+      0u, out.boxes[0].text.find("A program error has occurred: the program accessed memory it does not own"))
       << boxes;
   EXPECT_EQ(1u, out.exitCode);
   EXPECT_TRUE(before == ReadWholeFile(path)) << "the module's text changed";
