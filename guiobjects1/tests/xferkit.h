@@ -332,7 +332,9 @@ class ClipboardHolder {
  public:
   ClipboardHolder(const ClipboardHolder&) = delete;
   ClipboardHolder& operator=(const ClipboardHolder&) = delete;
-  ClipboardHolder() : name_("OrvanelClipHold" + std::to_string(GetCurrentProcessId())) {
+  // The events' names are new for each holder: a peer slow to end keeps its own.
+  ClipboardHolder()
+      : name_("OrvanelClipHold" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(Count()++)) {
     held_ = CreateEventA(nullptr, TRUE, FALSE, (name_ + "-held").c_str());
     done_ = CreateEventA(nullptr, TRUE, FALSE, (name_ + "-done").c_str());
     pi_ = StartPeer("hold " + name_);
@@ -359,6 +361,10 @@ class ClipboardHolder {
   }
 
  private:
+  static int& Count() {
+    static int n = 0;
+    return n;
+  }
   std::string name_;
   HANDLE held_ = nullptr, done_ = nullptr;
   PROCESS_INFORMATION pi_ = {};
