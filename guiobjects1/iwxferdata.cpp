@@ -160,8 +160,9 @@ void IWXferData::Paste(IUnknown* source) {
   }
   IWXferObj* copy = new IWXferObj(data);
   data->Release();
-  hr = PutOnClipboard(copy);
-  if (FAILED(hr)) OleResult::Check(hr, "OleSetClipboard");
+  // A clipboard that another program holds refuses the copy: the caller's Basic sees it,
+  // as it does for every other write to the clipboard.
+  PutOnClipboardOrRaise(copy);
 }
 
 InterObjRep* IWXferData::keep(const InterObj& made) {

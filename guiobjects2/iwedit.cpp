@@ -8,6 +8,7 @@
 
 #include "guiobjects2/dllinstance.h"
 #include "store/podefine.h"
+#include "store/storeexcept.h"
 #include "store/valstring.h"
 
 Faultp<InterObjRep>* IWEdit::PO_Object = nullptr;
@@ -289,11 +290,26 @@ void IWEdit::imInsert(const char* text) {
 void IWEdit::imUndo() {
   if (HWindow) SendMessage(WM_UNDO);
 }
+// A cut or copy of a selection needs the clipboard. The edit control says nothing when
+// another program holds it open, and a cut then deletes the text it could not copy: the
+// clipboard is tried first, and a refusal raises the OLE error with the text kept.
+void IWEdit::checkClipboard(const char* what) {
+  DWORD start = 0, end = 0;
+  SendMessage(EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+  if (start == end) return;
+  if (!::OpenClipboard(HWindow)) OleException::Check(CLIPBRD_E_CANT_OPEN, what);
+  ::CloseClipboard();
+}
+
 void IWEdit::imCut() {
-  if (HWindow) SendMessage(WM_CUT);
+  if (!HWindow) return;
+  checkClipboard("Cut");
+  SendMessage(WM_CUT);
 }
 void IWEdit::imCopy() {
-  if (HWindow) SendMessage(WM_COPY);
+  if (!HWindow) return;
+  checkClipboard("Copy");
+  SendMessage(WM_COPY);
 }
 void IWEdit::imPaste() {
   if (HWindow) SendMessage(WM_PASTE);

@@ -38,13 +38,24 @@ struct Ref {
   void** out() { return reinterpret_cast<void**>(&p); }
 };
 
-// The clipboard's data object, or null when the clipboard holds nothing: an empty
-// clipboard pastes nothing and allows nothing.
-IDataObject* ClipboardData() {
-  if (::CountClipboardFormats() == 0) return nullptr;
-  IDataObject* data = nullptr;
-  if (FAILED(OleGetClipboard(&data))) return nullptr;
-  return data;
+// The clipboard's data object in data (counted), or null when the clipboard holds
+// nothing: an empty clipboard pastes nothing and allows nothing. A clipboard that
+// holds data but cannot be read (another program has it open) answers the failure:
+// the platform's clipboard object would only refuse its formats later, one by one.
+// It is tried for the control's window (asker, when it has one): on this platform a
+// clipboard another program holds open without a window still opens for a caller
+// without one.
+HRESULT ClipboardData(IDataObject*& data, HWND asker) {
+  data = nullptr;
+  if (::CountClipboardFormats() == 0) return S_OK;
+  if (!::OpenClipboard(asker)) return CLIPBRD_E_CANT_OPEN;
+  ::CloseClipboard();
+  HRESULT hr = OleGetClipboard(&data);
+  if (FAILED(hr) || !data) {
+    data = nullptr;
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  return S_OK;
 }
 
 // The text format in global memory.
@@ -162,8 +173,7 @@ long IWOleCntr::pdGetAppIsRunning() { return oleObject_ && OleIsRunning(oleObjec
 
 bool IWOleCntr::PasteOk() {
   Ref<IDataObject> data;
-  data.p = ClipboardData();
-  if (!data.p) return false;
+  if (FAILED(ClipboardData(data.p, HWindow)) || !data.p) return false;
   if ((allowed_ == kEmbedded || allowed_ == kEither) && OleQueryCreateFromData(data.p) == S_OK) return true;
   return (allowed_ == kLinked || allowed_ == kEither) && QueryLinkFromData(data.p);
 }
@@ -269,12 +279,12 @@ void IWOleCntr::RunAction(long action) {
     case kWriteClass:
       writeClass();
       break;
-    case kCopy:
+    case kCopy:  // a clipboard that refuses the copy throws
       if (oleObject_) IWXferData::Paste(oleObject_);
       break;
     case kPaste: {
       Ref<IDataObject> data;
-      data.p = ClipboardData();
+      OleException::Check(ClipboardData(data.p, HWindow), "OleGetClipboard");
       if (data.p) ReplaceObject(allowed_, data.p);
       break;
     }
@@ -361,17 +371,16 @@ void IWOleCntr::pdSetOleStorage(long n) {
   if (oleObject_)
     throw StoreException("The control '" + control + "' holds an OLE object: its storage cannot change.");
   stgNum_ = n;
-  // A number with no storage behind it loads the control empty, reported once; the
-  // rest of the module loads on.
+  // A number with no storage behind it loads the control empty; the rest of the module
+  // loads on. A side file that could not be read was reported when the module opened,
+  // naming the file: its controls come up empty without a box each.
   try {
     unsigned char m = controlModuleNumber();
     if (n > 0 && !hasControlStore(m)) {
-      std::string refused = ObjectStore::ModuleSaveRefusal(m);
+      if (!ObjectStore::ModuleSaveRefusal(m).empty()) return;
       const char* module = ObjectStore::ModuleName(m);
-      throw StoreException("The OLE object of the control '" + control + "' cannot be loaded: " +
-                           (refused.empty() ? "the module '" + std::string(module ? module : "") +
-                                                  "' has no OLE side file."
-                                            : refused));
+      throw StoreException("The OLE object of the control '" + control + "' cannot be loaded: the module '" +
+                           std::string(module ? module : "") + "' has no OLE side file.");
     }
     LoadOleObject();
   } catch (StoreException& e) {

@@ -208,6 +208,14 @@ void App::InitInstance() {
 }
 
 bool App::CanClose() {
+  // "CanClose" or "Shutdown" unloading the main form asks to close again: the question
+  // being answered decides, so that one asks once and the other runs once.
+  if (asking_) return false;
+  struct Asking {
+    bool& on;
+    ~Asking() { on = false; }
+  } asking{asking_};
+  asking_ = true;
   short answer = 1;
   ValuePtr result;
   InterObjRep* app = appObject_.isNull() ? nullptr : appObject_.get();

@@ -588,14 +588,8 @@ TEST(XferData, DragsThroughTheReplaceableStep) {
 
 TEST(XferData, AClipboardHeldElsewhereRaisesACatchableError) {
   XferPrototype();
-  const std::string name = "OrvanelXferHold" + std::to_string(GetCurrentProcessId());
-  HANDLE held = CreateEventA(nullptr, TRUE, FALSE, (name + "-held").c_str());
-  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, (name + "-done").c_str());
-  PROCESS_INFORMATION pi = StartPeer("hold " + name);
-  ASSERT_NE(nullptr, pi.hProcess);
-  // A peer started beside a full emulated lane on a busy machine took past 30 s to get
-  // there; the wait only bounds a peer that never does.
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held, 120000));
+  ClipboardHolder holder;
+  ASSERT_TRUE(holder.Holding());
   const long live = IWXferObj::Live();
   std::string got = RunT(
       "Dim x As New XferData\n"
@@ -608,16 +602,68 @@ TEST(XferData, AClipboardHeldElsewhereRaisesACatchableError) {
       "  End Try\n"
       "End Function\n");
   EXPECT_EQ(live, IWXferObj::Live());
-  SetEvent(done);
-  WaitForSingleObject(pi.hProcess, 30000);
-  DWORD code = 99;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  CloseHandle(held);
-  CloseHandle(done);
+  EXPECT_EQ(0u, holder.Release());
   EXPECT_EQ("caught", got);
-  EXPECT_EQ(0u, code);
+}
+
+// Every write of the clipboard Basic has, while another program holds it open for a
+// while: each is refused with the OLE error, which Basic traps; the clipboard keeps its
+// text and no data object is left alive. Freed, the same write succeeds.
+TEST(XferData, EveryClipboardWriteRefusedRaisesAndARetrySucceeds) {
+  XferPrototype();
+  ASSERT_TRUE(PutText("before"));
+  ClipboardHolder holder;
+  ASSERT_TRUE(holder.Holding());
+  // Each write in its own Try: "x" for one refused and trapped, "-" for one that went
+  // through. The source y holds its own text (a drag's object), so reading it needs no
+  // clipboard.
+  BasicRunner runner;
+  BasicOutcome out;
+  ASSERT_TRUE(
+      runner.compile("Dim x As New XferData\n"
+                     "Dim y As New XferData\n"
+                     "Function W(ByVal what As Integer) As String\n"
+                     "  W = \"-\"\n"
+                     "  Try\n"
+                     "    Select Case what\n"
+                     "      Case 1\n        x.Text = \"text\"\n"
+                     "      Case 2\n        x.FileName = \"a.txt\"\n"
+                     "      Case 3\n        x.ObjectRef = y\n"
+                     "      Case 4\n        x.SetData y\n"
+                     "      Case 5\n        x.SetPicture y\n"
+                     "    End Select\n"
+                     "  Catch\n"
+                     "    W = \"x\"\n"
+                     "  End Try\n"
+                     "End Function\n"
+                     "Function Source() As String\n"
+                     "  y.DragMode = 1\n"
+                     "  y.Text = \"source\"\n"
+                     "  Source = y.Text\n"
+                     "End Function\n"
+                     "Function T() As String\n"
+                     "  T = W(1) & W(2) & W(3) & W(4) & W(5)\n"
+                     "End Function\n"
+                     "Function Again() As String\n"
+                     "  x.Text = \"after\"\n"
+                     "  Again = \"done\"\n"
+                     "End Function\n",
+                     out))
+      << out.error;
+  out = runner.run("Source");
+  EXPECT_EQ("source", out.result) << out.error;
+  const long live = IWXferObj::Live();
+  out = runner.run("T");
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("xxxxx", out.result) << "Text, FileName, ObjectRef, SetData, SetPicture";
+  EXPECT_EQ(live, IWXferObj::Live()) << "a refused write leaves no data object";
+  EXPECT_EQ(0u, holder.Release());
+  EXPECT_EQ("before", ClipboardText());
+  out = runner.run("Again");
+  EXPECT_TRUE(out.ok) << out.error;
+  EXPECT_EQ("after", ClipboardText());
+  OleSetClipboard(nullptr);
+  EmptyTheClipboard();
 }
 
 // ---- stream and text unload ----

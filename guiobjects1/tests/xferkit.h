@@ -300,4 +300,76 @@ inline DWORD RunPeer(const std::string& args) {
   return code;
 }
 
+// The clipboard's text, "" without; "<closed>" when it cannot be opened.
+inline std::string TextOnTheClipboard() {
+  if (!OpenClipboard(nullptr)) return "<closed>";
+  std::string text;
+  if (HANDLE h = GetClipboardData(CF_TEXT))
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+      text = p;
+      GlobalUnlock(h);
+    }
+  CloseClipboard();
+  return text;
+}
+
+// Puts text alone on the clipboard; false when it cannot be opened.
+inline bool PutText(const char* text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  size_t n = strlen(text) + 1;
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, n);
+  memcpy(GlobalLock(mem), text, n);
+  GlobalUnlock(mem);
+  SetClipboardData(CF_TEXT, mem);
+  CloseClipboard();
+  return true;
+}
+
+// The peer program that opens the clipboard and holds it until
+// released; its exit code is 0 when it held it.
+class ClipboardHolder {
+ public:
+  ClipboardHolder(const ClipboardHolder&) = delete;
+  ClipboardHolder& operator=(const ClipboardHolder&) = delete;
+  // The events' names are new for each holder: a peer slow to end keeps its own.
+  ClipboardHolder()
+      : name_("OrvanelClipHold" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(Count()++)) {
+    held_ = CreateEventA(nullptr, TRUE, FALSE, (name_ + "-held").c_str());
+    done_ = CreateEventA(nullptr, TRUE, FALSE, (name_ + "-done").c_str());
+    pi_ = StartPeer("hold " + name_);
+    started_ = pi_.hProcess != nullptr;
+  }
+  ~ClipboardHolder() {
+    Release();
+    CloseHandle(held_);
+    CloseHandle(done_);
+  }
+  // Whether the peer holds the clipboard now. A peer started beside a full emulated lane
+  // on a busy machine took past 30 s to get there; the wait only bounds one that never does.
+  bool Holding() { return started_ && WaitForSingleObject(held_, 120000) == WAIT_OBJECT_0; }
+  // Lets the clipboard go and waits for the peer's end; its exit code.
+  DWORD Release() {
+    if (!started_) return 99;
+    SetEvent(done_);
+    WaitForSingleObject(pi_.hProcess, 30000);
+    GetExitCodeProcess(pi_.hProcess, &code_);
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+    started_ = false;
+    return code_;
+  }
+
+ private:
+  static int& Count() {
+    static int n = 0;
+    return n;
+  }
+  std::string name_;
+  HANDLE held_ = nullptr, done_ = nullptr;
+  PROCESS_INFORMATION pi_ = {};
+  bool started_ = false;
+  DWORD code_ = 99;
+};
+
 }  // namespace xferkit

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "controlkit.h"
+#include "xferkit.h"
 
 namespace {
 
@@ -369,6 +370,42 @@ TEST(TextBox, CopiesTheLimitOnlyFromATextBox) {
   Owned<IWEdit> untouched(new IWEdit(nullptr));
   untouched->clone(*label);
   EXPECT_EQ("", ValString(untouched->pdGetCaption()).str());
+}
+
+// Cut and Copy of a selection while another program holds the clipboard open: the OLE
+// error, trapped in Basic; the box keeps its text (a cut whose copy failed used to
+// delete it) and the clipboard its own. Freed, the cut goes through.
+TEST(TextBox, ACutOrCopyTheClipboardRefusesRaisesAndKeepsTheText) {
+  IWForm* f = FormWith("BoxClip", "TextBox", "T", {});
+  ASSERT_NE(nullptr, f);
+  f->imShow();
+  IWEdit* t = Embedded<IWEdit>(f, "T");
+  RunBasic("BoxClip.T.Text = \"hello world\"\nBoxClip.T.SelStart = 6\nBoxClip.T.SelLength = 5");
+  ASSERT_TRUE(xferkit::PutText("before"));
+  {
+    xferkit::ClipboardHolder holder;
+    ASSERT_TRUE(holder.Holding());
+    for (const char* method : {"Cut", "Copy"}) {
+      SCOPED_TRACE(method);
+      BasicOutcome out =
+          BasicRunner::CompileAndRun(std::string("Function T() As String\n  T = \"no error\"\n"
+                                                 "  Try\n    BoxClip.T.") +
+                                         method + "\n  Catch\n    T = \"caught\"\n  End Try\nEnd Function\n",
+                                     "T");
+      EXPECT_TRUE(out.ok) << out.error;
+      EXPECT_EQ("caught", out.result);
+      EXPECT_EQ("hello world", ValString(t->pdGetText()).str());
+      EXPECT_EQ("world", RunBasicValue("BoxClip.T.SelText", "String"));
+    }
+    EXPECT_EQ(0u, holder.Release());
+  }
+  EXPECT_EQ("before", xferkit::TextOnTheClipboard());
+  RunBasic("BoxClip.T.Cut");
+  EXPECT_EQ("hello ", ValString(t->pdGetText()).str());
+  EXPECT_EQ("world", xferkit::TextOnTheClipboard());
+  // Nothing selected: nothing to copy, and no clipboard asked.
+  RunBasic("BoxClip.T.Copy");
+  f->imUnload();
 }
 
 }  // namespace

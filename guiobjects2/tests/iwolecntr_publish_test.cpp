@@ -15,6 +15,7 @@
 #include "olecntrkit.h"
 #include "store/groups.h"
 #include "store/value.h"
+#include "xferkit.h"
 
 namespace {
 
@@ -29,16 +30,7 @@ std::string BasicError(const std::string& statements) {
 long LongOf(const std::string& expression) { return std::stol(RunBasicValue(expression, "Long")); }
 
 // Puts text alone on the clipboard.
-void TextOnClipboard(const char* text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  size_t n = strlen(text) + 1;
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, n);
-  memcpy(GlobalLock(mem), text, n);
-  GlobalUnlock(mem);
-  SetClipboardData(CF_TEXT, mem);
-  CloseClipboard();
-}
+void TextOnClipboard(const char* text) { ASSERT_TRUE(xferkit::PutText(text)); }
 
 void EmptyTheClipboard() {
   OleSetClipboard(nullptr);
@@ -565,6 +557,43 @@ TEST_F(OleBasic, TextUnloadReadsBackIntoAnEqualControl) {
   EXPECT_EQ(IWOleCntr::kLinked, second->AllowedType());
   EXPECT_EQ(IWOleCntr::kAutosize, second->SizeMode());
   EXPECT_EQ("Some.Class", second->ClassName());
+}
+
+// ---- a clipboard another program holds open ----
+
+// "Copy" while another program holds the clipboard open: the clipboard refuses, and
+// Basic gets the OLE error (trapped by Try, or naming the clipboard call), where the
+// copy used to report success; the clipboard keeps its text. "Paste" then fails the
+// same way. Once the other program lets go, the same copy succeeds.
+TEST_F(OleControl, ACopyTheClipboardRefusesRaises) {
+  using xferkit::ClipboardHolder;
+  static HRESULT oleStarted = OleInitialize(nullptr);  // the OLE clipboard needs OLE on this thread
+  ASSERT_TRUE(SUCCEEDED(oleStarted));
+  create();
+  const std::string c = form->storeObj()->fullName() + ".Ole1";
+  TextOnClipboard("before the copy");
+  {
+    ClipboardHolder holder;
+    ASSERT_TRUE(holder.Holding());
+    BasicOutcome trapped =
+        BasicRunner::CompileAndRun("Function T() As String\n  T = \"no error\"\n  Try\n    " + c +
+                                       ".Action = 4\n  Catch\n    T = \"caught\"\n  End Try\nEnd Function\n",
+                                   "T");
+    EXPECT_TRUE(trapped.ok) << trapped.error;
+    EXPECT_EQ("caught", trapped.result);
+    std::string error = BasicError(c + ".Action = 4");
+    EXPECT_NE(std::string::npos, error.find("OleSetClipboard")) << error;
+    error = BasicError(c + ".Action = 5");
+    EXPECT_NE(std::string::npos, error.find("OleGetClipboard")) << error;
+    EXPECT_NE(nullptr, ole->OleObject()) << "a failed paste keeps the object";
+    EXPECT_EQ(0u, holder.Release());
+  }
+  EXPECT_EQ("before the copy", xferkit::TextOnTheClipboard());
+  EXPECT_EQ(0, LongOf(c + ".PasteOk"));
+  // Freed: the same copy goes through.
+  EXPECT_EQ("", BasicError(c + ".Action = 4"));
+  EXPECT_EQ(-1, LongOf(c + ".PasteOk"));
+  OleSetClipboard(nullptr);
 }
 
 }  // namespace

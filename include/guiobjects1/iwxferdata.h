@@ -79,8 +79,8 @@ class OVIUI1_API IWXferData : public POClass<IWXferData>, public IWDropSource {
   // handle or metafile. A null reference when no object could be made.
   static InterObj MakePicture(TDib& dib);
   static InterObj MakePicture(HENHMETAFILE metafile);
-  // Puts a copy of source's data (its IDataObject) on the clipboard; failures are
-  // logged.
+  // Puts a copy of source's data (its IDataObject) on the clipboard. A source without
+  // data is logged; a clipboard that refuses the copy throws the OLE error.
   static void Paste(IUnknown* source);
 
   // ---- Basic members ----

@@ -94,6 +94,9 @@ class OVIUI2_API IWEdit : public POClass<IWEdit, IWStatic>, public TEdit {
   // The kept selection, clamped to the kept text.
   void PresetSel(long& start, long& end) const;
   void ReplacePresetSel(const char* text);
+  // Raises the OLE error naming what when there is a selection and the clipboard cannot
+  // be opened (another program holds it).
+  void checkClipboard(const char* what);
   PresetSelection presetSel_;
   // Set while the caption is being set: the edit's own EN_CHANGE is not a "Change" then.
   bool settingCaption_ = false;

@@ -12,7 +12,9 @@
 // sinks the splash window and registers the break hot key.
 //
 // Closing (CanClose) asks the application object "CanClose": 0 keeps it running; any
-// other answer fires "Shutdown" once and closes. The answers 1 and -1 (True) close
+// other answer fires "Shutdown" once and closes. While it asks, a second close (the
+// main form unloaded from "CanClose" or "Shutdown") starts nothing: it answers no, and
+// the first one decides. The answers 1 and -1 (True) close
 // normally; any other non-zero answer closes with the revert flag, so the destructor
 // unloads every module without saving. A module read from a text object file is never
 // written back by running it, whatever the answer: it is the application's source,
@@ -152,6 +154,9 @@ class App : public TApplication, public StoreApplication, public AppBase {
   int requestedLoop_ = 0;
   long exitCode_ = 0;
   bool storeStarted_ = false;
+  // Set while CanClose asks "CanClose" and runs "Shutdown": a close asked for meanwhile
+  // (the main form unloaded by those handlers) is part of this one.
+  bool asking_ = false;
   // The text of the last box of the text object file reader (while a file is read).
   std::string readerBox_;
   // Text object files the user kept in part, with the box that stopped each.

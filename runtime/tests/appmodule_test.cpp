@@ -20,6 +20,7 @@
 #include "store/objectstore.h"
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
+#include "store/value.h"
 #include "testkit/testkit.h"
 #include "utils/xexception.h"
 
@@ -227,13 +228,17 @@ TEST(AppModule, OperationsForAnotherModuleAreProgramErrors) {
 
 // --- text modules: the ".orc" side file ---
 
-// A text module holding one object, "Main", written at path.
-void WriteTextModule(const std::string& path) {
-  std::string text = "Type Main\n  Dim Counter As Integer\nEnd Type\n";
+// Writes bytes as the whole of the file at path.
+void WriteBytes(const std::string& path, const std::string& bytes) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD n = 0;
-  WriteFile(h, text.data(), DWORD(text.size()), &n, nullptr);
+  WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr);
   CloseHandle(h);
+}
+
+// A text module holding one object, "Main", written at path.
+void WriteTextModule(const std::string& path) {
+  WriteBytes(path, "Type Main\n  Dim Counter As Integer\nEnd Type\n");
 }
 
 std::string Bytes(const std::string& path) { return ReadWholeFile(path); }
@@ -353,12 +358,7 @@ TEST(AppModuleText, ADamagedSideFileOrAReadOnlyTextIsNeverWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      HANDLE h = CreateFileA(side.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      DWORD n = 0;
-      WriteFile(h, c.bytes.data(), DWORD(c.bytes.size()), &n, nullptr);
-      CloseHandle(h);
-    }
+    WriteBytes(side, c.bytes);
     {
       testkit::BoxAnswerer boxes;
       boxes.Script(IDOK);
@@ -386,6 +386,91 @@ TEST(AppModuleText, ADamagedSideFileOrAReadOnlyTextIsNeverWritten) {
   ObjectStore::UnloadModule(m, 1);
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(side.c_str()));
+}
+
+// ---- a damaged side file, reported once however many controls name it ----
+
+// A control storage of module m holding a stream of 1500 bytes (so that the side file
+// spans many sectors); its number.
+long AddFilledControl(unsigned char m) {
+  IWOleCntr cntr(ObjectStore::find("Main"));
+  IStorage* stg = nullptr;
+  long n = cntr.addControl(&stg, m);
+  if (!stg) return n;
+  IStream* s = nullptr;
+  if (SUCCEEDED(
+          stg->CreateStream(L"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s))) {
+    std::string bytes(1500, char('a' + n));
+    s->Write(bytes.data(), ULONG(bytes.size()), nullptr);
+    s->Release();
+  }
+  stg->Release();
+  return n;
+}
+
+// A text module whose form holds `controls` Ole controls, control i naming storage i;
+// the code after those lines sets Main.Counter to 7.
+std::string OleControlsText(int controls) {
+  std::string text =
+      "Begin Code\n  ModuleManager.PublishObjectDLL(\"oviui1\")\n  "
+      "ModuleManager.PublishObjectDLL(\"oviui2\")\n"
+      "End Code\nType SideForm From Form\n";
+  for (int i = 1; i <= controls; ++i) text += "  Type C" + std::to_string(i) + " From Ole\n  End Type\n";
+  text += "End Type\nType Main\n  Dim Counter As Integer\nEnd Type\nBegin Code\n";
+  for (int i = 1; i <= controls; ++i)
+    text += "  SideForm.C" + std::to_string(i) + ".OleStorage = " + std::to_string(i) + "\n";
+  return text + "  Main.Counter = 7\nEnd Code\n";
+}
+
+// A side file cut at every 512 bytes, under a text with 0, 1 and 3 Ole controls naming
+// its storages: one message naming the file each time (not one more per control), the
+// controls empty, the rest of the module run, the side file never written.
+TEST(OleSideFile, OneMessageForADamagedFile) {
+  TheApp();
+  testkit::TestDataDir dir("appmodule_sidecut");
+  std::string path = dir.File("app.obo"), side = dir.File("app.orc");
+  WriteTextModule(path);
+  unsigned char m = ObjectStore::LoadModule(path.c_str());
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(i, AddFilledControl(m));
+  ASSERT_EQ(1, ObjectStore::SaveModule(m));
+  ObjectStore::UnloadModule(m, 1);
+  const std::string good = Bytes(side);
+  ASSERT_GT(good.size(), 2048u);
+
+  for (int controls : {0, 1, 3}) {
+    WriteBytes(path, OleControlsText(controls));
+    for (size_t cut = 0; cut < good.size(); cut += 512) {
+      SCOPED_TRACE(std::to_string(controls) + " controls, the side file cut at " + std::to_string(cut));
+      const std::string bytes = good.substr(0, cut);
+      WriteBytes(side, bytes);
+      std::vector<testkit::AnsweredBox> seen;
+      {
+        testkit::BoxAnswerer boxes;
+        m = ObjectStore::LoadModule(path.c_str());
+        seen = boxes.Boxes();
+      }
+      std::string texts;
+      for (const auto& b : seen) texts += "[" + b.caption + ": " + b.text + "]";
+      ASSERT_EQ(1u, seen.size()) << texts;
+      EXPECT_NE(std::string::npos, seen[0].text.find("app.orc")) << texts;
+      InterObjRep* form = ObjectStore::find("SideForm");
+      ASSERT_NE(nullptr, form);
+      int empty = 0;
+      for (int i = 0; i < form->numEmbeds(); ++i)
+        if (auto* c = dynamic_cast<IWOleCntr*>(form->embed(i)->ROCDataPtr(0)))
+          if (c->pdGetOleType() == IWOleCntr::kEmpty && !c->OleObject()) ++empty;
+      EXPECT_EQ(controls, empty) << "the controls come up empty";
+      InterObjRep* main = ObjectStore::find("Main");
+      ASSERT_NE(nullptr, main);
+      Value* v = main->evalIMember("Counter", nullptr, nullptr, 0);
+      ValuePtr hold;
+      hold.adopt(v);
+      EXPECT_EQ(7, v ? v->asLong() : -1) << "the module ran on";
+      ObjectStore::UnloadModule(m, 1);
+      EXPECT_TRUE(bytes == Bytes(side)) << "the side file was written";
+      if (HasFatalFailure()) return;
+    }
+  }
 }
 
 }  // namespace

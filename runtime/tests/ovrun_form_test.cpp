@@ -107,6 +107,16 @@ bool WaitForTitle(HWND w, const std::string& title) {
   return false;
 }
 
+// Writes text (without its terminating zero) as the file at path; false when it cannot.
+bool WriteTextFile(const std::string& path, const char* text, size_t length) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD n = 0;
+  WriteFile(h, text, DWORD(length), &n, nullptr);
+  CloseHandle(h);
+  return n == length;
+}
+
 TEST(OvrunForm, AClickOnTheButtonRunsItsHandlerAndClosingEndsWithTheExitCode) {
   testkit::TestDataDir dir("ovrun_form");
   ASSERT_TRUE(CopyFileA((WinePath(OV_SAMPLES_DIR) + "\\formdemo.obo").c_str(),
@@ -392,6 +402,138 @@ TEST(OvrunForm, ARunTimeErrorsBoxNamesTheFileAndItsLine) {
     ASSERT_EQ(1u, out.boxes.size());
     EXPECT_EQ(0u, out.boxes[0].text.find(c.where)) << out.boxes[0].caption << ": " << out.boxes[0].text;
   }
+}
+
+// The close button of a form's caption clicked with the system's input, as a person does.
+bool ClickCloseButton(HWND form, DWORD = 0) {
+  SetForegroundWindow(form);
+  Sleep(200);
+  RECT w;
+  if (!GetWindowRect(form, &w)) return false;
+  const int border = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+  ClickAt(w.right - border - GetSystemMetrics(SM_CXSIZE) / 2, w.top + border + caption / 2);
+  return true;
+}
+
+// An application whose "CanClose" and "Shutdown" both unload the main form. "CanClose"
+// counts its questions and, run with the argument "keep" (else "agree"), refuses the
+// first one; the exit code "Shutdown" sets counts both: 100 + 10 x questions + shutdowns.
+const char kUnloadingApp[] =
+    "Begin Code\r\n  ModuleManager.PublishObjectDLL(\"oviui1\")\r\nEnd Code\r\n"
+    "Type EndBar From MenuBar\r\nEnd Type\r\n"
+    "Type EndPopup From PopupMenu\r\nEnd Type\r\n"
+    "Type Main1 From Form\r\n  Sub Quit_Click()\r\n    UnloadForm\r\n  End Sub\r\nEnd Type\r\n"
+    "Type Main From Application\r\n  Dim Asked As Long\r\n  Dim Shut As Long\r\n  Dim Keep As Long\r\n"
+    "  Sub Startup()\r\n    If Arg(1) = \"keep\" Then Keep = 1\r\n    MainForm = Main1\r\n    ExitCode = "
+    "5\r\n"
+    "  End Sub\r\n"
+    "  Function CanClose() As Integer\r\n    Asked = Asked + 1\r\n    Main1.UnloadForm\r\n"
+    "    If Asked = Keep Then\r\n      Main1.Caption = \"kept\"\r\n      CanClose = 0\r\n    Else\r\n"
+    "      CanClose = True\r\n    End If\r\n  End Function\r\n"
+    "  Sub Shutdown()\r\n    Shut = Shut + 1\r\n    Main1.UnloadForm\r\n    ExitCode = 100 + 10 * Asked + "
+    "Shut\r\n"
+    "  End Sub\r\nEnd Type\r\n"
+    "Begin Code\r\n  Main1.Caption = \"Ending demo\"\r\n  Main1.Move 1500, 1500, 4500, 3000\r\n"
+    "  EndPopup.InsertItem \"Quit\", \"E&xit\", 0\r\n  EndBar.InsertPopup EndPopup, \"&File\", 0\r\n"
+    "  Main1.MenuBar = EndBar\r\nEnd Code\r\n";
+
+// Unloading the main form from "CanClose" and from "Shutdown" while the application
+// ends is part of that ending: one question, one "Shutdown", the exit code they set, no
+// box, whether the ending came from the close button or from the menu. A refusal after
+// such an unload keeps the form and the run, and the next close ends it.
+TEST(OvrunForm, UnloadFromCanCloseAndShutdownEndsOnce) {
+  struct Road {
+    const char* name;
+    const char* args;
+    std::function<bool(HWND form, DWORD pid)> first;  // the second close is the menu's
+    long exitCode;
+  };
+  const Road roads[] = {
+      {"close button", " agree", ClickCloseButton, 111},
+      {"File > Exit", " agree", ChooseFirstMenuItem, 111},
+      {"kept once, then File > Exit", " keep", ClickCloseButton, 121},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    testkit::TestDataDir dir("ovrun_unloadending");
+    ASSERT_TRUE(WriteTextFile(dir.File("ending.obo"), kUnloadingApp, sizeof kUnloadingApp - 1));
+    const bool keep = std::string(road.args) == " keep";
+    std::string seen;
+    testkit::ProcessOutcome out = RunOvrunDriven(
+        std::string("ending.obo -app Main") + road.args, dir.Path(),
+        [&]() -> std::string {
+          HWND form = testkit::WaitForForm("Ending demo", 60000);
+          if (!form) return "no form";
+          DWORD pid = 0;
+          GetWindowThreadProcessId(form, &pid);
+          if (!road.first(form, pid)) return "not closed";
+          if (!keep) return "closed";
+          if (!testkit::WaitForCaption(form, "kept")) return "not asked: " + testkit::CaptionOf(form);
+          Sleep(300);
+          std::string state = IsWindow(form) && IsWindowVisible(form) ? "kept" : "form gone";
+          if (!ChooseFirstMenuItem(form, pid)) return state + ", no menu";
+          return state + ", closed";
+        },
+        seen, 90000);
+    ASSERT_TRUE(out.finished) << "the run did not end; " << seen;
+    std::string boxes;
+    for (const auto& b : out.boxes) boxes += "[" + b.caption + ": " + b.text + "]";
+    EXPECT_TRUE(out.boxes.empty()) << boxes;
+    EXPECT_EQ(keep ? "kept, closed" : "closed", seen);
+    EXPECT_EQ(road.exitCode, long(out.exitCode));
+  }
+}
+
+// A memory fault in a button's "Click" handler, reached by a click of the system's mouse:
+// the memory-fault box alone (no program-error box offering a save, no second box), the
+// run ends with 1, and nothing is written: the module's text stays byte for byte and no
+// side file appears.
+TEST(OvrunForm, AMemoryFaultInAClickHandlerShowsOneBoxAndEndsWithOne) {
+  const char text[] =
+      "Begin Code\r\n  ModuleManager.PublishObjectDLL(\"oviui1\")\r\nEnd Code\r\n"
+      "Type FaultForm From Form\r\n"
+      "  Declare Sub RtlMoveMemory Lib \"kernel32\" (ByVal dest As Long, ByVal src As Long, ByVal n As "
+      "Long)\r\n"
+      "  Dim Clicks As Integer\r\n  Type Crash From Button\r\n  End Type\r\n"
+      "  Sub Crash_Click()\r\n    Clicks = Clicks + 1\r\n    RtlMoveMemory 0, 0, 100\r\n"
+      "    Caption = \"survived\"\r\n  End Sub\r\nEnd Type\r\n"
+      "Type Main From Application\r\n  Sub Startup()\r\n    MainForm = FaultForm\r\n    ExitCode = 5\r\n"
+      "  End Sub\r\n  Sub Shutdown()\r\n    ExitCode = 6\r\n  End Sub\r\nEnd Type\r\n"
+      "Begin Code\r\n  FaultForm.Caption = \"Fault demo\"\r\n  FaultForm.Move 1500, 1500, 4500, 3000\r\n"
+      "  FaultForm.Crash.Caption = \"Crash\"\r\n  FaultForm.Crash.Move 300, 300, 1500, 500\r\nEnd Code\r\n";
+  testkit::TestDataDir dir("ovrun_clickfault");
+  const std::string path = dir.File("fault.obo");
+  ASSERT_TRUE(WriteTextFile(path, text, sizeof text - 1));
+  const std::string before = ReadWholeFile(path);
+  std::string seen;
+  testkit::ProcessOutcome out = RunOvrunDriven(
+      "fault.obo -app Main", dir.Path(),
+      []() -> std::string {
+        HWND form = testkit::WaitForForm("Fault demo", 60000);
+        if (!form) return "no form";
+        HWND button = testkit::FindButton(form, "Crash");
+        if (!button) return "no button";
+        SetForegroundWindow(form);
+        Sleep(200);
+        RECT r;
+        GetWindowRect(button, &r);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return "clicked";
+      },
+      seen, 90000);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("clicked", seen);
+  std::string boxes;
+  for (const auto& b : out.boxes) boxes += "[" + b.caption + ": " + b.text + "]";
+  ASSERT_EQ(1u, out.boxes.size()) << boxes;
+  EXPECT_EQ("Error", out.boxes[0].caption);
+  EXPECT_EQ(
+      0u, out.boxes[0].text.find("A program error has occurred: the program accessed memory it does not own"))
+      << boxes;
+  EXPECT_EQ(1u, out.exitCode);
+  EXPECT_TRUE(before == ReadWholeFile(path)) << "the module's text changed";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("fault.oro").c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("fault.orc").c_str()));
 }
 
 // In this process, with the launcher's own loops: a button's handler shows a dialog
