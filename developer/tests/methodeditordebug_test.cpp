@@ -418,16 +418,27 @@ TEST(MethodEditorDebug, AStopInAClosedEditorShowsItAndF5GoesOnAtOnce) {
   frame->Destroy();
 }
 
-// The stored text of the test object's Alpha.
-std::string AlphaSource() {
-  InterObjRep* obj = TheObject();
-  Field* f = obj ? obj->findField("Alpha") : nullptr;
+// A child of the test object, read in on first use: its methods may not take the name of
+// the data member it inherits.
+InterObjRep* Kid() {
+  if (!TheObject()) return nullptr;
+  if (InterObjRep* kid = ObjectStore::find("MeDbgKid")) return kid;
+  std::string error;
+  EXPECT_TRUE(devkit::ReadObjects("Type MeDbgKid From MeDbg\n  Sub Beta()\n  End Sub\nEnd Type\n", &error)) << error;
+  return ObjectStore::find("MeDbgKid");
+}
+
+// The stored text of obj's member name.
+std::string SourceOf(InterObjRep* obj, const char* name) {
+  Field* f = obj ? obj->findField(name) : nullptr;
   return f && f->sourceText() ? f->sourceText() : "";
 }
 
 // Alpha's text edited, not stored, when a breakpoint in Work stops: the question on
 // leaving it comes with Cancel. Yes stores it (the stop then shows Work); a text that
 // does not check is kept, with "Can't save source.", as Cancel keeps it; No drops it.
+// A text the parser takes but the store refuses (a method named as the data member the
+// child inherits) is reported by the store's own box and kept the same way.
 TEST(MethodEditorDebug, TextEditedBeforeAStopIsAskedAboutWithCancel) {
   struct Case {
     const char* name;
@@ -436,6 +447,9 @@ TEST(MethodEditorDebug, TextEditedBeforeAStopIsAskedAboutWithCancel) {
     bool stored;
     const char* shownAtStop;
     std::vector<std::string> captions;
+    // The object whose member is edited, found (or made) on the row's turn, and the member.
+    InterObjRep* (*object)() = TheObject;
+    const char* member = "Alpha";
   } cases[] = {
       {"yes", "Sub Alpha()\r\n  Count = Count + 100\r\nEnd Sub", IDYES, true, "Work",
        {"Method needs checking", "Execution suspended."}},
@@ -445,18 +459,24 @@ TEST(MethodEditorDebug, TextEditedBeforeAStopIsAskedAboutWithCancel) {
        {"Method needs checking", "Execution suspended."}},
       {"cancel", "Sub Alpha()\r\n  Count = Count + 300\r\nEnd Sub", IDCANCEL, false, "Alpha",
        {"Method needs checking", "Execution suspended."}},
+      {"yes, refused by the store", "Sub Count()\r\n  Beta\r\nEnd Sub", IDYES, false, "Beta",
+       {"Method needs checking", "MethodDataCollision", "Can't save source.", "Execution suspended."}, Kid,
+       "Beta"},
   };
   MethodField* work = Work();
   ASSERT_NE(nullptr, work);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string before = AlphaSource();
+    InterObjRep* obj = c.object();
+    ASSERT_NE(nullptr, obj);
+    const std::string before = SourceOf(obj, c.member);
+    Field* count = obj->findField("Count");
     testkit::BoxAnswerer boxes;
     boxes.Script(c.answer);
     TMethodEditor* ed = new TMethodEditor(nullptr);
     std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
     TCodeEdit& edit = *ed->Edit();
-    ASSERT_TRUE(ed->SetCurrent(TheObject(), "Alpha", -1, MT_None, 0));
+    ASSERT_TRUE(ed->SetCurrent(obj, c.member, -1, MT_None, 0));
     edit.SetWindowText(c.text);
     ed->SetNeedsChecking(1);
     ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
@@ -474,14 +494,16 @@ TEST(MethodEditorDebug, TextEditedBeforeAStopIsAskedAboutWithCancel) {
     std::vector<std::string> captions;
     for (const testkit::AnsweredBox& b : boxes.Boxes()) captions.push_back(b.caption);
     EXPECT_EQ(c.captions, captions);
-    const std::string after = AlphaSource();
+    const std::string after = SourceOf(obj, c.member);
+    // The data member keeps its place whatever the answer.
+    EXPECT_EQ(count, obj->findField("Count"));
     if (c.stored) {
       EXPECT_NE(std::string::npos, after.find("Count = Count + 100")) << after;
     } else {
       EXPECT_EQ(before, after);
     }
     // Kept text stays in the window, as it was typed, while the stop goes on.
-    if (std::string(c.shownAtStop) == "Alpha") {
+    if (std::string(c.shownAtStop) == c.member) {
       EXPECT_EQ(c.text, text);
     }
     edit.ToggleBreakpoint(work, 1);
