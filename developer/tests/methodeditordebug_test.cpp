@@ -552,4 +552,131 @@ TEST(MethodEditorDebug, TheShownProcedureEndingIsForgottenAtOnce) {
   frame->Destroy();
 }
 
+// ---- a handler with parameters, stopped by a real key ----
+
+const char kKeysCaption[] = "Method editor keys";
+
+// A form whose text box's KeyPress handler counts the keys, swallows "q" and turns every
+// other letter into its capital; the controls' libraries published from Basic as a
+// program does it. Read in once.
+InterObjRep* KeyForm() {
+  TheApp();
+  if (InterObjRep* form = ObjectStore::find("MeKeys")) return form;
+  BasicOutcome out = devkit::RunBasic(
+      "ModuleManager.PublishObjectDLL(\"oviui1\")\nModuleManager.PublishObjectDLL(\"oviui2\")");
+  EXPECT_TRUE(out.ok) << out.error;
+  std::string error;
+  EXPECT_TRUE(devkit::ReadObjects("Type MeKeys From Form\n"
+                                  "  Dim Presses As Long\n"
+                                  "  Type Text1 From TextBox\n"
+                                  "  End Type\n"
+                                  "  Sub Text1_KeyPress(KeyAscii As Integer)\n"
+                                  "    Presses = Presses + 1\n"
+                                  "    If KeyAscii = 113 Then\n"
+                                  "      KeyAscii = 0\n"
+                                  "    Else\n"
+                                  "      KeyAscii = KeyAscii - 32\n"
+                                  "    End If\n"
+                                  "  End Sub\n"
+                                  "End Type\n",
+                                  &error))
+      << error;
+  return ObjectStore::find("MeKeys");
+}
+
+BOOL CALLBACK FindEditChild(HWND w, LPARAM found) {
+  char cls[32] = "";
+  ::GetClassNameA(w, cls, sizeof cls);
+  if (lstrcmpiA(cls, "Edit") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = w;
+  return FALSE;
+}
+
+std::string WindowText(HWND w) {
+  char text[256] = "";
+  ::GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+// A breakpoint on the first line of a text box's KeyPress handler: a key typed into the
+// shown form stops there, the method editor showing the handler on that line, where
+// Inspect gives the parameter's value, the code of the key. Going on, the handler decides
+// what lands in the box: the capital, or nothing for the swallowed key. Run stays off
+// for the handler, which cannot start without its argument.
+TEST(MethodEditorDebug, AHandlerWithParametersStops) {
+  InterObjRep* form = KeyForm();
+  ASSERT_NE(nullptr, form);
+  MethodField* handler = dynamic_cast<MethodField*>(form->findField("Text1_KeyPress"));
+  ASSERT_NE(nullptr, handler);
+  testkit::BoxAnswerer boxes;
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
+  TCodeEdit& edit = *ed->Edit();
+  ASSERT_TRUE(ed->SetCurrent(form, "Text1_KeyPress", -1, MT_None, 0));
+  EXPECT_FALSE(ed->CommandEnabled(TMethodEditor::CmRun));
+  ASSERT_TRUE(edit.ToggleBreakpoint(handler, 1));
+  BasicOutcome out = devkit::RunBasic(std::string("MeKeys.Presses = 0\nMeKeys.Caption = \"") + kKeysCaption +
+                                      "\"\nMeKeys.Move 9600, 600, 4500, 2400\n"
+                                      "MeKeys.Text1.Move 240, 240, 3000, 450\nMeKeys.Show");
+  ASSERT_TRUE(out.ok) << out.error;
+  HWND window = ::FindWindowA(nullptr, kKeysCaption), box = nullptr;
+  ASSERT_NE(nullptr, window);
+  ::EnumChildWindows(window, FindEditChild, LPARAM(&box));
+  ASSERT_NE(nullptr, box);
+
+  struct Case {
+    WORD key;
+    const char* inspected;
+    const char* landed;  // the box's text afterwards
+  } cases[] = {
+      {'A', "\"KeyAscii\" = 97", "A"},
+      {'Q', "\"KeyAscii\" = 113", "A"},
+      {'B', "\"KeyAscii\" = 98", "AB"},
+  };
+  int presses = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, char(c.key)));
+    const size_t before = boxes.Boxes().size();
+    std::string name;
+    MethodField* procAtStop = nullptr;
+    int lineAtStop = -1;
+    bool readOnlyAtStop = false;
+    WhenSuspended(edit, [&] {
+      name = ed->MethodName();
+      procAtStop = ed->ShownProcedure();
+      lineAtStop = ed->CurrentLine();
+      readOnlyAtStop = ReadOnly(edit);
+      edit.Inspect("KeyAscii", nullptr);
+      edit.cont();
+    });
+    ++presses;
+    RunInLoop([&] {
+      ::SetForegroundWindow(window);
+      ::SetFocus(box);
+      testkit::Keystroke(c.key);
+      // The key goes through this loop; the stop's own loop runs inside its dispatch.
+      for (int waited = 0; waited < 1000 && devkit::BasicValue("MeKeys.Presses") != std::to_string(presses); ++waited) {
+        TheApp().PumpMessages();
+        ::Sleep(10);
+      }
+      TheApp().PumpMessages();
+    });
+    EXPECT_EQ(std::to_string(presses), devkit::BasicValue("MeKeys.Presses"));
+    EXPECT_EQ("Text1_KeyPress", name);
+    EXPECT_EQ(handler, procAtStop);
+    EXPECT_EQ(1, lineAtStop);
+    EXPECT_TRUE(readOnlyAtStop);
+    std::vector<std::string> said;
+    for (size_t i = before; i < boxes.Boxes().size(); ++i)
+      said.push_back(boxes.Boxes()[i].caption + ": " + boxes.Boxes()[i].text);
+    EXPECT_EQ((std::vector<std::string>{"Execution suspended.: Breakpoint at line 2",
+                                        std::string("Inspect results: ") + c.inspected}),
+              said);
+    EXPECT_EQ(c.landed, WindowText(box));
+  }
+  edit.ToggleBreakpoint(handler, 1);
+  ASSERT_TRUE(devkit::RunBasic("MeKeys.Hide").ok);
+  frame->Destroy();
+}
+
 }  // namespace
