@@ -553,16 +553,27 @@ TEST(MethodEditorDebug, AStopInAClosedEditorShowsItAndF5GoesOnAtOnce) {
   frame->Destroy();
 }
 
-// The stored text of the test object's Alpha.
-std::string AlphaSource() {
-  InterObjRep* obj = TheObject();
-  Field* f = obj ? obj->findField("Alpha") : nullptr;
+// A child of the test object, read in on first use: its methods may not take the name of
+// the data member it inherits.
+InterObjRep* Kid() {
+  if (!TheObject()) return nullptr;
+  if (InterObjRep* kid = ObjectStore::find("MeDbgKid")) return kid;
+  std::string error;
+  EXPECT_TRUE(devkit::ReadObjects("Type MeDbgKid From MeDbg\n  Sub Beta()\n  End Sub\nEnd Type\n", &error)) << error;
+  return ObjectStore::find("MeDbgKid");
+}
+
+// The stored text of obj's member name.
+std::string SourceOf(InterObjRep* obj, const char* name) {
+  Field* f = obj ? obj->findField(name) : nullptr;
   return f && f->sourceText() ? f->sourceText() : "";
 }
 
 // Alpha's text edited, not stored, when a breakpoint in Work stops: the question on
 // leaving it comes with Cancel. Yes stores it (the stop then shows Work); a text that
 // does not check is kept, with "Can't save source.", as Cancel keeps it; No drops it.
+// A text the parser takes but the store refuses (a method named as the data member the
+// child inherits) is reported by the store's own box and kept the same way.
 TEST(MethodEditorDebug, TextEditedBeforeAStopIsAskedAboutWithCancel) {
   struct Case {
     const char* name;
@@ -571,6 +582,9 @@ TEST(MethodEditorDebug, TextEditedBeforeAStopIsAskedAboutWithCancel) {
     bool stored;
     const char* shownAtStop;
     std::vector<std::string> captions;
+    // The object whose member is edited, found (or made) on the row's turn, and the member.
+    InterObjRep* (*object)() = TheObject;
+    const char* member = "Alpha";
   } cases[] = {
       {"yes", "Sub Alpha()\r\n  Count = Count + 100\r\nEnd Sub", IDYES, true, "Work",
        {"Method needs checking", "Execution suspended."}},
@@ -580,18 +594,24 @@ TEST(MethodEditorDebug, TextEditedBeforeAStopIsAskedAboutWithCancel) {
        {"Method needs checking", "Execution suspended."}},
       {"cancel", "Sub Alpha()\r\n  Count = Count + 300\r\nEnd Sub", IDCANCEL, false, "Alpha",
        {"Method needs checking", "Execution suspended."}},
+      {"yes, refused by the store", "Sub Count()\r\n  Beta\r\nEnd Sub", IDYES, false, "Beta",
+       {"Method needs checking", "MethodDataCollision", "Can't save source.", "Execution suspended."}, Kid,
+       "Beta"},
   };
   MethodField* work = Work();
   ASSERT_NE(nullptr, work);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string before = AlphaSource();
+    InterObjRep* obj = c.object();
+    ASSERT_NE(nullptr, obj);
+    const std::string before = SourceOf(obj, c.member);
+    Field* count = obj->findField("Count");
     testkit::BoxAnswerer boxes;
     boxes.Script(c.answer);
     TMethodEditor* ed = new TMethodEditor(nullptr);
     std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
     TCodeEdit& edit = *ed->Edit();
-    ASSERT_TRUE(ed->SetCurrent(TheObject(), "Alpha", -1, MT_None, 0));
+    ASSERT_TRUE(ed->SetCurrent(obj, c.member, -1, MT_None, 0));
     edit.SetWindowText(c.text);
     ed->SetNeedsChecking(1);
     ASSERT_TRUE(edit.ToggleBreakpoint(work, 1));
@@ -609,14 +629,16 @@ TEST(MethodEditorDebug, TextEditedBeforeAStopIsAskedAboutWithCancel) {
     std::vector<std::string> captions;
     for (const testkit::AnsweredBox& b : boxes.Boxes()) captions.push_back(b.caption);
     EXPECT_EQ(c.captions, captions);
-    const std::string after = AlphaSource();
+    const std::string after = SourceOf(obj, c.member);
+    // The data member keeps its place whatever the answer.
+    EXPECT_EQ(count, obj->findField("Count"));
     if (c.stored) {
       EXPECT_NE(std::string::npos, after.find("Count = Count + 100")) << after;
     } else {
       EXPECT_EQ(before, after);
     }
     // Kept text stays in the window, as it was typed, while the stop goes on.
-    if (std::string(c.shownAtStop) == "Alpha") {
+    if (std::string(c.shownAtStop) == c.member) {
       EXPECT_EQ(c.text, text);
     }
     edit.ToggleBreakpoint(work, 1);
@@ -662,6 +684,133 @@ TEST(MethodEditorDebug, TheShownProcedureEndingIsForgottenAtOnce) {
   ASSERT_EQ(1u, ed->debugProcAfterEnd.size());
   EXPECT_EQ(nullptr, ed->debugProcAfterEnd[0]);
   edit.ToggleBreakpoint(work, 1);
+  frame->Destroy();
+}
+
+// ---- a handler with parameters, stopped by a real key ----
+
+const char kKeysCaption[] = "Method editor keys";
+
+// A form whose text box's KeyPress handler counts the keys, swallows "q" and turns every
+// other letter into its capital; the controls' libraries published from Basic as a
+// program does it. Read in once.
+InterObjRep* KeyForm() {
+  TheApp();
+  if (InterObjRep* form = ObjectStore::find("MeKeys")) return form;
+  BasicOutcome out = devkit::RunBasic(
+      "ModuleManager.PublishObjectDLL(\"oviui1\")\nModuleManager.PublishObjectDLL(\"oviui2\")");
+  EXPECT_TRUE(out.ok) << out.error;
+  std::string error;
+  EXPECT_TRUE(devkit::ReadObjects("Type MeKeys From Form\n"
+                                  "  Dim Presses As Long\n"
+                                  "  Type Text1 From TextBox\n"
+                                  "  End Type\n"
+                                  "  Sub Text1_KeyPress(KeyAscii As Integer)\n"
+                                  "    Presses = Presses + 1\n"
+                                  "    If KeyAscii = 113 Then\n"
+                                  "      KeyAscii = 0\n"
+                                  "    Else\n"
+                                  "      KeyAscii = KeyAscii - 32\n"
+                                  "    End If\n"
+                                  "  End Sub\n"
+                                  "End Type\n",
+                                  &error))
+      << error;
+  return ObjectStore::find("MeKeys");
+}
+
+BOOL CALLBACK FindEditChild(HWND w, LPARAM found) {
+  char cls[32] = "";
+  ::GetClassNameA(w, cls, sizeof cls);
+  if (lstrcmpiA(cls, "Edit") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = w;
+  return FALSE;
+}
+
+std::string WindowText(HWND w) {
+  char text[256] = "";
+  ::GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+// A breakpoint on the first line of a text box's KeyPress handler: a key typed into the
+// shown form stops there, the method editor showing the handler on that line, where
+// Inspect gives the parameter's value, the code of the key. Going on, the handler decides
+// what lands in the box: the capital, or nothing for the swallowed key. Run stays off
+// for the handler, which cannot start without its argument.
+TEST(MethodEditorDebug, AHandlerWithParametersStops) {
+  InterObjRep* form = KeyForm();
+  ASSERT_NE(nullptr, form);
+  MethodField* handler = dynamic_cast<MethodField*>(form->findField("Text1_KeyPress"));
+  ASSERT_NE(nullptr, handler);
+  testkit::BoxAnswerer boxes;
+  TMethodEditor* ed = new TMethodEditor(nullptr);
+  std::unique_ptr<TToolFrame> frame(OpenAttached(ed));
+  TCodeEdit& edit = *ed->Edit();
+  ASSERT_TRUE(ed->SetCurrent(form, "Text1_KeyPress", -1, MT_None, 0));
+  EXPECT_FALSE(ed->CommandEnabled(TMethodEditor::CmRun));
+  ASSERT_TRUE(edit.ToggleBreakpoint(handler, 1));
+  BasicOutcome out = devkit::RunBasic(std::string("MeKeys.Presses = 0\nMeKeys.Caption = \"") + kKeysCaption +
+                                      "\"\nMeKeys.Move 9600, 600, 4500, 2400\n"
+                                      "MeKeys.Text1.Move 240, 240, 3000, 450\nMeKeys.Show");
+  ASSERT_TRUE(out.ok) << out.error;
+  HWND window = ::FindWindowA(nullptr, kKeysCaption), box = nullptr;
+  ASSERT_NE(nullptr, window);
+  ::EnumChildWindows(window, FindEditChild, LPARAM(&box));
+  ASSERT_NE(nullptr, box);
+
+  struct Case {
+    WORD key;
+    const char* inspected;
+    const char* landed;  // the box's text afterwards
+  } cases[] = {
+      {'A', "\"KeyAscii\" = 97", "A"},
+      {'Q', "\"KeyAscii\" = 113", "A"},
+      {'B', "\"KeyAscii\" = 98", "AB"},
+  };
+  int presses = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, char(c.key)));
+    const size_t before = boxes.Boxes().size();
+    std::string name;
+    MethodField* procAtStop = nullptr;
+    int lineAtStop = -1;
+    bool readOnlyAtStop = false;
+    WhenSuspended(edit, [&] {
+      name = ed->MethodName();
+      procAtStop = ed->ShownProcedure();
+      lineAtStop = ed->CurrentLine();
+      readOnlyAtStop = ReadOnly(edit);
+      edit.Inspect("KeyAscii", nullptr);
+      edit.cont();
+    });
+    ++presses;
+    RunInLoop([&] {
+      ::SetForegroundWindow(window);
+      ::SetFocus(box);
+      testkit::Keystroke(c.key);
+      // The key goes through this loop; the stop's own loop runs inside its dispatch.
+      for (int waited = 0; waited < 1000 && devkit::BasicValue("MeKeys.Presses") != std::to_string(presses); ++waited) {
+        TheApp().PumpMessages();
+        ::Sleep(10);
+      }
+      TheApp().PumpMessages();
+    });
+    EXPECT_EQ(std::to_string(presses), devkit::BasicValue("MeKeys.Presses"));
+    EXPECT_EQ("Text1_KeyPress", name);
+    EXPECT_EQ(handler, procAtStop);
+    EXPECT_EQ(1, lineAtStop);
+    EXPECT_TRUE(readOnlyAtStop);
+    std::vector<std::string> said;
+    for (size_t i = before; i < boxes.Boxes().size(); ++i)
+      said.push_back(boxes.Boxes()[i].caption + ": " + boxes.Boxes()[i].text);
+    EXPECT_EQ((std::vector<std::string>{"Execution suspended.: Breakpoint at line 2",
+                                        std::string("Inspect results: ") + c.inspected}),
+              said);
+    EXPECT_EQ(c.landed, WindowText(box));
+  }
+  edit.ToggleBreakpoint(handler, 1);
+  ASSERT_TRUE(devkit::RunBasic("MeKeys.Hide").ok);
   frame->Destroy();
 }
 
