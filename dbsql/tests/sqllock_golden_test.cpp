@@ -121,7 +121,8 @@ struct Scripted {
     // Positioned locking, one statement per lock and "HOLDLOCK" only where a case asks
     // for them.
     logon.con->flagsA &= ~CMG_A_RANDOM_FETCH;
-    logon.con->flagsB &= ~(CMG_B_SET_POS | CMG_B_LOCK_DURATION1 | CMG_B_LOCK_DURATION2 | CMG_B_HOLDLOCK);
+    logon.con->flagsB &= ~(CMG_B_SET_POS | CMG_B_LOCK_DURATION1 | CMG_B_LOCK_DURATION2 | CMG_B_HOLDLOCK |
+                           CMG_B_POSITIONED_LOCKS);
     if (adjust) adjust(logon.con);
     cmgSetLockOptions(logon.con, options);
     q = executedQuery(logon.con, "SELECT A, B FROM T", 3);
@@ -152,7 +153,9 @@ void rowIdsHoldlockLiterals(cmg_capabilities* con) {
   literals(con);
 }
 void bare(cmg_capabilities* con) { con->flagsB |= CMG_B_FOR_UPDATE; }
-void oneStatement(cmg_capabilities* con) { con->flagsB |= CMG_B_LOCK_DURATION1; }
+// One statement per lock, on a database whose cursors hold positioned locks: a locked
+// row is written through its lock's cursor.
+void oneStatement(cmg_capabilities* con) { con->flagsB |= CMG_B_LOCK_DURATION1 | CMG_B_POSITIONED_LOCKS; }
 // Extended fetch and SQLSetPos (the scripted driver has both).
 void setPos(cmg_capabilities* con) {
   con->flagsA |= CMG_A_RANDOM_FETCH;
