@@ -294,6 +294,60 @@ TEST(TranRetry, ScriptedCommitRefusedOnce) {
   }
 }
 
+// The driver refuses the commit and then the rollback that should take the transaction
+// back: what the database holds of it is not known. The retry rolls back first and
+// then, in modes 1 and 6, sends every kept change again (none counts as written from
+// the failed try); mode 2 has nothing to send them from and refuses until cmgRollback.
+TEST(CmgTran, RetryAfterAFailedRollbackWritesEverything) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  for (uint16_t mode : {uint16_t(1), uint16_t(6), uint16_t(2)}) {
+    SCOPED_TRACE(mode);
+    FakeDriver fake("tran_rollback_fails_" + std::to_string(mode),
+                    std::string(kRowsOfT) +
+                        "info 46 short 0\nrowcount UPDATE 1\nrowcount INSERT 1\n"
+                        "nth 1 SQLTransact -1 40001 0 [fake] could not serialize\n"
+                        "nth 2 SQLTransact -1 08S01 0 [fake] communication link failure\n");
+    Logon l(fake.connect());
+    ASSERT_NE(l.con, nullptr) << errors.lastText();
+    l.con->flagsB |= CMG_B_TRANSACTIONS;
+    sql_qry* q = executedQuery(l.con, "SELECT A, B FROM T", 3);
+    ASSERT_TRUE(q) << errors.lastText();
+    ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
+    ASSERT_EQ(cmgStartTransaction(l.con, mode), 0) << errors.lastText();
+    ASSERT_EQ(updateA(q, 1, "changed"), 0) << errors.lastText();
+    ASSERT_EQ(insertRow(q, 3, "z", 3), 0) << errors.lastText();
+    size_t from = fake.log().size();
+    errors.clear();
+    EXPECT_EQ(cmgCommit(l.con), 1);
+    EXPECT_NE(errors.text().find("communication link failure"), std::string::npos) << errors.text();
+    EXPECT_EQ(transactionCalls(fake, from),
+              (std::vector<std::string>{"SQLTransact commit", "SQLTransact scripted -1", "SQLTransact rollback",
+                                        "SQLTransact scripted -1"}));
+    EXPECT_EQ(l.con->transactionMode, mode);
+    EXPECT_EQ(viewOfT(q), "changed|1;y|2;z|3");
+    from = fake.log().size();
+    errors.clear();
+    if (mode == CMGTX_WRITTEN) {
+      EXPECT_EQ(cmgCommit(l.con), 1);
+      EXPECT_EQ(errors.numbers(), std::vector<unsigned short>{SQLMSG_ROLLBACK_FIRST});
+      EXPECT_EQ(transactionCalls(fake, from), std::vector<std::string>{"SQLTransact rollback"});
+      EXPECT_EQ(linesAfter(fake, from, "'changed'"), 0u) << fake.log().substr(from);
+      ASSERT_EQ(cmgRollback(l.con), 0) << errors.lastText();
+      EXPECT_EQ(viewOfT(q), "x|1;y|2");
+    } else {
+      ASSERT_EQ(cmgCommit(l.con), 0) << errors.lastText();
+      EXPECT_GE(linesAfter(fake, from, "'changed'"), 1u) << fake.log().substr(from);
+      EXPECT_GE(linesAfter(fake, from, "'z'"), 1u) << fake.log().substr(from);
+      EXPECT_EQ(transactionCalls(fake, from), (std::vector<std::string>{"SQLTransact rollback", "SQLTransact commit",
+                                                                        "SQLSetConnectOption 102 1"}));
+      EXPECT_EQ(l.con->transactionMode, 0);
+      EXPECT_EQ(viewOfT(q), "changed|1;y|2;z|3");
+    }
+    EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+  }
+}
+
 // Every query of the connection is told of the end: the statements the driver closes at
 // commit (or at rollback) are dropped, the rows it locked are let go, and after a
 // rollback it has no current row.
