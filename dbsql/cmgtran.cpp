@@ -242,9 +242,12 @@ JxStatus cmgCommit(cmg_capabilities* con) {
     if (transact(con, SQL_ROLLBACK)) return rollbackFailed(con, former);
     return takenBack(con, former);
   }
-  JxStatus st = commitWalk(con);
+  // Every query told of the commit first (a query whose close waited for it closes, the
+  // others let go of the cursors the commit closed and of their locks), then what the
+  // queries still open keep of the transaction becomes their committed state.
+  JxStatus st = tellQueries(con, sqlCommitNotice);
+  if (commitWalk(con)) st = 1;
   cmgJournalFree(con);
-  if (tellQueries(con, sqlCommitNotice)) st = 1;
   if (!supported) {
     // Each statement was committed by the driver as it ran: the changes are in.
     con->transactionMode = CMGTX_NONE;
