@@ -126,9 +126,7 @@ uint16_t lockRow(sql_qry* q) {
   SqlLockSet* set = sqlLockSetOf(q);
   if (set && set->lockedRow == q->currentRow) {
     if (set->rowCheckHolds(q)) return SQLLOCK_LOCKED;
-    // The mark no longer stands on its row: what it held under this number is another
-    // row's, and is let go before the row is locked anew.
-    for (uint16_t t = 1; t <= q->tableCount; ++t) sqlLockTakeBack(q, set, t);
+    sqlLockDropLostMark(q);
   }
   bool fresh = false;
   if (isNewRow(q, &fresh)) return SQLLOCK_FAILED;
@@ -390,6 +388,15 @@ uint16_t sqlLockChange(sql_qry* q) {
   // The keys are the fetched values (an edited column's original value), as the
   // re-read takes them.
   return sqlRereadRow(q);
+}
+
+void sqlLockDropLostMark(sql_qry* q) {
+  SqlLockSet* set = sqlLockSetOf(q);
+  if (!set) return;
+  // What the mark held under its keys (a row number now showing another row) is the
+  // lost row's: let go, so that the row is locked anew by its own.
+  for (uint16_t t = 1; t <= q->tableCount; ++t) sqlLockTakeBack(q, set, t);
+  set->clearRowKeys();
 }
 
 JxStatus sqlLockRemove(JxTree* tree, const uint8_t* key) {

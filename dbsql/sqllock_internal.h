@@ -84,6 +84,9 @@ JxStatus sqlLockTable(sql_qry* query, SqlLockSet* set, uint16_t table, uint16_t 
                       bool* added);
 // Takes an entry made by this attempt back, dropping its handle.
 void sqlLockTakeBack(sql_qry* query, SqlLockSet* set, uint16_t table);
+// The mark of the locked row no longer stands on its row (SqlLockSet::rowCheckHolds):
+// the entries it held are let go (their statements dropped) and the mark cleared.
+void sqlLockDropLostMark(sql_qry* query);
 
 // The edit statements' WHERE through a lock (sqllock_write.cpp): when the current row is
 // held for table t by an identifier that is not all zero, " WHERE CURRENT OF " the lock

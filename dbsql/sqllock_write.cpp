@@ -43,7 +43,7 @@ bool heldEntry(sql_qry* q, uint16_t table, const uint8_t** key, SQLHSTMT* handle
 // The mark no longer stands on the row it locked: nothing is written through it, and
 // the mark goes.
 JxStatus lockLost(sql_qry* q) {
-  sqlLockSetOf(q)->clearRowKeys();
+  sqlLockDropLostMark(q);
   if (JxError* e = sqlErrorById(SQLMSG_LOCK_LOST)) *e << static_cast<unsigned long>(q->currentRow);
   return 1;
 }
