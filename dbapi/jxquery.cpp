@@ -223,7 +223,9 @@ int16_t jxQryGetParamsBuf(int16_t hqry, char* buffer) {
       "jxQryGetParamsBuf", hqry, [&](lib_task* task) { traceName(task, "jxQryGetParamsBuf"); },
       [&](lib_task*, lib_thread*, lib_handle*, lib_query* q) {
         if (!buffer) {
-          if (JxError* e = libQueryErrorById(SQLMSG_MISSING_ARGUMENT)) *e << "buffer" << "jxQryGetParamsBuf";
+          if (JxError* e = libQueryErrorById(SQLMSG_MISSING_ARGUMENT))
+            *e << "buffer"
+               << "jxQryGetParamsBuf";
           return;
         }
         // Within JX_QRY_PARAMS_SIZE, the room the header names.
@@ -236,7 +238,9 @@ int16_t jxQrySetParams(int16_t hqry, const char* block) {
       "jxQrySetParams", hqry, [&](lib_task* task) { traceName(task, "jxQrySetParams"); },
       [&](lib_task*, lib_thread*, lib_handle*, lib_query* q) {
         if (!block) {
-          if (JxError* e = libQueryErrorById(SQLMSG_MISSING_ARGUMENT)) *e << "parameter block" << "jxQrySetParams";
+          if (JxError* e = libQueryErrorById(SQLMSG_MISSING_ARGUMENT))
+            *e << "parameter block"
+               << "jxQrySetParams";
           return;
         }
         q->readBlock(block, 0xFFFF, true);

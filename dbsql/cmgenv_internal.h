@@ -79,7 +79,8 @@ JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc);
 // follows), "FOR UPDATE" or "NONE", without case. Unset, the database's own name
 // decides (PostgreSQL bare "FOR UPDATE", SQLite "NONE", any other "FOR UPDATE OF");
 // any other text fails with a message that names the setting and the text. JxStatus.
-JxStatus cmgLockingSyntaxFlags(const cmg_capabilities* con, const char* setting, SQLHDBC hdbc, uint32_t* flags);
+JxStatus cmgLockingSyntaxFlags(const cmg_capabilities* con, const char* setting, SQLHDBC hdbc,
+                               uint32_t* flags);
 // Whether the database behind hdbc holds positioned locks (a row that SQLSetPos locks
 // under the cursor, and a locking SELECT's cursor named in "WHERE CURRENT OF"): the data
 // source's "JxPositionedLocks" (not 0: yes); unset, the database's own name decides,

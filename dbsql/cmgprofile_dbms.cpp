@@ -101,7 +101,8 @@ JxStatus runScalar(cmg_capabilities* con, SQLHDBC hdbc, const char* text, long* 
 
 }  // namespace
 
-JxStatus cmgLockingSyntaxFlags(const cmg_capabilities* con, const char* setting, SQLHDBC hdbc, uint32_t* flags) {
+JxStatus cmgLockingSyntaxFlags(const cmg_capabilities* con, const char* setting, SQLHDBC hdbc,
+                               uint32_t* flags) {
   *flags = 0;
   const char* p = setting ? setting : "";
   while (*p == ' ') ++p;

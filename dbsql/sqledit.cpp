@@ -173,8 +173,8 @@ JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, 
   // A new or deleted row moves the rows behind it in the view, and the marks of their
   // locks with them (the row log moves them itself). A held-back new row written now
   // has its place already.
-  const bool moves = operation == SQLCHG_DELETED_ROW ||
-                     (operation == SQLCHG_NEW_ROW && !(kind & SQLCHG_FROM_PENDING));
+  const bool moves =
+      operation == SQLCHG_DELETED_ROW || (operation == SQLCHG_NEW_ROW && !(kind & SQLCHG_FROM_PENDING));
   if (!st && moves && !(q->flags & SQLQ_LOGGING)) st = sqlLockRenumber(q, row, operation == SQLCHG_NEW_ROW);
   return st;
 }

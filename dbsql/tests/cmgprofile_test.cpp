@@ -261,12 +261,12 @@ TEST(CmgProfile, UnknownDatabasesAndSyntax) {
   const uint32_t positioned = CMG_B_SET_POS | CMG_B_POSITIONED_LOCKS;
   struct Case {
     const char* name;
-    const char* script;    // the driver's answers (17: SQL_DBMS_NAME)
-    const char* key;       // an "ODBC.INI" key, or none
+    const char* script;  // the driver's answers (17: SQL_DBMS_NAME)
+    const char* key;     // an "ODBC.INI" key, or none
     const char* value;
-    bool logon;            // the logon succeeds
-    uint32_t flagsB;       // of positioned and the syntax flags, what is set
-    const char* refusal;   // what the message holds when it fails
+    bool logon;           // the logon succeeds
+    uint32_t flagsB;      // of positioned and the syntax flags, what is set
+    const char* refusal;  // what the message holds when it fails
   } cases[] = {
       {"unknown", "", nullptr, nullptr, true, 0, nullptr},
       {"unknown_named", "info 17 text Zeta Base\n", nullptr, nullptr, true, 0, nullptr},
@@ -278,7 +278,8 @@ TEST(CmgProfile, UnknownDatabasesAndSyntax) {
       {"sqlite", "info 17 text SQLite\n", nullptr, nullptr, true, CMG_B_NO_ROW_LOCKS, nullptr},
       {"positioned_text", "", "JxPositionedLocks", "yes", false, 0, "JxPositionedLocks"},
       {"syntax_known", "", "jxLockingSyntax", " for update ", true, CMG_B_FOR_UPDATE, nullptr},
-      {"syntax_none", "info 17 text PostgreSQL\n", "jxLockingSyntax", "NONE", true, CMG_B_NO_ROW_LOCKS, nullptr},
+      {"syntax_none", "info 17 text PostgreSQL\n", "jxLockingSyntax", "NONE", true, CMG_B_NO_ROW_LOCKS,
+       nullptr},
       {"syntax_misspelt", "", "jxLockingSyntax", "FOR UPDTAE", false, 0, "jxLockingSyntax"},
       {"syntax_misspelt_by_driver", "info 1023 text HOLDLOKC\n", nullptr, nullptr, false, 0, "HOLDLOKC"},
   };

@@ -322,8 +322,8 @@ TEST(CmgTran, RetryAfterAFailedRollbackWritesEverything) {
     EXPECT_EQ(cmgCommit(l.con), 1);
     EXPECT_NE(errors.text().find("communication link failure"), std::string::npos) << errors.text();
     EXPECT_EQ(transactionCalls(fake, from),
-              (std::vector<std::string>{"SQLTransact commit", "SQLTransact scripted -1", "SQLTransact rollback",
-                                        "SQLTransact scripted -1"}));
+              (std::vector<std::string>{"SQLTransact commit", "SQLTransact scripted -1",
+                                        "SQLTransact rollback", "SQLTransact scripted -1"}));
     EXPECT_EQ(l.con->transactionMode, mode);
     EXPECT_EQ(viewOfT(q), "changed|1;y|2;z|3");
     from = fake.log().size();
@@ -339,8 +339,9 @@ TEST(CmgTran, RetryAfterAFailedRollbackWritesEverything) {
       ASSERT_EQ(cmgCommit(l.con), 0) << errors.lastText();
       EXPECT_GE(linesAfter(fake, from, "'changed'"), 1u) << fake.log().substr(from);
       EXPECT_GE(linesAfter(fake, from, "'z'"), 1u) << fake.log().substr(from);
-      EXPECT_EQ(transactionCalls(fake, from), (std::vector<std::string>{"SQLTransact rollback", "SQLTransact commit",
-                                                                        "SQLSetConnectOption 102 1"}));
+      EXPECT_EQ(transactionCalls(fake, from),
+                (std::vector<std::string>{"SQLTransact rollback", "SQLTransact commit",
+                                          "SQLSetConnectOption 102 1"}));
       EXPECT_EQ(l.con->transactionMode, 0);
       EXPECT_EQ(viewOfT(q), "changed|1;y|2;z|3");
     }

@@ -210,7 +210,8 @@ std::vector<std::string> preparedTexts(const FakeDriver& fake, const std::string
   std::vector<std::string> out;
   for (const std::string& line : fake.logLines("SQLPrepare ")) {
     const size_t at = line.find(' ', line.find("stmt"));
-    if (at != std::string::npos && line.compare(at + 1, word.size(), word) == 0) out.push_back(line.substr(at + 1));
+    if (at != std::string::npos && line.compare(at + 1, word.size(), word) == 0)
+      out.push_back(line.substr(at + 1));
   }
   return out;
 }
@@ -257,7 +258,8 @@ TEST(LockReal, AWriteThroughALockLands) {
         // The data source's own settings: one statement per lock, no positioned locks.
         EXPECT_TRUE(l.con->flagsB & CMG_B_LOCK_DURATION1);
         EXPECT_FALSE(l.con->flagsB & CMG_B_POSITIONED_LOCKS);
-        Table t(l.con, "lk_pg_write", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300)", 4);
+        Table t(l.con, "lk_pg_write", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300)",
+                4);
         ASSERT_TRUE(t.ok) << errors.lastText();
         Peer peer(POSTGRES_DSN);
         ASSERT_TRUE(peer.ok);
