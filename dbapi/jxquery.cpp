@@ -36,8 +36,8 @@ lib_query* makeQuery(int16_t hdbc, cmg_capabilities* con, const char* statement)
 uint32_t blockSizeWithin(const lib_query* q, const char* name) {
   const uint32_t size = q->blockSize();
   if (size < LIB_QUERY_BLOCK_LIMIT) return size;
-  *sqlErrorById(SQLMSG_BUFFER_TOO_SMALL) << name << static_cast<unsigned long>(size)
-                                         << static_cast<unsigned long>(JX_QRY_PARAMS_SIZE);
+  if (JxError* e = libQueryErrorById(SQLMSG_BUFFER_TOO_SMALL))
+    *e << name << static_cast<unsigned long>(size) << static_cast<unsigned long>(JX_QRY_PARAMS_SIZE);
   return 0;
 }
 
@@ -223,7 +223,9 @@ int16_t jxQryGetParamsBuf(int16_t hqry, char* buffer) {
       "jxQryGetParamsBuf", hqry, [&](lib_task* task) { traceName(task, "jxQryGetParamsBuf"); },
       [&](lib_task*, lib_thread*, lib_handle*, lib_query* q) {
         if (!buffer) {
-          *sqlErrorById(SQLMSG_MISSING_ARGUMENT) << "buffer" << "jxQryGetParamsBuf";
+          if (JxError* e = libQueryErrorById(SQLMSG_MISSING_ARGUMENT))
+            *e << "buffer"
+               << "jxQryGetParamsBuf";
           return;
         }
         // Within JX_QRY_PARAMS_SIZE, the room the header names.
@@ -236,7 +238,9 @@ int16_t jxQrySetParams(int16_t hqry, const char* block) {
       "jxQrySetParams", hqry, [&](lib_task* task) { traceName(task, "jxQrySetParams"); },
       [&](lib_task*, lib_thread*, lib_handle*, lib_query* q) {
         if (!block) {
-          *sqlErrorById(SQLMSG_MISSING_ARGUMENT) << "parameter block" << "jxQrySetParams";
+          if (JxError* e = libQueryErrorById(SQLMSG_MISSING_ARGUMENT))
+            *e << "parameter block"
+               << "jxQrySetParams";
           return;
         }
         q->readBlock(block, 0xFFFF, true);

@@ -115,7 +115,9 @@ int16_t jxQryOpenQueryFile(const char* path) {
   libTraceLine(task, "jxQryOpenQueryFile (\"%s\")", path);
   int16_t handle = 0;
   if (!path || !path[0]) {
-    *sqlErrorById(SQLMSG_MISSING_ARGUMENT) << "path" << "jxQryOpenQueryFile";
+    if (JxError* e = libQueryErrorById(SQLMSG_MISSING_ARGUMENT))
+      *e << "path"
+         << "jxQryOpenQueryFile";
   } else if (lib_query* q = readQuery(path)) {
     handle = libNewQueryHandle(task, 0, nullptr, q);
   }

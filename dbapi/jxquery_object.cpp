@@ -52,6 +52,12 @@ void libOutOfMemory() {
   if (!list || !list->hasMemoryError()) libErrorById(LIBMSG_OUT_OF_MEMORY);
 }
 
+JxError* libQueryErrorById(unsigned short number) {
+  JxError* e = sqlErrorById(number);
+  if (!e) libOutOfMemory();
+  return e;
+}
+
 JxStatus libSetQueryText(char** field, const char* text) {
   char* copy = nullptr;
   if (text && text[0] && !(copy = ramAllocStr(text))) {
@@ -163,8 +169,9 @@ JxStatus lib_query::readBlock(const char* block, uint32_t maxEntries, bool check
   if (maxEntries > 0xFFFF) maxEntries = 0xFFFF;
   uint32_t count = 0;
   if (!walkBlock(block, maxEntries, nullptr, &count)) {
-    *sqlErrorById(SQLMSG_BUFFER_TOO_SMALL) << "parameter block" << static_cast<unsigned long>(LIB_QUERY_BLOCK_LIMIT)
-                                           << static_cast<unsigned long>(JX_QRY_PARAMS_SIZE);
+    if (JxError* e = libQueryErrorById(SQLMSG_BUFFER_TOO_SMALL))
+      *e << "parameter block" << static_cast<unsigned long>(LIB_QUERY_BLOCK_LIMIT)
+         << static_cast<unsigned long>(JX_QRY_PARAMS_SIZE);
     return 1;
   }
   BlockEntry* entries = nullptr;

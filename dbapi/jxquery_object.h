@@ -4,6 +4,7 @@
 // it was and -3 is on the thread's list.
 #pragma once
 
+#include "dbutil/jxerror.h"
 #include "dbutil/jxobject.h"
 #include "dbutil/jxtypes.h"
 
@@ -18,6 +19,10 @@ const uint32_t LIB_QUERY_BLOCK_LIMIT = 65536;
 
 // Adds -3 to the thread's list unless memory already ran short there.
 void libOutOfMemory();
+// Adds message n of the engine's table and answers it for its parameters; when the
+// error cannot be allocated, -3 goes on the list instead (the call fails either way)
+// and the answer is null.
+JxError* libQueryErrorById(unsigned short number);
 // The text rule: a null or empty text leaves none, another a heap copy; the old text is
 // freed. 1 with -3 when the copy cannot be made, the field as it was.
 JxStatus libSetQueryText(char** field, const char* text);

@@ -76,7 +76,7 @@ int16_t getTextBuf(const char* name, QueryField f, int16_t hqry, int16_t n, char
       },
       [&](lib_task*, lib_thread*, lib_handle*, lib_query* q) {
         if (!buffer) {
-          *sqlErrorById(SQLMSG_MISSING_ARGUMENT) << "buffer" << name;
+          if (JxError* e = libQueryErrorById(SQLMSG_MISSING_ARGUMENT)) *e << "buffer" << name;
           return;
         }
         char** field = fieldOf(q, f, n);

@@ -77,11 +77,16 @@ bool cmgParseNumber(const char* text, long min, long max, long* out);
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc);
 // The flags B of a "jxLockingSyntax": "HOLDLOCK", "FOR UPDATE OF" (none: the column list
 // follows), "FOR UPDATE" or "NONE", without case. Unset, the database's own name
-// decides (PostgreSQL bare "FOR UPDATE", SQLite "NONE"); anything else is "FOR UPDATE OF".
-uint32_t cmgLockingSyntaxFlags(const char* setting, SQLHDBC hdbc);
-// Whether the database behind hdbc holds a row that SQLSetPos locks under the cursor
-// (yes for a database the profile's table does not name: the driver's word stands).
-bool cmgPositionedLocksHold(SQLHDBC hdbc);
+// decides (PostgreSQL bare "FOR UPDATE", SQLite "NONE", any other "FOR UPDATE OF");
+// any other text fails with a message that names the setting and the text. JxStatus.
+JxStatus cmgLockingSyntaxFlags(const cmg_capabilities* con, const char* setting, SQLHDBC hdbc,
+                               uint32_t* flags);
+// Whether the database behind hdbc holds positioned locks (a row that SQLSetPos locks
+// under the cursor, and a locking SELECT's cursor named in "WHERE CURRENT OF"): the data
+// source's "JxPositionedLocks" (not 0: yes); unset, the database's own name decides,
+// and a database the profile's table does not name has none. A setting that is no
+// number fails with 2110. JxStatus.
+JxStatus cmgPositionedLocks(const cmg_capabilities* con, SQLHDBC hdbc, bool* hold);
 // The driver profile's types and literals freed.
 void cmgFreeProfile(cmg_capabilities* con);
 // The statement map freed (its handles are not touched).

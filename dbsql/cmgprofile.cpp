@@ -544,8 +544,11 @@ JxStatus readSettings(cmg_capabilities* con, SQLHDBC hdbc) {
   if (settings.number("JxDatabaseIsA", 0, 0, &value)) return 1;
   if (value == 2) con->flagsB |= CMG_B_DATABASE_IS_A;
   if (settings.text("jxLockingSyntax", CMG_INFO_LOCKING_SYNTAX, &text)) return 1;
-  con->flagsB |= cmgLockingSyntaxFlags(text, hdbc);
+  uint32_t lockingFlags = 0;
+  const JxStatus syntax = cmgLockingSyntaxFlags(con, text, hdbc, &lockingFlags);
   freeText();
+  if (syntax) return 1;
+  con->flagsB |= lockingFlags;
   if (settings.number("JxLockingDuration", CMG_INFO_LOCKING_DURATION, 1, &value)) return 1;
   if (value == 1) con->flagsB |= CMG_B_LOCK_DURATION1;
   if (value == 2) con->flagsB |= CMG_B_LOCK_DURATION2;
@@ -754,8 +757,10 @@ JxStatus readCapabilities(cmg_capabilities* con, SQLHDBC hdbc) {
   bool extended = probeFunction(hdbc, SQL_API_SQLEXTENDEDFETCH);
   if (extended && probeFunction(hdbc, SQL_API_SQLSETSCROLLOPTIONS) && (directions & SQL_FD_FETCH_ABSOLUTE))
     con->flagsA |= CMG_A_RANDOM_FETCH;
-  if (extended && probeFunction(hdbc, SQL_API_SQLSETPOS) && cmgPositionedLocksHold(hdbc))
-    con->flagsB |= CMG_B_SET_POS;
+  bool positioned = false;
+  if (cmgPositionedLocks(con, hdbc, &positioned)) return 1;
+  if (positioned) con->flagsB |= CMG_B_POSITIONED_LOCKS;
+  if (extended && probeFunction(hdbc, SQL_API_SQLSETPOS) && positioned) con->flagsB |= CMG_B_SET_POS;
 
   if (rollback != SQL_CB_PRESERVE) con->flagsB |= CMG_B_ROLLBACK_NOT_PRESERVE;
   if (rollback == SQL_CB_CLOSE) con->flagsB |= CMG_B_ROLLBACK_CLOSE;

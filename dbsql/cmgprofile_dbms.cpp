@@ -14,6 +14,9 @@
 namespace {
 
 const char kSettingsFile[] = "ODBC.INI";
+const char kSyntaxSetting[] = "jxLockingSyntax";
+// "JxPositionedLocks" of the data source: not 0, its database holds positioned locks.
+const char kPositionedSetting[] = "JxPositionedLocks";
 // "JxBusyTimeout" of the data source: milliseconds; unset, a few seconds.
 const char kBusySetting[] = "JxBusyTimeout";
 const long kBusyDefault = 5000;
@@ -30,9 +33,12 @@ struct DbmsRule {
   // The locking syntax unless "jxLockingSyntax" sets one. PostgreSQL's "FOR UPDATE OF"
   // names tables, not columns; SQLite locks the whole database, never a row.
   uint32_t lockingFlags;
-  // SQLSetPos(SQL_LOCK_EXCLUSIVE) holds the row. Neither database has a lock of the row
-  // under a cursor: their drivers answer success and hold nothing, so a row is locked
-  // by the locking SELECT instead.
+  // The database holds positioned locks: SQLSetPos(SQL_LOCK_EXCLUSIVE) holds the row,
+  // and the cursor of a locking SELECT can be named in "WHERE CURRENT OF". Neither
+  // database has them: their drivers answer success to SQLSetPos and hold nothing, and
+  // PostgreSQL's driver reads a SELECT without a server cursor, so "CURRENT OF" names
+  // one that does not exist. Their rows are locked by the locking SELECT and written by
+  // their keys.
   bool positionedLocksHold;
 };
 const DbmsRule kRules[] = {
@@ -95,24 +101,49 @@ JxStatus runScalar(cmg_capabilities* con, SQLHDBC hdbc, const char* text, long* 
 
 }  // namespace
 
-uint32_t cmgLockingSyntaxFlags(const char* setting, SQLHDBC hdbc) {
+JxStatus cmgLockingSyntaxFlags(const cmg_capabilities* con, const char* setting, SQLHDBC hdbc,
+                               uint32_t* flags) {
+  *flags = 0;
   const char* p = setting ? setting : "";
   while (*p == ' ') ++p;
   size_t n = strlen(p);
   while (n && p[n - 1] == ' ') --n;
   if (!n) {
     const DbmsRule* rule = ruleOf(hdbc);
-    return rule ? rule->lockingFlags : 0;
+    *flags = rule ? rule->lockingFlags : 0;
+    return 0;
   }
   for (const SyntaxName& s : kSyntaxes)
-    if (strCompareCi(p, static_cast<uint32_t>(n), s.name, static_cast<uint32_t>(strlen(s.name))) == 0)
-      return s.flags;
-  return 0;
+    if (strCompareCi(p, static_cast<uint32_t>(n), s.name, static_cast<uint32_t>(strlen(s.name))) == 0) {
+      *flags = s.flags;
+      return 0;
+    }
+  // A misspelt syntax would lock with a clause the database may read otherwise.
+  if (JxError* e = sqlErrorById(SQLMSG_LOCKING_SYNTAX))
+    *e << kSyntaxSetting << (con->sourceName ? con->sourceName : "") << setting;
+  return 1;
 }
 
-bool cmgPositionedLocksHold(SQLHDBC hdbc) {
+JxStatus cmgPositionedLocks(const cmg_capabilities* con, SQLHDBC hdbc, bool* hold) {
+  *hold = false;
+  const char* section = con->sourceName ? con->sourceName : "";
+  char text[64] = "";
+  GetPrivateProfileStringA(section, kPositionedSetting, "", text, sizeof text, kSettingsFile);
+  const char* p = text;
+  while (*p == ' ') ++p;
+  if (*p) {
+    long value = 0;
+    if (!cmgParseNumber(text, -2147483647L, 2147483647L, &value)) {
+      if (JxError* e = sqlErrorById(SQLMSG_SETTING_NOT_NUMBER)) *e << kPositionedSetting << section << text;
+      return 1;
+    }
+    *hold = value != 0;
+    return 0;
+  }
+  // Unset: only a database the table knows to hold them; any other is not trusted to.
   const DbmsRule* rule = ruleOf(hdbc);
-  return !rule || rule->positionedLocksHold;
+  *hold = rule && rule->positionedLocksHold;
+  return 0;
 }
 
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc) {

@@ -51,6 +51,34 @@ JxStatus takenBack(cmg_capabilities* con, uint16_t mode) {
   return 1;
 }
 
+// The rollback after a failed write or commit failed too: the records written before
+// may or may not be in the database, so none may count as written at the next commit,
+// which first takes the transaction back there (rollbackOwed). Without the journal to
+// say so, no commit may answer success before cmgRollback.
+JxStatus rollbackFailed(cmg_capabilities* con, uint16_t mode) {
+  con->transactionMode = mode;
+  if (CmgJournal* j = cmgJournalMake(con))
+    j->rollbackOwed = 1;
+  else
+    con->writesTakenBack = 1;
+  return 1;
+}
+
+// A commit after rollbackFailed: the database's part of the transaction taken back
+// first, then every record counts as not yet written. Mode 2 has nothing left to write
+// its changes from (see takenBack).
+JxStatus payRollback(cmg_capabilities* con, uint16_t mode, bool supported) {
+  CmgJournal* j = static_cast<CmgJournal*>(con->journal);
+  if (!j || !j->rollbackOwed) return 0;
+  if (supported && transact(con, SQL_ROLLBACK)) return 1;
+  j->rollbackOwed = 0;
+  cmgJournalForgetWrites(con);
+  if (mode != CMGTX_WRITTEN) return 0;
+  con->writesTakenBack = 1;
+  sqlErrorById(SQLMSG_ROLLBACK_FIRST);
+  return 1;
+}
+
 // Every query of the connection told of the end; a query closed for good leaves the
 // list, so the next one is taken first. All are told; 1 when any notice failed.
 JxStatus tellQueries(cmg_capabilities* con, JxStatus (*notice)(sql_qry*)) {
@@ -198,24 +226,28 @@ JxStatus cmgCommit(cmg_capabilities* con) {
     return 1;
   }
   const bool supported = supportsTransactions(con);
+  if (payRollback(con, former, supported)) return 1;
   if (cmgWriteJournal(con, former)) {
     // Nothing of the transaction may reach the database half written: it is rolled
     // back there and stays open here, with its changes.
     con->transactionMode = former;
     if (!supported) return 1;
-    if (transact(con, SQL_ROLLBACK)) return 1;
+    if (transact(con, SQL_ROLLBACK)) return rollbackFailed(con, former);
     return takenBack(con, former);
   }
   if (supported && transact(con, SQL_COMMIT)) {
     // The driver may have ended the transaction or kept it open half done: it is rolled
     // back either way, so that a retry starts from what the database had.
     con->transactionMode = former;
-    if (transact(con, SQL_ROLLBACK)) return 1;
+    if (transact(con, SQL_ROLLBACK)) return rollbackFailed(con, former);
     return takenBack(con, former);
   }
-  JxStatus st = commitWalk(con);
+  // Every query told of the commit first (a query whose close waited for it closes, the
+  // others let go of the cursors the commit closed and of their locks), then what the
+  // queries still open keep of the transaction becomes their committed state.
+  JxStatus st = tellQueries(con, sqlCommitNotice);
+  if (commitWalk(con)) st = 1;
   cmgJournalFree(con);
-  if (tellQueries(con, sqlCommitNotice)) st = 1;
   if (!supported) {
     // Each statement was committed by the driver as it ran: the changes are in.
     con->transactionMode = CMGTX_NONE;

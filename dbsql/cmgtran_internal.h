@@ -16,6 +16,10 @@ struct CmgJournal {
   uint32_t blockCount;  // blocks allocated
   CmgChange** blocks;
   CmgStartTree* startTrees;  // copies of the logged queries' trees at the start
+  // A failed write or commit was followed by a rollback that failed too: what the
+  // database holds of the transaction is not known, so the next commit rolls back
+  // first and then writes every record again.
+  uint8_t rollbackOwed;
 };
 
 // The transaction mode without the bit of a held-back row being written.

@@ -8,6 +8,7 @@
 #include "cmgpending_internal.h"
 #include "cmgtran_internal.h"
 #include "sqledit_internal.h"
+#include "sqllock_internal.h"
 #include "sqlodbc_internal.h"
 
 #include <string.h>
@@ -162,9 +163,20 @@ JxStatus cmgRecordChange(cmg_capabilities* con, sql_qry* q, uint16_t operation, 
   if (cmgCheckChange(con, q, operation, row, kind)) return 1;
   sqlSeekForgetOrder(q);
   if (con->transactionMode == SQLLOG_APPLYING) return 0;
-  if (kind & SQLCHG_WAITING) return cmgRecordHeld(q, operation, row);
-  if (kind & SQLCHG_RECORD) return cmgRecordDeferred(q, operation, row, (kind & SQLCHG_FROM_PENDING) != 0);
-  return cmgFollowWritten(q, operation, row, kind);
+  JxStatus st;
+  if (kind & SQLCHG_WAITING)
+    st = cmgRecordHeld(q, operation, row);
+  else if (kind & SQLCHG_RECORD)
+    st = cmgRecordDeferred(q, operation, row, (kind & SQLCHG_FROM_PENDING) != 0);
+  else
+    st = cmgFollowWritten(q, operation, row, kind);
+  // A new or deleted row moves the rows behind it in the view, and the marks of their
+  // locks with them (the row log moves them itself). A held-back new row written now
+  // has its place already.
+  const bool moves =
+      operation == SQLCHG_DELETED_ROW || (operation == SQLCHG_NEW_ROW && !(kind & SQLCHG_FROM_PENDING));
+  if (!st && moves && !(q->flags & SQLQ_LOGGING)) st = sqlLockRenumber(q, row, operation == SQLCHG_NEW_ROW);
+  return st;
 }
 
 // Whether changes of the connection's transaction are only recorded.

@@ -124,7 +124,10 @@ uint16_t lockRow(sql_qry* q) {
   if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return fail(4524);
   if (!hasCurrentRow(q)) return SQLLOCK_NO_ROW;
   SqlLockSet* set = sqlLockSetOf(q);
-  if (set && set->lockedRow == q->currentRow) return SQLLOCK_LOCKED;
+  if (set && set->lockedRow == q->currentRow) {
+    if (set->rowCheckHolds(q)) return SQLLOCK_LOCKED;
+    sqlLockDropLostMark(q);
+  }
   bool fresh = false;
   if (isNewRow(q, &fresh)) return SQLLOCK_FAILED;
   if (!set) {
@@ -134,6 +137,7 @@ uint16_t lockRow(sql_qry* q) {
   }
   set->clearRowKeys();
   if (fresh) {
+    if (set->takeRowCheck(q)) return SQLLOCK_FAILED;
     set->lockedRow = q->currentRow;
     return SQLLOCK_LOCKED;
   }
@@ -162,6 +166,10 @@ uint16_t lockRow(sql_qry* q) {
     return answer;
   }
   if ((settings & SQLLK_REREAD) && sqlRereadRow(q)) return SQLLOCK_FAILED;
+  if (set->takeRowCheck(q)) {
+    set->clearRowKeys();
+    return SQLLOCK_FAILED;
+  }
   set->lockedRow = q->currentRow;
   return answer;
 }
@@ -174,6 +182,7 @@ SqlLockSet::~SqlLockSet() {
   deleteContents();
   for (uint16_t i = 0; i < keyCount_; ++i) ramFree(keys_[i]);
   ramFree(keys_);
+  ramFree(check_);
 }
 
 SqlLockSet* SqlLockSet::make() {
@@ -228,8 +237,82 @@ JxStatus SqlLockSet::setRowKey(uint16_t table, const uint8_t* key) {
   return 0;
 }
 
+namespace {
+
+// The columns a row check holds: the keys, or every column when none is one.
+bool checkedColumn(const sql_qry* q, const sql_qry_fld* f) {
+  for (uint16_t i = 0; i < q->columnCount; ++i)
+    if (q->columns[i]->flags & SQLC_KEY) return (f->flags & SQLC_KEY) != 0;
+  return true;
+}
+
+// A column's value as fetched (the original of an edited one), at most its first 255
+// bytes, which both the buffer and the original hold.
+uint32_t checkedValue(const sql_qry_fld* f, int32_t* length, const uint8_t** data) {
+  SqlEditStatement::keyValue(f, length, data);
+  uint32_t n = *length > 0 ? static_cast<uint32_t>(*length) : 0;
+  if (n > 255) n = 255;
+  if (!f->originalValue && n > f->bufferSize) n = f->bufferSize;
+  return n;
+}
+
+// The row check of q's current row written to out (null: only measured); its length.
+uint32_t writeRowCheck(const sql_qry* q, uint8_t* out) {
+  uint32_t at = 0;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!checkedColumn(q, f)) continue;
+    int32_t length = 0;
+    const uint8_t* data = nullptr;
+    const uint32_t n = checkedValue(f, &length, &data);
+    if (out) {
+      const uint16_t stored = static_cast<uint16_t>(n);
+      memcpy(out + at, &i, 2);
+      memcpy(out + at + 2, &length, 4);
+      memcpy(out + at + 6, &stored, 2);
+      if (n) memcpy(out + at + 8, data, n);
+    }
+    at += 8 + n;
+  }
+  return at;
+}
+
+}  // namespace
+
+JxStatus SqlLockSet::takeRowCheck(const sql_qry* q) {
+  ramFree(check_);
+  check_ = nullptr;
+  checkLength_ = writeRowCheck(q, nullptr);
+  check_ = static_cast<uint8_t*>(ramAlloc(checkLength_ ? checkLength_ : 1));
+  if (!check_) return 1;
+  writeRowCheck(q, check_);
+  return 0;
+}
+
+bool SqlLockSet::rowCheckHolds(const sql_qry* q) const {
+  if (!check_) return false;
+  // The columns taken then, whichever are keys now.
+  for (uint32_t at = 0; at + 8 <= checkLength_;) {
+    uint16_t i = 0, n = 0;
+    int32_t length = 0;
+    memcpy(&i, check_ + at, 2);
+    memcpy(&length, check_ + at + 2, 4);
+    memcpy(&n, check_ + at + 6, 2);
+    if (i >= q->columnCount || at + 8 + n > checkLength_) return false;
+    int32_t nowLength = 0;
+    const uint8_t* data = nullptr;
+    const uint32_t nowN = checkedValue(q->columns[i], &nowLength, &data);
+    if (nowLength != length || nowN != n || (n && memcmp(data, check_ + at + 8, n))) return false;
+    at += 8 + n;
+  }
+  return true;
+}
+
 void SqlLockSet::clearRowKeys() {
   lockedRow = 0;
+  ramFree(check_);
+  check_ = nullptr;
+  checkLength_ = 0;
   for (uint16_t i = 0; i < keyCount_; ++i) {
     uint8_t* key = keys_[i];
     JxTree* t = tree(static_cast<uint16_t>(i + 1));
@@ -305,6 +388,15 @@ uint16_t sqlLockChange(sql_qry* q) {
   // The keys are the fetched values (an edited column's original value), as the
   // re-read takes them.
   return sqlRereadRow(q);
+}
+
+void sqlLockDropLostMark(sql_qry* q) {
+  SqlLockSet* set = sqlLockSetOf(q);
+  if (!set) return;
+  // What the mark held under its keys (a row number now showing another row) is the
+  // lost row's: let go, so that the row is locked anew by its own.
+  for (uint16_t t = 1; t <= q->tableCount; ++t) sqlLockTakeBack(q, set, t);
+  set->clearRowKeys();
 }
 
 JxStatus sqlLockRemove(JxTree* tree, const uint8_t* key) {

@@ -33,12 +33,21 @@ class SqlLockSet : public JxArray {
   // Moves the trees out (for the connection's list): the set keeps none.
   JxTree* takeTree(uint16_t index);
 
+  // What the marked row is known by, taken when it is locked: its key columns' values
+  // as fetched (every column's when none is a key). A mark whose row number now names
+  // another row (rows inserted or deleted in front of it that the mark did not follow)
+  // no longer matches. JxStatus.
+  JxStatus takeRowCheck(const sql_qry* query);
+  bool rowCheckHolds(const sql_qry* query) const;
+
   uint32_t lockedRow = 0;  // the row marked locked; 0 none
 
  private:
   SqlLockSet() = default;
   uint8_t** keys_ = nullptr;  // per table: key length + 1 bytes, the last one "in use"
   uint16_t keyCount_ = 0;
+  uint8_t* check_ = nullptr;  // the row check: per column its index, length and bytes
+  uint32_t checkLength_ = 0;
 };
 
 inline SqlLockSet* sqlLockSetOf(const sql_qry* q) { return static_cast<SqlLockSet*>(q->lockTree); }
@@ -75,6 +84,9 @@ JxStatus sqlLockTable(sql_qry* query, SqlLockSet* set, uint16_t table, uint16_t 
                       bool* added);
 // Takes an entry made by this attempt back, dropping its handle.
 void sqlLockTakeBack(sql_qry* query, SqlLockSet* set, uint16_t table);
+// The mark of the locked row no longer stands on its row (SqlLockSet::rowCheckHolds):
+// the entries it held are let go (their statements dropped) and the mark cleared.
+void sqlLockDropLostMark(sql_qry* query);
 
 // The edit statements' WHERE through a lock (sqllock_write.cpp): when the current row is
 // held for table t by an identifier that is not all zero, " WHERE CURRENT OF " the lock

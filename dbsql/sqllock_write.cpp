@@ -1,7 +1,9 @@
 // The edit statements' WHERE through a held row: the lock's own cursor ("CURRENT OF")
-// or the row identifier it is held under, and the lock let go once the write changed
-// the row.
+// where the database holds positioned locks, or the row identifier it is held under;
+// a mark that no longer stands on its row refused; and the lock let go once the write
+// changed the row.
 #include "dbsql/sqlhstmt.h"
+#include "dbsql/sqlmessages.h"
 #include "sqledit_internal.h"
 #include "sqllock_internal.h"
 
@@ -38,6 +40,14 @@ bool heldEntry(sql_qry* q, uint16_t table, const uint8_t** key, SQLHSTMT* handle
   return true;
 }
 
+// The mark no longer stands on the row it locked: nothing is written through it, and
+// the mark goes.
+JxStatus lockLost(sql_qry* q) {
+  sqlLockDropLostMark(q);
+  if (JxError* e = sqlErrorById(SQLMSG_LOCK_LOST)) *e << static_cast<unsigned long>(q->currentRow);
+  return 1;
+}
+
 }  // namespace
 
 JxStatus sqlLockWhere(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* used) {
@@ -46,7 +56,11 @@ JxStatus sqlLockWhere(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* us
   SQLHSTMT handle = nullptr;
   if (!heldEntry(q, table, &key, &handle)) return 0;
   cmg_capabilities* con = q->connection;
-  if ((con->flagsB & CMG_B_LOCK_DURATION1) && handle) {
+  // The lock's own cursor only where the database holds positioned locks: elsewhere the
+  // cursor named may not exist on the server (PostgreSQL's driver reads the locking
+  // SELECT without one), and the row, held by the transaction, is written by its keys.
+  if ((con->flagsB & CMG_B_LOCK_DURATION1) && (con->flagsB & CMG_B_POSITIONED_LOCKS) && handle) {
+    if (!sqlLockSetOf(q)->rowCheckHolds(q)) return lockLost(q);
     char name[kCursorName + 1] = "";
     SQLSMALLINT length = 0;
     SQLRETURN rc;
@@ -63,6 +77,7 @@ JxStatus sqlLockWhere(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* us
   const SqlRowId* id = sqlRowIdOf(q, table);
   if (!id) return 1;
   if (!id->length) return 0;
+  if (!sqlLockSetOf(q)->rowCheckHolds(q)) return lockLost(q);
   const uint16_t length = id->length < SQLLOCK_MAX_KEY ? id->length : SQLLOCK_MAX_KEY;
   *used = true;
   return st->append(" WHERE ") || st->append(id->name) || st->append(" = ") ||

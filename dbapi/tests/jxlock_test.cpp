@@ -2,7 +2,7 @@
 // the scripted driver: each lock answer as the program sees it, a lock time-out reported
 // once, a write on a connection that stays busy ending after a bounded number of tries
 // with its change kept, and a write that first reads the connection's other statements
-// to their end.
+// to their end; and on PostgreSQL a locked row written in a transaction.
 #include "dbapi/jxlib.h"
 
 #include "jxedit_support.h"
@@ -12,6 +12,7 @@
 #include "dbsql/sqllock.h"
 
 #include "fake_driver.h"
+#include "pg_support.h"
 
 #include <gtest/gtest.h>
 
@@ -210,3 +211,35 @@ TEST(OneStatement, AWriteFirstReadsTheOthersToTheirEnd) {
 }
 
 }  // namespace
+
+// A program's steps on PostgreSQL with the data source's own lock settings: lock options
+// 1, a transaction, row 3 fetched and locked, a value put and the row updated, the
+// commit: the value is in the table (the write goes by the row's keys, in the
+// transaction that holds the lock). With the cursor's rows and with the row log.
+TEST(Lock, AWriteThroughALockOnPostgresLands) {
+  if (!PostgresServer::running()) GTEST_SKIP() << "the test session started no PostgreSQL server";
+  for (uint32_t options : {uint32_t(0), uint32_t(JXF_RANDOM | JXF_LOG)}) {
+    SCOPED_TRACE(options ? "row log" : "no row log");
+    Library lib;
+    Connection c(POSTGRES_DSN);
+    ASSERT_GT(c.hdbc, 0);
+    Table t(c.engine(), "jxlock_pg", kRowColumns, 4);
+    ASSERT_TRUE(t.ok) << jxErrMsg();
+    ASSERT_EQ(jxSetLockOptions(c.hdbc, 1), 0) << jxErrMsg();
+    ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+    const int16_t h = jxExecSQL(c.hdbc, "SELECT id, label FROM jxlock_pg ORDER BY id");
+    ASSERT_GT(h, 0) << jxErrMsg();
+    if (options) {
+      ASSERT_EQ(jxFetchSetOptions(h, options), 0) << jxErrMsg();
+    }
+    ASSERT_EQ(jxFetchRandom(h, 3), 0) << jxErrMsg();
+    EXPECT_EQ(jxRecLock(h), 0) << jxErrMsg();
+    ASSERT_EQ(jxPutChar(h, 2, "", "locked"), 0) << jxErrMsg();
+    EXPECT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+    EXPECT_EQ(jxCommit(c.hdbc), 0) << jxErrMsg();
+    EXPECT_EQ(jxEndSQL(h), 0) << jxErrMsg();
+    Peer peer(POSTGRES_DSN);
+    ASSERT_TRUE(peer.ok);
+    EXPECT_EQ(peer.rows("SELECT id, label FROM jxlock_pg ORDER BY id"), "1|r1;2|r2;3|locked;4|r4");
+  }
+}

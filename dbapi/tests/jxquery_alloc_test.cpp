@@ -100,6 +100,34 @@ TEST_F(QueryAllocation, SaveWritesNothing) {
   eachFailure("save", [&] { return jxQrySaveQueryFile(h, nullptr); }, [] {});
 }
 
+// A call refused for its arguments fails whichever allocation fails, the one of its own
+// message too: never a success, never a crash.
+TEST_F(QueryAllocation, RefusalsFailWithoutMemoryToo) {
+  std::string big = "\x01" + std::string(70000, 'n');
+  big.append(5, '\0');
+  const struct {
+    const char* what;
+    std::function<int16_t()> call;
+  } calls[] = {
+      {"params buffer", [&] { return jxQryGetParamsBuf(h, nullptr); }},
+      {"params block", [&] { return jxQrySetParams(h, nullptr); }},
+      {"long block", [&] { return jxQrySetParams(h, big.data()); }},
+      {"statement buffer", [&] { return jxQryGetStmtBuf(h, nullptr); }},
+      {"file", [&] { return jxQryOpenQueryFile(nullptr) ? int16_t(0) : jxErr(); }},
+  };
+  const std::string state = stateOf(h);
+  for (const auto& c : calls) {
+    EXPECT_NE(c.call(), 0) << c.what;
+    for (int skip = 0; skip < 40; ++skip) {
+      jxram::failHeapAllocs(skip, 1);
+      const int16_t status = c.call();
+      jxram::failHeapAllocs(0, 0);
+      EXPECT_NE(status, 0) << c.what << " " << skip;
+    }
+    EXPECT_EQ(stateOf(h), state) << c.what;
+  }
+}
+
 TEST_F(QueryAllocation, NoHandleHoldsNothing) {
   const auto handleCall = [&](const std::function<int16_t()>& make) {
     return [&, make]() -> int16_t {

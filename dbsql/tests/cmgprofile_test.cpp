@@ -252,6 +252,60 @@ TEST(Profile, SettingsTable) {
   }
 }
 
+// Positioned locking (SQLSetPos's lock, and the lock's cursor named by the writes)
+// only where the database is known to hold it or the data source says so: a database
+// the profile does not name has none. A locking syntax the layer does not know is
+// refused with the setting and the text, from the file as from the driver.
+TEST(CmgProfile, UnknownDatabasesAndSyntax) {
+  REQUIRE_FAKE_DRIVER();
+  const uint32_t positioned = CMG_B_SET_POS | CMG_B_POSITIONED_LOCKS;
+  struct Case {
+    const char* name;
+    const char* script;  // the driver's answers (17: SQL_DBMS_NAME)
+    const char* key;     // an "ODBC.INI" key, or none
+    const char* value;
+    bool logon;           // the logon succeeds
+    uint32_t flagsB;      // of positioned and the syntax flags, what is set
+    const char* refusal;  // what the message holds when it fails
+  } cases[] = {
+      {"unknown", "", nullptr, nullptr, true, 0, nullptr},
+      {"unknown_named", "info 17 text Zeta Base\n", nullptr, nullptr, true, 0, nullptr},
+      {"unknown_said", "", "JxPositionedLocks", "1", true, positioned, nullptr},
+      {"unknown_denied", "", "JxPositionedLocks", " 0 ", true, 0, nullptr},
+      {"postgres", "info 17 text PostgreSQL\n", nullptr, nullptr, true, CMG_B_FOR_UPDATE, nullptr},
+      {"postgres_said", "info 17 text postgresql\n", "JxPositionedLocks", "1", true,
+       positioned | CMG_B_FOR_UPDATE, nullptr},
+      {"sqlite", "info 17 text SQLite\n", nullptr, nullptr, true, CMG_B_NO_ROW_LOCKS, nullptr},
+      {"positioned_text", "", "JxPositionedLocks", "yes", false, 0, "JxPositionedLocks"},
+      {"syntax_known", "", "jxLockingSyntax", " for update ", true, CMG_B_FOR_UPDATE, nullptr},
+      {"syntax_none", "info 17 text PostgreSQL\n", "jxLockingSyntax", "NONE", true, CMG_B_NO_ROW_LOCKS,
+       nullptr},
+      {"syntax_misspelt", "", "jxLockingSyntax", "FOR UPDTAE", false, 0, "jxLockingSyntax"},
+      {"syntax_misspelt_by_driver", "info 1023 text HOLDLOKC\n", nullptr, nullptr, false, 0, "HOLDLOKC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreadErrors errors;
+    OdbcIniKeys ini("OrvanelFake");
+    if (c.key) ini.set(c.key, c.value);
+    FakeLogon l(c.name, c.script);
+    if (!c.logon) {
+      EXPECT_EQ(l.con, nullptr);
+      const std::string text = errors.text();
+      EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+      EXPECT_NE(text.find("OrvanelFake"), std::string::npos) << text;
+      if (c.value) {
+        EXPECT_NE(text.find(c.value), std::string::npos) << text;
+      }
+      continue;
+    }
+    ASSERT_NE(l.con, nullptr) << errors.lastText();
+    const uint32_t watched = positioned | CMG_B_FOR_UPDATE | CMG_B_NO_ROW_LOCKS | CMG_B_HOLDLOCK;
+    EXPECT_EQ(l.con->flagsB & watched, c.flagsB);
+    EXPECT_TRUE(errors.numbers().empty()) << errors.lastText();
+  }
+}
+
 // The driver's answer to an information type wins over the file, which is then not
 // read; the file's list counts for a driver without the answer.
 TEST(Profile, DriverAnswerBeforeFile) {

@@ -216,8 +216,9 @@ TEST(TranDriver, JournalWriteFailureCommitsNothing) {
     ASSERT_EQ(cmgRollback(l.con), 0) << errors.lastText();
     EXPECT_EQ(l.con->transactionMode, 0);
     EXPECT_EQ(viewOfT(q), "x|1;y|2");
-    EXPECT_EQ(transactionCalls(fake, from), (std::vector<std::string>{"SQLTransact rollback", "SQLTransact rollback",
-                                                                      "SQLSetConnectOption 102 1"}));
+    EXPECT_EQ(transactionCalls(fake, from),
+              (std::vector<std::string>{"SQLTransact rollback", "SQLTransact rollback",
+                                        "SQLSetConnectOption 102 1"}));
   }
   EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
 }
@@ -232,6 +233,42 @@ size_t linesAfter(const FakeDriver& fake, size_t from, const std::string& text) 
   return n;
 }
 
+// A transaction of a mode on the scripted driver, with two kept changes of T: row 1's A
+// changed and the row z|3 inserted. answers: the script's lines for the commit.
+struct TwoKeptChanges {
+  TwoKeptChanges(const std::string& name, uint16_t mode, const char* answers)
+      : fake(name,
+             std::string(kRowsOfT) + "info 46 short 0\nrowcount UPDATE 1\nrowcount INSERT 1\n" + answers),
+        l(fake.connect()) {
+    if (!l.con) return;
+    // Transactions are switched on by hand after the logon, whose profile would otherwise
+    // commit through the refusal.
+    l.con->flagsB |= CMG_B_TRANSACTIONS;
+    q = executedQuery(l.con, "SELECT A, B FROM T", 3);
+    ok = q && sqlReadToRowNum(q, 2147483647u) == 0 && cmgStartTransaction(l.con, mode) == 0 &&
+         updateA(q, 1, "changed") == 0 && insertRow(q, 3, "z", 3) == 0;
+  }
+  ~TwoKeptChanges() {
+    if (q) {
+      EXPECT_EQ(sqlClose(q), 0);
+    }
+  }
+  FakeDriver fake;
+  Logon l;
+  sql_qry* q = nullptr;
+  bool ok = false;
+};
+
+// A retried commit of modes 1 and 6 that succeeded: both kept changes went to the
+// database again (their values are sent anew), with these transaction calls.
+void expectBothSentAgain(const TwoKeptChanges& t, size_t from, const std::vector<std::string>& calls) {
+  EXPECT_GE(linesAfter(t.fake, from, "'changed'"), 1u) << t.fake.log().substr(from);
+  EXPECT_GE(linesAfter(t.fake, from, "'z'"), 1u) << t.fake.log().substr(from);
+  EXPECT_EQ(transactionCalls(t.fake, from), calls);
+  EXPECT_EQ(t.l.con->transactionMode, 0);
+  EXPECT_EQ(viewOfT(t.q), "changed|1;y|2;z|3");
+}
+
 }  // namespace
 
 // The driver refuses the first commit: the database rolled back, 2121 after the
@@ -243,54 +280,76 @@ TEST(TranRetry, ScriptedCommitRefusedOnce) {
   ThreadErrors errors;
   for (uint16_t mode : {uint16_t(1), uint16_t(2), uint16_t(6)}) {
     SCOPED_TRACE(mode);
-    // Transactions are switched on by hand after the logon, whose profile would otherwise
-    // commit through the refusal.
-    FakeDriver fake("tran_retry_" + std::to_string(mode),
-                    std::string(kRowsOfT) +
-                        "info 46 short 0\nrowcount UPDATE 1\nrowcount INSERT 1\n"
-                        "once SQLTransact -1 40001 0 [fake] could not serialize\n");
-    Logon l(fake.connect());
-    ASSERT_NE(l.con, nullptr) << errors.lastText();
-    l.con->flagsB |= CMG_B_TRANSACTIONS;
-    sql_qry* q = executedQuery(l.con, "SELECT A, B FROM T", 3);
-    ASSERT_TRUE(q) << errors.lastText();
-    ASSERT_EQ(sqlReadToRowNum(q, 2147483647u), 0) << errors.lastText();
-    ASSERT_EQ(cmgStartTransaction(l.con, mode), 0) << errors.lastText();
-    ASSERT_EQ(updateA(q, 1, "changed"), 0) << errors.lastText();
-    ASSERT_EQ(insertRow(q, 3, "z", 3), 0) << errors.lastText();
+    TwoKeptChanges t("tran_retry_" + std::to_string(mode), mode,
+                     "once SQLTransact -1 40001 0 [fake] could not serialize\n");
+    ASSERT_TRUE(t.ok) << errors.lastText();
+    FakeDriver& fake = t.fake;
+    cmg_capabilities* con = t.l.con;
     size_t from = fake.log().size();
     errors.clear();
-    EXPECT_EQ(cmgCommit(l.con), 1);
+    EXPECT_EQ(cmgCommit(con), 1);
     ASSERT_FALSE(errors.numbers().empty());
     EXPECT_EQ(errors.numbers().back(), SQLMSG_NOTHING_COMMITTED);
     EXPECT_NE(errors.text().find("could not serialize"), std::string::npos) << errors.text();
     EXPECT_EQ(
         transactionCalls(fake, from),
         (std::vector<std::string>{"SQLTransact commit", "SQLTransact scripted -1", "SQLTransact rollback"}));
-    EXPECT_EQ(l.con->transactionMode, mode);
-    EXPECT_EQ(viewOfT(q), "changed|1;y|2;z|3");
+    EXPECT_EQ(con->transactionMode, mode);
+    EXPECT_EQ(viewOfT(t.q), "changed|1;y|2;z|3");
     from = fake.log().size();
     errors.clear();
     if (mode == CMGTX_WRITTEN) {
-      EXPECT_EQ(cmgCommit(l.con), 1);
+      EXPECT_EQ(cmgCommit(con), 1);
       EXPECT_EQ(errors.numbers(), std::vector<unsigned short>{SQLMSG_ROLLBACK_FIRST});
       EXPECT_EQ(fake.log().size(), from) << fake.log().substr(from);
-      ASSERT_EQ(cmgRollback(l.con), 0) << errors.lastText();
-      EXPECT_EQ(viewOfT(q), "x|1;y|2");
+      ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+      EXPECT_EQ(viewOfT(t.q), "x|1;y|2");
       // A new transaction commits as any other.
-      ASSERT_EQ(cmgStartTransaction(l.con, mode), 0) << errors.lastText();
-      EXPECT_EQ(cmgCommit(l.con), 0) << errors.lastText();
+      ASSERT_EQ(cmgStartTransaction(con, mode), 0) << errors.lastText();
+      EXPECT_EQ(cmgCommit(con), 0) << errors.lastText();
     } else {
-      ASSERT_EQ(cmgCommit(l.con), 0) << errors.lastText();
-      // Both kept changes go to the database again: their values are sent anew.
-      EXPECT_GE(linesAfter(fake, from, "'changed'"), 1u) << fake.log().substr(from);
-      EXPECT_GE(linesAfter(fake, from, "'z'"), 1u) << fake.log().substr(from);
-      EXPECT_EQ(transactionCalls(fake, from),
-                (std::vector<std::string>{"SQLTransact commit", "SQLSetConnectOption 102 1"}));
-      EXPECT_EQ(l.con->transactionMode, 0);
-      EXPECT_EQ(viewOfT(q), "changed|1;y|2;z|3");
+      ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+      expectBothSentAgain(t, from, {"SQLTransact commit", "SQLSetConnectOption 102 1"});
     }
-    EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
+  }
+}
+
+// The driver refuses the commit and then the rollback that should take the transaction
+// back: what the database holds of it is not known. The retry rolls back first and
+// then, in modes 1 and 6, sends every kept change again (none counts as written from
+// the failed try); mode 2 has nothing to send them from and refuses until cmgRollback.
+TEST(CmgTran, RetryAfterAFailedRollbackWritesEverything) {
+  REQUIRE_FAKE_DRIVER();
+  ThreadErrors errors;
+  for (uint16_t mode : {uint16_t(1), uint16_t(6), uint16_t(2)}) {
+    SCOPED_TRACE(mode);
+    TwoKeptChanges t("tran_rollback_fails_" + std::to_string(mode), mode,
+                     "nth 1 SQLTransact -1 40001 0 [fake] could not serialize\n"
+                     "nth 2 SQLTransact -1 08S01 0 [fake] communication link failure\n");
+    ASSERT_TRUE(t.ok) << errors.lastText();
+    cmg_capabilities* con = t.l.con;
+    size_t from = t.fake.log().size();
+    errors.clear();
+    EXPECT_EQ(cmgCommit(con), 1);
+    EXPECT_NE(errors.text().find("communication link failure"), std::string::npos) << errors.text();
+    EXPECT_EQ(transactionCalls(t.fake, from),
+              (std::vector<std::string>{"SQLTransact commit", "SQLTransact scripted -1",
+                                        "SQLTransact rollback", "SQLTransact scripted -1"}));
+    EXPECT_EQ(con->transactionMode, mode);
+    EXPECT_EQ(viewOfT(t.q), "changed|1;y|2;z|3");
+    from = t.fake.log().size();
+    errors.clear();
+    if (mode == CMGTX_WRITTEN) {
+      EXPECT_EQ(cmgCommit(con), 1);
+      EXPECT_EQ(errors.numbers(), std::vector<unsigned short>{SQLMSG_ROLLBACK_FIRST});
+      EXPECT_EQ(transactionCalls(t.fake, from), std::vector<std::string>{"SQLTransact rollback"});
+      EXPECT_EQ(linesAfter(t.fake, from, "'changed'"), 0u) << t.fake.log().substr(from);
+      ASSERT_EQ(cmgRollback(con), 0) << errors.lastText();
+      EXPECT_EQ(viewOfT(t.q), "x|1;y|2");
+    } else {
+      ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+      expectBothSentAgain(t, from, {"SQLTransact rollback", "SQLTransact commit", "SQLSetConnectOption 102 1"});
+    }
   }
 }
 

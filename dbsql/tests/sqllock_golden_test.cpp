@@ -9,6 +9,7 @@
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqllock.h"
+#include "dbsql/sqlmessages.h"
 #include "fake_driver.h"
 #include "sql_query_support.h"
 #include "sql_test_support.h"
@@ -121,7 +122,8 @@ struct Scripted {
     // Positioned locking, one statement per lock and "HOLDLOCK" only where a case asks
     // for them.
     logon.con->flagsA &= ~CMG_A_RANDOM_FETCH;
-    logon.con->flagsB &= ~(CMG_B_SET_POS | CMG_B_LOCK_DURATION1 | CMG_B_LOCK_DURATION2 | CMG_B_HOLDLOCK);
+    logon.con->flagsB &= ~(CMG_B_SET_POS | CMG_B_LOCK_DURATION1 | CMG_B_LOCK_DURATION2 | CMG_B_HOLDLOCK |
+                           CMG_B_POSITIONED_LOCKS);
     if (adjust) adjust(logon.con);
     cmgSetLockOptions(logon.con, options);
     q = executedQuery(logon.con, "SELECT A, B FROM T", 3);
@@ -152,7 +154,9 @@ void rowIdsHoldlockLiterals(cmg_capabilities* con) {
   literals(con);
 }
 void bare(cmg_capabilities* con) { con->flagsB |= CMG_B_FOR_UPDATE; }
-void oneStatement(cmg_capabilities* con) { con->flagsB |= CMG_B_LOCK_DURATION1; }
+// One statement per lock, on a database whose cursors hold positioned locks: a locked
+// row is written through its lock's cursor.
+void oneStatement(cmg_capabilities* con) { con->flagsB |= CMG_B_LOCK_DURATION1 | CMG_B_POSITIONED_LOCKS; }
 // Extended fetch and SQLSetPos (the scripted driver has both).
 void setPos(cmg_capabilities* con) {
   con->flagsA |= CMG_A_RANDOM_FETCH;
@@ -476,6 +480,37 @@ TEST(LockGolden, LockRenumbered) {
   // Row 2's lock, written through, stays held under no number.
   EXPECT_TRUE(held(s.q, 1, 0));
   EXPECT_EQ(sqlLockCount(s.q, 1), 1u);
+}
+
+// A mark whose row number now shows another row (here the row's key is changed under
+// it, as rows moved in front of it that the mark did not follow would): the write
+// through it is refused with 2131 and sends nothing; the next lock of the row takes it
+// anew, and its write goes through the new lock.
+TEST(LockGolden, AMarkThatLostItsRowWritesNothing) {
+  REQUIRE_FAKE_DRIVER();
+  Scripted s("lock_lost",
+             std::string(kQuery) + kKeyB + "result SELECT A,B\ncolumns A:text B:int\nrow x | 1\n" + kWrites,
+             CMG_LOCK_COMPARE, oneStatement);
+  ASSERT_TRUE(s.fetched) << s.errors.lastText();
+  ASSERT_EQ(s.lock(), SQLLOCK_LOCKED) << s.errors.lastText();
+  sql_qry_fld* b = s.q->columns[1];
+  ASSERT_EQ(b->valueLength, 4);
+  const int32_t other = 7;
+  memcpy(b->value, &other, sizeof other);
+  ASSERT_EQ(sqlUpdateColumn(s.q, 0, "z", 1), 0);
+  uint32_t count = 0;
+  s.errors.clear();
+  EXPECT_EQ(sqlUpdateRecord(s.q, &count), 1);
+  EXPECT_EQ(s.errors.numbers(), std::vector<unsigned short>{SQLMSG_LOCK_LOST});
+  EXPECT_TRUE(prepared(s.fake, "UPDATE").empty()) << s.fake.log();
+  // Locked anew by its own keys, and written through that lock.
+  const size_t locks = prepared(s.fake, "SELECT A,B").size();
+  ASSERT_EQ(s.lock(), SQLLOCK_LOCKED) << s.errors.lastText();
+  ASSERT_EQ(prepared(s.fake, "SELECT A,B").size(), locks + 1);
+  EXPECT_EQ(params(s.fake).back(), "7");
+  ASSERT_EQ(sqlUpdateRecord(s.q, &count), 0) << s.errors.lastText();
+  ASSERT_EQ(prepared(s.fake, "UPDATE").size(), 1u) << s.fake.log();
+  EXPECT_EQ(prepared(s.fake, "UPDATE")[0].rfind("UPDATE T SET A = ? WHERE CURRENT OF SQL_CUR", 0), 0u);
 }
 
 // --- letting go

@@ -27,7 +27,9 @@ extern "C" {
 // connection.
 JXLIB_API int16_t jxBeginTran(int16_t hdbc);
 // Commits the transaction. 4117 without one. When the database refuses the commit the
-// transaction stays active and jxRollback ends it.
+// transaction stays active and jxRollback ends it. When even the rollback that follows a
+// refused commit fails, the next jxCommit rolls back first and then writes every kept
+// change again, never only those the refused try had not reached.
 JXLIB_API int16_t jxCommit(int16_t hdbc);
 // Rolls the transaction back. 4117 without one.
 JXLIB_API int16_t jxRollback(int16_t hdbc);

@@ -75,7 +75,10 @@ enum CmgFlagsB : uint32_t {
   CMG_B_PLACE_CHANGED = 0x800000,  // current directory or database was changed
   CMG_B_SET_POS = 0x1000000,       // SQLSetPos exists
   CMG_B_REMOVE_COMMENTS = 0x2000000,
-  CMG_B_NO_SQL_COLUMNS = 0x4000000  // use-SQL-columns setting is 0
+  CMG_B_NO_SQL_COLUMNS = 0x4000000,  // use-SQL-columns setting is 0
+  // The database holds positioned locks: SQLSetPos's lock and a locking SELECT's cursor
+  // named in "WHERE CURRENT OF" (its rule in the profile, or "JxPositionedLocks")
+  CMG_B_POSITIONED_LOCKS = 0x8000000
 };
 
 // Database kind codes, from the data-source name or "JxDatabaseDriver".

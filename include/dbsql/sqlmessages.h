@@ -39,6 +39,8 @@ enum SqlMessage {
   SQLMSG_ROLLBACK_FIRST = 2125,      // a failed commit took back changes written at once
   SQLMSG_ROW_NOT_IN_TABLE = 2126,    // "%s1": the table of a join that no longer holds the row
   SQLMSG_SOURCE_TEXT = 2127,         // "%s1": a source name a query file cannot hold
+  SQLMSG_LOCKING_SYNTAX = 2130,      // "%s1" the setting, "%s2" the data source, "%s3" its text
+  SQLMSG_LOCK_LOST = 2131,           // "%n1": a locked row whose lock no longer stands on it
   SQLMSG_FORMAT_TOO_LONG = 3501,
   SQLMSG_NUMBER_TO_DATE = 3530,
   SQLMSG_MISSING_KEYWORD = 4500,

@@ -124,11 +124,12 @@ static void readScript(Dbc* dbc, const char* path) {
     } else if (!strcmp(verb, "missing")) {
       int id = atoi(word(&p));
       if (id > 0 && id < 100) dbc->script.missing[id] = 1;
-    } else if (!strcmp(verb, "return") || !strcmp(verb, "once")) {
-      /* return CALL CODE [STATE NATIVE MESSAGE...]  or  once CALL CODE ... */
+    } else if (!strcmp(verb, "return") || !strcmp(verb, "once") || !strcmp(verb, "nth")) {
+      /* return CALL CODE [STATE NATIVE MESSAGE...], once CALL CODE ... or nth N CALL CODE ... */
       Outcome* o = calloc(1, sizeof *o);
       Outcome** end = &dbc->script.outcomes;
       o->once = !strcmp(verb, "once");
+      if (!strcmp(verb, "nth")) o->nth = atoi(word(&p));
       snprintf(o->call, sizeof o->call, "%s", word(&p));
       o->code = atoi(word(&p));
       if (*p) {
@@ -235,6 +236,7 @@ SQLRETURN fakeOutcome(Dbc* dbc, Message** list, const char* call, SQLRETURN norm
   if (!dbc) return normal;
   for (o = dbc->script.outcomes; o; o = o->next) {
     if (strcmp(o->call, call)) continue;
+    if (o->nth && ++o->used != o->nth) continue;
     if (o->once) {
       if (o->used) continue;
       o->used = 1;

@@ -31,6 +31,7 @@ typedef struct Outcome {
   long native;
   char* message;
   int once; /* "once": used by the first matching call only */
+  int nth;  /* "nth N": used by the Nth matching call only (used counts them) */
   int used;
 } Outcome;
 
