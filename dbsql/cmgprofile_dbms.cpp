@@ -17,6 +17,14 @@ const char kSettingsFile[] = "ODBC.INI";
 // "JxBusyTimeout" of the data source: milliseconds; unset, a few seconds.
 const char kBusySetting[] = "JxBusyTimeout";
 const long kBusyDefault = 5000;
+// SQLite's driver tries a statement (and a commit) that found the database held again on
+// its own, for as long as its connect keyword "Timeout" says in milliseconds: 100 s when
+// the data source names none (and for 0), however short busy_timeout makes each try.
+// Connected with the least it takes, it tries twice; each try then waits half the bound.
+const char kRetryKeyword[] = "Timeout";
+const char kRetryLookup[] = "TIMEOUT=";  // as cmgKeywordValue finds it
+const char kRetryLeast[] = "1";
+const long kTries = 2;
 
 // How a database lets its busy waits be bounded.
 enum BusyBound : uint8_t {
@@ -62,8 +70,8 @@ const DbmsRule* ruleOf(SQLHDBC hdbc) {
 }
 
 // The setting of the data source's section; a text that is no number fails with 2110.
-JxStatus busySetting(const cmg_capabilities* con, long* out) {
-  const char* section = con->sourceName ? con->sourceName : "";
+JxStatus busySetting(const char* section, long* out) {
+  if (!section) section = "";
   char text[64] = "";
   GetPrivateProfileStringA(section, kBusySetting, "", text, sizeof text, kSettingsFile);
   const char* p = text;
@@ -119,14 +127,30 @@ JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc) {
   const DbmsRule* rule = ruleOf(hdbc);
   if (!rule || rule->busy != BUSY_PRAGMA) return 0;
   long bound = 0;
-  if (busySetting(con, &bound)) return 1;
+  if (busySetting(con->sourceName, &bound)) return 1;
   // 0: the data source's own waiting stands, however long.
   if (!bound) return 0;
+  const long eachTry = bound / kTries;
   long now = 0;
   if (runScalar(con, hdbc, "PRAGMA busy_timeout", &now)) return 1;
   // A shorter wait that the data source chose stands.
-  if (now > 0 && now <= bound) return 0;
+  if (now > 0 && now <= eachTry) return 0;
   char text[64];
-  snprintf(text, sizeof text, "PRAGMA busy_timeout = %ld", bound);
+  snprintf(text, sizeof text, "PRAGMA busy_timeout = %ld", eachTry);
   return runScalar(con, hdbc, text, &now);
+}
+
+JxStatus cmgBusyConnectItem(SQLHDBC hdbc, const char* completed, const char** keyword, const char** value) {
+  *keyword = *value = nullptr;
+  const DbmsRule* rule = ruleOf(hdbc);
+  if (!rule || rule->busy != BUSY_PRAGMA) return 0;
+  JxString source, retry;
+  long bound = 0;
+  if (cmgKeywordValue(completed, "DSN=", &source) || busySetting(source.c_str(), &bound)) return 1;
+  if (!bound) return 0;
+  if (cmgKeywordValue(completed, kRetryLookup, &retry)) return 1;
+  if (strcmp(retry.c_str(), kRetryLeast) == 0) return 0;
+  *keyword = kRetryKeyword;
+  *value = kRetryLeast;
+  return 0;
 }

@@ -113,6 +113,58 @@ TEST(BusyWriters, TheDataSourceWaitsABoundedTime) {
   EXPECT_LE(wait, 5000);
 }
 
+namespace {
+
+// What the driver answers a statement run on the connection: "" when it succeeds.
+std::string failureOf(cmg_capabilities* con, const char* text) {
+  SQLHSTMT h = nullptr;
+  if (SQLAllocStmt(con->hdbc, &h) != SQL_SUCCESS) return "<no statement>";
+  std::string out;
+  if (!SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)), SQL_NTS))) {
+    char state[6] = "", message[512] = "";
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLError(nullptr, nullptr, h, reinterpret_cast<SQLCHAR*>(state), &native, reinterpret_cast<SQLCHAR*>(message),
+             sizeof message, &length);
+    out = std::string("[") + state + "] " + message;
+  }
+  SQLFreeStmt(h, SQL_DROP);
+  return out;
+}
+
+}  // namespace
+
+// The driver by name, with no data source, would try a held database again for 100 s,
+// whatever busy_timeout says. A write held out by another connection's transaction
+// fails within the bound (5 s, no "JxBusyTimeout" here) with the driver's text, and its
+// transaction, rolled back, goes through when tried again.
+TEST(BusyWriters, AHeldDatabaseFailsWithinTheBound) {
+  ThreadErrors errors;
+  testkit::OwnDatabase database("held");
+  const std::string connect = "DRIVER=SQLite3;Database=" + database.HostPath();
+  Logon holder(connect), waiter(connect);
+  ASSERT_TRUE(holder.con && waiter.con) << errors.lastText();
+  EXPECT_NE(std::string(waiter.con->connectString).find("Timeout=1;"), std::string::npos)
+      << waiter.con->connectString;
+  EXPECT_EQ(scalar(waiter.con, "PRAGMA busy_timeout"), "2500");
+  ASSERT_TRUE(exec(holder.con, "CREATE TABLE held(n INTEGER)"));
+  ASSERT_TRUE(exec(holder.con, "INSERT INTO held VALUES(0)"));
+  ASSERT_EQ(cmgStartTransaction(holder.con, 3), 0) << errors.text();
+  ASSERT_EQ(failureOf(holder.con, "UPDATE held SET n = 1"), "");
+  ASSERT_EQ(cmgStartTransaction(waiter.con, 3), 0) << errors.text();
+  const DWORD start = GetTickCount();
+  const std::string refusal = failureOf(waiter.con, "UPDATE held SET n = 2");
+  const DWORD waited = GetTickCount() - start;
+  EXPECT_NE(refusal.find("database is locked"), std::string::npos) << refusal;
+  EXPECT_LT(waited, 6000u);
+  EXPECT_EQ(cmgRollback(waiter.con), 0) << errors.text();
+  EXPECT_EQ(cmgCommit(holder.con), 0) << errors.text();
+  ASSERT_EQ(cmgStartTransaction(waiter.con, 3), 0) << errors.text();
+  EXPECT_EQ(failureOf(waiter.con, "UPDATE held SET n = n + 2"), "");
+  EXPECT_EQ(cmgCommit(waiter.con), 0) << errors.text();
+  EXPECT_EQ(scalar(holder.con, "SELECT n FROM held"), "3");
+}
+
 // Run by TwoProcessesBothFinish as the second process.
 TEST(BusyWriters, SecondProcess) {
   const char* connect = getenv(kConnectVariable);
