@@ -70,11 +70,12 @@ JxStatus cmgDisplayName(const cmg_capabilities* con, JxString* out);
 // A decimal number between min and max (blanks round it, one sign); false, with no
 // message, for anything else.
 bool cmgParseNumber(const char* text, long min, long max, long* out);
-// A database that retries its busy statements without end (SQLite) gets a bound: the
-// data source's "JxBusyTimeout" in milliseconds (unset: 5000; 0 leaves the driver's
-// own wait), unless the driver already waits less. Each of the driver's tries waits a
-// part of it (see cmgBusyConnectItem). Then a statement that still finds the database
-// held fails with the driver's text. JxStatus.
+// A database that retries its busy statements without end (SQLite), or waits for another
+// transaction's lock until it ends (PostgreSQL), gets a bound: the data source's
+// "JxBusyTimeout" in milliseconds (unset: 5000; 0 leaves the database's own wait),
+// unless it already waits less. Each of SQLite's driver's tries waits a part of it (see
+// cmgBusyConnectItem). Then a statement that still finds the database or the row held
+// fails with the driver's text. JxStatus.
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc);
 // The connect keyword and value that keep the driver's own tries of a statement within
 // the busy bound, for a connection made with the completed string: *keyword null when

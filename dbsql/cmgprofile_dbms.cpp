@@ -29,7 +29,8 @@ const long kTries = 2;
 // How a database lets its busy waits be bounded.
 enum BusyBound : uint8_t {
   BUSY_LEFT_ALONE,  // the database reports lock conflicts at once or through its own settings
-  BUSY_PRAGMA       // "PRAGMA busy_timeout": the milliseconds one statement retries
+  BUSY_PRAGMA,      // "PRAGMA busy_timeout": the milliseconds one statement retries
+  BUSY_LOCK_TIMEOUT  // "lock_timeout": the milliseconds a statement waits for another's lock
 };
 
 struct DbmsRule {
@@ -45,7 +46,7 @@ struct DbmsRule {
 };
 const DbmsRule kRules[] = {
     {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false},
-    {"PostgreSQL", BUSY_LEFT_ALONE, CMG_B_FOR_UPDATE, false},
+    {"PostgreSQL", BUSY_LOCK_TIMEOUT, CMG_B_FOR_UPDATE, false},
 };
 
 struct SyntaxName {
@@ -125,18 +126,22 @@ bool cmgPositionedLocksHold(SQLHDBC hdbc) {
 
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc) {
   const DbmsRule* rule = ruleOf(hdbc);
-  if (!rule || rule->busy != BUSY_PRAGMA) return 0;
+  if (!rule || rule->busy == BUSY_LEFT_ALONE) return 0;
   long bound = 0;
   if (busySetting(con->sourceName, &bound)) return 1;
   // 0: the data source's own waiting stands, however long.
   if (!bound) return 0;
-  const long eachTry = bound / kTries;
+  const bool pragma = rule->busy == BUSY_PRAGMA;
+  const long wait = pragma ? bound / kTries : bound;
   long now = 0;
-  if (runScalar(con, hdbc, "PRAGMA busy_timeout", &now)) return 1;
+  if (runScalar(con, hdbc,
+                pragma ? "PRAGMA busy_timeout" : "SELECT setting FROM pg_settings WHERE name = 'lock_timeout'",
+                &now))
+    return 1;
   // A shorter wait that the data source chose stands.
-  if (now > 0 && now <= eachTry) return 0;
+  if (now > 0 && now <= wait) return 0;
   char text[64];
-  snprintf(text, sizeof text, "PRAGMA busy_timeout = %ld", eachTry);
+  snprintf(text, sizeof text, pragma ? "PRAGMA busy_timeout = %ld" : "SET lock_timeout = %ld", wait);
   return runScalar(con, hdbc, text, &now);
 }
 
