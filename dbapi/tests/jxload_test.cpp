@@ -24,7 +24,20 @@
 namespace {
 
 const int kRows = 20;
-const DWORD kLoopMs = 4000;
+// How long each writer loops: a few seconds, or "OV_LOAD_SECONDS" (a longer run by hand;
+// the writers inherit it).
+DWORD loopMs() {
+  const char* seconds = getenv("OV_LOAD_SECONDS");
+  const int n = seconds ? atoi(seconds) : 0;
+  return n > 0 ? static_cast<DWORD>(n) * 1000 : 4000;
+}
+// The sizes of the two groups: 2 and 4, or "OV_LOAD_WRITERS" as "3,4" (by hand).
+void groupSizes(int* first, int* second) {
+  *first = 2;
+  *second = 4;
+  const char* sizes = getenv("OV_LOAD_WRITERS");
+  if (sizes && sscanf(sizes, "%d,%d", first, second) != 2) *first = 2, *second = 4;
+}
 // The product's busy bound: the sources here set no "JxBusyTimeout".
 const double kBoundMs = 5000;
 const char kConnectVariable[] = "OV_LOAD_CONNECT";
@@ -46,9 +59,10 @@ struct Tally {
 };
 
 // The texts of a refusal: SQLite's held database; PostgreSQL's lock and serialization
-// failures.
+// failures; the library's own word for a row another writer changed since it was read.
 bool isRefusal(const std::string& text) {
-  for (const char* word : {"database is locked", "could not serialize", "deadlock detected", "lock timeout"})
+  for (const char* word : {"database is locked", "could not serialize", "deadlock detected", "lock timeout",
+                           "modified or deleted by another user"})
     if (text.find(word) != std::string::npos) return true;
   return false;
 }
@@ -127,7 +141,7 @@ Tally writeFor(const std::string& connect, const std::string& table, int16_t iso
     return t;
   }
   if (go) WaitForSingleObject(go, 60000);
-  const double end = nowMs() + kLoopMs;
+  const double end = nowMs() + loopMs();
   while (nowMs() < end) {
     std::string failure;
     if (oneRound(hdbc, table, timed, &failure)) {
@@ -233,7 +247,7 @@ void runGroups(std::vector<Group>& groups, const char* journalMode) {
     if (WaitForSingleObject(ready, 30000) != WAIT_OBJECT_0) break;
   SetEvent(go);
   // A guard against a hang: well past the loop and a call of the bound at its end.
-  const DWORD deadline = GetTickCount() + kLoopMs + 30000;
+  const DWORD deadline = GetTickCount() + loopMs() + 30000;
   for (Group& g : groups) {
     for (PROCESS_INFORMATION& pi : g.processes) {
       const DWORD left = deadline - GetTickCount();
@@ -309,19 +323,23 @@ TEST(LoadWriters, TwoAndFourWritersNeverWaitPastTheBound) {
   if (getenv(kConnectVariable)) GTEST_SKIP() << "this is a writer";
   // SQLite through the driver by name: no data source, so no wait of the driver's own
   // is set anywhere. Rollback journal, then write-ahead log.
+  int small = 2, large = 4;
+  groupSizes(&small, &large);
+  const std::string smallName = std::to_string(small) + " writers", largeName = std::to_string(large) + " writers";
   for (const char* mode : {"delete", "wal"}) {
-    testkit::OwnDatabase two("load2"), four("load4");
+    testkit::OwnDatabase one("loadA"), other("loadB");
+    const std::string sqlite = std::string("SQLite ") + mode + ", ";
     std::vector<Group> groups = {
-        {std::string("SQLite ") + mode + ", two", "DRIVER=SQLite3;Database=" + two.HostPath(), "load_rows", 2, 0},
-        {std::string("SQLite ") + mode + ", four", "DRIVER=SQLite3;Database=" + four.HostPath(), "load_rows", 4, 0},
+        {sqlite + smallName, "DRIVER=SQLite3;Database=" + one.HostPath(), "load_rows", small, 0},
+        {sqlite + largeName, "DRIVER=SQLite3;Database=" + other.HostPath(), "load_rows", large, 0},
     };
     runGroups(groups, mode);
   }
   if (PostgresServer::running()) {
     const std::string tag = std::to_string(GetCurrentProcessId());
     std::vector<Group> groups = {
-        {"PostgreSQL, two", POSTGRES_DSN, "load_rows2_" + tag, 2, kSerializable},
-        {"PostgreSQL, four", POSTGRES_DSN, "load_rows4_" + tag, 4, kSerializable},
+        {"PostgreSQL, " + smallName, POSTGRES_DSN, "load_rowsA_" + tag, small, kSerializable},
+        {"PostgreSQL, " + largeName, POSTGRES_DSN, "load_rowsB_" + tag, large, kSerializable},
     };
     runGroups(groups, nullptr);
   }
