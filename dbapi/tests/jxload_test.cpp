@@ -220,6 +220,10 @@ void runGroups(std::vector<Group>& groups, const char* journalMode) {
   ASSERT_TRUE(ready && go);
   char tempDir[MAX_PATH] = "";
   GetTempPathA(sizeof tempDir, tempDir);
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE quiet = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(quiet, INVALID_HANDLE_VALUE);
   for (Group& g : groups) {
     for (int w = 0; w < g.writers; ++w) {
       char resultFile[MAX_PATH] = "";
@@ -231,11 +235,15 @@ void runGroups(std::vector<Group>& groups, const char* journalMode) {
       SetEnvironmentVariableA(kEventsVariable, (readyName + "|" + goName).c_str());
       SetEnvironmentVariableA(kIsolationVariable, std::to_string(g.isolation).c_str());
       std::string command = "\"" + ownPath() + "\" --gtest_filter=LoadWriters.Writer";
+      // The writers' own test output goes nowhere: the test's watchdog would take a
+      // writer's result line for this program's.
       STARTUPINFOA si{};
       si.cb = sizeof si;
+      si.dwFlags = STARTF_USESTDHANDLES;
+      si.hStdInput = si.hStdOutput = si.hStdError = quiet;
       PROCESS_INFORMATION pi{};
       const BOOL started =
-          CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+          CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
       EXPECT_TRUE(started) << g.name << ": " << GetLastError();
       if (started) g.processes.push_back(pi);
     }
@@ -262,6 +270,7 @@ void runGroups(std::vector<Group>& groups, const char* journalMode) {
   }
   CloseHandle(ready);
   CloseHandle(go);
+  CloseHandle(quiet);
 
   for (Group& g : groups) {
     int committed = 0, refused = 0;
