@@ -60,8 +60,7 @@ bool decimalShapeFits(int16_t precision, int16_t scale) {
 // before any byte is read or written.
 bool decimalWord(int16_t precision, int16_t scale, int32_t* word) {
   if (!decimalShapeFits(precision, scale)) {
-    if (JxError* e = sqlErrorById(BCV_BAD_DIGIT))
-      *e << static_cast<long>(precision < 1 || precision > 31 ? precision : scale);
+    if (JxError* e = sqlErrorById(BCV_BAD_SHAPE)) *e << static_cast<long>(precision) << static_cast<long>(scale);
     return false;
   }
   *word = bcvDecimalWord(precision, scale);

@@ -73,8 +73,8 @@ class ScratchBytes {
 // True for the decimal shapes the API takes: 1 to 31 digits, a scale of 0 to the
 // precision; such a decimal is precision / 2 + 1 bytes.
 bool decimalShapeFits(int16_t precision, int16_t scale);
-// The length word of a decimal of this precision and scale; false (with 3528 and the
-// offending number) for a shape decimalShapeFits refuses.
+// The length word of a decimal of this precision and scale; false (with 3531, which
+// names both) for a shape decimalShapeFits refuses.
 bool decimalWord(int16_t precision, int16_t scale, int32_t* word);
 
 // Text through a mask into a value of `type` and `word` (`out` holds `size` bytes). A

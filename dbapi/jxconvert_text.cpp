@@ -243,7 +243,7 @@ int16_t jxDoubleToCharBuf(char* out, double value, const char* mask) {
 
 namespace {
 
-// A decimal source for the text forms: its word, or 0 with 3528 for a bad shape (the
+// A decimal source for the text forms: its word, or 0 with 3531 for a bad shape (the
 // formatter is then given no value, so the call fails on the shape alone).
 int32_t sourceWord(int16_t precision, int16_t scale, bool* ok) {
   int32_t word = 0;

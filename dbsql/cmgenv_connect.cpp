@@ -80,6 +80,32 @@ JxStatus infoText(cmg_capabilities* con, SQLHDBC hdbc, SQLUSMALLINT item, uint16
   return 0;
 }
 
+// A driver that tries busy statements again on its own for as long as a connect keyword
+// says is connected once more, with the keyword that keeps it within the busy bound
+// (cmgBusyConnectItem) added to the rewritten string or put in place of the caller's.
+// A connection the driver prompted for keeps what it has: the prompt's answers would be
+// lost. *connected turns false when the second connect fails. JxStatus.
+JxStatus boundDriverRetries(cmg_capabilities* con, SQLHDBC hdbc, const JxString& rewritten, char* completed,
+                            SQLSMALLINT size, SQLSMALLINT* length, bool* connected) {
+  const char* keyword = nullptr;
+  const char* value = nullptr;
+  const char* current = *length >= 0 && *length < size ? completed : rewritten.c_str();
+  if (cmgBusyConnectItem(hdbc, current, &keyword, &value)) return 1;
+  if (!keyword) return 0;
+  JxSubString view(rewritten.c_str());
+  JxValueParser parser(&view, ';', nullptr);
+  JxString again;
+  if (parser.initialize() || parser.addAttribute(keyword, value) || parser.buildString(&again)) return 1;
+  if (cmgSetDriverError(con->owner, hdbc, nullptr, SQLDisconnect(hdbc))) return 1;
+  *connected = false;
+  SQLRETURN rc = SQLDriverConnect(hdbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(again.c_str())),
+                                  SQL_NTS, reinterpret_cast<SQLCHAR*>(completed), size, length,
+                                  SQL_DRIVER_NOPROMPT);
+  if (cmgSetDriverError(con->owner, hdbc, nullptr, rc)) return 1;
+  *connected = true;
+  return 0;
+}
+
 }  // namespace
 
 JxStatus cmgRewriteConnectString(const char* connectString, const char* logonName, uint16_t addModifySql,
@@ -207,6 +233,12 @@ JxStatus cmgDriverConnect(cmg_capabilities* con, const char* connectString, uint
   if (cmgSetDriverError(env, hdbc, nullptr, rc)) {
     ramFree(completed);
     return fail(false);
+  }
+  bool connected = true;
+  if (!prompt &&
+      boundDriverRetries(con, hdbc, rewritten, completed, kOutSize, &completedLength, &connected)) {
+    ramFree(completed);
+    return fail(connected);
   }
   con->ownsHdbc = 1;
   if (request.allowLocks) SQLSetConnectOption(hdbc, CMG_OPTION_ALLOW_LOCKS, 1);

@@ -70,11 +70,18 @@ JxStatus cmgDisplayName(const cmg_capabilities* con, JxString* out);
 // A decimal number between min and max (blanks round it, one sign); false, with no
 // message, for anything else.
 bool cmgParseNumber(const char* text, long min, long max, long* out);
-// A database that retries its busy statements without end (SQLite) gets a bound: the
-// data source's "JxBusyTimeout" in milliseconds (unset: 5000; 0 leaves the driver's
-// own wait), unless the driver already waits less. Then a statement that still finds
-// the database held fails with the driver's text. JxStatus.
+// A database that retries its busy statements without end (SQLite), or waits for another
+// transaction's lock until it ends (PostgreSQL), gets a bound: the data source's
+// "JxBusyTimeout" in milliseconds (unset: 5000; 0 leaves the database's own wait),
+// unless it already waits less. Each of SQLite's driver's tries waits a part of it (see
+// cmgBusyConnectItem). Then a statement that still finds the database or the row held
+// fails with the driver's text. JxStatus.
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc);
+// The connect keyword and value that keep the driver's own tries of a statement within
+// the busy bound, for a connection made with the completed string: *keyword null when
+// the string already has them, the bound is 0, or the database is not one that needs
+// them. JxStatus (2110 for a "JxBusyTimeout" that is no number).
+JxStatus cmgBusyConnectItem(SQLHDBC hdbc, const char* completed, const char** keyword, const char** value);
 // The flags B of a "jxLockingSyntax": "HOLDLOCK", "FOR UPDATE OF" (none: the column list
 // follows), "FOR UPDATE" or "NONE", without case. Unset, the database's own name
 // decides (PostgreSQL bare "FOR UPDATE", SQLite "NONE", any other "FOR UPDATE OF");

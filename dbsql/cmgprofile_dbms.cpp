@@ -20,11 +20,20 @@ const char kPositionedSetting[] = "JxPositionedLocks";
 // "JxBusyTimeout" of the data source: milliseconds; unset, a few seconds.
 const char kBusySetting[] = "JxBusyTimeout";
 const long kBusyDefault = 5000;
+// SQLite's driver tries a statement (and a commit) that found the database held again on
+// its own, for as long as its connect keyword "Timeout" says in milliseconds: 100 s when
+// the data source names none (and for 0), however short busy_timeout makes each try.
+// Connected with the least it takes, it tries twice; each try then waits half the bound.
+const char kRetryKeyword[] = "Timeout";
+const char kRetryLookup[] = "TIMEOUT=";  // as cmgKeywordValue finds it
+const char kRetryLeast[] = "1";
+const long kTries = 2;
 
 // How a database lets its busy waits be bounded.
 enum BusyBound : uint8_t {
   BUSY_LEFT_ALONE,  // the database reports lock conflicts at once or through its own settings
-  BUSY_PRAGMA       // "PRAGMA busy_timeout": the milliseconds one statement retries
+  BUSY_PRAGMA,      // "PRAGMA busy_timeout": the milliseconds one statement retries
+  BUSY_LOCK_TIMEOUT  // "lock_timeout": the milliseconds a statement waits for another's lock
 };
 
 struct DbmsRule {
@@ -43,7 +52,7 @@ struct DbmsRule {
 };
 const DbmsRule kRules[] = {
     {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false},
-    {"PostgreSQL", BUSY_LEFT_ALONE, CMG_B_FOR_UPDATE, false},
+    {"PostgreSQL", BUSY_LOCK_TIMEOUT, CMG_B_FOR_UPDATE, false},
 };
 
 struct SyntaxName {
@@ -68,8 +77,8 @@ const DbmsRule* ruleOf(SQLHDBC hdbc) {
 }
 
 // The setting of the data source's section; a text that is no number fails with 2110.
-JxStatus busySetting(const cmg_capabilities* con, long* out) {
-  const char* section = con->sourceName ? con->sourceName : "";
+JxStatus busySetting(const char* section, long* out) {
+  if (!section) section = "";
   char text[64] = "";
   GetPrivateProfileStringA(section, kBusySetting, "", text, sizeof text, kSettingsFile);
   const char* p = text;
@@ -148,16 +157,36 @@ JxStatus cmgPositionedLocks(const cmg_capabilities* con, SQLHDBC hdbc, bool* hol
 
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc) {
   const DbmsRule* rule = ruleOf(hdbc);
-  if (!rule || rule->busy != BUSY_PRAGMA) return 0;
+  if (!rule || rule->busy == BUSY_LEFT_ALONE) return 0;
   long bound = 0;
-  if (busySetting(con, &bound)) return 1;
+  if (busySetting(con->sourceName, &bound)) return 1;
   // 0: the data source's own waiting stands, however long.
   if (!bound) return 0;
+  const bool pragma = rule->busy == BUSY_PRAGMA;
+  const long wait = pragma ? bound / kTries : bound;
   long now = 0;
-  if (runScalar(con, hdbc, "PRAGMA busy_timeout", &now)) return 1;
+  if (runScalar(con, hdbc,
+                pragma ? "PRAGMA busy_timeout" : "SELECT setting FROM pg_settings WHERE name = 'lock_timeout'",
+                &now))
+    return 1;
   // A shorter wait that the data source chose stands.
-  if (now > 0 && now <= bound) return 0;
+  if (now > 0 && now <= wait) return 0;
   char text[64];
-  snprintf(text, sizeof text, "PRAGMA busy_timeout = %ld", bound);
+  snprintf(text, sizeof text, pragma ? "PRAGMA busy_timeout = %ld" : "SET lock_timeout = %ld", wait);
   return runScalar(con, hdbc, text, &now);
+}
+
+JxStatus cmgBusyConnectItem(SQLHDBC hdbc, const char* completed, const char** keyword, const char** value) {
+  *keyword = *value = nullptr;
+  const DbmsRule* rule = ruleOf(hdbc);
+  if (!rule || rule->busy != BUSY_PRAGMA) return 0;
+  JxString source, retry;
+  long bound = 0;
+  if (cmgKeywordValue(completed, "DSN=", &source) || busySetting(source.c_str(), &bound)) return 1;
+  if (!bound) return 0;
+  if (cmgKeywordValue(completed, kRetryLookup, &retry)) return 1;
+  if (strcmp(retry.c_str(), kRetryLeast) == 0) return 0;
+  *keyword = kRetryKeyword;
+  *value = kRetryLeast;
+  return 0;
 }

@@ -58,7 +58,7 @@ TEST_F(Binding, OrderAndTime) {
   EXPECT_EQ(jxErr(), 4166);
   unsigned char d[7];
   int32_t dLength = sizeof d;
-  EXPECT_EQ(jxBindColDecimal(h, 4, d, &dLength, 0, 0), 3528);
+  EXPECT_EQ(jxBindColDecimal(h, 4, d, &dLength, 0, 0), 3531);
   EXPECT_EQ(jxBindColDecimal(h, 4, d, &dLength, 12, 3), 0) << jxErrMsg();
   ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
   EXPECT_EQ(id, 1);

@@ -89,9 +89,9 @@ struct Shape {
 };
 const Shape kShapes[] = {
     {1, 0, 0},      {2, 1, 0},      {31, 0, 0},     {31, 30, 0},     {5, 2, 0},
-    {1, 1, 3512},   {31, 31, 3512}, {12, 12, 3512}, {1, -1, 3528},   {16, -15, 3528},
-    {12, -2, 3528}, {1, 31, 3528},  {16, 17, 3528}, {12, 13, 3528},  {0, 0, 3528},
-    {32, 0, 3528},  {-1, 0, 3528},  {31, 32, 3528}, {31, -31, 3528},
+    {1, 1, 3512},   {31, 31, 3512}, {12, 12, 3512}, {1, -1, 3531},   {16, -15, 3531},
+    {12, -2, 3531}, {1, 31, 3531},  {16, 17, 3531}, {12, 13, 3531},  {0, 0, 3531},
+    {32, 0, 3531},  {-1, 0, 3531},  {31, 32, 3531}, {31, -31, 3531},
 };
 
 }  // namespace
@@ -120,7 +120,7 @@ TEST_F(IntlSection, DecimalShapesStayInTheirBytes) {
     GuardedBuffer in(zero.data(), zero.size());
     for (const Reader& r : kReaders) {
       r.read(in.data(), shape.precision, shape.scale);
-      EXPECT_EQ(jxErr(), shape.status == 3528 ? 3528 : 0) << r.name << " " << what;
+      EXPECT_EQ(jxErr(), shape.status == 3531 ? 3531 : 0) << r.name << " " << what;
     }
   }
   jxLibTerm();
@@ -143,7 +143,7 @@ TEST_F(IntlSection, SeededDecimalShapesAndValues) {
     int valueDigits =
         static_cast<int>(std::to_string(value < 0 ? -static_cast<int64_t>(value) : value).size());
     bool valueFits = value == 0 || valueDigits + s <= p;
-    int16_t expected = !shapeFits ? 3528 : valueFits ? 0 : 3512;
+    int16_t expected = !shapeFits ? 3531 : valueFits ? 0 : 3512;
     std::string what = "round " + std::to_string(round) + ": " + std::to_string(value) + " in " +
                        std::to_string(p) + "," + std::to_string(s);
 
@@ -161,5 +161,49 @@ TEST_F(IntlSection, SeededDecimalShapesAndValues) {
     EXPECT_EQ(jxCharToDecimalBuf(viaText.data(), p, s, std::to_string(value).c_str(), "G"), 0) << what;
     EXPECT_EQ(memcmp(viaText.data(), out.data(), out.size()), 0) << what;
   }
+  jxLibTerm();
+}
+
+// A refused shape is told in the caller's terms: its precision and scale and the ranges
+// they must keep, by a writer, a reader and a pointer form alike. A damaged digit keeps
+// its own message, which names the nibble.
+TEST_F(IntlSection, RefusedShapesSayWhy) {
+  struct Refusal {
+    int16_t precision, scale;
+    const char* text;
+  };
+  const Refusal kRefusals[] = {
+      {0, 0,
+       "A decimal of precision 0 and scale 0 cannot be held: the precision must be 1 to 31 and the "
+       "scale 0 to the precision."},
+      {32, 0,
+       "A decimal of precision 32 and scale 0 cannot be held: the precision must be 1 to 31 and the "
+       "scale 0 to the precision."},
+      {-1, 0,
+       "A decimal of precision -1 and scale 0 cannot be held: the precision must be 1 to 31 and the "
+       "scale 0 to the precision."},
+      {5, -5,
+       "A decimal of precision 5 and scale -5 cannot be held: the precision must be 1 to 31 and the "
+       "scale 0 to the precision."},
+      {1, 31,
+       "A decimal of precision 1 and scale 31 cannot be held: the precision must be 1 to 31 and the "
+       "scale 0 to the precision."},
+  };
+  const uint8_t zero[17] = {0x0C};
+  for (const Refusal& r : kRefusals) {
+    const std::string what = std::to_string(r.precision) + "," + std::to_string(r.scale);
+    GuardedBuffer out(room(r.precision));
+    EXPECT_EQ(jxLongToDecimalBuf(out.data(), r.precision, r.scale, 7), 3531) << what;
+    EXPECT_STREQ(jxErrMsg(), r.text) << what;
+    jxDecimalToLong(zero, r.precision, r.scale);
+    EXPECT_EQ(jxErr(), 3531) << what;
+    EXPECT_STREQ(jxErrMsg(), r.text) << what;
+    EXPECT_EQ(jxCharToDecimal(r.precision, r.scale, "7", "G"), nullptr) << what;
+    EXPECT_STREQ(jxErrMsg(), r.text) << what;
+  }
+  const uint8_t damaged[] = {0x1A, 0x3C};
+  EXPECT_EQ(jxDecimalToLong(damaged, 3, 0), -1);
+  EXPECT_EQ(jxErr(), 3528);
+  EXPECT_STREQ(jxErrMsg(), "Invalid decimal (BCD) digit in nibble '2'.");
   jxLibTerm();
 }

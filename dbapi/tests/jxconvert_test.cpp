@@ -78,7 +78,7 @@ const Case kCases[] = {
     {"DoubleToInt NaN", [] { return num(jxDoubleToInt(kNaN)); }, "-1", 3511},
     {"DecimalToInt 123.00", [] { return num(jxDecimalToInt(kDec123, 5, 2)); }, "123", 0},
     {"DecimalToInt bad nibble", [] { return num(jxDecimalToInt(kDecBad, 5, 2)); }, "-1", 3528},
-    {"DecimalToInt precision 32", [] { return num(jxDecimalToInt(kDec123, 32, 2)); }, "-1", 3528},
+    {"DecimalToInt precision 32", [] { return num(jxDecimalToInt(kDec123, 32, 2)); }, "-1", 3531},
     // To 32 bits.
     {"CharToLong max", [] { return num(jxCharToLong("2147483647", "0")); }, "2147483647", 0},
     {"CharToLong max+1", [] { return num(jxCharToLong("2147483648", "0")); }, "-1", 3514},
@@ -149,7 +149,7 @@ const Case kCases[] = {
      "9999999999999999999999999999999D", 0},
     {"CharToDecimal 32 digits",
      [] { return decimal(jxCharToDecimal(31, 0, "99999999999999999999999999999999", "G"), 31); }, "", 3512},
-    {"CharToDecimal precision 0", [] { return decimal(jxCharToDecimal(0, 0, "1", "G"), 1); }, "", 3528},
+    {"CharToDecimal precision 0", [] { return decimal(jxCharToDecimal(0, 0, "1", "G"), 1); }, "", 3531},
     // Bytes and hexadecimal text.
     {"BinToHex 3 bytes", [] { return text(jxBinToHex(kDec123, 3)); }, "12300C", 0},
     {"BinToHex -1", [] { return text(jxBinToHex(kDec123, -1)); }, "", 4134},

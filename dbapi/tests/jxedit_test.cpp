@@ -161,7 +161,7 @@ TEST(PutRefusals, TheReasonsAndTheChecks) {
   EXPECT_EQ(jxPutChar(h, 2, "", "x"), 4152);
   ASSERT_EQ(jxFetchNext(h), 0);
   for (int16_t column : {0, 3, -1}) EXPECT_EQ(jxPutLong(h, column, 1), 4103) << column;
-  EXPECT_EQ(jxPutDecimal(h, 1, 40, 0, jxIntToDecimal(5, 0, 1)), 3528);
+  EXPECT_EQ(jxPutDecimal(h, 1, 40, 0, jxIntToDecimal(5, 0, 1)), 3531);
   EXPECT_EQ(jxPutNull(99, 1), 4101);
   EXPECT_EQ(jxEndSQL(h), 0);
 }

@@ -229,7 +229,7 @@ TEST(Conditions, Refusals) {
   EXPECT_EQ(jxRecSetConditionBinary(h, 2, JXOP_EQUAL, nullptr, 4), 2107);
   EXPECT_EQ(jxRecSetConditionDecimal(h, 3, JXOP_EQUAL, nullptr, 5, 2), 2107);
   EXPECT_EQ(jxRecSetConditionDecimal(h, 3, JXOP_EQUAL, reinterpret_cast<const unsigned char*>("\x1C"), 40, 2),
-            3528);
+            3531);
   ASSERT_EQ(conditionsOf(h, 1).size(), 1u);
   EXPECT_TRUE(conditionsOf(h, 2).empty());
   EXPECT_TRUE(conditionsOf(h, 3).empty());

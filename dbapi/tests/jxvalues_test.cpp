@@ -103,8 +103,8 @@ const Read kReads[] = {
     {1, 13, "numeric rescaled", valDecimal(8, 2), "001234568C", 0, 0, 5},
     {1, 13, "numeric through a mask", valChar("#,##0.00"), "12,345.68", 0, 0, 9},
     {1, 13, "numeric as long", valLong(), "12345", 0, 0, 4},
-    {1, 13, "decimal of precision 0", valDecimal(0, 0), "<none>", 3528, 0, -1},
-    {1, 13, "decimal above the packed limit", valDecimal(32, 0), "<none>", 3528, 0, -1},
+    {1, 13, "decimal of precision 0", valDecimal(0, 0), "<none>", 3531, 0, -1},
+    {1, 13, "decimal above the packed limit", valDecimal(32, 0), "<none>", 3531, 0, -1},
     {1, 15, "date through a mask", valChar("YYYY-MM-DD"), "1999-07-04", 0, 0, 10},
     {1, 15, "date through a named mask", valChar("MM/DD/YYYY"), "07/04/1999", 0, 0, 10},
     {1, 17, "timestamp through a mask", valChar("Mmm D, YYYY"), "Jul 4, 1999", 0, 0, 11},
@@ -132,7 +132,7 @@ TEST_F(Values, EveryColumnAndFunctionAsATable) {
     EXPECT_EQ(value, r.value);
     EXPECT_EQ(status, r.status) << message;
     EXPECT_EQ(warning, r.warning) << message;
-    if (r.status != 3528) {
+    if (r.status != 3531) {
       EXPECT_EQ(jxDataLen(h), r.length);
     }
   }

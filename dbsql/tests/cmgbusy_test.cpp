@@ -7,6 +7,7 @@
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
 #include "pending_support.h"
+#include "pg_support.h"
 #include "sql_query_support.h"
 #include "sql_test_support.h"
 
@@ -19,6 +20,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,73 @@ TEST(BusyWriters, TheDataSourceWaitsABoundedTime) {
   const long wait = atol(scalar(l.con, "PRAGMA busy_timeout").c_str());
   EXPECT_GT(wait, 0);
   EXPECT_LE(wait, 5000);
+}
+
+namespace {
+
+// What the driver answers a statement run on the connection: "" when it succeeds.
+std::string failureOf(cmg_capabilities* con, const char* text) {
+  SQLHSTMT h = nullptr;
+  if (SQLAllocStmt(con->hdbc, &h) != SQL_SUCCESS) return "<no statement>";
+  std::string out;
+  if (!SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)), SQL_NTS))) {
+    char state[6] = "", message[512] = "";
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLError(nullptr, nullptr, h, reinterpret_cast<SQLCHAR*>(state), &native, reinterpret_cast<SQLCHAR*>(message),
+             sizeof message, &length);
+    out = std::string("[") + state + "] " + message;
+  }
+  SQLFreeStmt(h, SQL_DROP);
+  return out;
+}
+
+}  // namespace
+
+// A write held out by another connection's transaction fails within the bound (5 s: no
+// "JxBusyTimeout" here) with the driver's text, and its transaction, rolled back, goes
+// through when tried again. SQLite's driver named with no data source would try the
+// held database again for 100 s, whatever busy_timeout says; PostgreSQL would wait for
+// the row until the other transaction ends.
+TEST(BusyWriters, AHeldWriteFailsWithinTheBound) {
+  ThreadErrors errors;
+  testkit::OwnDatabase database("held");
+  const std::string table = "held_" + std::to_string(GetCurrentProcessId());
+  struct Case {
+    const char* name;
+    std::string connect;
+    const char* wait;     // asks what the connection waits
+    const char* waits;    // its answer
+    const char* refusal;  // in the driver's text
+  };
+  std::vector<Case> cases = {{"SQLite", "DRIVER=SQLite3;Database=" + database.HostPath(), "PRAGMA busy_timeout",
+                              "2500", "database is locked"}};
+  if (PostgresServer::running())
+    cases.push_back({"PostgreSQL", POSTGRES_DSN, "SHOW lock_timeout", "5s", "lock timeout"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Logon holder(c.connect), waiter(c.connect);
+    ASSERT_TRUE(holder.con && waiter.con) << errors.lastText();
+    EXPECT_EQ(scalar(waiter.con, c.wait), c.waits);
+    ASSERT_TRUE(exec(holder.con, ("DROP TABLE IF EXISTS " + table).c_str()));
+    ASSERT_TRUE(exec(holder.con, ("CREATE TABLE " + table + "(n INTEGER)").c_str()));
+    ASSERT_TRUE(exec(holder.con, ("INSERT INTO " + table + " VALUES(0)").c_str()));
+    ASSERT_EQ(cmgStartTransaction(holder.con, 3), 0) << errors.text();
+    ASSERT_EQ(failureOf(holder.con, ("UPDATE " + table + " SET n = 1").c_str()), "");
+    ASSERT_EQ(cmgStartTransaction(waiter.con, 3), 0) << errors.text();
+    const DWORD start = GetTickCount();
+    const std::string refusal = failureOf(waiter.con, ("UPDATE " + table + " SET n = 2").c_str());
+    const DWORD waited = GetTickCount() - start;
+    EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    EXPECT_LT(waited, 6000u);
+    EXPECT_EQ(cmgRollback(waiter.con), 0) << errors.text();
+    EXPECT_EQ(cmgCommit(holder.con), 0) << errors.text();
+    ASSERT_EQ(cmgStartTransaction(waiter.con, 3), 0) << errors.text();
+    EXPECT_EQ(failureOf(waiter.con, ("UPDATE " + table + " SET n = n + 2").c_str()), "");
+    EXPECT_EQ(cmgCommit(waiter.con), 0) << errors.text();
+    EXPECT_EQ(scalar(holder.con, ("SELECT n FROM " + table).c_str()), "3");
+    exec(holder.con, ("DROP TABLE " + table).c_str());
+  }
 }
 
 // Run by TwoProcessesBothFinish as the second process.

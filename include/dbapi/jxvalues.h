@@ -51,7 +51,7 @@ JXLIB_API int32_t jxValLong(int16_t hstmt, int16_t column);
 JXLIB_API float jxValFloat(int16_t hstmt, int16_t column);
 JXLIB_API double jxValDouble(int16_t hstmt, int16_t column);
 // The column as a packed decimal of precision (1-31) and scale (0 to the precision;
-// another scale fails with 3528); null when there is none.
+// another scale fails with 3531); null when there is none.
 JXLIB_API const unsigned char* jxValDecimal(int16_t hstmt, int16_t column, int16_t precision, int16_t scale);
 // The same into buffer, which holds precision / 2 + 1 bytes. A status.
 JXLIB_API int16_t jxValDecimalBuf(int16_t hstmt, unsigned char* buffer, int16_t column, int16_t precision,

@@ -50,7 +50,8 @@ enum BcvStatus : short {
   BCV_DOUBLE_OVERFLOW = 3527,
   BCV_BAD_DIGIT = 3528,
   BCV_BAD_SIGN = 3529,
-  BCV_NUMBER_TO_DATE = 3530
+  BCV_NUMBER_TO_DATE = 3530,
+  BCV_BAD_SHAPE = 3531  // "%n1" the precision, "%n2" the scale of a shape the API refuses
 };
 
 // Sign nibbles of a packed decimal.
