@@ -56,18 +56,31 @@ void SetConditions(int16_t h, const std::vector<std::string>& texts) {
 void OdbcSource::openNewRow(long row) {
   refuseWhenReadOnly();
   dropStaleStatement();
+  noteHeldBack();
   if (jxRecNew(hstmt_, (int32_t)(row + 1))) iOdbcDBase::RaiseLibraryError();
   // Only the slot: Update writes the row once, with the values put into it.
   flags_ &= (uint8_t)~kRefetch;
   if (rowsRead_ < 0) rowsRead_ = 0;
   ++rowsRead_;
-  forgetValues();
+  // The library goes on from the last column it gave (only a fetch or a find starts
+  // the columns again): libraryColumn_ stays, and a column put and asked for at or below
+  // it shows the text its put stored.
   for (Column& c : columns_) {
     c.value.clear();
+    c.putText.clear();
     c.dataLength = 1;
     c.fetched = true;
   }
   setCurrent(row);
+}
+
+void OdbcSource::noteHeldBack() {
+  if (!rowPut_ || !hstmt_) return;
+  rowPut_ = false;
+  iOdbcDBase* d = db();
+  if (!d || d->pdGetAutoUpdate()) return;
+  int16_t state = jxRecState(hstmt_);
+  if (state == JXR_CHANGED || state == JXR_NEW_CHANGED) heldBack_ = true;
 }
 
 void OdbcSource::imAddNew() {
@@ -86,16 +99,23 @@ void OdbcSource::imDelete() {
   refuseWhenReadOnly();
   dropStaleStatement();
   if (jxRecDelete(hstmt_)) iOdbcDBase::RaiseLibraryError();
-  if (flags_ & kReadComplete) {
-    rowsRead_ = jxFetchNumRecs(hstmt_);
-  } else {
-    rowsRead_ -= jxNumModRecs(hstmt_);
-    if (rowsRead_ < 0) rowsRead_ = 0;
-  }
+  rowPut_ = false;
   // The rows after it moved up: the next positioning fetches by number, even for the
   // row number that is current now.
   flags_ |= kRefetch;
   forgetValues();
+  if (flags_ & kReadComplete) {
+    rowsRead_ = jxFetchNumRecs(hstmt_);
+    return;
+  }
+  // The rows before it are still there.
+  rowsRead_ -= jxNumModRecs(hstmt_);
+  if (rowsRead_ < currentRecord_) rowsRead_ = currentRecord_;
+  if (rowsRead_ < 0) rowsRead_ = 0;
+  // The first row went and the set is not read to its end: whether a row followed is
+  // not known, and 0 rows read would say the set is empty (BOF). That row is fetched, so
+  // that it is current and shown; only a set left empty reads 0 rows.
+  if (rowsRead_ == 0 && currentRecord_ == 0) positionAt(0);
 }
 
 void OdbcSource::imDeleteAll(const TextDataIndex& index) {
@@ -118,6 +138,7 @@ void OdbcSource::imUpdateRecord() {
   int16_t state = jxRecState(hstmt_);
   if (state == JXR_CHANGED || state == JXR_NEW_CHANGED) {
     if (jxRecUpdate(hstmt_)) iOdbcDBase::RaiseLibraryError();
+    rowPut_ = false;
     // A new row held back (still changed) is not in the database yet: nothing to find.
     if (state == JXR_NEW_CHANGED && jxRecState(hstmt_) == JXR_UNCHANGED) showWhatTheDatabaseGave();
   }
@@ -131,6 +152,11 @@ void OdbcSource::imUpdateRecord() {
 // is then executed anew and that row made current, found by every value it holds, so the
 // row shows its key and defaults. Several rows holding the same values leave the row as
 // it was written: a guess could show another row's key and send the next edit there.
+//
+// Executing the statement again would drop the changes it holds back for other rows
+// (AutoUpdate False), and writing them first would write them early. While it holds any,
+// the row shows the values the side statement read, and the statement is executed again
+// once UpdateAll has written them.
 void OdbcSource::showWhatTheDatabaseGave() {
   std::vector<std::string> written((size_t)dataCount());
   bool unknown = false;
@@ -154,8 +180,23 @@ void OdbcSource::showWhatTheDatabaseGave() {
     if (jxRecFind(side.h, JXFIND_CURRENT, JXFIND_SKIP) > 0) return;  // not one row
     if (jxErr()) iOdbcDBase::RaiseLibraryError();
   }
-  reopen();
   rowReadAgain_ = true;
+  if (!heldBack_) {
+    readNewRowAgain(whole, written);
+    return;
+  }
+  for (int32_t c = 0; c < dataCount(); ++c) {
+    Column& col = columns_[(size_t)c];
+    col.value = whole[(size_t)c];
+    col.dataLength = (int32_t)col.value.size() + 1;
+    col.fetched = true;
+    if (col.dataLength > col.width) col.width = col.dataLength;
+  }
+  owed_ = {whole, written, currentRecord_};
+}
+
+void OdbcSource::readNewRowAgain(const std::vector<std::string>& whole, const std::vector<std::string>& written) {
+  reopen();
   // By every value; a value the text does not give back exactly (a floating default)
   // finds nothing, and the values written found the row alone.
   int32_t found = 0;
@@ -175,13 +216,32 @@ void OdbcSource::showWhatTheDatabaseGave() {
   setCurrent(found - 1);
 }
 
+void OdbcSource::readOwedRowAgain() {
+  if (owed_.row < 0) return;
+  OwedRow owed = std::move(owed_);
+  owed_ = OwedRow();
+  rowReadAgain_ = true;
+  if (currentRecord_ == owed.row) {
+    readNewRowAgain(owed.whole, owed.written);
+    return;
+  }
+  // Another row is current: the same row number is, in the statement executed again.
+  long current = currentRecord_;
+  reopen();
+  setCurrent(-1);
+  positionAt(current);
+}
+
 void OdbcSource::imUpdate() {
   dropStaleStatement();
   iOdbcDBase* d = db();
   if (!hstmt_ || (d && d->readOnly())) return;
   // With AutoUpdate every change is written as it is made: nothing is held back.
   if (d && d->pdGetAutoUpdate()) return;
+  noteHeldBack();
   if (jxApplyAll(hstmt_)) iOdbcDBase::RaiseLibraryError();
+  heldBack_ = false;
+  readOwedRowAgain();
 }
 
 void OdbcSource::imLockRecord() {

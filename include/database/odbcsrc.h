@@ -140,6 +140,15 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   // After a new row is written: the row as the database holds it made current, when the
   // values written find it alone.
   void showWhatTheDatabaseGave();
+  // Executes the statement again and makes current the row found by the values whole
+  // (or, failing that, written) holds.
+  void readNewRowAgain(const std::vector<std::string>& whole, const std::vector<std::string>& written);
+  // Before the statement leaves its current row: a change put into it and left there
+  // is held back by the library while AutoUpdate is False.
+  void noteHeldBack();
+  // After UpdateAll: the new row shown from a side statement is read again by the
+  // statement, now that nothing is held back.
+  void readOwedRowAgain();
   // Columns are bounded by the result's columns.
   Extent extentOf(const TextDataIndex& index) const {
     return RecordSourceRep::extentOf(index, {dataCount(), true});
@@ -178,4 +187,14 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   KeptFields keptFields_;
   int16_t lastLock_ = 0;
   int16_t libraryColumn_ = 0;  // the highest column the library gave for this row
+  bool rowPut_ = false;        // a put into the current row since it was fetched or written
+  bool heldBack_ = false;      // the statement holds back a change of some row
+  // A new row written while changes were held back: its values as the database holds
+  // them (found by a side statement) and the values written, for the statement to find
+  // it once it is executed again; the row number it had.
+  struct OwedRow {
+    std::vector<std::string> whole, written;
+    long row = -1;
+  };
+  OwedRow owed_;
 };
