@@ -25,15 +25,17 @@ using boundform::AwaitBox;
 using boundform::ChildrenOfClass;
 using boundform::Type;
 
-// The table "contacts" through a connection of this process's own.
+// The table "contacts" (or another of its columns) through a connection of this
+// process's own, to the data source "OrvanelTest" or another.
 class Contacts {
  public:
-  Contacts() {
+  explicit Contacts(const std::string& dsn = "OrvanelTest", const std::string& name = "contacts")
+      : name_(name), postgres_(dsn == "OrvanelPostgres") {
     SQLAllocEnv(&env_);
     SQLAllocConnect(env_, &dbc_);
     SQLCHAR out[512];
     SQLSMALLINT n = 0;
-    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)"DSN=OrvanelTest", SQL_NTS, out, sizeof out,
+    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)("DSN=" + dsn).c_str(), SQL_NTS, out, sizeof out,
                                          &n, SQL_DRIVER_NOPROMPT));
   }
   ~Contacts() {
@@ -48,11 +50,21 @@ class Contacts {
 
   // Empties the table and puts the fixture's three rows back.
   bool Reset() {
-    if (!Exec("DELETE FROM contacts")) return false;
+    if (!Exec("DELETE FROM " + name_)) return false;
     for (const char* row : {"1, 'Avery', 'Leeds'", "2, 'Blake', 'York'", "3, 'Casey', 'Bath'"})
-      if (!Exec(std::string("INSERT INTO contacts VALUES(") + row + ")")) return false;
-    return true;
+      if (!Exec("INSERT INTO " + name_ + " VALUES(" + row + ")")) return false;
+    // The next id the database gives is 4.
+    return !postgres_ || Exec("SELECT setval('" + name_ + "_id_seq', 3)");
   }
+
+  // Makes the table anew, its id numbered by the database, with the three rows.
+  bool Make() {
+    Exec("DROP TABLE IF EXISTS " + name_);
+    return Exec("CREATE TABLE " + name_ + "(id " + (postgres_ ? "SERIAL" : "INTEGER") +
+                " PRIMARY KEY, name VARCHAR(30) NOT NULL, city VARCHAR(30))") &&
+           Reset();
+  }
+  void Drop() { Exec("DROP TABLE IF EXISTS " + name_); }
 
   // The rows in id order as "id|name|city" (NULL as "NULL"); one "<error>" entry when the
   // statement fails. The statement is gone afterwards: no lock is left on the table.
@@ -61,7 +73,7 @@ class Contacts {
     SQLHSTMT h = nullptr;
     if (!ok_ || SQLAllocStmt(dbc_, &h) != SQL_SUCCESS) return {"<error>"};
     if (!SQL_SUCCEEDED(
-            SQLExecDirect(h, (SQLCHAR*)"SELECT id, name, city FROM contacts ORDER BY id", SQL_NTS))) {
+            SQLExecDirect(h, (SQLCHAR*)("SELECT id, name, city FROM " + name_ + " ORDER BY id").c_str(), SQL_NTS))) {
       SQLFreeStmt(h, SQL_DROP);
       return {"<error>"};
     }
@@ -89,6 +101,8 @@ class Contacts {
     return done;
   }
 
+  std::string name_;
+  bool postgres_;
   SQLHENV env_ = nullptr;
   SQLHDBC dbc_ = nullptr;
   bool ok_ = false;
@@ -358,6 +372,197 @@ TEST_F(RecordBrowser, AddShowsTheNewId) {
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
   EXPECT_EQ(44u, out.exitCode);
   EXPECT_EQ("1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath; 4|Dana|Dover", Joined(table.Rows()));
+}
+
+// New rows one after another, each saved by "Save" or by a move: each is written once,
+// no box comes, and every button works afterwards.
+TEST_F(RecordBrowser, NewRowsInARow) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> steps;  // buttons; "+" types the next new row's name and city
+  } const cases[] = {
+      {"AddSaveThreeTimes", {"Add", "+", "Save", "Add", "+", "Save", "Add", "+", "Save"}},
+      {"AddSaveAddNext", {"Add", "+", "Save", "Add", "+", "Next"}},
+      {"AddSaveFirstAddNext", {"Add", "+", "Save", "First", "Add", "+", "Next"}},
+  };
+  const char* const names[] = {"Dana", "Eve", "Fay"};
+  const char* const cities[] = {"Derby", "Ely", "Fife"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(table.Reset());
+    std::string rows = "1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath";
+    int added = 0;
+    testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+      STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+      for (const char* step : c.steps) {
+        if (std::string(step) == "+") {
+          Type(b.nameBox, names[added]);
+          Type(b.cityBox, cities[added]);
+          STEP(Shows(b, names[added], cities[added], "Row " + std::to_string(4 + added)), "typing a new row");
+          rows += "; " + std::to_string(4 + added) + "|" + names[added] + "|" + cities[added];
+          ++added;
+          continue;
+        }
+        STEP(Press(b, step), std::string("pressing \"") + step + "\"");
+        if (std::string(step) == "Add") STEP(Shows(b, "", "", "Row " + std::to_string(4 + added)), "after \"Add\"");
+        if (std::string(step) == "Save") {
+          STEP(TableHolds(table, rows), "the table after \"Save\"");
+          STEP(ShowsId(b, std::to_string(3 + added)), "after \"Save\"");
+          STEP(Shows(b, names[added - 1], cities[added - 1], "Row " + std::to_string(3 + added)), "after \"Save\"");
+        }
+      }
+      STEP(TableHolds(table, rows), "the table after the new rows");
+      // Every button still works.
+      const int last = 3 + added;
+      STEP(Press(b, "First"), "pressing \"First\"");
+      STEP(Shows(b, "Avery", "Leeds", "Row 1"), "after \"First\"");
+      STEP(Press(b, "Next"), "pressing \"Next\"");
+      STEP(Shows(b, "Blake", "York", "Row 2"), "after \"Next\"");
+      STEP(Press(b, "Last"), "pressing \"Last\"");
+      STEP(Shows(b, names[added - 1], cities[added - 1], "Row " + std::to_string(last)), "after \"Last\"");
+      STEP(ShowsId(b, std::to_string(last)), "after \"Last\"");
+      STEP(Press(b, "Previous"), "pressing \"Previous\"");
+      STEP(Shows(b, names[added - 2], cities[added - 2], "Row " + std::to_string(last - 1)), "after \"Previous\"");
+      STEP(Press(b, "Add"), "pressing \"Add\" again");
+      STEP(Shows(b, "", "", "Row " + std::to_string(last + 1)), "after the last \"Add\"");
+      STEP(Press(b, "Delete"), "dropping the empty new row");
+      STEP(Shows(b, names[added - 1], cities[added - 1], "Row " + std::to_string(last)), "after \"Delete\"");
+      STEP(Press(b, "Delete"), "deleting the last new row");
+      STEP(Shows(b, names[added - 2], cities[added - 2], "Row " + std::to_string(last - 1)), "after the second \"Delete\"");
+      rows = rows.substr(0, rows.rfind("; "));
+      STEP(TableHolds(table, rows), "the table after \"Delete\"");
+      return CloseAndWait(b);
+    });
+    ASSERT_TRUE(out.finished);
+    EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+    EXPECT_EQ((unsigned)(40 + 3 + added - 1), out.exitCode);
+    EXPECT_EQ(rows, Joined(table.Rows()));
+  }
+}
+
+// A form over a table of the data source: name, city and id boxes bound through Data1;
+// "Add", "Save" (Update) and "Save all" (UpdateAll). Startup changes the city of rows 0,
+// 1 and 2 through Row(n), so that AutoUpdate False holds back the changes it moved off.
+std::string HeldBackProgram(const std::string& dsn, const std::string& table) {
+  return "Begin Code\n"
+         "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+         "  ModuleManager.PublishObjectDLL(\"oviui2\")\n"
+         "End Code\n"
+         "Type Form1 From Form\n"
+         "  Type Data1 From RecordSet\n  End Type\n"
+         "  Type NameBox From TextBox\n  End Type\n"
+         "  Type CityBox From TextBox\n  End Type\n"
+         "  Type IdBox From TextBox\n  End Type\n"
+         "  Type AddRow From Button\n  End Type\n"
+         "  Type SaveRow From Button\n  End Type\n"
+         "  Type SaveAll From Button\n  End Type\n"
+         "  Sub AddRow_Click()\n    Data1.AddNew\n  End Sub\n"
+         "  Sub SaveRow_Click()\n    Data1.Update\n  End Sub\n"
+         "  Sub SaveAll_Click()\n    Data1.UpdateAll\n  End Sub\n"
+         "End Type\n"
+         "Type HeldBack From Application\n"
+         "  Sub Startup()\n"
+         "    MainForm = Form1\n"
+         "    Form1.Data1.Row(0).Fields(\"city\").Modify \"Hull\"\n"
+         "    Form1.Data1.Row(1).Fields(\"city\").Modify \"Cork\"\n"
+         "    Form1.Data1.Row(2).Fields(\"city\").Modify \"Kent\"\n"
+         "  End Sub\n"
+         "  Function CanClose() As Integer\n    CanClose = True\n  End Function\n"
+         "End Type\n"
+         "Begin Code\n"
+         "  Form1.Caption = \"Orvanel held back\"\n"
+         "  Form1.Move 1500, 1500, 6000, 4000\n"
+         "  Form1.Data1.Connect = \"" + dsn + "\"\n"
+         "  Form1.Data1.Database.AutoUpdate = False\n"
+         "  Form1.Data1.RecordSource = \"SELECT * FROM " + table + " ORDER BY id\"\n"
+         "  Form1.NameBox.Move 300, 300, 3000, 400\n"
+         "  Form1.NameBox.DataField = \"name\"\n"
+         "  Set Form1.NameBox.DataSource = Form1.Data1\n"
+         "  Form1.CityBox.Move 300, 900, 3000, 400\n"
+         "  Form1.CityBox.DataField = \"city\"\n"
+         "  Set Form1.CityBox.DataSource = Form1.Data1\n"
+         "  Form1.IdBox.Move 300, 1500, 1200, 400\n"
+         "  Form1.IdBox.DataField = \"id\"\n"
+         "  Set Form1.IdBox.DataSource = Form1.Data1\n"
+         "  Form1.AddRow.Caption = \"Add\"\n"
+         "  Form1.AddRow.Move 300, 2200, 1200, 500\n"
+         "  Form1.SaveRow.Caption = \"Save\"\n"
+         "  Form1.SaveRow.Move 1600, 2200, 1200, 500\n"
+         "  Form1.SaveAll.Caption = \"Save all\"\n"
+         "  Form1.SaveAll.Move 2900, 2200, 1200, 500\n"
+         "End Code\n";
+}
+
+// Changes held back for three rows outlive a new row added through the form's boxes:
+// with its id left to the database or typed, on SQLite and PostgreSQL, "Save" shows the
+// id in the bound box and "Save all" writes the three changes and nothing twice.
+TEST(RecordSet, HeldBackEditsSurviveANewRow) {
+  for (const char* dsn : {"OrvanelTest", "OrvanelPostgres"}) {
+    const bool postgres = std::string(dsn) == "OrvanelPostgres";
+    if (postgres && !getenv("OV_POSTGRES")) continue;  // no server in this session
+    for (bool given : {false, true}) {
+      SCOPED_TRACE(std::string(dsn) + (given ? ", id typed" : ", id by the database"));
+      Contacts table(dsn, "heldback_contacts");
+      ASSERT_TRUE(table.Connected());
+      ASSERT_TRUE(table.Make());
+      const std::string id = given ? "9" : "4";
+      testkit::TestDataDir dir("oviui2_heldback");
+      {
+        std::string text = HeldBackProgram(dsn, "heldback_contacts");
+        HANDLE f = CreateFileA(dir.File("heldback.obo").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, f);
+        DWORD written = 0;
+        WriteFile(f, text.data(), (DWORD)text.size(), &written, nullptr);
+        CloseHandle(f);
+      }
+      testkit::ProcessBoxes boxes;
+      std::string seen;
+      std::thread driver([&] {
+        HWND form = testkit::WaitForForm("Orvanel held back", 60000);
+        DWORD pid = 0;
+        seen = [&]() -> std::string {
+          if (!form) return "no form \"Orvanel held back\" within 60 s";
+          GetWindowThreadProcessId(form, &pid);
+          if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)) {
+            WaitForInputIdle(process, 30000);
+            CloseHandle(process);
+          }
+          std::vector<HWND> edits = ChildrenOfClass(form, "Edit");
+          if (edits.size() != 3) return "the form has " + std::to_string(edits.size()) + " edit boxes, not 3";
+          HWND nameBox = edits[0], cityBox = edits[1], idBox = edits[2];
+          STEP(boundform::Press(form, "Add"), "adding");
+          for (DWORD start = GetTickCount(); testkit::TextOf(nameBox) != "" && GetTickCount() - start < 10000;)
+            Sleep(20);
+          if (given) Type(idBox, id);
+          Type(nameBox, "Dana");
+          Type(cityBox, "Oslo");
+          for (DWORD start = GetTickCount(); testkit::TextOf(cityBox) != "Oslo" && GetTickCount() - start < 10000;)
+            Sleep(20);
+          STEP(boundform::Press(form, "Save"), "saving");
+          std::string shown;
+          for (DWORD start = GetTickCount(); (shown = testkit::TextOf(idBox)) != id && GetTickCount() - start < 10000;)
+            Sleep(20);
+          if (shown != id) return "after \"Save\" the id box shows \"" + shown + "\"";
+          STEP(boundform::Press(form, "Save all"), "saving all");
+          std::string want = "1|Avery|Hull; 2|Blake|Cork; 3|Casey|Kent; " + id + "|Dana|Oslo";
+          STEP(TableHolds(table, want), "the table after \"Save all\"");
+          if ((shown = testkit::TextOf(idBox)) != id) return "after \"Save all\" the id box shows \"" + shown + "\"";
+          return boundform::CloseAndWait(form, pid);
+        }();
+        if (seen == "ok") return;
+        testkit::Screenshot(Artefact("heldback_failed.png"));
+        boundform::Terminate(pid);
+      });
+      testkit::ProcessOutcome out = boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" heldback.obo -app HeldBack",
+                                              120000, dir.Path().c_str());
+      driver.join();
+      EXPECT_EQ("ok", seen);
+      ASSERT_TRUE(out.finished);
+      EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+      EXPECT_EQ("1|Avery|Hull; 2|Blake|Cork; 3|Casey|Kent; " + id + "|Dana|Oslo", Joined(table.Rows()));
+      table.Drop();
+    }
+  }
 }
 
 }  // namespace
