@@ -253,6 +253,7 @@ bool OdbcSource::positionAt(long r) {
   forgetValues();
   setCurrent(r);
   if (rowsRead_ < r + 1) rowsRead_ = (int32_t)(r + 1);
+  if (onOwedRow()) showOwedRow();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/iodbcdbase.h"
+#include "dbapi/jxcolumns.h"
 #include "dbapi/jxedit.h"
 #include "dbapi/jxerrors.h"
 #include "dbapi/jxfind.h"
@@ -26,6 +27,10 @@ struct SideStatement {
   SideStatement& operator=(const SideStatement&) = delete;
   int16_t h;
 };
+
+// Types whose values the database compares exactly as their text reads: text and
+// integers.
+bool ComparedExactly(int16_t type) { return type == 1 || type == 2 || type == 4 || type == 5; }
 
 // The library's lengths of a NULL value and of a value cut at the maximum length.
 enum ValueLength : int32_t { kNullLength = -2, kCutLength = -1 };
@@ -80,7 +85,56 @@ void OdbcSource::noteHeldBack() {
   iOdbcDBase* d = db();
   if (!d || d->pdGetAutoUpdate()) return;
   int16_t state = jxRecState(hstmt_);
-  if (state == JXR_CHANGED || state == JXR_NEW_CHANGED) heldBack_ = true;
+  if (state != JXR_CHANGED && state != JXR_NEW_CHANGED) return;
+  // A change of the owed row could not be found by its key later: written now.
+  if (state == JXR_CHANGED && onOwedRow()) {
+    writeCurrentRow([this] { return jxRecUpdate(hstmt_); });
+    return;
+  }
+  heldBack_ = true;
+}
+
+void OdbcSource::writeCurrentRow(const std::function<int16_t()>& write) {
+  if (!onOwedRow()) {
+    if (write()) iOdbcDBase::RaiseLibraryError();
+    return;
+  }
+  const int16_t n = (int16_t)dataCount();
+  std::vector<bool> key((size_t)n), chosen((size_t)n);
+  for (int16_t c = 0; c < n; ++c) {
+    key[(size_t)c] = jxRecGetKey(hstmt_, (int16_t)(c + 1)) == 1;
+    chosen[(size_t)c] = !owed_.written[(size_t)c].empty() && ComparedExactly(columns_[(size_t)c].type);
+  }
+  // The values written found the row alone; the keys the library chose come back after.
+  for (int16_t c = 0; c < n; ++c)
+    if (chosen[(size_t)c] && !key[(size_t)c] && jxRecSetKey(hstmt_, (int16_t)(c + 1), 1)) chosen[(size_t)c] = false;
+  bool any = false;
+  for (int16_t c = 0; c < n; ++c) any = any || chosen[(size_t)c];
+  for (int16_t c = 0; any && c < n; ++c)
+    if (key[(size_t)c] && !chosen[(size_t)c]) jxRecSetKey(hstmt_, (int16_t)(c + 1), 0);
+  int16_t status = write();
+  char text[JX_ERRMSG_SIZE] = "";
+  if (status) jxErrMsgBuf(text);
+  for (int16_t c = 0; c < n; ++c)
+    if (key[(size_t)c]) jxRecSetKey(hstmt_, (int16_t)(c + 1), 1);
+  for (int16_t c = 0; c < n; ++c)
+    if (chosen[(size_t)c] && !key[(size_t)c]) jxRecSetKey(hstmt_, (int16_t)(c + 1), 0);
+  if (status) iOdbcDBase::RaiseError(text);
+  // What was put is what the row holds now, and what finds it.
+  for (int32_t c = 0; c < n; ++c) {
+    if (columns_[(size_t)c].fetched) continue;
+    owed_.written[(size_t)c] = owed_.whole[(size_t)c] = columnValue(c);
+  }
+}
+
+void OdbcSource::showOwedRow() {
+  for (int32_t c = 0; c < dataCount(); ++c) {
+    Column& col = columns_[(size_t)c];
+    col.value = owed_.whole[(size_t)c];
+    col.dataLength = (int32_t)col.value.size() + 1;
+    col.fetched = true;
+    if (col.dataLength > col.width) col.width = col.dataLength;
+  }
 }
 
 void OdbcSource::imAddNew() {
@@ -93,12 +147,20 @@ void OdbcSource::imAddNew() {
   openNewRow(count);
 }
 
-void OdbcSource::imAddAt(long row) { openNewRow(row); }
+void OdbcSource::imAddAt(long row) {
+  openNewRow(row);
+  // The owed row moves down when a row goes in before it.
+  if (owed_.row >= row) ++owed_.row;
+}
 
 void OdbcSource::imDelete() {
   refuseWhenReadOnly();
   dropStaleStatement();
-  if (jxRecDelete(hstmt_)) iOdbcDBase::RaiseLibraryError();
+  const bool owedRow = onOwedRow();
+  writeCurrentRow([this] { return jxRecDelete(hstmt_); });
+  if (owedRow) owed_ = OwedRow();
+  // The owed row moves up when a row before it goes.
+  if (owed_.row > currentRecord_) --owed_.row;
   rowPut_ = false;
   // The rows after it moved up: the next positioning fetches by number, even for the
   // row number that is current now.
@@ -137,7 +199,7 @@ void OdbcSource::imUpdateRecord() {
   if (flags_ & kRefetch) return;
   int16_t state = jxRecState(hstmt_);
   if (state == JXR_CHANGED || state == JXR_NEW_CHANGED) {
-    if (jxRecUpdate(hstmt_)) iOdbcDBase::RaiseLibraryError();
+    writeCurrentRow([this] { return jxRecUpdate(hstmt_); });
     rowPut_ = false;
     // A new row held back (still changed) is not in the database yet: nothing to find.
     if (state == JXR_NEW_CHANGED && jxRecState(hstmt_) == JXR_UNCHANGED) showWhatTheDatabaseGave();
@@ -185,14 +247,8 @@ void OdbcSource::showWhatTheDatabaseGave() {
     readNewRowAgain(whole, written);
     return;
   }
-  for (int32_t c = 0; c < dataCount(); ++c) {
-    Column& col = columns_[(size_t)c];
-    col.value = whole[(size_t)c];
-    col.dataLength = (int32_t)col.value.size() + 1;
-    col.fetched = true;
-    if (col.dataLength > col.width) col.width = col.dataLength;
-  }
   owed_ = {whole, written, currentRecord_};
+  showOwedRow();
 }
 
 void OdbcSource::readNewRowAgain(const std::vector<std::string>& whole, const std::vector<std::string>& written) {
@@ -241,6 +297,10 @@ void OdbcSource::imUpdate() {
   noteHeldBack();
   if (jxApplyAll(hstmt_)) iOdbcDBase::RaiseLibraryError();
   heldBack_ = false;
+  // Writing the rows moved the statement: the current row is fetched again when next
+  // needed, its values with it.
+  flags_ |= kRefetch;
+  forgetValues();
   readOwedRowAgain();
 }
 

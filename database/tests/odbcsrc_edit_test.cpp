@@ -294,16 +294,24 @@ TEST(OdbcEdit, HeldBackChangesOutliveANewRow) {
                              "%S.CurrentRecord.Fields(\"city\").Modify \"Oslo\"\n%S.Update\n"
                              "Print %S.CurrentRecordNumber & \" \" & %S.CurrentRecord.Value()\n",
                              t)));
+      // Moving away and back (over no row holding a change: a move writes the row it
+      // leaves) shows the id; an edit of the new row goes into it.
+      EXPECT_EQ("3 " + std::string(given ? "9" : "4") + "|Dana|Oslo\r\n",
+                Basic(ForSet("%S.MoveFirst\n%S.MoveLast\nPrint %S.CurrentRecordNumber & \" \" & %S.CurrentRecord.Value()\n"
+                             "%S.CurrentRecord.Fields(\"city\").Modify \"Rome\"\n%S.MoveFirst\n",
+                             t)));
+      EXPECT_EQ(std::string(given ? "9" : "4") + "|Dana|Rome", c.peer.Rows("SELECT * FROM " + t + " WHERE id > 3"));
       // AddNew wrote the row it left (row 0, changed last); the other two are held back.
       EXPECT_EQ("1|Ava|Hull;2|Blake|York;3|Casey|Bath", c.peer.Rows("SELECT * FROM " + t + " WHERE id < 4 ORDER BY id"));
-      EXPECT_EQ("3 " + std::string(given ? "9" : "4") + "|Dana|Oslo\r\n",
-                Basic(ForSet("%S.UpdateAll\nPrint %S.CurrentRecordNumber & \" \" & %S.CurrentRecord.Value()\n", t)));
-      EXPECT_EQ("1|Ava|Hull;2|Blake|Cork;3|Casey|Kent;" + std::string(given ? "9" : "4") + "|Dana|Oslo",
+      EXPECT_EQ("3 " + std::string(given ? "9" : "4") + "|Dana|Rome\r\n",
+                Basic(ForSet("%S.MoveLast\n%S.UpdateAll\nPrint %S.CurrentRecordNumber & \" \" & %S.CurrentRecord.Value()\n",
+                             t)));
+      EXPECT_EQ("1|Ava|Hull;2|Blake|Cork;3|Casey|Kent;" + std::string(given ? "9" : "4") + "|Dana|Rome",
                 c.peer.Rows("SELECT * FROM " + t + " ORDER BY id"));
       // The new row is the statement's own again: an edit goes into it.
-      EXPECT_EQ("", Basic(ForSet("%S.MoveFirst\n%S.MoveLast\n%S.CurrentRecord.Fields(\"city\").Modify \"Rome\"\n"
+      EXPECT_EQ("", Basic(ForSet("%S.MoveFirst\n%S.MoveLast\n%S.CurrentRecord.Fields(\"city\").Modify \"Nice\"\n"
                                  "%S.Update\n", t)));
-      EXPECT_EQ(std::string(given ? "9" : "4") + "|Dana|Rome", c.peer.Rows("SELECT * FROM " + t + " WHERE id > 3"));
+      EXPECT_EQ(std::string(given ? "9" : "4") + "|Dana|Nice", c.peer.Rows("SELECT * FROM " + t + " WHERE id > 3"));
       Basic(t + "Db.Close");
     }
   }

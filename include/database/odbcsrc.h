@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,13 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   // After UpdateAll: the new row shown from a side statement is read again by the
   // statement, now that nothing is held back.
   void readOwedRowAgain();
+  bool onOwedRow() const { return owed_.row >= 0 && currentRecord_ == owed_.row; }
+  // The owed row's values as the database holds them, in place of the library's.
+  void showOwedRow();
+  // Runs write (a write of the current row) and raises its failure; on the owed row, whose
+  // key the library does not know, the row is found by the values it was written with
+  // for the write's time, and what was put into it becomes its values.
+  void writeCurrentRow(const std::function<int16_t()>& write);
   // Columns are bounded by the result's columns.
   Extent extentOf(const TextDataIndex& index) const {
     return RecordSourceRep::extentOf(index, {dataCount(), true});
