@@ -2,7 +2,8 @@
 // whose two text boxes are bound through a "RecordSet" to the table "contacts" of the
 // ODBC data source "OrvanelTest". The test presses the form's buttons and types into
 // its boxes as a person would, from this process, and reads and writes the table
-// through ODBC itself before and after the run.
+// through ODBC itself before and after the run. A form of the test's own (RecordSet.*)
+// holds back changes of three rows while a row is added through its boxes.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -26,7 +26,10 @@
 //
 // Refresh (and the re-reading of a new row) executes the statement again and keeps the
 // fields' formats and the current field, each found again by its field name; setting the
-// record source text starts the new statement's fields without formats.
+// record source text starts the new statement's fields without formats. A new row whose
+// key the database gave is found by a side statement; while the statement holds back
+// changes of other rows it is not executed again before UpdateAll (it would drop them):
+// the row shows the side statement's values and is written by the values it holds.
 //
 // Stream (inside the Dynaset's block): the field count (32-bit), each field's format (a
 // string), the record source text. The formats are applied again once the statement has
