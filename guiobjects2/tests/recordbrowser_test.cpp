@@ -341,6 +341,29 @@ TEST_F(RecordBrowser, DeleteByClick) {
   EXPECT_EQ("1|Avery|Leeds", Joined(table.Rows()));
 }
 
+// "Delete" on the first row as the form opens, and again after a visit before the first
+// row (First, Previous, First): each time the row that followed is shown in its place.
+TEST_F(RecordBrowser, DeleteTheFirstRow) {
+  testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+    STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+    STEP(Press(b, "Delete"), "deleting at the start");
+    STEP(Shows(b, "Blake", "York", "Row 1"), "after \"Delete\" at the start");
+    STEP(ShowsId(b, "2"), "after \"Delete\" at the start");
+    STEP(TableHolds(table, "2|Blake|York; 3|Casey|Bath"), "the table after the first \"Delete\"");
+    for (const char* button : {"First", "Previous", "First"}) STEP(Press(b, button), std::string("pressing ") + button);
+    STEP(Shows(b, "Blake", "York", "Row 1"), "back at the first row");
+    STEP(Press(b, "Delete"), "deleting after the visit before the first row");
+    STEP(Shows(b, "Casey", "Bath", "Row 1"), "after the second \"Delete\"");
+    STEP(TableHolds(table, "3|Casey|Bath"), "the table after the second \"Delete\"");
+    STEP(ShowsId(b, "3"), "after the second \"Delete\"");
+    return CloseAndWait(b);
+  });
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  EXPECT_EQ(41u, out.exitCode);
+  EXPECT_EQ("3|Casey|Bath", Joined(table.Rows()));
+}
+
 // A saved new row shows the id the database gave it at once, in the row it was typed
 // in, and again after moving away and back.
 TEST_F(RecordBrowser, AddShowsTheNewId) {
