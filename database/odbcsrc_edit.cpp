@@ -94,7 +94,7 @@ void OdbcSource::noteHeldBack() {
   heldBack_ = true;
 }
 
-void OdbcSource::writeCurrentRow(const std::function<int16_t()>& write) {
+void OdbcSource::writeCurrentRow(const std::function<int16_t()>& write, bool stays) {
   if (!onOwedRow()) {
     if (write()) iOdbcDBase::RaiseLibraryError();
     return;
@@ -120,6 +120,7 @@ void OdbcSource::writeCurrentRow(const std::function<int16_t()>& write) {
   for (int16_t c = 0; c < n; ++c)
     if (chosen[(size_t)c] && !key[(size_t)c]) jxRecSetKey(hstmt_, (int16_t)(c + 1), 0);
   if (status) iOdbcDBase::RaiseError(text);
+  if (!stays) return;
   // What was put is what the row holds now, and what finds it.
   for (int32_t c = 0; c < n; ++c) {
     if (columns_[(size_t)c].fetched) continue;
@@ -157,7 +158,7 @@ void OdbcSource::imDelete() {
   refuseWhenReadOnly();
   dropStaleStatement();
   const bool owedRow = onOwedRow();
-  writeCurrentRow([this] { return jxRecDelete(hstmt_); });
+  writeCurrentRow([this] { return jxRecDelete(hstmt_); }, false);
   if (owedRow) owed_ = OwedRow();
   // The owed row moves up when a row before it goes.
   if (owed_.row > currentRecord_) --owed_.row;

@@ -317,6 +317,29 @@ TEST(OdbcEdit, HeldBackChangesOutliveANewRow) {
   }
 }
 
+// The new row shown while changes are held back can be deleted: it goes, and UpdateAll
+// still writes the held-back changes.
+TEST(OdbcEdit, ANewRowShownWhileChangesAreHeldBackCanBeDeleted) {
+  const std::string t = "ed_heldgone";
+  Contacts c(kDsn, t);
+  ASSERT_TRUE(c.table.made);
+  Bound b(t, "", kDsn);
+  ASSERT_EQ("", b.opened);
+  EXPECT_EQ("3 4|Dana|Oslo\r\n3 0 3 \r\n",
+            Basic(ForSet("%D.AutoUpdate = False\n%D.FieldDelimiter = \"|\"\n"
+                         "%S.RecordSource = \"SELECT * FROM " + t + " ORDER BY 1\"\n"
+                         "%S.Row(1).Fields(\"city\").Modify \"Cork\"\n%S.Row(0).Fields(\"city\").Modify \"Hull\"\n"
+                         "%S.AddNew\n%S.CurrentRecord.Fields(\"name\").Modify \"Dana\"\n"
+                         "%S.CurrentRecord.Fields(\"city\").Modify \"Oslo\"\n%S.Update\n"
+                         "Print %S.CurrentRecordNumber & \" \" & %S.CurrentRecord.Value()\n%S.Delete\n"
+                         "Print %S.CurrentRecordNumber & \" \" & %S.BOF & \" \" & %S.RowsRead & \" \" & %S.CurrentRecord.Value()\n",
+                         t)));
+  EXPECT_EQ("1|Hull", c.peer.Rows("SELECT id, city FROM " + t + " WHERE id = 1 OR id > 3 ORDER BY id"));
+  EXPECT_EQ("", Basic(ForSet("%S.UpdateAll\n", t)));
+  EXPECT_EQ("1|Avery|Hull;2|Blake|Cork;3|Casey|Bath", c.peer.Rows("SELECT * FROM " + t + " ORDER BY id"));
+  Basic(t + "Db.Close");
+}
+
 // New rows one after another, each shown whole before the next: every one is written
 // once and shows the id the database gave it, with AutoUpdate on and off.
 TEST(OdbcEdit, NewRowsInARowShowTheirIds) {

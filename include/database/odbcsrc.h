@@ -158,8 +158,9 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   void showOwedRow();
   // Runs write (a write of the current row) and raises its failure; on the owed row, whose
   // key the library does not know, the row is found by the values it was written with
-  // for the write's time, and what was put into it becomes its values.
-  void writeCurrentRow(const std::function<int16_t()>& write);
+  // for the write's time, and when the row stays (no delete) what was put into it becomes
+  // its values.
+  void writeCurrentRow(const std::function<int16_t()>& write, bool stays = true);
   // Columns are bounded by the result's columns.
   Extent extentOf(const TextDataIndex& index) const {
     return RecordSourceRep::extentOf(index, {dataCount(), true});
