@@ -66,6 +66,8 @@ class Contacts {
            Reset();
   }
   void Drop() { Exec("DROP TABLE IF EXISTS " + name_); }
+  // Leaves the first row alone in the table.
+  bool KeepFirst() { return Exec("DELETE FROM " + name_ + " WHERE id > 1"); }
 
   // The rows in id order as "id|name|city" (NULL as "NULL"); one "<error>" entry when the
   // statement fails. The statement is gone afterwards: no lock is left on the table.
@@ -465,9 +467,11 @@ TEST_F(RecordBrowser, NewRowsInARow) {
 }
 
 // A form over a table of the data source: name, city and id boxes bound through Data1;
-// "Add", "Save" (Update) and "Save all" (UpdateAll). Startup changes the city of rows 0,
-// 1 and 2 through Row(n), so that AutoUpdate False holds back the changes it moved off.
-std::string HeldBackProgram(const std::string& dsn, const std::string& table) {
+// "Add", "Save" (Update), "Save all" (UpdateAll) and "Delete" (Delete alone). Startup runs
+// the statements given ("%" stands for Form1.Data1) once the rows are read.
+std::string FormProgram(const std::string& dsn, const std::string& table, const std::string& autoUpdate,
+                        std::string startup) {
+  for (size_t at; (at = startup.find('%')) != std::string::npos;) startup.replace(at, 1, "Form1.Data1");
   return "Begin Code\n"
          "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
          "  ModuleManager.PublishObjectDLL(\"oviui2\")\n"
@@ -480,24 +484,24 @@ std::string HeldBackProgram(const std::string& dsn, const std::string& table) {
          "  Type AddRow From Button\n  End Type\n"
          "  Type SaveRow From Button\n  End Type\n"
          "  Type SaveAll From Button\n  End Type\n"
+         "  Type DeleteRow From Button\n  End Type\n"
          "  Sub AddRow_Click()\n    Data1.AddNew\n  End Sub\n"
          "  Sub SaveRow_Click()\n    Data1.Update\n  End Sub\n"
          "  Sub SaveAll_Click()\n    Data1.UpdateAll\n  End Sub\n"
+         "  Sub DeleteRow_Click()\n    Data1.Delete\n  End Sub\n"
          "End Type\n"
-         "Type HeldBack From Application\n"
+         "Type BoundForm From Application\n"
          "  Sub Startup()\n"
-         "    MainForm = Form1\n"
-         "    Form1.Data1.Row(0).Fields(\"city\").Modify \"Hull\"\n"
-         "    Form1.Data1.Row(1).Fields(\"city\").Modify \"Cork\"\n"
-         "    Form1.Data1.Row(2).Fields(\"city\").Modify \"Kent\"\n"
+         "    MainForm = Form1\n" +
+         startup +
          "  End Sub\n"
          "  Function CanClose() As Integer\n    CanClose = True\n  End Function\n"
          "End Type\n"
          "Begin Code\n"
-         "  Form1.Caption = \"Orvanel held back\"\n"
+         "  Form1.Caption = \"Orvanel bound form\"\n"
          "  Form1.Move 1500, 1500, 6000, 4000\n"
          "  Form1.Data1.Connect = \"" + dsn + "\"\n"
-         "  Form1.Data1.Database.AutoUpdate = False\n"
+         "  Form1.Data1.Database.AutoUpdate = " + autoUpdate + "\n"
          "  Form1.Data1.RecordSource = \"SELECT * FROM " + table + " ORDER BY id\"\n"
          "  Form1.NameBox.Move 300, 300, 3000, 400\n"
          "  Form1.NameBox.DataField = \"name\"\n"
@@ -514,78 +518,159 @@ std::string HeldBackProgram(const std::string& dsn, const std::string& table) {
          "  Form1.SaveRow.Move 1600, 2200, 1200, 500\n"
          "  Form1.SaveAll.Caption = \"Save all\"\n"
          "  Form1.SaveAll.Move 2900, 2200, 1200, 500\n"
+         "  Form1.DeleteRow.Caption = \"Delete\"\n"
+         "  Form1.DeleteRow.Move 4200, 2200, 1200, 500\n"
          "End Code\n";
 }
 
-// Changes held back for three rows outlive a new row added through the form's boxes:
-// with its id left to the database or typed, on SQLite and PostgreSQL, "Save" shows the
-// id in the bound box and "Save all" writes the three changes and nothing twice.
+// The bound form's windows.
+struct BoundForm {
+  HWND form = nullptr, nameBox = nullptr, cityBox = nullptr, idBox = nullptr;
+  DWORD pid = 0;
+};
+
+// Waits up to 10 s until the form's boxes show name, city and id: "" then, otherwise
+// what they showed.
+std::string BoxesShow(const BoundForm& f, const std::string& name, const std::string& city, const std::string& id) {
+  std::string seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+    seen = "\"" + testkit::TextOf(f.nameBox) + "\", \"" + testkit::TextOf(f.cityBox) + "\", \"" +
+           testkit::TextOf(f.idBox) + "\"";
+    if (seen == "\"" + name + "\", \"" + city + "\", \"" + id + "\"") return "";
+  }
+  return "the boxes show " + seen;
+}
+
+// Runs program (the text of FormProgram) by ovrun while drive works the form from another
+// thread; drive's report ("ok" or the step that failed) goes to seen, a failed step
+// leaves a screenshot and ends the program.
+testkit::ProcessOutcome RunForm(const std::string& program, const std::function<std::string(BoundForm&)>& drive,
+                                std::string& seen) {
+  testkit::TestDataDir dir("oviui2_boundform");
+  HANDLE file = CreateFileA(dir.File("boundform.obo").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    seen = "the program could not be written";
+    return {};
+  }
+  DWORD written = 0;
+  WriteFile(file, program.data(), (DWORD)program.size(), &written, nullptr);
+  CloseHandle(file);
+  testkit::ProcessBoxes boxes;
+  std::thread driver([&] {
+    BoundForm f;
+    f.form = testkit::WaitForForm("Orvanel bound form", 60000);
+    seen = [&]() -> std::string {
+      if (!f.form) return "no form \"Orvanel bound form\" within 60 s";
+      GetWindowThreadProcessId(f.form, &f.pid);
+      if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, f.pid)) {
+        WaitForInputIdle(process, 30000);
+        CloseHandle(process);
+      }
+      std::vector<HWND> edits = ChildrenOfClass(f.form, "Edit");
+      if (edits.size() != 3) return "the form has " + std::to_string(edits.size()) + " edit boxes, not 3";
+      f.nameBox = edits[0];
+      f.cityBox = edits[1];
+      f.idBox = edits[2];
+      return drive(f);
+    }();
+    if (seen == "ok") return;
+    testkit::Screenshot(Artefact("boundform_failed.png"));
+    boundform::Terminate(f.pid);
+  });
+  testkit::ProcessOutcome out = boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" boundform.obo -app BoundForm",
+                                          120000, dir.Path().c_str());
+  driver.join();
+  return out;
+}
+
+bool PostgresRuns() { return getenv("OV_POSTGRES") && *getenv("OV_POSTGRES"); }
+
+// Changes held back for three rows (Startup changes the city of rows 0, 1 and 2 through
+// Row(n), AutoUpdate False) outlive a new row added through the form's boxes: with its id
+// left to the database or typed, on SQLite and PostgreSQL, "Save" shows the id in the
+// bound box and "Save all" writes the three changes and nothing twice.
 TEST(RecordSet, HeldBackEditsSurviveANewRow) {
   for (const char* dsn : {"OrvanelTest", "OrvanelPostgres"}) {
-    const bool postgres = std::string(dsn) == "OrvanelPostgres";
-    if (postgres && !getenv("OV_POSTGRES")) continue;  // no server in this session
+    if (std::string(dsn) == "OrvanelPostgres" && !PostgresRuns()) continue;  // no server in this session
     for (bool given : {false, true}) {
       SCOPED_TRACE(std::string(dsn) + (given ? ", id typed" : ", id by the database"));
-      Contacts table(dsn, "heldback_contacts");
+      Contacts table(dsn, "boundform_contacts");
       ASSERT_TRUE(table.Connected());
       ASSERT_TRUE(table.Make());
       const std::string id = given ? "9" : "4";
-      testkit::TestDataDir dir("oviui2_heldback");
-      {
-        std::string text = HeldBackProgram(dsn, "heldback_contacts");
-        HANDLE f = CreateFileA(dir.File("heldback.obo").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, f);
-        DWORD written = 0;
-        WriteFile(f, text.data(), (DWORD)text.size(), &written, nullptr);
-        CloseHandle(f);
-      }
-      testkit::ProcessBoxes boxes;
+      const std::string want = "1|Avery|Hull; 2|Blake|Cork; 3|Casey|Kent; " + id + "|Dana|Oslo";
       std::string seen;
-      std::thread driver([&] {
-        HWND form = testkit::WaitForForm("Orvanel held back", 60000);
-        DWORD pid = 0;
-        seen = [&]() -> std::string {
-          if (!form) return "no form \"Orvanel held back\" within 60 s";
-          GetWindowThreadProcessId(form, &pid);
-          if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)) {
-            WaitForInputIdle(process, 30000);
-            CloseHandle(process);
-          }
-          std::vector<HWND> edits = ChildrenOfClass(form, "Edit");
-          if (edits.size() != 3) return "the form has " + std::to_string(edits.size()) + " edit boxes, not 3";
-          HWND nameBox = edits[0], cityBox = edits[1], idBox = edits[2];
-          STEP(boundform::Press(form, "Add"), "adding");
-          for (DWORD start = GetTickCount(); testkit::TextOf(nameBox) != "" && GetTickCount() - start < 10000;)
-            Sleep(20);
-          if (given) Type(idBox, id);
-          Type(nameBox, "Dana");
-          Type(cityBox, "Oslo");
-          for (DWORD start = GetTickCount(); testkit::TextOf(cityBox) != "Oslo" && GetTickCount() - start < 10000;)
-            Sleep(20);
-          STEP(boundform::Press(form, "Save"), "saving");
-          std::string shown;
-          for (DWORD start = GetTickCount(); (shown = testkit::TextOf(idBox)) != id && GetTickCount() - start < 10000;)
-            Sleep(20);
-          if (shown != id) return "after \"Save\" the id box shows \"" + shown + "\"";
-          STEP(boundform::Press(form, "Save all"), "saving all");
-          std::string want = "1|Avery|Hull; 2|Blake|Cork; 3|Casey|Kent; " + id + "|Dana|Oslo";
-          STEP(TableHolds(table, want), "the table after \"Save all\"");
-          if ((shown = testkit::TextOf(idBox)) != id) return "after \"Save all\" the id box shows \"" + shown + "\"";
-          return boundform::CloseAndWait(form, pid);
-        }();
-        if (seen == "ok") return;
-        testkit::Screenshot(Artefact("heldback_failed.png"));
-        boundform::Terminate(pid);
-      });
-      testkit::ProcessOutcome out = boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" heldback.obo -app HeldBack",
-                                              120000, dir.Path().c_str());
-      driver.join();
+      testkit::ProcessOutcome out = RunForm(
+          FormProgram(dsn, "boundform_contacts", "False",
+                      "    %.Row(0).Fields(\"city\").Modify \"Hull\"\n"
+                      "    %.Row(1).Fields(\"city\").Modify \"Cork\"\n"
+                      "    %.Row(2).Fields(\"city\").Modify \"Kent\"\n"),
+          [&](BoundForm& f) -> std::string {
+            STEP(boundform::Press(f.form, "Add"), "adding");
+            STEP(BoxesShow(f, "", "", ""), "after \"Add\"");
+            if (given) Type(f.idBox, id);
+            Type(f.nameBox, "Dana");
+            Type(f.cityBox, "Oslo");
+            STEP(BoxesShow(f, "Dana", "Oslo", given ? id : ""), "typing the new row");
+            STEP(boundform::Press(f.form, "Save"), "saving");
+            STEP(BoxesShow(f, "Dana", "Oslo", id), "after \"Save\"");
+            STEP(boundform::Press(f.form, "Save all"), "saving all");
+            STEP(TableHolds(table, want), "the table after \"Save all\"");
+            STEP(BoxesShow(f, "Dana", "Oslo", id), "after \"Save all\"");
+            return boundform::CloseAndWait(f.form, f.pid);
+          },
+          seen);
       EXPECT_EQ("ok", seen);
       ASSERT_TRUE(out.finished);
       EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
-      EXPECT_EQ("1|Avery|Hull; 2|Blake|Cork; 3|Casey|Kent; " + id + "|Dana|Oslo", Joined(table.Rows()));
+      EXPECT_EQ(want, Joined(table.Rows()));
       table.Drop();
     }
+  }
+}
+
+// "Delete" (Delete alone) on the first row of a form just opened: the row that followed
+// shows in the boxes; the only row gone leaves them empty. With AutoUpdate True and
+// False, after MoveLast and MoveFirst or before any move, on SQLite and PostgreSQL.
+TEST(RecordSet, DeleteOnAFreshForm) {
+  struct Case {
+    const char* name;
+    const char* startup;
+    bool onlyRow;
+  } const cases[] = {
+      {"before any move", "", false},
+      {"after MoveLast and MoveFirst", "    %.MoveLast\n    %.MoveFirst\n", false},
+      {"the only row", "", true},
+  };
+  for (const char* dsn : {"OrvanelTest", "OrvanelPostgres"}) {
+    if (std::string(dsn) == "OrvanelPostgres" && !PostgresRuns()) continue;
+    for (const char* autoUpdate : {"True", "False"})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(dsn) + ", AutoUpdate " + autoUpdate + ", " + c.name);
+        Contacts table(dsn, "boundform_contacts");
+        ASSERT_TRUE(table.Connected());
+        ASSERT_TRUE(table.Make());
+        if (c.onlyRow) {
+          ASSERT_TRUE(table.KeepFirst());
+        }
+        const std::string left = c.onlyRow ? "" : "2|Blake|York; 3|Casey|Bath";
+        std::string seen;
+        testkit::ProcessOutcome out = RunForm(
+            FormProgram(dsn, "boundform_contacts", autoUpdate, c.startup),
+            [&](BoundForm& f) -> std::string {
+              STEP(BoxesShow(f, "Avery", "Leeds", "1"), "at the start");
+              STEP(boundform::Press(f.form, "Delete"), "deleting");
+              STEP(TableHolds(table, left), "the table after \"Delete\"");
+              STEP(c.onlyRow ? BoxesShow(f, "", "", "") : BoxesShow(f, "Blake", "York", "2"), "after \"Delete\"");
+              return boundform::CloseAndWait(f.form, f.pid);
+            },
+            seen);
+        EXPECT_EQ("ok", seen);
+        ASSERT_TRUE(out.finished);
+        EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+        EXPECT_EQ(left, Joined(table.Rows()));
+        table.Drop();
+      }
   }
 }
 
