@@ -402,10 +402,13 @@ void iDynaset::imAddAt(long pos) {
 
 void iDynaset::imUpdate() {
   if (!bound() || !evalValidateEvent(kValidateUpdateAll)) return;
-  if (RecordSourceRep* s = bound()) {
-    s->imUpdate();
-    s->clearEditMode();
-  }
+  RecordSourceRep* s = bound();
+  if (!s) return;
+  Faultp<RecordSourceRep> hold(s);
+  long before = s->pdGetCurrentRecordNumber();
+  s->imUpdate();
+  s->clearEditMode();
+  tellRowReadAgain(s, before);
 }
 
 void iDynaset::imDelete() {
@@ -444,6 +447,10 @@ void iDynaset::imUpdateRecord() {
   Faultp<RecordSourceRep> hold(s);
   long before = s->pdGetCurrentRecordNumber();
   forwardLeavingEdit(&RecordSourceRep::imUpdateRecord);
+  tellRowReadAgain(s, before);
+}
+
+void iDynaset::tellRowReadAgain(RecordSourceRep* s, long before) {
   if (!s->takeRowReadAgain()) return;
   // The written row holds what the database gave it: a record set shows it, and says
   // so as for a move when the row's number changed.

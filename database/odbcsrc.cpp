@@ -29,6 +29,8 @@ void OdbcSource::dropStaleStatement() {
   iOdbcDBase* d = db();
   if (d && d->hdbc() && d->serial() == serial_) return;
   hstmt_ = 0;
+  rowPut_ = heldBack_ = false;
+  owed_ = OwedRow();
   releaseColumns();
   flags_ |= kReadComplete;
 }
@@ -96,6 +98,9 @@ void OdbcSource::close(bool redescribe) {
   dropStaleStatement();
   if (hstmt_) jxEndSQL(hstmt_);
   hstmt_ = 0;
+  // What the statement held back went with it.
+  rowPut_ = heldBack_ = false;
+  owed_ = OwedRow();
   dropNamesAndFormats();
   releaseColumns();
   rowsRead_ = -1;
@@ -223,6 +228,7 @@ bool OdbcSource::positionAt(long r) {
     setCurrent(r);
     return true;
   }
+  noteHeldBack();
   int16_t status;
   if (refetch) {
     flags_ &= (uint8_t)~kRefetch;
@@ -247,6 +253,7 @@ bool OdbcSource::positionAt(long r) {
   forgetValues();
   setCurrent(r);
   if (rowsRead_ < r + 1) rowsRead_ = (int32_t)(r + 1);
+  if (onOwedRow()) showOwedRow();
   return true;
 }
 

@@ -86,6 +86,7 @@ void OdbcSource::find(const char* target, int16_t start, int16_t direction) {
   if (jxRecClearConditions(hstmt_)) iOdbcDBase::RaiseLibraryError();
   std::string text = p;
   setConditions(&text[0]);
+  noteHeldBack();
   int32_t found = jxRecFind(hstmt_, start, direction);
   if (found <= 0) {
     if (jxErr()) iOdbcDBase::RaiseLibraryError();

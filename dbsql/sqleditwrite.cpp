@@ -30,6 +30,11 @@ bool writable(const sql_qry_fld* f) {
   return !(f->flags & SQLC_EXPRESSION) && (f->flags & SQLC_UPDATABLE_MASK) != SQLC_ATTR_READONLY;
 }
 
+// A column the database numbers itself that the new row leaves NULL.
+bool leftToDatabase(const sql_qry_fld* f) {
+  return (f->flags & SQLC_AUTO_INCREMENT) && f->valueLength == SQL_NULL_DATA && !f->longValue;
+}
+
 bool logged(const sql_qry* q) { return (q->flags & SQLQ_LOGGING) && q->currentRow <= q->rowsInLog; }
 
 // The private row interface may write the current row: the connection announces it (the
@@ -351,14 +356,25 @@ JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
   JxString name;
   if (sqlEditTableName(q, 1, &name)) return 1;
   SqlEditStatement st(q);
+  // A column the database numbers itself, left NULL, is left out: the database gives
+  // it its number (a NULL sent would be refused by a serial or identity column). The
+  // statement of fewer columns is not kept.
+  uint16_t given = 0, numbered = 0;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!writable(f)) continue;
+    ++(leftToDatabase(f) ? numbered : given);
+  }
+  const bool omit = numbered && given;
   // With markers the statement is kept for the next insertion, unless a commit would
   // close it and no transaction is open; NULLs then travel as values too.
-  const bool keep = st.markers() && (con->transactionMode != 0 || !(con->flagsA & CMG_A_COMMIT_CLOSES));
+  const bool keep =
+      !omit && st.markers() && (con->transactionMode != 0 || !(con->flagsA & CMG_A_COMMIT_CLOSES));
   if (st.append("INSERT INTO ") || st.append(name.c_str()) || st.append("(")) return 1;
   bool first = true;
   for (uint16_t i = 0; i < q->columnCount; ++i) {
     const sql_qry_fld* f = q->columns[i];
-    if (!writable(f)) continue;
+    if (!writable(f) || (omit && leftToDatabase(f))) continue;
     if ((!first && st.append(",")) || st.appendName(f)) return 1;
     first = false;
   }
@@ -366,7 +382,7 @@ JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
   first = true;
   for (uint16_t i = 0; i < q->columnCount; ++i) {
     const sql_qry_fld* f = q->columns[i];
-    if (!writable(f)) continue;
+    if (!writable(f) || (omit && leftToDatabase(f))) continue;
     if ((!first && st.append(",")) || st.appendCurrentValue(f, keep)) return 1;
     first = false;
   }

@@ -20,23 +20,30 @@ const std::vector<std::string> kKeys = {"1", "2", "3", "4", "5", "6"};
 bool HoldsX(const std::string& key) { return key == "2" || key == "3" || key == "5"; }
 std::string ValueOf(const std::string& key) { return HoldsX(key) ? "x" : "v" + key; }
 
-// One kind of source over the six rows: it opens "<name>" for Basic and reads back the
-// keys left once UpdateAll ran.
+// One kind of source over rows of the keys given (the six rows unless told): it opens
+// "<name>" for Basic and reads back the keys left once UpdateAll ran.
 class Kind {
  public:
   virtual ~Kind() = default;
-  virtual std::string Open(const std::string& name) = 0;
+  std::string Open(const std::string& name, const std::vector<std::string>& keys = kKeys) {
+    keys_ = keys;
+    return OpenKeys(name);
+  }
   virtual std::string KeysLeft() = 0;
   // A find target that matches the rows holding "x".
   virtual std::string XTarget() const = 0;
+
+ protected:
+  virtual std::string OpenKeys(const std::string& name) = 0;
+  std::vector<std::string> keys_;
 };
 
 class OdbcKind : public Kind {
  public:
   OdbcKind(const char* dsn, bool autoUpdate) : dsn_(dsn), autoUpdate_(autoUpdate), peer_(dsn) {}
-  std::string Open(const std::string& name) override {
+  std::string OpenKeys(const std::string& name) override {
     std::vector<std::string> rows;
-    for (const std::string& k : kKeys) rows.push_back(k + ", '" + ValueOf(k) + "'");
+    for (const std::string& k : keys_) rows.push_back(k + ", '" + ValueOf(k) + "'");
     table_.reset(new Table(peer_, name, "id INTEGER PRIMARY KEY, v VARCHAR(8)", rows));
     if (!table_->made) return "no table";
     bound_.reset(new Bound(name, "", dsn_));
@@ -61,9 +68,9 @@ class OdbcKind : public Kind {
 class TextKind : public Kind {
  public:
   explicit TextKind(bool fixedWidth) : fixed_(fixedWidth) {}
-  std::string Open(const std::string& name) override {
+  std::string OpenKeys(const std::string& name) override {
     std::string bytes = fixed_ ? "" : "id;v\r\n";
-    for (const std::string& k : kKeys) bytes += Line(k);
+    for (const std::string& k : keys_) bytes += Line(k);
     dir_.reset(new testkit::TestDataDir("ovdb_" + name));
     path_ = dir_->File(name + ".txt");
     textkit::WriteFile(path_, bytes);
@@ -81,7 +88,7 @@ class TextKind : public Kind {
     std::string bytes = ReadFile(path_);
     if (bytes.compare(0, want.size(), want) != 0) return "header lost: " + bytes;
     std::string keys;
-    for (const std::string& k : kKeys)
+    for (const std::string& k : keys_)
       if (bytes.find(Line(k)) != std::string::npos) {
         keys += (keys.empty() ? "" : ";") + k;
         want += Line(k);
@@ -186,6 +193,66 @@ TEST(Dynaset, ValueAndMovePrevRightAfterDelete) {
     EXPECT_EQ("4\r\n2\r\n", Basic(ds + ".CurrentRecordNumber = 2\n" + ds + ".Delete\nPrint " + Key(ds) + "\n" + ds +
                                     ".MovePrev\nPrint " + Key(ds) + "\n" + ds + ".UpdateAll\n"));
     EXPECT_EQ("1;2;4;5;6", kind->KeysLeft());
+  }
+}
+
+// Where a Delete leaves the set: the current row's number, BOF and EOF, and its key.
+std::string Place(const std::string& ds) {
+  return "Print " + ds + ".CurrentRecordNumber & \" \" & " + ds + ".BOF & \" \" & " + ds + ".EOF & \" \" & " + Key(ds) +
+         "\n";
+}
+
+// A Delete of the first row of a set just opened, whatever number of rows it has read so
+// far: the row that followed is current and shown; the only row gone leaves the set
+// empty, before its first row and past its last. A second Delete takes the next row.
+TEST(Dynaset, DeleteOnAFreshSet) {
+  struct Case {
+    const char* name;
+    const char* moves;  // Basic run before the Delete ("%S" the set)
+    std::vector<std::string> keys;
+    const char* after;        // Place after the Delete
+    const char* afterSecond;  // Place after a second Delete ("" when none)
+    const char* left;
+  } const cases[] = {
+      {"BeforeAnyMove", "", kKeys, "0 0 0 2\r\n", "0 0 0 3\r\n", "3;4;5;6"},
+      {"AfterMoveLastMoveFirst", "%S.MoveLast\n%S.MoveFirst\n", kKeys, "0 0 0 2\r\n", "0 0 0 3\r\n", "3;4;5;6"},
+      {"TheOnlyRow", "", {"1"}, "-1 -1 -1 \r\n", "", ""},
+  };
+  for (const KindCase& kc : Kinds()) {
+    if (kc.postgres && !PostgresServer::running()) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kc.name) + " " + c.name);
+      std::unique_ptr<Kind> kind(kc.make());
+      std::string ds = std::string("dz") + kc.name + c.name;
+      ASSERT_EQ("", kind->Open(ds, c.keys));
+      std::string moves = c.moves;
+      for (size_t at; (at = moves.find("%S")) != std::string::npos;) moves.replace(at, 2, ds);
+      EXPECT_EQ(c.after, Basic(moves + ds + ".Delete\n" + Place(ds)));
+      if (*c.afterSecond) {
+        EXPECT_EQ(c.afterSecond, Basic(ds + ".Delete\n" + Place(ds)));
+      }
+      EXPECT_EQ("", Basic(ds + ".UpdateAll"));
+      EXPECT_EQ(c.left, kind->KeysLeft());
+    }
+  }
+}
+
+// Before the first row (MovePrev from the first), then back to it: a Delete there shows
+// the row that followed, and a second Delete takes that one.
+TEST(Dynaset, DeleteAfterBOF) {
+  for (const KindCase& kc : Kinds()) {
+    if (kc.postgres && !PostgresServer::running()) continue;
+    SCOPED_TRACE(kc.name);
+    std::unique_ptr<Kind> kind(kc.make());
+    std::string ds = std::string("db") + kc.name;
+    ASSERT_EQ("", kind->Open(ds));
+    EXPECT_EQ("-1 -1 0 \r\n", Basic(ds + ".MoveFirst\n" + ds + ".MovePrev\n" + Place(ds)));
+    EXPECT_EQ("0 0 0 1\r\n", Basic(ds + ".MoveFirst\n" + Place(ds)));
+    EXPECT_EQ("0 0 0 2\r\n", Basic(ds + ".Delete\n" + Place(ds)));
+    EXPECT_EQ("0 0 0 3\r\n", Basic(ds + ".Delete\n" + Place(ds)));
+    EXPECT_EQ("1 0 0 4\r\n", Basic(ds + ".MoveNext\n" + ds + ".MoveNext\n" + Place(ds)));
+    EXPECT_EQ("", Basic(ds + ".UpdateAll"));
+    EXPECT_EQ("3;4;5;6", kind->KeysLeft());
   }
 }
 

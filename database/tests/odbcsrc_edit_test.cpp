@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "odbckit.h"
+#include "pg_support.h"
 
 namespace {
 
@@ -238,6 +239,133 @@ TEST(OdbcEdit, ReadOnlyRefusesAndFalseEditsAgain) {
   EXPECT_EQ("0\r\n", e.Run("ed_roDsDb.ReadOnly = False\nPrint ed_roDsDb.ReadOnly\ned_roDsDb.AutoUpdate = True\n"
                            "ed_roDs.CurrentRecord.Column(1).Modify \"2\"\ned_roDs.Update"));
   EXPECT_EQ("1|2", e.peer.Rows("SELECT * FROM ed_ro"));
+}
+
+// "%S" in run stands for ds, "%D" for its database.
+std::string ForSet(std::string run, const std::string& ds) {
+  for (size_t at; (at = run.find('%')) != std::string::npos;) run.replace(at, 2, run[at + 1] == 'S' ? ds : ds + "Db");
+  return run;
+}
+
+// A table "contacts" of a test's own on the data source: its id numbered by the database
+// (SQLite's INTEGER PRIMARY KEY, a PostgreSQL serial) and three rows.
+struct Contacts {
+  Contacts(const std::string& dsn, const std::string& name)
+      : peer(dsn),
+        table(peer, name,
+              std::string(dsn == kDsn ? "id INTEGER PRIMARY KEY" : "id SERIAL PRIMARY KEY") +
+                  ", name VARCHAR(20) NOT NULL, city VARCHAR(20)",
+              {"1, 'Avery', 'Leeds'", "2, 'Blake', 'York'", "3, 'Casey', 'Bath'"}) {
+    if (dsn != kDsn) peer.Run("SELECT setval('" + name + "_id_seq', 3)");
+  }
+  Peer peer;
+  Table table;
+};
+
+struct DataSource {
+  const char* name;
+  const char* dsn;
+};
+const DataSource kSources[] = {{"Sqlite", kDsn}, {"Postgres", "OrvanelPostgres"}};
+bool Reachable(const DataSource& d) { return d.dsn == std::string(kDsn) || PostgresServer::running(); }
+
+// Changes held back for three rows (AutoUpdate False, each Modify moving off the row it
+// changed) outlive a new row written with its id left to the database, or given: the
+// new row shows its id, and UpdateAll writes the three changes once.
+TEST(OdbcEdit, HeldBackChangesOutliveANewRow) {
+  for (const DataSource& d : kSources) {
+    if (!Reachable(d)) continue;
+    for (bool given : {false, true}) {
+      SCOPED_TRACE(std::string(d.name) + (given ? " id given" : " id by the database"));
+      const std::string t = std::string("ed_held") + d.name + (given ? "Given" : "Numbered");
+      Contacts c(d.dsn, t);
+      ASSERT_TRUE(c.table.made);
+      Bound b(t, "", d.dsn);
+      ASSERT_EQ("", b.opened);
+      const std::string id = given ? "%S.CurrentRecord.Fields(\"id\").Modify \"9\"\n" : "";
+      EXPECT_EQ("3 " + std::string(given ? "9" : "4") + "|Dana|Oslo\r\n",
+                Basic(ForSet("%D.AutoUpdate = False\n%D.FieldDelimiter = \"|\"\n"
+                             "%S.RecordSource = \"SELECT * FROM " + t + " ORDER BY 1\"\n"
+                             "%S.Row(0).Fields(\"city\").Modify \"Hull\"\n"
+                             "%S.Row(1).Fields(\"city\").Modify \"Cork\"\n"
+                             "%S.Row(2).Fields(\"city\").Modify \"Kent\"\n"
+                             "%S.Row(0).Fields(\"name\").Modify \"Ava\"\n"
+                             "%S.AddNew\n" + id + "%S.CurrentRecord.Fields(\"name\").Modify \"Dana\"\n"
+                             "%S.CurrentRecord.Fields(\"city\").Modify \"Oslo\"\n%S.Update\n"
+                             "Print %S.CurrentRecordNumber & \" \" & %S.CurrentRecord.Value()\n",
+                             t)));
+      // Moving away and back (over no row holding a change: a move writes the row it
+      // leaves) shows the id; an edit of the new row goes into it.
+      EXPECT_EQ("3 " + std::string(given ? "9" : "4") + "|Dana|Oslo\r\n",
+                Basic(ForSet("%S.MoveFirst\n%S.MoveLast\nPrint %S.CurrentRecordNumber & \" \" & %S.CurrentRecord.Value()\n"
+                             "%S.CurrentRecord.Fields(\"city\").Modify \"Rome\"\n%S.MoveFirst\n",
+                             t)));
+      EXPECT_EQ(std::string(given ? "9" : "4") + "|Dana|Rome", c.peer.Rows("SELECT * FROM " + t + " WHERE id > 3"));
+      // AddNew wrote the row it left (row 0, changed last); the other two are held back.
+      EXPECT_EQ("1|Ava|Hull;2|Blake|York;3|Casey|Bath", c.peer.Rows("SELECT * FROM " + t + " WHERE id < 4 ORDER BY id"));
+      EXPECT_EQ("3 " + std::string(given ? "9" : "4") + "|Dana|Rome\r\n",
+                Basic(ForSet("%S.MoveLast\n%S.UpdateAll\nPrint %S.CurrentRecordNumber & \" \" & %S.CurrentRecord.Value()\n",
+                             t)));
+      EXPECT_EQ("1|Ava|Hull;2|Blake|Cork;3|Casey|Kent;" + std::string(given ? "9" : "4") + "|Dana|Rome",
+                c.peer.Rows("SELECT * FROM " + t + " ORDER BY id"));
+      // The new row is the statement's own again: an edit goes into it.
+      EXPECT_EQ("", Basic(ForSet("%S.MoveFirst\n%S.MoveLast\n%S.CurrentRecord.Fields(\"city\").Modify \"Nice\"\n"
+                                 "%S.Update\n", t)));
+      EXPECT_EQ(std::string(given ? "9" : "4") + "|Dana|Nice", c.peer.Rows("SELECT * FROM " + t + " WHERE id > 3"));
+      Basic(t + "Db.Close");
+    }
+  }
+}
+
+// The new row shown while changes are held back can be deleted: it goes, and UpdateAll
+// still writes the held-back changes.
+TEST(OdbcEdit, ANewRowShownWhileChangesAreHeldBackCanBeDeleted) {
+  const std::string t = "ed_heldgone";
+  Contacts c(kDsn, t);
+  ASSERT_TRUE(c.table.made);
+  Bound b(t, "", kDsn);
+  ASSERT_EQ("", b.opened);
+  EXPECT_EQ("3 4|Dana|Oslo\r\n3 0 3 \r\n",
+            Basic(ForSet("%D.AutoUpdate = False\n%D.FieldDelimiter = \"|\"\n"
+                         "%S.RecordSource = \"SELECT * FROM " + t + " ORDER BY 1\"\n"
+                         "%S.Row(1).Fields(\"city\").Modify \"Cork\"\n%S.Row(0).Fields(\"city\").Modify \"Hull\"\n"
+                         "%S.AddNew\n%S.CurrentRecord.Fields(\"name\").Modify \"Dana\"\n"
+                         "%S.CurrentRecord.Fields(\"city\").Modify \"Oslo\"\n%S.Update\n"
+                         "Print %S.CurrentRecordNumber & \" \" & %S.CurrentRecord.Value()\n%S.Delete\n"
+                         "Print %S.CurrentRecordNumber & \" \" & %S.BOF & \" \" & %S.RowsRead & \" \" & %S.CurrentRecord.Value()\n",
+                         t)));
+  EXPECT_EQ("1|Hull", c.peer.Rows("SELECT id, city FROM " + t + " WHERE id = 1 OR id > 3 ORDER BY id"));
+  EXPECT_EQ("", Basic(ForSet("%S.UpdateAll\n", t)));
+  EXPECT_EQ("1|Avery|Hull;2|Blake|Cork;3|Casey|Bath", c.peer.Rows("SELECT * FROM " + t + " ORDER BY id"));
+  Basic(t + "Db.Close");
+}
+
+// New rows one after another, each shown whole before the next: every one is written
+// once and shows the id the database gave it, with AutoUpdate on and off.
+TEST(OdbcEdit, NewRowsInARowShowTheirIds) {
+  for (const DataSource& d : kSources) {
+    if (!Reachable(d)) continue;
+    for (std::string autoUpdate : {"True", "False"}) {
+      SCOPED_TRACE(std::string(d.name) + " AutoUpdate " + autoUpdate);
+      const std::string t = std::string("ed_rows") + d.name + autoUpdate;
+      Contacts c(d.dsn, t);
+      ASSERT_TRUE(c.table.made);
+      Bound b(t, "", d.dsn);
+      ASSERT_EQ("", b.opened);
+      EXPECT_EQ("", Basic(ForSet("%D.AutoUpdate = " + autoUpdate + "\n%D.FieldDelimiter = \"|\"\n"
+                                 "%S.RecordSource = \"" + t + "\"\n", t)));
+      std::string shown;
+      for (const char* name : {"Dana", "Eve", "Fay"}) {
+        shown += Basic(ForSet(std::string("%S.AddNew\n%S.CurrentRecord.Fields(\"name\").Modify \"") + name +
+                              "\"\n%S.Update\nPrint %S.CurrentRecord.Value()\n", t));
+      }
+      EXPECT_EQ("4|Dana|\r\n5|Eve|\r\n6|Fay|\r\n", shown);
+      EXPECT_EQ("1|Avery|Leeds;2|Blake|York;3|Casey|Bath;4|Dana|<null>;5|Eve|<null>;6|Fay|<null>",
+                c.peer.Rows("SELECT * FROM " + t + " ORDER BY id"));
+      EXPECT_EQ("5|Eve|\r\n", Basic(ForSet("%S.MovePrev\nPrint %S.CurrentRecord.Value()\n", t)));
+      Basic(t + "Db.Close");
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // whose two text boxes are bound through a "RecordSet" to the table "contacts" of the
 // ODBC data source "OrvanelTest". The test presses the form's buttons and types into
 // its boxes as a person would, from this process, and reads and writes the table
-// through ODBC itself before and after the run.
+// through ODBC itself before and after the run. A form of the test's own (RecordSet.*)
+// holds back changes of three rows while a row is added through its boxes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -25,15 +26,17 @@ using boundform::AwaitBox;
 using boundform::ChildrenOfClass;
 using boundform::Type;
 
-// The table "contacts" through a connection of this process's own.
+// The table "contacts" (or another of its columns) through a connection of this
+// process's own, to the data source "OrvanelTest" or another.
 class Contacts {
  public:
-  Contacts() {
+  explicit Contacts(const std::string& dsn = "OrvanelTest", const std::string& name = "contacts")
+      : name_(name), postgres_(dsn == "OrvanelPostgres") {
     SQLAllocEnv(&env_);
     SQLAllocConnect(env_, &dbc_);
     SQLCHAR out[512];
     SQLSMALLINT n = 0;
-    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)"DSN=OrvanelTest", SQL_NTS, out, sizeof out,
+    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)("DSN=" + dsn).c_str(), SQL_NTS, out, sizeof out,
                                          &n, SQL_DRIVER_NOPROMPT));
   }
   ~Contacts() {
@@ -48,11 +51,23 @@ class Contacts {
 
   // Empties the table and puts the fixture's three rows back.
   bool Reset() {
-    if (!Exec("DELETE FROM contacts")) return false;
+    if (!Exec("DELETE FROM " + name_)) return false;
     for (const char* row : {"1, 'Avery', 'Leeds'", "2, 'Blake', 'York'", "3, 'Casey', 'Bath'"})
-      if (!Exec(std::string("INSERT INTO contacts VALUES(") + row + ")")) return false;
-    return true;
+      if (!Exec("INSERT INTO " + name_ + " VALUES(" + row + ")")) return false;
+    // The next id the database gives is 4.
+    return !postgres_ || Exec("SELECT setval('" + name_ + "_id_seq', 3)");
   }
+
+  // Makes the table anew, its id numbered by the database, with the three rows.
+  bool Make() {
+    Exec("DROP TABLE IF EXISTS " + name_);
+    return Exec("CREATE TABLE " + name_ + "(id " + (postgres_ ? "SERIAL" : "INTEGER") +
+                " PRIMARY KEY, name VARCHAR(30) NOT NULL, city VARCHAR(30))") &&
+           Reset();
+  }
+  void Drop() { Exec("DROP TABLE IF EXISTS " + name_); }
+  // Leaves the first row alone in the table.
+  bool KeepFirst() { return Exec("DELETE FROM " + name_ + " WHERE id > 1"); }
 
   // The rows in id order as "id|name|city" (NULL as "NULL"); one "<error>" entry when the
   // statement fails. The statement is gone afterwards: no lock is left on the table.
@@ -61,7 +76,7 @@ class Contacts {
     SQLHSTMT h = nullptr;
     if (!ok_ || SQLAllocStmt(dbc_, &h) != SQL_SUCCESS) return {"<error>"};
     if (!SQL_SUCCEEDED(
-            SQLExecDirect(h, (SQLCHAR*)"SELECT id, name, city FROM contacts ORDER BY id", SQL_NTS))) {
+            SQLExecDirect(h, (SQLCHAR*)("SELECT id, name, city FROM " + name_ + " ORDER BY id").c_str(), SQL_NTS))) {
       SQLFreeStmt(h, SQL_DROP);
       return {"<error>"};
     }
@@ -89,6 +104,8 @@ class Contacts {
     return done;
   }
 
+  std::string name_;
+  bool postgres_;
   SQLHENV env_ = nullptr;
   SQLHDBC dbc_ = nullptr;
   bool ok_ = false;
@@ -326,6 +343,29 @@ TEST_F(RecordBrowser, DeleteByClick) {
   EXPECT_EQ("1|Avery|Leeds", Joined(table.Rows()));
 }
 
+// "Delete" on the first row as the form opens, and again after a visit before the first
+// row (First, Previous, First): each time the row that followed is shown in its place.
+TEST_F(RecordBrowser, DeleteTheFirstRow) {
+  testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+    STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+    STEP(Press(b, "Delete"), "deleting at the start");
+    STEP(Shows(b, "Blake", "York", "Row 1"), "after \"Delete\" at the start");
+    STEP(ShowsId(b, "2"), "after \"Delete\" at the start");
+    STEP(TableHolds(table, "2|Blake|York; 3|Casey|Bath"), "the table after the first \"Delete\"");
+    for (const char* button : {"First", "Previous", "First"}) STEP(Press(b, button), std::string("pressing ") + button);
+    STEP(Shows(b, "Blake", "York", "Row 1"), "back at the first row");
+    STEP(Press(b, "Delete"), "deleting after the visit before the first row");
+    STEP(Shows(b, "Casey", "Bath", "Row 1"), "after the second \"Delete\"");
+    STEP(TableHolds(table, "3|Casey|Bath"), "the table after the second \"Delete\"");
+    STEP(ShowsId(b, "3"), "after the second \"Delete\"");
+    return CloseAndWait(b);
+  });
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  EXPECT_EQ(41u, out.exitCode);
+  EXPECT_EQ("3|Casey|Bath", Joined(table.Rows()));
+}
+
 // A saved new row shows the id the database gave it at once, in the row it was typed
 // in, and again after moving away and back.
 TEST_F(RecordBrowser, AddShowsTheNewId) {
@@ -358,6 +398,280 @@ TEST_F(RecordBrowser, AddShowsTheNewId) {
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
   EXPECT_EQ(44u, out.exitCode);
   EXPECT_EQ("1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath; 4|Dana|Dover", Joined(table.Rows()));
+}
+
+// New rows one after another, each saved by "Save" or by a move: each is written once,
+// no box comes, and every button works afterwards.
+TEST_F(RecordBrowser, NewRowsInARow) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> steps;  // buttons; "+" types the next new row's name and city
+  } const cases[] = {
+      {"AddSaveThreeTimes", {"Add", "+", "Save", "Add", "+", "Save", "Add", "+", "Save"}},
+      {"AddSaveAddNext", {"Add", "+", "Save", "Add", "+", "Next"}},
+      {"AddSaveFirstAddNext", {"Add", "+", "Save", "First", "Add", "+", "Next"}},
+  };
+  const char* const names[] = {"Dana", "Eve", "Fay"};
+  const char* const cities[] = {"Derby", "Ely", "Fife"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(table.Reset());
+    std::string rows = "1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath";
+    int added = 0;
+    testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+      STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+      for (const char* step : c.steps) {
+        if (std::string(step) == "+") {
+          Type(b.nameBox, names[added]);
+          Type(b.cityBox, cities[added]);
+          STEP(Shows(b, names[added], cities[added], "Row " + std::to_string(4 + added)), "typing a new row");
+          rows += "; " + std::to_string(4 + added) + "|" + names[added] + "|" + cities[added];
+          ++added;
+          continue;
+        }
+        STEP(Press(b, step), std::string("pressing \"") + step + "\"");
+        if (std::string(step) == "Add") STEP(Shows(b, "", "", "Row " + std::to_string(4 + added)), "after \"Add\"");
+        if (std::string(step) == "Save") {
+          STEP(TableHolds(table, rows), "the table after \"Save\"");
+          STEP(ShowsId(b, std::to_string(3 + added)), "after \"Save\"");
+          STEP(Shows(b, names[added - 1], cities[added - 1], "Row " + std::to_string(3 + added)), "after \"Save\"");
+        }
+      }
+      STEP(TableHolds(table, rows), "the table after the new rows");
+      // Every button still works.
+      const int last = 3 + added;
+      STEP(Press(b, "First"), "pressing \"First\"");
+      STEP(Shows(b, "Avery", "Leeds", "Row 1"), "after \"First\"");
+      STEP(Press(b, "Next"), "pressing \"Next\"");
+      STEP(Shows(b, "Blake", "York", "Row 2"), "after \"Next\"");
+      STEP(Press(b, "Last"), "pressing \"Last\"");
+      STEP(Shows(b, names[added - 1], cities[added - 1], "Row " + std::to_string(last)), "after \"Last\"");
+      STEP(ShowsId(b, std::to_string(last)), "after \"Last\"");
+      STEP(Press(b, "Previous"), "pressing \"Previous\"");
+      STEP(Shows(b, names[added - 2], cities[added - 2], "Row " + std::to_string(last - 1)), "after \"Previous\"");
+      STEP(Press(b, "Add"), "pressing \"Add\" again");
+      STEP(Shows(b, "", "", "Row " + std::to_string(last + 1)), "after the last \"Add\"");
+      STEP(Press(b, "Delete"), "dropping the empty new row");
+      STEP(Shows(b, names[added - 1], cities[added - 1], "Row " + std::to_string(last)), "after \"Delete\"");
+      STEP(Press(b, "Delete"), "deleting the last new row");
+      STEP(Shows(b, names[added - 2], cities[added - 2], "Row " + std::to_string(last - 1)), "after the second \"Delete\"");
+      rows = rows.substr(0, rows.rfind("; "));
+      STEP(TableHolds(table, rows), "the table after \"Delete\"");
+      return CloseAndWait(b);
+    });
+    ASSERT_TRUE(out.finished);
+    EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+    EXPECT_EQ((unsigned)(40 + 3 + added - 1), out.exitCode);
+    EXPECT_EQ(rows, Joined(table.Rows()));
+  }
+}
+
+// A form over a table of the data source: name, city and id boxes bound through Data1;
+// "Add", "Save" (Update), "Save all" (UpdateAll) and "Delete" (Delete alone). Startup runs
+// the statements given ("%" stands for Form1.Data1) once the rows are read.
+std::string FormProgram(const std::string& dsn, const std::string& table, const std::string& autoUpdate,
+                        std::string startup) {
+  for (size_t at; (at = startup.find('%')) != std::string::npos;) startup.replace(at, 1, "Form1.Data1");
+  return "Begin Code\n"
+         "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+         "  ModuleManager.PublishObjectDLL(\"oviui2\")\n"
+         "End Code\n"
+         "Type Form1 From Form\n"
+         "  Type Data1 From RecordSet\n  End Type\n"
+         "  Type NameBox From TextBox\n  End Type\n"
+         "  Type CityBox From TextBox\n  End Type\n"
+         "  Type IdBox From TextBox\n  End Type\n"
+         "  Type AddRow From Button\n  End Type\n"
+         "  Type SaveRow From Button\n  End Type\n"
+         "  Type SaveAll From Button\n  End Type\n"
+         "  Type DeleteRow From Button\n  End Type\n"
+         "  Sub AddRow_Click()\n    Data1.AddNew\n  End Sub\n"
+         "  Sub SaveRow_Click()\n    Data1.Update\n  End Sub\n"
+         "  Sub SaveAll_Click()\n    Data1.UpdateAll\n  End Sub\n"
+         "  Sub DeleteRow_Click()\n    Data1.Delete\n  End Sub\n"
+         "End Type\n"
+         "Type BoundForm From Application\n"
+         "  Sub Startup()\n"
+         "    MainForm = Form1\n" +
+         startup +
+         "  End Sub\n"
+         "  Function CanClose() As Integer\n    CanClose = True\n  End Function\n"
+         "End Type\n"
+         "Begin Code\n"
+         "  Form1.Caption = \"Orvanel bound form\"\n"
+         "  Form1.Move 1500, 1500, 6000, 4000\n"
+         "  Form1.Data1.Connect = \"" + dsn + "\"\n"
+         "  Form1.Data1.Database.AutoUpdate = " + autoUpdate + "\n"
+         "  Form1.Data1.RecordSource = \"SELECT * FROM " + table + " ORDER BY id\"\n"
+         "  Form1.NameBox.Move 300, 300, 3000, 400\n"
+         "  Form1.NameBox.DataField = \"name\"\n"
+         "  Set Form1.NameBox.DataSource = Form1.Data1\n"
+         "  Form1.CityBox.Move 300, 900, 3000, 400\n"
+         "  Form1.CityBox.DataField = \"city\"\n"
+         "  Set Form1.CityBox.DataSource = Form1.Data1\n"
+         "  Form1.IdBox.Move 300, 1500, 1200, 400\n"
+         "  Form1.IdBox.DataField = \"id\"\n"
+         "  Set Form1.IdBox.DataSource = Form1.Data1\n"
+         "  Form1.AddRow.Caption = \"Add\"\n"
+         "  Form1.AddRow.Move 300, 2200, 1200, 500\n"
+         "  Form1.SaveRow.Caption = \"Save\"\n"
+         "  Form1.SaveRow.Move 1600, 2200, 1200, 500\n"
+         "  Form1.SaveAll.Caption = \"Save all\"\n"
+         "  Form1.SaveAll.Move 2900, 2200, 1200, 500\n"
+         "  Form1.DeleteRow.Caption = \"Delete\"\n"
+         "  Form1.DeleteRow.Move 4200, 2200, 1200, 500\n"
+         "End Code\n";
+}
+
+// The bound form's windows.
+struct BoundForm {
+  HWND form = nullptr, nameBox = nullptr, cityBox = nullptr, idBox = nullptr;
+  DWORD pid = 0;
+};
+
+// Waits up to 10 s until the form's boxes show name, city and id: "" then, otherwise
+// what they showed.
+std::string BoxesShow(const BoundForm& f, const std::string& name, const std::string& city, const std::string& id) {
+  std::string seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+    seen = "\"" + testkit::TextOf(f.nameBox) + "\", \"" + testkit::TextOf(f.cityBox) + "\", \"" +
+           testkit::TextOf(f.idBox) + "\"";
+    if (seen == "\"" + name + "\", \"" + city + "\", \"" + id + "\"") return "";
+  }
+  return "the boxes show " + seen;
+}
+
+// Runs program (the text of FormProgram) by ovrun while drive works the form from another
+// thread; drive's report ("ok" or the step that failed) goes to seen, a failed step
+// leaves a screenshot and ends the program.
+testkit::ProcessOutcome RunForm(const std::string& program, const std::function<std::string(BoundForm&)>& drive,
+                                std::string& seen) {
+  testkit::TestDataDir dir("oviui2_boundform");
+  HANDLE file = CreateFileA(dir.File("boundform.obo").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    seen = "the program could not be written";
+    return {};
+  }
+  DWORD written = 0;
+  WriteFile(file, program.data(), (DWORD)program.size(), &written, nullptr);
+  CloseHandle(file);
+  testkit::ProcessBoxes boxes;
+  std::thread driver([&] {
+    BoundForm f;
+    f.form = testkit::WaitForForm("Orvanel bound form", 60000);
+    seen = [&]() -> std::string {
+      if (!f.form) return "no form \"Orvanel bound form\" within 60 s";
+      GetWindowThreadProcessId(f.form, &f.pid);
+      if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, f.pid)) {
+        WaitForInputIdle(process, 30000);
+        CloseHandle(process);
+      }
+      std::vector<HWND> edits = ChildrenOfClass(f.form, "Edit");
+      if (edits.size() != 3) return "the form has " + std::to_string(edits.size()) + " edit boxes, not 3";
+      f.nameBox = edits[0];
+      f.cityBox = edits[1];
+      f.idBox = edits[2];
+      return drive(f);
+    }();
+    if (seen == "ok") return;
+    testkit::Screenshot(Artefact("boundform_failed.png"));
+    boundform::Terminate(f.pid);
+  });
+  testkit::ProcessOutcome out = boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" boundform.obo -app BoundForm",
+                                          120000, dir.Path().c_str());
+  driver.join();
+  return out;
+}
+
+bool PostgresRuns() { return getenv("OV_POSTGRES") && *getenv("OV_POSTGRES"); }
+
+// Changes held back for three rows (Startup changes the city of rows 0, 1 and 2 through
+// Row(n), AutoUpdate False) outlive a new row added through the form's boxes: with its id
+// left to the database or typed, on SQLite and PostgreSQL, "Save" shows the id in the
+// bound box and "Save all" writes the three changes and nothing twice.
+TEST(RecordSet, HeldBackEditsSurviveANewRow) {
+  for (const char* dsn : {"OrvanelTest", "OrvanelPostgres"}) {
+    if (std::string(dsn) == "OrvanelPostgres" && !PostgresRuns()) continue;  // no server in this session
+    for (bool given : {false, true}) {
+      SCOPED_TRACE(std::string(dsn) + (given ? ", id typed" : ", id by the database"));
+      Contacts table(dsn, "boundform_contacts");
+      ASSERT_TRUE(table.Connected());
+      ASSERT_TRUE(table.Make());
+      const std::string id = given ? "9" : "4";
+      const std::string want = "1|Avery|Hull; 2|Blake|Cork; 3|Casey|Kent; " + id + "|Dana|Oslo";
+      std::string seen;
+      testkit::ProcessOutcome out = RunForm(
+          FormProgram(dsn, "boundform_contacts", "False",
+                      "    %.Row(0).Fields(\"city\").Modify \"Hull\"\n"
+                      "    %.Row(1).Fields(\"city\").Modify \"Cork\"\n"
+                      "    %.Row(2).Fields(\"city\").Modify \"Kent\"\n"),
+          [&](BoundForm& f) -> std::string {
+            STEP(boundform::Press(f.form, "Add"), "adding");
+            STEP(BoxesShow(f, "", "", ""), "after \"Add\"");
+            if (given) Type(f.idBox, id);
+            Type(f.nameBox, "Dana");
+            Type(f.cityBox, "Oslo");
+            STEP(BoxesShow(f, "Dana", "Oslo", given ? id : ""), "typing the new row");
+            STEP(boundform::Press(f.form, "Save"), "saving");
+            STEP(BoxesShow(f, "Dana", "Oslo", id), "after \"Save\"");
+            STEP(boundform::Press(f.form, "Save all"), "saving all");
+            STEP(TableHolds(table, want), "the table after \"Save all\"");
+            STEP(BoxesShow(f, "Dana", "Oslo", id), "after \"Save all\"");
+            return boundform::CloseAndWait(f.form, f.pid);
+          },
+          seen);
+      EXPECT_EQ("ok", seen);
+      ASSERT_TRUE(out.finished);
+      EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+      EXPECT_EQ(want, Joined(table.Rows()));
+      table.Drop();
+    }
+  }
+}
+
+// "Delete" (Delete alone) on the first row of a form just opened: the row that followed
+// shows in the boxes; the only row gone leaves them empty. With AutoUpdate True and
+// False, after MoveLast and MoveFirst or before any move, on SQLite and PostgreSQL.
+TEST(RecordSet, DeleteOnAFreshForm) {
+  struct Case {
+    const char* name;
+    const char* startup;
+    bool onlyRow;
+  } const cases[] = {
+      {"before any move", "", false},
+      {"after MoveLast and MoveFirst", "    %.MoveLast\n    %.MoveFirst\n", false},
+      {"the only row", "", true},
+  };
+  for (const char* dsn : {"OrvanelTest", "OrvanelPostgres"}) {
+    if (std::string(dsn) == "OrvanelPostgres" && !PostgresRuns()) continue;
+    for (const char* autoUpdate : {"True", "False"})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(dsn) + ", AutoUpdate " + autoUpdate + ", " + c.name);
+        Contacts table(dsn, "boundform_contacts");
+        ASSERT_TRUE(table.Connected());
+        ASSERT_TRUE(table.Make());
+        if (c.onlyRow) {
+          ASSERT_TRUE(table.KeepFirst());
+        }
+        const std::string left = c.onlyRow ? "" : "2|Blake|York; 3|Casey|Bath";
+        std::string seen;
+        testkit::ProcessOutcome out = RunForm(
+            FormProgram(dsn, "boundform_contacts", autoUpdate, c.startup),
+            [&](BoundForm& f) -> std::string {
+              STEP(BoxesShow(f, "Avery", "Leeds", "1"), "at the start");
+              STEP(boundform::Press(f.form, "Delete"), "deleting");
+              STEP(TableHolds(table, left), "the table after \"Delete\"");
+              STEP(c.onlyRow ? BoxesShow(f, "", "", "") : BoxesShow(f, "Blake", "York", "2"), "after \"Delete\"");
+              return boundform::CloseAndWait(f.form, f.pid);
+            },
+            seen);
+        EXPECT_EQ("ok", seen);
+        ASSERT_TRUE(out.finished);
+        EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+        EXPECT_EQ(left, Joined(table.Rows()));
+        table.Drop();
+      }
+  }
 }
 
 }  // namespace

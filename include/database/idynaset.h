@@ -21,9 +21,9 @@
 //      record set's "evalReposition".
 //   34 recordSourceReset(): after the database was bound or the RecordSource text
 //      changed and the rows were read again, once at the end of a stream block (not
-//      while it is read), and after an Update that read the written row back with
-//      values the program did not write (a key the database gave a new row: slot 33
-//      instead when the row's number changed); the record set's "dataReloaded".
+//      while it is read), and after an Update or UpdateAll that read the written row
+//      back with values the program did not write (a key the database gave a new row:
+//      slot 33 instead when the row's number changed); the record set's "dataReloaded".
 // Refresh, CurrentRecordNumber and the other plain forwards ask no hook.
 //
 // Delete keeps the current record number: the row that followed now holds it and is
@@ -201,6 +201,9 @@ class OVDB_API iDynaset : public POClass<iDynaset>, public CurrentRowView {
   InterObjRep* move(int action, void (RecordSourceRep::*step)());
   // The source's operation, then out of edit mode (no hook).
   void forwardLeavingEdit(void (RecordSourceRep::*op)());
+  // After a write: when the source read the current row again (values the program did
+  // not write), slot 33 if its number is no longer before, else slot 34.
+  void tellRowReadAgain(RecordSourceRep* s, long before);
   void find(const char* target, void (RecordSourceRep::*step)(const char*, const TextDataIndex&));
   // A new view of kind over this Dynaset's selection.
   InterObj makeView(int32_t kind, long position, long number);

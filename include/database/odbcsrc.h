@@ -26,7 +26,10 @@
 //
 // Refresh (and the re-reading of a new row) executes the statement again and keeps the
 // fields' formats and the current field, each found again by its field name; setting the
-// record source text starts the new statement's fields without formats.
+// record source text starts the new statement's fields without formats. A new row whose
+// key the database gave is found by a side statement; while the statement holds back
+// changes of other rows it is not executed again before UpdateAll (it would drop them):
+// the row shows the side statement's values and is written by the values it holds.
 //
 // Stream (inside the Dynaset's block): the field count (32-bit), each field's format (a
 // string), the record source text. The formats are applied again once the statement has
@@ -36,6 +39,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +144,23 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   // After a new row is written: the row as the database holds it made current, when the
   // values written find it alone.
   void showWhatTheDatabaseGave();
+  // Executes the statement again and makes current the row found by the values whole
+  // (or, failing that, written) holds.
+  void readNewRowAgain(const std::vector<std::string>& whole, const std::vector<std::string>& written);
+  // Before the statement leaves its current row: a change put into it and left there
+  // is held back by the library while AutoUpdate is False.
+  void noteHeldBack();
+  // After UpdateAll: the new row shown from a side statement is read again by the
+  // statement, now that nothing is held back.
+  void readOwedRowAgain();
+  bool onOwedRow() const { return owed_.row >= 0 && currentRecord_ == owed_.row; }
+  // The owed row's values as the database holds them, in place of the library's.
+  void showOwedRow();
+  // Runs write (a write of the current row) and raises its failure; on the owed row, whose
+  // key the library does not know, the row is found by the values it was written with
+  // for the write's time, and when the row stays (no delete) what was put into it becomes
+  // its values.
+  void writeCurrentRow(const std::function<int16_t()>& write, bool stays = true);
   // Columns are bounded by the result's columns.
   Extent extentOf(const TextDataIndex& index) const {
     return RecordSourceRep::extentOf(index, {dataCount(), true});
@@ -178,4 +199,14 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   KeptFields keptFields_;
   int16_t lastLock_ = 0;
   int16_t libraryColumn_ = 0;  // the highest column the library gave for this row
+  bool rowPut_ = false;        // a put into the current row since it was fetched or written
+  bool heldBack_ = false;      // the statement holds back a change of some row
+  // A new row written while changes were held back: its values as the database holds
+  // them (found by a side statement) and the values written, for the statement to find
+  // it once it is executed again; the row number it had.
+  struct OwedRow {
+    std::vector<std::string> whole, written;
+    long row = -1;
+  };
+  OwedRow owed_;
 };

@@ -173,9 +173,9 @@ class OVDB_API RecordSourceRep : public CountedObject {
     unvisited_ = false;
     return was;
   }
-  // After Update the current row may hold values the program did not write (a key or a
-  // default the database gave a new row, read back by the source): the Dynaset then
-  // tells its windows. The mark, cleared.
+  // After Update or UpdateAll the current row may hold values the program did not write
+  // (a key or a default the database gave a new row, read back by the source): the
+  // Dynaset then tells its windows. The mark, cleared.
   bool takeRowReadAgain() {
     bool was = rowReadAgain_;
     rowReadAgain_ = false;
