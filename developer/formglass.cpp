@@ -274,7 +274,9 @@ void FormGlass::RecordArrangement(const GlassArray& array) {
   ObjectEditorMgr::AddUndoItem(new UndoConfigureActor(this, Selection(), array));
 }
 
-uint FormGlass::KeyReleased(uint key, bool) { return editor_ ? editor_->KeyReleased(key) : 0; }
+uint FormGlass::KeyReleased(uint key, bool shift) {
+  return editor_ ? editor_->KeyReleased(key, shift, ControlHeld()) : 0;
+}
 
 void FormGlass::ControlDoubleClicked(TWindow* control, uint keys, const TPoint& point) {
   if (editor_) editor_->DoubleClicked(ObjectOf(control), keys, point);

@@ -429,15 +429,25 @@ short IFormEditor::imTextUnload(const char* indent, ValString* cmds) {
 
 // ---- what the glass tells ----
 
-unsigned IFormEditor::KeyReleased(unsigned key) {
+unsigned IFormEditor::KeyReleased(unsigned key, bool shiftHeld, bool ctrlHeld) {
   short code = (short)key;
-  const short shift = IWWindow::KeyShift();
+  short shift = (short)(IWWindow::KeyShift() & ~(IWWindow::kShiftShift | IWWindow::kShiftControl));
+  if (shiftHeld) shift |= IWWindow::kShiftShift;
+  if (ctrlHeld) shift |= IWWindow::kShiftControl;
   PO_RaiseEventNoThrow(storeObj(), "KeyUp", &code, shift);
   if (code == 'U' || (code == 'Z' && (shift & IWWindow::kShiftControl))) {
-    if (shift & IWWindow::kShiftShift)
-      ObjectEditorMgr::Redo();
-    else
-      ObjectEditorMgr::Undo();
+    try {
+      if (shift & IWWindow::kShiftShift)
+        ObjectEditorMgr::Redo();
+      else
+        ObjectEditorMgr::Undo();
+    } catch (PauseExecution&) {
+      throw;
+    } catch (TerminateExecution&) {
+      throw;
+    } catch (StoreException& e) {
+      StoreApplication::HandleException(e);
+    }
   }
   return (unsigned)(unsigned short)code;
 }

@@ -99,15 +99,12 @@ ObjectEditorMgr::~ObjectEditorMgr() = default;
 ObjectUndoManager& ObjectEditorMgr::UndoHistory() { return *g_history; }
 void ObjectEditorMgr::AddUndoItem(ObjectUndoInfo* item) { g_history->addItem(item); }
 void ObjectEditorMgr::PurgeUndoItems(const void* context) { g_history->purge(context); }
-void ObjectEditorMgr::Undo() {
-  EditorChange editing;
-  g_history->undo();
-}
+// The items note the modules they change themselves (ObjectEditorMgr::NoteEdited): Basic
+// that runs meanwhile (a selection report setting a caption of the tools' own form) edits
+// no module.
+void ObjectEditorMgr::Undo() { g_history->undo(); }
 
-void ObjectEditorMgr::Redo() {
-  EditorChange editing;
-  g_history->redo();
-}
+void ObjectEditorMgr::Redo() { g_history->redo(); }
 
 void ObjectEditorMgr::NoteEdited(InterObjRep* obj) {
   if (!obj) return;
