@@ -333,7 +333,10 @@ void TGlass::LeaveCreationMode() {
   mode_ = kGlassNone;
 }
 
+// Each step runs Basic (the selection's report) that may end the editing: the glass is
+// held, and RemoveControl refuses what is left once it ended.
 void TGlass::Delete(TWindow* window) {
+  Hold hold(this);
   if (window) {
     if (std::find(selection_.begin(), selection_.end(), window) == selection_.end()) return;
     Deselect(window);
