@@ -10,6 +10,7 @@
 #include "developer/objecteditormgr.h"
 #include "guiobjects1/iwform.h"
 #include "guiobjects1/iwwindow.h"
+#include "reporterrors.h"
 #include "store/podefine.h"
 #include "store/poevent.h"
 #include "store/storeapp.h"
@@ -436,18 +437,12 @@ unsigned IFormEditor::KeyReleased(unsigned key, bool shiftHeld, bool ctrlHeld) {
   if (ctrlHeld) shift |= IWWindow::kShiftControl;
   PO_RaiseEventNoThrow(storeObj(), "KeyUp", &code, shift);
   if (code == 'U' || (code == 'Z' && (shift & IWWindow::kShiftControl))) {
-    try {
+    RunReportingErrors([&] {
       if (shift & IWWindow::kShiftShift)
         ObjectEditorMgr::Redo();
       else
         ObjectEditorMgr::Undo();
-    } catch (PauseExecution&) {
-      throw;
-    } catch (TerminateExecution&) {
-      throw;
-    } catch (StoreException& e) {
-      StoreApplication::HandleException(e);
-    }
+    });
   }
   return (unsigned)(unsigned short)code;
 }

@@ -7,6 +7,7 @@
 #include "developer/dllinstance.h"
 #include "developer/iobjecteditor.h"
 #include "developer/objectundomanager.h"
+#include "reporterrors.h"
 #include "store/objectstore.h"
 #include "store/podefine.h"
 #include "store/storeapp.h"
@@ -45,15 +46,7 @@ bool Enabled(const InterObj& editor) {
 // broadcast goes on; pausing and stopping execution end it.
 template <class F>
 void Deliver(F&& deliver) {
-  try {
-    deliver();
-  } catch (PauseExecution&) {
-    throw;
-  } catch (TerminateExecution&) {
-    throw;
-  } catch (StoreException& e) {
-    StoreApplication::HandleException(e);
-  }
+  RunReportingErrors(deliver);
 }
 
 ValueList* ObjectArg(InterObjRep* obj) {
