@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "developer/glass.h"
+#include "developer/objecteditormgr.h"
 #include "developer/undoglassactor.h"  // PurgingGlass
 #include "guiobjects1/iwwindow.h"
 #include "store/field_data.h"
@@ -67,12 +68,14 @@ void CreateDeleteActor::AddAgain(bool noSelect) {
   // stays detached here.
   host_->addField(field, new DirectValue<InterObj, kTypeObject>(InterObj(embed_.get())), 0);
   detached_ = false;
+  ObjectEditorMgr::NoteEdited(host_.get());
   host_->restoreEmbedPlace(name_.c_str(), place_);
   IWWindow* newWindow = WindowOf(embed_.get());
   if (!newWindow) utilsAssert("isAWindow(embed)", kSource, __LINE__);
   if (zIndex_ >= 0 && newWindow->HWindow) PutAtSiblingIndex(newWindow->HWindow, zIndex_);
-  if (!noSelect) glass_->Select(newWindow);
   if (window_) (manager() ? manager() : &TheObjectUndoManager)->replaceObject(window_, newWindow);
+  // Last: the selection's report runs Basic, which may end the editing.
+  if (!noSelect) glass_->Select(newWindow);
 }
 
 void CreateDeleteActor::Remove() {
@@ -86,8 +89,18 @@ void CreateDeleteActor::Remove() {
   if (!field) throw NotFound(embed_->name());
   const std::string name = field->name();
   const std::string className = field->className();
-  // Out of the selection while the window is still the form's child.
-  glass_->Deselect(oldWindow);
+  // Out of the selection while the window is still the form's child. The selection's
+  // report runs Basic, which may end the editing, unload the form or take the control:
+  // then nothing is taken out, and the refusal says why.
+  {
+    TGlass::Hold hold(glass_);
+    glass_->Deselect(oldWindow);
+    if (!glass_->InUse()) throw StoreException("The editing of the form ended: '" + name + "' was not deleted.");
+  }
+  if (!host_.get() || host_->isDestroyed()) throw StoreException("The form of this control has been unloaded.");
+  if (!embed_.get() || embed_->isDestroyed() || embed_->embeddedIn() != host_.get() ||
+      WindowOf(embed_.get()) != oldWindow)
+    throw StoreException("'" + name + "' is no longer on its form: it was not deleted.");
   const InterObjRep::EmbedPlace place = host_->embedPlace(name.c_str());
   const int zIndex = oldWindow->HWindow ? SiblingIndex(oldWindow->HWindow) : -1;
   // An inherited control is refused here, with the form unchanged.
@@ -99,6 +112,7 @@ void CreateDeleteActor::Remove() {
   className_ = className;
   embed_ = detached;
   detached_ = true;
+  ObjectEditorMgr::NoteEdited(host_.get());
 }
 
 CreateActor::CreateActor(TGlass* glass, InterObjRep* host, InterObjRep* object, const char* name)

@@ -170,13 +170,27 @@ TWindow* FormGlass::MakeControl(const TRect& band) {
   }
 }
 
+// A deletion asked of a glass whose editing has ended (Basic run by an earlier step of the
+// same command ended it) is refused in a box rather than dropped.
+void FormGlass::RefuseEnded(TWindow* control) {
+  InterObjRep* embed = TGlass::Alive(control) ? ObjectOf(control) : nullptr;
+  StoreException refusal("The editing of the form ended: '" + std::string(embed ? embed->name() : "the control") +
+                         "' was not deleted.");
+  StoreApplication::HandleException(refusal);
+}
+
 void FormGlass::RemoveControl(TWindow* control) {
-  if (!editor_) return;
+  if (!editor_ || !InUse()) {
+    RefuseEnded(control);
+    return;
+  }
+  Hold hold(this);  // the steps run Basic (the selection's report, the prototype's box)
   FORMGLASS_ASSERT(control, "oldControl");
   InterObjRep* host = editor_->CurForm();
   FORMGLASS_ASSERT(host, "host.is()");
   InterObjRep* embed = ObjectOf(control);
   FORMGLASS_ASSERT(embed, "embed.is()");
+  const InterObj heldHost(host), heldEmbed(embed);
   // A prototype is a control others inherit: a published class's, or one of a form that
   // other forms derive from, or one objects derive from. Its deletion cannot be undone.
   std::vector<HeldCopy> copies;
@@ -189,12 +203,15 @@ void FormGlass::RemoveControl(TWindow* control) {
           nullptr, ("'" + embed->fullName() + "' cannot be deleted: other objects derive from it (" + dependents + ").")
                        .c_str(),
           "Cannot Delete", kRefuseStyle);
-      if (editor_) Reselect(control);
+      if (editor_ && InUse()) Reselect(control);
       return;
     }
     const int answer = StoreApplication::MessageBox(
         nullptr, "Prototype object deletions cannot be undone.\n\n Ok to continue?", "Destroy Prototype", kAskStyle);
-    if (!editor_) return;  // the editing ended while the box was up
+    if (!editor_ || !InUse() || host->isDestroyed()) {  // the editing ended while the box was up
+      if (answer == IDYES) RefuseEnded(control);
+      return;
+    }
     if (answer != IDYES) {
       Reselect(control);
       return;
@@ -217,11 +234,12 @@ void FormGlass::RemoveControl(TWindow* control) {
   } catch (StoreException& e) {
     // The form keeps the control, and the glass its selection. Only a control a form it
     // derives from defines is an inherited one; other refusals say why themselves.
-    if (!host->definesField(embed->name()) && host->findDefiningObject(embed->name()))
+    const bool editing = editor_ && InUse() && !host->isDestroyed() && !embed->isDestroyed();
+    if (editing && !host->definesField(embed->name()) && host->findDefiningObject(embed->name()))
       StoreApplication::MessageBox(nullptr, "Cannot delete inherited controls.", "Cannot Delete", kRefuseStyle);
     else
       StoreApplication::HandleException(e);
-    Reselect(control);
+    if (editing && TGlass::Alive(control)) Reselect(control);
   }
 }
 
@@ -274,7 +292,9 @@ void FormGlass::RecordArrangement(const GlassArray& array) {
   ObjectEditorMgr::AddUndoItem(new UndoConfigureActor(this, Selection(), array));
 }
 
-uint FormGlass::KeyReleased(uint key, bool) { return editor_ ? editor_->KeyReleased(key) : 0; }
+uint FormGlass::KeyReleased(uint key, bool shift) {
+  return editor_ ? editor_->KeyReleased(key, shift, ControlHeld()) : 0;
+}
 
 void FormGlass::ControlDoubleClicked(TWindow* control, uint keys, const TPoint& point) {
   if (editor_) editor_->DoubleClicked(ObjectOf(control), keys, point);

@@ -333,7 +333,10 @@ void TGlass::LeaveCreationMode() {
   mode_ = kGlassNone;
 }
 
+// Each step runs Basic (the selection's report) that may end the editing: the glass is
+// held, and RemoveControl refuses what is left once it ended.
 void TGlass::Delete(TWindow* window) {
+  Hold hold(this);
   if (window) {
     if (std::find(selection_.begin(), selection_.end(), window) == selection_.end()) return;
     Deselect(window);
@@ -460,8 +463,21 @@ void TGlass::Tab(bool previous, bool group) {
     if (TWindow* w = GetWindowPtr(next)) Select(w, false);
 }
 
+void TGlass::EvKeyDown(uint key, uint, uint) {
+  if (key == VK_SHIFT || key == VK_CONTROL) return;
+  keyDown_ = key;
+  keyDownShift_ = ::GetKeyState(VK_SHIFT) < 0;
+  keyDownCtrl_ = ::GetKeyState(VK_CONTROL) < 0;
+}
+
+// A key acts with the modifiers held when it went down, as the person typed it, or when
+// it comes up.
 void TGlass::EvKeyUp(uint key, uint, uint) {
-  const bool shift = ::GetKeyState(VK_SHIFT) < 0, ctrl = ::GetKeyState(VK_CONTROL) < 0;
+  const bool pressed = key == keyDown_;
+  if (pressed) keyDown_ = 0;
+  const bool shift = ::GetKeyState(VK_SHIFT) < 0 || (pressed && keyDownShift_);
+  const bool ctrl = ::GetKeyState(VK_CONTROL) < 0 || (pressed && keyDownCtrl_);
+  keyCtrl_ = ctrl;
   GlassSettings& s = SharedGlassSettings();
   Hold hold(this);
   const uint code = KeyReleased(key, shift);

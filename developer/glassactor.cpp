@@ -14,10 +14,14 @@ void MoveActor::DropVanished() {
     }
 }
 
+// Selecting runs Basic (the selection's report), which may end the editing: the glass is
+// held meanwhile and nothing more is done on a glass let go of.
 void MoveActor::Apply(bool first) {
+  TGlass::Hold hold(glass_);
   glass_->BeginAction();
   DropVanished();
   if (!first) glass_->SelectExactly(windows_);
+  if (!glass_->InUse()) return;
   for (size_t i = 0; i < windows_.size(); ++i) {
     TRect r = glass_->OuterRect(windows_[i]->HWindow);
     if (first) before_.push_back(r);
@@ -28,9 +32,11 @@ void MoveActor::Apply(bool first) {
 }
 
 void MoveActor::Restore() {
+  TGlass::Hold hold(glass_);
   glass_->BeginAction();
   DropVanished();
   glass_->SelectExactly(windows_);
+  if (!glass_->InUse()) return;
   for (size_t i = 0; i < windows_.size() && i < before_.size(); ++i)
     glass_->ApplyRect(windows_[i], before_[i]);
   glass_->EndAction();
@@ -79,9 +85,11 @@ ConfigureActor::ConfigureActor(TGlass* glass, const std::vector<TWindow*>& selec
 }
 
 void ConfigureActor::Apply(bool first) {
+  TGlass::Hold hold(glass_);
   glass_->BeginAction();
   DropVanished();
   if (!first) glass_->SelectExactly(windows_);
+  if (!glass_->InUse()) return;
   std::vector<TRect> current;
   for (TWindow* w : windows_) current.push_back(glass_->OuterRect(w->HWindow));
   // Every window keeps a "before" rectangle, so that a restore puts back those the cells

@@ -10,6 +10,7 @@
 #include "developer/objecteditormgr.h"
 #include "guiobjects1/iwform.h"
 #include "guiobjects1/iwwindow.h"
+#include "reporterrors.h"
 #include "store/podefine.h"
 #include "store/poevent.h"
 #include "store/storeapp.h"
@@ -429,15 +430,19 @@ short IFormEditor::imTextUnload(const char* indent, ValString* cmds) {
 
 // ---- what the glass tells ----
 
-unsigned IFormEditor::KeyReleased(unsigned key) {
+unsigned IFormEditor::KeyReleased(unsigned key, bool shiftHeld, bool ctrlHeld) {
   short code = (short)key;
-  const short shift = IWWindow::KeyShift();
+  short shift = (short)(IWWindow::KeyShift() & ~(IWWindow::kShiftShift | IWWindow::kShiftControl));
+  if (shiftHeld) shift |= IWWindow::kShiftShift;
+  if (ctrlHeld) shift |= IWWindow::kShiftControl;
   PO_RaiseEventNoThrow(storeObj(), "KeyUp", &code, shift);
   if (code == 'U' || (code == 'Z' && (shift & IWWindow::kShiftControl))) {
-    if (shift & IWWindow::kShiftShift)
-      ObjectEditorMgr::Redo();
-    else
-      ObjectEditorMgr::Undo();
+    RunReportingErrors([&] {
+      if (shift & IWWindow::kShiftShift)
+        ObjectEditorMgr::Redo();
+      else
+        ObjectEditorMgr::Undo();
+    });
   }
   return (unsigned)(unsigned short)code;
 }

@@ -7,6 +7,7 @@
 #include "developer/dllinstance.h"
 #include "developer/iobjecteditor.h"
 #include "developer/objectundomanager.h"
+#include "reporterrors.h"
 #include "store/objectstore.h"
 #include "store/podefine.h"
 #include "store/storeapp.h"
@@ -45,15 +46,7 @@ bool Enabled(const InterObj& editor) {
 // broadcast goes on; pausing and stopping execution end it.
 template <class F>
 void Deliver(F&& deliver) {
-  try {
-    deliver();
-  } catch (PauseExecution&) {
-    throw;
-  } catch (TerminateExecution&) {
-    throw;
-  } catch (StoreException& e) {
-    StoreApplication::HandleException(e);
-  }
+  RunReportingErrors(deliver);
 }
 
 ValueList* ObjectArg(InterObjRep* obj) {
@@ -99,15 +92,12 @@ ObjectEditorMgr::~ObjectEditorMgr() = default;
 ObjectUndoManager& ObjectEditorMgr::UndoHistory() { return *g_history; }
 void ObjectEditorMgr::AddUndoItem(ObjectUndoInfo* item) { g_history->addItem(item); }
 void ObjectEditorMgr::PurgeUndoItems(const void* context) { g_history->purge(context); }
-void ObjectEditorMgr::Undo() {
-  EditorChange editing;
-  g_history->undo();
-}
+// The items note the modules they change themselves (ObjectEditorMgr::NoteEdited): Basic
+// that runs meanwhile (a selection report setting a caption of the tools' own form) edits
+// no module.
+void ObjectEditorMgr::Undo() { g_history->undo(); }
 
-void ObjectEditorMgr::Redo() {
-  EditorChange editing;
-  g_history->redo();
-}
+void ObjectEditorMgr::Redo() { g_history->redo(); }
 
 void ObjectEditorMgr::NoteEdited(InterObjRep* obj) {
   if (!obj) return;

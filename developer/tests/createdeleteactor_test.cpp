@@ -12,6 +12,7 @@
 #include "historyglass.h"
 #include "store/field.h"
 #include "store/signature.h"
+#include "winlib/applicat.h"
 
 namespace {
 
@@ -274,6 +275,93 @@ TEST_F(CreateDelete, TheFormWrittenAfterCreateDeleteAndUndoReadsBackAsShown) {
   std::sort(controls.begin(), controls.end());
   EXPECT_EQ(shown, controls);
   read->Destroy();
+}
+
+// A handler of the selection's report (which the deletion runs when it takes the control
+// out of the selection) destroys the form or ends the editing, on each road a control is
+// taken out: the glass's hook, the undo of a creation, the redo of a deletion. The
+// deletion is refused with a message that says why, the control stays where it was, and
+// the history keeps the item (or, its editing gone, drops it once the step is done).
+TEST_F(CreateDelete, AHandlerEndingTheEditDuringDelete) {
+  enum class Road { Hook, UndoCreate, RedoDelete };
+  enum class Ending { FormDestroyed, EditingEnded };
+  struct Case {
+    const char* name;
+    Road road;
+    Ending ending;
+    const char* message;
+  } cases[] = {
+      {"hook, form destroyed", Road::Hook, Ending::FormDestroyed, "The form of this control has been unloaded."},
+      {"hook, editing ended", Road::Hook, Ending::EditingEnded, "The editing of the form ended: 'B2' was not deleted."},
+      {"undo of a creation, form destroyed", Road::UndoCreate, Ending::FormDestroyed,
+       "The form of this control has been unloaded."},
+      {"undo of a creation, editing ended", Road::UndoCreate, Ending::EditingEnded,
+       "The editing of the form ended: 'Button1' was not deleted."},
+      {"redo of a deletion, form destroyed", Road::RedoDelete, Ending::FormDestroyed,
+       "The form of this control has been unloaded."},
+      {"redo of a deletion, editing ended", Road::RedoDelete, Ending::EditingEnded,
+       "The editing of the form ended: 'B2' was not deleted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearHistory();
+    f.reset(new HistoryForm);
+    HistoryGlass* g = f->glass;
+    ASSERT_NE(nullptr, g);
+    IWWindow* control = f->Button(1);
+    if (c.road == Road::UndoCreate) {
+      g->templ = ObjectStore::find("Button");
+      control = dynamic_cast<IWWindow*>(g->MakeControl(TRect(300, 150, 380, 180)));
+    } else if (c.road == Road::RedoDelete) {
+      g->Select(control);
+      g->Delete(control);
+      Undo();  // back, and selected
+      control = f->Button(1);
+    }
+    ASSERT_NE(nullptr, control);
+    InterObj held(control->storeObj());
+    const std::string name = held->name();
+    g->Select(control);
+    const int cursor = Cursor();
+    std::string formName = f->obj->name();
+    g->onReport = [&] {
+      if (c.ending == Ending::FormDestroyed) {
+        f->obj->Destroy();
+      } else {
+        g->Destroy();
+        TGlass::Release(g);
+        f->glass = nullptr;
+      }
+    };
+    std::string refusal;
+    if (c.road == Road::Hook) {
+      TGlass::Hold hold(g);  // as the glass's own callers hold it
+      g->RemoveControl(control);
+      if (!g->errors.empty()) refusal = g->errors.back();
+    } else {
+      try {
+        c.road == Road::UndoCreate ? Undo() : Redo();
+      } catch (const StoreException& e) {
+        refusal = e.what();
+      }
+    }
+    EXPECT_EQ(c.message, refusal);
+    EXPECT_EQ(nullptr, g->onReport ? g : nullptr) << "the handler did not run";
+    TApplication::DeleteCondemned();
+    if (c.ending == Ending::FormDestroyed) {
+      EXPECT_EQ(nullptr, ObjectStore::find(formName.c_str()));
+      EXPECT_EQ(cursor, Cursor());  // the item stays, to be tried again
+    } else {
+      // The control is still the form's; the glass's items went with it.
+      EXPECT_EQ(held.get(), f->obj->findEmbed(name.c_str()));
+      EXPECT_FALSE(held->isDestroyed());
+      EXPECT_EQ(0, Cursor());
+      EXPECT_EQ("None", NextRedo());
+    }
+    f.reset();
+  }
+  ClearHistory();
+  f.reset(new HistoryForm);
 }
 
 }  // namespace

@@ -22,25 +22,6 @@ using namespace launchertest;
 
 namespace {
 
-// The child (at any depth) with control id id, or null.
-struct ChildSearch {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK MatchChildId(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<ChildSearch*>(p);
-  if (GetDlgCtrlID(w) != s->id) return TRUE;
-  s->found = w;
-  return FALSE;
-}
-
-HWND ChildById(HWND parent, int id) {
-  ChildSearch s = {id, nullptr};
-  EnumChildWindows(parent, MatchChildId, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 // ---- the menu editor ----
 
 // The menu editor's tool box: 22-pixel buttons (a 16-pixel glyph in a 3-pixel frame) on a
@@ -139,24 +120,8 @@ std::string EditFormDemoSteps() {
   if (!WaitForText(nameLine, "Button2")) return "Button2 is not shown selected: " + TextOf(nameLine);
 
   // Button1 selected; its Caption typed in the property editor, then Return.
-  if (!ClickAt(ScreenPoint(button1, 30, 10))) return "the click on Button1 did not run";
-  if (!WaitForText(nameLine, "Button1")) return "Button1 is not shown selected: " + TextOf(nameLine);
-  // Its row in the sheet opened (a click on it, Return) and its first property selected:
-  // new names now go to Button1 itself.
-  HWND names = ChildById(props, 101);
-  if (!names) return "no name column";
-  int row = (int)SendMessageA(names, LB_GETCURSEL, 0, 0);
-  int top = (int)SendMessageA(names, LB_GETTOPINDEX, 0, 0);
-  int height = (int)SendMessageA(names, LB_GETITEMHEIGHT, 0, 0);
-  if (row < 0 || height <= 0) return "no row selected in the sheet";
-  if (!ClickAt(ScreenPoint(names, 6, (row - top) * height + height / 2))) return "no click on the row's icon";
-  Sleep(300);
-  top = (int)SendMessageA(names, LB_GETTOPINDEX, 0, 0);
-  if (!ClickAt(ScreenPoint(names, 40, (row + 1 - top) * height + height / 2))) return "no click on the first property";
-  Sleep(300);
-  if (!TypeInto(nameLine, "Caption")) return "no click into the name line";
-  if (!TypeInto(valueBox, "Go")) return "no click into the value box";
-  testkit::Keystroke(VK_RETURN);
+  std::string typed = SetProperty(pid, button1, "Button1", "Caption", "Go");
+  if (!typed.empty()) return typed;
   if (!WaitForButton(form, "Go")) return "Button1 does not read Go: " + testkit::CaptionOf(button1);
 
   // "Menu": the menu editor on the form's new menu bar "MainMenu". A new popup "File"
@@ -188,8 +153,10 @@ std::string EditFormDemoSteps() {
   // The form's MenuBar set to MainMenu in the property editor: the sheet's first row (a
   // property of Form1 itself) chosen with a click into the sheet and Home, then the name
   // and the value typed.
-  top = (int)SendMessageA(names, LB_GETTOPINDEX, 0, 0);
-  row = (int)SendMessageA(names, LB_GETCURSEL, 0, 0);
+  HWND names = ChildById(props, 101);
+  const int top = (int)SendMessageA(names, LB_GETTOPINDEX, 0, 0);
+  const int row = (int)SendMessageA(names, LB_GETCURSEL, 0, 0);
+  const int height = (int)SendMessageA(names, LB_GETITEMHEIGHT, 0, 0);
   if (!ClickAt(ScreenPoint(names, 40, (row - top) * height + height / 2))) return "no click into the sheet";
   testkit::Keystroke(VK_HOME);
   for (DWORD start = GetTickCount(); SendMessageA(names, LB_GETCURSEL, 0, 0) != 0 && GetTickCount() - start < 5000;)
@@ -678,28 +645,6 @@ TEST(DevTools, EveryStandardControlIsDrawnAndSaved) {
 }  // namespace
 
 namespace {
-
-// A form outside the glass whose button calls a native function that fails one of the
-// product's assertions: the launcher's program-error box.
-const char kErrorFixture[] =
-    "Begin Code\n"
-    "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
-    "End Code\n"
-    "Type ErrorFixture From Form\n"
-    "  Declare Function FailAssertion Lib \"ovrun_testnative\" () As Long\n"
-    "  Type FailButton From Button\n"
-    "  End Type\n"
-    "  Sub FailButton_Click()\n"
-    "    FailAssertion\n"
-    "  End Sub\n"
-    "End Type\n"
-    "Begin Code\n"
-    "  ErrorFixture.Caption = \"Error fixture\"\n"
-    "  ErrorFixture.Move 1500, 9300, 3000, 1500\n"
-    "  ErrorFixture.FailButton.Caption = \"Fail\"\n"
-    "  ErrorFixture.FailButton.Move 300, 300, 1500, 450\n"
-    "  ErrorFixture.Show\n"
-    "End Code\n";
 
 // After a real drag of Button1, the program-error box: "Yes" saves the edited module and
 // ends, "No" ends and leaves the file as it was, "Cancel" runs on (Quit then asks, "No").

@@ -228,4 +228,72 @@ std::string BlockOf(const std::string& text, const std::string& control) {
   return text.substr(begin, text.find("End With", begin) - begin);
 }
 
+namespace {
+
+struct ChildSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChildId(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<ChildSearch*>(p);
+  if (GetDlgCtrlID(w) != s->id) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND ChildById(HWND parent, int id) {
+  ChildSearch s = {id, nullptr};
+  EnumChildWindows(parent, MatchChildId, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+std::string SetProperty(DWORD pid, HWND control, const std::string& shownAs, const std::string& name,
+                        const std::string& value) {
+  HWND props = TopLevelOf(pid, "Properties:");
+  HWND nameLine = props ? ChildById(props, 1041) : nullptr;
+  HWND valueBox = props ? ChildById(props, 1045) : nullptr;
+  HWND names = props ? ChildById(props, 101) : nullptr;
+  if (!nameLine || !valueBox || !names) return "no property editor";
+  if (!ClickAt(ScreenPoint(control, 30, 10))) return "the click on " + shownAs + " did not run";
+  if (!WaitForText(nameLine, shownAs)) return shownAs + " is not shown selected: " + TextOf(nameLine);
+  // Its row in the sheet opened (a click on its icon) and its first property chosen:
+  // new names now go to the control itself.
+  int row = (int)SendMessageA(names, LB_GETCURSEL, 0, 0);
+  int top = (int)SendMessageA(names, LB_GETTOPINDEX, 0, 0);
+  const int height = (int)SendMessageA(names, LB_GETITEMHEIGHT, 0, 0);
+  if (row < 0 || height <= 0) return "no row selected in the sheet";
+  if (!ClickAt(ScreenPoint(names, 6, (row - top) * height + height / 2))) return "no click on the row's icon";
+  Sleep(300);
+  top = (int)SendMessageA(names, LB_GETTOPINDEX, 0, 0);
+  if (!ClickAt(ScreenPoint(names, 40, (row + 1 - top) * height + height / 2))) return "no click on the first property";
+  Sleep(300);
+  if (!TypeInto(nameLine, name)) return "no click into the name line";
+  if (!TypeInto(valueBox, value)) return "no click into the value box";
+  testkit::Keystroke(VK_RETURN);
+  return "";
+}
+
+const char kErrorFixture[] =
+    "Begin Code\n"
+    "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+    "End Code\n"
+    "Type ErrorFixture From Form\n"
+    "  Declare Function FailAssertion Lib \"ovrun_testnative\" () As Long\n"
+    "  Type FailButton From Button\n"
+    "  End Type\n"
+    "  Sub FailButton_Click()\n"
+    "    FailAssertion\n"
+    "  End Sub\n"
+    "End Type\n"
+    "Begin Code\n"
+    "  ErrorFixture.Caption = \"Error fixture\"\n"
+    "  ErrorFixture.Move 1500, 9300, 3000, 1500\n"
+    "  ErrorFixture.FailButton.Caption = \"Fail\"\n"
+    "  ErrorFixture.FailButton.Move 300, 300, 1500, 450\n"
+    "  ErrorFixture.Show\n"
+    "End Code\n";
+
 }  // namespace devtoolskit

@@ -100,6 +100,21 @@ bool WriteWholeFile(const std::string& path, const std::string& text);
 // The number of direct child windows of parent.
 int ChildCount(HWND parent);
 
+// The child (at any depth) with control id id, or null.
+HWND ChildById(HWND parent, int id);
+
+// The control selected by a click and one of its properties set in the property editor
+// of process pid, as a person does: its row in the sheet opened, the first property
+// chosen, the name and the value typed, Return. shownAs is the name the editor's name
+// line shows for the control; "" when the value was sent, else what went wrong.
+std::string SetProperty(DWORD pid, HWND control, const std::string& shownAs, const std::string& name,
+                        const std::string& value);
+
+// A module whose form's button ("Fail", on the form captioned "Error fixture") calls a
+// native function that fails one of the product's assertions: the launcher's
+// program-error box.
+extern const char kErrorFixture[];
+
 // The reconstruction block of an embedded control ("With .Name" up to its "End With");
 // "" when there is none.
 std::string BlockOf(const std::string& text, const std::string& control);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,20 @@ inline std::deque<int>& Answers() {
   static std::deque<int> answers;
   return answers;
 }
+// Run once while the next box is up, before it is answered (what a handler the box's loop
+// dispatches would do).
+inline std::function<void()>& WhileNextBox() {
+  static std::function<void()> run;
+  return run;
+}
 inline void HookBoxes() {
   static bool hooked = (StoreApplication::SetMessageBoxHook([](const char* text, const char* caption, unsigned style) {
                           Boxes().push_back({text ? text : "", caption ? caption : "", style});
+                          if (WhileNextBox()) {
+                            std::function<void()> run = std::move(WhileNextBox());
+                            WhileNextBox() = nullptr;
+                            run();
+                          }
                           if (Answers().empty()) return IDOK;
                           int a = Answers().front();
                           Answers().pop_front();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,17 @@ class HistoryGlass : public LogGlass {
     ObjectEditorMgr::AddUndoItem(new UndoConfigureActor(this, Selection(), a));
   }
 
+  // Run once at the next report of a changed selection, as a handler of the report does.
+  void SelectionChanged(TWindow* first) override {
+    LogGlass::SelectionChanged(first);
+    if (!onReport) return;
+    std::function<void()> run = std::move(onReport);
+    onReport = nullptr;
+    run();
+  }
+
   InterObjRep* host;
+  std::function<void()> onReport;
   InterObjRep* templ = nullptr;     // the template of the next control; null: none
   std::vector<std::string> errors;  // the store's refusals
 };

@@ -378,21 +378,21 @@ TEST(FormEditorLife, TheEditedFormDestroyed) {
 
 namespace {
 
-// An editor whose "KeyUp" and "DblClick" handlers end its editing, on the fixture's form
-// (whose own editor never edits it).
+// An editor whose "KeyUp" and "DblClick" handlers end its editing (or, with ending
+// "Unload", unload its form), on the fixture's form (whose own editor never edits it).
 struct EndingEditor {
   std::string name;
   IFormEditor* editor = nullptr;
-  explicit EndingEditor(const EditorForm& f) {
+  explicit EndingEditor(const EditorForm& f, const std::string& ending = "CurForm = Nothing") {
     static int n = 0;
     name = "FEEnder" + std::to_string(++n);
     std::string error;
     EXPECT_TRUE(ReadObjects("Type " + name +
                                 " From FormEditor\n"
-                                "  Sub KeyUp(keyCode As Integer, ByVal shift As Integer)\n    CurForm = Nothing\n"
+                                "  Sub KeyUp(keyCode As Integer, ByVal shift As Integer)\n    " + ending + "\n"
                                 "  End Sub\n"
                                 "  Function DblClick(item As Object, shift As Integer, x As Single, y As Single) As "
-                                "Integer\n    CurForm = Nothing\n  End Function\nEnd Type\n",
+                                "Integer\n    " + ending + "\n  End Function\nEnd Type\n",
                             &error))
         << error;
     editor = IFormEditor::Native(ObjectStore::find(name.c_str()));
@@ -403,27 +403,54 @@ struct EndingEditor {
   ~EndingEditor() { RunBasic(name + ".Enabled = False"); }
 };
 
+// An editor of the manager's broadcasts that ends the given form editor's editing when it
+// is handed an object (the form editor's selection report), once armed.
+void MakeReportEnder() {
+  static bool made = [] {
+    std::string error;
+    bool ok = ReadObjects("Type FEReportEnder From ObjectEditor\n  Dim Target As Object\n  Dim Armed As Integer\n"
+                          "  Sub Edit(obj As Object)\n    If Armed Then\n      Armed = 0\n"
+                          "      Target.CurForm = Nothing\n    End If\n  End Sub\nEnd Type\n",
+                          &error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }();
+  (void)made;
+}
+
 // Basic run from inside a glass handler ends the editing: the handler does nothing more
-// with the glass, which goes once the handler is done, with its undo items.
+// with the glass, which goes once the handler is done, with its undo items. The keys'
+// handler ends it by letting go of the form or by unloading the form; the key may have
+// Ctrl with it.
 TEST(FormEditorLife, AHandlerThatEndsTheEditingFreesTheGlassAfterIt) {
-  const WORD keys[] = {VK_TAB, VK_SPACE, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, 'G', 'S', VK_OEM_COMMA, VK_OEM_PERIOD, 'U'};
-  for (WORD key : keys) {
-    SCOPED_TRACE(key);
-    EditorForm f("", false);
-    EndingEditor e(f);
-    ASSERT_NE(nullptr, e.editor);
-    ASSERT_NE(nullptr, e.editor->Glass());
-    RunBasic(e.name + ".SelectControl(" + f.formName + ".B1, False)\n" + e.name + ".Align(4)");
-    EXPECT_EQ(1, Cursor());
-    TApplication::DeleteCondemned();  // glasses let go of before
-    const long live = TGlass::LiveCount();
-    KeyOn(key);
-    EXPECT_EQ(nullptr, e.editor->Glass());
-    EXPECT_EQ(0, Cursor());
-    TApplication::DeleteCondemned();
-    EXPECT_EQ(live - 1, TGlass::LiveCount());
-    EXPECT_FALSE(f.form->IsEditing());
-  }
+  struct Key {
+    WORD vk;
+    bool ctrl;
+  } keys[] = {{VK_TAB, false}, {VK_SPACE, false}, {VK_LEFT, false},      {VK_UP, false},
+              {VK_RIGHT, false}, {VK_DOWN, false}, {'G', false},         {'S', false},
+              {VK_OEM_COMMA, false}, {VK_OEM_PERIOD, false}, {'U', false}, {VK_OEM_PLUS, true},
+              {VK_OEM_MINUS, true}, {'Z', true}};
+  for (bool unload : {false, true})
+    for (const Key& key : keys) {
+      SCOPED_TRACE(std::to_string(key.vk) + (key.ctrl ? " with Ctrl" : "") + (unload ? ", form unloaded" : ""));
+      EditorForm f("", false);
+      EndingEditor e(f, unload ? f.formName + ".UnloadForm" : "CurForm = Nothing");
+      ASSERT_NE(nullptr, e.editor);
+      ASSERT_NE(nullptr, e.editor->Glass());
+      RunBasic(e.name + ".SelectControl(" + f.formName + ".B1, False)\n" + e.name + ".Align(4)");
+      EXPECT_EQ(1, Cursor());
+      TApplication::DeleteCondemned();  // glasses let go of before
+      const long live = TGlass::LiveCount();
+      KeyOn(key.vk, key.ctrl);
+      EXPECT_EQ(nullptr, e.editor->Glass());
+      EXPECT_EQ(0, Cursor());
+      TApplication::DeleteCondemned();
+      EXPECT_EQ(live - 1, TGlass::LiveCount());
+      EXPECT_FALSE(f.form->IsEditing());
+      if (unload) {
+        EXPECT_EQ(nullptr, f.form->HWindow);
+      }
+    }
   {  // a double click
     EditorForm f("", false);
     EndingEditor e(f);
@@ -434,6 +461,55 @@ TEST(FormEditorLife, AHandlerThatEndsTheEditingFreesTheGlassAfterIt) {
     EXPECT_EQ(nullptr, e.editor->Glass());
     TApplication::DeleteCondemned();
     EXPECT_EQ(live - 1, TGlass::LiveCount());
+  }
+}
+
+// The selection's report ends the editing: on a click that selects a control, at the
+// press that starts a drag of it (the drag ends cancelled, the control where it was), and
+// while the prototype box of a deletion is up (the deletion, answered Yes, is refused in
+// a box and the control stays).
+TEST(FormEditorLife, AReportThatEndsTheEditingFreesTheGlassAfterIt) {
+  MakeReportEnder();
+  enum class Road { Click, Drag, PrototypeBox };
+  for (Road road : {Road::Click, Road::Drag, Road::PrototypeBox}) {
+    SCOPED_TRACE((int)road);
+    EditorForm f;
+    ASSERT_NE(nullptr, f.Glass());
+    RunBasic("FEReportEnder.Enabled = True\nSet FEReportEnder.Target = " + f.editorName);
+    f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B3, False)\n" + f.editorName + ".Align(4)");
+    EXPECT_EQ(1, Cursor());
+    const TRect b1 = f.Placed("B1");
+    TApplication::DeleteCondemned();
+    const long live = TGlass::LiveCount();
+    Boxes().clear();
+    if (road == Road::PrototypeBox) {
+      f.obj->findEmbed("B1")->setFlag(InterObjRep::kFlagPrototype, true);
+      f.Basic(f.editorName + ".SelectControl(" + f.formName + ".B1, False)");
+      WhileNextBox() = [] { RunBasic("FEReportEnder.Armed = 1\nFEReportEnder.Edit Nothing"); };
+      Answers().assign({IDYES});
+      const size_t reports = App().reports.size();
+      f.Basic(f.editorName + ".DeleteControl(Nothing)");
+      ASSERT_EQ(1u, Boxes().size());
+      EXPECT_EQ("Destroy Prototype", Boxes()[0].caption);
+      ASSERT_EQ(reports + 1, App().reports.size());
+      EXPECT_EQ("The editing of the form ended: 'B1' was not deleted.", App().reports.back());
+    } else {
+      RunBasic("FEReportEnder.Armed = 1");
+      if (road == Road::Click)
+        ClickAt(f, b1.left + 10, b1.top + 10);
+      else
+        DragOn(f, TPoint(b1.left + 10, b1.top + 10), TPoint(b1.left + 60, b1.top + 50));
+      EXPECT_TRUE(Boxes().empty());
+    }
+    EXPECT_EQ("0", RunBasicValue("FEReportEnder.Armed", "Long"));
+    EXPECT_EQ(nullptr, f.Glass());
+    EXPECT_EQ(0, Cursor());
+    TApplication::DeleteCondemned();
+    EXPECT_EQ(live - 1, TGlass::LiveCount());
+    EXPECT_FALSE(f.form->IsEditing());
+    EXPECT_NE(nullptr, f.obj->findEmbed("B1"));
+    EXPECT_EQ(b1, f.Placed("B1"));
+    RunBasic("FEReportEnder.Enabled = False");
   }
 }
 

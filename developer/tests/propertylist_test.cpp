@@ -466,11 +466,6 @@ TEST_F(Sheet, IconOfAReferenceEditsItsObject) {
 }
 
 TEST_F(Sheet, SplitterDrag) {
-  // The lane's emulated 32-bit Wine drops the drag back from the upper limit (the sheet
-  // never sees the press); what the lane is for, the rows' pointers, the other cases
-  // cover. Left for a look at input under emulation.
-  if (sizeof(void*) == 4)
-    GTEST_SKIP() << "drags past the limits are not reliable in the emulated 32-bit lane";
   sheet_->SetObject(Obj("PlShown"));
   PaintNow(*sheet_);
   int low = 0, high = 0;
@@ -527,6 +522,11 @@ TEST_F(Sheet, SplitterDrag) {
   ASSERT_TRUE(right.Run());
   Pump();
   EXPECT_EQ(high, split());
+  // The emulated 32-bit lane's Wine loses the press of the next drag, which starts on
+  // the bar where the last one left it at the upper limit: the sheet never sees it and
+  // the bar stays there. Every step before runs in the lane too.
+  if (sizeof(void*) == 4)
+    GTEST_SKIP() << "emulated 32-bit lane: a press on the bar at the upper split limit never reaches the sheet";
   const POINT n = ScreenOf(*sheet_, split(), 50);
   const struct { int x, y; } now = {int(n.x), int(n.y)};
   to(now.x, now.y);

@@ -53,10 +53,13 @@ class OVDEV_API FormGlass : public TGlass {
   // as it was.
   void RemoveUnselected(TWindow* control);
   // The editor lets go of the glass (before TGlass::Release): the hooks do nothing from
-  // now on and the glass tells the editor nothing more.
+  // now on (a deletion still asked of it is refused in a box) and the glass tells the
+  // editor nothing more.
   void Disown() { editor_ = nullptr; }
 
  private:
+  // Reports a deletion asked after the editing ended.
+  static void RefuseEnded(TWindow* control);
   IFormEditor* editor_;
   bool quiet_ = false;
   bool keepSelection_ = false;  // inside RemoveUnselected

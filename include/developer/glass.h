@@ -70,6 +70,8 @@ class OVDEV_API TGlass : public TWindow {
   virtual void RecordSpacing(const TRect& frame, int share, int gap, int direction) = 0;
   virtual void RecordAlign(const TRect& frame, unsigned flags) = 0;
   virtual void RecordArrangement(const GlassArray& array) = 0;
+  // shift: Shift held when the key went down or when it came up (a quick hand lets go of
+  // Shift first); ControlHeld() answers the same of Ctrl while the hook runs.
   virtual uint KeyReleased(uint key, bool shift) = 0;
   virtual void ControlDoubleClicked(TWindow* control, uint keys, const TPoint& point) = 0;
   virtual void EditFinished(TWindow* control) = 0;
@@ -82,6 +84,7 @@ class OVDEV_API TGlass : public TWindow {
   unsigned Mode() const { return mode_; }
   const TRect& Bounds() const { return bounds_; }
   bool ShowOrder() const { return showOrder_; }
+  bool ControlHeld() const { return keyCtrl_; }
   static TGlass* Active();
 
   // ---- life ----
@@ -155,6 +158,7 @@ class OVDEV_API TGlass : public TWindow {
   bool EvEraseBkgnd(HDC) { return true; }
   void EvPaint();
   uint EvGetDlgCode(MSG*) { return DLGC_WANTALLKEYS; }
+  void EvKeyDown(uint key, uint repeatCount, uint flags);
   void EvKeyUp(uint key, uint repeatCount, uint flags);
   void EvLButtonDown(uint keys, TPoint& point);
   void EvMouseMove(uint keys, TPoint& point);
@@ -204,6 +208,9 @@ class OVDEV_API TGlass : public TWindow {
   int margin_;
   int holds_ = 0;
   bool released_ = false;
+  // The key last pressed and the modifiers held then; those of the key being released.
+  uint keyDown_ = 0;
+  bool keyDownShift_ = false, keyDownCtrl_ = false, keyCtrl_ = false;
 
   DECLARE_RESPONSE_TABLE(TGlass);
 };

@@ -84,8 +84,10 @@ class OVDEV_API IFormEditor : public POClass<IFormEditor, IObjectEditor> {
   FormGlass* Glass() const { return glass_; }
   // The template of the next control; null afterwards (the glass leaves creation mode).
   InterObjRep* TakeAddObject();
-  // Raises "KeyUp", undoes or redoes on U / Ctrl+Z; the key the glass then acts on.
-  unsigned KeyReleased(unsigned key);
+  // Raises "KeyUp", undoes on U and Ctrl+Z and redoes on Shift+U and Ctrl+Shift+Z (as the
+  // editor manager's Undo and Redo: a refusal of the store is reported); the key the
+  // glass then acts on. shift and ctrl: as the glass saw them for this key.
+  unsigned KeyReleased(unsigned key, bool shift, bool ctrl);
   // Raises "DblClick" for item (null: the current form); point in glass pixels.
   void DoubleClicked(InterObjRep* item, unsigned keyFlags, const TPoint& point);
   // The selection became obj: the other editors are told.

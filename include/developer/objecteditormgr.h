@@ -49,7 +49,8 @@ class OVDEV_API ObjectEditorMgr : public POClass<ObjectEditorMgr> {
   // null is ignored), drop the items of an editing context that ends, undo, redo.
   static void AddUndoItem(ObjectUndoInfo* item);
   static void PurgeUndoItems(const void* context);
-  // Undo and redo are edits of the modules they change (see ObjectStore::ModuleEdited).
+  // Undo and redo are edits of the modules whose objects the item changes, and of no
+  // other (see ObjectStore::ModuleEdited).
   static void Undo();
   static void Redo();
   // An editor changed obj: its module (that of its outermost container) has unsaved

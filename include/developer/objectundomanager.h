@@ -16,6 +16,8 @@
 // again, so such a call is safe.
 #pragma once
 
+#include <vector>
+
 #include "developer/ovdev_api.h"
 #include "utils/undomanager.h"
 
@@ -52,6 +54,11 @@ class OVDEV_API ObjectUndoManager : public UndoManager {
   // addItem so that every item of this history is an ObjectUndoInfo.
   void addItem(ObjectUndoInfo* item);
 
+  // The base's undo and redo; an item purged while its own step runs (Basic that the step
+  // ran ended its editing context) is destroyed only once the step has returned.
+  void undo();
+  void redo();
+
   // Tells every item, oldest first, that replaced is now replacing.
   void replaceObject(TWindow* replaced, TWindow* replacing);
 
@@ -62,7 +69,13 @@ class OVDEV_API ObjectUndoManager : public UndoManager {
   const void* purgeContext() const { return purgeContext_; }
 
  private:
+  void step(bool back);
+  // Destroys item, wherever it stands now; nothing when the history no longer holds it.
+  void destroyItem(const UndoInfo* item);
+
   const void* purgeContext_ = nullptr;
+  std::vector<UndoInfo*> running_;  // the items whose step runs, innermost last
+  std::vector<UndoInfo*> doomed_;   // running items purged meanwhile
 };
 
 extern OVDEV_API ObjectUndoManager TheObjectUndoManager;
