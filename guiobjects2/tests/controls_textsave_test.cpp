@@ -97,6 +97,44 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What the shown control draws of itself, border and text included (printed into a
+// bitmap, so that no other window on the display covers it): 32-bit pixels, rows top
+// to bottom, the size first. Empty without a window.
+std::vector<uint32_t> Printed() {
+  std::vector<uint32_t> pixels;
+  InterObjRep* form = ObjectStore::find("RtForm");
+  InterObjRep* obj = form ? form->findEmbed("C") : nullptr;
+  IWWindow* w = obj ? IWWindow::Native(obj) : nullptr;
+  if (!w || !w->HWindow) return pixels;
+  RECT r;
+  GetWindowRect(w->HWindow, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib && mem && bits) {
+    HGDIOBJ old = SelectObject(mem, dib);
+    PrintWindow(w->HWindow, mem, 0);
+    GdiFlush();
+    pixels.push_back((uint32_t)width);
+    pixels.push_back((uint32_t)height);
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    pixels.insert(pixels.end(), p, p + (size_t)width * (size_t)height);
+    SelectObject(mem, old);
+  }
+  if (dib) DeleteObject(dib);
+  if (mem) DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
 }  // namespace
 
 TEST(TextObjectWriting, EveryControlPropertyRoundTrips) {
@@ -123,6 +161,7 @@ TEST(TextObjectWriting, EveryControlPropertyRoundTrips) {
       };
       unsigned char m = load(saved);
       const std::string before = Values(c, KeptPlaces(c, shown));
+      const std::vector<uint32_t> look = Printed();
       // Shown or not, the values are those set.
       if (shown == Shown::kNo)
         unshown = Values(c, KeptPlaces(c, Shown::kYes));
@@ -133,6 +172,11 @@ TEST(TextObjectWriting, EveryControlPropertyRoundTrips) {
       ObjectStore::UnloadModule(m, 1);
       m = load(saved);
       EXPECT_EQ(before, Values(c, KeptPlaces(c, shown))) << "saved as\n" << ReadText(saved);
+      // The saved file shows the same control: its border, its text, its colours.
+      if (shown == Shown::kYes && *c.cls && c.shownPlace != ControlCase::kListPlace) {
+        EXPECT_FALSE(look.empty());
+        EXPECT_TRUE(look == Printed()) << "the control looks different after the save";
+      }
       ObjectStore::UnloadModule(m, 1);
     }
   }
