@@ -678,18 +678,6 @@ std::string ModuleWith(const DeclarationForm& form, CommentPlace place) {
   return "Type Base\n  Dim X As Long\nEnd Type\n\nType Holder\n  Dim Before As Long\n" + member + "End Type\n";
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 bool IsCommentLine(const std::string& line) {
   const size_t at = line.find_first_not_of(' ');
   return at != std::string::npos && (line[at] == '\'' || line.compare(at, 4, "Rem ") == 0);
