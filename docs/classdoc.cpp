@@ -44,6 +44,9 @@ const Library kLibraries[] = {
     {"oviui1", "Forms, windows, buttons, menus, fonts, bitmaps, record sets and the screen"},
     {"oviui2", "The standard controls, the OpenGL view and automation"},
     {"ovcdlg", "The common dialogs"},
+    // Last: it publishes the window library's classes before its own.
+    {"ovdev", "The developer tools: the form, property, menu and method editors, their manager, "
+              "the debugger and its windows"},
 };
 
 std::string TypeName(unsigned char code, const std::string& className) {

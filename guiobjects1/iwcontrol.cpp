@@ -106,10 +106,10 @@ ScaleRect* IWControl::ContainerScale() {
 void IWControl::SetupWindow() {
   IWWindow::SetupWindow();  // the library's setup (the children) first, then "Setup"
   double tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
-  left_ = (int32_t)(Attr.X * tx);
-  width_ = (int32_t)(Attr.W * tx);
-  top_ = (int32_t)(Attr.Y * ty);
-  height_ = (int32_t)(Attr.H * ty);
+  left_ = TwipsAt(left_, Attr.X, tx);
+  width_ = TwipsAt(width_, Attr.W, tx);
+  top_ = TwipsAt(top_, Attr.Y, ty);
+  height_ = TwipsAt(height_, Attr.H, ty);
 }
 
 void IWControl::EvMove(TPoint& clientOrigin) { IWWindow::EvMove(clientOrigin); }
@@ -121,8 +121,8 @@ void IWControl::EvSize(uint sizeType, TSize& size) {
   ::GetWindowRect(HWindow, &r);
   Attr.W = r.right - r.left;
   Attr.H = r.bottom - r.top;
-  width_ = (int32_t)(Attr.W * (double)IWScreen::TwipsPerPixelX());
-  height_ = (int32_t)(Attr.H * (double)IWScreen::TwipsPerPixelY());
+  width_ = TwipsAt(width_, Attr.W, IWScreen::TwipsPerPixelX());
+  height_ = TwipsAt(height_, Attr.H, IWScreen::TwipsPerPixelY());
   changed();
 }
 
@@ -152,6 +152,9 @@ short IWControl::imTextUnload(const char* indent, ValString* cmds) {
   static const char* const kNames[] = {"Visible", "TabStop", "TabGroup", nullptr};
   if (!cmds) return -1;
   IWWindow::imTextUnload(indent, cmds);
-  if (InterObjRep* me = storeObj()) me->textFieldsUnload(kNames, indent ? indent : "", *cmds);
+  if (InterObjRep* me = storeObj()) {
+    me->textFieldsUnload(kNames, indent ? indent : "", *cmds);
+    me->textFieldsUnload(TextUnloadFields(), indent ? indent : "", *cmds);
+  }
   return -1;
 }

@@ -313,10 +313,10 @@ void IWForm::SetupWindow() {
   GetHWndState();
   if (fileDrop_) ::DragAcceptFiles(HWindow, TRUE);
   const double tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
-  left_ = (int32_t)(Attr.X * tx);
-  top_ = (int32_t)(Attr.Y * ty);
-  width_ = (int32_t)(Attr.W * tx);
-  height_ = (int32_t)(Attr.H * ty);
+  left_ = TwipsAt(left_, Attr.X, tx);
+  top_ = TwipsAt(top_, Attr.Y, ty);
+  width_ = TwipsAt(width_, Attr.W, tx);
+  height_ = TwipsAt(height_, Attr.H, ty);
   if (ClientWnd && ClientWnd->HWindow) {
     TRect r = ClientWnd->GetClientRect();
     scale_.SetPixelWidth(r.Width(), (float)tx);
@@ -533,8 +533,8 @@ void IWForm::EvSize(uint sizeType, TSize& size) {
   }
   if (!IsFlagSet(kMoving) && HWindow) {
     TRect r = GetWindowRect();
-    width_ = (int32_t)(tx * r.Width());
-    height_ = (int32_t)(ty * r.Height());
+    width_ = TwipsAt(width_, r.Width(), tx);
+    height_ = TwipsAt(height_, r.Height(), ty);
   }
   if (state_ & kMinimized) {
     state_ &= (uint8_t)~kMinimized;

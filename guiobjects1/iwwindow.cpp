@@ -534,8 +534,8 @@ void IWWindow::EvMove(TPoint& clientOrigin) {
   LongRect r = PixelRect(HWindow);
   Attr.X = r.left;
   Attr.Y = r.top;
-  left_ = (int32_t)(r.left * TwipsX());
-  top_ = (int32_t)(r.top * TwipsY());
+  left_ = TwipsAt(left_, r.left, TwipsX());
+  top_ = TwipsAt(top_, r.top, TwipsY());
   SyncSuperHwnd(0, 1);
 }
 
@@ -1033,6 +1033,13 @@ HWND IWWindow::TopParent(HWND h) {
     h = up;
   }
   return h;
+}
+
+int32_t IWWindow::TwipsAt(int32_t twips, long pixels, double twipsPerPixel) {
+  if (twipsPerPixel <= 0) return twips;
+  const double at = twips / twipsPerPixel;
+  if ((long)at == pixels || (long)(at + 0.5) == pixels) return twips;  // truncated or rounded
+  return (int32_t)(pixels * twipsPerPixel);
 }
 
 bool IWWindow::IsAForm(const InterObjRep* obj) {

@@ -92,3 +92,9 @@ bool IWCheckBox::EraseButtonFace(TWindow& w, uint32_t back, HDC dc) {
 }
 
 bool IWCheckBox::EvEraseBkgnd(HDC dc) { return EraseButtonFace(*this, (uint32_t)BkgndColor.GetValue(), dc); }
+
+// The control's lines keep no state of a check box's own: its value and look follow.
+const char* const* IWCheckBox::TextUnloadFields() const {
+  static const char* const kNames[] = {"Value", "Ctrl3d", nullptr};
+  return kNames;
+}

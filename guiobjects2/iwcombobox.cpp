@@ -507,8 +507,16 @@ int IWComboBox::SetListTopIndex(int index) {
 
 short IWComboBox::imTextUnload(const char* indent, ValString* cmds) {
   static const char* const kNames[] = {"DropHeight", "Style", nullptr};
+  static const char* const kText[] = {"Text", nullptr};
   if (!cmds) return -1;
   IWListBox::imTextUnload(indent, cmds);
-  if (InterObjRep* me = storeObj()) me->textFieldsUnload(kNames, indent ? indent : "", *cmds);
+  InterObjRep* me = storeObj();
+  if (!me) return -1;
+  me->textFieldsUnload(kNames, indent ? indent : "", *cmds);
+  // The text typed or set into an editable box (a drop-down list's is its selection).
+  if (pdStyleOf(Attr.Style) != kDropdownList) {
+    ValString text(pdGetText());
+    if (text.length() > 0) me->textFieldsUnload(kText, indent ? indent : "", *cmds);
+  }
   return -1;
 }

@@ -86,7 +86,17 @@ void IWEdit::clone(const IInterObj& source) {
 
 // What was set before the window existed goes into it without "Change": the text, then
 // the selection in it.
+HWND IWEdit::PerformCreate(INT_PTR menuOrId) {
+  askedStyle_ = Attr.Style;
+  return IWStatic::PerformCreate(menuOrId);
+}
+
 void IWEdit::SetupWindow() {
+  // The style asked for is the box's: the system's edit changes the window's own (it
+  // takes the border bit off and draws the border itself, it scrolls a multi-line box
+  // with a horizontal bar sideways), which the window's state has just read back. What
+  // a save writes and what a window made again asks for stay the properties' values.
+  Attr.Style = askedStyle_;
   TEdit::SetupWindow();  // its limit counts a terminator: ours is in characters
   if (TEdit::TextLimit) SendMessage(EM_LIMITTEXT, TEdit::TextLimit);
   IWControl::SetupWindow();

@@ -219,3 +219,10 @@ void IWFileListBox::imSelectDrive(const char* path) {
   entry[2] = path[0];
   SetSelString(entry, -1);
 }
+
+// What the list shows: the filter and the kinds of entry (not the path, which names a
+// folder of the machine the file was saved on); the file combo box's too.
+const char* const* IWFileListBox::TextUnloadFields() const {
+  static const char* const kNames[] = {"Filter", "ShowDrives", "ShowDirs", "ShowFiles", nullptr};
+  return kNames;
+}

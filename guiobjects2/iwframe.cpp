@@ -54,3 +54,8 @@ bool IWFrame::EvEraseBkgnd(HDC dc) {
   ::SetBkColor(dc, old);
   return true;
 }
+
+const char* const* IWFrame::TextUnloadFields() const {
+  static const char* const kNames[] = {"Ctrl3d", nullptr};
+  return kNames;
+}

@@ -135,3 +135,9 @@ void IWOptionButton::BNClicked() {
 bool IWOptionButton::EvEraseBkgnd(HDC dc) {
   return IWCheckBox::EraseButtonFace(*this, (uint32_t)BkgndColor.GetValue(), dc);
 }
+
+// The control's lines keep no state of an option button's own: its value and look follow.
+const char* const* IWOptionButton::TextUnloadFields() const {
+  static const char* const kNames[] = {"Value", "Ctrl3d", nullptr};
+  return kNames;
+}

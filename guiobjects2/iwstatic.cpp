@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "guiobjects1/scalerect.h"
 #include "guiobjects2/dllinstance.h"
@@ -226,8 +227,24 @@ float IWStatic::pdGetLineHeight() {
 
 short IWStatic::imTextUnload(const char* indent, ValString* cmds) {
   static const char* const kNames[] = {"BorderStyle", "Alignment", "WordWrap", "Ctrl3d", nullptr};
+  static const char* const kText[] = {"Text", nullptr};
   if (!cmds) return -1;
   IWControl::imTextUnload(indent, cmds);
-  if (InterObjRep* me = storeObj()) me->textFieldsUnload(kNames, indent ? indent : "", *cmds);
+  InterObjRep* me = storeObj();
+  if (!me) return -1;
+  me->textFieldsUnload(kNames, indent ? indent : "", *cmds);
+  // The caption line holds the text the caption was last given; a text set since
+  // through "Text" (kept for the window to come, or in the window, typed or set) follows
+  // it, so that the file shows what the control shows.
+  std::string now = Title ? Title : "";
+  if (HWindow) {
+    const int n = ::GetWindowTextLengthA(HWindow);
+    now.assign((size_t)(n > 0 ? n : 0) + 1, '\0');
+    const int got = ::GetWindowTextA(HWindow, &now[0], n + 1);
+    now.resize((size_t)(got > 0 ? got : 0));
+  } else if (HasPresetText()) {
+    now = PresetText();
+  }
+  if (now != (Title ? Title : "")) me->textFieldsUnload(kText, indent ? indent : "", *cmds);
   return -1;
 }

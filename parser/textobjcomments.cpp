@@ -4,9 +4,14 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
+#include "store/field.h"
+#include "store/field_data.h"
 #include "store/objectstore.h"
+#include "store/signature.h"
+#include "utils/rwcstring.h"
 
 const char kTextObjMethodsHeading[] = "' METHODS for object: ";
 const char kTextObjReconstructionHeading[] = "' Reconstruction commands for object: ";
@@ -51,34 +56,75 @@ std::string MemberName(std::string word) {
   return word;
 }
 
-// The comment after a declaration on its line ("Dim Count As Long  ' laps"), from its
-// "'" on; "" when there is none. Quotes hide a "'" ("" is a quote in a string).
-std::string EndOfLineComment(const std::string& t) {
+// The end of a declaration's words: its end-of-line comment's "'" (quotes hide one; ""
+// is a quote in a string), or the line's end.
+size_t CommentStart(const std::string& t) {
   bool quoted = false;
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] == '"') quoted = !quoted;
-    if (!quoted && t[i] == '\'') return Trimmed(t.substr(i));
+    if (!quoted && t[i] == '\'') return i;
   }
-  return std::string();
+  return t.size();
 }
 
-// The member a line declares and whether it opens a procedure; "" when it declares none.
-std::string DeclaredMember(const std::vector<std::string>& w, bool& procedure, bool& declaration) {
-  procedure = declaration = false;
-  if (w.size() < 2) return std::string();
-  if (Same(w[0], "Sub") || Same(w[0], "Function")) {
-    procedure = true;
-    return MemberName(w[1]);
+// The names a variable or constant list declares ("A(1 To 3) As Long, B As Long" or
+// "A = 1, B = Mid(\"x,y\", 1)"): each part's first word, parts split at the commas
+// outside brackets and strings.
+std::vector<std::string> ListNames(const std::string& list) {
+  std::vector<std::string> names;
+  const size_t stop = CommentStart(list);
+  size_t part = 0;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i <= stop; ++i) {
+    const char c = i < stop ? list[i] : ',';
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')' && depth > 0) --depth;
+    if (c != ',' || depth > 0) continue;
+    const std::vector<std::string> w = Words(list.substr(part, i - part));
+    if (!w.empty()) names.push_back(MemberName(w[0]));
+    part = i + 1;
   }
-  if (Same(w[0], "Property") && w.size() >= 3) {
-    procedure = true;
-    return MemberName(w[2]);
+  return names;
+}
+
+// The text of t after its first n words.
+std::string AfterWords(const std::string& t, size_t n) {
+  size_t i = 0;
+  for (size_t k = 0; k < n; ++k) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    while (i < t.size() && t[i] != ' ' && t[i] != '\t') ++i;
   }
-  declaration = true;
-  if (Same(w[0], "Dim") || Same(w[0], "Const") || Same(w[0], "Event")) return MemberName(w[1]);
-  if (Same(w[0], "Declare") && w.size() >= 3) return MemberName(w[2]);
-  declaration = false;
-  return std::string();
+  return t.substr(i);
+}
+
+enum class LineKind { kNone, kProcedure, kDeclaration };
+
+// What a line of a Type block declares, by the grammar's forms: a procedure ("Sub",
+// "Function", either after "Private", "Static" or both), or one-line declarations ("Dim"
+// and "Static" variables, "Const" and "Global Const", "Event", "Property", "Declare").
+LineKind DeclaredMembers(const std::string& t, std::vector<std::string>& names) {
+  names.clear();
+  const std::vector<std::string> w = Words(t);
+  if (w.size() < 2) return LineKind::kNone;
+  size_t i = 0;
+  while (i < 2 && i + 1 < w.size() && (Same(w[i], "Private") || Same(w[i], "Static"))) ++i;
+  if (Same(w[i], "Sub") || Same(w[i], "Function")) {
+    if (i + 1 >= w.size()) return LineKind::kNone;
+    names.push_back(MemberName(w[i + 1]));
+    return LineKind::kProcedure;
+  }
+  if (Same(w[0], "Dim") || Same(w[0], "Static") || Same(w[0], "Const"))
+    names = ListNames(AfterWords(t, 1));
+  else if (Same(w[0], "Global") && Same(w[1], "Const"))
+    names = ListNames(AfterWords(t, 2));
+  else if (Same(w[0], "Event") || Same(w[0], "Property"))
+    names.push_back(MemberName(w[1]));
+  else if (Same(w[0], "Declare") && w.size() >= 3)
+    names.push_back(MemberName(w[2]));
+  return names.empty() ? LineKind::kNone : LineKind::kDeclaration;
 }
 
 void Join(std::string& into, const std::vector<std::string>& lines) {
@@ -141,27 +187,35 @@ TextObjectComments TextObjectComments::Scan(const std::vector<std::string>& line
       if (w.size() >= 2 && Same(w[0], "End") && Same(w[1], "Code")) inCode = false;
       continue;
     }
+    auto asWritten = [&](const std::vector<std::string>& path, const std::string& member, int members) {
+      found.members.push_back(
+          TextObjectComment{path, InterObjRep::kDeclarationAsWritten, member, t + "\n" + std::to_string(members)});
+    };
     if (w.size() >= 2 && Same(w[0], "Type")) {
-      if (types.empty())
+      if (types.empty()) {
         give(InterObjRep::kCommentHead, "", {w[1]});
-      else
+        asWritten({w[1]}, "", 1);
+      } else {
         give(InterObjRep::kCommentAbove, w[1], types);
+        asWritten(types, w[1], 1);
+      }
       types.push_back(w[1]);
     } else if (w.size() >= 2 && Same(w[0], "End") && Same(w[1], "Type")) {
       give(InterObjRep::kCommentTail, "", types);
       if (!types.empty()) types.pop_back();
     } else {
-      bool procedure = false, declaration = false;
-      const std::string member = DeclaredMember(w, procedure, declaration);
-      if (!member.empty()) {
-        give(InterObjRep::kCommentAbove, member, types);
-        if (declaration && !types.empty()) {
-          std::string end = EndOfLineComment(t);
+      std::vector<std::string> names;
+      const LineKind kind = DeclaredMembers(t, names);
+      if (!names.empty()) {
+        give(InterObjRep::kCommentAbove, names[0], types);
+        if (kind == LineKind::kDeclaration && !types.empty()) {
+          std::string end = TextObjEndOfLineComment(t);
           if (!end.empty())
-            found.members.push_back(TextObjectComment{types, InterObjRep::kCommentEndOfLine, member, end});
+            found.members.push_back(TextObjectComment{types, InterObjRep::kCommentEndOfLine, names[0], end});
+          for (const std::string& name : names) asWritten(types, name, (int)names.size());
         }
       }
-      inProcedure = procedure;
+      inProcedure = kind == LineKind::kProcedure;
     }
     pending.clear();
   }
@@ -169,12 +223,87 @@ TextObjectComments TextObjectComments::Scan(const std::vector<std::string>& line
   return found;
 }
 
+namespace {
+
+// The writer's text of obj's member (its own "Type" line for ""): "" when obj has no
+// such member of its own.
+std::string MadeDeclaration(InterObjRep& obj, const std::string& member) {
+  if (member.empty()) return TextObjTypeHeader(obj);
+  if (Field* f = obj.findField(member.c_str())) {
+    if (f->isCompiled() || f->hasSource() || f->isBasicProcedure()) return std::string();
+    if (f->isEmbedObjField()) return TextObjEmbedDeclaration(*f);
+    return f->isData() ? TextObjDataDeclaration(obj, *f) : std::string();
+  }
+  InterObjRep* owner = nullptr;
+  EventDef* e = obj.findEventDef(member.c_str(), &owner);
+  return e && owner == &obj && e->kind() == 0 ? TextObjEventDeclaration(*e) : std::string();
+}
+
+}  // namespace
+
 void TextObjectComments::apply(unsigned char m) const {
   if (!header.empty()) ObjectStore::SetModuleComments(m, ObjectStore::kModuleHeader, header);
   if (!code.empty()) ObjectStore::SetModuleComments(m, ObjectStore::kModuleCode, code);
   for (const TextObjectComment& c : members) {
     InterObjRep* obj = ObjectStore::find(c.path.front().c_str());
     for (size_t i = 1; obj && i < c.path.size(); ++i) obj = obj->findEmbed(c.path[i].c_str());
-    if (obj) obj->setComment(c.place, c.member.c_str(), c.text);
+    if (!obj) continue;
+    if (c.place != InterObjRep::kDeclarationAsWritten) {
+      obj->setComment(c.place, c.member.c_str(), c.text);
+      continue;
+    }
+    // "<line>\n<members>" becomes "<line>\n<made>\n<members>".
+    const size_t cut = c.text.rfind('\n');
+    const std::string made = MadeDeclaration(*obj, c.member);
+    if (!made.empty()) obj->setComment(c.place, c.member.c_str(), c.text.substr(0, cut) + "\n" + made + c.text.substr(cut));
   }
+}
+
+bool FindDeclarationAsWritten(const InterObjRep& obj, const char* member, DeclarationAsWritten& out) {
+  const std::string& text = obj.comment(InterObjRep::kDeclarationAsWritten, member);
+  const size_t first = text.find('\n');
+  const size_t last = text.rfind('\n');
+  if (first == std::string::npos || first == last) return false;
+  out.line = text.substr(0, first);
+  out.made = text.substr(first + 1, last - first - 1);
+  out.members = std::atoi(text.c_str() + last + 1);
+  return true;
+}
+
+std::string TextObjEndOfLineComment(const std::string& line) { return Trimmed(line.substr(CommentStart(line))); }
+
+std::string TextObjDataDeclaration(InterObjRep& obj, Field& f) {
+  DataField& d = static_cast<DataField&>(f);
+  if (!d.hasFlag(Field::kConstant)) return d.declarationText(&obj).data();
+  // "Const Limit& = 5": the grammar's form of a constant (its type by the name's suffix)
+  // with the value the store holds.
+  static const char kSuffix[] = {0, '%', '&', '!', '#', '@', '$'};
+  std::string decl = std::string("Const ") + d.name();
+  unsigned type = d.typeCode() & 0x1F;
+  if (type < sizeof kSuffix && kSuffix[type]) decl += kSuffix[type];
+  RWCString line;
+  if (d.textValue(obj, line)) {
+    std::string assignment = line.data();
+    size_t eq = assignment.find(" = ");
+    if (eq != std::string::npos) decl += assignment.substr(eq);
+  }
+  return decl;
+}
+
+std::string TextObjEventDeclaration(const EventDef& e) { return std::string("Event ") + e.name() + e.paramText(); }
+
+std::string TextObjEmbedDeclaration(const Field& f) {
+  const EmbedObjField& e = static_cast<const EmbedObjField&>(f);
+  std::string line = std::string("Type ") + e.name();
+  if (*e.className()) line += std::string(" From ") + e.className();
+  return line;
+}
+
+std::string TextObjTypeHeader(InterObjRep& obj) {
+  std::string line = std::string("Type ") + obj.name();
+  if (obj.progId()[0] && obj.getDefiningDLL())  // a published class adds to itself
+    line += std::string(" From ") + obj.name();
+  else if (InterObjRep* parent = obj.parent())
+    if (std::strcmp(parent->name(), "Object") != 0) line += " From " + parent->fullName();
+  return line;
 }

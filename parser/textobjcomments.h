@@ -3,9 +3,10 @@
 // - the header (the comment lines the file starts with, up to a blank line or the first
 //   "Begin Code") and the comments of Code blocks go with the module;
 // - comments above a top-level "Type" line go with that object, above a member's line
-//   (Dim, Const, Declare, Event, a procedure, an embedded object's "Type") with the
+//   (Dim, Static, Const, Global Const, Declare, Event, Property, a procedure with or
+//   without Private and Static, an embedded object's "Type") with the
 //   member, above "End Type" with the object's end; the comment after a declaration on
-//   its line with the member too.
+//   its line with the member too; each declaration's line as written with its members.
 // Comments inside procedures are the procedures' own text and are not collected here.
 // The lines the writer adds itself ("' METHODS for object: ...", "' Reconstruction
 // commands for object: ..." and the "'" after it) are not the user's and are skipped.
@@ -16,12 +17,37 @@
 
 #include "store/interobj.h"
 
+class EventDef;
+class Field;
+
 struct TextObjectComment {
   std::vector<std::string> path;  // the object: its top-level name, then embedded names
   InterObjRep::CommentPlace place;
   std::string member;
   std::string text;  // whole lines without their indent, joined by "\n"
 };
+
+// A declaration's line as the file gave it ("Static Hits As Long", "Global Const Limit =
+// 10"), kept with each member it declares beside the writer's own text of the member at
+// read time: while that text is unchanged the writer gives back the line as written.
+struct DeclarationAsWritten {
+  std::string line;   // the whole line without its indent, its end-of-line comment kept
+  std::string made;   // the writer's text of the member when the file was read
+  int members = 1;    // how many members the line declares ("Dim A, B As Long": 2)
+};
+
+// The record of member on obj; false when there is none.
+bool FindDeclarationAsWritten(const InterObjRep& obj, const char* member, DeclarationAsWritten& out);
+
+// The writer's own declaration lines: a data field's ("Const Limit& = 5" for a constant),
+// an event's, an embedded object's "Type" line, a top-level object's "Type" line.
+std::string TextObjDataDeclaration(InterObjRep& obj, Field& f);
+std::string TextObjEventDeclaration(const EventDef& e);
+std::string TextObjEmbedDeclaration(const Field& f);
+std::string TextObjTypeHeader(InterObjRep& obj);
+
+// The comment after a declaration on its line, from its "'" on; "" when there is none.
+std::string TextObjEndOfLineComment(const std::string& line);
 
 class TextObjectComments {
  public:

@@ -84,20 +84,35 @@ std::string WithEndOfLineComment(const InterObjRep& obj, const char* member, con
   return comment.empty() ? line : line + "  " + comment;
 }
 
-// "Const Limit& = 5": the grammar's form of a constant (its type by the name's suffix)
-// with the value the store holds.
-std::string ConstantDeclaration(InterObjRep& obj, DataField& f) {
-  static const char kSuffix[] = {0, '%', '&', '!', '#', '@', '$'};
-  std::string decl = std::string("Const ") + f.name();
-  unsigned type = f.typeCode() & 0x1F;
-  if (type < sizeof kSuffix && kSuffix[type]) decl += kSuffix[type];
-  RWCString line;
-  if (f.textValue(obj, line)) {
-    std::string assignment = line.data();
-    size_t eq = assignment.find(" = ");
-    if (eq != std::string::npos) decl += assignment.substr(eq);
+// The line to write for member of obj, whose writer's text is made now: the line as the
+// file gave it while the writer's text of every member that line declares is what it was
+// when the file was read (an unedited "Static Hits As Long" stays Static, "Dim A, B As
+// Long" one line), else made with the member's end-of-line comment. "" when a line
+// written already (in written) declares the member.
+std::string DeclarationLine(InterObjRep& obj, const char* member, const std::string& made,
+                            std::vector<std::string>& written) {
+  DeclarationAsWritten as;
+  if (!FindDeclarationAsWritten(obj, member, as) || as.made != made)
+    return WithEndOfLineComment(obj, member, made);
+  if (std::find(written.begin(), written.end(), as.line) != written.end()) return std::string();
+  // Every member of the line still the object's, unchanged, its comment the line's.
+  int members = 1;
+  std::string comments = obj.comment(InterObjRep::kCommentEndOfLine, member);
+  SignatureRep* sig = obj.signature();
+  for (int i = 0; as.members > 1 && sig && i < sig->fieldCount(); ++i) {
+    Field* f = sig->field(i);
+    DeclarationAsWritten other;
+    if (f->isCompiled() || !f->isData() || f->hasSource() || _stricmp(f->name(), member) == 0 ||
+        !FindDeclarationAsWritten(obj, f->name(), other) || other.line != as.line)
+      continue;
+    if (other.made != TextObjDataDeclaration(obj, *f)) return WithEndOfLineComment(obj, member, made);
+    ++members;
+    comments += obj.comment(InterObjRep::kCommentEndOfLine, f->name());
   }
-  return decl;
+  if (members != as.members || comments != TextObjEndOfLineComment(as.line))
+    return WithEndOfLineComment(obj, member, made);
+  written.push_back(as.line);
+  return as.line;
 }
 
 // The object's own "TextUnload" member (native classes write their compiled properties
@@ -181,6 +196,7 @@ void TextObjectWriter::Body(InterObjRep& obj, int depth, std::string& out) {
   const std::string indent = Indent(depth);
   SignatureRep* sig = obj.signature();
   std::vector<Field*> methods;
+  std::vector<std::string> written;  // the lines as written that are out already
   for (int i = 0; sig && i < sig->fieldCount(); ++i) {
     Field* f = sig->field(i);
     if (f->isCompiled()) continue;  // the native class declares it
@@ -194,26 +210,22 @@ void TextObjectWriter::Body(InterObjRep& obj, int depth, std::string& out) {
       WriteLines(indent, f->sourceText(), out);
     } else if (f->isEmbedObjField()) {
       EmbedObjField* e = static_cast<EmbedObjField*>(f);
-      out += indent + "Type " + e->name();
-      if (*e->className()) out += std::string(" From ") + e->className();
-      out += "\n";
+      out += indent + DeclarationLine(obj, e->name(), TextObjEmbedDeclaration(*e), written) + "\n";
       if (InterObjRep* inner = e->embeddedObject(obj)) {
         Body(*inner, depth + 1, out);
         WriteComments(*inner, InterObjRep::kCommentTail, "", Indent(depth + 1), out);
       }
       out += indent + "End Type\n";
     } else if (f->isData()) {
-      DataField* d = static_cast<DataField*>(f);
-      const std::string declaration = d->hasFlag(Field::kConstant) ? ConstantDeclaration(obj, *d)
-                                                                    : std::string(d->declarationText(&obj).data());
-      out += indent + WithEndOfLineComment(obj, d->name(), declaration) + "\n";
+      const std::string line = DeclarationLine(obj, f->name(), TextObjDataDeclaration(obj, *f), written);
+      if (!line.empty()) out += indent + line + "\n";
     }
   }
   for (int i = 0; sig && i < sig->eventCount(); ++i) {
     EventDef* e = sig->eventDef(i);
     if (e->kind() != 0) continue;  // native events come with their class
     WriteComments(obj, InterObjRep::kCommentAbove, e->name(), indent, out);
-    out += indent + WithEndOfLineComment(obj, e->name(), std::string("Event ") + e->name() + e->paramText()) + "\n";
+    out += indent + DeclarationLine(obj, e->name(), TextObjEventDeclaration(*e), written) + "\n";
   }
   if (methods.empty()) return;
   std::sort(methods.begin(), methods.end(),
@@ -228,12 +240,8 @@ void TextObjectWriter::Body(InterObjRep& obj, int depth, std::string& out) {
 
 void TextObjectWriter::TypeBlock(InterObjRep& obj, std::string& out) {
   WriteComments(obj, InterObjRep::kCommentHead, "", "", out);
-  out += std::string("Type ") + obj.name();
-  if (PublishedByDLL(obj))
-    out += std::string(" From ") + obj.name();
-  else if (InterObjRep* parent = obj.parent())
-    if (std::strcmp(parent->name(), "Object") != 0) out += " From " + parent->fullName();
-  out += "\n";
+  std::vector<std::string> written;
+  out += DeclarationLine(obj, "", TextObjTypeHeader(obj), written) + "\n";
   std::string body;
   Body(obj, 0, body);
   WriteComments(obj, InterObjRep::kCommentTail, "", Indent(0), body);

@@ -35,6 +35,9 @@ const LibraryClasses kLibraries[] = {
     {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog", "ColorDialog", "FontDialog", "FindDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
     {"ovdb", {"Message", "ODBC", "Dynaset", "Text", "Database", "FixedAscii", "DelimitedAscii"}},
+    {"ovdev",
+     {"Debugger", "WinDebug", "ObjDebug", "ObjectEditor", "PropertyEditor", "MenuEditor", "FormEditor",
+      "MethodEditor", "Debug", "ObjectEditorMgr", "SourceIterator"}},
 };
 
 // The name quoted after lead in text ("Declaration type 'Label' Not found"), or "".

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -410,12 +411,31 @@ TEST(DevTools, ClosingTheEditedFormEndsItsEditingAndEditStartsAgain) {
 
 namespace {
 
+// The declarations and comments formdemo.obo gains for the unedited save: each line
+// stands in the saved text, a comment right above the line it came before.
+const char* const kCommentedLines[] = {
+    "  ' How many clicks so far.\n  Static Clicks As Long  ' shown in the caption\n",
+    "  Rem The most the caption counts.\n  Global Const Limit = 10\n",
+    "  ' Counts a click.\n  Sub Button1_Click()\n",
+    "  ' Not called.\n  Private Static Sub Spare()\n    ' Its own Dim.\n    Dim n As Long\n  End Sub\n",
+};
+
 // "Save" with no edit at all, through ovrun: formdemo.obo keeps exactly its own objects,
-// values and comments (no Type block of a library's class, no library line it did not
-// have), "Quit" asks nothing; saved again, the text is byte for byte the first save's.
+// values, declarations as written and comments (no Type block of a library's class, no
+// library line it did not have), "Quit" asks nothing; saved again, the text is byte for
+// byte the first save's.
 TEST(DevTools, AnUneditedSaveKeepsTheModuleAndASecondSaveIsTheSame) {
   testkit::TestDataDir dir("ovdev_devtools_unedited");
   ASSERT_TRUE(CopySamples(dir));
+  std::string demo = ReadWholeFile(dir.File("formdemo.obo"));
+  const std::string form = "Type Form1 From Form\n", click = "  Sub Button1_Click()\n";
+  ASSERT_NE(std::string::npos, demo.find(form + "  Dim Clicks As Long\n"));
+  demo.replace(demo.find(form), form.size() + std::strlen("  Dim Clicks As Long\n"),
+               form + kCommentedLines[0] + kCommentedLines[1]);
+  ASSERT_NE(std::string::npos, demo.find(click));
+  demo.replace(demo.find(click), click.size(), kCommentedLines[2]);
+  demo.insert(demo.find("End Type\n", demo.find(kCommentedLines[2])), kCommentedLines[3]);
+  ASSERT_TRUE(WriteWholeFile(dir.File("formdemo.obo"), demo));
   const std::string original = ReadWholeFile(dir.File("formdemo.obo"));
   std::string saves[2];
   for (std::string& saved : saves) {
@@ -442,7 +462,8 @@ TEST(DevTools, AnUneditedSaveKeepsTheModuleAndASecondSaveIsTheSame) {
   for (const char* absent : {"Type Form From Form", "Type Button From Button", "Type Screen From Screen",
                              "\"ovitool\"", "\"ovdb\"", "\"ovstore\""})
     EXPECT_EQ(std::string::npos, first.find(absent)) << absent << " in\n" << first;
-  for (const char* kept : {"Type Form1 From Form\n", "  Dim Clicks As Long\n", "  Type Button1 From Button\n",
+  for (const char* lines : kCommentedLines) EXPECT_NE(std::string::npos, first.find(lines)) << lines << " not in\n" << first;
+  for (const char* kept : {"Type Form1 From Form\n", "  Type Button1 From Button\n",
                            "Type FormDemo From Application\n", "    ExitCode = 40 + Form1.Clicks\n",
                            ".Caption = \"Click me\"\n"})
     EXPECT_NE(std::string::npos, first.find(kept)) << kept << " not in\n" << first;

@@ -54,6 +54,9 @@ class OVIUI1_API IWControl : public POClass<IWControl, IWWindow>, public TContro
   void imUpdate(const char* value);
   void imUpdateDataSource(ValString* value);
   short imTextUnload(const char* indent, ValString* cmds);
+  // The fields of a control class that its text unload writes after the control's own
+  // lines (null-ended; null for none): what a save must keep of the class's state.
+  virtual const char* const* TextUnloadFields() const { return nullptr; }
 
   static IWControl* Native(InterObjRep* obj) { return POClass<IWControl, IWWindow>::Native(obj); }
 

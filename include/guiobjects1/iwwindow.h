@@ -136,6 +136,10 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   short pdGetZOrder();
   void pdSetZOrder(short n);
   static bool EditedContainer(TWindow* parent);
+  // The twips of an edge that the window now has at pixels: twips that already fall on
+  // that pixel stay as given (500 twips show as 33 pixels, which are 495 twips), so that
+  // making or showing a window changes no twips; others are the pixels' twips.
+  static int32_t TwipsAt(int32_t twips, long pixels, double twipsPerPixel);
   long pdGetBackColor();
   void pdSetBackColor(long color);
   long pdGetForeColor() { return foreColor_; }

@@ -42,6 +42,7 @@ class OVIUI2_API IWCheckBox : public POClass<IWCheckBox, IWControl>, public TChe
   void SetupWindow() override;
 
   long pdGetValue();
+  const char* const* TextUnloadFields() const override;
   void pdSetValue(long value);
 
   uint EvGetDlgCode(MSG* msg);

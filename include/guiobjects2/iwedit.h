@@ -53,6 +53,7 @@ class OVIUI2_API IWEdit : public POClass<IWEdit, IWStatic>, public TEdit {
   void Clear() override { TEdit::Clear(); }
   bool CanClose() override { return TEdit::CanClose(); }
   void SetupWindow() override;
+  HWND PerformCreate(INT_PTR menuOrId) override;
 
   // ---- properties and methods ----
   long pdGetScrollBars();
@@ -100,4 +101,6 @@ class OVIUI2_API IWEdit : public POClass<IWEdit, IWStatic>, public TEdit {
   PresetSelection presetSel_;
   // Set while the caption is being set: the edit's own EN_CHANGE is not a "Change" then.
   bool settingCaption_ = false;
+  // The style the window was last asked for (the system's edit changes its own).
+  uint32_t askedStyle_ = 0;
 };

@@ -62,6 +62,7 @@ class OVIUI2_API IWFileListBox : public POClass<IWFileListBox, IWListBox> {
   long pdGetShowDirs() { return (attributes_ & kDirectories) ? -1 : 0; }
   void pdSetShowDirs(long on) { SetAttributes(kDirectories, on != 0); }
   long pdGetShowFiles() { return (attributes_ & kFiles) ? -1 : 0; }
+  const char* const* TextUnloadFields() const override;
   void pdSetShowFiles(long on) { SetAttributes(kFiles, on != 0); }
   long pdGetSelType();
   ValStringRep* pdGetSelPath();

@@ -14,6 +14,8 @@
 
 class OVIUI2_API IWFrame : public POClass<IWFrame, IWControl>, public TButton {
  public:
+  // Its text unload keeps "Ctrl3d" too.
+  const char* const* TextUnloadFields() const override;
   // A back colour that asks for no background of the frame's own.
   static const uint32_t kNoBackground = 0xFE000000u;
 

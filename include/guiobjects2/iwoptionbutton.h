@@ -40,6 +40,7 @@ class OVIUI2_API IWOptionButton : public POClass<IWOptionButton, IWControl>, pub
   void SetupWindow() override;
 
   long pdGetValue();
+  const char* const* TextUnloadFields() const override;
   void pdSetValue(long value);
 
   uint EvGetDlgCode(MSG* msg);

@@ -297,7 +297,9 @@ class OVSTORE_API InterObjRep : public CountedObject {
   // its member's), the top-level object's own "Type" line (kCommentHead) or its "End
   // Type" (kCommentTail); kCommentEndOfLine: the comment after a declaration on its
   // line. Kept by name, so that a member taken out and put back finds its comments.
-  enum CommentPlace { kCommentAbove, kCommentEndOfLine, kCommentHead, kCommentTail };
+  // kDeclarationAsWritten: a declaration's line as the file gave it, kept beside the
+  // store's own text of the member at that time (the text object writer's record).
+  enum CommentPlace { kCommentAbove, kCommentEndOfLine, kCommentHead, kCommentTail, kDeclarationAsWritten };
   // "" when there is none.
   const std::string& comment(CommentPlace place, const char* member = "") const;
   // An empty text removes it.

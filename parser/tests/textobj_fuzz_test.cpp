@@ -35,18 +35,6 @@ const char* const kWords[] = {
     "Next",    ":",        "1E400",    "&H",           "As New",   "Static",
 };
 
-std::vector<std::string> Lines(const std::string& s) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < s.size()) {
-    size_t e = s.find('\n', at);
-    if (e == std::string::npos) e = s.size();
-    out.push_back(s.substr(at, e - at));
-    at = e + 1;
-  }
-  return out;
-}
-
 std::string Damage(const std::string& seed, testkit::FuzzRandom& rnd) {
   std::vector<std::string> lines = Lines(seed);
   int edits = 1 + (int)rnd.Below(3);

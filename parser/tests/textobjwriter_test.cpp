@@ -610,3 +610,213 @@ TEST_F(TextObjectWriting, EditorChangesAreUnsavedUntilSavedRunTimeChangesNever) 
 }
 
 }  // namespace
+
+namespace {
+
+// Every declaration form of the grammar as a member of a Type block; "@" marks where a
+// comment inside its body goes (procedures and nested Types only).
+struct DeclarationForm {
+  const char* name;
+  const char* lines;  // under the Type's indent, "\n" between them
+};
+
+const DeclarationForm kDeclarationForms[] = {
+    {"Dim", "Dim Count As Long"},
+    {"Dim of two names", "Dim A, B As Long"},
+    {"Dim of an array", "Dim Grid(1 To 3) As Long"},
+    {"Static", "Static Hits As Long"},
+    {"Const", "Const Limit& = 5"},
+    {"Const of two names", "Const Low = 1, High = 9"},
+    {"Global Const", "Global Const Limit = 10"},
+    {"Const with a quote in its string", "Const Mark = \"don't\""},
+    {"Event", "Event Ticked(ByVal n As Long)"},
+    {"Property Get Set", "Property Size Get GetSize Set SetSize As Long\nDim Stored As Long\n"
+                         "Function GetSize() As Long\n  GetSize = Stored\nEnd Function\n"
+                         "Sub SetSize(ByVal v As Long)\n  Stored = v\nEnd Sub"},
+    {"Property Get", "Property Area Get GetArea As Long\nFunction GetArea() As Long\n  GetArea = 4\nEnd Function"},
+    {"Declare Function Alias",
+     "Declare Function TextLength Lib \"kernel32\" Alias \"lstrlenA\" (ByVal s As String) As Long"},
+    {"Declare Function", "Declare Function GetTickCount Lib \"kernel32\" () As Long"},
+    {"Declare Sub Alias", "Declare Sub Rest Lib \"kernel32\" Alias \"Sleep\" (ByVal ms As Long)"},
+    {"Declare Sub", "Declare Sub Sleep Lib \"kernel32\" (ByVal ms As Long)"},
+    {"Sub", "Sub Plain()\n@  Dim n As Long\n  n = 1\nEnd Sub"},
+    {"Function", "Function Twice(ByVal n As Long) As Long\n@  Twice = 2 * n\nEnd Function"},
+    {"Private Sub", "Private Sub Helper()\n@  Dim n As Long\n  n = 2\nEnd Sub"},
+    {"Static Function", "Static Function Counted() As Long\n@  Dim n As Long\n  n = n + 1\n  Counted = n\nEnd Function"},
+    {"Private Static Sub", "Private Static Sub Spare()\n@  Dim n As Long\nEnd Sub"},
+    {"Static Private Function", "Static Private Function Other() As Long\n@  Other = 3\nEnd Function"},
+    {"Type", "Type Inner\n@  Dim Depth As Long\nEnd Type"},
+    {"Type From", "Type Part From Base\n@  Dim Extra As Long\nEnd Type"},
+};
+
+enum class CommentPlace { kAbove, kInside, kAfter };
+
+// A module with form as Holder's member and a comment at place; "" when the form has no
+// such place. A procedure's or a Type's comment after comes on the line after its end.
+std::string ModuleWith(const DeclarationForm& form, CommentPlace place) {
+  std::string lines = form.lines;
+  const bool body = lines.find('@') != std::string::npos;
+  if (place == CommentPlace::kInside && !body) return std::string();
+  std::string member;
+  if (place == CommentPlace::kAbove) member += "  ' above " + std::string(form.name) + "\n";
+  size_t start = 0;
+  bool first = true;
+  while (start <= lines.size()) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    std::string line = lines.substr(start, end - start);
+    if (!line.empty() && line[0] == '@') {
+      line.erase(0, 1);
+      if (place == CommentPlace::kInside) member += "    Rem inside " + std::string(form.name) + "\n";
+    }
+    if (first && !body && place == CommentPlace::kAfter) line += "  ' after " + std::string(form.name);
+    member += "  " + line + "\n";
+    first = false;
+    start = end + 1;
+  }
+  if (body && place == CommentPlace::kAfter) member += "  ' after " + std::string(form.name) + "\n";
+  return "Type Base\n  Dim X As Long\nEnd Type\n\nType Holder\n  Dim Before As Long\n" + member + "End Type\n";
+}
+
+bool IsCommentLine(const std::string& line) {
+  const size_t at = line.find_first_not_of(' ');
+  return at != std::string::npos && (line[at] == '\'' || line.compare(at, 4, "Rem ") == 0);
+}
+
+// Each line of source stands in written as a whole line; each comment line comes right
+// before the line it came before.
+void ExpectLinesInPlace(const std::string& source, const std::string& written, const std::string& label) {
+  const std::vector<std::string> in = Lines(source), out = Lines(written);
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i].empty()) continue;
+    auto at = std::find(out.begin(), out.end(), in[i]);
+    if (at == out.end()) {
+      ADD_FAILURE() << label << ": \"" << in[i] << "\" not in\n" << written;
+      continue;
+    }
+    if (IsCommentLine(in[i]) && i + 1 < in.size() && !in[i + 1].empty()) {
+      EXPECT_TRUE(at + 1 != out.end() && *(at + 1) == in[i + 1])
+          << label << ": \"" << in[i] << "\" not before \"" << in[i + 1] << "\" in\n" << written;
+    }
+  }
+}
+
+}  // namespace
+
+// Over the grammar's declaration forms, a comment above, inside and after each: an
+// unedited save gives back every line as written, each comment where it stood, and a
+// second save is the first.
+TEST_F(TextObjectWriting, EveryDeclarationFormKeepsItsCommentsAndKeywords) {
+  testkit::TestDataDir dir("textobj_declforms");
+  Boxes boxes;
+  for (const DeclarationForm& form : kDeclarationForms) {
+    for (CommentPlace place : {CommentPlace::kAbove, CommentPlace::kInside, CommentPlace::kAfter}) {
+      const std::string source = ModuleWith(form, place);
+      if (source.empty()) continue;
+      const std::string label = std::string(form.name) + " / " + std::to_string((int)place);
+      std::string file = dir.File("module.txt");
+      WriteFile(file, source);
+      unsigned char m = 0;
+      ASSERT_NO_THROW(m = ObjectStore::LoadModule(file.c_str())) << label << "\n" << source;
+      ASSERT_TRUE(boxes.Seen().empty()) << label << ": " << boxes.Seen()[0].text;
+      std::string first = dir.File("first.txt");
+      ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(first.c_str(), m)) << label;
+      ObjectStore::UnloadModule(m, 1);
+      const std::string written = ReadFile(first);
+      ExpectLinesInPlace(source, written, label);
+      ASSERT_NO_THROW(m = ObjectStore::LoadModule(first.c_str())) << label << "\n" << written;
+      std::string second = dir.File("second.txt");
+      ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(second.c_str(), m)) << label;
+      ObjectStore::UnloadModule(m, 1);
+      EXPECT_EQ(written, ReadFile(second)) << label;
+    }
+  }
+  EXPECT_TRUE(boxes.Seen().empty()) << boxes.Seen()[0].text;
+}
+
+// A module in the writer's own layout with every form and comments in odd places (Rem
+// lines, between Type blocks, after a string holding a quote, the last line a comment
+// with no line end): an unedited save gives back its text, the writer's Code block after.
+TEST_F(TextObjectWriting, AnUneditedSaveGivesBackEveryFormAsWritten) {
+  const std::string source =
+      "' The module's header.\n"
+      "\n"
+      "Type Base\n"
+      "  Dim X As Long\n"
+      "End Type\n"
+      "\n"
+      "' Between the Type blocks.\n"
+      "Rem And a Rem line.\n"
+      "Type Holder\n"
+      "  Static Hits As Long\n"
+      "  Dim A, B As Long  ' two on a line\n"
+      "  ' Above a constant.\n"
+      "  Global Const Limit = 10\n"
+      "  Const Mark = \"don't\"  ' a quote in the string\n"
+      "  ' Below the string's quote.\n"
+      "  Const Low = 1, High = 9\n"
+      "  Property Size Get GetSize Set SetSize As Long\n"
+      "  Rem Above a Declare.\n"
+      "  Declare Sub Rest Lib \"kernel32\" Alias \"Sleep\" (ByVal ms As Long)\n"
+      "  Type Part From Base\n"
+      "    ' Inside the nested Type.\n"
+      "    Dim Extra As Long\n"
+      "  End Type\n"
+      "  Event Ticked(ByVal n As Long)\n"
+      "\n"
+      "  ' METHODS for object: Holder\n"
+      "  ' Above a Function.\n"
+      "  Function GetSize() As Long\n"
+      "    GetSize = Hits\n"
+      "  End Function\n"
+      "\n"
+      "  Rem Above a Private Static Sub.\n"
+      "  Private Static Sub SetSize(ByVal v As Long)\n"
+      "    ' Above a local Dim.\n"
+      "    Dim n As Long\n"
+      "    Hits = v + n\n"
+      "  End Sub\n"
+      "\n"
+      "  ' Above a Static Function.\n"
+      "  Static Function Twice(ByVal n As Long) As Long\n"
+      "    Twice = 2 * n\n"
+      "  End Function\n"
+      "\n"
+      "  ' Last in Holder.\n"
+      "End Type\n"
+      "\n";
+  const std::string last = "' The last line, with no line end.";
+  testkit::TestDataDir dir("textobj_asread");
+  std::string file = dir.File("module.txt");
+  WriteFile(file, source + last);
+  Boxes boxes;
+  unsigned char m = 0;
+  ASSERT_NO_THROW(m = ObjectStore::LoadModule(file.c_str()));
+  ASSERT_TRUE(boxes.Seen().empty()) << boxes.Seen()[0].text;
+  std::string first = dir.File("first.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(first.c_str(), m));
+  ObjectStore::UnloadModule(m, 1);
+  const std::string written = ReadFile(first);
+  EXPECT_EQ(source, written.substr(0, source.size())) << written;
+  EXPECT_EQ(source.size(), written.find("Begin Code\n  " + last + "\n", source.size())) << written;
+  ASSERT_NO_THROW(m = ObjectStore::LoadModule(first.c_str()));
+  std::string second = dir.File("second.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(second.c_str(), m));
+  EXPECT_EQ(written, ReadFile(second));
+
+  // A member changed or taken away: its line is written as the store has it now.
+  InterObjRep* holder = ObjectStore::find("Holder");
+  ASSERT_NE(nullptr, holder);
+  {
+    OpenModuleResource open(m);
+    holder->removeField("B");
+  }
+  std::string third = dir.File("third.txt");
+  ASSERT_EQ(1, StoreApplication::App()->WriteTextObjectFile(third.c_str(), m));
+  ObjectStore::UnloadModule(m, 1);
+  const std::string changed = ReadFile(third);
+  EXPECT_NE(std::string::npos, changed.find("\n  Dim A As Long  ' two on a line\n")) << changed;
+  EXPECT_EQ(std::string::npos, changed.find(" B ")) << changed;
+  EXPECT_NE(std::string::npos, changed.find("\n  Static Hits As Long\n")) << changed;
+  EXPECT_TRUE(boxes.Seen().empty()) << boxes.Seen()[0].text;
+}
