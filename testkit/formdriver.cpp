@@ -2,6 +2,8 @@
 // posted mouse messages, closed through the system command.
 #include "testkit/formdriver.h"
 
+#include "testkit/testkit.h"
+
 namespace testkit {
 
 namespace {
@@ -153,5 +155,25 @@ bool WaitForCaption(HWND window, const std::string& caption, DWORD timeoutMs) {
 }
 
 bool CloseForm(HWND form) { return IsWindow(form) && PostMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+int ColouredLine(HWND edit, COLORREF colour) {
+  Image shot = Capture();
+  RECT r = {};
+  GetClientRect(edit, &r);
+  POINT origin = {0, 0};
+  ClientToScreen(edit, &origin);
+  int first = -1, last = -1;
+  for (int y = 0; y < r.bottom && origin.y + y < shot.height; ++y)
+    for (int x = 2; x < 12; ++x)
+      if (shot.Pixel(origin.x + x, origin.y + y) == colour) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  if (first < 0) return -1;
+  DWORD_PTR top = 0;
+  SendMessageTimeoutA(edit, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 2000, &top);
+  return int(top) + first / (last - first + 1);
+}
 
 }  // namespace testkit

@@ -130,29 +130,8 @@ bool WaitForCaretLine(HWND edit, int line, DWORD timeoutMs = 5000) {
   return false;
 }
 
-// The line (from 1) of the code editor whose band a capture shows in colour (in the
-// indent at the lines' start), or 0: one line so coloured, its band is one line high and
-// the rows above it count the lines before it.
-int ColouredLine(HWND edit, COLORREF colour) {
-  // The screen is captured: another process's window is drawn there, not into a copy.
-  testkit::Image shot = testkit::Capture();
-  RECT r = {};
-  GetClientRect(edit, &r);
-  POINT origin = {0, 0};
-  ClientToScreen(edit, &origin);
-  int first = -1, last = -1;
-  for (int y = 0; y < r.bottom && origin.y + y < shot.height; ++y)
-    for (int x = 2; x < 12; ++x)
-      if (shot.Pixel(origin.x + x, origin.y + y) == colour) {
-        if (first < 0) first = y;
-        last = y;
-        break;
-      }
-  if (first < 0) return 0;
-  DWORD_PTR top = 0;
-  SendMessageTimeoutA(edit, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 2000, &top);
-  return int(top) + first / (last - first + 1) + 1;
-}
+// The line (from 1) of the code editor drawn in colour at the lines' start, or 0.
+int ColouredLine(HWND edit, COLORREF colour) { return testkit::ColouredLine(edit, colour) + 1; }
 
 bool WaitForColouredLine(HWND edit, COLORREF colour, int line, DWORD timeoutMs = 3000) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))

@@ -17,6 +17,7 @@
 #include "store/field.h"
 #include "store/interobj.h"
 #include "store/objectstore.h"
+#include "testkit/formdriver.h"
 #include "testkit/inputfeed.h"
 #include "testkit/testkit.h"
 #include "tool/toolframe.h"
@@ -164,27 +165,10 @@ class Steps {
   DWORD started_ = 0;
 };
 
-// The text line (from 0) that edit shows drawn in colour at the lines' start, as the
-// screen has it, or -1: the band of one line is one line high, the rows above it count
-// the lines before it.
+// The text line (from 0) that edit shows drawn in colour at the lines' start, or -1.
 int ColouredLine(TCodeEdit& edit, COLORREF colour) {
   ::UpdateWindow(edit.HWindow);
-  testkit::Image shot = testkit::Capture();
-  RECT r = {};
-  ::GetClientRect(edit.HWindow, &r);
-  POINT origin = {0, 0};
-  ::ClientToScreen(edit.HWindow, &origin);
-  int first = -1, last = -1;
-  for (int y = 0; y < r.bottom && origin.y + y < shot.height; ++y)
-    for (int x = 2; x < 12; ++x)
-      if (shot.Pixel(origin.x + x, origin.y + y) == colour) {
-        if (first < 0) first = y;
-        last = y;
-        break;
-      }
-  if (first < 0) return -1;
-  const int top = (int)::SendMessageA(edit.HWindow, EM_GETFIRSTVISIBLELINE, 0, 0);
-  return top + first / (last - first + 1);
+  return testkit::ColouredLine(edit.HWindow, colour);
 }
 
 int CaretLine(TCodeEdit& edit) {

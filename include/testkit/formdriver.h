@@ -46,6 +46,12 @@ HWND WaitForChildText(HWND form, const std::string& text, DWORD timeoutMs = 1000
 // Waits up to timeoutMs until the window's caption is caption (true) or the window goes.
 bool WaitForCaption(HWND window, const std::string& caption, DWORD timeoutMs = 10000);
 
+// The line (from 0) of an edit control that the screen shows drawn in colour at the
+// lines' start, or -1: one line so coloured, its band one line high, the rows above it
+// counting the lines before it. The screen is captured, so another program's window
+// counts as drawn there.
+int ColouredLine(HWND edit, COLORREF colour);
+
 // Asks the form to close as its system menu's Close does (a posted WM_SYSCOMMAND
 // SC_CLOSE).
 bool CloseForm(HWND form);
