@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -601,6 +603,81 @@ TEST(OvrunForm, AModalFormInsideTheLaunchersLoopGivesItsResultAndTheLoopResumes)
   EXPECT_EQ(depth[0], depth[2]);      // and the main loop again afterwards
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ("r=5", seen[0]);
+}
+
+// The indented listing after the line "<!-- mark -->" of README.md, without its indent.
+std::string ReadmeListing(const std::string& mark) {
+  std::istringstream readme(ReadWholeFile(WinePath(OV_SAMPLES_DIR) + "\\..\\README.md"));
+  std::string line, listing, blanks;
+  bool on = false;
+  while (std::getline(readme, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!on) {
+      on = line == "<!-- " + mark + " -->";
+    } else if (line.empty()) {
+      blanks += "\n";
+    } else if (line.compare(0, 4, "    ") == 0) {
+      listing += blanks + line.substr(4) + "\n";
+      blanks.clear();
+    } else {
+      break;
+    }
+  }
+  return listing;
+}
+
+// Opens the form's File menu with Alt+F and, once the menu shows, presses letter (the
+// item's mnemonic). On a loaded display the form may lose the foreground or the menu may
+// take its time: the keys are sent again (after Escape) until the menu shows, at most three
+// times; false when it never did.
+bool ChooseFromFileMenu(HWND form, WORD letter) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(form, &pid);
+  auto menuShown = [pid] {
+    return testkit::FindTopLevelOf(pid, [](HWND w) {
+             return IsWindowVisible(w) && testkit::ClassOf(w) == "#32768";
+           }) != nullptr;
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SetForegroundWindow(form);
+    Sleep(200);
+    testkit::Key(VK_MENU, true);
+    testkit::Keystroke('F');
+    testkit::Key(VK_MENU, false);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50))
+      if (menuShown()) {
+        testkit::Keystroke(letter);
+        return true;
+      }
+    testkit::Keystroke(VK_ESCAPE);
+  }
+  return false;
+}
+
+// README.md's menu example as it stands: a menu item's name leads to the form's handler
+// named after it. File > Open twice counts in the caption, File > Exit ends the run with
+// the count as its exit code.
+TEST(OvrunForm, TheReadmesMenuExampleRunsItsHandlers) {
+  const std::string listing = ReadmeListing("menu example");
+  ASSERT_NE(std::string::npos, listing.find("Sub OpenItem_Click()")) << listing;
+  testkit::TestDataDir dir("ovrun_readmemenu");
+  std::ofstream(dir.File("notes.obo"), std::ios::binary) << listing;
+  std::string seen;
+  testkit::ProcessOutcome out = RunOvrunDriven("notes.obo -app Notes", dir.Path(), [] {
+    HWND form = testkit::WaitForForm("Notes", 60000);
+    if (!form) return std::string("no form");
+    if (!GetMenu(form)) return std::string("no menu bar");
+    for (const char* caption : {"Opened 1", "Opened 2"}) {
+      if (!ChooseFromFileMenu(form, 'O')) return std::string("no File menu for Open");
+      if (!testkit::WaitForCaption(form, caption)) return "caption " + testkit::CaptionOf(form);
+    }
+    if (!ChooseFromFileMenu(form, 'X')) return std::string("no File menu for Exit");
+    return std::string("chosen");
+  }, seen);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("chosen", seen);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  EXPECT_EQ(2u, out.exitCode);
 }
 
 }  // namespace

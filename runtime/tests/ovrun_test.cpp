@@ -307,65 +307,6 @@ TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
   }
 }
 
-// The indented listing after the line "<!-- mark -->" of README.md, without its indent.
-std::string ReadmeListing(const std::string& mark) {
-  std::istringstream readme(ReadWholeFile(WinePath(OV_SAMPLES_DIR) + "\\..\\README.md"));
-  std::string line, listing, blanks;
-  bool on = false;
-  while (std::getline(readme, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!on) {
-      on = line == "<!-- " + mark + " -->";
-    } else if (line.empty()) {
-      blanks += "\n";
-    } else if (line.compare(0, 4, "    ") == 0) {
-      listing += blanks + line.substr(4) + "\n";
-      blanks.clear();
-    } else {
-      break;
-    }
-  }
-  return listing;
-}
-
-// Chooses an item of the form's first menu with the keys a person uses: Alt+F opens
-// "File", the item's underlined letter chooses it.
-void ChooseFromFileMenu(HWND form, WORD letter) {
-  SetForegroundWindow(form);
-  Sleep(200);
-  testkit::Key(VK_MENU, true);
-  testkit::Keystroke('F');
-  testkit::Key(VK_MENU, false);
-  Sleep(300);
-  testkit::Keystroke(letter);
-}
-
-// README.md's menu example as it stands: a menu item's name leads to the form's handler
-// named after it. File > Open twice counts in the caption, File > Exit ends the run with
-// the count as its exit code.
-TEST(Ovrun, TheReadmesMenuExampleRunsItsHandlers) {
-  const std::string listing = ReadmeListing("menu example");
-  ASSERT_NE(std::string::npos, listing.find("Sub OpenItem_Click()")) << listing;
-  testkit::TestDataDir dir("ovrun_readmemenu");
-  std::ofstream(dir.File("notes.obo"), std::ios::binary) << listing;
-  std::string seen;
-  testkit::ProcessOutcome out = RunOvrunDriven("notes.obo -app Notes", dir.Path(), [] {
-    HWND form = testkit::WaitForForm("Notes", 60000);
-    if (!form) return std::string("no form");
-    if (!GetMenu(form)) return std::string("no menu bar");
-    for (const char* caption : {"Opened 1", "Opened 2"}) {
-      ChooseFromFileMenu(form, 'O');
-      if (!testkit::WaitForCaption(form, caption)) return "caption " + testkit::CaptionOf(form);
-    }
-    ChooseFromFileMenu(form, 'X');
-    return std::string("chosen");
-  }, seen);
-  ASSERT_TRUE(out.finished);
-  EXPECT_EQ("chosen", seen);
-  EXPECT_TRUE(out.boxes.empty()) << BoxTexts(out);
-  EXPECT_EQ(2u, out.exitCode);
-}
-
 TEST(Ovrun, ADivisionByZeroInNativeCodeIsAnFPExceptionBasicCanCatch) {
   testkit::TestDataDir dir("ovrun_fpe_proc");
   // The test library lies beside ovrun.exe; the store searches the program's folder.
