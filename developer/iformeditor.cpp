@@ -86,12 +86,6 @@ IWWindow* FormControl(InterObjRep* obj, InterObjRep* form, TWindow* client, cons
   return w;
 }
 
-// A store notification batch for a scope.
-struct NotifyBatch {
-  NotifyBatch() { StoreApplication::BatchNotifies(1); }
-  ~NotifyBatch() { StoreApplication::BatchNotifies(0); }
-};
-
 }  // namespace
 
 IFormEditor::IFormEditor(IUnknown* outer)
@@ -350,7 +344,7 @@ void IFormEditor::batched(F&& command) {
   if (!glass_) return;
   TGlass::Hold hold(glass_);
   try {
-    NotifyBatch batch;
+    StoreApplication::NotifyBatch batch;
     command();
   } catch (StoreException& e) {
     StoreApplication::HandleException(e);
@@ -391,7 +385,7 @@ void IFormEditor::imCreateArray(short rows, short cols, short rowSpace, short co
                                 short height, short resize) {
   if (!ArrayCounts(rows, cols) || !glass_) return;
   const GlassArray a = ArrayOf(rows, cols, rowSpace, colSpace, width, height, resize);
-  NotifyBatch batch;
+  StoreApplication::NotifyBatch batch;
   TGlass::Hold hold(glass_);
   glass_->CreateArray(a);
 }

@@ -97,6 +97,9 @@ void InterObjRep::adoptEmbed(EmbedObjField* field, Value* value) {
 void InterObjRep::removeField(const char* name) {
   Field* f = sig_->findOwnField(name);
   if (!f) throw NotFound(name);
+  // The editors hear of the embedded object's going once its field is gone too: a list
+  // rebuilt on the notice would otherwise keep a row over the field freed next.
+  StoreApplication::NotifyBatch batch;
   if (f->isEmbedObjField())
     if (InterObjRep* e = static_cast<EmbedObjField*>(f)->embeddedObject(*this)) e->Destroy();
   sig_->removeField(name);
@@ -125,6 +128,7 @@ InterObjRef InterObjRep::detachEmbedField(const char* name) {
   InterObjRep* e = f->isEmbedObjField() ? static_cast<EmbedObjField*>(f)->embeddedObject(*this) : nullptr;
   if (!e || e->embeddedIn() != this) throw StoreException("'" + text + "' holds no embedded object.");
   InterObjRef kept(e);
+  StoreApplication::NotifyBatch batch;  // as in removeField: the notice after the field
   removeEmbed(e);
   LeaveModule(e);
   sig_->removeField(text.c_str());

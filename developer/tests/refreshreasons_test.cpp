@@ -102,6 +102,41 @@ TEST_F(Reasons, LoadingAndUnloadingAModule) {
   DeleteFileA(path.c_str());
 }
 
+// An editor that rebuilds its rows on the notice must find the embedded object's field
+// gone already, whether the field is removed (the object with it) or its object is
+// detached (kept for an undo): a row kept over it would read the field freed next.
+TEST_F(Reasons, AnEmbeddedObjectsFieldIsGoneWhenTheEditorsHearOfIt) {
+  std::string error;
+  const char* refresh =
+      "  Sub Refresh(ByVal reason As RefreshReason)\n"
+      "    Dim o As Object\n"
+      "    Try\n"
+      "      Set o = RrHost.Kid\n"
+      "      Heard = Heard & \"field kept,\"\n"
+      "    Catch\n"
+      "      Heard = Heard & \"field gone,\"\n"
+      "    End Try\n"
+      "  End Sub\n";
+  ASSERT_TRUE(ReadObjects(EditorType("RrGoneEd", refresh, "Refresh"), &error)) << error;
+  for (const char* road : {"removeField", "detachEmbedField"}) {
+    SCOPED_TRACE(road);
+    ASSERT_TRUE(ReadObjects("Type RrHost\n  Type Kid\n  End Type\nEnd Type\n", &error)) << error;
+    InterObjRep* host = ObjectStore::find("RrHost");
+    ASSERT_NE(nullptr, host);
+    ASSERT_NE(nullptr, host->findEmbed("Kid"));
+    TakeLog("RrGoneEd");
+    InterObjRef kept;
+    if (std::string(road) == "removeField")
+      host->removeField("Kid");
+    else
+      kept = host->detachEmbedField("Kid");
+    EXPECT_EQ("field gone,", TakeLog("RrGoneEd"));
+    host->Destroy();
+    TakeLog("RrGoneEd");
+  }
+  ObjectStore::find("RrGoneEd")->Destroy();
+}
+
 TEST_F(Reasons, ABatchHoldsTheDeferrableOnesForOneResetAll) {
   InterObjRep* obj = Made("Batched");
   Faultp<InterObjRep> kid = Free("BatchKid");

@@ -111,6 +111,13 @@ class OVSTORE_API StoreApplication {
   static const char* GetTextResourceFile();
   // Notification batching: BatchNotifies(1) opens a batch, (0) closes it (nested).
   static void BatchNotifies(int open);
+  // A batch for a scope: the refreshes held back go out as it ends.
+  struct NotifyBatch {
+    NotifyBatch() { BatchNotifies(1); }
+    ~NotifyBatch() { BatchNotifies(0); }
+    NotifyBatch(const NotifyBatch&) = delete;
+    NotifyBatch& operator=(const NotifyBatch&) = delete;
+  };
   // The object renamed last (the subject of notifications 3 and 9); null once it is
   // gone.
   static InterObjRep* LastRenamedObject();
