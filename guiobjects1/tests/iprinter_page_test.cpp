@@ -133,7 +133,8 @@ std::vector<std::string> Fonts(const std::string& pdf) {
 
 // ovrun runs the module; the PDF of the page it printed (Unix path), or "" when none
 // came. tag is printed on the page: the new "Orvanel Doc" that holds it is this run's.
-std::string PrintThroughOvrun(const std::string& module, const std::string& tag, testkit::ProcessOutcome& out) {
+std::string PrintThroughOvrun(const std::string& module, const std::string& tag,
+                              testkit::ProcessOutcome& out) {
   testkit::TestDataDir dir("printer_page");
   {
     std::ofstream f(dir.File("page.obo"), std::ios::binary);

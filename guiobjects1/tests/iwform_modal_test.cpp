@@ -201,9 +201,8 @@ TEST(FormModal, APrintWithoutAnObjectAfterShowModalPrintsOnTheFormWhoseCodeRuns)
     testkit::CloseForm(first);
   });
   testkit::ProcessBoxes boxes;
-  testkit::ProcessOutcome out =
-      boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" modal.obo -app ModalPrint", 90000,
-                dir.Path().c_str());
+  testkit::ProcessOutcome out = boxes.Run(
+      "\"" + testkit::ProgramFolder() + "\\ovrun.exe\" modal.obo -app ModalPrint", 90000, dir.Path().c_str());
   driver.join();
   EXPECT_EQ("", seen);
   EXPECT_TRUE(out.started && out.finished);

@@ -48,3 +48,43 @@ class OVIUI1_API IWDropSource : public IDropSource {
  private:
   const uint8_t& mode_;
 };
+
+// The drop source OLE's drag loop is given for a drag a window or a transfer object
+// starts: it passes every call on to the source it wraps, but a mouse button the loop
+// holds down counts as released once heldButtons (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)
+// no longer names it. The loop tells the source the keys of the messages it took; a
+// release that went to another program's window (let go outside the program before the
+// loop took the mouse) never reaches it, and the drag would go on for ever, every click
+// taken by the loop. The loop looks at least every 50 ms: the drag then drops within that
+// of the release. heldButtons answers every button while a button message still waits
+// for the loop, so that a release on its way is taken where it was made. Lives on the
+// stack of one drag; not counted.
+class OVIUI1_API IWHeldButtonsSource : public IDropSource {
+ public:
+  IWHeldButtonsSource(IDropSource& inner, DWORD (*heldButtons)()) : inner_(inner), held_(heldButtons) {}
+  IWHeldButtonsSource(const IWHeldButtonsSource&) = delete;
+  IWHeldButtonsSource& operator=(const IWHeldButtonsSource&) = delete;
+
+  enum : DWORD { kMouseButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON };
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
+      *out = static_cast<IDropSource*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keyState) override {
+    return inner_.QueryContinueDrag(escapePressed, keyState & (~DWORD(kMouseButtons) | held_()));
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override { return inner_.GiveFeedback(effect); }
+
+ private:
+  IDropSource& inner_;
+  DWORD (*held_)();
+};
