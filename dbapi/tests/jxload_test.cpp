@@ -45,8 +45,9 @@ const char kTableVariable[] = "OV_LOAD_TABLE";
 const char kResultVariable[] = "OV_LOAD_RESULT";
 const char kEventsVariable[] = "OV_LOAD_EVENTS";
 const char kIsolationVariable[] = "OV_LOAD_ISOLATION";
-// PostgreSQL's default level lets a write by key overwrite a row another transaction
-// changed since it was read; at this level the database refuses that write instead.
+// PostgreSQL at the serializable level refuses a write of a row another transaction
+// changed since it was read; at its default level the library's write refuses it (the
+// write's WHERE holds the values it read of the columns it writes).
 const int16_t kSerializable = 8;
 
 struct Tally {
@@ -307,13 +308,13 @@ void runGroups(std::vector<Group>& groups, const char* journalMode) {
 
 }  // namespace
 
-// Run by TwoAndFourWritersNeverWaitPastTheBound as each writer.
+// Run by the groups' tests as each writer.
 TEST(LoadWriters, Writer) {
   const char* connect = getenv(kConnectVariable);
   const char* table = getenv(kTableVariable);
   const char* result = getenv(kResultVariable);
   const char* events = getenv(kEventsVariable);
-  if (!connect || !table || !result || !events) GTEST_SKIP() << "a writer of TwoAndFourWritersNeverWaitPastTheBound";
+  if (!connect || !table || !result || !events) GTEST_SKIP() << "a writer of the tests below";
   const std::string names = events;
   const size_t bar = names.find('|');
   HANDLE ready = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, names.substr(0, bar).c_str());
@@ -352,5 +353,18 @@ TEST(LoadWriters, TwoAndFourWritersNeverWaitPastTheBound) {
     };
     runGroups(groups, nullptr);
   }
+  jxLibTerm();
+}
+
+// Two writers on PostgreSQL at its default level (read committed, no level set), as a
+// program connects to "OrvanelPostgres": a write of a row the other changed since it was
+// read is refused with "modified or deleted by another user" and rolled back; no
+// increment is lost, so every row went up once per commit.
+TEST(LoadWriters, PostgresDefaultLevelLosesNothing) {
+  if (getenv(kConnectVariable)) GTEST_SKIP() << "this is a writer";
+  if (!PostgresServer::running()) GTEST_SKIP() << "PostgreSQL required: the test session started no server";
+  const std::string tag = std::to_string(GetCurrentProcessId());
+  std::vector<Group> groups = {{"PostgreSQL default level, 2 writers", POSTGRES_DSN, "load_rowsD_" + tag, 2, 0}};
+  runGroups(groups, nullptr);
   jxLibTerm();
 }
