@@ -57,6 +57,7 @@ struct Tally {
   double longestMs = 0;
   std::string longestCall = "-";
   std::string firstOther = "-";
+  std::string firstRefusal = "-";
 };
 
 // The texts of a refusal: SQLite's held database; PostgreSQL's lock and serialization
@@ -148,6 +149,7 @@ Tally writeFor(const std::string& connect, const std::string& table, int16_t iso
     if (oneRound(hdbc, table, timed, &failure)) {
       ++t.committed;
     } else if (isRefusal(failure)) {
+      if (!t.refused) t.firstRefusal = failure;
       ++t.refused;
     } else {
       if (!t.other) t.firstOther = failure;
@@ -281,12 +283,13 @@ void runGroups(std::vector<Group>& groups, const char* journalMode) {
       const bool read = static_cast<bool>(in >> t.committed >> t.refused >> t.other >> t.longestMs >> t.longestCall);
       std::getline(in, t.firstOther);
       std::getline(in, t.firstOther);
+      std::getline(in, t.firstRefusal);
       in.close();
       DeleteFileA(file.c_str());
       EXPECT_TRUE(read) << g.name << ": no result from a writer";
       if (!read) continue;
-      printf("%s: committed %d, refused %d, other %d, longest %.0f ms (%s)\n", g.name.c_str(), t.committed,
-             t.refused, t.other, t.longestMs, t.longestCall.c_str());
+      printf("%s: committed %d, refused %d (first: %s), other %d, longest %.0f ms (%s)\n", g.name.c_str(),
+             t.committed, t.refused, t.firstRefusal.c_str(), t.other, t.longestMs, t.longestCall.c_str());
       EXPECT_EQ(t.other, 0) << g.name << ": " << t.firstOther;
       EXPECT_LT(t.longestMs, kBoundMs + 1000) << g.name << ": " << t.longestCall;
       committed += t.committed;
@@ -326,7 +329,8 @@ TEST(LoadWriters, Writer) {
   jxLibTerm();
   std::ofstream out(result);
   out << t.committed << " " << t.refused << " " << t.other << " " << t.longestMs << " " << t.longestCall << "\n"
-      << t.firstOther << "\n";
+      << t.firstOther << "\n"
+      << t.firstRefusal << "\n";
 }
 
 TEST(LoadWriters, TwoAndFourWritersNeverWaitPastTheBound) {
@@ -363,8 +367,11 @@ TEST(LoadWriters, TwoAndFourWritersNeverWaitPastTheBound) {
 TEST(LoadWriters, PostgresDefaultLevelLosesNothing) {
   if (getenv(kConnectVariable)) GTEST_SKIP() << "this is a writer";
   if (!PostgresServer::running()) GTEST_SKIP() << "PostgreSQL required: the test session started no server";
+  // A name in lower case, as PostgreSQL keeps it: the library finds the table's primary key
+  // by it, and so writes the rows by their key (a name the catalogue does not find makes
+  // every column a key, which would hide a write that goes by the key alone).
   const std::string tag = std::to_string(GetCurrentProcessId());
-  std::vector<Group> groups = {{"PostgreSQL default level, 2 writers", POSTGRES_DSN, "load_rowsD_" + tag, 2, 0}};
+  std::vector<Group> groups = {{"PostgreSQL default level, 2 writers", POSTGRES_DSN, "load_rows_d_" + tag, 2, 0}};
   runGroups(groups, nullptr);
   jxLibTerm();
 }
