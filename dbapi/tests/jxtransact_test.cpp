@@ -185,45 +185,56 @@ TEST(Transactions, PostgresShowsRowsToOthersOnlyAfterTheCommit) {
   EXPECT_EQ(rowsOf(c.hdbc, t.name), "r1;n2");
 }
 
+// A commit the database refuses (a deferred foreign key that does not hold) leaves the
+// transaction to the rollback: every further jxCommit answers 2125 until jxRollback, and
+// the work done again, right, commits once. On SQLite and PostgreSQL.
 TEST(Transactions, ARefusedCommitLeavesTheTransactionForTheRollback) {
-  REQUIRE_POSTGRES();
   Library lib;
-  Connection c(POSTGRES_DSN);
-  cmg_capabilities* con = c.engine();
-  ASSERT_TRUE(exec(con, "DROP TABLE IF EXISTS jxtransact_child"));
-  ASSERT_TRUE(exec(con, "DROP TABLE IF EXISTS jxtransact_parent"));
-  ASSERT_TRUE(exec(con, "CREATE TABLE jxtransact_parent(id INTEGER PRIMARY KEY)"));
-  ASSERT_TRUE(exec(con,
-                   "CREATE TABLE jxtransact_child(id INTEGER, parent INTEGER REFERENCES "
-                   "jxtransact_parent(id) DEFERRABLE INITIALLY DEFERRED)"));
-  ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
-  int16_t h = jxExecSQL(c.hdbc, "INSERT INTO jxtransact_child VALUES(1, 99)");
-  ASSERT_GT(h, 0) << jxErrMsg();
-  EXPECT_EQ(jxEndSQL(h), 0);
-  EXPECT_NE(jxCommit(c.hdbc), 0);
-  EXPECT_STRNE(jxErrMsg(), "");
-  EXPECT_NE(con->transactionMode, 0);
-  // The database took the transaction back: every further commit answers 2125 until
-  // the rollback has taken it back here too.
-  for (int again = 0; again < 2; ++again) {
-    EXPECT_EQ(jxCommit(c.hdbc), 2125);
-    EXPECT_NE(std::string(jxErrMsg()).find("cannot be committed"), std::string::npos) << jxErrMsg();
-  }
-  EXPECT_EQ(jxRollback(c.hdbc), 0) << jxErrMsg();
-  EXPECT_EQ(con->transactionMode, 0);
-  Peer peer(POSTGRES_DSN);
-  EXPECT_EQ(peer.rows("SELECT count(*) FROM jxtransact_child"), "0");
-  // The work done again, right this time, commits once.
-  ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
-  for (const char* text : {"INSERT INTO jxtransact_parent VALUES(99)", "INSERT INTO jxtransact_child VALUES(1, 99)"}) {
-    h = jxExecSQL(c.hdbc, text);
+  for (const char* dsn : {"DSN=OrvanelTest", POSTGRES_DSN}) {
+    if (std::string(dsn) == POSTGRES_DSN && !PostgresServer::running())
+      GTEST_SKIP() << "PostgreSQL required: the test session started no server (the SQLite case ran)";
+    SCOPED_TRACE(dsn);
+    Connection c(dsn);
+    cmg_capabilities* con = c.engine();
+    ASSERT_TRUE(con);
+    if (std::string(dsn) != POSTGRES_DSN) {
+      ASSERT_TRUE(exec(con, "PRAGMA foreign_keys = ON"));
+    }
+    ASSERT_TRUE(exec(con, "DROP TABLE IF EXISTS jxtransact_child"));
+    ASSERT_TRUE(exec(con, "DROP TABLE IF EXISTS jxtransact_parent"));
+    ASSERT_TRUE(exec(con, "CREATE TABLE jxtransact_parent(id INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(exec(con,
+                     "CREATE TABLE jxtransact_child(id INTEGER, parent INTEGER REFERENCES "
+                     "jxtransact_parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+    int16_t h = jxExecSQL(c.hdbc, "INSERT INTO jxtransact_child VALUES(1, 99)");
     ASSERT_GT(h, 0) << jxErrMsg();
     EXPECT_EQ(jxEndSQL(h), 0);
+    EXPECT_NE(jxCommit(c.hdbc), 0);
+    EXPECT_STRNE(jxErrMsg(), "");
+    EXPECT_NE(con->transactionMode, 0);
+    // The database took the transaction back: every further commit answers 2125 until
+    // the rollback has taken it back here too.
+    for (int again = 0; again < 2; ++again) {
+      EXPECT_EQ(jxCommit(c.hdbc), 2125);
+      EXPECT_NE(std::string(jxErrMsg()).find("cannot be committed"), std::string::npos) << jxErrMsg();
+    }
+    EXPECT_EQ(jxRollback(c.hdbc), 0) << jxErrMsg();
+    EXPECT_EQ(con->transactionMode, 0);
+    Peer peer(dsn);
+    EXPECT_EQ(peer.rows("SELECT count(*) FROM jxtransact_child"), "0");
+    // The work done again, right this time, commits once.
+    ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+    for (const char* text : {"INSERT INTO jxtransact_parent VALUES(99)", "INSERT INTO jxtransact_child VALUES(1, 99)"}) {
+      h = jxExecSQL(c.hdbc, text);
+      ASSERT_GT(h, 0) << jxErrMsg();
+      EXPECT_EQ(jxEndSQL(h), 0);
+    }
+    EXPECT_EQ(jxCommit(c.hdbc), 0) << jxErrMsg();
+    EXPECT_EQ(peer.rows("SELECT count(*) FROM jxtransact_child"), "1");
+    exec(con, "DROP TABLE IF EXISTS jxtransact_child");
+    exec(con, "DROP TABLE IF EXISTS jxtransact_parent");
   }
-  EXPECT_EQ(jxCommit(c.hdbc), 0) << jxErrMsg();
-  EXPECT_EQ(peer.rows("SELECT count(*) FROM jxtransact_child"), "1");
-  exec(con, "DROP TABLE IF EXISTS jxtransact_child");
-  exec(con, "DROP TABLE IF EXISTS jxtransact_parent");
 }
 
 // The scripted driver commits, then refuses to switch auto-commit back on: the work is
