@@ -201,7 +201,10 @@ lane_test() {
   if [ $# = 0 ]; then
     ov_ctest_sides "$jobs" -L lane32 --timeout 400
   else
-    ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure --timeout 400 -j"$jobs" "$@"
+    local rc=0
+    ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure --timeout 400 -j"$jobs" "$@" || rc=$?
+    ov_report_skips "$OV_BUILD_DIR/Testing/Temporary/LastTest.log"
+    return $rc
   fi
 }
 
