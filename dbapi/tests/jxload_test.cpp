@@ -366,7 +366,7 @@ TEST(LoadWriters, TwoAndFourWritersNeverWaitPastTheBound) {
 // increment is lost, so every row went up once per commit.
 TEST(LoadWriters, PostgresDefaultLevelLosesNothing) {
   if (getenv(kConnectVariable)) GTEST_SKIP() << "this is a writer";
-  if (!PostgresServer::running()) GTEST_SKIP() << "PostgreSQL required: the test session started no server";
+  REQUIRE_POSTGRES();
   // A name in lower case, as PostgreSQL keeps it: the library finds the table's primary key
   // by it, and so writes the rows by their key (a name the catalogue does not find makes
   // every column a key, which would hide a write that goes by the key alone).
