@@ -149,6 +149,23 @@ std::string failureOf(cmg_capabilities* con, const char* text) {
   return out;
 }
 
+// The databases of the held writes: SQLite reached by its driver with no data source (no
+// wait of the driver's own set anywhere), and PostgreSQL where the session runs it.
+struct HeldCase {
+  const char* name;
+  std::string connect;
+  const char* wait;     // asks what the connection waits
+  const char* waits;    // its answer
+  const char* refusal;  // in the driver's text
+};
+std::vector<HeldCase> heldCases(const testkit::OwnDatabase& database) {
+  std::vector<HeldCase> cases = {{"SQLite", "DRIVER=SQLite3;Database=" + database.HostPath(),
+                                  "PRAGMA busy_timeout", "2500", "database is locked"}};
+  if (PostgresServer::available())
+    cases.push_back({"PostgreSQL", POSTGRES_DSN, "SHOW lock_timeout", "5s", "lock timeout"});
+  return cases;
+}
+
 }  // namespace
 
 // A write held out by another connection's transaction fails within the bound (5 s: no
@@ -160,18 +177,7 @@ TEST(BusyWriters, AHeldWriteFailsWithinTheBound) {
   ThreadErrors errors;
   testkit::OwnDatabase database("held");
   const std::string table = "held_" + std::to_string(GetCurrentProcessId());
-  struct Case {
-    const char* name;
-    std::string connect;
-    const char* wait;     // asks what the connection waits
-    const char* waits;    // its answer
-    const char* refusal;  // in the driver's text
-  };
-  std::vector<Case> cases = {{"SQLite", "DRIVER=SQLite3;Database=" + database.HostPath(), "PRAGMA busy_timeout",
-                              "2500", "database is locked"}};
-  if (PostgresServer::available())
-    cases.push_back({"PostgreSQL", POSTGRES_DSN, "SHOW lock_timeout", "5s", "lock timeout"});
-  for (const Case& c : cases) {
+  for (const HeldCase& c : heldCases(database)) {
     SCOPED_TRACE(c.name);
     Logon holder(c.connect), waiter(c.connect);
     ASSERT_TRUE(holder.con && waiter.con) << errors.lastText();
@@ -207,18 +213,7 @@ TEST(BusyWriters, ExtraConnectionsWaitNoLongerThanTheBound) {
   ThreadErrors errors;
   testkit::OwnDatabase database("extra");
   const std::string table = "extra_" + std::to_string(GetCurrentProcessId());
-  struct Case {
-    const char* name;
-    std::string connect;
-    const char* wait;     // asks what the connection waits
-    const char* waits;    // its answer
-    const char* refusal;  // in the driver's text
-  };
-  std::vector<Case> cases = {{"SQLite", "DRIVER=SQLite3;Database=" + database.HostPath(), "PRAGMA busy_timeout",
-                              "2500", "database is locked"}};
-  if (PostgresServer::available())
-    cases.push_back({"PostgreSQL", POSTGRES_DSN, "SHOW lock_timeout", "5s", "lock timeout"});
-  for (const Case& c : cases) {
+  for (const HeldCase& c : heldCases(database)) {
     SCOPED_TRACE(c.name);
     Logon holder(c.connect), waiter(c.connect);
     ASSERT_TRUE(holder.con && waiter.con) << errors.lastText();
