@@ -403,14 +403,23 @@ JxStatus numberedQuery(sql_qry* q, const sql_qry_fld* f, const char* tableName, 
 }
 
 // The values the database gave the new row's columns the INSERT left to it (keys it
-// numbers), asked on the INSERT's connection and put into the columns as a fetch would:
-// the row then carries its key into the row log, and later writes find it by that key
-// alone. The row is written whatever happens here: a value that cannot be read leaves the
-// column NULL and the driver's messages are dropped (a caller that took this for a failed
-// insert would insert the row again).
-void readNumberedValues(sql_qry* q, const char* tableName, bool omitted) {
+// numbers), asked on the connection of the INSERT's statement `insert` and put into the
+// columns as a fetch would: the row then carries its key into the row log, and later
+// writes find it by that key alone. The row is written whatever happens here: a value
+// that cannot be read leaves the column NULL and the driver's messages are dropped (a
+// caller that took this for a failed insert would insert the row again).
+void readNumberedValues(sql_qry* q, SQLHSTMT insert, const char* tableName, bool omitted) {
   cmg_capabilities* con = q->connection;
   if (con->numberedKeys == CMG_NUMBERED_UNKNOWN) return;
+  // The number is the connection's own (SQLite's last row, PostgreSQL's session): the
+  // question goes to the INSERT's connection itself, whichever statement handle the
+  // layer would choose.
+  SQLHDBC hdbc = nullptr;
+  if (sqlLookupHdbc(con, &hdbc, insert)) {
+    JxErrorKeeper::clearLastError();
+    return;
+  }
+  if (!hdbc) return;
   SQLHSTMT h = nullptr;
   for (uint16_t i = 0; i < q->columnCount; ++i) {
     sql_qry_fld* f = q->columns[i];
@@ -422,11 +431,7 @@ void readNumberedValues(sql_qry* q, const char* tableName, bool omitted) {
       continue;
     }
     if (!asked) continue;
-    // On the primary connection, where the INSERT ran.
-    if (!h && sqlAllocHstmt(con, &h, SQL_HSTMT_PRIMARY)) {
-      JxErrorKeeper::clearLastError();
-      return;
-    }
+    if (!h && !SQL_SUCCEEDED(SQLAllocStmt(hdbc, &h))) return;
     SqlLock lock(&q->lock);
     SQLLEN got = SQL_NULL_DATA;
     bool read = SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)query.text(), SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(h)) &&
@@ -447,7 +452,7 @@ void readNumberedValues(sql_qry* q, const char* tableName, bool omitted) {
     }
     SQLFreeStmt(h, SQL_CLOSE);
   }
-  if (h) sqlDropHstmt(con, h, SQL_DROP);
+  if (h) SQLFreeStmt(h, SQL_DROP);
 }
 
 // The INSERT of the column values: prepared once and kept with markers.
@@ -502,8 +507,8 @@ JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
   SQLLEN rows = 0;
   JxStatus result = st.execute(h, &rows);
   if (!result && rows != 1 && rows != -1) result = refuse(4511);
+  if (!result) readNumberedValues(q, h, name.c_str(), omit);
   if (!keep) sqlEditDrop(q, &h);
-  if (!result) readNumberedValues(q, name.c_str(), omit);
   return result;
 }
 
