@@ -104,4 +104,13 @@ inline DWORD RunSample(const testkit::TestDataDir& dir, const std::string& sampl
   return waited == WAIT_OBJECT_0 ? code : 99;
 }
 
+// Writes the program text as file in dir and runs "ovrun file -app app" there, each box
+// it shows answered with its default button; answers what the run did.
+inline testkit::ProcessOutcome RunProgram(const testkit::TestDataDir& dir, const std::string& file,
+                                          const std::string& text, const std::string& app) {
+  WriteFile(dir.File(file), text);
+  testkit::ProcessBoxes boxes;
+  return boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" " + file + " -app " + app, 60000, dir.Path().c_str());
+}
+
 }  // namespace textkit
