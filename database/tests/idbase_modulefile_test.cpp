@@ -15,12 +15,6 @@ namespace {
 
 using namespace textkit;
 
-std::string Boxes(const testkit::ProcessOutcome& out) {
-  std::string all;
-  for (const testkit::AnsweredBox& b : out.boxes) all += b.caption + ": " + b.text + "\n";
-  return all;
-}
-
 const char kDeclarations[] = R"(Begin Code
   ModuleManager.PublishObjectDLL("ovdb")
 End Code

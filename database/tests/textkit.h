@@ -113,4 +113,11 @@ inline testkit::ProcessOutcome RunProgram(const testkit::TestDataDir& dir, const
   return boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" " + file + " -app " + app, 60000, dir.Path().c_str());
 }
 
+// The boxes a run showed, "caption: text" one a line.
+inline std::string Boxes(const testkit::ProcessOutcome& out) {
+  std::string all;
+  for (const testkit::AnsweredBox& b : out.boxes) all += b.caption + ": " + b.text + "\n";
+  return all;
+}
+
 }  // namespace textkit

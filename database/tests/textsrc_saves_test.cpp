@@ -31,13 +31,6 @@ std::string App(const std::string& name, const std::string& statements) {
   return "Type " + name + " From Application\n  Sub Startup()\n" + statements + "  End Sub\nEnd Type\n\n";
 }
 
-// The texts of the boxes a run showed, one a line.
-std::string Boxes(const testkit::ProcessOutcome& out) {
-  std::string all;
-  for (const testkit::AnsweredBox& b : out.boxes) all += b.caption + ": " + b.text + "\n";
-  return all;
-}
-
 bool Shows(const testkit::ProcessOutcome& out, const std::string& text) {
   return out.boxes.size() == 1 && out.boxes[0].text.find(text) != std::string::npos;
 }
@@ -110,58 +103,8 @@ TEST(TextSource, AFileChangedSinceItWasReadIsNotOverwritten) {
   // other program's file stays.
   testkit::TestDataDir formDir("ovdb_changed_file_form");
   WriteFile(formDir.File("people.txt"), kPeople);
-  WriteFile(formDir.File("edit.obo"), R"(Begin Code
-  ModuleManager.PublishObjectDLL("ovdb")
-  ModuleManager.PublishObjectDLL("oviui1")
-  ModuleManager.PublishObjectDLL("oviui2")
-End Code
-
-Type Form1 From Form
-  Type Data1 From RecordSet
-  End Type
-  Type NameBox From TextBox
-  End Type
-  Type CityBox From TextBox
-  End Type
-  Type SaveAll From Button
-  End Type
-
-  Sub SaveAll_Click()
-    Data1.UpdateAll
-  End Sub
-End Type
-
-Type Editor From Application
-  Declare Function MessageBoxA Lib "user32" (ByVal owner As Long, ByVal text As String, ByVal title As String, ByVal style As Long) As Long
-
-  Sub Startup()
-    MainForm = Form1
-    Form1.Data1.MoveFirst
-  End Sub
-
-  Function CanClose() As Integer
-    CanClose = True
-    If Form1.CityBox.DataChanged Then
-      If MessageBoxA(0, "Save the changes?", "Changed file", &H2023) = 6 Then Form1.SaveAll_Click
-    End If
-  End Function
-End Type
-
-Begin Code
-  Form1.Caption = "Orvanel changed file"
-  Form1.Move 1500, 1500, 6000, 3200
-  Form1.Data1.DatabaseType = "DelimitedAscii"
-  Form1.Data1.Connect = "people.txt"
-  Form1.NameBox.Move 300, 300, 3000, 400
-  Form1.NameBox.DataField = "NAME"
-  Set Form1.NameBox.DataSource = Form1.Data1
-  Form1.CityBox.Move 300, 800, 3000, 400
-  Form1.CityBox.DataField = "CITY"
-  Set Form1.CityBox.DataSource = Form1.Data1
-  Form1.SaveAll.Caption = "Save"
-  Form1.SaveAll.Move 300, 2000, 1200, 500
-End Code
-)");
+  WriteFile(formDir.File("edit.obo"),
+            formrun::TableFormProgram("Editor", "Orvanel changed file", "Changed file", "DelimitedAscii", "", false));
   const std::string other = "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima\r\n";
   testkit::ProcessBoxes boxes;
   boxes.Answer("Changed file", IDNO);
