@@ -13,9 +13,10 @@
 // row 0.
 //
 // All edits are made on the text in memory. Update reads the rest of the file, writes
-// the name line (only when the switch is set) and the text to a new file in the same
-// folder, and lets that replace the file only when it was written whole: a failure
-// raises "Cannot write file <name>" and leaves the file and the memory as they were.
+// the name line (only when the switch was set when the file was read) and the text to a
+// new file in the same folder, and lets that replace the file only when it was written
+// whole: a failure raises "Cannot write file <name>: <why>" and leaves the file and the
+// memory as they were (textsrc_write.cpp).
 // A table's Update writes nothing when nothing was edited, and keeps every line it did
 // not edit byte for byte: the name line as the file had it (rebuilt only after
 // AddColumn named a new column), and a last row without delimiter without one.
