@@ -37,13 +37,12 @@ End Function
 Function Blank() As String
 End Function
 
+' One call.
 Function ByOne(ByVal kind As Long, ByVal n As Long) As Long
  Dim w As String, e As String, f As String, a(1 To 2) As String, x As String * 5, o As Object
  e = ""
  f = "xyz"
- Rec.t = "abc"
  a(2) = "four"
- named = "sixsix"
  Set o = Me
  Select Case kind
   Case 1: ByOne = Slow(w, n)
@@ -60,13 +59,12 @@ Function ByOne(ByVal kind As Long, ByVal n As Long) As Long
  End Select
 End Function
 
+' Two calls in one expression.
 Function ByTwo(ByVal kind As Long, ByVal n As Long) As Long
  Dim w As String, e As String, f As String, a(1 To 2) As String, x As String * 5, o As Object
  e = ""
  f = "xyz"
- Rec.t = "abc"
  a(2) = "four"
- named = "sixsix"
  Set o = Me
  Select Case kind
   Case 1: ByTwo = Slow(w, n) + Slow(w, n)
@@ -83,13 +81,12 @@ Function ByTwo(ByVal kind As Long, ByVal n As Long) As Long
  End Select
 End Function
 
+' Two calls in two statements.
 Function ByApart(ByVal kind As Long, ByVal n As Long) As Long
  Dim w As String, e As String, f As String, a(1 To 2) As String, x As String * 5, o As Object
  e = ""
  f = "xyz"
- Rec.t = "abc"
  a(2) = "four"
- named = "sixsix"
  Set o = Me
  Select Case kind
   Case 1: ByApart = Slow(w, n): ByApart = ByApart + Slow(w, n)
@@ -106,13 +103,12 @@ Function ByApart(ByVal kind As Long, ByVal n As Long) As Long
  End Select
 End Function
 
+' A call of a callee that gives its text on to two calls.
 Function ByInner(ByVal kind As Long, ByVal n As Long) As Long
  Dim w As String, e As String, f As String, a(1 To 2) As String, x As String * 5, o As Object
  e = ""
  f = "xyz"
- Rec.t = "abc"
  a(2) = "four"
- named = "sixsix"
  Set o = Me
  Select Case kind
   Case 1: ByInner = Outer(w, n)
@@ -129,13 +125,12 @@ Function ByInner(ByVal kind As Long, ByVal n As Long) As Long
  End Select
 End Function
 
+' A recursion giving its text on at each level (four calls).
 Function ByRec(ByVal kind As Long, ByVal n As Long) As Long
  Dim w As String, e As String, f As String, a(1 To 2) As String, x As String * 5, o As Object
  e = ""
  f = "xyz"
- Rec.t = "abc"
  a(2) = "four"
- named = "sixsix"
  Set o = Me
  Select Case kind
   Case 1: ByRec = Down(w, 3, n)
@@ -168,6 +163,8 @@ End Function
 
 Sub T()
  Dim shape As Long
+ Rec.t = "abc"
+ named = "sixsix"
  For shape = 1 To 5
   Print Row(shape, 10) & " /" & Row(shape, 200)
  Next shape
