@@ -2,7 +2,8 @@
 # The 32-bit lane: runs every test labelled lane32 on the product's i686 build. Extra
 # arguments go to ctest, as with test.sh.
 #
-# A host that runs 32-bit programs runs the label directly with test.sh. Elsewhere the
+# A host that runs 32-bit programs runs the label directly with test.sh (unless
+# OV_LANE32_EMULATE=1, which emulates there too, as on a host that cannot). Elsewhere the
 # genuine PE32 binaries run by emulation: a Debian trixie chroot (Wine 10 in the classic
 # layout) whose 32-bit Wine loader is started through qemu-i386. The chroot is made once,
 # when missing, in $OV_LANE32_CACHE (default /var/cache/orvanel/lane32, outside the clone
@@ -217,7 +218,7 @@ case "${OV_LANE32_STAGE:-}" in
   chroot) lane_test "$@"; exit $? ;;
 esac
 
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+if [ "${OV_LANE32_EMULATE:-0}" != 1 ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
   [ "${OV_LANE32_RUN:-}" = 1 ] && OV_ARCH=i686 exec "$@"
   # This host runs 32-bit programs: the same label, directly.
   OV_ARCH=i686 OV_TESTS=lane32 OV_REDUCED_ROUNDS=$reduced exec bash "$here/test.sh" -L lane32 "$@"
