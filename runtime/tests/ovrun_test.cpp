@@ -164,6 +164,24 @@ TEST(Ovrun, AHardwareFaultInStartupSavesNothingAndEndsWithMinusOne) {
   EXPECT_TRUE(before == ReadWholeFile(path)) << "the module file changed";
 }
 
+// A String never assigned given by value to a method that loops past the break poll, twice
+// in one expression of another method (the second call runs on the caller's text until the
+// poll gives it a frame): "Startup" goes on to set the exit code, and no box comes.
+TEST(Ovrun, AStringNeverAssignedGivenByValueAcrossThePollRunsToTheEnd) {
+  testkit::TestDataDir dir("ovrun_lenttext_proc");
+  std::ofstream(dir.File("main.obo"), std::ios::binary)
+      << "Type Main From Application\n"
+         "  Function Slow(ByVal s As String) As Long\n    Dim k As Long\n    For k = 1 To 100\n    Next k\n"
+         "    Slow = Len(s)\n  End Function\n"
+         "  Function Measure() As Long\n    Dim w As String\n    Measure = Slow(w) + Slow(w)\n  End Function\n"
+         "  Sub Startup()\n    ExitCode = Measure() + 7\n  End Sub\nEnd Type\n";
+  testkit::ProcessBoxes boxes;
+  testkit::ProcessOutcome out = boxes.Run(Ovrun() + " main.obo -app Main", 60000, dir.Path().c_str());
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(7u, out.exitCode);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+}
+
 // A text object file the reader stops in: the reader's box, answered as the user would,
 // then the launcher's own message naming the file, the line and the error; a class of a
 // library that the file does not publish names the missing line.
