@@ -1,6 +1,8 @@
 // The shared undo history: replaced windows, purges and the library's one instance.
 #include "developer/objectundomanager.h"
 
+#include "store/storeapp.h"
+
 // Made when the library loads, destroyed with its items when it unloads.
 ObjectUndoManager TheObjectUndoManager(5, 5);
 
@@ -17,6 +19,18 @@ void ObjectUndoManager::replaceObject(TWindow* replaced, TWindow* replacing) {
   // By position: an item may add to or trim the history from here.
   for (size_t i = 0; i < entries(); ++i)
     if (auto* info = dynamic_cast<ObjectUndoInfo*>(item(i))) info->replaceObject(replaced, replacing);
+}
+
+void ObjectUndoManager::undo() {
+  StoreApplication::NotifyBatch batch;
+  UndoManager::undo();
+  batch.End();
+}
+
+void ObjectUndoManager::redo() {
+  StoreApplication::NotifyBatch batch;
+  UndoManager::redo();
+  batch.End();
 }
 
 void ObjectUndoManager::purge(const void* context) {

@@ -52,6 +52,12 @@ class OVDEV_API ObjectUndoManager : public UndoManager {
   // addItem so that every item of this history is an ObjectUndoInfo.
   void addItem(ObjectUndoInfo* item);
 
+  // The base's undo and redo, the editors told of what the step changed once it is over
+  // (one batch of store notifications): what their handlers throw (an error, a stop in
+  // the debugger) leaves from there, with the history and the items whole.
+  void undo();
+  void redo();
+
   // Tells every item, oldest first, that replaced is now replacing.
   void replaceObject(TWindow* replaced, TWindow* replacing);
 
