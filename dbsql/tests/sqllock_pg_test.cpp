@@ -242,7 +242,7 @@ std::string lockCursor(const FakeDriver& fake) {
 // edit of the row now third changes that row, and the locked row, now second, is still
 // written through its lock. With and without a row log.
 TEST(LockReal, AWriteThroughALockLands) {
-  const bool postgres = PostgresServer::running();
+  const bool postgres = PostgresServer::available();
   const bool fake = FakeDriver::available();
   if (!postgres && !fake) GTEST_SKIP() << "neither PostgreSQL nor the scripted driver is here";
   for (const WriteCase& c : kWriteCases) {
@@ -329,10 +329,11 @@ TEST(LockReal, AWriteThroughALockLands) {
           ASSERT_EQ(sqlXFetch(q, 3), 0) << errors.lastText();
           ASSERT_EQ(columnText(q, 0), "d");
           EXPECT_EQ(edit(q, 3, 0, "z"), 0) << errors.lastText();
-          // The row now third by its keys, never through the lock of the row before it.
+          // The row now third by its keys (and the value read of the column written),
+          // never through the lock of the row before it.
           ASSERT_FALSE(preparedTexts(driver, "UPDATE").empty());
-          EXPECT_EQ(preparedTexts(driver, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ?");
-          EXPECT_EQ(lastParams(driver), "'z' 4");
+          EXPECT_EQ(preparedTexts(driver, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ? AND A = ?");
+          EXPECT_EQ(lastParams(driver), "'z' 4 'd'");
           EXPECT_EQ(edit(q, 2, 0, "w"), 0) << errors.lastText();
           EXPECT_EQ(preparedTexts(driver, "UPDATE").back(), "UPDATE T SET A = ? WHERE CURRENT OF " + cursor);
           EXPECT_EQ(lastParams(driver), "'w'");
