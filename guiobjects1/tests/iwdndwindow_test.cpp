@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testkit/formdriver.h"
 #include "testkit/inputfeed.h"
+#include "ovrunkit.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -111,79 +110,59 @@ std::string CaptureOf(HWND form) {
 }
 
 TEST(ListDrag, RightButtonDragsAgainAndAgainLeaveTheFormAnswering) {
-  testkit::TestDataDir dir("list_drag");
-  {
-    std::ofstream f(dir.File("listdrag.obo"), std::ios::binary);
-    f << kModule;
-  }
   std::string seen;
-  std::thread driver([&] {
-    HWND form = testkit::WaitForForm("List drag", 60000);
-    if (!form) {
-      seen = "no form";
-      return;
-    }
-    DWORD pid = 0;
-    GetWindowThreadProcessId(form, &pid);
-    if (HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)) {
-      WaitForInputIdle(p, 30000);
-      CloseHandle(p);
-    }
-    std::vector<HWND> lists;
-    EnumChildWindows(form, CollectListBox, reinterpret_cast<LPARAM>(&lists));
-    std::sort(lists.begin(), lists.end(), [](HWND x, HWND y) { return CentreOf(x).x < CentreOf(y).x; });
-    HWND answer = testkit::FindButton(form, "Answer");
-    if (lists.size() != 2 || !answer) {
-      seen = "the form's windows are not all there";
-      return;
-    }
-    SetForegroundWindow(form);
-    RECT frame;
-    GetWindowRect(form, &frame);
-    const POINT source = CentreOf(lists[0]), target = CentreOf(lists[1]), box = CentreOf(answer);
-    const POINT outside = {frame.right + 150, (frame.top + frame.bottom) / 2};
-    // Every other drag goes to the right list and drops there; the others are flicks let
-    // go outside the program at once, whose release can reach another program's window
-    // before the drag has the mouse. The press is held from well before the drag delay
-    // (200 ms) to well after it: the drag starts by the move or by the delay's timer.
-    const DWORD holds[] = {0, 30, 120, 180, 200, 220, 260, 400};
-    const int rounds = testkit::Rounds(48, 16);
-    int drops = 0;
-    for (int i = 0; i < rounds; ++i) {
-      const bool flick = i % 2 != 0;
-      const DWORD hold = holds[(i / 2) % 8];
-      if (flick)
-        RightDrag(source, outside, hold, 1 + (i / 16) % 2 * 4, 0);
-      else
-        RightDrag(source, target, hold, 1 + (i / 16) % 3 * 4, (i / 2) % 3 * 15);
-      if (!flick) ++drops;
-      Sleep(50);
-      testkit::MouseTo(box.x, box.y);
-      Sleep(60);
-      testkit::LeftButton(true);
-      Sleep(40);
-      testkit::LeftButton(false);
-      const std::string want = "Drops " + std::to_string(drops) + ", clicks " + std::to_string(i + 1);
-      const std::string caption = AwaitCaption(form, want, 10000);
-      if (caption != want) {
-        seen = "after drag " + std::to_string(i + 1) + (flick ? " (a flick outside" : " (to the right list") +
-               ", held " + std::to_string(hold) + " ms) the form does not answer a click: \"" + caption +
-               "\", the capture: " + CaptureOf(form);
-        testkit::Screenshot(testkit::ProgramFolder() + "\\list_drag_failed.png");
-        if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-          TerminateProcess(p, 0xDEAD);
-          CloseHandle(p);
+  testkit::ProcessOutcome out = ovrunkit::RunDriven(
+      "listdrag.obo", kModule, "ListDrag", "List drag",
+      [](HWND form, DWORD pid) -> std::string {
+        std::vector<HWND> lists;
+        EnumChildWindows(form, CollectListBox, reinterpret_cast<LPARAM>(&lists));
+        std::sort(lists.begin(), lists.end(), [](HWND x, HWND y) { return CentreOf(x).x < CentreOf(y).x; });
+        HWND answer = testkit::FindButton(form, "Answer");
+        if (lists.size() != 2 || !answer) return "the form's windows are not all there";
+        SetForegroundWindow(form);
+        RECT frame;
+        GetWindowRect(form, &frame);
+        const POINT source = CentreOf(lists[0]), target = CentreOf(lists[1]), box = CentreOf(answer);
+        const POINT outside = {frame.right + 150, (frame.top + frame.bottom) / 2};
+        // Every other drag goes to the right list and drops there; the others are flicks let
+        // go outside the program at once, whose release can reach another program's window
+        // before the drag has the mouse. The press is held from well before the drag delay
+        // (200 ms) to well after it: the drag starts by the move or by the delay's timer.
+        const DWORD holds[] = {0, 30, 120, 180, 200, 220, 260, 400};
+        const int rounds = testkit::Rounds(48, 16);
+        int drops = 0;
+        for (int i = 0; i < rounds; ++i) {
+          const bool flick = i % 2 != 0;
+          const DWORD hold = holds[(i / 2) % 8];
+          if (flick)
+            RightDrag(source, outside, hold, 1 + (i / 16) % 2 * 4, 0);
+          else
+            RightDrag(source, target, hold, 1 + (i / 16) % 3 * 4, (i / 2) % 3 * 15);
+          if (!flick) ++drops;
+          Sleep(50);
+          testkit::MouseTo(box.x, box.y);
+          Sleep(60);
+          testkit::LeftButton(true);
+          Sleep(40);
+          testkit::LeftButton(false);
+          const std::string want = "Drops " + std::to_string(drops) + ", clicks " + std::to_string(i + 1);
+          const std::string caption = AwaitCaption(form, want, 10000);
+          if (caption != want) {
+            const std::string fault = "after drag " + std::to_string(i + 1) +
+                                      (flick ? " (a flick outside" : " (to the right list") + ", held " +
+                                      std::to_string(hold) + " ms) the form does not answer a click: \"" +
+                                      caption + "\", the capture: " + CaptureOf(form);
+            if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+              TerminateProcess(p, 0xDEAD);
+              CloseHandle(p);
+            }
+            return fault;
+          }
         }
-        return;
-      }
-    }
-    testkit::CloseForm(form);
-  });
-  testkit::ProcessBoxes boxes;
-  testkit::ProcessOutcome out =
-      boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" listdrag.obo -app ListDrag", 300000,
-                dir.Path().c_str());
-  driver.join();
+        testkit::CloseForm(form);
+        return std::string();
+      },
+      &seen, 300000);
   EXPECT_EQ("", seen);
   EXPECT_TRUE(out.started && out.finished);
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;

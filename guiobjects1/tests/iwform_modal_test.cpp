@@ -6,12 +6,11 @@
 // Alone on the display: real input goes to whatever window is under the pointer.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "testkit/formdriver.h"
 #include "testkit/inputfeed.h"
+#include "ovrunkit.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -167,43 +166,23 @@ std::string ShowModalThenPrint(HWND first, int run, bool byCloseBox) {
 }
 
 TEST(FormModal, APrintWithoutAnObjectAfterShowModalPrintsOnTheFormWhoseCodeRuns) {
-  testkit::TestDataDir dir("form_modal");
-  {
-    std::ofstream f(dir.File("modal.obo"), std::ios::binary);
-    f << kModule;
-  }
   std::string seen;
-  std::thread driver([&] {
-    HWND first = testkit::WaitForForm("First", 60000);
-    if (!first) {
-      seen = "no first form";
-      return;
-    }
-    DWORD pid = 0;
-    GetWindowThreadProcessId(first, &pid);
-    if (HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)) {
-      WaitForInputIdle(p, 30000);
-      CloseHandle(p);
-    }
-    struct Road {
-      const char* name;
-      bool byCloseBox;
-    } roads[] = {{"its Done button", false}, {"its close box", true}, {"its Done button again", false}};
-    int run = 0;
-    for (const Road& road : roads) {
-      std::string fault = ShowModalThenPrint(first, ++run, road.byCloseBox);
-      if (!fault.empty()) {
-        seen = std::string("second form ended by ") + road.name + ": " + fault;
-        testkit::Screenshot(testkit::ProgramFolder() + "\\form_modal_failed.png");
-        break;
-      }
-    }
-    testkit::CloseForm(first);
-  });
-  testkit::ProcessBoxes boxes;
-  testkit::ProcessOutcome out = boxes.Run(
-      "\"" + testkit::ProgramFolder() + "\\ovrun.exe\" modal.obo -app ModalPrint", 90000, dir.Path().c_str());
-  driver.join();
+  testkit::ProcessOutcome out = ovrunkit::RunDriven(
+      "modal.obo", kModule, "ModalPrint", "First",
+      [](HWND first, DWORD) {
+        struct Road {
+          const char* name;
+          bool byCloseBox;
+        } roads[] = {{"its Done button", false}, {"its close box", true}, {"its Done button again", false}};
+        int run = 0;
+        for (const Road& road : roads) {
+          std::string fault = ShowModalThenPrint(first, ++run, road.byCloseBox);
+          if (!fault.empty()) return std::string("second form ended by ") + road.name + ": " + fault;
+        }
+        testkit::CloseForm(first);
+        return std::string();
+      },
+      &seen, 90000);
   EXPECT_EQ("", seen);
   EXPECT_TRUE(out.started && out.finished);
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;

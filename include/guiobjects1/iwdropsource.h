@@ -18,15 +18,9 @@
 
 #include "guiobjects1/oviui1_api.h"
 
-class OVIUI1_API IWDropSource : public IDropSource {
+// A drop source that lives inside its owner or on the stack: not counted.
+class OVIUI1_API IWUncountedDropSource : public IDropSource {
  public:
-  explicit IWDropSource(const uint8_t& mode) : mode_(mode) {}
-  IWDropSource(const IWDropSource&) = delete;
-  IWDropSource& operator=(const IWDropSource&) = delete;
-
-  static int m_nDragDelay;
-  static int m_nDragMinDist;
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
@@ -38,6 +32,16 @@ class OVIUI1_API IWDropSource : public IDropSource {
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+class OVIUI1_API IWDropSource : public IWUncountedDropSource {
+ public:
+  explicit IWDropSource(const uint8_t& mode) : mode_(mode) {}
+  IWDropSource(const IWDropSource&) = delete;
+  IWDropSource& operator=(const IWDropSource&) = delete;
+
+  static int m_nDragDelay;
+  static int m_nDragMinDist;
 
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keyState) override {
     if (escapePressed) return DRAGDROP_S_CANCEL;
@@ -59,25 +63,13 @@ class OVIUI1_API IWDropSource : public IDropSource {
 // of the release. heldButtons answers every button while a button message still waits
 // for the loop, so that a release on its way is taken where it was made. Lives on the
 // stack of one drag; not counted.
-class OVIUI1_API IWHeldButtonsSource : public IDropSource {
+class OVIUI1_API IWHeldButtonsSource : public IWUncountedDropSource {
  public:
   IWHeldButtonsSource(IDropSource& inner, DWORD (*heldButtons)()) : inner_(inner), held_(heldButtons) {}
   IWHeldButtonsSource(const IWHeldButtonsSource&) = delete;
   IWHeldButtonsSource& operator=(const IWHeldButtonsSource&) = delete;
 
   enum : DWORD { kMouseButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON };
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-      *out = static_cast<IDropSource*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keyState) override {
     return inner_.QueryContinueDrag(escapePressed, keyState & (~DWORD(kMouseButtons) | held_()));
