@@ -18,6 +18,8 @@
 
 namespace {
 
+using ovrunkit::CentreOf;
+
 const char kModule[] = R"(' Items dragged by the right button from one list to the other.
 Begin Code
   ModuleManager.PublishObjectDLL("oviui1")
@@ -69,12 +71,6 @@ Begin Code
   DragForm.Source.AddItem "Three"
 End Code
 )";
-
-POINT CentreOf(HWND w) {
-  RECT r = {};
-  GetWindowRect(w, &r);
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
 
 BOOL CALLBACK CollectListBox(HWND w, LPARAM p) {
   if (testkit::ClassOf(w) == "ListBox") reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);

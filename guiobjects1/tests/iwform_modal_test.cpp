@@ -15,6 +15,8 @@
 
 namespace {
 
+using ovrunkit::CentreOf;
+
 const char kModule[] = R"(' A button that shows a form modally, then prints on its own form.
 Begin Code
   ModuleManager.PublishObjectDLL("oviui1")
@@ -75,12 +77,6 @@ void ClickAt(POINT at) {
   testkit::LeftButton(true);
   Sleep(50);
   testkit::LeftButton(false);
-}
-
-POINT CentreOf(HWND w) {
-  RECT r = {};
-  GetWindowRect(w, &r);
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 // The point of the form's caption bar that the form itself calls its close box.

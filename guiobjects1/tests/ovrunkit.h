@@ -15,6 +15,13 @@
 
 namespace ovrunkit {
 
+// The centre of a window, in screen pixels.
+inline POINT CentreOf(HWND w) {
+  RECT r = {};
+  GetWindowRect(w, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 // Writes module as file in a fresh folder and runs "ovrun file -app app" there (at most
 // timeoutMs) while drive works the form captioned caption, found within 60 s with the
 // program idle; drive answers "" or what went wrong, which *seen gets. A drive that
