@@ -282,6 +282,9 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   int32_t twipsWidth() const { return width_; }
   int32_t twipsHeight() const { return height_; }
   uint16_t storedZOrder() const { return zOrder_; }
+  // Pixels the window lies inside its place on every side (a list box: 1); such a
+  // window's place is its Attr rectangle.
+  int windowInset() const { return windowInset_; }
   // The Z (tab) order of parent's published child windows: each one's stored order is
   // numbered from their windows as the windows go (RememberChildOrder), and given back to
   // the windows once they are made again (ApplyChildOrder): a form read from text makes
