@@ -62,11 +62,16 @@ phase() {
 }
 
 ctest_args=("$@")
-lane_native=0
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then lane_native=1; fi
 
 run() {
   phase install bash "$here/install-deps.sh" || return
+  # Asked once the install has run: on a new machine the 32-bit Wine comes with it. The
+  # lane runs natively where the host runs 32-bit programs, unless OV_LANE32_EMULATE=1
+  # (scripts/lane32.sh decides the same way).
+  local lane_native=0
+  if [ "${OV_LANE32_EMULATE:-0}" != 1 ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    lane_native=1
+  fi
   phase i686-build env OV_ARCH=i686 OV_BUILD_DIR="$root/build-i686" OV_TESTS=lane32 \
     bash "$here/build.sh" || return
   phase x86_64-build env OV_ARCH=x86_64 OV_BUILD_DIR="$root/build-x86_64" \

@@ -2,7 +2,8 @@
 # The 32-bit lane: runs every test labelled lane32 on the product's i686 build. Extra
 # arguments go to ctest, as with test.sh.
 #
-# A host that runs 32-bit programs runs the label directly with test.sh. Elsewhere the
+# A host that runs 32-bit programs runs the label directly with test.sh (unless
+# OV_LANE32_EMULATE=1, which emulates there too, as on a host that cannot). Elsewhere the
 # genuine PE32 binaries run by emulation: a Debian trixie chroot (Wine 10 in the classic
 # layout) whose 32-bit Wine loader is started through qemu-i386. The chroot is made once,
 # when missing, in $OV_LANE32_CACHE (default /var/cache/orvanel/lane32, outside the clone
@@ -21,8 +22,10 @@
 # Wine environment) instead of the tests; it starts its own session. bench/basic/run.sh
 # -startup measures the emulated 32-bit start-up so.
 #
-# Tests that catch hardware access violations cannot run under qemu (a fault arrives as
-# an illegal instruction); gtest cases named *HardwareFault* are left out of the
+# Tests that tell hardware faults apart cannot run under qemu: an access violation
+# arrives as an illegal instruction, an integer division by zero as an invalid
+# floating-point operation. The gtest cases named *HardwareFault*, and the launcher
+# guard's case that checks a native division by zero's own code, are left out of the
 # emulated lane and run in the x86_64 suite (and in the native 32-bit lane).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -40,7 +43,7 @@ pkgs=(
   unixodbc libodbc2 libodbc2:i386 libodbcinst2:i386 libsqliteodbc libsqliteodbc:i386
   sqlite3 cmake
 )
-gtest_skip='*HardwareFault*'
+gtest_skip='*HardwareFault*:LauncherGuard.ADivisionByZeroInNativeCodeBecomesFPException'
 reduced=1
 if [ "${OV_LANE32_FULL:-0}" = 1 ]; then reduced=0; fi
 
@@ -201,7 +204,10 @@ lane_test() {
   if [ $# = 0 ]; then
     ov_ctest_sides "$jobs" -L lane32 --timeout 400
   else
-    ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure --timeout 400 -j"$jobs" "$@"
+    local rc=0
+    ctest --test-dir "$OV_BUILD_DIR" -L lane32 --output-on-failure --timeout 400 -j"$jobs" "$@" || rc=$?
+    ov_report_skips "$OV_BUILD_DIR/Testing/Temporary/LastTest.log"
+    return $rc
   fi
 }
 
@@ -212,7 +218,7 @@ case "${OV_LANE32_STAGE:-}" in
   chroot) lane_test "$@"; exit $? ;;
 esac
 
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+if [ "${OV_LANE32_EMULATE:-0}" != 1 ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
   [ "${OV_LANE32_RUN:-}" = 1 ] && OV_ARCH=i686 exec "$@"
   # This host runs 32-bit programs: the same label, directly.
   OV_ARCH=i686 OV_TESTS=lane32 OV_REDUCED_ROUNDS=$reduced exec bash "$here/test.sh" -L lane32 "$@"

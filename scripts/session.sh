@@ -11,10 +11,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/printer-rig.sh"
 # as root initdb and the server run as the unprivileged user "postgres", which owns the
 # folder. Where the server's programs or the driver are missing (the 32-bit lane's
 # chroot) nothing is started; OV_POSTGRES (the socket folder) is exported only when the
-# server runs, and the tests that need it skip without it. The data are throwaway:
+# server runs, and the tests that need it skip without it, naming why. Under CI, outside
+# the lane, the set-up must have the server: OV_POSTGRES_REQUIRED is exported, and a case
+# that needs it fails instead (include/testkit/postgres.h). The data are throwaway:
 # nothing is synced to disk.
 ov_postgres_start() {
   local bin dir=$OV_BUILD_DIR/pg port=${OV_POSTGRES_PORT:-5432}
+  if [ -n "${CI:-}" ] && [ "${OV_LANE32:-0}" != 1 ]; then export OV_POSTGRES_REQUIRED=1; fi
   bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1) || true
   if [ -z "$bin" ] || [ ! -x "$bin/postgres" ] || [ ! -f "$OV_LIBDIR/odbc/psqlodbcw.so" ]; then
     return 0
@@ -145,6 +148,19 @@ ov_session_start() {
   ov_postgres_start
 }
 
+# ov_report_skips <LastTest.log>...: lists the googletest cases a ctest run skipped, each
+# with its reason (a case that needs what the session lacks, such as the PostgreSQL
+# server, skips and says so), which ctest itself counts as passed.
+ov_report_skips() {
+  local f found=()
+  for f in "$@"; do [ -f "$f" ] && found+=("$f"); done
+  [ ${#found[@]} -gt 0 ] || return 0
+  # A skip prints "<file>:<line>: Skipped" and its message on the next line; the kit's
+  # messages begin with the case's name.
+  awk '/: Skipped$/ { if ((getline reason) > 0 && !seen[reason]++) print "skipped: " reason }' \
+    "${found[@]}" | sort
+}
+
 # ov_ctest_sides <jobs> [ctest selection...]: runs the selected tests of $OV_BUILD_DIR as
 # three ctest runs side by side, then a fourth (scripts/ctest-sides.cmake says which test
 # goes where): the display's tests (labelled gui, and those tied to them by a lock or a
@@ -196,6 +212,7 @@ ov_ctest_sides() {
   for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
   ov_serial_display_stop
   ov_ctest_side alone 1 0 "$@" || rc=1
+  ov_report_skips "$dir"/{display,serial,late,plain,alone}/Testing/Temporary/LastTest.log
   # The runs' counts in one closing line.
   awk '/tests failed out of/ { failed += $4; all += $NF }
        END { printf "ctest-sides: %d passed, %d failed\n", all - failed, failed }' \

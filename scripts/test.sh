@@ -27,4 +27,7 @@ ov_session_start
 rm -f "$OV_BUILD_DIR/bin/orvanel.log"
 # Every test has a time limit of its own (ov_finish_tests); --timeout bounds one that
 # has none.
-ctest --test-dir "$OV_BUILD_DIR" --output-on-failure --timeout 150 -j"$(nproc)" "$@"
+rc=0
+ctest --test-dir "$OV_BUILD_DIR" --output-on-failure --timeout 150 -j"$(nproc)" "$@" || rc=$?
+ov_report_skips "$OV_BUILD_DIR/Testing/Temporary/LastTest.log"
+exit $rc

@@ -145,7 +145,7 @@ TEST(Dynaset, DeleteWhileWalking) {
       {"TheLast", "k = \"6\"", [](const std::string& k) { return k == "6"; }},
   };
   for (const KindCase& kc : Kinds()) {
-    if (kc.postgres && !PostgresServer::running()) continue;
+    if (kc.postgres && !PostgresServer::available()) continue;
     for (const Pattern& p : patterns) {
       SCOPED_TRACE(std::string(kc.name) + " " + p.name);
       std::unique_ptr<Kind> kind(kc.make());
@@ -168,7 +168,7 @@ TEST(Dynaset, DeleteWhileWalking) {
 // FindFirst, then Delete and FindNext until nothing matches: every match goes.
 TEST(Dynaset, DeleteEveryMatchOfAFind) {
   for (const KindCase& kc : Kinds()) {
-    if (kc.postgres && !PostgresServer::running()) continue;
+    if (kc.postgres && !PostgresServer::available()) continue;
     SCOPED_TRACE(kc.name);
     std::unique_ptr<Kind> kind(kc.make());
     std::string ds = std::string("df") + kc.name;
@@ -185,7 +185,7 @@ TEST(Dynaset, DeleteEveryMatchOfAFind) {
 // Right after a Delete the row that followed is current; MovePrev reaches the one before.
 TEST(Dynaset, ValueAndMovePrevRightAfterDelete) {
   for (const KindCase& kc : Kinds()) {
-    if (kc.postgres && !PostgresServer::running()) continue;
+    if (kc.postgres && !PostgresServer::available()) continue;
     SCOPED_TRACE(kc.name);
     std::unique_ptr<Kind> kind(kc.make());
     std::string ds = std::string("dp") + kc.name;
@@ -219,7 +219,7 @@ TEST(Dynaset, DeleteOnAFreshSet) {
       {"TheOnlyRow", "", {"1"}, "-1 -1 -1 \r\n", "", ""},
   };
   for (const KindCase& kc : Kinds()) {
-    if (kc.postgres && !PostgresServer::running()) continue;
+    if (kc.postgres && !PostgresServer::available()) continue;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(kc.name) + " " + c.name);
       std::unique_ptr<Kind> kind(kc.make());
@@ -241,7 +241,7 @@ TEST(Dynaset, DeleteOnAFreshSet) {
 // the row that followed, and a second Delete takes that one.
 TEST(Dynaset, DeleteAfterBOF) {
   for (const KindCase& kc : Kinds()) {
-    if (kc.postgres && !PostgresServer::running()) continue;
+    if (kc.postgres && !PostgresServer::available()) continue;
     SCOPED_TRACE(kc.name);
     std::unique_ptr<Kind> kind(kc.make());
     std::string ds = std::string("db") + kc.name;

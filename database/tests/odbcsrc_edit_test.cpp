@@ -267,7 +267,7 @@ struct DataSource {
   const char* dsn;
 };
 const DataSource kSources[] = {{"Sqlite", kDsn}, {"Postgres", "OrvanelPostgres"}};
-bool Reachable(const DataSource& d) { return d.dsn == std::string(kDsn) || PostgresServer::running(); }
+bool Reachable(const DataSource& d) { return d.dsn == std::string(kDsn) || PostgresServer::available(); }
 
 // Changes held back for three rows (AutoUpdate False, each Modify moving off the row it
 // changed) outlive a new row written with its id left to the database, or given: the

@@ -238,7 +238,7 @@ void expectNative(const char* connect, uint32_t select) {
 
 TEST(NativeSql, SqliteAndPostgres) {
   for (int round = 0; round < 3; ++round) expectNative("DSN=OrvanelTest", kRandomSelect);
-  if (PostgresServer::running()) expectNative(POSTGRES_DSN, kForwardSelect);
+  if (PostgresServer::available()) expectNative(POSTGRES_DSN, kForwardSelect);
 }
 
 TEST(SqlParse, StatusOfEveryKindOfText) {

@@ -164,7 +164,7 @@ TEST(Columns, DatabaseTypeUnderEachRevision) {
       {POSTGRES_DSN, "[JXLIB]\r\nRevision=2\r\n", "4 1 2 100 5 4 108 111 8"},
   };
   for (const Case& k : cases) {
-    if (k.dsn == std::string(POSTGRES_DSN) && !PostgresServer::running()) continue;
+    if (k.dsn == std::string(POSTGRES_DSN) && !PostgresServer::available()) continue;
     SCOPED_TRACE(std::string(k.dsn) + " " + k.settings);
     Library lib(k.settings);
     Connection c(k.dsn, 0);

@@ -344,7 +344,7 @@ TEST(LoadWriters, TwoAndFourWritersNeverWaitPastTheBound) {
     };
     runGroups(groups, mode);
   }
-  if (PostgresServer::running()) {
+  if (PostgresServer::available()) {
     const std::string tag = std::to_string(GetCurrentProcessId());
     std::vector<Group> groups = {
         {"PostgreSQL, " + smallName, POSTGRES_DSN, "load_rowsA_" + tag, small, kSerializable},

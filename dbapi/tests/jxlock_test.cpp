@@ -217,7 +217,7 @@ TEST(OneStatement, AWriteFirstReadsTheOthersToTheirEnd) {
 // commit: the value is in the table (the write goes by the row's keys, in the
 // transaction that holds the lock). With the cursor's rows and with the row log.
 TEST(Lock, AWriteThroughALockOnPostgresLands) {
-  if (!PostgresServer::running()) GTEST_SKIP() << "the test session started no PostgreSQL server";
+  REQUIRE_POSTGRES();
   for (uint32_t options : {uint32_t(0), uint32_t(JXF_RANDOM | JXF_LOG)}) {
     SCOPED_TRACE(options ? "row log" : "no row log");
     Library lib;

@@ -154,7 +154,7 @@ TEST(BusyWriters, AHeldWriteFailsWithinTheBound) {
   };
   std::vector<Case> cases = {{"SQLite", "DRIVER=SQLite3;Database=" + database.HostPath(), "PRAGMA busy_timeout",
                               "2500", "database is locked"}};
-  if (PostgresServer::running())
+  if (PostgresServer::available())
     cases.push_back({"PostgreSQL", POSTGRES_DSN, "SHOW lock_timeout", "5s", "lock timeout"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -21,7 +21,7 @@ namespace {
 // started its server.
 std::vector<const char*> realSources() {
   std::vector<const char*> out{"DSN=OrvanelTest"};
-  if (PostgresServer::running()) out.push_back(POSTGRES_DSN);
+  if (PostgresServer::available()) out.push_back(POSTGRES_DSN);
   return out;
 }
 

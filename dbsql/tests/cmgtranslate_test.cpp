@@ -269,7 +269,7 @@ class Targets {
       *same = &s->second.second->record;
       return &s->second.first->record;
     }
-    if (table == "postgres" && !PostgresServer::running()) {
+    if (table == "postgres" && !postgresUp()) {
       *skip = "no PostgreSQL server";
       return nullptr;
     }
@@ -288,6 +288,12 @@ class Targets {
   cmg_capabilities* other() { return &other_.record; }
 
  private:
+  // Asked once: the test says once that the PostgreSQL cases did not run.
+  bool postgresUp() {
+    if (postgres_ < 0) postgres_ = PostgresServer::available();
+    return postgres_ == 1;
+  }
+
   template <size_t K>
   void synthetic(const char* table, const char* source, const SyntheticType (&types)[K]) {
     made_[table] = std::make_pair(std::make_unique<SyntheticConnection>(source, types),
@@ -295,6 +301,7 @@ class Targets {
   }
 
   cmgInfo* env_;
+  int postgres_ = -1;
   SyntheticConnection other_;
   std::map<std::string, std::pair<std::unique_ptr<SyntheticConnection>, std::unique_ptr<SyntheticConnection>>>
       made_;

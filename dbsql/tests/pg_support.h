@@ -1,20 +1,10 @@
-// The PostgreSQL data source "OrvanelPostgres" seen from a test: the test session
-// (scripts/session.sh) exports OV_POSTGRES when it started the server. Without it the
-// PostgreSQL cases skip; with it a failed logon is a failure.
+// The PostgreSQL data source "OrvanelPostgres" seen from a test: the test kit's
+// PostgresServer says whether the session's server runs, and makes a case that needs it
+// fail (where the set-up must have it) or skip with the reason, never pass unrun.
 #pragma once
 
-#include <stdlib.h>
+#include "testkit/postgres.h"
 
-struct PostgresServer {
-  static bool running() {
-    const char* d = getenv("OV_POSTGRES");
-    return d && *d;
-  }
-};
+using testkit::PostgresServer;
 
 #define POSTGRES_DSN "DSN=OrvanelPostgres"
-
-#define REQUIRE_POSTGRES()                                                                           \
-  do {                                                                                               \
-    if (!PostgresServer::running()) GTEST_SKIP() << "the test session started no PostgreSQL server"; \
-  } while (0)

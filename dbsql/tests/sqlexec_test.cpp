@@ -522,7 +522,7 @@ TEST(SqlUseDatabase, SwitchQuotesAndRefuses) {
 TEST(SqlCatalog, TypeInfoRows) {
   ThreadErrors errors;
   std::vector<std::string> dsns = {kSqlite};
-  if (PostgresServer::running()) dsns.push_back(POSTGRES_DSN);
+  if (PostgresServer::available()) dsns.push_back(POSTGRES_DSN);
   for (const std::string& dsn : dsns) {
     SCOPED_TRACE(dsn);
     Logon l(dsn);

@@ -490,7 +490,7 @@ TEST(Binding, BoundAndReadColumnsAgree) {
         "SELECT c.cust_id, c.name, c.city, o.order_id, o.item, o.total FROM customers c, orders o "
         "WHERE c.cust_id = o.cust_id ORDER BY o.order_id"}},
       {POSTGRES_DSN,
-       PostgresServer::running(),
+       PostgresServer::available(),
        {"SELECT * FROM alltypes ORDER BY id", "SELECT * FROM numbered ORDER BY id",
         "SELECT * FROM unkeyed ORDER BY name, qty"}},
   };

@@ -242,7 +242,7 @@ std::string lockCursor(const FakeDriver& fake) {
 // edit of the row now third changes that row, and the locked row, now second, is still
 // written through its lock. With and without a row log.
 TEST(LockReal, AWriteThroughALockLands) {
-  const bool postgres = PostgresServer::running();
+  const bool postgres = PostgresServer::available();
   const bool fake = FakeDriver::available();
   if (!postgres && !fake) GTEST_SKIP() << "neither PostgreSQL nor the scripted driver is here";
   for (const WriteCase& c : kWriteCases) {

@@ -220,7 +220,7 @@ TEST(Memo, DriverReadKeepsTheBoundValues) {
   } sources[] = {
       {kSqlite, true, "SELECT id, c_char, c_numeric, c_date, c_text FROM alltypes ORDER BY id", 1,
        "some text"},
-      {POSTGRES_DSN, PostgresServer::running(),
+      {POSTGRES_DSN, PostgresServer::available(),
        "SELECT id, c_char, c_numeric, c_date, c_text FROM alltypes ORDER BY id", 1, "some text"},
   };
   for (const Source& source : sources) {

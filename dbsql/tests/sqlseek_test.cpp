@@ -10,6 +10,7 @@
 #include "dbsql/sqlmessages.h"
 #include "dbsql/sqlseek.h"
 #include "dbsql/sqltypemap.h"
+#include "pg_support.h"
 #include "sql_executed.h"
 #include "seek_rows.h"
 
@@ -307,7 +308,7 @@ TEST(SeekBinary, BytesAndLengthsCount) {
   };
   for (const Source& s : sources) {
     SCOPED_TRACE(s.dsn);
-    if (strstr(s.dsn, "Postgres") && !getenv("OV_POSTGRES")) continue;
+    if (strstr(s.dsn, "Postgres") && !PostgresServer::available()) continue;
     Logon l(s.dsn);
     ASSERT_TRUE(l.con) << errors.lastText();
     ASSERT_TRUE(exec(l.con, "DROP TABLE IF EXISTS seek_bytes"));
@@ -343,7 +344,7 @@ TEST(SeekCollation, EveryEqualValueFoundAsByAScan) {
       "(17, 'x10', 2), (18, 'x9', 3), (19, 'x', 0), (20, 'B', 2)";
   for (const char* dsn : {kSeekDsn, "DSN=OrvanelPostgres"}) {
     SCOPED_TRACE(dsn);
-    if (strstr(dsn, "Postgres") && !getenv("OV_POSTGRES")) continue;
+    if (strstr(dsn, "Postgres") && !PostgresServer::available()) continue;
     Logon l(dsn);
     ASSERT_TRUE(l.con) << errors.lastText();
     ASSERT_TRUE(exec(l.con, "DROP TABLE IF EXISTS seek_collation"));

@@ -197,10 +197,15 @@ TEST(MethodEditorDebug, TwoEditorsOneDebugger) {
   const COLORREF red = TCodeEdit::DefaultColor(kClrEnabledBreakBG);
   const COLORREF stopped = TCodeEdit::DefaultColor(kClrNextStmtBG);
 
-  std::vector<std::string> seen;  // after each F9: "<line in a> <line in b> <breakpoint>"
-  auto record = [&] {
-    seen.push_back(std::to_string(ColouredLine(a, red)) + " " + std::to_string(ColouredLine(b, red)) + " " +
-                   (b.findBreakpoint(work, 0) ? "set" : "none"));
+  // After each F9: "<line in a> <line in b> <breakpoint>", taken once the breakpoint has
+  // toggled and both editors show what that asks for on the screen: an editor paints at
+  // once, but the screen shows its window's new pixels only once Wine has passed them on,
+  // which an emulated processor can leave until after the toggle is seen.
+  std::vector<std::string> seen;
+  std::string lastSeen;
+  auto state = [&] {
+    return std::to_string(ColouredLine(a, red)) + " " + std::to_string(ColouredLine(b, red)) + " " +
+           (b.findBreakpoint(work, 0) ? "set" : "none");
   };
   Steps steps;
   auto f9On = [&](TMethodEditor* ed, TCodeEdit& edit, const char* label, bool sets) {
@@ -212,26 +217,36 @@ TEST(MethodEditorDebug, TwoEditorsOneDebugger) {
     });
     steps.Add("the caret on line 1", [&edit] { return CaretLine(edit) == 1 && ::GetFocus() == edit.HWindow; },
               [] { testkit::Keystroke(VK_F9); });
-    steps.Add("the breakpoint toggled", [&b, work, sets] { return (b.findBreakpoint(work, 0) != nullptr) == sets; },
-              record);
+    const std::string want = sets ? "1 1 set" : "-1 -1 none";
+    steps.Add("the breakpoint toggled and shown", [&state, &lastSeen, want] { return (lastSeen = state()) == want; },
+              [&seen, &lastSeen] { seen.push_back(lastSeen); });
   };
   f9On(first, a, "F9 in the first", true);
   f9On(second, b, "F9 in the second", false);
   f9On(second, b, "F9 in the second again", true);
   steps.Run();
-  EXPECT_EQ("", steps.failures);
+  EXPECT_EQ("", steps.failures) << "last seen: " << lastSeen;
   EXPECT_EQ((std::vector<std::string>{"1 1 set", "-1 -1 none", "1 1 set"}), seen);
 
+  // At the stop, what the editors show, looked at again (up to 10 s) until the screen
+  // has it, for the same reason.
+  const std::string wantAtStop = "second stopped line -1 1";
   std::string atStop;
-  WhenSuspended(b, [&] {
+  DWORD firstLook = 0;
+  std::function<void()> lookAtStop = [&] {
+    if (!firstLook) firstLook = ::GetTickCount();
     atStop = std::string(a.isSuspended() ? "first " : "") + (b.isSuspended() ? "second " : "") + "stopped line " +
              std::to_string(ColouredLine(a, stopped)) + " " + std::to_string(ColouredLine(b, stopped));
-    b.cont();
-  });
+    if (atStop == wantAtStop || ::GetTickCount() - firstLook > 10000)
+      b.cont();
+    else
+      WhenSuspended(b, lookAtStop);
+  };
+  WhenSuspended(b, lookAtStop);
   BasicOutcome out;
   RunInLoop([&] { out = devkit::RunBasic("MeDbg.Work"); });
   EXPECT_TRUE(out.ok) << out.error;
-  EXPECT_EQ("second stopped line -1 1", atStop);
+  EXPECT_EQ(wantAtStop, atStop);
   b.ToggleBreakpoint(work, 1);
   secondFrame->Destroy();
   firstFrame->Destroy();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "boundformkit.h"
+#include "testkit/postgres.h"
 
 namespace {
 
@@ -583,15 +584,13 @@ testkit::ProcessOutcome RunForm(const std::string& program, const std::function<
   return out;
 }
 
-bool PostgresRuns() { return getenv("OV_POSTGRES") && *getenv("OV_POSTGRES"); }
-
 // Changes held back for three rows (Startup changes the city of rows 0, 1 and 2 through
 // Row(n), AutoUpdate False) outlive a new row added through the form's boxes: with its id
 // left to the database or typed, on SQLite and PostgreSQL, "Save" shows the id in the
 // bound box and "Save all" writes the three changes and nothing twice.
 TEST(RecordSet, HeldBackEditsSurviveANewRow) {
   for (const char* dsn : {"OrvanelTest", "OrvanelPostgres"}) {
-    if (std::string(dsn) == "OrvanelPostgres" && !PostgresRuns()) continue;  // no server in this session
+    if (std::string(dsn) == "OrvanelPostgres" && !testkit::PostgresServer::available()) continue;
     for (bool given : {false, true}) {
       SCOPED_TRACE(std::string(dsn) + (given ? ", id typed" : ", id by the database"));
       Contacts table(dsn, "boundform_contacts");
@@ -643,7 +642,7 @@ TEST(RecordSet, DeleteOnAFreshForm) {
       {"the only row", "", true},
   };
   for (const char* dsn : {"OrvanelTest", "OrvanelPostgres"}) {
-    if (std::string(dsn) == "OrvanelPostgres" && !PostgresRuns()) continue;
+    if (std::string(dsn) == "OrvanelPostgres" && !testkit::PostgresServer::available()) continue;
     for (const char* autoUpdate : {"True", "False"})
       for (const Case& c : cases) {
         SCOPED_TRACE(std::string(dsn) + ", AutoUpdate " + autoUpdate + ", " + c.name);
