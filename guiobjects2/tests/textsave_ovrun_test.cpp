@@ -146,32 +146,33 @@ DWORD RunOvrun(const testkit::TestDataDir& dir, const char* module, const char* 
   return out.finished && out.boxes.empty() ? out.exitCode : ~0u;
 }
 
+// The text of module after app, which saves it (exit code 3), ran; "" when it did not.
+std::string SavedBy(const testkit::TestDataDir& dir, const char* module, const char* app) {
+  const DWORD code = RunOvrun(dir, module, app);
+  EXPECT_EQ(3u, code) << app << " did not save " << module;
+  return code == 3u ? ReadAll(dir.File(module)) : std::string();
+}
+
 }  // namespace
 
 TEST(OvrunSave, ShownListsKeepTheirPlacesAtEverySave) {
   testkit::TestDataDir dir("oviui2_shownlists");
-  const std::string path = dir.File("lists.obo");
-  std::ofstream(path, std::ios::binary) << kModule;
+  std::ofstream(dir.File("lists.obo"), std::ios::binary) << kModule;
 
-  ASSERT_EQ(3u, RunOvrun(dir, "lists.obo", "KeepApp"));
-  const std::string first = ReadAll(path);
+  const std::string first = SavedBy(dir, "lists.obo", "KeepApp");
+  ASSERT_FALSE(first.empty());
   EXPECT_EQ(kPlaces, Places(first)) << first;
   // Loaded, shown and saved again: the same file each time.
-  for (int run = 2; run <= 4; ++run) {
-    ASSERT_EQ(3u, RunOvrun(dir, "lists.obo", "KeepApp")) << "run " << run;
-    EXPECT_EQ("", Difference(first, ReadAll(path))) << "run " << run;
-  }
+  for (int run = 2; run <= 4; ++run) EXPECT_EQ("", Difference(first, SavedBy(dir, "lists.obo", "KeepApp"))) << run;
 
   // Sorted and MultiSelect made on the shown lists make their windows again: the
   // places stay, and the file says both settings.
-  ASSERT_EQ(3u, RunOvrun(dir, "lists.obo", "SortApp"));
-  const std::string sorted = ReadAll(path);
+  const std::string sorted = SavedBy(dir, "lists.obo", "SortApp");
   EXPECT_EQ(kPlaces, Places(sorted)) << sorted;
   EXPECT_NE(std::string::npos, sorted.find("  .Sorted = True\n")) << sorted;
   EXPECT_NE(std::string::npos, sorted.find("  .MultiSelect = \"Extended\"\n")) << sorted;
   EXPECT_NE(std::string::npos, sorted.find("  .MultiSelect = \"Standard\"\n")) << sorted;
-  ASSERT_EQ(3u, RunOvrun(dir, "lists.obo", "KeepApp"));
-  EXPECT_EQ("", Difference(sorted, ReadAll(path)));
+  EXPECT_EQ("", Difference(sorted, SavedBy(dir, "lists.obo", "KeepApp")));
 
   // The list read from the file selects many rows: MultiSelect 2, both rows selected.
   EXPECT_EQ(22u, RunOvrun(dir, "lists.obo", "ReadApp"));
@@ -179,16 +180,14 @@ TEST(OvrunSave, ShownListsKeepTheirPlacesAtEverySave) {
 
 TEST(OvrunSave, CommentsAfterTypeAndEndTypeLinesStayOnTheirLines) {
   testkit::TestDataDir dir("oviui2_typecomments");
-  const std::string path = dir.File("commented.obo");
-  std::ofstream(path, std::ios::binary) << kCommentedModule;
+  std::ofstream(dir.File("commented.obo"), std::ios::binary) << kCommentedModule;
 
-  ASSERT_EQ(3u, RunOvrun(dir, "commented.obo", "SaveApp"));
-  const std::string first = ReadAll(path);
+  const std::string first = SavedBy(dir, "commented.obo", "SaveApp");
+  ASSERT_FALSE(first.empty());
   for (const char* line : kKept) {
     const size_t at = first.find(line);
     EXPECT_TRUE(at != std::string::npos && (at == 0 || first[at - 1] == '\n')) << "no line " << line;
   }
   if (HasFailure()) ADD_FAILURE() << "saved as\n" << first;
-  ASSERT_EQ(3u, RunOvrun(dir, "commented.obo", "SaveApp"));
-  EXPECT_EQ("", Difference(first, ReadAll(path)));
+  EXPECT_EQ("", Difference(first, SavedBy(dir, "commented.obo", "SaveApp")));
 }
