@@ -17,27 +17,38 @@ const Notes kNotes[] = {
      "Over a text table (\"DelimitedAscii\", \"FixedAscii\") a Dynaset reads the file its database's\n"
      "`Connect` names when `Database` is set; edits stay in memory until `UpdateAll` writes the\n"
      "file (it writes nothing when nothing was edited, and keeps every line not edited byte for\n"
-     "byte). Pointing the database at another file (`Db.Connect = \"other.txt\"`) leaves the rows\n"
+     "byte, the field-name line as the file was read whatever `FirstLineAsFieldNames` says since).\n"
+     "Pointing the database at another file (`Db.Connect = \"other.txt\"`) leaves the rows\n"
      "read so far as they are: nothing more is read into them from the new file, and `UpdateAll`\n"
-     "refuses to write them over it. Setting the Dynaset's `Database` again (`Set Ds.Database =\n"
-     "Db`), `Refresh`, or the Dynaset's own `Connect` reads the file named now; the same database\n"
-     "set again with the same file changes nothing.\n\n"
+     "refuses to write them over it; after `Disconnect` it refuses too, saying so. Setting the\n"
+     "Dynaset's `Database` again (`Set Ds.Database = Db`), `Refresh`, or the Dynaset's own\n"
+     "`Connect` reads the file named now; the same database set again with the same file changes\n"
+     "nothing. A file changed since its rows were read (by another Dynaset's `UpdateAll`, or by\n"
+     "another program) is not written over: `UpdateAll` raises a DatabaseError naming it, and\n"
+     "`Refresh` reads it as it is now. A file another database object of the program holds open\n"
+     "cannot be replaced: the error names that object.\n\n"
      "`SaveFile` writes the Dynaset's rows (a view: its rows and columns) as the same settings read\n"
      "them back: the field-name line when `FirstLineAsFieldNames` is set (the names of the columns\n"
-     "written), then every row ending in the `RowDelimiter`, the last one too. The table's own\n"
-     "file stays as it was.\n\n"
+     "written), then every row ending in the `RowDelimiter`, the last one too. The file is written\n"
+     "whole before it replaces the old one. The table's own file, however its path is spelled,\n"
+     "is read to its end first and written over only while it is as it was read.\n\n"
      "`Fields(name)` of a name the set has no field of answers Nothing; using that answer fails\n"
      "with Basic's error about Nothing."},
     {"DelimitedAscii",
      "A value that would break the file is refused with a DatabaseError naming the field and the\n"
      "reason, and the row and the file stay as they were: one holding a match of\n"
      "`FieldDelimiterExpr` (the field delimiter), a CR or LF, the `RowDelimiter`, or a match of\n"
-     "`RowDelimiterExpr`. The same holds for text typed into a box bound through a \"RecordSet\";\n"
-     "the box keeps the text."},
+     "`RowDelimiterExpr`, Chr(0), or a value that would read back otherwise beside its neighbours\n"
+     "(\"Ann:\" before the delimiter \"::\"). The same holds for text typed into a box bound through\n"
+     "a \"RecordSet\"; the box keeps the text. A delimiter or expression that cannot cut the file\n"
+     "is refused with a DatabaseError naming the property and the value."},
     {"FixedAscii",
      "`FieldWidthList` takes whole numbers from 1 to 32767 separated by commas (blanks around them\n"
      "allowed); any other list is refused with a DatabaseError naming it, and the widths stay.\n"
-     "A value longer than its column, or holding a CR, LF or the row delimiter, is refused with a\n"
+     "`FieldWidth` and `FieldCount` take 1 to 32767, `FieldIndex` 0 to `FieldCount` - 1; other\n"
+     "values are refused naming the value. A list an earlier version saved that is refused now\n"
+     "(\"\", a width of 0) loads with the default widths and one message.\n"
+     "A value longer than its column, or holding a CR, LF, Chr(0) or the row delimiter, is refused with a\n"
      "DatabaseError naming the field; the row and the file stay as they were."},
 };
 

@@ -31,6 +31,14 @@ void iDelimitedDBase::PO_DeclareFields(SignatureRep& sig) {
                   &iDelimitedDBase::pdGetFirstLineAsFieldNames);
   void (iDelimitedDBase::*disconnect)() = &iDelimitedDBase::imDisconnect;
   PO_Method(sig, "Sub Disconnect()", disconnect);
+  short (iDelimitedDBase::*textUnload)(const char*, ValString*) = &iDelimitedDBase::imTextUnload;
+  PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer", textUnload);
+}
+
+const char* const* iDelimitedDBase::unloadedSettings() const {
+  static const char* const kSettings[] = {"RowDelimiter", "RowDelimiterExpr", "FieldDelimiter", "FieldDelimiterExpr",
+                                       "FirstLineAsFieldNames", "Connect", nullptr};
+  return kSettings;
 }
 
 void iDelimitedDBase::PO_Write(OCLStream& s) {

@@ -1,10 +1,13 @@
 // iDynaset: binding to a database, navigation, finds, editing and the sub-dynasets.
 #include "database/idynaset.h"
 
+#include <cstring>
 #include <string>
 
 #include "database/dbdll.h"
 #include "database/idbase.h"
+#include "database/textsrc.h"
+#include "store/field_comp.h"
 #include "store/objectstore.h"
 #include "store/storeexcept.h"
 #include "store/valstring.h"
@@ -347,7 +350,14 @@ ValStringRep* iDynaset::pdGetValue() {
 void iDynaset::pdSetValue(const char* text) {
   RecordSourceRep* s = bound();
   if (!s) return;
-  s->pdSetValue(text, dataIndex_);
+  // Modify's text from Basic may hold a Chr(0), where the C string ends: a text table
+  // refuses it rather than keep what came before it.
+  const ValString* whole = CppProcField::CallArgumentText(0);
+  TextSource* table = dynamic_cast<TextSource*>(s);
+  if (table && whole && text && whole->c_str() == text && whole->length() > std::strlen(text))
+    table->setValueBytes(text, whole->length(), dataIndex_);
+  else
+    s->pdSetValue(text, dataIndex_);
   s->setEditMode(RecordSourceRep::Modify);
 }
 

@@ -260,10 +260,13 @@ void iDynaset::readInlineDatabase(OCLStream& s, uint32_t kind) {
   // An ODBC database whose data source cannot be reached now must not fail the module
   // that holds it: its settings are kept, the first failure is reported once the block
   // is read, and a later Refresh connects. Only the stream's own faults fail the load.
+  // So must a text file's setting that is refused now (an empty width list, written by
+  // earlier versions): it keeps its default, and the rest of the block is applied.
   iOdbcDBase* odbc = kind == kDatabaseOdbc ? iOdbcDBase::Native(db) : nullptr;
+  bool text = kind == kDatabaseDelimited || kind == kDatabaseFixed;
   std::exception_ptr failure;
   auto apply = [&](const std::function<void()>& set) {
-    if (!odbc) return set();
+    if (!odbc && !text) return set();
     try {
       set();
     } catch (const StoreException&) {
@@ -308,13 +311,12 @@ void iDynaset::readInlineDatabase(OCLStream& s, uint32_t kind) {
   // connection's options, which some drivers refuse to change under an open statement,
   // and after a text file's settings, which say how it is cut into rows. A text file
   // refused now is reported like an unreachable data source: the load goes on.
-  bool text = kind == kDatabaseDelimited || kind == kDatabaseFixed;
   if (!odbc && !text) return;
-  if (!failure && (text || odbc->pdGetConnected())) {
+  if (text || (!failure && odbc->pdGetConnected())) {
     try {
       if (RecordSourceRep* source = bound()) source->imRefresh();
     } catch (const StoreException&) {
-      failure = std::current_exception();
+      if (!failure) failure = std::current_exception();
     }
   }
   if (failure) {

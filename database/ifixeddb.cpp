@@ -6,7 +6,9 @@
 
 #include "database/dbdll.h"
 #include "store/podefine.h"
+#include "store/storeapp.h"
 #include "store/storeexcept.h"
+#include "store/textload.h"
 #include "store/types.h"
 #include "store/valstring.h"
 
@@ -33,6 +35,21 @@ long WidthOf(const std::string& piece) {
   return n;
 }
 
+// The refusal of a FieldCount or FieldWidth outside 1 to kMostFixedWidth, naming the value.
+[[noreturn]] void RefuseNumber(const char* property, const char* what, long value) {
+  throw DatabaseError((std::string("Illegal ") + property + ". " + std::to_string(value) + " is no " + what +
+                       ": it must be a whole number from 1 to " + std::to_string(kMostFixedWidth) + ".")
+                          .c_str());
+}
+
+// Whether every width can be set again through FieldWidthList (a list of none cannot).
+bool UsableWidths(const std::vector<int16_t>& widths) {
+  if (widths.empty()) return false;
+  for (int16_t w : widths)
+    if (w < 1) return false;
+  return true;
+}
+
 }  // namespace
 
 iFixedDBase::iFixedDBase(IUnknown* outer) : POClass(outer), widths_(kDefaultColumns, (int16_t)kDefaultWidth) {
@@ -53,6 +70,13 @@ void iFixedDBase::PO_DeclareFields(SignatureRep& sig) {
                   &iFixedDBase::pdGetFirstLineAsFieldNames);
   void (iFixedDBase::*disconnect)() = &iFixedDBase::imDisconnect;
   PO_Method(sig, "Sub Disconnect()", disconnect);
+  short (iFixedDBase::*textUnload)(const char*, ValString*) = &iFixedDBase::imTextUnload;
+  PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer", textUnload);
+}
+
+const char* const* iFixedDBase::unloadedSettings() const {
+  static const char* const kSettings[] = {"FieldWidthList", "FirstLineAsFieldNames", "Connect", nullptr};
+  return kSettings;
 }
 
 void iFixedDBase::PO_Write(OCLStream& s) {
@@ -71,12 +95,39 @@ void iFixedDBase::PO_Read(OCLStream& s, unsigned) {
   for (USHORT i = 0; i < count; ++i) {
     USHORT w = 0;
     s.read(&w);
-    widths.push_back((int16_t)w < 0 ? (int16_t)kDefaultWidth : (int16_t)w);
+    widths.push_back((int16_t)w);
   }
   readSwitch(s);
-  widths_ = widths;
   fieldIndex_ = 0;
   openFile();
+  // Earlier versions stored no widths after FieldCount = 0, and widths of 0: such a block
+  // still loads, with the default widths, and says so once.
+  widths_ = widths;
+  if (!UsableWidths(widths)) keepDefaultWidths(widthsText(widths));
+}
+
+std::string iFixedDBase::widthsText(const std::vector<int16_t>& widths) {
+  std::string list;
+  for (size_t i = 0; i < widths.size(); ++i) list += (i ? ", " : "") + std::to_string(widths[i]);
+  return list;
+}
+
+void iFixedDBase::keepDefaultWidths(const std::string& list) {
+  widths_.assign(kDefaultColumns, (int16_t)kDefaultWidth);
+  fieldIndex_ = 0;
+  DatabaseError refused(("Illegal FieldWidthList \"" + list + "\" in " + PO_Row().name +
+                         ": the default widths 10, 10, 10, 10 are used instead.")
+                            .c_str());
+  // Reported, not thrown, also where a loader has the store's reports off (a text object
+  // file's reader stops at the first error it sees).
+  int was = StoreApplication::HandleExceptions(1);
+  try {
+    StoreApplication::HandleException(refused);
+  } catch (...) {
+    StoreApplication::HandleExceptions(was);
+    throw;
+  }
+  StoreApplication::HandleExceptions(was);
 }
 
 void iFixedDBase::clone(const IInterObj& source) {
@@ -111,11 +162,7 @@ long iFixedDBase::fitTextToColumns(RWCString& text, long first, long count, bool
   return target;
 }
 
-ValStringRep* iFixedDBase::pdGetFieldWidthList() {
-  std::string list;
-  for (size_t i = 0; i < widths_.size(); ++i) list += (i ? ", " : "") + std::to_string(widths_[i]);
-  return new ValStringRep(list);
-}
+ValStringRep* iFixedDBase::pdGetFieldWidthList() { return new ValStringRep(widthsText(widths_)); }
 
 void iFixedDBase::pdSetFieldWidthList(const char* text) {
   std::string all = text ? text : "";
@@ -126,10 +173,18 @@ void iFixedDBase::pdSetFieldWidthList(const char* text) {
     long w = WidthOf(all.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
     // A piece that is no width would make rows the file does not have: the whole list is
     // refused and the widths stay.
-    if (w < 0 || widths.size() >= (size_t)kMostFixedWidth)
+    if (w < 0 || widths.size() >= (size_t)kMostFixedWidth) {
+      // A text object file that holds such a list (earlier versions wrote "" after
+      // FieldCount = 0, and took a width of 0) is still read: the defaults stand for it.
+      if (TextObjectsLoading::Active()) {
+        keepDefaultWidths(all);
+        markChanged();
+        return;
+      }
       throw DatabaseError(("Illegal FieldWidthList \"" + all + "\": the widths must be whole numbers from 1 to " +
                            std::to_string(kMostFixedWidth) + ", separated by commas.")
                               .c_str());
+    }
     widths.push_back((int16_t)w);
     if (comma == std::string::npos) break;
     at = comma + 1;
@@ -146,7 +201,7 @@ long iFixedDBase::pdGetFieldWidth() {
 // A width the list could not be set to again (0, or more than 16 bits hold) is refused too:
 // the text unload writes the list.
 void iFixedDBase::pdSetFieldWidth(long w) {
-  if (w < 1 || w > kMostFixedWidth) throw StoreException("Illegal FieldWidth.");
+  if (w < 1 || w > kMostFixedWidth) RefuseNumber("FieldWidth", "width", w);
   if (fieldIndex_ < 0 || fieldIndex_ >= (long)widths_.size()) return;
   widths_[(size_t)fieldIndex_] = (int16_t)w;
   markChanged();
@@ -157,8 +212,10 @@ long iFixedDBase::pdGetFieldCount() {
   return (long)widths_.size();
 }
 
+// A count of no fields would leave no width to cut a row by (and a list that cannot be set
+// again): it is refused like a negative one.
 void iFixedDBase::pdSetFieldCount(long count) {
-  if (count < 0 || count > kMostFixedWidth) throw StoreException("Illegal FieldCount.");
+  if (count < 1 || count > kMostFixedWidth) RefuseNumber("FieldCount", "count of fields", count);
   widths_.resize((size_t)count, (int16_t)kDefaultWidth);
   fieldIndex_ = 0;
   markChanged();
@@ -166,8 +223,14 @@ void iFixedDBase::pdSetFieldCount(long count) {
 
 long iFixedDBase::pdGetFieldIndex() { return fieldIndex_; }
 
+// An index outside the fields is refused: taken quietly, the next FieldWidth would change
+// another field.
 void iFixedDBase::pdSetFieldIndex(long index) {
-  if (index < 0 || index >= pdGetFieldCount()) return;
+  long count = pdGetFieldCount();
+  if (index < 0 || index >= count)
+    throw DatabaseError(("Illegal FieldIndex. " + std::to_string(index) + " is no field: the fields are 0 to " +
+                         std::to_string(count - 1) + ".")
+                            .c_str());
   fieldIndex_ = (int16_t)index;
   markChanged();
 }

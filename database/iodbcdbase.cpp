@@ -102,6 +102,22 @@ void iOdbcDBase::PO_DeclareFields(SignatureRep& sig) {
   PO_Method(sig, "Sub SetDatabase(Pathname as String)", &iOdbcDBase::imSetDatabase);
   PO_Method(sig, "Sub CreateDataSource(ByVal Owner as Long, ByVal Driver as String, ByVal DSN as String)",
             &iOdbcDBase::imCreateDataSource);
+  PO_Method(sig, "Function TextUnload(ByVal indent As String, cmds As String) As Integer",
+            &iOdbcDBase::imTextUnload);
+}
+
+short iOdbcDBase::imTextUnload(const char* indent, ValString* cmds) {
+  static const char* const kSettings[] = {"Connect", "AutoUpdate", "IsolationLevel", "QueryTimeout", "ReadOnly",
+                                          nullptr};
+  static const char* const kDelimiter[] = {"FieldDelimiter", nullptr};
+  static const char* const kLog[] = {"LogFile", nullptr};
+  InterObjRep* me = storeObj();
+  if (!cmds || !me) return -1;
+  if (!indent) indent = "";
+  me->textFieldsUnload(kSettings, indent, *cmds);
+  if (hasDelimiter_) me->textFieldsUnload(kDelimiter, indent, *cmds);  // else the library's own
+  me->textFieldsUnload(kLog, indent, *cmds);
+  return -1;
 }
 
 // ---- the error routine ----

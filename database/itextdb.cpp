@@ -2,6 +2,11 @@
 // parts both text kinds share, and the sources they make.
 #include "database/itextdb.h"
 
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "database/textsrc.h"
 #include "olecls/oclstream.h"
 #include "store/storeexcept.h"
@@ -26,14 +31,62 @@ void iTextDBase::markChanged() { changed(); }
 
 // ---- the file ----
 
+namespace {
+
+// The text databases whose read stream is open, to name the one that holds a file.
+std::vector<iTextDBase*>& OpenDatabases() {
+  static std::vector<iTextDBase*> open;
+  return open;
+}
+
+bool IdentityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+std::string FullPath(const std::string& path) {
+  char full[2 * MAX_PATH];
+  DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return n > 0 && n < sizeof full ? std::string(full, n) : path;
+}
+
+}  // namespace
+
+bool iTextDBase::SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  if (IdentityOf(a, ia) && IdentityOf(b, ib))
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+  return lstrcmpiA(FullPath(a).c_str(), FullPath(b).c_str()) == 0;
+}
+
+std::string iTextDBase::OpenedBy(const std::string& file, const iTextDBase* except) {
+  for (iTextDBase* d : OpenDatabases()) {
+    if (d == except || !d->file_.is_open() || !SameFile(d->fileName_, file)) continue;
+    InterObjRep* obj = d->storeObj();
+    std::string name = obj ? obj->fullName() : std::string();
+    return name.empty() ? "of another Dynaset" : name;
+  }
+  return std::string();
+}
+
 void iTextDBase::openFile() {
   closeFile();
-  if (!fileName_.empty()) file_.open(fileName_, std::ios::in | std::ios::binary);
+  if (fileName_.empty()) return;
+  file_.open(fileName_, std::ios::in | std::ios::binary);
+  if (file_.is_open()) OpenDatabases().push_back(this);
 }
 
 void iTextDBase::closeFile() {
   if (file_.is_open()) file_.close();
   file_.clear();
+  std::vector<iTextDBase*>& open = OpenDatabases();
+  open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
 
 size_t iTextDBase::readAt(long long offset, char* buffer, size_t n) {
@@ -84,8 +137,9 @@ bool iTextDBase::UsableExpression(const char* pattern) {
 
 void iTextDBase::SetExpression(const char* property, const char* pattern, RWCString& text, RWCRegexp& expr) {
   if (!UsableExpression(pattern))
-    throw StoreException(std::string("Illegal ") + property + " expression \"" + (pattern ? pattern : "") +
-                         "\": it must be valid and must not match an empty text.");
+    throw DatabaseError((std::string("Illegal ") + property + " expression \"" + (pattern ? pattern : "") +
+                         "\": it must be valid and must not match an empty text.")
+                            .c_str());
   text = pattern;
   expr = pattern;
 }
@@ -107,6 +161,18 @@ ValStringRep* iTextDBase::pdGetRowDelimiterExpr() {
 void iTextDBase::pdSetRowDelimiterExpr(const char* text) {
   SetExpression("RowDelimiterExpr", text, rowExprText_, rowExpr_);
   markChanged();
+}
+
+short iTextDBase::imTextUnload(const char* indent, ValString* cmds) {
+  InterObjRep* me = storeObj();
+  if (!cmds || !me) return -1;
+  me->textFieldsUnload(unloadedSettings(), indent ? indent : "", *cmds);
+  return -1;
+}
+
+const char* const* iTextDBase::unloadedSettings() const {
+  static const char* const kNone[] = {nullptr};
+  return kNone;
 }
 
 long iTextDBase::pdGetFirstLineAsFieldNames() { return firstLine_ ? -1 : 0; }

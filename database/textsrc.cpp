@@ -14,6 +14,7 @@
 #include "store/storeexcept.h"
 #include "store/valstring.h"
 #include "textmatch.h"
+#include "tool/idatabuffer.h"
 #include "utils/rwcregexp.h"
 
 size_t TextMatch(const RWCRegexp& expr, const RWCString& text, size_t from, size_t* len) {
@@ -28,8 +29,6 @@ size_t TextMatch(const RWCRegexp& expr, const RWCString& text, size_t from, size
 }
 
 namespace {
-
-const size_t kNowhere = (size_t)-1;
 
 // A delimiter as a message shows it: CR, LF and TAB spelled out.
 std::string Shown(const RWCString& text) {
@@ -59,6 +58,7 @@ TextSource::TextSource(InterObjRep* owner) : TextSource(owner, true) {}
 
 TextSource::TextSource(InterObjRep* owner, bool table) : RecordSourceRep(owner), table_(table) {
   rowsRead_ = 0;
+  readHash_ = kTextHashStart;
   if (iTextDBase* d = db()) readFrom_ = d->fileName();
   try {
     parseHeader();
@@ -99,6 +99,8 @@ bool TextSource::readChunk() {
   if (table_ && memchr(buffer.data(), 0, got))
     refuse("File " + d->fileName() + " cannot be read as text: it holds NUL bytes (a UTF-16 or binary file).");
   ++nextChunk_;
+  readHash_ = TextFileHash(readHash_, buffer.data(), got);
+  readBytes_ += got;
   lastChange_ = (int32_t)text_.length();
   text_.append(buffer.data(), got);
   ++changes_;
@@ -200,6 +202,7 @@ void TextSource::parseHeader() {
       ++count;
   }
   std::vector<std::string> names;
+  withNameLine_ = d->firstLineAsFieldNames();
   if (!d->firstLineAsFieldNames() || d->fileName().empty() || text_.isNull()) {
     for (long i = 0; i < count; ++i) names.push_back(fieldName(i));
     setNames(names);
@@ -241,7 +244,7 @@ void TextSource::refuse(const std::string& why) {
   rowsRead_ = 0;
   flags_ |= kReadComplete;
   edited_ = false;
-  appendedAt_ = kNowhere;
+  appendedAt_ = kTextNowhere;
   invalidateCurrent();
   throw DatabaseError(refusal_.c_str());
 }
@@ -377,8 +380,8 @@ void TextSource::cutColumns(const Span& row, long first, long count, size_t& sta
 void TextSource::edit(size_t pos, size_t removeLen, const char* text, size_t textLen) {
   text_.replace(pos, removeLen, text, textLen);
   edited_ = true;
-  if (appendedAt_ != kNowhere)  // an edit up to the added delimiter moves it; any other drops it
-    appendedAt_ = pos + removeLen <= appendedAt_ ? appendedAt_ - removeLen + textLen : kNowhere;
+  if (appendedAt_ != kTextNowhere)  // an edit up to the added delimiter moves it; any other drops it
+    appendedAt_ = pos + removeLen <= appendedAt_ ? appendedAt_ - removeLen + textLen : kTextNowhere;
   ++changes_;
   lastChange_ = (int32_t)pos;
   if (pos < counted_) counted_ = pos + removeLen <= counted_ ? counted_ - removeLen + textLen : pos + textLen;
@@ -468,8 +471,10 @@ void TextSource::emptyText() {
   flags_ &= (uint8_t)~kReadComplete;
   edited_ = namesEdited_ = nameLineAppended_ = false;
   nameLine_.clear();
-  appendedAt_ = kNowhere;
+  appendedAt_ = kTextNowhere;
   invalidateCurrent();
+  readHash_ = kTextHashStart;
+  readBytes_ = 0;
   if (iTextDBase* d = db()) readFrom_ = d->fileName();
 }
 
@@ -583,6 +588,7 @@ void TextSource::pdSetValue(const char* text, const TextDataIndex& index) {
     d->fitTextToColumns(piece, e.firstCol, std::max(columns, 1L), true);
     Change c;
     cutColumns(rows[i].second, e.firstCol, e.colCount, c.start, c.end);
+    if (e.colCount == 1) checkReadsBack(rows[i].second, c.start, c.end, piece, e.firstCol);
     c.piece = piece;
     changes.push_back(c);
   }
@@ -624,6 +630,58 @@ void TextSource::checkNoRowBreak(const RWCString& value, long firstColumn) {
   throw DatabaseError((valueOfField(column) + (delimiter ? " holds the row delimiter \"" : " holds a line end \"") +
                        Shown(found) + "\": the file cannot hold it.")
                           .c_str());
+}
+
+void TextSource::checkReadsBack(const Span& row, size_t start, size_t end, const RWCString& value, long column) {
+  iDelimitedDBase* dl = delimited();
+  if (!table_ || !dl || column < 0) return;
+  // The fields of a line, cut as reading cuts them.
+  auto fields = [&](const RWCString& line) {
+    std::vector<std::string> cut;
+    size_t at = 0, len = 0;
+    for (size_t pos; (pos = TextMatch(dl->fieldExpr(), line, at, &len)) != RW_NPOS; at = pos + len)
+      cut.emplace_back(line.data() + at, pos - at);
+    cut.emplace_back(line.data() + at, line.length() - at);
+    return cut;
+  };
+  RWCString before(text_.data() + row.start, row.end - row.start);
+  const size_t count = fields(before).size();
+  if ((long)count <= column) return;  // a ragged row: the value goes after its end
+  std::string line(text_.data() + row.start, start - row.start);
+  line.append(value.data(), value.length());
+  line.append(text_.data() + end, row.end - end);
+  std::vector<std::string> after = fields(RWCString(line.data(), line.size()));
+  if (after.size() == count && after[(size_t)column] == std::string(value.data(), value.length())) return;
+  std::string readBack = (size_t)column < after.size() ? after[(size_t)column] : std::string();
+  throw DatabaseError((valueOfField(column) + " would run into the field delimiter \"" +
+                       Shown(dl->fieldDelimiter()) + "\" beside it and read back as \"" + Shown(readBack.c_str()) +
+                       "\": the file cannot hold it.")
+                          .c_str());
+}
+
+void TextSource::setValueBytes(const char* text, size_t length, const TextDataIndex& index) {
+  const char* nul = text && table_ ? (const char*)memchr(text, 0, length) : nullptr;
+  if (nul && !isTextRange(index)) {
+    Extent e = extentOf(index);
+    long column = e.wholeRows() ? 0 : e.firstCol;
+    if (iDelimitedDBase* dl = delimited()) {  // the field the Chr(0) falls in
+      RWCString before(text, (size_t)(nul - text));
+      size_t flen = 0;
+      for (size_t from = 0, pos; (pos = TextMatch(dl->fieldExpr(), before, from, &flen)) != RW_NPOS;
+           from = pos + flen)
+        ++column;
+    } else if (iFixedDBase* f = fixed()) {
+      for (size_t end = (size_t)f->width(column); (size_t)(nul - text) >= end && column + 1 < fieldCount_;)
+        end += (size_t)f->width(++column);
+    }
+    throw DatabaseError((valueOfField(column) + " holds Chr(0): the file cannot hold it.").c_str());
+  }
+  pdSetValue(text, index);
+}
+
+void TextSource::imModifyData(const TextDataIndex& index, iDataBuffer* buffer) {
+  ValString text(buffer ? buffer->imGetString() : new ValStringRep(""));
+  setValueBytes(text.c_str(), text.length(), index);
 }
 
 void TextSource::checkFits(const RWCString& value, long column) {
@@ -784,6 +842,7 @@ void TextSource::imFindPrev(const char* target, const TextDataIndex& index) {
 
 void TextSource::imUpdate() { writeFile(true); }
 void STextSource::imUpdate() { writeFile(false); }
+// The file writing itself: textsrc_write.cpp.
 
 void TextSource::reserved59() {}
 void TextSource::reserved60() {}
@@ -792,115 +851,3 @@ void TextSource::reserved62() {}
 int TextSource::reserved63() { return 1; }
 int TextSource::reserved64() { return 1; }
 int TextSource::reserved65() { return 1; }
-
-std::string TextSource::nameLine() {
-  iTextDBase* d = db();
-  if (!namesEdited_ && !nameLine_.empty()) {
-    size_t added = nameLineAppended_ && text_.length() == 0 ? d->rowDelimiter().length() : 0;
-    return nameLine_.substr(0, nameLine_.size() - std::min(added, nameLine_.size()));
-  }
-  return namesOf(0, fieldCount_);
-}
-
-std::string TextSource::namesOf(long first, long count) {
-  iTextDBase* d = db();
-  std::string header;
-  iDelimitedDBase* dl = delimited();
-  for (long i = first; i < first + count && i < fieldCount_; ++i) {
-    RWCString n(names_[(size_t)i].c_str());
-    d->fitTextToColumns(n, i, 1, true);
-    if (i > first && dl) header.append(dl->fieldDelimiter().data(), dl->fieldDelimiter().length());
-    header.append(n.data(), n.length());
-  }
-  header.append(d->rowDelimiter().data(), d->rowDelimiter().length());
-  return header;
-}
-
-void TextSource::imWriteFile(const char* name, const TextDataIndex& index) {
-  iTextDBase* d = db();
-  if (!table_ || !d || isTextRange(index)) {
-    RecordSourceRep::imWriteFile(name, index);
-    return;
-  }
-  Extent e = extentOf(index);
-  // Written over the table's own file, the rows not yet read would be gone.
-  if (name && lstrcmpiA(name, d->fileName().c_str()) == 0) readAll();
-  WriteTextFile(name ? name : "", [&](std::ostream& out) {
-    if (d->firstLineAsFieldNames()) {
-      // The file's own name line while no column was added, else the names made anew.
-      std::string header = e.wholeRows() && !namesEdited_ && !nameLine_.empty()
-                               ? nameLine_
-                               : namesOf(e.wholeRows() ? 0 : e.firstCol, e.wholeRows() ? fieldCount_ : e.colCount);
-      out.write(header.data(), (std::streamsize)header.size());
-    }
-    for (auto& r : rowsOf(e)) {
-      size_t a = 0, b = 0;
-      cutColumns(r.second, e.firstCol, e.colCount, a, b);
-      out.write(text_.data() + a, (std::streamsize)(b - a));
-      out.write(d->rowDelimiter().data(), (std::streamsize)d->rowDelimiter().length());
-    }
-  });
-}
-
-namespace {
-
-// Another program reading the file (a viewer, a virus scanner, a backup) holds it without
-// delete sharing for a moment, and the replace fails with a sharing error meanwhile. Such a
-// reader lets go soon: the replace is tried again for up to two seconds before the save fails.
-bool ReplaceWithRetry(const char* temp, const std::string& name) {
-  for (int attempt = 0;; ++attempt) {
-    if (MoveFileExA(temp, name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    DWORD error = GetLastError();
-    if (attempt >= 40 || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
-                          error != ERROR_LOCK_VIOLATION))
-      return false;
-    Sleep(50);
-  }
-}
-
-}  // namespace
-
-void TextSource::writeFile(bool withNames) {
-  iTextDBase* d = db();
-  if (!d || d->fileName().empty()) return;
-  if (!refusal_.empty()) throw DatabaseError(refusal_.c_str());
-  // Rows read from one file are never written over another (SaveFile writes a copy).
-  if (table_ && pdGetOutdated())
-    throw DatabaseError(("Update: the rows were read from " + readFrom_ + ", but Connect names " + d->fileName() +
-                         " now: Refresh reads it.")
-                            .c_str());
-  readAll();  // every row beyond what was read so far goes into the new file too
-  if (table_ && !edited_) return;  // nothing edited: the file stays as it is
-  const std::string name = d->fileName();
-  const std::string failed = "Cannot write file " + name;
-  DWORD attributes = GetFileAttributesA(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-    throw DatabaseError(failed.c_str());
-
-  std::string header = withNames && d->firstLineAsFieldNames() ? nameLine() : std::string();
-  // A last row the file had without delimiter is written without one.
-  size_t bodyLen = text_.length();
-  size_t added = d->rowDelimiter().length();
-  if (table_ && appendedAt_ != kNowhere && appendedAt_ + added == bodyLen) bodyLen = appendedAt_;
-
-  size_t slash = name.find_last_of("\\/");
-  std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  char temp[MAX_PATH + 1] = {};
-  if (!GetTempFileNameA(folder.c_str(), "ovt", 0, temp)) throw DatabaseError(failed.c_str());
-  FILE* out = fopen(temp, "wb");
-  bool ok = out != nullptr;
-  if (ok && !header.empty()) ok = fwrite(header.data(), 1, header.size(), out) == header.size();
-  if (ok && bodyLen) ok = fwrite(text_.data(), 1, bodyLen, out) == bodyLen;
-  if (out && fclose(out) != 0) ok = false;
-  if (!ok) {
-    DeleteFileA(temp);
-    throw DatabaseError(failed.c_str());
-  }
-  d->closeFile();  // the file is replaced: nothing may hold it open
-  ok = ReplaceWithRetry(temp, name);
-  if (!ok) DeleteFileA(temp);
-  d->openFile();
-  if (!ok) throw DatabaseError(failed.c_str());
-  edited_ = false;
-}

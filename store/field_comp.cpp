@@ -310,6 +310,33 @@ double NativeArray::number(int32_t index) const {
 
 // --- native methods ------------------------------------------------------------------------
 
+namespace {
+
+// The string arguments of the native call running on this thread (calls nest).
+struct ArgumentTexts {
+  ArgumentTexts(const std::vector<ParamDecl>& params, const std::vector<ValString>& strings)
+      : previous(current) {
+    params_ = &params;
+    strings_ = &strings;
+    current = this;
+  }
+  ~ArgumentTexts() { current = previous; }
+  const std::vector<ParamDecl>* params_;
+  const std::vector<ValString>* strings_;
+  ArgumentTexts* previous;
+  static thread_local ArgumentTexts* current;
+};
+thread_local ArgumentTexts* ArgumentTexts::current = nullptr;
+
+}  // namespace
+
+const ValString* CppProcField::CallArgumentText(size_t i) {
+  const ArgumentTexts* call = ArgumentTexts::current;
+  if (!call || i >= call->params_->size() || (*call->params_)[i].byRef) return nullptr;
+  if (((*call->params_)[i].type & 0x1F) != kTypeString || IsArrayType((*call->params_)[i].type)) return nullptr;
+  return &(*call->strings_)[i];
+}
+
 CppProcField::CppProcField(const char* name, MemberFn member)
     : MethodField(name, 0, "", kCompiled), member_(member) {}
 
@@ -416,7 +443,11 @@ Value* CppProcField::invoke(InterObjRep& self, ValueList* args, int) {
         break;
     }
   }
-  DynValue r = DynCallMember(member_.target(n), member_.member(), a, ResultKind(resultType_));
+  DynValue r;
+  {
+    ArgumentTexts texts(params_, strings);
+    r = DynCallMember(member_.target(n), member_.member(), a, ResultKind(resultType_));
+  }
   // Write by-reference results back through the caller's values (a Boolean as -1 or 0).
   for (size_t i = 0; i < np; ++i) {
     const ParamDecl& p = params_[i];

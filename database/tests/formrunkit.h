@@ -31,6 +31,66 @@ inline void Paste(HWND box, const std::string& text) {
   SendMessageTimeoutA(box, EM_REPLACESEL, TRUE, (LPARAM)text.c_str(), SMTO_ABORTIFHUNG, 5000, nullptr);
 }
 
+// A form program over the text table people.txt: a "RecordSet" Data1 whose database is a
+// kind ("DelimitedAscii", "FixedAscii") set up by settings (Basic lines), two boxes bound
+// to NAME and CITY (the city's multi-line when asked), and "Save", which writes the file.
+// The application app shows the form captioned caption; closing it with the city edited
+// asks "Save the changes?" in a box captioned question.
+inline std::string TableFormProgram(const std::string& app, const std::string& caption, const std::string& question,
+                                    const std::string& kind, const std::string& settings, bool multiLineCity) {
+  return R"(Begin Code
+  ModuleManager.PublishObjectDLL("oviui1")
+  ModuleManager.PublishObjectDLL("oviui2")
+End Code
+
+Type Form1 From Form
+  Type Data1 From RecordSet
+  End Type
+  Type NameBox From TextBox
+  End Type
+  Type CityBox From TextBox
+  End Type
+  Type SaveAll From Button
+  End Type
+
+  Sub SaveAll_Click()
+    Data1.UpdateAll
+  End Sub
+End Type
+
+Type )" + app + R"( From Application
+  Declare Function MessageBoxA Lib "user32" (ByVal owner As Long, ByVal text As String, ByVal title As String, ByVal style As Long) As Long
+
+  Sub Startup()
+    MainForm = Form1
+    Form1.Data1.MoveFirst
+  End Sub
+
+  Function CanClose() As Integer
+    CanClose = True
+    If Form1.CityBox.DataChanged Then
+      If MessageBoxA(0, "Save the changes?", ")" + question + R"(", &H2023) = 6 Then Form1.SaveAll_Click
+    End If
+  End Function
+End Type
+
+Begin Code
+  Form1.Caption = ")" + caption + R"("
+  Form1.Move 1500, 1500, 6000, 3200
+  Form1.Data1.DatabaseType = ")" + kind + "\"\n" + settings + R"(
+  Form1.Data1.Connect = "people.txt"
+  Form1.NameBox.Move 300, 300, 3000, 400
+  Form1.NameBox.DataField = "NAME"
+  Set Form1.NameBox.DataSource = Form1.Data1
+)" + (multiLineCity ? "  Form1.CityBox.MultiLine = True\n  Form1.CityBox.Move 300, 800, 3000, 900\n"
+                    : "  Form1.CityBox.Move 300, 800, 3000, 400\n") + R"(  Form1.CityBox.DataField = "CITY"
+  Set Form1.CityBox.DataSource = Form1.Data1
+  Form1.SaveAll.Caption = "Save"
+  Form1.SaveAll.Move 300, 2000, 1200, 500
+End Code
+)";
+}
+
 // Runs "ovrun program -app app" in dir, answering its boxes as boxes says, while drive
 // works the form (found by caption and the name box's first text); drive answers "ok"
 // or what went wrong, which *seen gets.

@@ -56,18 +56,23 @@ TEST(TextDatabase, WidthListAndCount) {
     EXPECT_EQ(c.count, f->pdGetFieldCount()) << c.set;
   }
   f->pdSetFieldWidthList("5,10,3");
-  EXPECT_EQ("Illegal FieldCount.", StoreErrorOf([&] { f->pdSetFieldCount(-1); }));
+  EXPECT_NE(std::string::npos,
+            StoreErrorOf([&] { f->pdSetFieldCount(-1); }).find("Illegal FieldCount. -1 is no count of fields"));
   EXPECT_EQ("5, 10, 3", Text(f->pdGetFieldWidthList()));
   f->pdSetFieldIndex(2);
   EXPECT_EQ(3, f->pdGetFieldWidth());
-  f->pdSetFieldIndex(7);  // outside the columns: ignored
+  // Outside the columns: refused, so that FieldWidth never changes another column.
+  EXPECT_NE(std::string::npos,
+            StoreErrorOf([&] { f->pdSetFieldIndex(7); }).find("Illegal FieldIndex. 7 is no field: the fields are 0 to 2."));
   EXPECT_EQ(2, f->pdGetFieldIndex());
-  EXPECT_EQ("Illegal FieldWidth.", StoreErrorOf([&] { f->pdSetFieldWidth(-1); }));
+  EXPECT_NE(std::string::npos, StoreErrorOf([&] { f->pdSetFieldWidth(-1); }).find("Illegal FieldWidth. -1 is no width"));
   f->pdSetFieldCount(5);
   EXPECT_EQ("5, 10, 3, 10, 10", Text(f->pdGetFieldWidthList()));
   EXPECT_EQ(0, f->pdGetFieldIndex());
-  f->pdSetFieldCount(0);
-  EXPECT_EQ(4, f->pdGetFieldCount());
+  // No fields would leave a list that cannot be set again: refused, the widths stay.
+  EXPECT_NE(std::string::npos,
+            StoreErrorOf([&] { f->pdSetFieldCount(0); }).find("Illegal FieldCount. 0 is no count of fields"));
+  EXPECT_EQ(5, f->pdGetFieldCount());
   std::string out = Basic("Widths.FieldCount = -1");
   EXPECT_NE(std::string::npos, out.find("Illegal FieldCount.")) << out;
 }
@@ -311,3 +316,47 @@ TEST(TextDatabase, SavedSetsComeBackWithTheirRows) {
 
 }  // namespace
 
+
+namespace {
+
+// Blocks earlier versions wrote with widths refused now (none after FieldCount = 0, a width
+// of 0): each loads with the default widths and one report, and an inline database still
+// gets its Connect and reads its rows.
+TEST(TextDatabase, StoredWidthsRefusedNowLoadWithTheDefaults) {
+  std::vector<std::string>& reports = dynkit::App().reports;
+  const std::vector<std::vector<uint16_t>> lists = {{}, {6, 0}};
+  int n = 0;
+  for (const auto& widths : lists) {
+    SCOPED_TRACE(widths.size());
+    Bytes block = {1, 1};
+    for (const char* t : {"", "\r\n", "\r\n"}) PutText(block, t);
+    PutShort(block, (uint16_t)widths.size());
+    for (uint16_t w : widths) PutShort(block, w);
+    PutShort(block, 0xFFFF);
+    iFixedDBase* f = NewFixed("OldWidths" + std::to_string(n++));
+    size_t before = reports.size();
+    LoadBytes(*f, block);
+    EXPECT_EQ("10, 10, 10, 10", Text(f->pdGetFieldWidthList()));
+    ASSERT_EQ(before + 1, reports.size());
+    EXPECT_NE(std::string::npos, reports.back().find("Illegal FieldWidthList \"")) << reports.back();
+  }
+
+  testkit::TestDataDir dir("ovdb_oldinline");
+  const std::string path = dir.File("fixed.txt");
+  WriteFile(path, "NAME  CITY      \r\nAnn   Oslo      \r\nBob   Rome      \r\n");
+  Bytes inline_ = {1, 0, 3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  for (const std::string& t : {std::string(""), path, std::string("")}) PutText(inline_, t);
+  inline_.insert(inline_.end(), {0, 0, 0});
+  iDynaset* ds = NewDynaset("OldInlineWidths");
+  size_t before = reports.size();
+  LoadBytes(*ds, inline_);
+  ASSERT_EQ(before + 1, reports.size());
+  EXPECT_NE(std::string::npos, reports.back().find("Illegal FieldWidthList \"\"")) << reports.back();
+  EXPECT_EQ(path + "|10, 10, 10, 10", BasicRunner::ValueOf("OldInlineWidths.Connect & \"|\" & "
+                                                           "OldInlineWidths.Database.FieldWidthList",
+                                                           "String"));
+  ds->imMoveLast();
+  EXPECT_EQ(2, ds->pdGetRowsRead());
+}
+
+}  // namespace

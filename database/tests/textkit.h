@@ -104,4 +104,20 @@ inline DWORD RunSample(const testkit::TestDataDir& dir, const std::string& sampl
   return waited == WAIT_OBJECT_0 ? code : 99;
 }
 
+// Writes the program text as file in dir and runs "ovrun file -app app" there, each box
+// it shows answered with its default button; answers what the run did.
+inline testkit::ProcessOutcome RunProgram(const testkit::TestDataDir& dir, const std::string& file,
+                                          const std::string& text, const std::string& app) {
+  WriteFile(dir.File(file), text);
+  testkit::ProcessBoxes boxes;
+  return boxes.Run("\"" + ProgramFolder() + "\\ovrun.exe\" " + file + " -app " + app, 60000, dir.Path().c_str());
+}
+
+// The boxes a run showed, "caption: text" one a line.
+inline std::string Boxes(const testkit::ProcessOutcome& out) {
+  std::string all;
+  for (const testkit::AnsweredBox& b : out.boxes) all += b.caption + ": " + b.text + "\n";
+  return all;
+}
+
 }  // namespace textkit

@@ -76,60 +76,9 @@ std::string WithDb(const std::string& settings, const std::string& db) {
 // The form program: two boxes bound to NAME and CITY, the city's multi-line; "Save"
 // writes the file. Closing with edits not written asks (answered "No" by the test).
 std::string Program(const Kind& k) {
-  std::string settings = WithDb(k.settings, "  Form1.Data1.Database");
-  return std::string(R"(Begin Code
-  ModuleManager.PublishObjectDLL("oviui1")
-  ModuleManager.PublishObjectDLL("oviui2")
-End Code
-
-Type Form1 From Form
-  Type Data1 From RecordSet
-  End Type
-  Type NameBox From TextBox
-  End Type
-  Type CityBox From TextBox
-  End Type
-  Type SaveAll From Button
-  End Type
-
-  Sub SaveAll_Click()
-    Data1.UpdateAll
-  End Sub
-End Type
-
-Type RowBreaks From Application
-  Declare Function MessageBoxA Lib "user32" (ByVal owner As Long, ByVal text As String, ByVal title As String, ByVal style As Long) As Long
-
-  Sub Startup()
-    MainForm = Form1
-    Form1.Data1.MoveFirst
-  End Sub
-
-  Function CanClose() As Integer
-    CanClose = True
-    If Form1.CityBox.DataChanged Then
-      If MessageBoxA(0, "Save the changes?", "Row breaks", &H2023) = 6 Then Form1.SaveAll_Click
-    End If
-  End Function
-End Type
-
-Begin Code
-  Form1.Caption = "Orvanel row breaks"
-  Form1.Move 1500, 1500, 6000, 3200
-  Form1.Data1.DatabaseType = ")") +
-         (k.fixed ? "FixedAscii" : "DelimitedAscii") + "\"\n" + settings + R"(
-  Form1.Data1.Connect = "people.txt"
-  Form1.NameBox.Move 300, 300, 3000, 400
-  Form1.NameBox.DataField = "NAME"
-  Set Form1.NameBox.DataSource = Form1.Data1
-  Form1.CityBox.MultiLine = True
-  Form1.CityBox.Move 300, 800, 3000, 900
-  Form1.CityBox.DataField = "CITY"
-  Set Form1.CityBox.DataSource = Form1.Data1
-  Form1.SaveAll.Caption = "Save"
-  Form1.SaveAll.Move 300, 2000, 1200, 500
-End Code
-)";
+  return formrun::TableFormProgram("RowBreaks", "Orvanel row breaks", "Row breaks",
+                                   k.fixed ? "FixedAscii" : "DelimitedAscii",
+                                   WithDb(k.settings, "  Form1.Data1.Database"), true);
 }
 
 TEST(TextSource, ARowDelimiterInAValueIsRefused) {

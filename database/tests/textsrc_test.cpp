@@ -655,3 +655,84 @@ TEST(Dynaset, SaveFileReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace textkit;
+
+// Every layout property of both kinds set to a value it cannot read the file by, before
+// and after the rows are read: refused with a DatabaseError naming the property and the
+// value, and the rows read as before. What is taken is read right: the switch or the
+// widths changed while an edit waits leave the file's lines as they were.
+TEST(TextSource, EveryLayoutPropertyRefusesWhatItCannotRead) {
+  struct Bad {
+    bool fixed;
+    const char* property;
+    const char* value;  // as Basic writes it
+    const char* refusal;
+  };
+  const Bad bad[] = {
+      {true, "FieldIndex", "2", "Illegal FieldIndex. 2 is no field: the fields are 0 to 1."},
+      {true, "FieldIndex", "-1", "Illegal FieldIndex. -1 is no field"},
+      {true, "FieldIndex", "40000", "Illegal FieldIndex. 40000 is no field"},
+      {true, "FieldCount", "0", "Illegal FieldCount. 0 is no count of fields"},
+      {true, "FieldCount", "-1", "Illegal FieldCount. -1 is no count of fields"},
+      {true, "FieldCount", "32768", "Illegal FieldCount. 32768 is no count of fields"},
+      {true, "FieldWidth", "0", "Illegal FieldWidth. 0 is no width"},
+      {true, "FieldWidth", "-5", "Illegal FieldWidth. -5 is no width"},
+      {true, "FieldWidth", "32768", "Illegal FieldWidth. 32768 is no width"},
+      {true, "FieldWidthList", "\"\"", "Illegal FieldWidthList \"\""},
+      {true, "FieldWidthList", "\"0\"", "Illegal FieldWidthList \"0\""},
+      {true, "FieldWidthList", "\"6,40000\"", "Illegal FieldWidthList \"6,40000\""},
+      {true, "FieldWidthList", "\"six\"", "Illegal FieldWidthList \"six\""},
+      {false, "FieldDelimiter", "\"\"", "Illegal FieldDelimiter expression \"\""},
+      {false, "FieldDelimiterExpr", "\"x*\"", "Illegal FieldDelimiterExpr expression \"x*\""},
+      {false, "RowDelimiter", "\"\"", "Illegal RowDelimiter expression \"\""},
+      {false, "RowDelimiterExpr", "\"[a\"", "Illegal RowDelimiterExpr expression \"[a\""},
+  };
+  const std::string fixedFile = "NAME  CITY      \r\nAnn   Oslo      \r\nBob   Rome      \r\n";
+  const std::string delimitedFile = "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\n";
+  int n = 0;
+  for (const Bad& b : bad) {
+    for (bool afterReading : {false, true}) {
+      SCOPED_TRACE(std::string(b.property) + " = " + b.value + (afterReading ? " after reading" : " before"));
+      Bound t("Layout" + std::to_string(n++), "layout.txt", b.fixed ? fixedFile : delimitedFile, b.fixed);
+      const std::string set = t.db + "." + b.property + " = " + b.value;
+      const std::string widths = b.fixed ? t.db + ".FieldWidthList = \"6,10\"\n" : "";
+      std::string out;
+      if (afterReading) {
+        ASSERT_EQ("", t.Open(widths));
+        out = Basic(set);
+      } else {
+        out = Basic(widths + set);
+        ASSERT_EQ("", t.Open());
+      }
+      EXPECT_NE(std::string::npos, out.find(std::string("Database error: ") + b.refusal)) << out;
+      EXPECT_EQ(b.fixed ? "Ann   |Oslo      \r\nBob   |Rome      \r\n" : "Ann|Oslo\r\nBob|Rome\r\n", Walk(t.ds));
+      if (b.fixed) {
+        EXPECT_EQ("6, 10", Text(iFixedDBase::Native(ObjectStore::find(t.db.c_str()))->pdGetFieldWidthList()));
+      }
+    }
+  }
+
+  // Taken while an edit waits: the switch, and the widths.
+  const struct {
+    bool fixed;
+    const char* change;
+    std::string written;
+  } taken[] = {
+      {false, "FirstLineAsFieldNames = False", "NAME;CITY\r\nAnn;Bergen\r\nBob;Rome\r\n"},
+      {true, "FirstLineAsFieldNames = False", "NAME  CITY      \r\nAnn   Bergen    \r\nBob   Rome      \r\n"},
+      {true, "FieldWidthList = \"3,13\"", "NAME  CITY      \r\nAnn   Bergen    \r\nBob   Rome      \r\n"},
+  };
+  for (const auto& c : taken) {
+    SCOPED_TRACE(c.change);
+    Bound t("Taken" + std::to_string(n++), "taken.txt", c.fixed ? fixedFile : delimitedFile, c.fixed);
+    ASSERT_EQ("", t.Open(c.fixed ? t.db + ".FieldWidthList = \"6,10\"\n" : ""));
+    EXPECT_EQ("", Basic(t.ds + ".CurrentRecord.Fields(\"CITY\").Modify \"Bergen\"\n" + t.db + "." + c.change + "\n" +
+                        t.ds + ".UpdateAll"));
+    EXPECT_EQ(c.written, ReadFile(t.path));
+  }
+}
+
+}  // namespace

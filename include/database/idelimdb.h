@@ -23,6 +23,7 @@ class OVDB_API iDelimitedDBase : public POClass<iDelimitedDBase, iTextDBase> {
   void PO_Read(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void clone(const IInterObj& source) override;
+  const char* const* unloadedSettings() const override;
 
   ValStringRep* emptyColumnText(long column) override;
   // Cuts text after count - 1 field delimiters (cut set) and adds the missing ones, so

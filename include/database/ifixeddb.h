@@ -4,9 +4,12 @@
 // FieldWidthList reads "5, 10, 3"; setting it splits the text at "," and converts each
 // piece. A list with a piece that is no whole number from 1 to 32767 (blanks around it
 // allowed) is refused with a DatabaseError naming the list, and the widths stay; FieldWidth
-// refuses a width outside 1 to 32767 ("Illegal FieldWidth."). FieldCount
-// resizes the list (new columns 10 wide; 0 means four columns). FieldIndex picks the
-// column FieldWidth reads and sets.
+// refuses a width outside 1 to 32767, FieldCount a count outside 1 to 32767 (new columns
+// are 10 wide), FieldIndex an index outside the fields, each naming the value: the
+// widths are never left in a state that misreads the file or cannot be set again.
+// A text object file or a stream block of an earlier version holding a list that is
+// refused now ("", a width of 0) still loads: the default widths stand for it, and the
+// refusal is reported once.
 //
 // Defaults: four columns of width 10, rows "\r\n".
 //
@@ -15,6 +18,7 @@
 // FirstLineAsFieldNames (16-bit).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "database/itextdb.h"
@@ -30,6 +34,7 @@ class OVDB_API iFixedDBase : public POClass<iFixedDBase, iTextDBase> {
   void PO_Read(OCLStream& s, unsigned revision);
   void PO_Write(OCLStream& s);
   void clone(const IInterObj& source) override;
+  const char* const* unloadedSettings() const override;
 
   ValStringRep* emptyColumnText(long column) override;
   // Pads text with blanks to the widths of the columns (cut set: cuts it to them);
@@ -51,6 +56,10 @@ class OVDB_API iFixedDBase : public POClass<iFixedDBase, iTextDBase> {
   long columnCount() const { return (long)widths_.size(); }
 
  private:
+  static std::string widthsText(const std::vector<int16_t>& widths);
+  // The default widths in place of a stored list that cannot be used; reports it.
+  void keepDefaultWidths(const std::string& list);
+
   std::vector<int16_t> widths_;
   int16_t fieldIndex_ = 0;
 };

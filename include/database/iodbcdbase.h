@@ -55,6 +55,9 @@ class OVDB_API iOdbcDBase : public POClass<iOdbcDBase, iDatabase> {
   void PO_Write(OCLStream& s);
   // Takes the other ODBC object's settings, then connects when not connected.
   void clone(const IInterObj& source) override;
+  // "TextUnload": Connect, then the connection's settings, the log file last (a folder
+  // missing where the text is read fails that line alone), as text object file lines.
+  short imTextUnload(const char* indent, ValString* cmds);
 
   // ---- the error routine every ODBC part uses ----
   // The message without its bracketed prefix: a text that begins with "[" loses its

@@ -21,6 +21,7 @@
 #include "utils/rwcstring.h"
 
 class OCLStream;
+class ValString;
 class TextSource;
 
 class OVDB_API iTextDBase : public iDatabase {
@@ -48,6 +49,9 @@ class OVDB_API iTextDBase : public iDatabase {
   void pdSetRowDelimiterExpr(const char* text);
   long pdGetFirstLineAsFieldNames();
   void pdSetFirstLineAsFieldNames(long on);
+  // "TextUnload": the settings as lines of a text object file (the kind's own, then
+  // Connect, so that the file is cut as they say), each "<indent>.<Name> = <value>".
+  short imTextUnload(const char* indent, ValString* cmds);
 
   // What the text sources read.
   const RWCString& rowDelimiter() const { return rowDelimiter_; }
@@ -60,6 +64,13 @@ class OVDB_API iTextDBase : public iDatabase {
   // Closes the read stream (before the file is replaced) and opens it again.
   void closeFile();
   void openFile();
+
+  // Whether a and b name one file: the same file by its identity when both exist (any
+  // spelling, a link), else the same full path ignoring case.
+  static bool SameFile(const std::string& a, const std::string& b);
+  // The name of a text database object other than except whose read stream is open on
+  // file; "" when none.
+  static std::string OpenedBy(const std::string& file, const iTextDBase* except);
 
  protected:
   // Compiles pattern into expr; an unusable pattern raises a store error naming
@@ -75,6 +86,8 @@ class OVDB_API iTextDBase : public iDatabase {
   // Reads a stored expression; one that is unusable fails the load.
   static void ReadExpression(OCLStream& s, const char* className, RWCString& text, RWCRegexp& expr);
   void markChanged();
+  // The properties TextUnload writes, in order, ending with null.
+  virtual const char* const* unloadedSettings() const;
 
   std::ifstream file_;
   std::string fileName_;

@@ -13,9 +13,10 @@
 // row 0.
 //
 // All edits are made on the text in memory. Update reads the rest of the file, writes
-// the name line (only when the switch is set) and the text to a new file in the same
-// folder, and lets that replace the file only when it was written whole: a failure
-// raises "Cannot write file <name>" and leaves the file and the memory as they were.
+// the name line (only when the switch was set when the file was read) and the text to a
+// new file in the same folder, and lets that replace the file only when it was written
+// whole: a failure raises "Cannot write file <name>: <why>" and leaves the file and the
+// memory as they were (textsrc_write.cpp).
 // A table's Update writes nothing when nothing was edited, and keeps every line it did
 // not edit byte for byte: the name line as the file had it (rebuilt only after
 // AddColumn named a new column), and a last row without delimiter without one.
@@ -23,8 +24,11 @@
 // A table refuses a value that would break its file: a match of the field delimiter
 // (delimited), a value wider than its column (fixed), a CR, LF, the RowDelimiter or a
 // match of RowDelimiterExpr (both): DatabaseError naming the field, nothing changed.
-// A table whose database's Connect names another file than it read reads no more and
-// refuses Update until Refresh. SaveFile writes what the same settings read back.
+// A table whose database's Connect names another file than it read (or none, after
+// Disconnect) reads no more and refuses Update until Refresh; so does one whose file was
+// changed since it was read (by another Dynaset's UpdateAll or another program), as
+// writing its rows would undo that change. The name line is written as the switch said
+// when the file was read. SaveFile writes what the same settings read back.
 //
 // A table refuses a file it cannot read as text (one holding NUL bytes, as UTF-16 and
 // binary files do) and a file of several lines in which the row delimiter expression
@@ -48,6 +52,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,8 +106,15 @@ class OVDB_API TextSource : public RecordSourceRep {
   long pdGetOutdated() override;
   // A table's selection as a file the same settings read back: the name line (when
   // FirstLineAsFieldNames is set) of the columns it covers, then each row with its
-  // RowDelimiter. A range of the text is written as it stands.
+  // RowDelimiter. A range of the text is written as it stands. The file is written whole
+  // before it replaces the old one; the table's own file (by any spelling of its path, or
+  // a link to it) is read to its end first, and is written over only while it is as read.
   void imWriteFile(const char* name, const TextDataIndex& index) override;
+  // The buffer's whole text: a table refuses one holding Chr(0), naming the field.
+  void imModifyData(const TextDataIndex& index, iDataBuffer* buffer) override;
+  // A value of length bytes: a table refuses one holding Chr(0) (a C string would end
+  // there, and a file holding one is no text), naming the field; else pdSetValue.
+  void setValueBytes(const char* text, size_t length, const TextDataIndex& index);
 
   // Seven operations kept for the layout of the source's operations; nothing calls them.
   virtual void reserved59();
@@ -148,7 +160,8 @@ class OVDB_API TextSource : public RecordSourceRep {
   // else the Text object's, which reads and writes any bytes.
   TextSource(InterObjRep* owner, bool table);
   // Reads the rest of the file and writes it (with the name line when withNames and the
-  // switch is set) through a new file that replaces the old one only when written whole.
+  // switch was set when it was read) through a new file that replaces the old one only
+  // when written whole.
   void writeFile(bool withNames);
 
  private:
@@ -176,6 +189,15 @@ class OVDB_API TextSource : public RecordSourceRep {
   // A table refuses a value that would end its row (a CR or LF, the RowDelimiter, a
   // match of RowDelimiterExpr) with a DatabaseError naming the field it falls in.
   void checkNoRowBreak(const RWCString& value, long firstColumn);
+  // A delimited table refuses a value of one column that would not read back as itself
+  // beside its neighbours (a field delimiter "::" after a value ending in ":").
+  void checkReadsBack(const Span& row, size_t start, size_t end, const RWCString& value, long column);
+  // A table refuses to write over its file when the file is no longer the one its rows
+  // were read from (another Dynaset's UpdateAll, another program): that change would be
+  // lost. call names the operation in the refusal.
+  void checkFileUnchanged(const char* call);
+  // The file now holds header and body: what later writes compare it with.
+  void noteWritten(const std::string& header, const char* body, size_t bodyLen);
   // "The value of field NAME", the start of a refusal.
   std::string valueOfField(long column) const;
   // The name line the table writes.
@@ -245,6 +267,12 @@ class OVDB_API TextSource : public RecordSourceRep {
   size_t appendedAt_ = (size_t)-1;
   std::string refusal_;
   std::string readFrom_;  // the file the text was read from
+  // The file's bytes as read so far (a hash and their number), to tell whether the file
+  // is still the one read when it is written over.
+  uint64_t readHash_ = 0;
+  uint64_t readBytes_ = 0;
+  // FirstLineAsFieldNames when the file was read: whether Update writes a name line.
+  bool withNameLine_ = true;
 };
 
 // The source of the Text object: Update writes the text alone, without a name line.

@@ -40,6 +40,7 @@
 #include "store/iinterobj.h"
 
 class EnumRep;
+class ValString;
 
 class OVSTORE_API MemberFn {
  public:
@@ -171,6 +172,10 @@ class OVSTORE_API CppProcField : public MethodField {
   RWCString paramText() const override;
   Value* invoke(InterObjRep& self, ValueList* args, int flags) override;
   const MemberFn& member() const { return member_; }
+  // The whole text of argument i of the native method this thread runs now, when it is a
+  // by-value string (the method gets a C string, which ends at a Chr(0) the text holds);
+  // null otherwise.
+  static const ValString* CallArgumentText(size_t i);
 
  protected:
   MemberFn member_;
