@@ -56,10 +56,11 @@ class OVIUI1_API IWDropSource : public IWUncountedDropSource {
 // The drop source OLE's drag loop is given for a drag a window or a transfer object
 // starts: it passes every call on to the source it wraps, but a mouse button the loop
 // holds down counts as released once heldButtons (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)
-// no longer names it. The loop tells the source the keys of the messages it took; a
+// no longer names it, and a drag that ends so is cancelled (where that release was made
+// is not known: the loop's last point is not it). The loop tells the source the keys of the messages it took; a
 // release that went to another program's window (let go outside the program before the
 // loop took the mouse) never reaches it, and the drag would go on for ever, every click
-// taken by the loop. The loop looks at least every 50 ms: the drag then drops within that
+// taken by the loop. The loop looks at least every 50 ms: the drag then ends within that
 // of the release. heldButtons answers every button while a button message still waits
 // for the loop, so that a release on its way is taken where it was made. Lives on the
 // stack of one drag; not counted.
@@ -72,7 +73,12 @@ class OVIUI1_API IWHeldButtonsSource : public IWUncountedDropSource {
   enum : DWORD { kMouseButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON };
 
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keyState) override {
-    return inner_.QueryContinueDrag(escapePressed, keyState & (~DWORD(kMouseButtons) | held_()));
+    const DWORD lost = keyState & kMouseButtons & ~held_();
+    const HRESULT seen = inner_.QueryContinueDrag(escapePressed, keyState & ~lost);
+    // Where a release the loop never took was made is not known here: no drop.
+    if (lost && seen == DRAGDROP_S_DROP && inner_.QueryContinueDrag(escapePressed, keyState) == S_OK)
+      return DRAGDROP_S_CANCEL;
+    return seen;
   }
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override { return inner_.GiveFeedback(effect); }
 
