@@ -133,7 +133,7 @@ TEST(ListDrag, RightButtonDragsAgainAndAgainLeaveTheFormAnswering) {
           if (flick)
             RightDrag(source, outside, hold, 1 + (i / 16) % 2 * 4, 0);
           else
-            RightDrag(source, target, hold, 1 + (i / 16) % 3 * 4, (i / 2) % 3 * 15);
+            RightDrag(source, target, hold, 1 + (i / 16) % 3 * 4, 15 + (i / 2) % 3 * 15);
           if (!flick) ++drops;
           Sleep(50);
           testkit::MouseTo(box.x, box.y);
