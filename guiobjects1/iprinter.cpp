@@ -352,14 +352,21 @@ void iPrinter::pdSetFont(InterObjRep* font) {
 }
 
 void iPrinter::selectPrinterFont(TDC& dc) {
-  IWFont* font = font_.isNull() ? nullptr : IWFont::Native(font_.get());
-  if (!font) return;
   if (!printerFont_) {
     LOGFONTA lf;
     std::memset(&lf, 0, sizeof lf);
-    font->DescribeFont(lf);
-    const float twips = pdGetTwipsPerPixelY();
-    if (twips > 0) lf.lfHeight = (LONG)(font->pdGetSize() * 20 / twips + 0.5);
+    if (IWFont* font = font_.isNull() ? nullptr : IWFont::Native(font_.get())) {
+      font->DescribeFont(lf);
+      // The character height, as the Font's own height is: the size set is the size
+      // of the letters, not of their cell.
+      const float twips = pdGetTwipsPerPixelY();
+      if (twips > 0) lf.lfHeight = -(LONG)(font->pdGetSize() * 20 / twips + 0.5);
+    } else {
+      // The system font as the screen shows it, as tall on the page as there.
+      ::GetObjectA(::GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+      lf.lfHeight = ::MulDiv(lf.lfHeight, dc.GetDeviceCaps(LOGPIXELSY), ScreenCaps(LOGPIXELSY));
+      lf.lfWidth = 0;
+    }
     try {
       printerFont_.reset(new TFont(lf));
     } catch (const TXGdi&) {
@@ -367,6 +374,11 @@ void iPrinter::selectPrinterFont(TDC& dc) {
     }
   }
   dc.SelectObject(*printerFont_);
+}
+
+void iPrinter::drawText(TDC& dc, const TPoint& at, const char* text, int length) {
+  selectPrinterFont(dc);
+  TDrawable::drawText(dc, at, text, length);
 }
 
 float iPrinter::distanceToUnitsX(int pixels) const {

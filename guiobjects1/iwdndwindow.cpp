@@ -78,8 +78,26 @@ int IWDndWindow::CallDragAndDropEvent(InterObj&, TPoint&, short, unsigned long* 
 int IWDndWindow::CallDragStartEvent(TPoint&) { return 0; }
 
 IWDndWindow::DragStartSteps& IWDndWindow::DragSteps() {
-  static DragStartSteps steps = {&ClipFormat::CopyToHGlobalMedium, &::DoDragDrop};
+  static DragStartSteps steps = {&ClipFormat::CopyToHGlobalMedium, &IWDndWindow::RunOleDrag,
+                                 &IWDndWindow::HeldMouseButtons};
   return steps;
+}
+
+HRESULT WINAPI IWDndWindow::RunOleDrag(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) {
+  if (!source) return ::DoDragDrop(data, source, allowed, effect);  // OLE refuses it
+  IWHeldButtonsSource held(*source, DragSteps().heldButtons);
+  return ::DoDragDrop(data, &held, allowed, effect);
+}
+
+DWORD IWDndWindow::HeldMouseButtons() {
+  if (HIWORD(::GetQueueStatus(QS_MOUSEBUTTON))) return IWHeldButtonsSource::kMouseButtons;
+  auto down = [](int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; };
+  const bool swapped = ::GetSystemMetrics(SM_SWAPBUTTON) != 0;
+  DWORD held = 0;
+  if (down(swapped ? VK_RBUTTON : VK_LBUTTON)) held |= MK_LBUTTON;
+  if (down(swapped ? VK_LBUTTON : VK_RBUTTON)) held |= MK_RBUTTON;
+  if (down(VK_MBUTTON)) held |= MK_MBUTTON;
+  return held;
 }
 
 InterObj IWDndWindow::NewTransfer(uint8_t dragMode) {
@@ -98,10 +116,14 @@ InterObj IWDndWindow::NewTransfer(uint8_t dragMode) {
 
 bool IWDndWindow::InMode(short button) const {
   switch (button) {
-    case kPressLeft: return (dragMode_ & kDragLeft) != 0;
-    case kPressRight: return (dragMode_ & kDragRight) != 0;
-    case kPressMiddle: return (dragMode_ & kDragMiddle) != 0;
-    default: return false;
+    case kPressLeft:
+      return (dragMode_ & kDragLeft) != 0;
+    case kPressRight:
+      return (dragMode_ & kDragRight) != 0;
+    case kPressMiddle:
+      return (dragMode_ & kDragMiddle) != 0;
+    default:
+      return false;
   }
 }
 

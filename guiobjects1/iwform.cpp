@@ -53,6 +53,31 @@ class StateBit {
   uint8_t bit_;
 };
 
+// The window that was active when a form's modality began, and the focus in it, given
+// back when the modal loop ends with the modal form no longer showing. The form hides
+// while the other windows are still disabled, so the system activates none of them: the
+// code after ShowModal (a Print without an object among it, which prints where the
+// focus is) would otherwise find no window or the hidden form focused.
+class ActivationBefore {
+ public:
+  ActivationBefore() : active_(::GetActiveWindow()), focus_(::GetFocus()) {}
+  ActivationBefore(const ActivationBefore&) = delete;
+  ActivationBefore& operator=(const ActivationBefore&) = delete;
+
+  void Restore(HWND modal) const {
+    if (modal && ::IsWindow(modal) && ::IsWindowVisible(modal)) return;  // it keeps the activation
+    if (!Usable(active_) || active_ == modal) return;
+    ::SetActiveWindow(active_);
+    if (Usable(focus_) && (focus_ == active_ || ::IsChild(active_, focus_))) ::SetFocus(focus_);
+  }
+
+ private:
+  static bool Usable(HWND w) { return w && ::IsWindow(w) && ::IsWindowVisible(w) && ::IsWindowEnabled(w); }
+
+  HWND active_;
+  HWND focus_;
+};
+
 struct ThreadStep {
   HWND skip;
   ATOM mark;
@@ -451,6 +476,7 @@ void IWForm::pdSetParent(InterObjRep* parent) {
 
 long IWForm::imShowModal() {
   if (IsEmbedded()) return -1;
+  const ActivationBefore before;
   imShow();
   imBringToTop();
   pdSetEnabled(1);
@@ -467,6 +493,13 @@ long IWForm::imShowModal() {
   if (::GetCapture()) ::ReleaseCapture();
   StateBit modal(state_, kShownModal);
   savedLoop_ = (int16_t)StoreApplication::GetCurrentMessageLoopIndex();
+  // After the loop (also when it is left by an exception) the windows it disabled are
+  // enabled again: then the activation can go back.
+  struct GiveBack {
+    const ActivationBefore& before;
+    IWForm& form;
+    ~GiveBack() { before.Restore(form.HWindow); }
+  } giveBack{before, *this};
   return app->BeginModal(this, MB_TASKMODAL);
 }
 

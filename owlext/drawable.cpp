@@ -128,7 +128,11 @@ void TDrawable::imTextOut(const char* text) {
   if (!dc.is()) return;
   TPoint at;
   DrawUnits2Pixels(CurrentX, CurrentY, at);
-  dc->ExtTextOut(at.x, at.y, 0, nullptr, text, (int)std::strlen(text));
+  drawText(dc, at, text, (int)std::strlen(text));
+}
+
+void TDrawable::drawText(TDC& dc, const TPoint& at, const char* text, int length) {
+  dc.ExtTextOut(at.x, at.y, 0, nullptr, text, length);
 }
 
 namespace {

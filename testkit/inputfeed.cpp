@@ -43,6 +43,13 @@ void LeftButton(bool down, bool ctrl) {
   if (ctrl && !down) Key(VK_CONTROL, false);
 }
 
+void RightButton(bool down) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+  ::SendInput(1, &in, sizeof in);
+}
+
 void DoubleClick() {
   INPUT in[4] = {};
   for (int i = 0; i < 4; ++i) {

@@ -119,6 +119,41 @@ TEST(DropSource, GoesOnWhileABitOfTheDragModeIsHeld) {
   }
 }
 
+// OLE's drag loop sees the source through IWHeldButtonsSource: a button the loop still
+// holds counts as released once it is up (its release went to another program's window),
+// unless a button message still waits for the loop, and the drag is then cancelled, not
+// dropped at the loop's last point; keys and other buttons pass as given.
+DWORD g_held = 0;
+DWORD HeldDouble() { return g_held; }
+
+TEST(DropSource, TheLoopsButtonsCountOnlyWhileHeldOrOnTheirWay) {
+  struct Case {
+    uint8_t mode;
+    DWORD keys;  // what the loop says
+    DWORD held;  // what heldButtons answers
+    HRESULT want;
+  } cases[] = {
+      {kDragRight, MK_RBUTTON, MK_RBUTTON, S_OK},
+      {kDragRight, MK_RBUTTON, 0, DRAGDROP_S_CANCEL},  // let go where the loop never heard it
+      {kDragRight, MK_RBUTTON, MK_LBUTTON | MK_RBUTTON | MK_MBUTTON, S_OK},  // a release on its way
+      {kDragRight, MK_RBUTTON | MK_LBUTTON, MK_LBUTTON, DRAGDROP_S_CANCEL},
+      {kDragRight, 0, MK_RBUTTON, DRAGDROP_S_DROP},              // the loop's release stands
+      {kDragLeft | kDragShift, MK_LBUTTON | MK_SHIFT, 0, S_OK},  // Shift is a key: as given
+      {kDragMiddle, MK_MBUTTON, MK_MBUTTON, S_OK},
+      {kDragMiddle, MK_MBUTTON, MK_RBUTTON, DRAGDROP_S_CANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.keys) + " " + std::to_string(c.held));
+    uint8_t mode = c.mode;
+    IWDropSource inner(mode);
+    g_held = c.held;
+    IWHeldButtonsSource s(inner, &HeldDouble);
+    EXPECT_EQ(c.want, s.QueryContinueDrag(FALSE, c.keys));
+    EXPECT_EQ(DRAGDROP_S_CANCEL, s.QueryContinueDrag(TRUE, c.keys));
+    EXPECT_EQ(DRAGDROP_S_USEDEFAULTCURSORS, s.GiveFeedback(DROPEFFECT_COPY));
+  }
+}
+
 TEST(Drop, DragAndDropGetsTheSourceThePointTheStateAndTheEffect) {
   DragWindow w("DW", kDragHandlers);
   InterObjRep* source = NewWindow("DropSource1");
@@ -504,9 +539,10 @@ TEST(FileDrop, ANameThatCannotBeCopiedEndsTheDropWhichIsStillFinished) {
 
 TEST(FileDrop, AFormLoadedWithFileDropAcceptsFilesWhileShown) {
   std::string error;
-  ASSERT_TRUE(formkit::ReadObjects("Type FileDropForm From Form\nEnd Type\n"
-                                   "Begin Code\n  FileDropForm.FileDrop = True\nEnd Code\n",
-                                   &error))
+  ASSERT_TRUE(
+      formkit::ReadObjects("Type FileDropForm From Form\nEnd Type\n"
+                           "Begin Code\n  FileDropForm.FileDrop = True\nEnd Code\n",
+                           &error))
       << error;
   IWForm* f = IWForm::Native(ObjectStore::find("FileDropForm"));
   ASSERT_NE(nullptr, f);

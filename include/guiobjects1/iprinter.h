@@ -81,6 +81,8 @@ class OVIUI1_API iPrinter : public POClass<iPrinter>, public TDrawable, public P
   void DrawUnits2Pixels(float x, float y, TPoint& out) override;
   void drawableCls() override {}  // Cls leaves the page as it is
   void drawableChanged(int) override { changed(); }
+  // TextOut: in the printer font, as Print.
+  void drawText(TDC& dc, const TPoint& at, const char* text, int length) override;
 
   // ---- Print on the page ----
   Printable* printable() override { return this; }
@@ -160,7 +162,10 @@ class OVIUI1_API iPrinter : public POClass<iPrinter>, public TDrawable, public P
   // One coordinate of the scale set: Custom unless Proportional.
   void scaleCoordinateSet(float UnitRect::*member, float v);
   void setScaleRect(const UnitRect& r, int w, int h);
-  // The printer font made from Font and selected into dc, when Font names one.
+  // The printer font selected into dc before every text: made from Font for the
+  // printer's resolution, or, without a Font, from the DC's default (system) font at its
+  // size on the screen. The page DC's stock font is never drawn with: a recording
+  // can measure it as nothing, which puts every character of a text on one spot.
   void selectPrinterFont(TDC& dc);
   void dropPrinterFont();
   void dropPrintDC();

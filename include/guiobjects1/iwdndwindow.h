@@ -84,13 +84,20 @@ class OVIUI1_API IWDndWindow : public virtual TWindow {
   virtual int CallDragStartEvent(TPoint& press);
 
   // The steps that reach outside the window (the medium builder of a dragged object
-  // reference or a dropped file name, the OLE drag), in one place so that a test can put
-  // doubles there.
+  // reference or a dropped file name, the OLE drag, the mouse buttons held down now), in
+  // one place so that a test can put doubles there.
   struct DragStartSteps {
     void* (*buildMedium)(STGMEDIUM& medium, unsigned size, const void* source);
     HRESULT(WINAPI* runDrag)(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
+    DWORD (*heldButtons)();  // the mouse buttons that may be held (IWHeldButtonsSource)
   };
   static DragStartSteps& DragSteps();
+  // OLE's drag loop with the source seen through IWHeldButtonsSource (the default runDrag).
+  static HRESULT WINAPI RunOleDrag(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
+  // The default heldButtons: the mouse buttons held down now, the logical ones (a swapped
+  // mouse's right button is MK_LBUTTON); all three while a button message waits in this
+  // thread's queue (the release the drag loop is yet to take may be among them).
+  static DWORD HeldMouseButtons();
 
   // A new transfer-data object ("XferData", temporary) with the given drag mode; Nothing
   // while no library has published "XferData".

@@ -12,7 +12,10 @@
 // Modality: ShowModal runs the application's modal loop (TApplication::BeginModal) and
 // answers what ends it: ModalResult's argument, or -1 from Hide, closing or unloading.
 // Ending it also asks the store to resume the message loop that was current when it
-// began. ShowModal on an embedded form, or on a form already modal, answers -1.
+// began. When the loop ends with the form no longer showing, the window that was active
+// when it began is active again, with the focus where it was: the code after ShowModal
+// goes on where it started (a Print without an object prints on its form). ShowModal on
+// an embedded form, or on a form already modal, answers -1.
 //
 // Closing: a form that is not the application's main window only hides when closed
 // (its window and object stay). For the main window the system menu's Close asks the

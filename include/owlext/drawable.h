@@ -66,6 +66,10 @@ class OVGUI2_API TDrawable : public TBevelBorder {
   // A size in drawing units to pixels. Here: the difference of the positions (w, h) and
   // (0, 0), so that a scale's origin cancels out.
   virtual void DrawUnits2PixelSize(float w, float h, TSize& out);
+  // Draws TextOut's text (length characters) at the pixel point. Here: with the DC's
+  // font and the font's own character spacing; a surface whose DC needs a font of its
+  // own selects it first.
+  virtual void drawText(TDC& dc, const TPoint& at, const char* text, int length);
 
   // Copies draw mode, position, pen and brush (each notifying), then the border.
   TDrawable& operator=(const TDrawable& other);

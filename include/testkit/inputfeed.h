@@ -18,6 +18,8 @@ void MouseTo(int x, int y);
 // With ctrl, Ctrl goes down just before the press and up just after the release (the
 // window system may forget a Ctrl held across pointer moves).
 void LeftButton(bool down, bool ctrl = false);
+// The right button, down or up where the mouse is.
+void RightButton(bool down);
 void Key(WORD vk, bool down);
 // Two presses and releases at once: a double click where the mouse is.
 void DoubleClick();
