@@ -29,8 +29,6 @@ void OdbcSource::dropStaleStatement() {
   iOdbcDBase* d = db();
   if (d && d->hdbc() && d->serial() == serial_) return;
   hstmt_ = 0;
-  rowPut_ = heldBack_ = false;
-  owed_ = OwedRow();
   releaseColumns();
   flags_ |= kReadComplete;
 }
@@ -98,9 +96,6 @@ void OdbcSource::close(bool redescribe) {
   dropStaleStatement();
   if (hstmt_) jxEndSQL(hstmt_);
   hstmt_ = 0;
-  // What the statement held back went with it.
-  rowPut_ = heldBack_ = false;
-  owed_ = OwedRow();
   dropNamesAndFormats();
   releaseColumns();
   rowsRead_ = -1;
@@ -132,6 +127,7 @@ void OdbcSource::execute() {
   }
   hstmt_ = h;
   serial_ = db()->serial();
+  defers_ = !db()->pdGetAutoUpdate();
   flags_ &= (uint8_t)~kReadComplete;
   rowsRead_ = 0;
   describe();
@@ -205,6 +201,7 @@ void OdbcSource::forgetValues() {
     c.putText.clear();
   }
   libraryColumn_ = 0;
+  valuesRow_ = -1;
 }
 
 bool OdbcSource::positionAt(long r) {
@@ -224,18 +221,22 @@ bool OdbcSource::positionAt(long r) {
   }
   bool refetch = (flags_ & kRefetch) != 0;
   if (!refetch && r == currentRecord_) return true;
-  if (!refetch && jxRecNum(hstmt_) == r + 1) {
+  // The row the library stands on (from 0): a move past the end or a write may leave it
+  // elsewhere than the current record.
+  const long at = (long)jxRecNum(hstmt_) - 1;
+  // Standing on r with r's values at hand: nothing to fetch. Values forgotten since
+  // (a move past the end) are fetched again, which starts the library's columns again.
+  if (!refetch && at == r && valuesRow_ == r) {
     setCurrent(r);
     return true;
   }
-  noteHeldBack();
   int16_t status;
   if (refetch) {
     flags_ &= (uint8_t)~kRefetch;
     status = jxFetchRandom(hstmt_, r + 1);
-  } else if (r == currentRecord_ + 1) {
+  } else if (at == currentRecord_ && r == at + 1) {
     status = jxFetchNext(hstmt_);
-  } else if (r == currentRecord_ - 1) {
+  } else if (at == currentRecord_ && r == at - 1) {
     status = jxFetchPrev(hstmt_);
   } else {
     status = jxFetchRandom(hstmt_, r + 1);
@@ -252,8 +253,8 @@ bool OdbcSource::positionAt(long r) {
   }
   forgetValues();
   setCurrent(r);
+  valuesRow_ = r;
   if (rowsRead_ < r + 1) rowsRead_ = (int32_t)(r + 1);
-  if (onOwedRow()) showOwedRow();
   return true;
 }
 

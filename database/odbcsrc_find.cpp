@@ -86,7 +86,6 @@ void OdbcSource::find(const char* target, int16_t start, int16_t direction) {
   if (jxRecClearConditions(hstmt_)) iOdbcDBase::RaiseLibraryError();
   std::string text = p;
   setConditions(&text[0]);
-  noteHeldBack();
   int32_t found = jxRecFind(hstmt_, start, direction);
   if (found <= 0) {
     if (jxErr()) iOdbcDBase::RaiseLibraryError();
@@ -101,4 +100,6 @@ void OdbcSource::find(const char* target, int16_t start, int16_t direction) {
   setNoMatch(false);
   if (rowsRead_ < found) rowsRead_ = found;
   setCurrent(found - 1);
+  // The search read the row: its columns start again.
+  valuesRow_ = found - 1;
 }

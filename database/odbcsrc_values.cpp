@@ -172,7 +172,6 @@ void OdbcSource::imModifyData(const TextDataIndex& index, iDataBuffer* buffer) {
       int16_t column = (int16_t)(e.firstCol + c + 1);
       if (jxPutBinary(hstmt_, column, buffer->Data(), buffer->pdGetSize())) iOdbcDBase::RaiseLibraryError();
       columns_[(size_t)column - 1].fetched = false;
-      rowPut_ = true;
     }
   }
 }
@@ -196,7 +195,6 @@ void OdbcSource::put(int32_t c, const char* text) {
   // What the row holds now is read back when it is next asked for.
   columns_[i].fetched = false;
   columns_[i].putText = text ? text : "";
-  rowPut_ = true;
 }
 
 std::string OdbcSource::storedText(int32_t c) {

@@ -80,13 +80,10 @@ JxStatus infoText(cmg_capabilities* con, SQLHDBC hdbc, SQLUSMALLINT item, uint16
   return 0;
 }
 
-// A driver that tries busy statements again on its own for as long as a connect keyword
-// says is connected once more, with the keyword that keeps it within the busy bound
-// (cmgBusyConnectItem) added to the rewritten string or put in place of the caller's.
-// A connection the driver prompted for keeps what it has: the prompt's answers would be
-// lost. *connected turns false when the second connect fails. JxStatus.
-JxStatus boundDriverRetries(cmg_capabilities* con, SQLHDBC hdbc, const JxString& rewritten, char* completed,
-                            SQLSMALLINT size, SQLSMALLINT* length, bool* connected) {
+}  // namespace
+
+JxStatus cmgBoundDriverRetries(cmg_capabilities* con, SQLHDBC hdbc, const JxString& rewritten, char* completed,
+                               SQLSMALLINT size, SQLSMALLINT* length, bool* connected) {
   const char* keyword = nullptr;
   const char* value = nullptr;
   const char* current = *length >= 0 && *length < size ? completed : rewritten.c_str();
@@ -105,8 +102,6 @@ JxStatus boundDriverRetries(cmg_capabilities* con, SQLHDBC hdbc, const JxString&
   *connected = true;
   return 0;
 }
-
-}  // namespace
 
 JxStatus cmgRewriteConnectString(const char* connectString, const char* logonName, uint16_t addModifySql,
                                  JxString* out, CmgConnectRequest* request) {
@@ -236,7 +231,7 @@ JxStatus cmgDriverConnect(cmg_capabilities* con, const char* connectString, uint
   }
   bool connected = true;
   if (!prompt &&
-      boundDriverRetries(con, hdbc, rewritten, completed, kOutSize, &completedLength, &connected)) {
+      cmgBoundDriverRetries(con, hdbc, rewritten, completed, kOutSize, &completedLength, &connected)) {
     ramFree(completed);
     return fail(connected);
   }

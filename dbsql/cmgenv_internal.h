@@ -77,6 +77,17 @@ bool cmgParseNumber(const char* text, long min, long max, long* out);
 // cmgBusyConnectItem). Then a statement that still finds the database or the row held
 // fails with the driver's text. JxStatus.
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc);
+// A driver that tries busy statements again on its own for as long as a connect keyword
+// says is connected once more, with the keyword that keeps it within the busy bound
+// (cmgBusyConnectItem) added to the string it was connected with or put in place of the
+// caller's. A connection the driver prompted for is not given to it: the prompt's answers
+// would be lost. completed (size bytes) and *length get the new completed string;
+// *connected turns false when the second connect fails. JxStatus.
+JxStatus cmgBoundDriverRetries(cmg_capabilities* con, SQLHDBC hdbc, const JxString& connectedWith, char* completed,
+                               SQLSMALLINT size, SQLSMALLINT* length, bool* connected);
+// How the number a database gives a new row's column is read back (CmgNumberedKeys):
+// known for SQLite and PostgreSQL by their own names, else CMG_NUMBERED_UNKNOWN.
+uint8_t cmgNumberedKeysOf(SQLHDBC hdbc);
 // The connect keyword and value that keep the driver's own tries of a statement within
 // the busy bound, for a connection made with the completed string: *keyword null when
 // the string already has them, the bound is 0, or the database is not one that needs

@@ -1,7 +1,7 @@
 // What the driver profile decides by the database's own name (SQL_DBMS_NAME) rather than
-// by the driver: the locking syntax where the data source sets none, and how long a
+// by the driver: the locking syntax where the data source sets none, how long a
 // statement may wait for a database that another process holds before the driver's
-// refusal comes back.
+// refusal comes back, and how the number the database gave a new row is read back.
 #include "cmgenv_internal.h"
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlmessages.h"
@@ -49,10 +49,12 @@ struct DbmsRule {
   // one that does not exist. Their rows are locked by the locking SELECT and written by
   // their keys.
   bool positionedLocksHold;
+  // How a new row's key that the database numbered is read back (CmgNumberedKeys).
+  CmgNumberedKeys numbered;
 };
 const DbmsRule kRules[] = {
-    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false},
-    {"PostgreSQL", BUSY_LOCK_TIMEOUT, CMG_B_FOR_UPDATE, false},
+    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false, CMG_NUMBERED_ROWID},
+    {"PostgreSQL", BUSY_LOCK_TIMEOUT, CMG_B_FOR_UPDATE, false, CMG_NUMBERED_SEQUENCE},
 };
 
 struct SyntaxName {
@@ -153,6 +155,11 @@ JxStatus cmgPositionedLocks(const cmg_capabilities* con, SQLHDBC hdbc, bool* hol
   const DbmsRule* rule = ruleOf(hdbc);
   *hold = rule && rule->positionedLocksHold;
   return 0;
+}
+
+uint8_t cmgNumberedKeysOf(SQLHDBC hdbc) {
+  const DbmsRule* rule = ruleOf(hdbc);
+  return static_cast<uint8_t>(rule ? rule->numbered : CMG_NUMBERED_UNKNOWN);
 }
 
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc) {

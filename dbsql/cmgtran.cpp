@@ -79,6 +79,51 @@ JxStatus payRollback(cmg_capabilities* con, uint16_t mode, bool supported) {
   return 1;
 }
 
+// Marks the thread's error list at a commit the database has made: committed() turns
+// whatever was added since into warnings behind 2128 (and `why`, when given), so that
+// the commit answers success with the later steps' failures told.
+class AfterCommit {
+ public:
+  AfterCommit() : list_(JxErrorKeeper::getErrorList()), mark_(list_ ? list_->getCount() : 0) {}
+  JxStatus committed(unsigned short why = 0) {
+    if (!why && !failedSince()) return 0;
+    JxError* later[64];
+    uint32_t n = 0;
+    while (list_ && list_->getCount() > mark_ && n < 64) {
+      JxError* e = list_->removeLastError();
+      if (!e) break;
+      later[n++] = e;
+    }
+    sqlWarningById(SQLMSG_COMMITTED_THEN);
+    if (why) sqlWarningById(why);
+    while (n) {
+      JxError* e = later[--n];
+      if (e->isWarning() || e->isStatic()) {
+        JxErrorKeeper::addError(e->isStatic() ? nullptr : e);
+        continue;
+      }
+      unsigned short number = e->getNumber();
+      if (number == SQLMSG_DRIVER_ERROR) number = SQLMSG_DRIVER_WARNING;
+      JxErrorKeeper::addError(new JxError(number, e->getText(), JX_WARNING, e->getValue(), e->getNativeCode()));
+      JxError::release(e);
+    }
+    return 0;
+  }
+
+ private:
+  // An error (not a warning) added since the mark.
+  bool failedSince() const {
+    if (!list_) return false;
+    if (list_->hasMemoryError()) return true;
+    uint32_t n = 0;
+    for (JxNode* e = list_->first(); e; e = list_->after(e))
+      if (n++ >= mark_ && !static_cast<JxError*>(e)->isWarning()) return true;
+    return false;
+  }
+  JxErrorList* list_;
+  uint32_t mark_;
+};
+
 // Every query of the connection told of the end; a query closed for good leaves the
 // list, so the next one is taken first. All are told; 1 when any notice failed.
 JxStatus tellQueries(cmg_capabilities* con, JxStatus (*notice)(sql_qry*)) {
@@ -242,25 +287,34 @@ JxStatus cmgCommit(cmg_capabilities* con) {
     if (transact(con, SQL_ROLLBACK)) return rollbackFailed(con, former);
     return takenBack(con, former);
   }
+  // The database holds the transaction's work from here: what fails afterwards is told
+  // as warnings, and the commit answers success. A caller that took it for a failure
+  // would roll back (nothing is left to take back) and do the work a second time.
+  AfterCommit after;
   // Every query told of the commit first (a query whose close waited for it closes, the
   // others let go of the cursors the commit closed and of their locks), then what the
   // queries still open keep of the transaction becomes their committed state.
-  JxStatus st = tellQueries(con, sqlCommitNotice);
-  if (commitWalk(con)) st = 1;
+  tellQueries(con, sqlCommitNotice);
+  commitWalk(con);
   cmgJournalFree(con);
   if (!supported) {
     // Each statement was committed by the driver as it ran: the changes are in.
     con->transactionMode = CMGTX_NONE;
     sqlWarningById(SQLMSG_NO_TRANSACTIONS);
-    return st;
+    return after.committed();
   }
   if (autocommit(con, SQL_AUTOCOMMIT_ON)) {
+    // The driver stays in manual commit, so whatever runs next is in a transaction of
+    // its own that only a commit or a rollback ends: it is one of the layer's too, in
+    // the same mode, as if started anew. Left for closed, its writes would never be
+    // committed.
+    if (cmgJournalKeepStartTrees(con)) cmgJournalFree(con);
     con->transactionMode = former;
-    return 1;
+    return after.committed(SQLMSG_STILL_IN_TRANSACTION);
   }
   con->transactionMode = CMGTX_NONE;
-  if (sqlReleaseTransactionHdbc(con)) st = 1;
-  return st;
+  sqlReleaseTransactionHdbc(con);
+  return after.committed();
 }
 
 JxStatus cmgRollback(cmg_capabilities* con) {

@@ -76,6 +76,12 @@ JxStatus sqlEditCatalogueName(sql_qry* query, uint16_t table, char* qualifier, c
 // none can be). *fallback: a key chosen by type alone took part.
 JxStatus sqlEditKeyCondition(SqlEditStatement* statement, sql_qry* query, uint16_t table, bool* fallback,
                              const char* lead = " WHERE ");
+// After the key condition of an UPDATE of table t: " AND " and the value read of each
+// column the write changes (its saved prior value), for the columns a condition compares
+// exactly. A row another transaction changed in those columns since it was read is then
+// not found, and the write is refused (4510) instead of overwriting that change; a
+// change of other columns is kept. Nothing when the program gave the keys itself.
+JxStatus sqlEditReadValuesCondition(SqlEditStatement* statement, sql_qry* query, uint16_t table);
 // The column's value as it is now becomes its saved prior value: the database holds it
 // (a join's table written before another failed), so the row is found by it. JxStatus.
 JxStatus sqlEditTakeAsOriginal(sql_qry* query, uint16_t column);

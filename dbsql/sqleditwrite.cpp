@@ -127,7 +127,8 @@ JxStatus updateTable(sql_qry* q, uint16_t table, SQLLEN* rows) {
   bool fallback = false;
   bool held = false;
   if (sqlLockWhere(&st, q, table, &held)) return 1;
-  if (!held && sqlEditKeyCondition(&st, q, table, &fallback)) return 1;
+  if (!held && (sqlEditKeyCondition(&st, q, table, &fallback) || sqlEditReadValuesCondition(&st, q, table)))
+    return 1;
   if (runOnce(q, &st, table, name.c_str(), fallback, rows)) return 1;
   return held && *rows > 0 ? sqlLockAfterWrite(q, table) : 0;
 }
@@ -274,8 +275,10 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
   const bool reread = wrote && (q->connection->flagsB & CMG_B_REREAD_UPDATE);
   const JxStatus readBack = reread ? rereadAfterUpdate(q) : 0;
   if (!sqlEditApplying(q) && cmgRecordChange(q->connection, q, SQLCHG_CHANGED_ROW, q->currentRow,
-                                             heldBefore ? SQLCHG_FROM_PENDING : SQLCHG_WRITTEN))
+                                             heldBefore ? SQLCHG_FROM_PENDING : SQLCHG_WRITTEN)) {
+    settleWrittenTables(q, static_cast<uint16_t>(q->tableCount + 1));
     return 1;
+  }
   if (reread) {
     // The read logs the row's new version itself.
     q->flags &= ~SQLQ_ROW_CHANGED;
@@ -284,8 +287,12 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
     return readBack;
   }
   // A log that cannot take the new version keeps the edit: writing it again is harmless
-  // and brings the log up to date.
-  if (wrote && logged(q) && sqlLogRewriteRow(q, q->currentRow)) return 1;
+  // and brings the log up to date. The database holds the new values, which find the row
+  // then.
+  if (wrote && logged(q) && sqlLogRewriteRow(q, q->currentRow)) {
+    settleWrittenTables(q, static_cast<uint16_t>(q->tableCount + 1));
+    return 1;
+  }
   sqlEditForgetJournal(q);
   q->flags &= ~SQLQ_ROW_CHANGED;
   sqlEditClearColumns(q);
@@ -351,6 +358,103 @@ JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
 
 namespace {
 
+// text as an SQL string literal (quotes doubled) after what st holds.
+JxStatus appendQuoted(SqlEditStatement* st, const char* text) {
+  if (st->append("'")) return 1;
+  for (const char* p = text; *p; ++p)
+    if (st->append(p, 1) || (*p == '\'' && st->append("'"))) return 1;
+  return st->append("'");
+}
+
+bool integerType(const sql_qry_fld* f) {
+  return f->odbcType == SQL_INTEGER || f->odbcType == SQL_BIGINT || f->odbcType == SQL_SMALLINT ||
+         f->odbcType == SQL_TINYINT;
+}
+
+// A column of the new row the INSERT just wrote whose value the database may have given
+// (and how to ask it, *query, on the INSERT's connection): a column it numbers itself,
+// left out of the INSERT; on SQLite, where the driver names none, an integer column
+// written NULL (an INTEGER PRIMARY KEY then holds the row's number), read from the row
+// the INSERT made. JxStatus; *asked false when there is nothing to ask.
+JxStatus numberedQuery(sql_qry* q, const sql_qry_fld* f, const char* tableName, bool omitted,
+                       SqlEditStatement* query, bool* asked) {
+  *asked = false;
+  switch (q->connection->numberedKeys) {
+    case CMG_NUMBERED_ROWID:
+      if (!writable(f) || f->valueLength != SQL_NULL_DATA || f->longValue || !integerType(f)) return 0;
+      *asked = true;
+      return query->append("SELECT ") || query->appendName(f) || query->append(" FROM ") ||
+                     query->append(tableName) || query->append(" WHERE _rowid_ = last_insert_rowid()")
+                 ? 1
+                 : 0;
+    case CMG_NUMBERED_SEQUENCE:
+      if (!omitted || !leftToDatabase(f)) return 0;
+      *asked = true;
+      // The table name is read as SQL reads names; the column's literally, as the driver
+      // gave it.
+      return query->append("SELECT currval(pg_get_serial_sequence(") || appendQuoted(query, tableName) ||
+                     query->append(",") || appendQuoted(query, f->driverName ? f->driverName : "") ||
+                     query->append("))")
+                 ? 1
+                 : 0;
+    default:
+      return 0;
+  }
+}
+
+// The values the database gave the new row's columns the INSERT left to it (keys it
+// numbers), asked on the connection of the INSERT's statement `insert` and put into the
+// columns as a fetch would: the row then carries its key into the row log, and later
+// writes find it by that key alone. The row is written whatever happens here: a value
+// that cannot be read leaves the column NULL and the driver's messages are dropped (a
+// caller that took this for a failed insert would insert the row again).
+void readNumberedValues(sql_qry* q, SQLHSTMT insert, const char* tableName, bool omitted) {
+  cmg_capabilities* con = q->connection;
+  if (con->numberedKeys == CMG_NUMBERED_UNKNOWN) return;
+  // The number is the connection's own (SQLite's last row, PostgreSQL's session): the
+  // question goes to the INSERT's connection itself, whichever statement handle the
+  // layer would choose.
+  SQLHDBC hdbc = nullptr;
+  if (sqlLookupHdbc(con, &hdbc, insert)) {
+    JxErrorKeeper::clearLastError();
+    return;
+  }
+  if (!hdbc) return;
+  SQLHSTMT h = nullptr;
+  for (uint16_t i = 0; i < q->columnCount; ++i) {
+    sql_qry_fld* f = q->columns[i];
+    if (!f->value || f->bufferSize <= 0) continue;
+    SqlEditStatement query(q);
+    bool asked = false;
+    if (numberedQuery(q, f, tableName, omitted, &query, &asked)) {
+      JxErrorKeeper::clearLastError();  // memory: the column stays NULL
+      continue;
+    }
+    if (!asked) continue;
+    if (!h && !SQL_SUCCEEDED(SQLAllocStmt(hdbc, &h))) return;
+    SqlLock lock(&q->lock);
+    SQLLEN got = SQL_NULL_DATA;
+    bool read = SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)query.text(), SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(h)) &&
+                SQL_SUCCEEDED(SQLGetData(h, 1, f->bindType, f->value, f->bufferSize, &got)) && got >= 0;
+    if (read) {
+      const bool text = f->bindType == SQL_C_CHAR;
+      SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, text ? f->bufferSize - 1 : f->bufferSize,
+                        static_cast<int32_t>(got), f->value, f->bindType};
+      read = sqlNormaliseValue(&slot) == 0;
+      if (read)
+        f->valueLength = slot.length;
+      else
+        JxErrorKeeper::clearLastError();  // the conversion's message
+    }
+    if (!read) {
+      sqlCollectState(con, h, nullptr, 0);  // the driver's messages, dropped
+      f->valueLength = SQL_NULL_DATA;
+    }
+    SQLFreeStmt(h, SQL_CLOSE);
+  }
+  if (h) SQLFreeStmt(h, SQL_DROP);
+}
+
 // The INSERT of the column values: prepared once and kept with markers.
 JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
   JxString name;
@@ -403,6 +507,7 @@ JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
   SQLLEN rows = 0;
   JxStatus result = st.execute(h, &rows);
   if (!result && rows != 1 && rows != -1) result = refuse(4511);
+  if (!result) readNumberedValues(q, h, name.c_str(), omit);
   if (!keep) sqlEditDrop(q, &h);
   return result;
 }
@@ -432,9 +537,11 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
   q->flags &= ~(SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT);
   JxStatus out = 0;
   if (held) {
-    // Logged and counted when it was held back.
+    // Logged and counted when it was held back; the key the database gave it now joins
+    // it in the log.
     q->currentRow = row;
-    if (cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_FROM_PENDING)) out = 1;
+    if ((q->flags & SQLQ_LOGGING) && con->numberedKeys != CMG_NUMBERED_UNKNOWN && sqlLogRewriteRow(q, row)) out = 1;
+    if (!out && cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_FROM_PENDING)) out = 1;
   } else if (!sqlEditApplying(q)) {
     if (q->flags & SQLQ_LOGGING) {
       if (row > q->rowsInLog + 1) row = q->rowsInLog + 1;

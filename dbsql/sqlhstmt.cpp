@@ -60,6 +60,18 @@ JxStatus openExtraHdbc(cmg_capabilities* con, SQLHDBC* out) {
     SQLFreeConnect(hdbc);
     return 1;
   }
+  // No call waits past the busy bound on this connection either: the driver's own
+  // retries and the database's wait for another's lock are bounded as the primary's are.
+  JxString connectedWith;
+  bool connected = true;
+  if (connectedWith.initialize(con->connectString ? con->connectString : "") ||
+      cmgBoundDriverRetries(con, hdbc, connectedWith, reinterpret_cast<char*>(completed),
+                            static_cast<SQLSMALLINT>(sizeof completed), &length, &connected) ||
+      cmgBoundBusyWaits(con, hdbc)) {
+    if (connected) SQLDisconnect(hdbc);
+    SQLFreeConnect(hdbc);
+    return 1;
+  }
   // A database switched on the primary connection is switched on the new one too, by
   // the same switch with the new handle standing in as the primary one. The stored
   // name is put aside meanwhile, so that the new connection is not taken for switched.

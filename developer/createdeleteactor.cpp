@@ -9,6 +9,7 @@
 #include "guiobjects1/iwwindow.h"
 #include "store/field_data.h"
 #include "store/objectstore.h"
+#include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "store/value.h"
 #include "utils/xexception.h"
@@ -64,6 +65,9 @@ void CreateDeleteActor::AddAgain(bool noSelect) {
     field = EmbedObjField::make(name_.c_str(), className_.c_str());
   }
   if (!field) utilsAssert("(DataField*)f", kSource, __LINE__);
+  // The editors hear of the control once this item knows it is back: what their
+  // handlers throw then leaves the item whole.
+  StoreApplication::NotifyBatch batch;
   // Adopts the held object as one step; on a refusal nothing is added and the object
   // stays detached here.
   host_->addField(field, new DirectValue<InterObj, kTypeObject>(InterObj(embed_.get())), 0);
@@ -74,6 +78,7 @@ void CreateDeleteActor::AddAgain(bool noSelect) {
   if (!newWindow) utilsAssert("isAWindow(embed)", kSource, __LINE__);
   if (zIndex_ >= 0 && newWindow->HWindow) PutAtSiblingIndex(newWindow->HWindow, zIndex_);
   if (window_) (manager() ? manager() : &TheObjectUndoManager)->replaceObject(window_, newWindow);
+  batch.End();
   // Last: the selection's report runs Basic, which may end the editing.
   if (!noSelect) glass_->Select(newWindow);
 }
@@ -103,7 +108,9 @@ void CreateDeleteActor::Remove() {
     throw StoreException("'" + name + "' is no longer on its form: it was not deleted.");
   const InterObjRep::EmbedPlace place = host_->embedPlace(name.c_str());
   const int zIndex = oldWindow->HWindow ? SiblingIndex(oldWindow->HWindow) : -1;
-  // An inherited control is refused here, with the form unchanged.
+  // An inherited control is refused here, with the form unchanged. The editors hear of
+  // the removal once this item holds the control.
+  StoreApplication::NotifyBatch batch;
   InterObjRef detached = host_->detachEmbedField(name.c_str());
   place_ = place;
   zIndex_ = zIndex;
@@ -113,6 +120,7 @@ void CreateDeleteActor::Remove() {
   embed_ = detached;
   detached_ = true;
   ObjectEditorMgr::NoteEdited(host_.get());
+  batch.End();
 }
 
 CreateActor::CreateActor(TGlass* glass, InterObjRep* host, InterObjRep* object, const char* name)

@@ -69,8 +69,12 @@ std::string DependentsOf(InterObjRep* control, const std::vector<HeldCopy>& copi
   return names;
 }
 
-// A window's rectangle in its parent's client pixels.
+// A window's place in its parent's client pixels: its rectangle, or for a window made
+// inside its place (a list box, inset and fitted to whole lines) the place it keeps.
 TRect PlacedRect(TWindow* w) {
+  IWWindow* published = dynamic_cast<IWWindow*>(w);
+  if (published && published->windowInset())
+    return TRect(w->Attr.X, w->Attr.Y, w->Attr.X + w->Attr.W, w->Attr.Y + w->Attr.H);
   RECT r;
   ::GetWindowRect(w->HWindow, &r);
   ::MapWindowPoints(nullptr, ::GetParent(w->HWindow), (POINT*)&r, 2);

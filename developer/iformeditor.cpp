@@ -346,6 +346,7 @@ void IFormEditor::batched(F&& command) {
   try {
     StoreApplication::NotifyBatch batch;
     command();
+    batch.End();
   } catch (StoreException& e) {
     StoreApplication::HandleException(e);
   }
@@ -388,6 +389,7 @@ void IFormEditor::imCreateArray(short rows, short cols, short rowSpace, short co
   StoreApplication::NotifyBatch batch;
   TGlass::Hold hold(glass_);
   glass_->CreateArray(a);
+  batch.End();
 }
 
 InterObjRep* IFormEditor::imGetSelected(short num) {

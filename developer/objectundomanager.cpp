@@ -1,7 +1,7 @@
 // The shared undo history: replaced windows, purges and the library's one instance.
 #include "developer/objectundomanager.h"
 
-#include <algorithm>
+#include "store/storeapp.h"
 
 // Made when the library loads, destroyed with its items when it unloads.
 ObjectUndoManager TheObjectUndoManager(5, 5);
@@ -21,38 +21,16 @@ void ObjectUndoManager::replaceObject(TWindow* replaced, TWindow* replacing) {
     if (auto* info = dynamic_cast<ObjectUndoInfo*>(item(i))) info->replaceObject(replaced, replacing);
 }
 
-void ObjectUndoManager::undo() { step(true); }
-void ObjectUndoManager::redo() { step(false); }
-
-void ObjectUndoManager::step(bool back) {
-  UndoInfo* running = item(back ? size_t(cursor()) - 1 : size_t(cursor()));
-  if (back ? cursor() <= 0 : !running) return;
-  running_.push_back(running);
-  struct Done {
-    ObjectUndoManager& history;
-    UndoInfo* item;
-    ~Done() {
-      history.running_.pop_back();
-      for (size_t i = 0; i < history.doomed_.size(); ++i)
-        if (history.doomed_[i] == item) {
-          history.doomed_.erase(history.doomed_.begin() + (long)i);
-          history.destroyItem(item);
-          break;
-        }
-    }
-  } done{*this, running};
-  if (back)
-    UndoManager::undo();
-  else
-    UndoManager::redo();
+void ObjectUndoManager::undo() {
+  StoreApplication::NotifyBatch batch;
+  UndoManager::undo();
+  batch.End();
 }
 
-void ObjectUndoManager::destroyItem(const UndoInfo* doomed) {
-  for (size_t i = 0; i < entries(); ++i)
-    if (item(i) == doomed) {
-      destroyAt(i);
-      return;
-    }
+void ObjectUndoManager::redo() {
+  StoreApplication::NotifyBatch batch;
+  UndoManager::redo();
+  batch.End();
 }
 
 void ObjectUndoManager::purge(const void* context) {
@@ -64,13 +42,9 @@ void ObjectUndoManager::purge(const void* context) {
   purgeContext_ = context;
   for (size_t i = 0; i < entries();) {
     auto* info = dynamic_cast<ObjectUndoInfo*>(item(i));
-    if (!info || info->keepOnPurge()) {
+    if (!info || info->keepOnPurge())
       ++i;
-    } else if (std::find(running_.begin(), running_.end(), info) != running_.end()) {
-      if (std::find(doomed_.begin(), doomed_.end(), info) == doomed_.end()) doomed_.push_back(info);
-      ++i;  // destroyed when its step returns
-    } else {
-      destroyAt(i);  // the next item moves into position i
-    }
+    else
+      destroyAt(i);  // the next item moves into position i (an item whose step runs goes when it returns)
   }
 }

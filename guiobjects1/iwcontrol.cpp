@@ -1,4 +1,4 @@
-// IWControl: the published "Control": tab bits, text, the list-box inset, geometry in
+// IWControl: the published "Control": tab bits, text, the list-box inset, the place in
 // twips after setup and after restored sizes, data-binding methods, text unload.
 #include "guiobjects1/iwcontrol.h"
 
@@ -80,14 +80,20 @@ ValStringRep* IWControl::pdGetText() const {
 
 bool IWControl::Create() {
   if (HWindow) return true;
-  if (::lstrcmpiA(GetClassName(), "LISTBOX") == 0) {
-    // One pixel in on every side: the list box's border lies on the rectangle's edge.
-    Attr.X += 1;
-    Attr.Y += 1;
-    Attr.W = Attr.W - 2 < 0 ? 0 : Attr.W - 2;
-    Attr.H = Attr.H - 2 < 0 ? 0 : Attr.H - 2;
+  // A list box one pixel in on every side: its border lies on its place's edge.
+  windowInset_ = ::lstrcmpiA(GetClassName(), "LISTBOX") == 0 ? 1 : 0;
+  place_ = {Attr.X, Attr.Y, Attr.W, Attr.H};
+  const LongRect window = InsetRect(place_, windowInset_);
+  Attr.X = window.left;
+  Attr.Y = window.top;
+  Attr.W = window.width;
+  Attr.H = window.height;
+  try {
+    return TWindow::Create();  // SetupWindow puts an inset window's place back
+  } catch (...) {
+    Attr.X = place_.left, Attr.Y = place_.top, Attr.W = place_.width, Attr.H = place_.height;
+    throw;
   }
-  return TWindow::Create();
 }
 
 int IWControl::CharToItem(uint, uint) { return 0; }
@@ -104,6 +110,9 @@ ScaleRect* IWControl::ContainerScale() {
 }
 
 void IWControl::SetupWindow() {
+  // An inset window's place is the one asked for, not the window the system made of it
+  // (inset, fitted to whole lines).
+  if (windowInset_) Attr.X = place_.left, Attr.Y = place_.top, Attr.W = place_.width, Attr.H = place_.height;
   IWWindow::SetupWindow();  // the library's setup (the children) first, then "Setup"
   double tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
   left_ = TwipsAt(left_, Attr.X, tx);
@@ -119,11 +128,27 @@ void IWControl::EvSize(uint sizeType, TSize& size) {
   if (sizeType != SIZE_RESTORED || IsFlagSet(kMoving) || !HWindow) return;
   RECT r;
   ::GetWindowRect(HWindow, &r);
-  Attr.W = r.right - r.left;
-  Attr.H = r.bottom - r.top;
-  width_ = TwipsAt(width_, Attr.W, IWScreen::TwipsPerPixelX());
-  height_ = TwipsAt(height_, Attr.H, IWScreen::TwipsPerPixelY());
+  const long w = r.right - r.left + 2 * windowInset_, h = r.bottom - r.top + 2 * windowInset_;
+  const double tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
+  // The window the system makes of a list box's place (to whole lines) leaves the place.
+  if (windowInset_ && TwipsAt(width_, w, tx) == width_ && FittedToLines(h)) return;
+  Attr.W = w;
+  Attr.H = h;
+  width_ = TwipsAt(width_, w, tx);
+  height_ = TwipsAt(height_, h, ty);
   changed();
+}
+
+bool IWControl::FittedToLines(long h) const {
+  const double ty = IWScreen::TwipsPerPixelY();
+  if (ty <= 0 || TwipsAt(height_, h, ty) == height_) return true;
+  if (::GetWindowLongA(HWindow, GWL_STYLE) & LBS_NOINTEGRALHEIGHT) return false;
+  const long line = (long)::SendMessageA(HWindow, LB_GETITEMHEIGHT, 0, 0);
+  if (line <= 0) return false;
+  // The place's pixels as a load (truncated) or a move (rounded) made them.
+  for (long asked : {(long)(height_ / ty), (long)(height_ / ty + 0.5)})
+    if (h <= asked && h > asked - line) return true;
+  return false;
 }
 
 // ---- properties and methods ----

@@ -503,12 +503,19 @@ void IWWindow::moveRects(float l, float t, float w, float h, LongRect& twips, Lo
   }
 }
 
-bool IWWindow::moveWindowTo(TWindow& w, const LongRect& pixels) {
-  LongRect now = w.HWindow ? PixelRect(w.HWindow) : LongRect{w.Attr.X, w.Attr.Y, w.Attr.W, w.Attr.H};
-  if (SameRect(now, pixels)) return false;
+LongRect IWWindow::InsetRect(const LongRect& place, int inset) {
+  return {place.left + inset, place.top + inset, std::max(0, place.width - 2 * inset),
+          std::max(0, place.height - 2 * inset)};
+}
+
+bool IWWindow::moveWindowTo(TWindow& w, const LongRect& pixels, int inset) {
+  const LongRect window = InsetRect(pixels, inset);
+  if (w.HWindow ? SameRect(PixelRect(w.HWindow), window)
+                : SameRect(LongRect{w.Attr.X, w.Attr.Y, w.Attr.W, w.Attr.H}, pixels))
+    return false;
   if (w.HWindow) {
     w.SetFlag(kMoving);
-    w.MoveWindow(pixels.left, pixels.top, pixels.width, pixels.height, true);
+    w.MoveWindow(window.left, window.top, window.width, window.height, true);
   }
   w.Attr.X = pixels.left;
   w.Attr.Y = pixels.top;
@@ -520,7 +527,7 @@ bool IWWindow::moveWindowTo(TWindow& w, const LongRect& pixels) {
 void IWWindow::imMove(float l, float t, float w, float h) {
   LongRect twips, pixels;
   moveRects(l, t, w, h, twips, pixels);
-  moveWindowTo(*this, pixels);
+  moveWindowTo(*this, pixels, windowInset_);
   left_ = twips.left;
   top_ = twips.top;
   width_ = twips.width;
@@ -532,10 +539,10 @@ void IWWindow::EvMove(TPoint& clientOrigin) {
   TWindow::EvMove(clientOrigin);
   if (IsFlagSet(kMoving) || !HWindow) return;
   LongRect r = PixelRect(HWindow);
-  Attr.X = r.left;
-  Attr.Y = r.top;
-  left_ = TwipsAt(left_, r.left, TwipsX());
-  top_ = TwipsAt(top_, r.top, TwipsY());
+  Attr.X = r.left - windowInset_;  // the place the window lies in
+  Attr.Y = r.top - windowInset_;
+  left_ = TwipsAt(left_, Attr.X, TwipsX());
+  top_ = TwipsAt(top_, Attr.Y, TwipsY());
   SyncSuperHwnd(0, 1);
 }
 

@@ -512,10 +512,12 @@ void IWIndentedList::imSetSelected(short index, long sel) {
     pdSetListIndex(-1);
 }
 
+// The list's own fields, its selection mode last: a list read back with one selection
+// only would change what the program does with it.
 short IWIndentedList::imTextUnload(const char* indent, ValString* cmds) {
-  static const char* const kNames[] = {"ExpandOnDblClick", "IconBitmap", "IconHeight", "IconWidth",
-                                       "IndentWidth",      "Sorted",     "Underline",  "HighlightStyle",
-                                       nullptr};
+  static const char* const kNames[] = {"ExpandOnDblClick", "IconBitmap",     "IconHeight",  "IconWidth",
+                                       "IndentWidth",      "Sorted",         "Underline",   "HighlightStyle",
+                                       "MultiSelect",      nullptr};
   if (!cmds) return -1;
   IWControl::imTextUnload(indent, cmds);
   if (InterObjRep* me = storeObj()) me->textFieldsUnload(kNames, indent ? indent : "", *cmds);

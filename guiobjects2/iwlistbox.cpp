@@ -287,11 +287,17 @@ short IWListBox::imRemoveItem(short index) {
   return (short)DeleteString((int)(uint16_t)index);
 }
 
+// Ctrl3d and Sorted, then MultiSelect where the class has it: a list read back with one
+// selection only would change what the program does with it.
 short IWListBox::imTextUnload(const char* indent, ValString* cmds) {
   static const char* const kNames[] = {"Ctrl3d", "Sorted", nullptr};
+  static const char* const kSelection[] = {"MultiSelect", nullptr};
   if (!cmds) return -1;
   IWControl::imTextUnload(indent, cmds);
-  if (InterObjRep* me = storeObj()) me->textFieldsUnload(kNames, indent ? indent : "", *cmds);
+  InterObjRep* me = storeObj();
+  if (!me) return -1;
+  me->textFieldsUnload(kNames, indent ? indent : "", *cmds);
+  if (AllowsMultiSelect()) me->textFieldsUnload(kSelection, indent ? indent : "", *cmds);
   return -1;
 }
 

@@ -373,11 +373,23 @@ void IWOleCntr::pdSetOleStorage(long n) {
   stgNum_ = n;
   // A number with no storage behind it loads the control empty; the rest of the module
   // loads on. A side file that could not be read was reported when the module opened,
-  // naming the file: its controls come up empty without a box each.
+  // naming the file: its controls come up empty without a box each. A missing one is
+  // reported here, by the first control that needs it, as a damaged one is: one box
+  // naming the file, and the module is refused a save over its files (which would drop
+  // the controls' storage lines, and with them the objects of a side file put back).
   try {
     unsigned char m = controlModuleNumber();
     if (n > 0 && !hasControlStore(m)) {
       if (!ObjectStore::ModuleSaveRefusal(m).empty()) return;
+      const std::string side = ObjectStore::ModuleOleSideFile(m);
+      if (!side.empty()) {
+        // Told, not thrown: the module's Code block that runs this line goes on.
+        const std::string what = "The OLE side file '" + side + "' cannot be read: it does not exist.";
+        ObjectStore::RefuseModuleSave(m, what + " Save the module under another name.");
+        StoreException shown(what + " Its OLE controls load empty.");
+        StoreApplication::App()->ReportStoreError(shown);
+        return;
+      }
       const char* module = ObjectStore::ModuleName(m);
       throw StoreException("The OLE object of the control '" + control + "' cannot be loaded: the module '" +
                            std::string(module ? module : "") + "' has no OLE side file.");

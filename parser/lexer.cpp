@@ -98,9 +98,19 @@ int Lexer::readChar() {
         int c = in_->get();
         if (c != '\n' && c != std::char_traits<char>::eof())
           throw ParserException(PMSG_LINE_TOO_LONG, absLine_, nullptr);
-        // A NUL would end the text where it stands and silently drop the rest.
+        // A NUL would end the text where it stands and silently drop the rest; the other
+        // control bytes that no text holds (but tab, the line and form feeds and Ctrl+Z)
+        // are named too, wherever they stand, a comment included.
         if (std::memchr(buffer_, 0, size_t(n)))
           throw ParserException("invalid character (0)", absLine_, nullptr);
+        for (int i = 0; i < n; ++i) {
+          unsigned char c = (unsigned char)buffer_[i];
+          if (c == 0x7F || (c < 0x20 && c != '\t' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A)) {
+            char text[48];
+            std::snprintf(text, sizeof text, "invalid character (0x%02X) in column %d", c, i + 1);
+            throw ParserException(text, absLine_, nullptr);
+          }
+        }
         buffer_[n] = '\n';
         buffer_[n + 1] = 0;
         length_ = n + 1;

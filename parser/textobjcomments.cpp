@@ -36,14 +36,17 @@ bool IsComment(const std::string& t) {
   return t.size() >= 3 && Same(t.substr(0, 3), "Rem") && (t.size() == 3 || t[3] == ' ' || t[3] == '\t');
 }
 
-// The words of a line up to its first "(" (names end there), blanks between them.
+// The words of a line up to its first "(" (names end there) or its comment, blanks
+// between them.
 std::vector<std::string> Words(const std::string& t) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < t.size() && words.size() < 4) {
     while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
     size_t start = i;
-    while (i < t.size() && t[i] != ' ' && t[i] != '\t' && t[i] != '(' && t[i] != ',' && t[i] != '=') ++i;
+    while (i < t.size() && t[i] != ' ' && t[i] != '\t' && t[i] != '(' && t[i] != ',' && t[i] != '=' &&
+           t[i] != '\'')
+      ++i;
     if (i > start) words.push_back(t.substr(start, i - start));
     if (i < t.size() && t[i] != ' ' && t[i] != '\t') break;
   }
@@ -192,16 +195,22 @@ TextObjectComments TextObjectComments::Scan(const std::vector<std::string>& line
           TextObjectComment{path, InterObjRep::kDeclarationAsWritten, member, t + "\n" + std::to_string(members)});
     };
     if (w.size() >= 2 && Same(w[0], "Type")) {
-      if (types.empty()) {
-        give(InterObjRep::kCommentHead, "", {w[1]});
-        asWritten({w[1]}, "", 1);
-      } else {
-        give(InterObjRep::kCommentAbove, w[1], types);
-        asWritten(types, w[1], 1);
-      }
+      // A top-level object's own line is its member ""; an embedded one's, its member.
+      const std::vector<std::string> owner = types.empty() ? std::vector<std::string>{w[1]} : types;
+      const std::string member = types.empty() ? std::string() : w[1];
+      give(types.empty() ? InterObjRep::kCommentHead : InterObjRep::kCommentAbove, member, owner);
+      asWritten(owner, member, 1);
+      const std::string end = TextObjEndOfLineComment(t);
+      if (!end.empty()) found.members.push_back(TextObjectComment{owner, InterObjRep::kCommentEndOfLine, member, end});
       types.push_back(w[1]);
     } else if (w.size() >= 2 && Same(w[0], "End") && Same(w[1], "Type")) {
       give(InterObjRep::kCommentTail, "", types);
+      // What follows "End Type" as written: the blanks, then the comment.
+      const size_t comment = CommentStart(t);
+      if (comment < t.size() && !types.empty()) {
+        const size_t words = t.find_last_not_of(" \t", comment - 1) + 1;
+        found.members.push_back(TextObjectComment{types, InterObjRep::kCommentTailEndOfLine, "", t.substr(words)});
+      }
       if (!types.empty()) types.pop_back();
     } else {
       std::vector<std::string> names;

@@ -6,7 +6,9 @@
 //   (Dim, Static, Const, Global Const, Declare, Event, Property, a procedure with or
 //   without Private and Static, an embedded object's "Type") with the
 //   member, above "End Type" with the object's end; the comment after a declaration on
-//   its line with the member too; each declaration's line as written with its members.
+//   its line with the member too (after a "Type" line: with the top-level object, or
+//   with the embedded object's member), the comment after an "End Type" with the object
+//   it ends; each declaration's line as written with its members.
 // Comments inside procedures are the procedures' own text and are not collected here.
 // The lines the writer adds itself ("' METHODS for object: ...", "' Reconstruction
 // commands for object: ..." and the "'" after it) are not the user's and are skipped.

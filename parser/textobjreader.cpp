@@ -33,12 +33,6 @@ bool SameName(const std::string& a, const std::string& b) {
                                                 b.data(), (int)b.size()) == CSTR_EQUAL;
 }
 
-// Store notifications are held back for the whole read.
-struct NotifyBatch {
-  NotifyBatch() { StoreApplication::BatchNotifies(1); }
-  ~NotifyBatch() { StoreApplication::BatchNotifies(0); }
-};
-
 // Store exceptions propagate out of Basic while a Code block runs, instead of going to
 // the store's default handler.
 struct NoStoreHandler {
@@ -106,8 +100,16 @@ void TextObjectReader::discardMade() {
   made_.clear();
 }
 
+// Store notifications are held back for the whole read and sent once it is over (the
+// editors' handlers may throw: not from a destructor).
 TextObjectReader::Result TextObjectReader::read() {
-  NotifyBatch batch;
+  StoreApplication::NotifyBatch batch;
+  Result result = readHeld();
+  batch.End();
+  return result;
+}
+
+TextObjectReader::Result TextObjectReader::readHeld() {
   std::string text;
   {
     std::ifstream in(file_.c_str(), std::ios::binary);

@@ -47,6 +47,7 @@ class TextObjectReader {
   static std::string StoreErrorText(const char* file, int line, const StoreException& e);
 
  private:
+  Result readHeld();  // read() within its notification batch
   void readEntities(ParserContext& ctx);
   void typeBlock(ParserContext& ctx, ComplexVarDecl& decl);
   void codeBlock(ParserContext& ctx);

@@ -115,6 +115,11 @@ std::string DeclarationLine(InterObjRep& obj, const char* member, const std::str
   return as.line;
 }
 
+// The "End Type" line of obj's block, with what followed it on its line in the file.
+std::string EndTypeLine(const InterObjRep* obj) {
+  return "End Type" + (obj ? obj->comment(InterObjRep::kCommentTailEndOfLine) : std::string()) + "\n";
+}
+
 // The object's own "TextUnload" member (native classes write their compiled properties
 // through it): appends to cmds.
 void MemberTextUnload(InterObjRep& obj, const std::string& indent, RWCString& cmds) {
@@ -211,11 +216,12 @@ void TextObjectWriter::Body(InterObjRep& obj, int depth, std::string& out) {
     } else if (f->isEmbedObjField()) {
       EmbedObjField* e = static_cast<EmbedObjField*>(f);
       out += indent + DeclarationLine(obj, e->name(), TextObjEmbedDeclaration(*e), written) + "\n";
-      if (InterObjRep* inner = e->embeddedObject(obj)) {
+      InterObjRep* inner = e->embeddedObject(obj);
+      if (inner) {
         Body(*inner, depth + 1, out);
         WriteComments(*inner, InterObjRep::kCommentTail, "", Indent(depth + 1), out);
       }
-      out += indent + "End Type\n";
+      out += indent + EndTypeLine(inner);
     } else if (f->isData()) {
       const std::string line = DeclarationLine(obj, f->name(), TextObjDataDeclaration(obj, *f), written);
       if (!line.empty()) out += indent + line + "\n";
@@ -246,7 +252,7 @@ void TextObjectWriter::TypeBlock(InterObjRep& obj, std::string& out) {
   Body(obj, 0, body);
   WriteComments(obj, InterObjRep::kCommentTail, "", Indent(0), body);
   out += body;  // an object without a body of its own: "End Type" at once
-  out += "End Type\n";
+  out += EndTypeLine(&obj);
 }
 
 void TextObjectWriter::Reconstruction(InterObjRep& obj, int depth, std::string& out) {

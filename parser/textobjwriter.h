@@ -9,7 +9,8 @@
 // its property assignments (the store's text unload of the Basic-declared data fields,
 // then the object's own "TextUnload" member for the rest) and nested With blocks for its
 // embedded objects. The user's comments kept with objects and members (see
-// textobjcomments.h) stand above what they stood before, at its indent.
+// textobjcomments.h) stand above what they stood before, at its indent, or after it on
+// its line ("Type" and "End Type" lines included).
 //
 // A library's prototype with nothing of the module's own in it is not written: it sits
 // among the module's objects only because the module's text published its library.

@@ -26,6 +26,8 @@ namespace {
 
 const char kSourceName[] = "APP";
 enum { kIdleSlots = 10 };
+// The exit code of a run that a Basic error ended (as one in "Startup" does).
+const long kRunTimeErrorExit = -1;
 
 const char kProgramErrorText[] =
     "A program error has occurred. You may choose to\n"
@@ -219,19 +221,41 @@ bool App::CanClose() {
   short answer = 1;
   ValuePtr result;
   InterObjRep* app = appObject_.isNull() ? nullptr : appObject_.get();
+  // A handler that fails cannot keep the application: its error is shown once and the
+  // close goes on, ending with a run-time error's exit code. Asking again would fail
+  // again, and the run could never end. (End, or the debugger's stop, ends the handler
+  // as it ends any other, without a box; the close goes on.)
+  bool failed = false;
+  auto handlerFailed = [&](StoreException& e) {
+    if (dynamic_cast<TerminateExecution*>(&e)) return;
+    StoreApplication::HandleException(e);
+    failed = true;
+  };
   if (app) {
     Value* v = nullptr;
-    app->evalIEvent_Return("CanClose", nullptr, v);
+    try {
+      app->evalIEvent_Return("CanClose", nullptr, v);
+    } catch (StoreException& e) {
+      handlerFailed(e);
+    }
     result.adopt(v);
     if (v) answer = v->asShort();
   }
   if (answer == 0) return false;
   if (app) {
     Faultp<InterObjRep> keep(app);
-    app->evalIEvent("Shutdown", nullptr, 1);
+    try {
+      app->evalIEvent("Shutdown", nullptr, 1);
+    } catch (StoreException& e) {
+      handlerFailed(e);
+    }
+    // The application's own ExitCode too: a main form that closes ends the loop with it.
+    if (failed)
+      if (iApplication* native = iApplication::Native(app)) native->pdSetExitCode(kRunTimeErrorExit);
     ReadExitCode();
     appObject_.clear();
   }
+  if (failed) exitCode_ = kRunTimeErrorExit;
   // True (-1) is Basic's natural yes: it closes normally, like 1. Other non-zero
   // answers close without saving.
   if (answer == 1 || answer == -1)

@@ -115,6 +115,9 @@ std::string AppModule::OleSideFileFor(const char* textFile) {
 
 void AppModule::OpenOleSideFile(unsigned char m, const char* textFile) {
   std::string side = OleSideFileFor(textFile);
+  // A missing one is said by the first control that names a storage in it, once
+  // (IWOleCntr::pdSetOleStorage): a module without OLE objects has none.
+  ObjectStore::SetModuleOleSideFile(m, side);
   DWORD attr = GetFileAttributesA(side.c_str());
   if (side.empty() || attr == INVALID_FILE_ATTRIBUTES) return;
   auto unread = [&](const std::string& why) {

@@ -6,6 +6,7 @@
 #include "runtime/mainguard.h"
 #include "runtime/splash.h"
 #include "store/interobj.h"
+#include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "utils/xexception.h"
 #include "winlib/except.h"
@@ -257,6 +258,9 @@ int App::MessageLoop() {
         WaitMessage();
       if (PumpWaitingMessages(1)) idleCount = 0;
       InterObjRep::DeleteObjects();
+      // A refresh the store could not send where it arose (an exception was passing):
+      // here the editors' handlers end as any handler does.
+      StoreApplication::SendHeldNotices();
     } catch (GotoRequestedLoop&) {
       if (index - 1 == requestedLoop_)
         BreakMessageLoop = true;

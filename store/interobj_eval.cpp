@@ -103,6 +103,7 @@ void InterObjRep::removeField(const char* name) {
   if (f->isEmbedObjField())
     if (InterObjRep* e = static_cast<EmbedObjField*>(f)->embeddedObject(*this)) e->Destroy();
   sig_->removeField(name);
+  batch.End();
 }
 
 namespace {
@@ -132,6 +133,7 @@ InterObjRef InterObjRep::detachEmbedField(const char* name) {
   removeEmbed(e);
   LeaveModule(e);
   sig_->removeField(text.c_str());
+  batch.End();
   return kept;
 }
 

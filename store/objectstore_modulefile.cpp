@@ -271,24 +271,32 @@ std::string WriteBesideTarget(const std::string& target, ILockBytes* bytes) {
   }
   const char* data = static_cast<const char*>(GlobalLock(mem));
   DWORD error = data || size == 0 ? 0 : GetLastError();
-  for (uint64_t done = 0; !error && done < size;) {
+  uint64_t done = 0;
+  bool shortWrite = false;
+  while (!error && !shortWrite && done < size) {
     const DWORD chunk = (DWORD)std::min<uint64_t>(size - done, 1u << 20);
     DWORD wrote = 0;
     if (g_failWrites) {
       error = g_failWrites;  // as a disk filled by another program since the check
       break;
     }
-    if (!WriteFile(file, data + done, chunk, &wrote, nullptr) || wrote != chunk)
-      error = GetLastError() ? GetLastError() : ERROR_DISK_FULL;
+    // A write that succeeds with fewer bytes (a limit on file size) sets no error code:
+    // the last one is stale.
+    if (!WriteFile(file, data + done, chunk, &wrote, nullptr))
+      error = GetLastError();
+    else
+      shortWrite = wrote < chunk;
     done += wrote;
   }
   if (data) GlobalUnlock(mem);
-  if (!error && !FlushFileBuffers(file)) error = GetLastError();
-  if (!CloseHandle(file) && !error) error = GetLastError();
-  if (error) {
-    DeleteFileA(temp);
-    ThrowBesideError(error, "writing the temporary file");
-  }
+  if (!error && !shortWrite && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && !error && !shortWrite) error = GetLastError();
+  if (error || shortWrite) DeleteFileA(temp);
+  if (shortWrite)
+    throw StoreException("The temporary file was written short: only " + std::to_string(done) + " of " +
+                         std::to_string(size) +
+                         " bytes reached the disk (it may be full, or files of that size may not be allowed).");
+  if (error) ThrowBesideError(error, "writing the temporary file");
   return temp;
 }
 
@@ -682,10 +690,11 @@ bool IsBinaryByte(unsigned char c) {
 }
 
 // A text object file is plain text in the system's code page. A file that is not (a
-// UTF-16 byte order mark, or a binary byte in its first block: pictures, archives,
-// programs and UTF-16 text all have them) is no module: it is refused before the reader
-// makes anything of it (a picture would otherwise be read as a text full of errors).
-// Any text goes to the reader, which names the line where it stops, the first one too.
+// UTF-16 byte order mark, a NUL or many other control bytes in its first block:
+// pictures, archives, programs and UTF-16 text all have them) is no module: it is refused
+// before the reader makes anything of it (a picture would otherwise be read as a text
+// full of errors). Any text goes to the reader, which names the line where it stops, the
+// first one too, and the stray byte that a damaged text may hold.
 TextStart ClassifyTextStart(const char* path) {
   HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -702,13 +711,17 @@ TextStart ClassifyTextStart(const char* path) {
       break;
     }
     first = false;
+    DWORD stray = 0;
     for (DWORD i = 0; i < got; ++i) {
-      if (IsBinaryByte(buf[i])) {
+      if (buf[i] == 0) {
         kind = TextStart::kForeign;
         break;
       }
+      if (IsBinaryByte(buf[i])) ++stray;
       if (!IsBlank(buf[i])) kind = TextStart::kTextObject;
     }
+    // A few stray bytes are a text's damage; data has one in a dozen or so.
+    if (kind == TextStart::kTextObject && stray > got / 64) kind = TextStart::kForeign;
   }
   CloseHandle(h);
   return kind;

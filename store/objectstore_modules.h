@@ -28,6 +28,9 @@ struct ModuleRec {
   // Why the module may not be saved over its own files (its OLE side file could not be
   // read, say); "" when it may.
   std::string saveRefused;
+  // The OLE side file a text module's controls keep their objects in, as the host named
+  // it when the module opened ("" when none was named); it may not exist.
+  std::string oleSideFile;
   // The user's comments of the module's text: its header, those of its Code blocks.
   std::string headerComments, codeComments;
   ObjectStore* store = nullptr;   // the module's storage object (owned)

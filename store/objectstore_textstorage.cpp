@@ -58,3 +58,12 @@ std::string ObjectStore::ModuleSaveRefusal(unsigned char m) {
   ModuleRec* r = m == kTempModule ? nullptr : g_modules[m];
   return r ? r->saveRefused : "";
 }
+
+void ObjectStore::SetModuleOleSideFile(unsigned char m, const std::string& path) {
+  if (ModuleRec* r = m == kTempModule ? nullptr : g_modules[m]) r->oleSideFile = path;
+}
+
+std::string ObjectStore::ModuleOleSideFile(unsigned char m) {
+  ModuleRec* r = m == kTempModule ? nullptr : g_modules[m];
+  return r ? r->oleSideFile : "";
+}

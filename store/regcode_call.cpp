@@ -680,14 +680,14 @@ InLoopCall* RegCallPromote(RegCode& code, StackFrame& caller, const RegCode::Ins
   ValueCell* own = call->cells();
   ValueCell** slots = reinterpret_cast<ValueCell**>(own + callee.frameSlots_);
   const RegCode::Instr* args = p + 2;
-  // What was lent first: a share of each (the only step that can fail).
+  // What was lent first: a share of each, none of the null text (the only step that can fail).
   uint32_t shared = 0;
   for (uint32_t m = callee.textSlots_; m; m &= m - 1) {
     const int s = __builtin_ctz(m);
     own[s] = callee.frameTemplate_[s];
     slots[s] = &own[s];
     if ((s_pureOwned >> s & 1) || args[s].d == CARG_ALIAS) continue;
-    if (!(own[s].str = ShareArgument(s_pureVars[s]->str))) {
+    if (!ShareLentText(s_pureVars[s]->str, own[s].str)) {
       for (; shared; shared &= shared - 1) own[__builtin_ctz(shared)].clear();
       return abandon();
     }

@@ -276,9 +276,7 @@ __attribute__((always_inline)) inline bool TakeArgumentText(const StackFrame& ca
                                                             const Reg* r, const RegCode::Instr* texts,
                                                             ValStringRep*& out) {
   if (a.d == CARG_TEXT) return (out = RegArgumentText(caller.vars, r, texts + a.slot, a.w)) != nullptr;
-  ValStringRep* s = ArgumentText(caller, a, r);
-  out = nullptr;
-  return !s || (out = ShareArgument(s)) != nullptr;
+  return ShareLentText(ArgumentText(caller, a, r), out);
 }
 
 // Puts the argument registers into the new frame's cells (its own cells: a parameter is

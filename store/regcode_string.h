@@ -308,6 +308,13 @@ inline ValStringRep* ShareArgument(ValStringRep* s) {
   }
   return ShareArgumentCopy(s);
 }
+// A cell's own count of the text s it was lent, into out: a share of s, or none for the
+// null text (a String never assigned, read as ""), which holds no count. false: no memory
+// for the copy a text shared by the most counts needs (out null then).
+inline bool ShareLentText(ValStringRep* s, ValStringRep*& out) {
+  out = nullptr;
+  return !s || (out = ShareArgument(s)) != nullptr;
+}
 // The text of a call's String argument made of count texts (their data at q, as a string
 // instruction's), with one count; null when a text cannot be read as the plain run reads
 // it, or there is no memory.

@@ -1,6 +1,8 @@
 // StoreApplication: the default operations and the static entry points.
 #include "store/storeapp.h"
 
+#include <exception>
+
 #include "utils/orvanellog.h"
 #include "parserlink.h"
 #include "store/groups.h"
@@ -45,12 +47,20 @@ class DebugOutput : public Printable {
 };
 
 int g_pendingRefresh = 0;
+// A refresh that waits to be sent outside a batch (see SendHeldNotices).
+bool g_heldRefresh = false;
 // Not a reference: the record keeps nothing alive (not even the memory a weak
 // reference keeps); the object forgets it when it is dropped.
 InterObjRep* g_lastRenamed = nullptr;
 
 // Sends "Refresh(code)" to the developer tools' object editor manager when present.
+// While an exception passes (a notice from a destructor on its way) no Basic may run:
+// nothing it throws could leave. The editors then get a full refresh later.
 void NotifyEditors(int code) {
+  if (std::uncaught_exceptions() > 0) {
+    g_heldRefresh = true;
+    return;
+  }
   InterObjRep* mgr = ObjectStore::findStatic("ObjectEditorMgr");
   if (!mgr) return;
   Value* v = mgr->evalIMember("Refresh", (long)code, nullptr, InterObjRep::kEvalQuiet);
@@ -98,8 +108,9 @@ void StoreApplication::BeginNotifyBatch() {
 }
 void StoreApplication::EndNotifyBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-  bool pending = g_pendingRefresh == 2;
+  bool pending = g_pendingRefresh == 2 || g_heldRefresh;
   g_pendingRefresh = 0;
+  g_heldRefresh = false;
   if (pending) NotifyEditors(13);
 }
 void StoreApplication::NotifyObjectDestroyed() { Deferrable(this, 2); }
@@ -235,6 +246,21 @@ void StoreApplication::BatchNotifies(int open) {
     App()->BeginNotifyBatch();
   else
     App()->EndNotifyBatch();
+}
+
+void StoreApplication::DropNotifyBatch() {
+  StoreApplication* app = App();
+  if (app->batchDepth_ == 0 || --app->batchDepth_ > 0) return;
+  if (g_pendingRefresh == 2) g_heldRefresh = true;
+  g_pendingRefresh = 0;
+}
+
+bool StoreApplication::NoticeHeld() { return g_heldRefresh; }
+
+void StoreApplication::SendHeldNotices() {
+  if (!g_heldRefresh || g_pendingRefresh > 0) return;
+  g_heldRefresh = false;
+  NotifyEditors(13);
 }
 
 StoreApplication::MessageBoxHook StoreApplication::SetMessageBoxHook(MessageBoxHook hook) {

@@ -72,4 +72,83 @@ TEST(CsvDemo, AsksBeforeClosingWithUnwrittenEdits) {
   }
 }
 
+// Other roads to edits not yet written: a row edited and left with "Next", a row added,
+// and a save that Yes finds refused (a ";" in a field): each close asks; Yes saves, No
+// leaves the file; a refused save is told and keeps the form open with the edit, which
+// corrected is saved by the next close's Yes.
+TEST(CsvDemo, AsksBeforeClosingAfterEveryKindOfEdit) {
+  const struct {
+    const char* name;
+    int answer;
+    const char* file;
+    unsigned exitCode;
+  } cases[] = {
+      {"edited, then Next; Yes", IDYES, "NAME;CITY\r\nAnn;Hull\r\nBob;Rome\r\nCy;Lima\r\n", 42},
+      {"edited, then Next; No", IDNO, kPeople, 42},
+      {"a row added; Yes", IDYES, "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima\r\nDan;Paris\r\n", 44},
+      {"a row added; No", IDNO, kPeople, 44},
+      {"Yes finds the save refused", IDYES, "NAME;CITY\r\nAnn;Hull\r\nBob;Rome\r\nCy;Lima\r\n", 41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    const bool added = name.find("added") != std::string::npos;
+    const bool refused = name.find("refused") != std::string::npos;
+    testkit::TestDataDir dir("ovdb_csvdemo_edits");
+    ASSERT_TRUE(textkit::CopySample(dir, "csvdemo.obo"));
+    ASSERT_TRUE(textkit::CopySample(dir, "people.csv"));
+    testkit::ProcessBoxes boxes;
+    boxes.Answer("CsvEdit", c.answer);
+    if (refused) {
+      boxes.Answer("CsvEdit", IDOK);  // the refusal told
+      boxes.Answer("CsvEdit", IDYES);
+    }
+    std::string seen;
+    testkit::ProcessOutcome out = formrun::Run(
+        dir.Path(), "csvdemo.obo", "CsvEdit", "People", "Ann", boxes,
+        [&](formrun::Form& w) -> std::string {
+          STEP(formrun::BoxShows(w.cityBox, "Oslo"), "at the start");
+          if (added) {
+            STEP(boundform::Press(w.form, "Add"), "adding");
+            STEP(formrun::BoxShows(w.nameBox, ""), "after \"Add\"");
+            boundform::Type(w.nameBox, "Dan");
+            boundform::Type(w.cityBox, "Paris");
+            STEP(formrun::BoxShows(w.cityBox, "Paris"), "typing the new row");
+          } else {
+            boundform::SelectAll(w.cityBox);
+            boundform::Type(w.cityBox, refused ? "Hull;x" : "Hull");
+            STEP(formrun::BoxShows(w.cityBox, refused ? "Hull;x" : "Hull"), "typing the city");
+          }
+          if (!added && !refused) {
+            STEP(boundform::Press(w.form, "Next"), "leaving the row");
+            STEP(formrun::BoxShows(w.nameBox, "Bob"), "after \"Next\"");
+          }
+          if (refused) {
+            if (!testkit::CloseForm(w.form)) return std::string("the form could not be closed");
+            boundform::AwaitBox(w.pid);  // the question, answered "Yes"
+            boundform::AwaitBox(w.pid);  // the refusal
+            if (!IsWindowVisible(w.form)) return std::string("the form went after the refused save");
+            STEP(formrun::BoxShows(w.cityBox, "Hull;x"), "after the refused save");
+            boundform::SelectAll(w.cityBox);
+            boundform::Type(w.cityBox, "Hull");
+            STEP(formrun::BoxShows(w.cityBox, "Hull"), "correcting the city");
+          }
+          return boundform::CloseAndWait(w.form, w.pid);
+        },
+        &seen);
+    EXPECT_EQ("ok", seen);
+    ASSERT_TRUE(out.finished);
+    ASSERT_EQ(refused ? 3u : 1u, out.boxes.size());
+    EXPECT_EQ("CsvEdit", out.boxes[0].caption);
+    EXPECT_EQ(kQuestion, out.boxes[0].text);
+    if (refused) {
+      EXPECT_NE(std::string::npos, out.boxes[1].text.find("not saved")) << out.boxes[1].text;
+      EXPECT_NE(std::string::npos, out.boxes[1].text.find("CITY")) << out.boxes[1].text;
+      EXPECT_EQ(kQuestion, out.boxes[2].text);
+    }
+    EXPECT_EQ(c.exitCode, out.exitCode);
+    EXPECT_EQ(c.file, textkit::ReadFile(dir.File("people.csv")));
+  }
+}
+
 }  // namespace

@@ -153,14 +153,16 @@ TEST(OdbcEdit, AddNewShowsTheKeyTheDatabaseGave) {
   }
 }
 
-// Written values another row holds too cannot tell the new row: it keeps the empty key
-// rather than show another row's.
+// A new row written with the values another row holds shows the key the database gave
+// it, never the other row's, and its edit goes into it alone.
 TEST(OdbcEdit, AddNewLikeAnotherRowTakesNoOtherKey) {
   Editing e("ed_twin", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL", {"1, 'one'", "2, 'two'"});
   EXPECT_EQ("", e.Run("ed_twinDs.AddNew\ned_twinDs.CurrentRecord.Column(1).Modify \"two\"\ned_twinDs.Update"));
   EXPECT_EQ("1|one;2|two;3|two", e.peer.Rows("SELECT * FROM ed_twin ORDER BY id"));
-  EXPECT_EQ("2 two\r\n", e.Run("Dim r As Dynaset\nSet r = ed_twinDs.CurrentRecord\n"
-                                "Print ed_twinDs.CurrentRecordNumber & \" \" & r.Column(0).Value() & r.Column(1).Value()"));
+  EXPECT_EQ("2 3two\r\n", e.Run("Dim r As Dynaset\nSet r = ed_twinDs.CurrentRecord\n"
+                                 "Print ed_twinDs.CurrentRecordNumber & \" \" & r.Column(0).Value() & r.Column(1).Value()"));
+  EXPECT_EQ("", e.Run("ed_twinDs.CurrentRecord.Column(1).Modify \"three\"\ned_twinDs.Update"));
+  EXPECT_EQ("1|one;2|two;3|three", e.peer.Rows("SELECT * FROM ed_twin ORDER BY id"));
 }
 
 TEST(OdbcEdit, AddAtOpensASlotThatUpdateWrites) {

@@ -45,8 +45,9 @@ const char kTableVariable[] = "OV_LOAD_TABLE";
 const char kResultVariable[] = "OV_LOAD_RESULT";
 const char kEventsVariable[] = "OV_LOAD_EVENTS";
 const char kIsolationVariable[] = "OV_LOAD_ISOLATION";
-// PostgreSQL's default level lets a write by key overwrite a row another transaction
-// changed since it was read; at this level the database refuses that write instead.
+// PostgreSQL at the serializable level refuses a write of a row another transaction
+// changed since it was read; at its default level the library's write refuses it (the
+// write's WHERE holds the values it read of the columns it writes).
 const int16_t kSerializable = 8;
 
 struct Tally {
@@ -56,6 +57,7 @@ struct Tally {
   double longestMs = 0;
   std::string longestCall = "-";
   std::string firstOther = "-";
+  std::string firstRefusal = "-";
 };
 
 // The texts of a refusal: SQLite's held database; PostgreSQL's lock and serialization
@@ -147,6 +149,7 @@ Tally writeFor(const std::string& connect, const std::string& table, int16_t iso
     if (oneRound(hdbc, table, timed, &failure)) {
       ++t.committed;
     } else if (isRefusal(failure)) {
+      if (!t.refused) t.firstRefusal = failure;
       ++t.refused;
     } else {
       if (!t.other) t.firstOther = failure;
@@ -280,12 +283,13 @@ void runGroups(std::vector<Group>& groups, const char* journalMode) {
       const bool read = static_cast<bool>(in >> t.committed >> t.refused >> t.other >> t.longestMs >> t.longestCall);
       std::getline(in, t.firstOther);
       std::getline(in, t.firstOther);
+      std::getline(in, t.firstRefusal);
       in.close();
       DeleteFileA(file.c_str());
       EXPECT_TRUE(read) << g.name << ": no result from a writer";
       if (!read) continue;
-      printf("%s: committed %d, refused %d, other %d, longest %.0f ms (%s)\n", g.name.c_str(), t.committed,
-             t.refused, t.other, t.longestMs, t.longestCall.c_str());
+      printf("%s: committed %d, refused %d (first: %s), other %d, longest %.0f ms (%s)\n", g.name.c_str(),
+             t.committed, t.refused, t.firstRefusal.c_str(), t.other, t.longestMs, t.longestCall.c_str());
       EXPECT_EQ(t.other, 0) << g.name << ": " << t.firstOther;
       EXPECT_LT(t.longestMs, kBoundMs + 1000) << g.name << ": " << t.longestCall;
       committed += t.committed;
@@ -307,13 +311,13 @@ void runGroups(std::vector<Group>& groups, const char* journalMode) {
 
 }  // namespace
 
-// Run by TwoAndFourWritersNeverWaitPastTheBound as each writer.
+// Run by the groups' tests as each writer.
 TEST(LoadWriters, Writer) {
   const char* connect = getenv(kConnectVariable);
   const char* table = getenv(kTableVariable);
   const char* result = getenv(kResultVariable);
   const char* events = getenv(kEventsVariable);
-  if (!connect || !table || !result || !events) GTEST_SKIP() << "a writer of TwoAndFourWritersNeverWaitPastTheBound";
+  if (!connect || !table || !result || !events) GTEST_SKIP() << "a writer of the tests below";
   const std::string names = events;
   const size_t bar = names.find('|');
   HANDLE ready = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, names.substr(0, bar).c_str());
@@ -325,7 +329,8 @@ TEST(LoadWriters, Writer) {
   jxLibTerm();
   std::ofstream out(result);
   out << t.committed << " " << t.refused << " " << t.other << " " << t.longestMs << " " << t.longestCall << "\n"
-      << t.firstOther << "\n";
+      << t.firstOther << "\n"
+      << t.firstRefusal << "\n";
 }
 
 TEST(LoadWriters, TwoAndFourWritersNeverWaitPastTheBound) {
@@ -352,5 +357,21 @@ TEST(LoadWriters, TwoAndFourWritersNeverWaitPastTheBound) {
     };
     runGroups(groups, nullptr);
   }
+  jxLibTerm();
+}
+
+// Two writers on PostgreSQL at its default level (read committed, no level set), as a
+// program connects to "OrvanelPostgres": a write of a row the other changed since it was
+// read is refused with "modified or deleted by another user" and rolled back; no
+// increment is lost, so every row went up once per commit.
+TEST(LoadWriters, PostgresDefaultLevelLosesNothing) {
+  if (getenv(kConnectVariable)) GTEST_SKIP() << "this is a writer";
+  REQUIRE_POSTGRES();
+  // A name in lower case, as PostgreSQL keeps it: the library finds the table's primary key
+  // by it, and so writes the rows by their key (a name the catalogue does not find makes
+  // every column a key, which would hide a write that goes by the key alone).
+  const std::string tag = std::to_string(GetCurrentProcessId());
+  std::vector<Group> groups = {{"PostgreSQL default level, 2 writers", POSTGRES_DSN, "load_rows_d_" + tag, 2, 0}};
+  runGroups(groups, nullptr);
   jxLibTerm();
 }

@@ -185,30 +185,105 @@ TEST(Transactions, PostgresShowsRowsToOthersOnlyAfterTheCommit) {
   EXPECT_EQ(rowsOf(c.hdbc, t.name), "r1;n2");
 }
 
+// A commit the database refuses (a deferred foreign key that does not hold) leaves the
+// transaction to the rollback: every further jxCommit answers 2125 until jxRollback, and
+// the work done again, right, commits once. On SQLite and PostgreSQL.
 TEST(Transactions, ARefusedCommitLeavesTheTransactionForTheRollback) {
-  REQUIRE_POSTGRES();
   Library lib;
-  Connection c(POSTGRES_DSN);
-  cmg_capabilities* con = c.engine();
-  ASSERT_TRUE(exec(con, "DROP TABLE IF EXISTS jxtransact_child"));
-  ASSERT_TRUE(exec(con, "DROP TABLE IF EXISTS jxtransact_parent"));
-  ASSERT_TRUE(exec(con, "CREATE TABLE jxtransact_parent(id INTEGER PRIMARY KEY)"));
-  ASSERT_TRUE(exec(con,
-                   "CREATE TABLE jxtransact_child(id INTEGER, parent INTEGER REFERENCES "
-                   "jxtransact_parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+  for (const char* dsn : {"DSN=OrvanelTest", POSTGRES_DSN}) {
+    if (std::string(dsn) == POSTGRES_DSN && !PostgresServer::available()) continue;
+    SCOPED_TRACE(dsn);
+    Connection c(dsn);
+    cmg_capabilities* con = c.engine();
+    ASSERT_TRUE(con);
+    if (std::string(dsn) != POSTGRES_DSN) {
+      ASSERT_TRUE(exec(con, "PRAGMA foreign_keys = ON"));
+    }
+    ASSERT_TRUE(exec(con, "DROP TABLE IF EXISTS jxtransact_child"));
+    ASSERT_TRUE(exec(con, "DROP TABLE IF EXISTS jxtransact_parent"));
+    ASSERT_TRUE(exec(con, "CREATE TABLE jxtransact_parent(id INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(exec(con,
+                     "CREATE TABLE jxtransact_child(id INTEGER, parent INTEGER REFERENCES "
+                     "jxtransact_parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+    int16_t h = jxExecSQL(c.hdbc, "INSERT INTO jxtransact_child VALUES(1, 99)");
+    ASSERT_GT(h, 0) << jxErrMsg();
+    EXPECT_EQ(jxEndSQL(h), 0);
+    EXPECT_NE(jxCommit(c.hdbc), 0);
+    EXPECT_STRNE(jxErrMsg(), "");
+    EXPECT_NE(con->transactionMode, 0);
+    // The database took the transaction back: every further commit answers 2125 until
+    // the rollback has taken it back here too.
+    for (int again = 0; again < 2; ++again) {
+      EXPECT_EQ(jxCommit(c.hdbc), 2125);
+      EXPECT_NE(std::string(jxErrMsg()).find("cannot be committed"), std::string::npos) << jxErrMsg();
+    }
+    EXPECT_EQ(jxRollback(c.hdbc), 0) << jxErrMsg();
+    EXPECT_EQ(con->transactionMode, 0);
+    Peer peer(dsn);
+    EXPECT_EQ(peer.rows("SELECT count(*) FROM jxtransact_child"), "0");
+    // The work done again, right this time, commits once.
+    ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+    for (const char* text : {"INSERT INTO jxtransact_parent VALUES(99)", "INSERT INTO jxtransact_child VALUES(1, 99)"}) {
+      h = jxExecSQL(c.hdbc, text);
+      ASSERT_GT(h, 0) << jxErrMsg();
+      EXPECT_EQ(jxEndSQL(h), 0);
+    }
+    EXPECT_EQ(jxCommit(c.hdbc), 0) << jxErrMsg();
+    EXPECT_EQ(peer.rows("SELECT count(*) FROM jxtransact_child"), "1");
+    exec(con, "DROP TABLE IF EXISTS jxtransact_child");
+    exec(con, "DROP TABLE IF EXISTS jxtransact_parent");
+  }
+}
+
+// The scripted driver commits, then refuses to switch auto-commit back on: the work is
+// in the database, so jxCommit answers success and tells the refusal as warnings. A
+// caller that retries a failed commit (jxRollback, the work again, jxCommit) sends the
+// UPDATE once. The driver stays in manual commit, so a transaction stays open until the
+// next commit, which the driver lets return to auto-commit.
+TEST(Transactions, ACommitMadeIsNeverReportedAsFailed) {
+  REQUIRE_FAKE_DRIVER();
+  Library lib;
+  // Auto-commit is switched off and on again once while the connection is profiled, then
+  // off by jxBeginTran: the fourth switch is the one after the commit.
+  FakeDriver fake("jxtransact_committed",
+                  "rowcount UPDATE 1\nnth 4 SQLSetConnectOption:102 -1 S1000 0 [fake] auto-commit stays off\n");
+  Connection c(fake.connect(), 0);
+  ASSERT_GT(c.hdbc, 0);
+  ASSERT_EQ(fake.count("SQLSetConnectOption 102 "), 2u);
+  auto work = [&] {
+    const int16_t h = jxExecSQL(c.hdbc, "UPDATE T SET A = A + 1");
+    return h > 0 && jxEndSQL(h) == 0;
+  };
+  const size_t commits = fake.count("SQLTransact commit");  // the profile's own among them
   ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
-  int16_t h = jxExecSQL(c.hdbc, "INSERT INTO jxtransact_child VALUES(1, 99)");
-  ASSERT_GT(h, 0) << jxErrMsg();
-  EXPECT_EQ(jxEndSQL(h), 0);
-  EXPECT_NE(jxCommit(c.hdbc), 0);
-  EXPECT_STRNE(jxErrMsg(), "");
-  EXPECT_NE(con->transactionMode, 0);
+  ASSERT_TRUE(work()) << jxErrMsg();
+  const size_t sent = fake.count("UPDATE T SET");
+  ASSERT_GT(sent, 0u);
+  int16_t status = jxCommit(c.hdbc);
+  const std::string told = jxErrMsg();
+  const int16_t warning = jxWarning();
+  if (status != 0) {
+    // What a caller does with a failed commit.
+    jxRollback(c.hdbc);
+    if (jxBeginTran(c.hdbc) == 0 && work()) jxCommit(c.hdbc);
+  }
+  EXPECT_EQ(status, 0) << told;
+  EXPECT_NE(warning, 0);
+  EXPECT_NE(told.find("The transaction was committed"), std::string::npos) << told;
+  EXPECT_NE(told.find("auto-commit stays off"), std::string::npos) << told;
+  EXPECT_EQ(fake.count("UPDATE T SET"), sent) << fake.log();
+  EXPECT_EQ(fake.count("SQLTransact commit"), commits + 1) << fake.log();
+  // The driver kept manual commit: a transaction is open, and only its end closes it.
+  EXPECT_EQ(jxBeginTran(c.hdbc), 4118);
+  ASSERT_TRUE(work()) << jxErrMsg();
+  EXPECT_EQ(jxCommit(c.hdbc), 0) << jxErrMsg();
+  EXPECT_EQ(jxWarning(), 0);
+  EXPECT_EQ(fake.count("SQLTransact commit"), commits + 2);
+  const std::string last = fake.logLines("SQLSetConnectOption 102 ").back();
+  EXPECT_EQ(last.substr(last.find("SQLSetConnectOption")), "SQLSetConnectOption 102 1");
+  EXPECT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
   EXPECT_EQ(jxRollback(c.hdbc), 0) << jxErrMsg();
-  EXPECT_EQ(con->transactionMode, 0);
-  Peer peer(POSTGRES_DSN);
-  EXPECT_EQ(peer.rows("SELECT count(*) FROM jxtransact_child"), "0");
-  exec(con, "DROP TABLE IF EXISTS jxtransact_child");
-  exec(con, "DROP TABLE IF EXISTS jxtransact_parent");
 }
 
 // The end of a transaction, by commit and by rollback, on a driver whose cursors survive

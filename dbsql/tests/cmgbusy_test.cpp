@@ -6,6 +6,7 @@
 #include "dbsql/cmgtran.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
+#include "dbsql/sqlhstmt.h"
 #include "pending_support.h"
 #include "pg_support.h"
 #include "sql_query_support.h"
@@ -20,6 +21,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -117,12 +119,17 @@ TEST(BusyWriters, TheDataSourceWaitsABoundedTime) {
 
 namespace {
 
-// What the driver answers a statement run on the connection: "" when it succeeds.
-std::string failureOf(cmg_capabilities* con, const char* text) {
-  SQLHSTMT h = nullptr;
-  if (SQLAllocStmt(con->hdbc, &h) != SQL_SUCCESS) return "<no statement>";
+// What the driver answers a statement run on the statement handle h: "" when it
+// succeeds; *first gets the first column of its first row when asked for.
+std::string failureOn(SQLHSTMT h, const char* text, std::string* first = nullptr) {
   std::string out;
-  if (!SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)), SQL_NTS))) {
+  if (SQL_SUCCEEDED(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)), SQL_NTS))) {
+    char value[128] = "";
+    SQLLEN got = 0;
+    if (first && SQL_SUCCEEDED(SQLFetch(h)) && SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_CHAR, value, sizeof value, &got)))
+      *first = value;
+    SQLFreeStmt(h, SQL_CLOSE);
+  } else {
     char state[6] = "", message[512] = "";
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
@@ -130,8 +137,33 @@ std::string failureOf(cmg_capabilities* con, const char* text) {
              sizeof message, &length);
     out = std::string("[") + state + "] " + message;
   }
+  return out;
+}
+
+// The same on a statement of the connection's own.
+std::string failureOf(cmg_capabilities* con, const char* text) {
+  SQLHSTMT h = nullptr;
+  if (SQLAllocStmt(con->hdbc, &h) != SQL_SUCCESS) return "<no statement>";
+  const std::string out = failureOn(h, text);
   SQLFreeStmt(h, SQL_DROP);
   return out;
+}
+
+// The databases of the held writes: SQLite reached by its driver with no data source (no
+// wait of the driver's own set anywhere), and PostgreSQL where the session runs it.
+struct HeldCase {
+  const char* name;
+  std::string connect;
+  const char* wait;     // asks what the connection waits
+  const char* waits;    // its answer
+  const char* refusal;  // in the driver's text
+};
+std::vector<HeldCase> heldCases(const testkit::OwnDatabase& database) {
+  std::vector<HeldCase> cases = {{"SQLite", "DRIVER=SQLite3;Database=" + database.HostPath(),
+                                  "PRAGMA busy_timeout", "2500", "database is locked"}};
+  if (PostgresServer::available())
+    cases.push_back({"PostgreSQL", POSTGRES_DSN, "SHOW lock_timeout", "5s", "lock timeout"});
+  return cases;
 }
 
 }  // namespace
@@ -145,18 +177,7 @@ TEST(BusyWriters, AHeldWriteFailsWithinTheBound) {
   ThreadErrors errors;
   testkit::OwnDatabase database("held");
   const std::string table = "held_" + std::to_string(GetCurrentProcessId());
-  struct Case {
-    const char* name;
-    std::string connect;
-    const char* wait;     // asks what the connection waits
-    const char* waits;    // its answer
-    const char* refusal;  // in the driver's text
-  };
-  std::vector<Case> cases = {{"SQLite", "DRIVER=SQLite3;Database=" + database.HostPath(), "PRAGMA busy_timeout",
-                              "2500", "database is locked"}};
-  if (PostgresServer::available())
-    cases.push_back({"PostgreSQL", POSTGRES_DSN, "SHOW lock_timeout", "5s", "lock timeout"});
-  for (const Case& c : cases) {
+  for (const HeldCase& c : heldCases(database)) {
     SCOPED_TRACE(c.name);
     Logon holder(c.connect), waiter(c.connect);
     ASSERT_TRUE(holder.con && waiter.con) << errors.lastText();
@@ -178,6 +199,62 @@ TEST(BusyWriters, AHeldWriteFailsWithinTheBound) {
     EXPECT_EQ(failureOf(waiter.con, ("UPDATE " + table + " SET n = n + 2").c_str()), "");
     EXPECT_EQ(cmgCommit(waiter.con), 0) << errors.text();
     EXPECT_EQ(scalar(holder.con, ("SELECT n FROM " + table).c_str()), "3");
+    exec(holder.con, ("DROP TABLE " + table).c_str());
+  }
+}
+
+// A driver that allows one active statement per connection gets a connection of its
+// own for each further statement that runs at once. Those connections wait no longer
+// than the bound either: the same wait as the first (SQLite's driver tries a statement
+// twice, each try half the bound; PostgreSQL's lock_timeout), and a write held out by
+// another transaction fails within the bound. Both databases allow several statements:
+// the connection is set to one statement each for the test.
+TEST(BusyWriters, ExtraConnectionsWaitNoLongerThanTheBound) {
+  ThreadErrors errors;
+  testkit::OwnDatabase database("extra");
+  const std::string table = "extra_" + std::to_string(GetCurrentProcessId());
+  for (const HeldCase& c : heldCases(database)) {
+    SCOPED_TRACE(c.name);
+    Logon holder(c.connect), waiter(c.connect);
+    ASSERT_TRUE(holder.con && waiter.con) << errors.lastText();
+    waiter.con->flagsA = (waiter.con->flagsA | CMG_A_ONE_STATEMENT) & ~static_cast<uint32_t>(CMG_A_ONE_CONNECTION);
+    ASSERT_TRUE(sqlSingleStatementMode(waiter.con));
+    ASSERT_TRUE(exec(holder.con, ("DROP TABLE IF EXISTS " + table).c_str()));
+    ASSERT_TRUE(exec(holder.con, ("CREATE TABLE " + table + "(n INTEGER)").c_str()));
+    ASSERT_TRUE(exec(holder.con, ("INSERT INTO " + table + " VALUES(0)").c_str()));
+    // The first statement holds the primary connection with an open result; the second
+    // gets a connection of its own.
+    SQLHSTMT first = nullptr, second = nullptr;
+    ASSERT_EQ(sqlAllocHstmt(waiter.con, &first, SQL_HSTMT_ANY), 0) << errors.lastText();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(first, (SQLCHAR*)("SELECT n FROM " + table).c_str(), SQL_NTS)));
+    ASSERT_EQ(sqlAllocHstmt(waiter.con, &second, SQL_HSTMT_ANY), 0) << errors.lastText();
+    SQLHDBC extra = nullptr;
+    ASSERT_EQ(sqlLookupHdbc(waiter.con, &extra, second), 0);
+    ASSERT_NE(extra, waiter.con->hdbc);
+    std::string waits;
+    EXPECT_EQ(failureOn(second, c.wait, &waits), "");
+    EXPECT_EQ(waits, c.waits);
+    ASSERT_EQ(cmgStartTransaction(holder.con, 3), 0) << errors.text();
+    ASSERT_EQ(failureOf(holder.con, ("UPDATE " + table + " SET n = 1").c_str()), "");
+    // A guard: the holder lets go after a time well past the bound, so that a wait
+    // without end is seen as a long one.
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread guard([&] {
+      if (WaitForSingleObject(release, 15000) == WAIT_TIMEOUT) cmgRollback(holder.con);
+    });
+    const DWORD start = GetTickCount();
+    const std::string refusal = failureOn(second, ("UPDATE " + table + " SET n = 2").c_str());
+    const DWORD waited = GetTickCount() - start;
+    SetEvent(release);
+    guard.join();
+    CloseHandle(release);
+    EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    EXPECT_LT(waited, 6000u);
+    if (holder.con->transactionMode) {
+      EXPECT_EQ(cmgRollback(holder.con), 0) << errors.text();
+    }
+    EXPECT_EQ(sqlDropHstmt(waiter.con, second, SQL_DROP), 0);
+    EXPECT_EQ(sqlDropHstmt(waiter.con, first, SQL_DROP), 0);
     exec(holder.con, ("DROP TABLE " + table).c_str());
   }
 }

@@ -56,12 +56,17 @@ TEST(EditAllocation, AFailedUpdateKeepsTheEdit) {
     }
     ++failures;
     errors.clear();
-    // The edit waits: flags, original value of the first edit, nothing leaked.
+    // The edit waits: flags, the prior value that finds the row (the value read, or the
+    // one written when the failure came after the write), nothing leaked.
     ASSERT_TRUE(q->flags & SQLQ_ROW_CHANGED) << "skip " << skip;
     ASSERT_TRUE(q->columns[1]->flags & SQLC_CHANGED) << "skip " << skip;
     ASSERT_TRUE(q->columns[1]->originalValue) << "skip " << skip;
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(q->columns[1]->originalValue + 4), 3), "one");
     ASSERT_EQ(jxram::chunksInUse(), before) << "skip " << skip;
+    const std::string prior = scalar(l.con, "SELECT name FROM ed_alloc WHERE id = 1");
+    int32_t priorLength = 0;
+    memcpy(&priorLength, q->columns[1]->originalValue, 4);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(q->columns[1]->originalValue + 4), (size_t)priorLength), prior)
+        << "skip " << skip;
     ASSERT_EQ(q->rowsInLog, 2u);
   }
   ASSERT_TRUE(written) << errors.lastText();

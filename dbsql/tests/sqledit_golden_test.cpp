@@ -81,20 +81,23 @@ TEST(EditGolden, UpdateWithMarkersAndLiterals) {
     EXPECT_EQ(s.fake.count("SQLSpecialColumns"), 1u);
     EXPECT_NE(s.fake.log().find("SQLSpecialColumns stmt"), std::string::npos);
     EXPECT_NE(s.fake.logLines("SQLSpecialColumns")[0].find(" 1 - T"), std::string::npos);
+    // The row by its key, and the value read of the column written: a row changed there
+    // since it was read is not overwritten.
     const std::vector<std::string> texts = prepared(s.fake, "UPDATE");
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], literals ? "UPDATE T SET A = NULL WHERE B = 1" : "UPDATE T SET A = NULL WHERE B = ?");
+    EXPECT_EQ(texts[0], literals ? "UPDATE T SET A = NULL WHERE B = 1 AND A = 'x'"
+                                 : "UPDATE T SET A = NULL WHERE B = ? AND A = ?");
     if (!literals) {
-      EXPECT_EQ(params(s.fake), std::vector<std::string>{"1"});
+      EXPECT_EQ(params(s.fake), std::vector<std::string>{"1 'x'"});
     }
-    // A changed value and the key in parameter order.
+    // A changed value, the key and the value read in parameter order.
     ASSERT_EQ(sqlXFetch(s.q, 2), 0);
     ASSERT_EQ(sqlUpdateColumn(s.q, 0, "it's", 4), 0);
     ASSERT_EQ(sqlUpdateRecord(s.q, &count), 0) << s.errors.lastText();
-    EXPECT_EQ(prepared(s.fake, "UPDATE").back(),
-              literals ? "UPDATE T SET A = 'it''s' WHERE B = 2" : "UPDATE T SET A = ? WHERE B = ?");
+    EXPECT_EQ(prepared(s.fake, "UPDATE").back(), literals ? "UPDATE T SET A = 'it''s' WHERE B = 2 AND A = 'y'"
+                                                          : "UPDATE T SET A = ? WHERE B = ? AND A = ?");
     if (!literals) {
-      EXPECT_EQ(params(s.fake).back(), "'it's' 2");
+      EXPECT_EQ(params(s.fake).back(), "'it's' 2 'y'");
     }
   }
 }

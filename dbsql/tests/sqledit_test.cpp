@@ -97,6 +97,16 @@ struct FirstOfFour {
   Rows r;
 };
 
+// Three keyed rows of "ed_keyed", all read by the query.
+struct ThreeKeyed {
+  explicit ThreeKeyed(cmg_capabilities* con)
+      : t(con, "ed_keyed", "id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20)",
+          {"1, 'one', 'a'", "2, 'two', 'b'", "3, 'three', 'c'"}),
+        r(con, "SELECT id, name, note FROM ed_keyed ORDER BY id") {}
+  Table t;
+  Rows r;
+};
+
 // The names (column 1) of rows 1, 2, ... as the query shows them.
 void ExpectNames(Rows& r, const std::vector<std::string>& names) {
   for (uint32_t row = 1; row <= names.size(); ++row) {
@@ -128,10 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Values, EditTest, ::testing::Values(MARKERS, LITERALS),
 // --- writes
 
 TEST_P(EditTest, UpdateWritesTheRowAndItsNewVersionInTheLog) {
-  Table t(con, "ed_keyed", "id INTEGER PRIMARY KEY, name VARCHAR(20), note VARCHAR(20)",
-          {"1, 'one', 'a'", "2, 'two', 'b'", "3, 'three', 'c'"});
-  ASSERT_TRUE(t.ok);
-  Rows r(con, "SELECT id, name, note FROM ed_keyed ORDER BY id");
+  ThreeKeyed keyed(con);
+  ASSERT_TRUE(keyed.t.ok);
+  Rows& r = keyed.r;
   ASSERT_TRUE(r.fetched) << errors.lastText();
   ASSERT_EQ(sqlXFetch(r.q, 2), 0);
   ASSERT_EQ(r.set(1, "deux"), 0);
@@ -489,12 +498,40 @@ TEST_P(EditTest, ARowGoneUnderASecondConnectionFailsWith4510) {
   EXPECT_EQ(changed, 1u);
   EXPECT_EQ(sqlDeleteRecord(r.q, &count), 1);
   EXPECT_EQ(errors.last(), 4510);
-  // A row changed by the other connection is still found by its key.
-  ASSERT_TRUE(exec(other.con, "UPDATE ed_keyed SET name = 'zwei' WHERE id = 2"));
+}
+
+// A write never overwrites what another connection wrote since the row was read: the
+// UPDATE finds the row by its key and the values read of the columns it writes. A change
+// of another column leaves the row to the write (and is kept); a change of a column it
+// writes refuses it with 4510, the edit kept for a retry or an undo.
+TEST_P(EditTest, AWriteNeverOverwritesAChangeMadeSinceTheRead) {
+  ThreeKeyed keyed(con);
+  ASSERT_TRUE(keyed.t.ok);
+  Rows& r = keyed.r;
+  ASSERT_TRUE(r.fetched) << errors.lastText();
+  Logon other(kSqlite);
+  ASSERT_TRUE(other.con);
+  ASSERT_TRUE(exec(other.con, "UPDATE ed_keyed SET note = 'z' WHERE id = 2"));
+  ASSERT_TRUE(exec(other.con, "UPDATE ed_keyed SET name = 'drei' WHERE id = 3"));
+  uint32_t count = 0;
   ASSERT_EQ(sqlXFetch(r.q, 2), 0);
   ASSERT_EQ(r.set(1, "dos"), 0);
   ASSERT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
-  EXPECT_EQ(value("SELECT name FROM ed_keyed WHERE id = 2"), "dos");
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(value("SELECT name || '|' || note FROM ed_keyed WHERE id = 2"), "dos|z");
+  ASSERT_EQ(sqlXFetch(r.q, 3), 0);
+  ASSERT_EQ(r.set(1, "tres"), 0);
+  EXPECT_EQ(sqlUpdateRecord(r.q, &count), 1);
+  EXPECT_EQ(errors.last(), 4510);
+  EXPECT_TRUE(r.q->flags & SQLQ_ROW_CHANGED);
+  EXPECT_EQ(value("SELECT name FROM ed_keyed WHERE id = 3"), "drei");
+  // A NULL read is checked as NULL.
+  ASSERT_TRUE(exec(con, "UPDATE ed_keyed SET note = NULL WHERE id = 1"));
+  Rows again(con, "SELECT id, name, note FROM ed_keyed ORDER BY id");
+  ASSERT_TRUE(again.fetched) << errors.lastText();
+  ASSERT_EQ(again.set(2, "n"), 0);
+  ASSERT_EQ(sqlUpdateRecord(again.q, &count), 0) << errors.lastText();
+  EXPECT_EQ(value("SELECT note FROM ed_keyed WHERE id = 1"), "n");
 }
 
 // --- sqlUniqueWhere over real rows

@@ -414,10 +414,10 @@ TEST(LockGolden, WritesThroughTheLock) {
     EXPECT_FALSE(held(s.q, 1, 1));
     EXPECT_TRUE(held(s.q, 1, 0, &h));
     EXPECT_EQ(h, nullptr);
-    // The next write goes by the keys.
+    // The next write goes by the keys and the value read of the column written.
     ASSERT_EQ(sqlUpdateColumn(s.q, 0, "w", 1), 0);
     ASSERT_EQ(sqlUpdateRecord(s.q, &count), 0) << s.errors.lastText();
-    EXPECT_EQ(prepared(s.fake, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ?");
+    EXPECT_EQ(prepared(s.fake, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ? AND A = ?");
   }
   {
     SCOPED_TRACE("row identifier");
@@ -463,8 +463,8 @@ TEST(LockGolden, LockRenumbered) {
   ASSERT_EQ(std::string(reinterpret_cast<const char*>(s.q->columns[0]->value), 1), "d");
   ASSERT_EQ(sqlUpdateColumn(s.q, 0, "z", 1), 0);
   ASSERT_EQ(sqlUpdateRecord(s.q, &count), 0) << s.errors.lastText();
-  EXPECT_EQ(prepared(s.fake, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ?");
-  EXPECT_EQ(params(s.fake).back(), "'z' 4");
+  EXPECT_EQ(prepared(s.fake, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ? AND A = ?");
+  EXPECT_EQ(params(s.fake).back(), "'z' 4 'd'");
   ASSERT_EQ(sqlXFetch(s.q, 2), 0);
   ASSERT_EQ(std::string(reinterpret_cast<const char*>(s.q->columns[0]->value), 1), "c");
   ASSERT_EQ(sqlUpdateColumn(s.q, 0, "w", 1), 0);

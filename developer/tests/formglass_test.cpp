@@ -147,6 +147,28 @@ TEST(FormGlassCopy, ACopyLandsBelowByItsHeightAndTheGridStep) {
   }
 }
 
+// A list box's window lies a pixel inside its place: the copy takes the place, so that
+// both lists are the same size on the form and in the saved twips.
+TEST(FormGlassCopy, AListBoxCopyIsTheSizeOfItsSource) {
+  ObjectStore::PublishObjectDLL("oviui2");
+  EditorForm f("  Type L1 From ListBox\n  End Type\n");
+  ASSERT_NE(nullptr, f.Glass());
+  SharedGlassSettings().stepY = 10;
+  IWWindow* source = f.Control("L1");
+  ASSERT_NE(nullptr, source);
+  source->imMove(300, 1200, 1500, 900);
+  f.Basic(f.editorName + ".SelectControl(" + f.formName + ".L1, False)");
+  const TRect from = f.Placed("L1");
+  f.Basic(f.editorName + ".CopyControls()");
+  IWWindow* copy = f.Control("L2");
+  ASSERT_NE(nullptr, copy);
+  EXPECT_EQ(from.Width(), f.Placed("L2").Width());
+  EXPECT_EQ(from.Height(), f.Placed("L2").Height());
+  EXPECT_EQ(source->twipsWidth(), copy->twipsWidth());
+  EXPECT_EQ(source->twipsHeight(), copy->twipsHeight());
+  EXPECT_EQ(source->twipsLeft(), copy->twipsLeft());
+}
+
 TEST(FormGlassDelete, APrototypeControlAsksFirst) {
   EditorForm f;
   ASSERT_NE(nullptr, f.Glass());

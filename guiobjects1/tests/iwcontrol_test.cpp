@@ -72,9 +72,14 @@ TEST(Control, AListBoxIsMadeOnePixelInsideItsRectangle) {
     EXPECT_EQ(c.made.top, r.top);
     EXPECT_EQ(c.made.right, r.right);
     EXPECT_EQ(c.made.bottom, r.bottom);
-    // The geometry in twips is the window that was made.
-    EXPECT_EQ((c.made.right - c.made.left) * IWScreen::TwipsPerPixelX(), list->twipsWidth());
-    EXPECT_EQ(c.made.left * IWScreen::TwipsPerPixelX(), list->twipsLeft());
+    // The geometry in twips and the attributes are the place asked for: the inset is
+    // the window's alone.
+    EXPECT_EQ(c.w * IWScreen::TwipsPerPixelX(), list->twipsWidth());
+    EXPECT_EQ(c.x * IWScreen::TwipsPerPixelX(), list->twipsLeft());
+    EXPECT_EQ(c.h * IWScreen::TwipsPerPixelY(), list->twipsHeight());
+    EXPECT_EQ(c.y * IWScreen::TwipsPerPixelY(), list->twipsTop());
+    EXPECT_EQ(c.w, list->Attr.W);
+    EXPECT_EQ(c.x, list->Attr.X);
   }
 }
 

@@ -151,7 +151,7 @@ TEST(IndentedListCopy, AnEmbeddedBitmapIsTheCopysOwn) {
 TEST(IndentedListText, UnloadWritesTheListsFields) {
   Published();
   ASSERT_TRUE(ReadObjects("Type IlText From IndentedList\nEnd Type\n"));
-  RunBasic("IlText.IndentWidth = 21\nIlText.Underline = True\nIlText.HighlightStyle = 1");
+  RunBasic("IlText.IndentWidth = 21\nIlText.Underline = True\nIlText.HighlightStyle = 1\nIlText.MultiSelect = 2");
   BasicOutcome out = BasicRunner::CompileAndRun(
       "Function F() As String\n  Dim s As String\n  Dim r As Integer\n  r = IlText.TextUnload(\"  \", s)\n"
       "  F = r & \"|\" & s\nEnd Function\n",
@@ -160,6 +160,7 @@ TEST(IndentedListText, UnloadWritesTheListsFields) {
   EXPECT_EQ(0u, out.result.find("-1|")) << out.result;
   EXPECT_NE(std::string::npos, out.result.find("IndentWidth")) << out.result;
   EXPECT_NE(std::string::npos, out.result.find("21")) << out.result;
+  EXPECT_NE(std::string::npos, out.result.find("  .MultiSelect = \"Extended\"\n")) << out.result;
 }
 
 }  // namespace

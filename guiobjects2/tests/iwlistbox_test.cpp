@@ -307,7 +307,7 @@ TEST(ListBox, BlocksCarryNoItemsAndRejectNewerRevisions) {
   f->imUnload();
 }
 
-TEST(ListBox, TextUnloadWritesCtrl3dAndSortedButNotMultiSelect) {
+TEST(ListBox, TextUnloadWritesCtrl3dSortedAndMultiSelect) {
   IWForm* f = FormWith("ListText", "ListBox", "L", {});
   ASSERT_NE(nullptr, f);
   f->imShow();
@@ -321,11 +321,13 @@ TEST(ListBox, TextUnloadWritesCtrl3dAndSortedButNotMultiSelect) {
   ASSERT_EQ(0u, out.result.find("-1|")) << out.result;
   std::string text = out.result.substr(3);
   size_t ctrl3d = text.find("  .Ctrl3d = True\n"), sorted = text.find("  .Sorted = True\n");
+  const std::string multi = "  .MultiSelect = \"Standard\"\n";
   EXPECT_NE(std::string::npos, ctrl3d) << text;
   EXPECT_NE(std::string::npos, sorted) << text;
   EXPECT_LT(ctrl3d, sorted) << text;
-  EXPECT_EQ(text.size(), sorted + strlen("  .Sorted = True\n")) << text;  // the last line
-  EXPECT_EQ(std::string::npos, text.find("MultiSelect")) << text;
+  // MultiSelect the last line: read back, the list selects as it did.
+  EXPECT_EQ(sorted + strlen("  .Sorted = True\n"), text.find(multi)) << text;
+  EXPECT_EQ(text.size(), text.find(multi) + multi.size()) << text;
   EXPECT_EQ(std::string::npos, text.find("item")) << text;
   f->imUnload();
 }

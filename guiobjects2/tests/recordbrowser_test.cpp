@@ -69,6 +69,11 @@ class Contacts {
   void Drop() { Exec("DROP TABLE IF EXISTS " + name_); }
   // Leaves the first row alone in the table.
   bool KeepFirst() { return Exec("DELETE FROM " + name_ + " WHERE id > 1"); }
+  // Another program's write: "%" in text stands for the table.
+  bool Write(std::string text) {
+    for (size_t at; (at = text.find('%')) != std::string::npos;) text.replace(at, 1, name_);
+    return Exec(text);
+  }
 
   // The rows in id order as "id|name|city" (NULL as "NULL"); one "<error>" entry when the
   // statement fails. The statement is gone afterwards: no lock is left on the table.
@@ -467,12 +472,75 @@ TEST_F(RecordBrowser, NewRowsInARow) {
   }
 }
 
+// A new row typed and left with "Next" is written, and a blank row past the end shows;
+// "Last" then shows the new row with its id, "Previous" the row before it and "First"
+// the first, with no box: the moves after a new row read its columns afresh. Alone,
+// and after a row added and saved before it.
+TEST_F(RecordBrowser, AddNextLastShowsEveryRow) {
+  struct Case {
+    const char* name;
+    bool savedBefore;
+  } const cases[] = {{"a new row left with Next", false}, {"after a row added and saved", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(table.Reset());
+    const std::string last = c.savedBefore ? "5" : "4";
+    std::string rows = "1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath";
+    if (c.savedBefore) rows += "; 4|Eve|Ely";
+    rows += "; " + last + "|Dana|Derby";
+    testkit::ProcessOutcome out = Run([&](Browser& b) -> std::string {
+      STEP(Shows(b, "Avery", "Leeds", "Row 1"), "at the start");
+      if (c.savedBefore) {
+        STEP(Press(b, "Add"), "adding the first row");
+        STEP(Shows(b, "", "", "Row 4"), "after the first \"Add\"");
+        Type(b.nameBox, "Eve");
+        Type(b.cityBox, "Ely");
+        STEP(Shows(b, "Eve", "Ely", "Row 4"), "typing the first row");
+        STEP(Press(b, "Save"), "saving the first row");
+        STEP(ShowsId(b, "4"), "after \"Save\"");
+      }
+      const std::string row = "Row " + last;
+      STEP(Press(b, "Add"), "adding");
+      STEP(Shows(b, "", "", row), "after \"Add\"");
+      Type(b.nameBox, "Dana");
+      Type(b.cityBox, "Derby");
+      STEP(Shows(b, "Dana", "Derby", row), "typing the new row");
+      STEP(Press(b, "Next"), "pressing \"Next\"");
+      STEP(Shows(b, "", "", "Row " + std::to_string(std::stoi(last) + 1)), "past the end after \"Next\"");
+      STEP(TableHolds(table, rows), "the table after \"Next\"");
+      STEP(Press(b, "Last"), "pressing \"Last\"");
+      STEP(Shows(b, "Dana", "Derby", row), "after \"Last\"");
+      STEP(ShowsId(b, last), "after \"Last\"");
+      STEP(Press(b, "Previous"), "pressing \"Previous\"");
+      if (c.savedBefore) {
+        STEP(Shows(b, "Eve", "Ely", "Row 4"), "after \"Previous\"");
+        STEP(ShowsId(b, "4"), "after \"Previous\"");
+      } else {
+        STEP(Shows(b, "Casey", "Bath", "Row 3"), "after \"Previous\"");
+        STEP(ShowsId(b, "3"), "after \"Previous\"");
+      }
+      STEP(Press(b, "First"), "pressing \"First\"");
+      STEP(Shows(b, "Avery", "Leeds", "Row 1"), "after \"First\"");
+      STEP(Press(b, "Last"), "pressing \"Last\" again");
+      STEP(Shows(b, "Dana", "Derby", row), "after \"Last\" again");
+      return CloseAndWait(b);
+    });
+    ASSERT_TRUE(out.finished);
+    EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+    EXPECT_EQ((unsigned)(40 + std::stoi(last)), out.exitCode);
+    EXPECT_EQ(rows, Joined(table.Rows()));
+  }
+}
+
 // A form over a table of the data source: name, city and id boxes bound through Data1;
-// "Add", "Save" (Update), "Save all" (UpdateAll) and "Delete" (Delete alone). Startup runs
-// the statements given ("%" stands for Form1.Data1) once the rows are read.
+// "Add", "Save" (Update), "Save all" (UpdateAll) and "Delete" (Delete alone), the moves
+// "First", "Previous", "Next" and "Last", "Auto on" (AutoUpdate = True) and "Do", which
+// runs the statements `click`. Startup runs the statements given once the rows are read
+// ("%" stands for Form1.Data1 in both).
 std::string FormProgram(const std::string& dsn, const std::string& table, const std::string& autoUpdate,
-                        std::string startup) {
-  for (size_t at; (at = startup.find('%')) != std::string::npos;) startup.replace(at, 1, "Form1.Data1");
+                        std::string startup, std::string click = "") {
+  for (std::string* text : {&startup, &click})
+    for (size_t at; (at = text->find('%')) != std::string::npos;) text->replace(at, 1, "Form1.Data1");
   return "Begin Code\n"
          "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
          "  ModuleManager.PublishObjectDLL(\"oviui2\")\n"
@@ -486,6 +554,18 @@ std::string FormProgram(const std::string& dsn, const std::string& table, const 
          "  Type SaveRow From Button\n  End Type\n"
          "  Type SaveAll From Button\n  End Type\n"
          "  Type DeleteRow From Button\n  End Type\n"
+         "  Type FirstBtn From Button\n  End Type\n"
+         "  Type PrevBtn From Button\n  End Type\n"
+         "  Type NextBtn From Button\n  End Type\n"
+         "  Type LastBtn From Button\n  End Type\n"
+         "  Type AutoOn From Button\n  End Type\n"
+         "  Type DoBtn From Button\n  End Type\n"
+         "  Sub DoBtn_Click()\n" + click + "  End Sub\n"
+         "  Sub FirstBtn_Click()\n    Data1.MoveFirst\n  End Sub\n"
+         "  Sub PrevBtn_Click()\n    Data1.MovePrev\n  End Sub\n"
+         "  Sub NextBtn_Click()\n    Data1.MoveNext\n  End Sub\n"
+         "  Sub LastBtn_Click()\n    Data1.MoveLast\n  End Sub\n"
+         "  Sub AutoOn_Click()\n    Data1.Database.AutoUpdate = True\n  End Sub\n"
          "  Sub AddRow_Click()\n    Data1.AddNew\n  End Sub\n"
          "  Sub SaveRow_Click()\n    Data1.Update\n  End Sub\n"
          "  Sub SaveAll_Click()\n    Data1.UpdateAll\n  End Sub\n"
@@ -500,7 +580,7 @@ std::string FormProgram(const std::string& dsn, const std::string& table, const 
          "End Type\n"
          "Begin Code\n"
          "  Form1.Caption = \"Orvanel bound form\"\n"
-         "  Form1.Move 1500, 1500, 6000, 4000\n"
+         "  Form1.Move 1500, 1500, 6200, 4800\n"
          "  Form1.Data1.Connect = \"" + dsn + "\"\n"
          "  Form1.Data1.Database.AutoUpdate = " + autoUpdate + "\n"
          "  Form1.Data1.RecordSource = \"SELECT * FROM " + table + " ORDER BY id\"\n"
@@ -521,6 +601,18 @@ std::string FormProgram(const std::string& dsn, const std::string& table, const 
          "  Form1.SaveAll.Move 2900, 2200, 1200, 500\n"
          "  Form1.DeleteRow.Caption = \"Delete\"\n"
          "  Form1.DeleteRow.Move 4200, 2200, 1200, 500\n"
+         "  Form1.FirstBtn.Caption = \"First\"\n"
+         "  Form1.FirstBtn.Move 300, 2900, 1000, 500\n"
+         "  Form1.PrevBtn.Caption = \"Previous\"\n"
+         "  Form1.PrevBtn.Move 1400, 2900, 1000, 500\n"
+         "  Form1.NextBtn.Caption = \"Next\"\n"
+         "  Form1.NextBtn.Move 2500, 2900, 1000, 500\n"
+         "  Form1.LastBtn.Caption = \"Last\"\n"
+         "  Form1.LastBtn.Move 3600, 2900, 1000, 500\n"
+         "  Form1.AutoOn.Caption = \"Auto on\"\n"
+         "  Form1.AutoOn.Move 4700, 2900, 1000, 500\n"
+         "  Form1.DoBtn.Caption = \"Do\"\n"
+         "  Form1.DoBtn.Move 300, 3500, 1000, 400\n"
          "End Code\n";
 }
 
@@ -670,6 +762,210 @@ TEST(RecordSet, DeleteOnAFreshForm) {
         EXPECT_EQ(left, Joined(table.Rows()));
         table.Drop();
       }
+  }
+}
+
+// The data sources of the RecordSet cases.
+const char* const kDataSources[] = {"OrvanelTest", "OrvanelPostgres"};
+// A PostgreSQL row without the session's server: the case fails where the set-up must
+// have it, and is marked skipped elsewhere; the SQLite row runs either way.
+bool Unreachable(const char* dsn) {
+  return std::string(dsn) == "OrvanelPostgres" && !testkit::PostgresServer::available();
+}
+
+// Runs program against a table made afresh for dsn; the drive's report must be "ok", no
+// box may come, and the table must hold want at the end.
+void RunOnTable(Contacts& table, const std::string& program, const std::function<std::string(BoundForm&)>& drive,
+                const std::string& want) {
+  std::string seen;
+  testkit::ProcessOutcome out = RunForm(program, drive, seen);
+  EXPECT_EQ("ok", seen);
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  EXPECT_EQ(want, Joined(table.Rows()));
+}
+
+// A form of the record browser's shape on either database: a new row typed and left with
+// "Next" (alone, or after a row added and saved), then "Last", "Previous" and "First"
+// show every row in its place with no box.
+TEST(RecordSet, AddNextLastOnEitherDatabase) {
+  for (const char* dsn : kDataSources) {
+    if (Unreachable(dsn)) continue;
+    for (bool savedBefore : {false, true}) {
+      SCOPED_TRACE(std::string(dsn) + (savedBefore ? ", after a row added and saved" : ""));
+      Contacts table(dsn, "boundform_contacts");
+      ASSERT_TRUE(table.Connected());
+      ASSERT_TRUE(table.Make());
+      const std::string id = savedBefore ? "5" : "4";
+      const std::string want = "1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath; " +
+                               std::string(savedBefore ? "4|Eve|Ely; " : "") + id + "|Dana|Derby";
+      RunOnTable(table, FormProgram(dsn, "boundform_contacts", "False", ""),
+                 [&](BoundForm& f) -> std::string {
+                   STEP(BoxesShow(f, "Avery", "Leeds", "1"), "at the start");
+                   if (savedBefore) {
+                     STEP(boundform::Press(f.form, "Add"), "adding the first row");
+                     Type(f.nameBox, "Eve");
+                     Type(f.cityBox, "Ely");
+                     STEP(BoxesShow(f, "Eve", "Ely", ""), "typing the first row");
+                     STEP(boundform::Press(f.form, "Save"), "saving the first row");
+                     STEP(BoxesShow(f, "Eve", "Ely", "4"), "after \"Save\"");
+                   }
+                   STEP(boundform::Press(f.form, "Add"), "adding");
+                   Type(f.nameBox, "Dana");
+                   Type(f.cityBox, "Derby");
+                   STEP(BoxesShow(f, "Dana", "Derby", ""), "typing the new row");
+                   STEP(boundform::Press(f.form, "Next"), "pressing \"Next\"");
+                   STEP(BoxesShow(f, "", "", ""), "past the end");
+                   STEP(TableHolds(table, want), "the table after \"Next\"");
+                   STEP(boundform::Press(f.form, "Last"), "pressing \"Last\"");
+                   STEP(BoxesShow(f, "Dana", "Derby", id), "after \"Last\"");
+                   STEP(boundform::Press(f.form, "Previous"), "pressing \"Previous\"");
+                   STEP(savedBefore ? BoxesShow(f, "Eve", "Ely", "4") : BoxesShow(f, "Casey", "Bath", "3"),
+                        "after \"Previous\"");
+                   STEP(boundform::Press(f.form, "First"), "pressing \"First\"");
+                   STEP(BoxesShow(f, "Avery", "Leeds", "1"), "after \"First\"");
+                   return boundform::CloseAndWait(f.form, f.pid);
+                 },
+                 want);
+      table.Drop();
+    }
+  }
+}
+
+// Changes held back for three rows (AutoUpdate False), then two new rows typed and saved
+// with their ids left to the database, then a held-back change of the first new row
+// (Row(3), by "Do"): each new row keeps its own id, and "Save all" writes every row and
+// every change.
+TEST(RecordSet, TwoNewRowsWithHeldEdits) {
+  for (const char* dsn : kDataSources) {
+    if (Unreachable(dsn)) continue;
+    SCOPED_TRACE(dsn);
+    Contacts table(dsn, "boundform_contacts");
+    ASSERT_TRUE(table.Connected());
+    ASSERT_TRUE(table.Make());
+    const std::string want = "1|Avery|Hull; 2|Blake|Cork; 3|Casey|Kent; 4|Dana|Bergen; 5|Eve|Ely";
+    RunOnTable(table,
+               FormProgram(dsn, "boundform_contacts", "False",
+                           "    %.Row(0).Fields(\"city\").Modify \"Hull\"\n"
+                           "    %.Row(1).Fields(\"city\").Modify \"Cork\"\n"
+                           "    %.Row(2).Fields(\"city\").Modify \"Kent\"\n",
+                           "    %.Row(3).Fields(\"city\").Modify \"Bergen\"\n"),
+               [&](BoundForm& f) -> std::string {
+                 const struct {
+                   const char *name, *city, *id;
+                 } rows[] = {{"Dana", "Oslo", "4"}, {"Eve", "Ely", "5"}};
+                 for (const auto& r : rows) {
+                   STEP(boundform::Press(f.form, "Add"), "adding");
+                   STEP(BoxesShow(f, "", "", ""), "after \"Add\"");
+                   Type(f.nameBox, r.name);
+                   Type(f.cityBox, r.city);
+                   STEP(BoxesShow(f, r.name, r.city, ""), "typing a new row");
+                   STEP(boundform::Press(f.form, "Save"), "saving");
+                   STEP(BoxesShow(f, r.name, r.city, r.id), "after \"Save\"");
+                 }
+                 STEP(boundform::Press(f.form, "Previous"), "moving back");
+                 STEP(BoxesShow(f, "Dana", "Oslo", "4"), "the first new row");
+                 STEP(boundform::Press(f.form, "Next"), "moving on");
+                 STEP(BoxesShow(f, "Eve", "Ely", "5"), "the second new row");
+                 STEP(boundform::Press(f.form, "Do"), "changing the first new row's city");
+                 STEP(TableHolds(table, "1|Avery|Leeds; 2|Blake|York; 3|Casey|Bath; 4|Dana|Oslo; 5|Eve|Ely"),
+                      "the table before \"Save all\"");
+                 STEP(boundform::Press(f.form, "Save all"), "saving all");
+                 STEP(TableHolds(table, want), "the table after \"Save all\"");
+                 STEP(boundform::Press(f.form, "First"), "moving first");
+                 STEP(BoxesShow(f, "Avery", "Hull", "1"), "the first row");
+                 STEP(boundform::Press(f.form, "Last"), "moving last");
+                 STEP(BoxesShow(f, "Eve", "Ely", "5"), "the last row");
+                 STEP(boundform::Press(f.form, "Previous"), "moving back");
+                 STEP(BoxesShow(f, "Dana", "Bergen", "4"), "the first new row after \"Save all\"");
+                 return boundform::CloseAndWait(f.form, f.pid);
+               },
+               want);
+    table.Drop();
+  }
+}
+
+// A new row saved while changes are held back is written and deleted by its id alone:
+// another program makes row 2 hold the same name and city, and the new row's edit and
+// its "Delete" leave row 2 as it is.
+TEST(RecordSet, ANewRowIsWrittenByItsOwnKey) {
+  for (const char* dsn : kDataSources) {
+    if (Unreachable(dsn)) continue;
+    SCOPED_TRACE(dsn);
+    Contacts table(dsn, "boundform_contacts");
+    ASSERT_TRUE(table.Connected());
+    ASSERT_TRUE(table.Make());
+    const std::string want = "1|Avery|Hull; 2|Dana|Oslo; 3|Casey|Kent";
+    RunOnTable(table,
+               FormProgram(dsn, "boundform_contacts", "False",
+                           "    %.Row(0).Fields(\"city\").Modify \"Hull\"\n"
+                           "    %.Row(2).Fields(\"city\").Modify \"Kent\"\n"),
+               [&](BoundForm& f) -> std::string {
+                 STEP(boundform::Press(f.form, "Add"), "adding");
+                 Type(f.nameBox, "Dana");
+                 Type(f.cityBox, "Oslo");
+                 STEP(BoxesShow(f, "Dana", "Oslo", ""), "typing the new row");
+                 STEP(boundform::Press(f.form, "Save"), "saving");
+                 STEP(BoxesShow(f, "Dana", "Oslo", "4"), "after \"Save\"");
+                 if (!table.Write("UPDATE % SET name = 'Dana', city = 'Oslo' WHERE id = 2"))
+                   return std::string("row 2 could not be changed");
+                 boundform::SelectAll(f.cityBox);
+                 Type(f.cityBox, "Rome");
+                 STEP(BoxesShow(f, "Dana", "Rome", "4"), "typing the new city");
+                 STEP(boundform::Press(f.form, "Save"), "saving the new city");
+                 STEP(TableHolds(table, "1|Avery|Leeds; 2|Dana|Oslo; 3|Casey|Bath; 4|Dana|Rome"), "after the edit");
+                 STEP(boundform::Press(f.form, "Delete"), "deleting the new row");
+                 STEP(TableHolds(table, "1|Avery|Leeds; 2|Dana|Oslo; 3|Casey|Bath"), "after \"Delete\"");
+                 STEP(boundform::Press(f.form, "Save all"), "saving all");
+                 STEP(TableHolds(table, want), "the table after \"Save all\"");
+                 return boundform::CloseAndWait(f.form, f.pid);
+               },
+               want);
+    table.Drop();
+  }
+}
+
+// AutoUpdate switched on while changes are held back: the set keeps holding them back
+// until "Save all", which writes them (with a new row added after the switch too), and
+// from then on the set follows AutoUpdate: a change is written as its row is left.
+TEST(RecordSet, AutoUpdateSwitchedOnLosesNoHeldEdit) {
+  for (const char* dsn : kDataSources) {
+    if (Unreachable(dsn)) continue;
+    for (bool newRow : {false, true}) {
+      SCOPED_TRACE(std::string(dsn) + (newRow ? ", a new row after the switch" : ""));
+      Contacts table(dsn, "boundform_contacts");
+      ASSERT_TRUE(table.Connected());
+      ASSERT_TRUE(table.Make());
+      const std::string edited = "1|Avery|Hull; 2|Blake|Cork; 3|Casey|Kent" + std::string(newRow ? "; 4|Dana|Oslo" : "");
+      const std::string want = "1|Avery|Wells; 2|Blake|Cork; 3|Casey|Kent" + std::string(newRow ? "; 4|Dana|Oslo" : "");
+      RunOnTable(table,
+                 FormProgram(dsn, "boundform_contacts", "False",
+                             "    %.Row(0).Fields(\"city\").Modify \"Hull\"\n"
+                             "    %.Row(1).Fields(\"city\").Modify \"Cork\"\n"
+                             "    %.Row(2).Fields(\"city\").Modify \"Kent\"\n",
+                             "    Dim city As String\n"
+                             "    %.Row(0).Fields(\"city\").Modify \"Wells\"\n"
+                             "    city = %.Row(1).Fields(\"city\").Value()\n"),
+                 [&](BoundForm& f) -> std::string {
+                   STEP(boundform::Press(f.form, "Auto on"), "switching AutoUpdate on");
+                   if (newRow) {
+                     STEP(boundform::Press(f.form, "Add"), "adding");
+                     Type(f.nameBox, "Dana");
+                     Type(f.cityBox, "Oslo");
+                     STEP(BoxesShow(f, "Dana", "Oslo", ""), "typing the new row");
+                     STEP(boundform::Press(f.form, "Save"), "saving");
+                     STEP(BoxesShow(f, "Dana", "Oslo", "4"), "after \"Save\"");
+                   }
+                   STEP(boundform::Press(f.form, "Save all"), "saving all");
+                   STEP(TableHolds(table, edited), "the table after \"Save all\"");
+                   // Row 0's change is written as the set leaves it for row 1.
+                   STEP(boundform::Press(f.form, "Do"), "changing row 0, reading row 1");
+                   STEP(TableHolds(table, want), "the table after leaving row 0");
+                   return boundform::CloseAndWait(f.form, f.pid);
+                 },
+                 want);
+      table.Drop();
+    }
   }
 }
 

@@ -24,12 +24,18 @@
 // OR become a set of values (any of them holds). OR between other operators or across
 // columns is refused with "Invalid operation in Find".
 //
-// Refresh (and the re-reading of a new row) executes the statement again and keeps the
-// fields' formats and the current field, each found again by its field name; setting the
-// record source text starts the new statement's fields without formats. A new row whose
-// key the database gave is found by a side statement; while the statement holds back
-// changes of other rows it is not executed again before UpdateAll (it would drop them):
-// the row shows the side statement's values and is written by the values it holds.
+// A written row is read again from the library's row: a new row then shows the key the
+// database gave it (the library reads it back and finds the row by it from then on) and
+// its defaults.
+//
+// The statement keeps the AutoUpdate it was executed with: deferring (AutoUpdate False),
+// it holds back the changes of rows it leaves until UpdateAll, even when AutoUpdate has
+// been switched on since; UpdateAll writes them, and when AutoUpdate changed since the
+// statement was executed, executes it again under the new setting on the same row.
+//
+// Refresh executes the statement again and keeps the fields' formats and the current
+// field, each found again by its field name; setting the record source text starts the
+// new statement's fields without formats.
 //
 // Stream (inside the Dynaset's block): the field count (32-bit), each field's format (a
 // string), the record source text. The formats are applied again once the statement has
@@ -39,7 +45,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,7 +135,8 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   // Ends the statement; with redescribe the columns are described again (none).
   void close(bool redescribe);
   void setCurrent(long n);
-  // Makes row r current; true when it is.
+  // Makes row r current; true when it is. Sequential fetches go from the row the library
+  // stands on; any other move fetches by number.
   bool positionAt(long r);
   void forgetValues();
   void readColumn(int32_t c);
@@ -141,26 +147,9 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   void refuseWhenReadOnly() const;
   // Opens the slot of a new row at row (from 0) and makes it current.
   void openNewRow(long row);
-  // After a new row is written: the row as the database holds it made current, when the
-  // values written find it alone.
-  void showWhatTheDatabaseGave();
-  // Executes the statement again and makes current the row found by the values whole
-  // (or, failing that, written) holds.
-  void readNewRowAgain(const std::vector<std::string>& whole, const std::vector<std::string>& written);
-  // Before the statement leaves its current row: a change put into it and left there
-  // is held back by the library while AutoUpdate is False.
-  void noteHeldBack();
-  // After UpdateAll: the new row shown from a side statement is read again by the
-  // statement, now that nothing is held back.
-  void readOwedRowAgain();
-  bool onOwedRow() const { return owed_.row >= 0 && currentRecord_ == owed_.row; }
-  // The owed row's values as the database holds them, in place of the library's.
-  void showOwedRow();
-  // Runs write (a write of the current row) and raises its failure; on the owed row, whose
-  // key the library does not know, the row is found by the values it was written with
-  // for the write's time, and when the row stays (no delete) what was put into it becomes
-  // its values.
-  void writeCurrentRow(const std::function<int16_t()>& write, bool stays = true);
+  // After the current row was written (newRow: a new row): its values read again from
+  // the library's row, which holds what the database gave it.
+  void readWrittenRow(bool newRow);
   // Columns are bounded by the result's columns.
   Extent extentOf(const TextDataIndex& index) const {
     return RecordSourceRep::extentOf(index, {dataCount(), true});
@@ -199,14 +188,6 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   KeptFields keptFields_;
   int16_t lastLock_ = 0;
   int16_t libraryColumn_ = 0;  // the highest column the library gave for this row
-  bool rowPut_ = false;        // a put into the current row since it was fetched or written
-  bool heldBack_ = false;      // the statement holds back a change of some row
-  // A new row written while changes were held back: its values as the database holds
-  // them (found by a side statement) and the values written, for the statement to find
-  // it once it is executed again; the row number it had.
-  struct OwedRow {
-    std::vector<std::string> whole, written;
-    long row = -1;
-  };
-  OwedRow owed_;
+  long valuesRow_ = -1;        // the row whose values the columns (and libraryColumn_) hold
+  bool defers_ = false;        // executed under AutoUpdate False: changes are held back
 };

@@ -66,7 +66,10 @@ JXLIB_API int16_t jxPutUsingBindColumns(int16_t hstmt);
 
 // Starts a new row at row (1 to the highest row fetched + 1; 4147 otherwise).
 JXLIB_API int16_t jxRecNew(int16_t hstmt, int32_t row);
-// Writes the changed or new row. 4152 without a current row.
+// Writes the changed or new row. 4152 without a current row. A changed row is found by
+// its key columns and the values read of the columns written: another program's change
+// of those columns since the read is not overwritten (4510, the change kept). A new row
+// keeps the key the database numbered for it (SQLite, PostgreSQL).
 JXLIB_API int16_t jxRecUpdate(int16_t hstmt);
 // Deletes the current row (a new row never written is only dropped); afterwards the
 // next jxFetchNext lands on the row that took its number.

@@ -26,10 +26,19 @@ extern "C" {
 // Starts a transaction. 4118 while one is active; 4165 while another call uses the
 // connection.
 JXLIB_API int16_t jxBeginTran(int16_t hdbc);
-// Commits the transaction. 4117 without one. When the database refuses the commit the
-// transaction stays active and jxRollback ends it. When even the rollback that follows a
-// refused commit fails, the next jxCommit rolls back first and then writes every kept
-// change again, never only those the refused try had not reached.
+// Commits the transaction. 4117 without one.
+// When the database refuses the commit, it rolls the transaction back and the transaction
+// stays active here: a transaction of this library (mode 3, changes written at once)
+// then answers every further jxCommit with 2125 until jxRollback has taken its changes
+// back from the statements too; after jxRollback the work can be done again. (Modes 6
+// and 1, which keep the changes until the commit, would write them all again at the next
+// jxCommit; when even the rollback after a refused commit fails, that jxCommit first
+// rolls back.)
+// Once the database has committed, jxCommit answers 0: a step after the commit that fails
+// is told by warnings (jxWarning; jxErrMsg gives 2128, "The transaction was committed",
+// and the failures), never as a failure, so a caller that retries failed commits never
+// does the work twice. When the driver stays in manual commit after it, a new
+// transaction is open (warning 2129) until the next jxCommit or jxRollback.
 JXLIB_API int16_t jxCommit(int16_t hdbc);
 // Rolls the transaction back. 4117 without one.
 JXLIB_API int16_t jxRollback(int16_t hdbc);

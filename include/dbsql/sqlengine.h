@@ -81,6 +81,14 @@ enum CmgFlagsB : uint32_t {
   CMG_B_POSITIONED_LOCKS = 0x8000000
 };
 
+// How the database tells the number it gave a new row's column that the INSERT left out
+// (an auto-increment key), asked on the INSERT's connection right after it.
+enum CmgNumberedKeys : uint8_t {
+  CMG_NUMBERED_UNKNOWN = 0,   // no way known: the column stays NULL in the row
+  CMG_NUMBERED_ROWID = 1,     // "SELECT last_insert_rowid()" (SQLite)
+  CMG_NUMBERED_SEQUENCE = 2   // currval of the column's sequence (PostgreSQL)
+};
+
 // Database kind codes, from the data-source name or "JxDatabaseDriver".
 enum CmgDatabaseKind : uint16_t {
   CMG_DB_TEXT = 3,
@@ -313,4 +321,6 @@ struct cmg_capabilities {
   // A commit of mode 2 failed and the database took back the changes written at once:
   // no commit may answer success until cmgRollback has taken the view back too.
   uint8_t writesTakenBack;
+  // CmgNumberedKeys, from the database's own name when the profile is read.
+  uint8_t numberedKeys;
 };

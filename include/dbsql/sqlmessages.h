@@ -39,6 +39,8 @@ enum SqlMessage {
   SQLMSG_ROLLBACK_FIRST = 2125,      // a failed commit took back changes written at once
   SQLMSG_ROW_NOT_IN_TABLE = 2126,    // "%s1": the table of a join that no longer holds the row
   SQLMSG_SOURCE_TEXT = 2127,         // "%s1": a source name a query file cannot hold
+  SQLMSG_COMMITTED_THEN = 2128,      // a warning: committed, then a later step failed (listed after it)
+  SQLMSG_STILL_IN_TRANSACTION = 2129,  // a warning: the driver kept manual commit after the commit
   SQLMSG_LOCKING_SYNTAX = 2130,      // "%s1" the setting, "%s2" the data source, "%s3" its text
   SQLMSG_LOCK_LOST = 2131,           // "%n1": a locked row whose lock no longer stands on it
   SQLMSG_FORMAT_TOO_LONG = 3501,

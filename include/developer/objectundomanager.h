@@ -16,8 +16,6 @@
 // again, so such a call is safe.
 #pragma once
 
-#include <vector>
-
 #include "developer/ovdev_api.h"
 #include "utils/undomanager.h"
 
@@ -54,8 +52,9 @@ class OVDEV_API ObjectUndoManager : public UndoManager {
   // addItem so that every item of this history is an ObjectUndoInfo.
   void addItem(ObjectUndoInfo* item);
 
-  // The base's undo and redo; an item purged while its own step runs (Basic that the step
-  // ran ended its editing context) is destroyed only once the step has returned.
+  // The base's undo and redo, the editors told of what the step changed once it is over
+  // (one batch of store notifications): what their handlers throw (an error, a stop in
+  // the debugger) leaves from there, with the history and the items whole.
   void undo();
   void redo();
 
@@ -63,19 +62,15 @@ class OVDEV_API ObjectUndoManager : public UndoManager {
   void replaceObject(TWindow* replaced, TWindow* replacing);
 
   // Destroys the items that answer 0 to keepOnPurge while purgeContext() is context;
-  // the cursor stays between the same neighbours.
+  // the cursor stays between the same neighbours. An item purged while its own step runs
+  // (Basic that the step ran ended its editing context) leaves the list at once and is
+  // destroyed once the step has returned, as the base does for every change of the list.
   void purge(const void* context);
   // The context being purged; null outside a purge.
   const void* purgeContext() const { return purgeContext_; }
 
  private:
-  void step(bool back);
-  // Destroys item, wherever it stands now; nothing when the history no longer holds it.
-  void destroyItem(const UndoInfo* item);
-
   const void* purgeContext_ = nullptr;
-  std::vector<UndoInfo*> running_;  // the items whose step runs, innermost last
-  std::vector<UndoInfo*> doomed_;   // running items purged meanwhile
 };
 
 extern OVDEV_API ObjectUndoManager TheObjectUndoManager;

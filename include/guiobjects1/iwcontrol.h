@@ -6,9 +6,12 @@
 // visibility fields.
 //
 // Geometry: after the window exists, and after each restored size change the window
-// layer did not make itself (its moving flag), the pixel rectangle is stored in twips.
-// A list box is made one pixel inside the rectangle asked for on every side, so that
-// its border sits where the rectangle's edge is drawn.
+// layer did not make itself (its moving flag), the control's place is stored in twips
+// (twips that fall on the place's pixels stay as they are). A list box's window is made
+// one pixel inside its place on every side, so that its border sits where the place's
+// edge is drawn, and the system may shorten it to whole lines; neither is the place's:
+// its twips, its Attr rectangle and a window made again (a style property) keep the
+// place that was asked for.
 //
 // Stream block (revision 1): the window's block, nothing of its own. A damaged block or
 // a revision above 1 fails with ObjectLoadFailed naming the class being loaded.
@@ -16,6 +19,7 @@
 
 #include "guiobjects1/iwwindow.h"
 #include "guiobjects1/oviui1_api.h"
+#include "guiobjects1/scalerect.h"
 #include "winlib/control.h"
 
 class OVIUI1_API IWControl : public POClass<IWControl, IWWindow>, public TControl {
@@ -61,6 +65,13 @@ class OVIUI1_API IWControl : public POClass<IWControl, IWWindow>, public TContro
   static IWControl* Native(InterObjRep* obj) { return POClass<IWControl, IWWindow>::Native(obj); }
 
   DECLARE_RESPONSE_TABLE(IWControl);
+
+ private:
+  // A list box's window height fitted by the system to whole lines of the place its
+  // twips ask for (h: the place's height the window gives, inset included).
+  bool FittedToLines(long h) const;
+
+  LongRect place_{0, 0, 0, 0};  // the place asked for while the window is made
 };
 
 // The standard events that published controls (and the form and object box) declare,

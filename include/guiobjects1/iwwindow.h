@@ -9,7 +9,10 @@
 // conversion goes through ScaleRect and the Screen's twips per pixel. Setting one of
 // Left, Top, Width, Height moves through the virtual imMove with the other three as
 // they are; imMove sets the moving flag before it moves an existing window, so that the
-// move message that follows is not taken back into the twips.
+// move message that follows is not taken back into the twips. The twips and Attr's
+// rectangle are the window's place; a window that sits inside its place (windowInset_,
+// a list box) is the only one that is inset, and a move of it found in a message goes
+// back into the place with the inset taken off.
 //
 // Flags of the window library's word that belong to this class: kMoving (0x0800),
 // kCtrl3d (0x2000, the 3-D control look), kInSetup (0x4000: set while "Setup" runs and
@@ -279,6 +282,9 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   int32_t twipsWidth() const { return width_; }
   int32_t twipsHeight() const { return height_; }
   uint16_t storedZOrder() const { return zOrder_; }
+  // Pixels the window lies inside its place on every side (a list box: 1); such a
+  // window's place is its Attr rectangle.
+  int windowInset() const { return windowInset_; }
   // The Z (tab) order of parent's published child windows: each one's stored order is
   // numbered from their windows as the windows go (RememberChildOrder), and given back to
   // the windows once they are made again (ApplyChildOrder): a form read from text makes
@@ -304,10 +310,12 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   // The twips and pixel rectangles of a move given in ContainerScale() units; a negative
   // width or height, or a value past 32 bits, is refused with 32712 naming it.
   void moveRects(float left, float top, float width, float height, LongRect& twips, LongRect& pixels);
-  // Moves w (this window or the frame that holds it) to pixels with the moving flag set,
-  // or only keeps them in its attributes while it has no handle. False when w is there
-  // already.
-  static bool moveWindowTo(TWindow& w, const LongRect& pixels);
+  // Moves w (this window or the frame that holds it) to its place pixels with the moving
+  // flag set, its window inset pixels inside on every side, or only keeps them in its
+  // attributes while it has no handle. False when w is there already.
+  static bool moveWindowTo(TWindow& w, const LongRect& pixels, int inset = 0);
+  // The rectangle of a window made inset pixels inside place (no size below 0).
+  static LongRect InsetRect(const LongRect& place, int inset);
   // Numbers the stored Z order of the published child windows in their window order.
   void numberChildZOrders();
   void leaveDataSource();
@@ -325,5 +333,8 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   Faultp<InterObjRep> dataSource_;
   uint16_t zOrder_ = 0;
   uint8_t formFlags_ = 0;
+  // Pixels the window lies inside its place on every side (the control sets it when it
+  // makes its window): the place, not the window, is what Attr and the twips hold.
+  uint8_t windowInset_ = 0;
   HBRUSH ctlBrush_ = nullptr;  // made by the last EvCtlColor
 };

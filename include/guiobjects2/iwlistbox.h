@@ -7,7 +7,9 @@
 //
 // Sorting and the selection mode ("MultiSelectOptions") live in the window style word,
 // which the window base saves; changing one re-creates the window under the re-creating
-// flag, keeping the items, the selection and the Z order and raising no "Setup".
+// flag, keeping the items, the selection, the Z order and the place and raising no
+// "Setup". The text unload writes Ctrl3d, Sorted and MultiSelect (the combo boxes, which
+// share this class, have no MultiSelect).
 //
 // Stream block (revision 1): the control's block, nothing of its own. A damaged block or
 // a revision above 1 fails with ObjectLoadFailed naming "ListBox".

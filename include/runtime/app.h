@@ -14,7 +14,9 @@
 // Closing (CanClose) asks the application object "CanClose": 0 keeps it running; any
 // other answer fires "Shutdown" once and closes. While it asks, a second close (the
 // main form unloaded from "CanClose" or "Shutdown") starts nothing: it answers no, and
-// the first one decides. The answers 1 and -1 (True) close
+// the first one decides. An error out of "CanClose" or "Shutdown" is shown once and the
+// close goes on ("Shutdown" runs after a failed "CanClose"): the run ends with -1, a
+// run-time error's exit code. The answers 1 and -1 (True) close
 // normally; any other non-zero answer closes with the revert flag, so the destructor
 // unloads every module without saving. A module read from a text object file is never
 // written back by running it, whatever the answer: it is the application's source,

@@ -296,10 +296,19 @@ class OVSTORE_API InterObjRep : public CountedObject {
   // the member's name without regard to case; an embedded object's own "Type" line is
   // its member's), the top-level object's own "Type" line (kCommentHead) or its "End
   // Type" (kCommentTail); kCommentEndOfLine: the comment after a declaration on its
-  // line. Kept by name, so that a member taken out and put back finds its comments.
+  // line (a top-level object's own "Type" line: member ""); kCommentTailEndOfLine: what
+  // follows the object's own "End Type" on its line (the blanks before the comment
+  // kept). Kept by name, so that a member taken out and put back finds its comments.
   // kDeclarationAsWritten: a declaration's line as the file gave it, kept beside the
   // store's own text of the member at that time (the text object writer's record).
-  enum CommentPlace { kCommentAbove, kCommentEndOfLine, kCommentHead, kCommentTail, kDeclarationAsWritten };
+  enum CommentPlace {
+    kCommentAbove,
+    kCommentEndOfLine,
+    kCommentHead,
+    kCommentTail,
+    kDeclarationAsWritten,
+    kCommentTailEndOfLine
+  };
   // "" when there is none.
   const std::string& comment(CommentPlace place, const char* member = "") const;
   // An empty text removes it.

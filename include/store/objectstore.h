@@ -100,6 +100,11 @@ class OVSTORE_API ObjectStore : public Allocator {
   static bool MakeTextModuleStorage(unsigned char m);
   static void RefuseModuleSave(unsigned char m, const std::string& why);
   static std::string ModuleSaveRefusal(unsigned char m);
+  // The side file the host looks for beside text module m's text, named as the module
+  // opens whether or not it exists ("" for other modules): a control that needs a
+  // storage the module does not have can name the file.
+  static void SetModuleOleSideFile(unsigned char m, const std::string& path);
+  static std::string ModuleOleSideFile(unsigned char m);
   // Copies element of root (a sub-storage) into a new compound file in target's folder
   // under a temporary name, written with plain file writes after checking the disk has
   // room; answers its name. Nothing is left behind on failure (StoreException).

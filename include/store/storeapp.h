@@ -109,15 +109,40 @@ class OVSTORE_API StoreApplication {
   static void* ReadTextResource(const char* file, long id, long& len, int kind);
   static int WriteTextResource(const void* data, long len, int kind);
   static const char* GetTextResourceFile();
-  // Notification batching: BatchNotifies(1) opens a batch, (0) closes it (nested).
+  // Notification batching: BatchNotifies(1) opens a batch, (0) closes it (nested). The
+  // close of the outermost batch sends the refresh held back: the editors' handlers run,
+  // and what they throw (an error, a stop, the debugger's terminate, a loop's goto)
+  // leaves from the close as from any Basic call.
   static void BatchNotifies(int open);
-  // A batch for a scope: the refreshes held back go out as it ends.
-  struct NotifyBatch {
+  // A batch for a scope. End() closes it and sends what it held back: call it as the
+  // scope's last step. A batch left without End() (an exception passing) closes without
+  // running Basic, which could not throw from a destructor: what it held back waits for
+  // SendHeldNotices.
+  class NotifyBatch {
+   public:
     NotifyBatch() { BatchNotifies(1); }
-    ~NotifyBatch() { BatchNotifies(0); }
+    ~NotifyBatch() {
+      if (open_) DropNotifyBatch();
+    }
+    void End() {
+      if (!open_) return;
+      open_ = false;
+      BatchNotifies(0);
+    }
     NotifyBatch(const NotifyBatch&) = delete;
     NotifyBatch& operator=(const NotifyBatch&) = delete;
+
+   private:
+    bool open_ = true;
   };
+  // Closes a batch without running Basic; a refresh it held waits for SendHeldNotices.
+  static void DropNotifyBatch();
+  // Whether a refresh waits (held by a batch closed without Basic, or by a notice that
+  // came while an exception was passing, when no handler may run).
+  static bool NoticeHeld();
+  // Sends the refresh that waits, outside any batch. Hosts call it where a Basic error is
+  // handled as any other: the launcher's message loops, on each pass.
+  static void SendHeldNotices();
   // The object renamed last (the subject of notifications 3 and 9); null once it is
   // gone.
   static InterObjRep* LastRenamedObject();

@@ -6,6 +6,11 @@
 // once, when it is trimmed by a limit, cut off by a new action, or with the manager.
 // Limits are 16-bit and signed, as the tools hand them over; a negative limit keeps
 // nothing.
+//
+// An item's undo or redo may run code that changes the history (a new action, a limit,
+// a purge of a derived history). An item taken out of the list while its own step runs
+// leaves the list and the cursor at once, but is destroyed only when its step returns;
+// the step then leaves the cursor as the change left it.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +50,8 @@ class OVUTIL_API UndoManager {
   void addItem(UndoInfo* item);
   void undo();  // nothing at cursor 0
   void redo();  // nothing at the end
+  // Whether item's undo or redo runs now (in this history).
+  bool running(const UndoInfo* item) const;
 
   // The description of what undo or redo would use, or "None".
   const char* nextUndoDescription();
@@ -66,14 +73,18 @@ class OVUTIL_API UndoManager {
   void destroyAt(size_t i);
 
  private:
+  class Step;
   size_t redoCount() const { return items_.entries() - size_t(cursor_); }
   static size_t limitCount(short n) { return n < 0 ? 0 : size_t(n); }
   void destroyNewest();
   void destroyOldest();
   void destroyRedoSide();
+  // Destroys an item that has left the list, or keeps it for the end of its step.
+  void dispose(UndoInfo* info);
 
   PtrList<UndoInfo> items_;  // oldest first; owns them
   short cursor_;
   short undoLimit_;
   short redoLimit_;
+  // (The steps that run are kept beside the histories: this layout is fixed.)
 };

@@ -2,7 +2,8 @@
 // good programs with bytes flipped, lines dropped, doubled or swapped and words put in,
 // and programs grown from pieces (deep nesting, huge bounds, many names). Each must run
 // to a result or stop with a clear error; a crash, a hang or assertion text fails,
-// naming the source. A run that goes on past a second is stopped as a user would
+// naming the source. Programs that give texts by value to Functions looping across the
+// break poll must answer the lengths they were given. A run that goes on past a second is stopped as a user would
 // (the break poll), which counts as a clear outcome. OV_FUZZ_SCALE (default 1)
 // multiplies the cases for longer runs by hand (scripts/fuzz.sh); OV_FUZZ_SEED
 // changes the seed.
@@ -10,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,8 @@ const char* const kSeeds[] = {
     " Next\n Print d; i\n T = Int(d * 100)\nEnd Function\n",
     "Function T()\n Dim a() As Long\n ReDim a(1 To 4)\n a(4) = 9\n ReDim Preserve a(1 To 8)\n"
     " T = a(4) + LBound(a)\nEnd Function\n",
+    "Function Slow(ByVal s As String) As Long\n Dim k As Long\n For k = 1 To 100\n Next k\n Slow = Len(s)\n"
+    "End Function\n\nFunction T() As Long\n Dim w As String\n T = Slow(w) + Slow(w)\nEnd Function\n",
 };
 
 const char* const kWords[] = {
@@ -244,6 +248,108 @@ std::string Generate(testkit::FuzzRandom& rng) {
   }
 }
 
+// Texts given by value to Functions that loop, for as many turns as the poll interval or
+// fewer or more: a callee that only reads its text runs on the caller's until a poll gives
+// its call a frame. The kinds of value given:
+struct LentKind {
+  const char* arg;  // the argument, %s standing for a text of its own
+  const char* set;  // the statement that assigns it first, %s its text (null: none)
+  int textOf;       // the kind whose text it holds (-1: none, never assigned)
+};
+const LentKind kLentKinds[] = {
+    {"w", nullptr, -1},                // a String never assigned
+    {"e", "e = \"%s\"", 1},            // a String assigned
+    {"a(1)", nullptr, -1},             // an element never assigned
+    {"a(2)", "a(2) = \"%s\"", 3},      // an element assigned
+    {"x", nullptr, -1},                // a fixed-length String never assigned
+    {"Rec.s", "Rec.s = \"%s\"", 5},    // a Type object's member
+    {"Rec.u", nullptr, -1},            // one never assigned
+    {"m", "m = \"%s\"", 7},            // the object's own member
+    {"o.m", nullptr, 7},               // the same through an object variable
+    {"never", nullptr, -1},            // a member never assigned
+    {"\"%s\"", nullptr, -1},           // a literal
+    {"e & \"%s\"", nullptr, 1},        // a text made when the call is made
+    {"Blank()", nullptr, -1},          // a String Function never given its result
+};
+
+const char kLentCallees[] =
+    "Type Rec\n Dim s As String\n Dim u As String\nEnd Type\nDim m As String\nDim never As String\n"
+    "Function Slow(ByVal s As String, ByVal n As Long) As Long\n Dim k As Long\n For k = 1 To n\n Next k\n"
+    " Slow = Len(s)\nEnd Function\n"
+    "Function Echo(ByVal s As String, ByVal n As Long) As String\n Dim k As Long\n For k = 1 To n\n Next k\n"
+    " Echo = s\nEnd Function\n"
+    "Function Outer(ByVal s As String, ByVal n As Long) As Long\n Outer = Slow(s, n) + Len(Echo(s, n))\n"
+    "End Function\n"
+    "Function Down(ByVal s As String, ByVal d As Long, ByVal n As Long) As Long\n If d <= 0 Then\n"
+    "  Down = Slow(s, n)\n Else\n  Down = Slow(s, n) + Down(s, d - 1, n)\n End If\nEnd Function\n"
+    "Function Blank() As String\nEnd Function\n";
+
+// format with each %s replaced by text.
+std::string Filled(const char* format, const std::string& text) {
+  std::string out;
+  for (const char* p = format; *p; ++p) {
+    if (p[0] == '%' && p[1] == 's') {
+      out += text;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+// A program of calls of those callees (Slow, Echo, Outer: a call inside the callee, Down:
+// recursion), one or two in a statement, in one or two statements, from a loop of the
+// caller's, each given one kind of value; expected gets what T answers (the lengths added up).
+std::string GenerateLentTexts(testkit::FuzzRandom& rng, long& expected) {
+  constexpr size_t kinds = sizeof kLentKinds / sizeof kLentKinds[0];
+  std::string texts[kinds];
+  std::string setup, body;
+  for (size_t k = 0; k < kinds; ++k) {
+    texts[k] = std::string(rng.Below(4) ? rng.Below(3) : 24 + rng.Below(40), char('a' + k));
+    if (kLentKinds[k].set) setup += " " + Filled(kLentKinds[k].set, texts[k]) + "\n";
+  }
+  long length[kinds];
+  for (size_t k = 0; k < kinds; ++k)
+    length[k] = long((kLentKinds[k].textOf >= 0 ? texts[kLentKinds[k].textOf].size() : 0) +
+                     (std::strstr(kLentKinds[k].arg, "%s") ? texts[k].size() : 0));
+  const unsigned turns[] = {0, 1, 30, 63, 64, 65, 100, 200, 500};
+  const unsigned reps = 1 + rng.Below(3);
+  expected = 0;
+  for (unsigned st = 1 + rng.Below(2); st > 0; --st) {
+    body += "  T = T";
+    for (unsigned c = 1 + rng.Below(2); c > 0; --c) {
+      const size_t k = rng.Below(unsigned(kinds));
+      const std::string arg = Filled(kLentKinds[k].arg, texts[k]);
+      const std::string n = std::to_string(turns[rng.Below(sizeof turns / sizeof turns[0])]);
+      long times = 1;
+      switch (rng.Below(4)) {
+        case 0:
+          body += " + Slow(" + arg + ", " + n + ")";
+          break;
+        case 1:
+          body += " + Len(Echo(" + arg + ", " + n + "))";
+          break;
+        case 2:
+          body += " + Outer(" + arg + ", " + n + ")";
+          times = 2;
+          break;
+        default: {
+          const unsigned d = rng.Below(4);
+          body += " + Down(" + arg + ", " + std::to_string(d) + ", " + n + ")";
+          times = long(d) + 1;
+        }
+      }
+      expected += long(reps) * times * length[k];
+    }
+    body += "\n";
+  }
+  return std::string(kLentCallees) +
+         "Function T() As Long\n Dim w As String, e As String, a(1 To 2) As String, x As String * 4\n"
+         " Dim o As Object, i As Long\n Set o = Me\n" +
+         setup + " For i = 1 To " + std::to_string(reps) + "\n" + body + " Next i\nEnd Function\n";
+}
+
 // A failure of this source: no text, or assertion text ("" when it ran or gave a clear error).
 std::string Failure(testkit::FuzzGuard& guard, BreakingApp& app, const std::string& source) {
   guard.Begin("Basic source:\n" + source);
@@ -297,6 +403,28 @@ TEST(BasicFuzz, SourcesRunOrStopWithAClearError) {
       cases, results, errors, stopped, int(failures.size()));
   for (size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
   EXPECT_TRUE(failures.empty());
+}
+
+TEST(BasicFuzz, TextsLentByValueAcrossPollsAnswerTheirLengths) {
+  StoreSession session;
+  BreakingApp app;
+  testkit::FuzzGuard guard(60000);
+  testkit::FuzzRandom rng(EnvNumber("OV_FUZZ_SEED", 20261210) ^ 0x5bd1e995u);
+  const unsigned long cases = 300 * EnvNumber("OV_FUZZ_SCALE", 1);
+  std::vector<std::string> failures;
+  for (unsigned long i = 0; i < cases && failures.size() < 20; ++i) {
+    long expected = 0;
+    const std::string source = GenerateLentTexts(rng, expected);
+    guard.Begin("Basic source:\n" + source);
+    app.started = GetTickCount();
+    const BasicOutcome out = BasicRunner::CompileAndRun(source, "T");
+    guard.End();
+    if (!out.ok || out.result != std::to_string(expected))
+      failures.push_back("answered \"" + (out.ok ? out.result : "error: " + out.error) + "\", not " +
+                         std::to_string(expected) + ":\n" + source);
+  }
+  std::printf("Texts lent by value: %lu cases, %d failed\n", cases, int(failures.size()));
+  for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 
 }  // namespace

@@ -649,10 +649,12 @@ const DeclarationForm kDeclarationForms[] = {
     {"Type From", "Type Part From Base\n@  Dim Extra As Long\nEnd Type"},
 };
 
-enum class CommentPlace { kAbove, kInside, kAfter };
+enum class CommentPlace { kAbove, kInside, kAfter, kLineEnds };
 
 // A module with form as Holder's member and a comment at place; "" when the form has no
-// such place. A procedure's or a Type's comment after comes on the line after its end.
+// such place. A procedure's or a Type's comment after comes on the line after its end;
+// at the line ends, a comment closes the form's first and last lines and Holder's own
+// "Type" and "End Type" lines.
 std::string ModuleWith(const DeclarationForm& form, CommentPlace place) {
   std::string lines = form.lines;
   const bool body = lines.find('@') != std::string::npos;
@@ -670,11 +672,17 @@ std::string ModuleWith(const DeclarationForm& form, CommentPlace place) {
       if (place == CommentPlace::kInside) member += "    Rem inside " + std::string(form.name) + "\n";
     }
     if (first && !body && place == CommentPlace::kAfter) line += "  ' after " + std::string(form.name);
+    if (place == CommentPlace::kLineEnds && (first || end == lines.size()))
+      line += std::string(first ? "  ' first line of " : " ' last line of ") + form.name;
     member += "  " + line + "\n";
     first = false;
     start = end + 1;
   }
   if (body && place == CommentPlace::kAfter) member += "  ' after " + std::string(form.name) + "\n";
+  if (place == CommentPlace::kLineEnds)
+    return "Type Base  ' Base's line\n  Dim X As Long\nEnd Type   ' Base ends\n\nType Holder  ' Holder's line\n"
+           "  Dim Before As Long\n" +
+           member + "End Type ' Holder ends\n";
   return "Type Base\n  Dim X As Long\nEnd Type\n\nType Holder\n  Dim Before As Long\n" + member + "End Type\n";
 }
 
@@ -703,14 +711,15 @@ void ExpectLinesInPlace(const std::string& source, const std::string& written, c
 
 }  // namespace
 
-// Over the grammar's declaration forms, a comment above, inside and after each: an
-// unedited save gives back every line as written, each comment where it stood, and a
-// second save is the first.
+// Over the grammar's declaration forms, a comment above, inside and after each, and at
+// the ends of its lines and of its Type's: an unedited save gives back every line as
+// written, each comment where it stood, and a second save is the first.
 TEST_F(TextObjectWriting, EveryDeclarationFormKeepsItsCommentsAndKeywords) {
   testkit::TestDataDir dir("textobj_declforms");
   Boxes boxes;
   for (const DeclarationForm& form : kDeclarationForms) {
-    for (CommentPlace place : {CommentPlace::kAbove, CommentPlace::kInside, CommentPlace::kAfter}) {
+    for (CommentPlace place :
+         {CommentPlace::kAbove, CommentPlace::kInside, CommentPlace::kAfter, CommentPlace::kLineEnds}) {
       const std::string source = ModuleWith(form, place);
       if (source.empty()) continue;
       const std::string label = std::string(form.name) + " / " + std::to_string((int)place);

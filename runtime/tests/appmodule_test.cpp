@@ -473,4 +473,55 @@ TEST(OleSideFile, OneMessageForADamagedFile) {
   }
 }
 
+// A text module whose side file is missing (copied without it): with Ole controls naming
+// storages, one message naming the file (not one per control), the controls empty, the
+// rest of the module run, and a save over its files refused as for a damaged side file,
+// so that the text keeps the controls' lines for the file put back. Without such
+// controls the module needs no side file: no message, and it saves.
+TEST(OleSideFile, OneMessageForAMissingFile) {
+  TheApp();
+  testkit::TestDataDir dir("appmodule_sidemissing");
+  std::string path = dir.File("app.obo"), side = dir.File("app.orc");
+  for (int controls : {0, 1, 3}) {
+    SCOPED_TRACE(std::to_string(controls) + " controls");
+    WriteBytes(path, OleControlsText(controls));
+    DeleteFileA(side.c_str());
+    const std::string text = Bytes(path);
+    std::vector<testkit::AnsweredBox> seen;
+    unsigned char m = 0;
+    {
+      testkit::BoxAnswerer boxes;
+      m = ObjectStore::LoadModule(path.c_str());
+      seen = boxes.Boxes();
+    }
+    std::string texts;
+    for (const auto& b : seen) texts += "[" + b.caption + ": " + b.text + "]";
+    InterObjRep* main = ObjectStore::find("Main");
+    ASSERT_NE(nullptr, main);
+    Value* v = main->evalIMember("Counter", nullptr, nullptr, 0);
+    ValuePtr hold;
+    hold.adopt(v);
+    EXPECT_EQ(7, v ? v->asLong() : -1) << "the module ran on";
+    if (controls == 0) {
+      EXPECT_TRUE(seen.empty()) << texts;
+      EXPECT_EQ("", ObjectStore::ModuleSaveRefusal(m));
+      ObjectStore::UnloadModule(m, 1);
+      continue;
+    }
+    ASSERT_EQ(1u, seen.size()) << texts;
+    EXPECT_NE(std::string::npos, seen[0].text.find(side)) << texts;
+    EXPECT_NE(std::string::npos, seen[0].text.find("does not exist")) << texts;
+    EXPECT_NE(std::string::npos, ObjectStore::ModuleSaveRefusal(m).find("app.orc"));
+    try {
+      ObjectStore::SaveModule(m);
+      ADD_FAILURE() << "no exception";
+    } catch (const ModuleSaveFailed& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("app.orc")) << e.what();
+    }
+    ObjectStore::UnloadModule(m, 1);
+    EXPECT_EQ(text, Bytes(path));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(side.c_str()));
+  }
+}
+
 }  // namespace

@@ -491,6 +491,60 @@ TEST(OvrunForm, UnloadFromCanCloseAndShutdownEndsOnce) {
   }
 }
 
+// An application whose "CanClose" (run with the argument "ask") or "Shutdown" (with
+// "shut") raises an error; "Shutdown" sets the exit code 7 first.
+const char kRaisingApp[] =
+    "Begin Code\r\n  ModuleManager.PublishObjectDLL(\"oviui1\")\r\nEnd Code\r\n"
+    "Type Main1 From Form\r\nEnd Type\r\n"
+    "Type Main From Application\r\n"
+    "  Sub Startup()\r\n    MainForm = Main1\r\n    ExitCode = 5\r\n  End Sub\r\n"
+    "  Function CanClose() As Integer\r\n"
+    "    If Arg(1) = \"ask\" Then Throw Oops\r\n    CanClose = True\r\n  End Function\r\n"
+    "  Sub Shutdown()\r\n    ExitCode = 7\r\n"
+    "    If Arg(1) = \"shut\" Then Throw Oops\r\n  End Sub\r\nEnd Type\r\n"
+    "Begin Code\r\n  Main1.Caption = \"Raising demo\"\r\n  Main1.Move 1500, 1500, 4500, 3000\r\nEnd Code\r\n";
+
+// A "CanClose" or "Shutdown" that raises cannot keep the application for ever: one click
+// on the close box shows the error once, the close goes on ("Shutdown" runs after a
+// failed "CanClose") and the process ends with -1, the exit code of a run-time error.
+// An application whose handlers agree ends with the code "Shutdown" set.
+TEST(OvrunForm, ARaisingShutdownOrCanCloseStillEnds) {
+  struct Case {
+    const char* arg;
+    size_t boxes;
+    unsigned long exitCode;
+  } cases[] = {
+      {"shut", 1, 0xFFFFFFFFu},
+      {"ask", 1, 0xFFFFFFFFu},
+      {"agree", 0, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    testkit::TestDataDir dir("ovrun_raisingend");
+    ASSERT_TRUE(WriteTextFile(dir.File("raising.obo"), kRaisingApp, sizeof kRaisingApp - 1));
+    std::string seen;
+    testkit::ProcessOutcome out = RunOvrunDriven(
+        std::string("raising.obo -app Main ") + c.arg, dir.Path(),
+        []() -> std::string {
+          HWND form = testkit::WaitForForm("Raising demo", 60000);
+          if (!form) return "no form";
+          return ClickCloseButton(form) ? "closed" : "not closed";
+        },
+        seen, 60000);
+    EXPECT_EQ("closed", seen);
+    ASSERT_TRUE(out.finished) << "the run did not end after one close";
+    std::string boxes;
+    for (const auto& b : out.boxes) boxes += "[" + b.caption + ": " + b.text + "]";
+    ASSERT_EQ(c.boxes, out.boxes.size()) << boxes;
+    if (c.boxes) {
+      EXPECT_NE(std::string::npos, out.boxes[0].text.find("Oops")) << boxes;
+      const std::string where = std::string("'Main' in ") + (c.arg == std::string("ask") ? "CanClose" : "Shutdown");
+      EXPECT_NE(std::string::npos, out.boxes[0].text.find(where)) << boxes;
+    }
+    EXPECT_EQ(c.exitCode, (unsigned long)out.exitCode);
+  }
+}
+
 // A memory fault in a button's "Click" handler, reached by a click of the system's mouse:
 // the memory-fault box alone (no program-error box offering a save, no second box), the
 // run ends with 1, and nothing is written: the module's text stays byte for byte and no

@@ -164,6 +164,24 @@ TEST(Ovrun, AHardwareFaultInStartupSavesNothingAndEndsWithMinusOne) {
   EXPECT_TRUE(before == ReadWholeFile(path)) << "the module file changed";
 }
 
+// A String never assigned given by value to a method that loops past the break poll, twice
+// in one expression of another method (the second call runs on the caller's text until the
+// poll gives it a frame): "Startup" goes on to set the exit code, and no box comes.
+TEST(Ovrun, AStringNeverAssignedGivenByValueAcrossThePollRunsToTheEnd) {
+  testkit::TestDataDir dir("ovrun_lenttext_proc");
+  std::ofstream(dir.File("main.obo"), std::ios::binary)
+      << "Type Main From Application\n"
+         "  Function Slow(ByVal s As String) As Long\n    Dim k As Long\n    For k = 1 To 100\n    Next k\n"
+         "    Slow = Len(s)\n  End Function\n"
+         "  Function Measure() As Long\n    Dim w As String\n    Measure = Slow(w) + Slow(w)\n  End Function\n"
+         "  Sub Startup()\n    ExitCode = Measure() + 7\n  End Sub\nEnd Type\n";
+  testkit::ProcessBoxes boxes;
+  testkit::ProcessOutcome out = boxes.Run(Ovrun() + " main.obo -app Main", 60000, dir.Path().c_str());
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(7u, out.exitCode);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+}
+
 // A text object file the reader stops in: the reader's box, answered as the user would,
 // then the launcher's own message naming the file, the line and the error; a class of a
 // library that the file does not publish names the missing line.
@@ -246,8 +264,10 @@ std::string BoxTexts(const testkit::ProcessOutcome& out) {
 
 // A text module damaged on its first line that is not blank (a stray "End Code", a
 // statement) is text all the same: the reader's box names that line, as it names the
-// second and the last, and the launcher's box the file and the line. A file that is not
-// text (binary bytes, UTF-16) is still no module: the launcher's box alone says so.
+// second and the last, and the launcher's box the file and the line. So does a text
+// with one stray control byte, in a comment or a statement: the reader's box names the
+// byte too. A file that is not text (a NUL, many control bytes, UTF-16) is still no
+// module: the launcher's box alone says so.
 TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
   testkit::TestDataDir dir("ovrun_damagedline");
   const std::string app =
@@ -255,13 +275,18 @@ TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
   struct Case {
     const char* file;
     std::string text;
-    int line;  // named by both boxes
+    int line;                    // named by both boxes
+    const char* said = nullptr;  // and what the reader's box says of it
   } damaged[] = {
       {"strayend.obo", "End Code\n" + app, 1},
       {"statement.obo", "ExitCode = 3\n" + app, 1},
       {"blankfirst.obo", "\n  \n\tEnd Code\n" + app, 3},
       {"second.obo", "' the application\nEnd Code\n" + app, 2},
       {"last.obo", app + "End Code\n", 6},
+      {"straycomment.obo", "' the \x01pplication\n" + app, 1, "invalid character (0x01) in column 7"},
+      {"straystatement.obo", "Type Main From Application\n  Sub Startup()\n    ExitCode = \x1B" "3\n" + app.substr(60),
+       3, "invalid character (0x1B) in column 16"},
+      {"straydelete.obo", app.substr(0, 26) + "\x7F" + app.substr(26), 1, "invalid character (0x7F) in column 27"},
   };
   for (const Case& c : damaged) {
     SCOPED_TRACE(c.file);
@@ -277,6 +302,9 @@ TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
     EXPECT_EQ(0u, out.boxes[0].text.find("Parsing error in file: " + std::string(c.file) + " at line: " + line +
                                          "\n\n"))
         << out.boxes[0].text;
+    if (c.said) {
+      EXPECT_NE(std::string::npos, out.boxes[0].text.find(c.said)) << out.boxes[0].text;
+    }
     EXPECT_EQ("Error", out.boxes[1].caption);
     EXPECT_EQ(0u, out.boxes[1].text.find("The text object file \"" + std::string(c.file) +
                                          "\" could not be read: the error at line " + line + " stopped it."))
@@ -287,6 +315,7 @@ TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
   for (char ch : app) utf16 += std::string(1, ch) + '\0';
   const Case foreign[] = {
       {"binary.obo", app + std::string("\0\0\x01\x02", 4), 0},
+      {"controls.obo", app + std::string(200, '\x02'), 0},
       {"utf16.obo", utf16, 0},
       {"archive.obo", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "main.obo", 0},
       {"picture.obo", std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18), 0},

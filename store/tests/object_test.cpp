@@ -332,6 +332,68 @@ TEST(ObjectModel, ApplicationNotificationsAndExceptionHandling) {
   EXPECT_NE(nullptr, app->FindPrintTarget());
 }
 
+// No notice runs the editors' Basic where what it throws could not leave: a batch left by
+// an exception, or a notice from a destructor while one passes, holds a full refresh
+// (13) for the host's loop to send; a batch ended by End sends it there, and what the
+// handler throws leaves from End.
+TEST(ObjectModel, NoticesRunNoHandlerWhileAnExceptionPasses) {
+  std::vector<long> codes;
+  bool raise = false;
+  ScratchModule mod("heldnotify");
+  PrimInterObj mgr("ObjectEditorMgr", nullptr, 0);
+  mgr->addField(new FnMethod("Refresh",
+                             [&](InterObjRep&, ValueList* a) -> Value* {
+                               codes.push_back((*a)[0]->asLong());
+                               if (raise) throw StoreException("refused");
+                               return nullptr;
+                             }),
+                nullptr);
+  StoreApplication* app = StoreApplication::App();
+  struct NotifiesWhenGone {
+    StoreApplication* app;
+    ~NotifiesWhenGone() { app->NotifyObjectRenamed(); }
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  } cases[] = {
+      {"a batch left by an exception",
+       [&] {
+         StoreApplication::NotifyBatch batch;
+         app->NotifyObjectDestroyed();
+         throw 1;
+       }},
+      {"a notice from a destructor on the way", [&] {
+         NotifiesWhenGone gone{app};
+         throw 2;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    codes.clear();
+    EXPECT_THROW(c.leave(), int);
+    EXPECT_TRUE(codes.empty());
+    EXPECT_TRUE(StoreApplication::NoticeHeld());
+    StoreApplication::SendHeldNotices();
+    EXPECT_EQ(std::vector<long>{13}, codes);
+    EXPECT_FALSE(StoreApplication::NoticeHeld());
+  }
+  codes.clear();
+  raise = true;
+  {
+    StoreApplication::NotifyBatch batch;
+    app->NotifyEmbedRemoved();
+    EXPECT_THROW(batch.End(), StoreException);
+  }
+  raise = false;
+  EXPECT_EQ(std::vector<long>{13}, codes);
+  EXPECT_FALSE(StoreApplication::NoticeHeld());
+  StoreApplication::BatchNotifies(1);  // the depth is back at 0: a new batch holds again
+  app->NotifyObjectDestroyed();
+  StoreApplication::BatchNotifies(0);
+  EXPECT_EQ((std::vector<long>{13, 13}), codes);
+}
+
 TEST(ObjectModel, Enumerations) {
   EnumRep* b = EnumRep::find("boolean");
   ASSERT_NE(nullptr, b);

@@ -762,6 +762,40 @@ TEST(ModuleFiles, AWriteFailingAfterTheSpaceCheckKeepsTheOldFile) {
   StoreFailModuleWrites(0);
 }
 
+// Run by the ctest entry that starts the program under a limit on file size of
+// OV_FILESIZE_LIMIT KB (ulimit -f): a save in place whose new file reaches the limit is
+// written short, the write answering success with fewer bytes. One message says so and
+// names the file (not a stale system error); the old file stays byte for byte and the
+// module on it; no temporary file stays; once the module fits it saves.
+TEST(ModuleFiles, ASaveWrittenShortSaysSoAndKeepsTheOldFile) {
+  char limit[32] = "";
+  if (!GetEnvironmentVariableA("OV_FILESIZE_LIMIT", limit, sizeof limit)) GTEST_SKIP() << "no limit on file size";
+  const size_t kb = size_t(atoi(limit));
+  testkit::TestDataDir dir("ovstore_writeshort");
+  const std::string path = dir.File("inplace.obo");
+  std::string before;
+  unsigned char m = SavedLoadedAndChanged(path, before);
+  ASSERT_LT(before.size(), kb * 1024);
+  OCLStorage* storage = ObjectStore::ModuleStorage(m);
+  AddText(m, kb * 1024 * 2);
+  try {
+    ObjectStore::SaveModule(m);
+    ADD_FAILURE() << "saved";
+  } catch (const ModuleSaveFailed& e) {
+    const std::string said = e.what();
+    EXPECT_EQ(0u, said.find("The module '" + path + "' could not be saved. The temporary file was written short: only " +
+                            std::to_string(kb * 1024) + " of "))
+        << said;
+    EXPECT_NE(std::string::npos, said.find("bytes reached the disk")) << said;
+    EXPECT_EQ(std::string::npos, said.find("System error")) << said;
+  }
+  ExpectNoTemporaryFile(dir.Path() + "\\");
+  ExpectRestoredAndSavesAgain(m, path, storage, before, [&] {
+    OpenModuleResource open(m);
+    Set(ObjectStore::find("Keep"), "Text", new DirectValue<ValString, 6>(ValString("short")));
+  });
+}
+
 // Run by the ctest entry that mounts a small file system at the folder OV_SMALLDISK.
 TEST(ModuleFiles, DiskFullSaveAsLeavesTheOldModuleAsItWas) {
   char drive[MAX_PATH] = "";

@@ -285,6 +285,69 @@ TEST(UndoManager, DestroyAtKeepsTheCursorBetweenTheSameItems) {
   }
 }
 
+// An item whose undo or redo, once armed, changes the history while it runs, as Basic run
+// by the step does (a new edit, a limit set): it logs "u<id>" or "r<id>" on entry, then
+// the change's effects, then "end<id>" on its way out.
+class ChangingItem : public TestItem {
+ public:
+  ChangingItem(int id, Log& log, UndoManager& m, std::string change)
+      : TestItem(id, log), log_(log), m_(m), change_(std::move(change)) {}
+  void undo() override {
+    TestItem::undo();
+    act();
+  }
+  void redo(int arg) override {
+    TestItem::redo(arg);
+    act();
+  }
+  bool armed = false;
+
+ private:
+  void act() {
+    if (!armed) return;
+    run(m_, change_, log_);
+    log_.events.push_back("end" + std::to_string(id()));
+  }
+  Log& log_;
+  UndoManager& m_;
+  std::string change_;
+};
+
+// However its step changes the history, the running item is destroyed only once the step
+// has returned, and the cursor stays where the change put it, within the entries.
+TEST(UndoManager, AStepThatChangesTheHistoryOutlivesItsOwnChange) {
+  struct Case {
+    const char* name;
+    const char* steps;  // after items 1 and 2 (the changing one); the last is armed
+    const char* change;
+    const char* log;
+    short cursor;
+    std::vector<int> items;
+  } cases[] = {
+      {"a new edit while undone", "u", "a9", "u2 end2 ~2", 2, {1, 9}},
+      {"a new edit while redone", "u r", "a9", "u2 r2 end2 ~2", 2, {1, 9}},
+      {"the undo limit lowered while undone", "u", "L1", "u2 end2 ~2", 1, {1}},
+      {"the redo limit set to 0 while undone", "u", "R0", "u2 end2 ~2", 1, {1}},
+      {"the undo limit set to 0 while redone", "u r", "L0", "u2 r2 ~1 end2 ~2", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    UndoManager m(5, 5);
+    m.addItem(new TestItem(1, log));
+    auto* changing = new ChangingItem(2, log, m, c.change);
+    m.addItem(changing);
+    std::string steps = c.steps;
+    size_t last = steps.find_last_of(' ');
+    if (last != std::string::npos) run(m, steps.substr(0, last), log);
+    changing->armed = true;
+    run(m, last == std::string::npos ? steps : steps.substr(last + 1), log);
+    EXPECT_EQ(log.text(), c.log);
+    EXPECT_EQ(m.cursor(), c.cursor);
+    EXPECT_EQ(ids(m), c.items);
+  }
+}
+
 // The tools read the history as it is laid out: after the table of virtual operations,
 // the entries (an owning PtrList of UndoInfo, oldest first), then the cursor, the undo
 // limit and the redo limit, 16-bit signed each.

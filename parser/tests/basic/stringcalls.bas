@@ -530,3 +530,60 @@ Function T() As String
  T = e & " " & Tick(0) & " " & d & "|" & s
 End Function
 ' expect: 2 11 0|
+
+' A String never assigned (no text at all) lent by value to such a Function looping past the
+' poll: the first call compiles the callee, the second runs it without a frame until the
+' poll gives it one, and the text it was lent, having no count to share, stays none.
+Function Slow(ByVal s As String) As Long
+ Dim k As Long
+ For k = 1 To 100
+ Next k
+ Slow = Len(s)
+End Function
+
+Function T() As Long
+ Dim w As String
+ T = Slow(w) + Slow(w)
+End Function
+' expect: 0
+
+' The same lent to both parameters of one call and beside a text, from a loop, with a String
+' result built at the poll; and through a callee passing on its own parameter never given a
+' text (a member never assigned), recursively.
+Function Join2(ByVal a As String, ByVal b As String) As String
+ Dim k As Long
+ For k = 1 To 100
+ Next k
+ Join2 = a & "-" & b
+End Function
+
+Function T() As String
+ Dim w As String, v As String, i As Long, r As String
+ v = "v"
+ For i = 1 To 3
+  r = r & Join2(w, w) & Join2(v, w) & Join2(w, v) & "|"
+ Next i
+ T = r
+End Function
+' expect: -v--v|-v--v|-v--v|
+
+Dim unset As String
+Function Slow(ByVal s As String) As Long
+ Dim k As Long
+ For k = 1 To 100
+ Next k
+ Slow = Len(s) + 1
+End Function
+
+Function Down(ByVal s As String, ByVal d As Long) As Long
+ If d > 0 Then Down = Slow(s) + Down(s, d - 1)
+End Function
+
+Function T() As Long
+ Dim i As Long, n As Long
+ For i = 1 To 3
+  n = n + Down(unset, 4) + Slow(unset)
+ Next i
+ T = n
+End Function
+' expect: 15
