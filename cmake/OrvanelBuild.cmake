@@ -56,6 +56,9 @@ endfunction()
 # Wine maps an image instead of reading and copying it at every start.
 function(ov_split_debug target)
   target_link_options(${target} PRIVATE -Wl,--file-alignment=0x1000)
+  if(NOT OV_DEBUG_INFO)
+    return()  # nothing to split (the x86_64 test tree)
+  endif()
   set(objcopy ${OV_TRIPLE}-objcopy)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${objcopy} --only-keep-debug $<TARGET_FILE_NAME:${target}>

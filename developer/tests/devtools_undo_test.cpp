@@ -318,22 +318,8 @@ const COLORREF kExecutionBack = RGB(0, 128, 0);
 HWND CodeEditorOf(DWORD pid) {
   HWND methods = TopLevelOf(pid, "Methods");
   if (!methods) return nullptr;
-  for (const char* cls : {"KORVOEDIT", "Edit"}) {
-    struct Find {
-      const char* cls;
-      HWND found;
-    } f = {cls, nullptr};
-    EnumChildWindows(
-        methods,
-        [](HWND w, LPARAM p) -> BOOL {
-          auto* f = reinterpret_cast<Find*>(p);
-          if (lstrcmpiA(testkit::ClassOf(w).c_str(), f->cls) != 0) return TRUE;
-          f->found = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    if (f.found) return f.found;
-  }
+  for (const char* cls : {"KORVOEDIT", "Edit"})
+    if (HWND found = testkit::FindChildOfClass(methods, cls)) return found;
   return nullptr;
 }
 
@@ -345,27 +331,27 @@ bool WaitForStop(DWORD pid, DWORD timeoutMs = 10000) {
   return false;
 }
 
+// Keeps in *(HWND*)p the first of the windows given that looks like a tool bar: wide, low,
+// visible and no list, edit or button control. (A named CALLBACK function: a lambda has
+// no stdcall conversion on i686.)
+BOOL CALLBACK FindToolBar(HWND w, LPARAM p) {
+  RECT r;
+  GetWindowRect(w, &r);
+  const std::string cls = testkit::ClassOf(w);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (!IsWindowVisible(w) || width < 200 || height < 16 || height > 48) return TRUE;
+  for (const char* not_ : {"ComboBox", "Edit", "KORVOEDIT", "ListBox", "Button", "Static"})
+    if (lstrcmpiA(cls.c_str(), not_) == 0) return TRUE;
+  *reinterpret_cast<HWND*>(p) = w;
+  return FALSE;
+}
+
 // The method editor's tool bar: the wide, low window among its descendants that is no
 // list or edit control (it lies between the lists and the code).
 HWND ToolBarOf(HWND methods) {
-  struct Find {
-    HWND found;
-  } f = {nullptr};
-  EnumChildWindows(
-      methods,
-      [](HWND w, LPARAM p) -> BOOL {
-        RECT r;
-        GetWindowRect(w, &r);
-        const std::string cls = testkit::ClassOf(w);
-        const int width = r.right - r.left, height = r.bottom - r.top;
-        if (!IsWindowVisible(w) || width < 200 || height < 16 || height > 48) return TRUE;
-        for (const char* not_ : {"ComboBox", "Edit", "KORVOEDIT", "ListBox", "Button", "Static"})
-          if (lstrcmpiA(cls.c_str(), not_) == 0) return TRUE;
-        reinterpret_cast<Find*>(p)->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&f));
-  return f.found;
+  HWND found = nullptr;
+  EnumChildWindows(methods, FindToolBar, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 // Clicks the debugger's stop button (the tool bar's "Terminate current execution"): the

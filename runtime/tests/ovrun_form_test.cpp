@@ -183,26 +183,31 @@ TEST(OvrunForm, TheCaptionsCloseButtonIsACrossNotALetter) {
   HWND form = testkit::WaitForForm("Orvanel form demo", 60000);
   ASSERT_NE(nullptr, form);
   SetWindowPos(form, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  Sleep(500);  // painted
   RECT w;
   ASSERT_TRUE(GetWindowRect(form, &w));
   int border = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
   int size = GetSystemMetrics(SM_CXSIZE);
   // The close button: the last square of the caption, inside the frame.
   RECT button = {w.right - border - size, w.top + border, w.right - border, w.top + border + caption - 1};
-  testkit::Image screen = testkit::Capture(nullptr);
-  ASSERT_GT(screen.width, 0);
+  // The glyph: the dark pixels well inside the button's raised edges, read from the
+  // screen again until it shows one (up to 10 s): the frame is drawn by the launcher's
+  // process, and reaches the display some time after the window is there.
+  int x0 = button.left + 2, x1 = button.right - 3, y0 = button.top + 2, y1 = button.bottom - 3;
+  testkit::Image screen;
+  std::vector<std::pair<int, int>> dark;
+  for (DWORD start = GetTickCount(); dark.size() < 6 && GetTickCount() - start < 10000; Sleep(100)) {
+    screen = testkit::Capture(nullptr);
+    ASSERT_GT(screen.width, 0);
+    dark.clear();
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        COLORREF c = screen.Pixel(x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) dark.push_back({x, y});
+      }
+  }
   std::string shot = ProgramFolder() + "\\..\\test-artefacts";
   CreateDirectoryA(shot.c_str(), nullptr);
   testkit::SavePng(screen, shot + "\\ovrun_caption_test.png");
-  // The glyph: the dark pixels well inside the button's raised edges.
-  int x0 = button.left + 2, x1 = button.right - 3, y0 = button.top + 2, y1 = button.bottom - 3;
-  std::vector<std::pair<int, int>> dark;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) {
-      COLORREF c = screen.Pixel(x, y);
-      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) dark.push_back({x, y});
-    }
   ASSERT_GE(dark.size(), 6u) << "no glyph in the close button";
   int left = x1, right = x0, top = y1, bottom = y0;
   for (const auto& p : dark) {
