@@ -151,6 +151,10 @@ function(ov_test target)
   target_link_libraries(${target} PRIVATE ovtestkit ${A_LINKS})
   ov_without_debug_info(${target})
   target_compile_options(${target} PRIVATE ${OV_TEST_OPTIMISE})
+  # The common headers come precompiled (testkit's ovtest_headers). A source whose
+  # options no longer match them is compiled from the headers' text, with a warning.
+  target_precompile_headers(${target} REUSE_FROM ovtest_headers)
+  target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
   set_target_properties(${target} PROPERTIES OV_TEST ON)
   # A test runs beside every DLL of the product (the store loads the parser by name).
   add_dependencies(${target} ov_deliverables)

@@ -15,6 +15,9 @@ export CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 # instead of running the preprocessor a second time just to hash its output (a fifth
 # of a cold compile's CPU). Hits work as before, through the direct mode's manifests.
 export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
+# Test sources use a precompiled header (testkit's ovtest_headers); ccache caches such
+# compiles only when told that the header's macros and time stamps are not its concern.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 log=$OV_BUILD_DIR/build.log
 echo "build: $OV_ARCH into $OV_BUILD_DIR"
 # A configure that stopped before generating (no compiler yet, on a new machine) leaves a

@@ -83,21 +83,21 @@ TEST(JxSharedFile, ASparseWriteLeavesAHoleThatReadsAsZeros) {
   tmp.tmpFreeSpace(old, 3 * BLOCK);
 
   JxSharedFile f(&tmp);
-  std::vector<char> far = bytes(50, 4);
-  ASSERT_EQ(f.write(3 * BLOCK + 10, far.data(), 50), 0);
+  std::vector<char> distant = bytes(50, 4);
+  ASSERT_EQ(f.write(3 * BLOCK + 10, distant.data(), 50), 0);
   ASSERT_EQ(f.getBlockCount(), 4);
   EXPECT_EQ(f.getBlockOffset(0), 0u);
   EXPECT_EQ(f.getBlockOffset(2), 0u);
   EXPECT_NE(f.getBlockOffset(3), 0u);
-  EXPECT_EQ(readBack(f, 3 * BLOCK + 10, 50), far);
+  EXPECT_EQ(readBack(f, 3 * BLOCK + 10, 50), distant);
   EXPECT_EQ(readBack(f, 0, 3 * BLOCK + 10), std::vector<char>(3 * BLOCK + 10, 0));  // the hole
   EXPECT_EQ(readBack(f, 3 * BLOCK + 60, BLOCK - 60), std::vector<char>(BLOCK - 60, 0));
   EXPECT_EQ(readBack(f, 9 * BLOCK, 100), std::vector<char>(100, 0));  // past the last block
   // Filling the hole later places its block.
-  ASSERT_EQ(f.write(BLOCK + 5, far.data(), 50), 0);
+  ASSERT_EQ(f.write(BLOCK + 5, distant.data(), 50), 0);
   EXPECT_NE(f.getBlockOffset(1), 0u);
   EXPECT_EQ(readBack(f, BLOCK, 5), std::vector<char>(5, 0));
-  EXPECT_EQ(readBack(f, BLOCK + 5, 50), far);
+  EXPECT_EQ(readBack(f, BLOCK + 5, 50), distant);
   EXPECT_EQ(scope.list.getCount(), 0u);
 }
 

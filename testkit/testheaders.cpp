@@ -1,0 +1,1 @@
+// The object of ovtest_headers: its precompiled header is what the test programs use.
