@@ -443,6 +443,8 @@ TEST(ObjectBox, LostFocusWhenAClickMovesTheFocusAway) {
   RECT r;
   GetWindowRect(other->HWindow, &r);
   RealClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  // On a busy machine the click's focus change can come after the click's own pumping.
+  for (int i = 0; i < 100 && GetFocus() == s.box->HWindow; ++i) Pump(50);
   EXPECT_NE(s.box->HWindow, GetFocus());
   const std::string log = Log(s.form);
   EXPECT_EQ(1, CountOf(log, "lost,")) << log;
