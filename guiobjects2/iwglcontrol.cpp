@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "guiobjects2/dllinstance.h"
+#include "iwglcontrol_screen.h"
 #include "store/podefine.h"
 #include "store/poevent.h"
 #include "store/storeapp.h"
@@ -211,9 +212,19 @@ void IWGlControl::makeCurrent() {
 void IWGlControl::imWglMakeCurrent() {
   if (!context_ || !GlAvailable()) throw StoreException(kNotInitialized);
   makeCurrent();
+  keepOnScreen(::GetDC(HWindow));
 }
 
-long IWGlControl::pdGethDC() { return HWindow ? HandleAsLong(::GetDC(HWindow)) : 0; }
+long IWGlControl::pdGethDC() {
+  if (!HWindow) return 0;
+  HDC dc = ::GetDC(HWindow);
+  keepOnScreen(dc);  // Basic reads hDC to swap the buffers
+  return HandleAsLong(dc);
+}
+
+void IWGlControl::keepOnScreen(HDC dc) {
+  if (context_ && GlAvailable()) glscreen::PointAtTopLevel(HWindow, dc);
+}
 
 // ---- messages ----
 
@@ -221,6 +232,7 @@ void IWGlControl::EvPaint() {
   if (context_ && GlAvailable()) makeCurrent();
   PAINTSTRUCT ps;
   ::BeginPaint(HWindow, &ps);
+  keepOnScreen(::GetDC(HWindow));
   PO_RaiseEventNoThrow(storeObj(), "Paint");
   ::EndPaint(HWindow, &ps);
 }

@@ -100,6 +100,9 @@ class OVIUI2_API IWGlControl : public POClass<IWGlControl, IWControl> {
  private:
   bool setupPixelFormat();
   void createRGBPalette();
+  // Keeps what the context draws into dc (the window's DC) reaching the screen, where the
+  // platform's window system would lose it (see iwglcontrol_screen.h).
+  void keepOnScreen(HDC dc);
   // Selects and realises the control's palette into dc, giving the one selected before.
   HPALETTE selectPalette(HDC dc);
   void releaseContext();
