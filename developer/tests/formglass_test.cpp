@@ -492,17 +492,7 @@ TEST(FormGlassRoad, DrawDragUndoRedoKeysAndDoubleClick) {
             f.Log());
 
   // The module's text holds Button2 where it was dropped.
-  char dir[MAX_PATH] = "";
-  GetTempPathA(MAX_PATH, dir);
-  const std::string path = std::string(dir) + "formglass_road_" + std::to_string(GetCurrentProcessId()) + ".obo";
-  InterObj form(f.obj);
-  ParserWriteTextObjectFile(path.c_str(), 0, form);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  DeleteFileA(path.c_str());
-  const std::string saved = text.str();
+  const std::string saved = SavedText(f);
   const size_t at2 = saved.find("Button2");
   ASSERT_NE(std::string::npos, at2) << saved;
   EXPECT_NE(std::string::npos, saved.find(std::to_string(drawn.left * tx), at2)) << saved;
