@@ -130,8 +130,17 @@ void IWControl::EvSize(uint sizeType, TSize& size) {
   ::GetWindowRect(HWindow, &r);
   const long w = r.right - r.left + 2 * windowInset_, h = r.bottom - r.top + 2 * windowInset_;
   const double tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
-  // The window the system makes of a list box's place (to whole lines) leaves the place.
-  if (windowInset_ && TwipsAt(width_, w, tx) == width_ && FittedToLines(h)) return;
+  // The window the system makes of a list box's place (to whole lines) leaves the
+  // place's height: a size that changes the width alone (a drag of a side) takes the
+  // width only.
+  if (windowInset_ && FittedToLines(h)) {
+    const long width = TwipsAt(width_, w, tx);
+    if (width == width_) return;
+    Attr.W = w;
+    width_ = width;
+    changed();
+    return;
+  }
   Attr.W = w;
   Attr.H = h;
   width_ = TwipsAt(width_, w, tx);

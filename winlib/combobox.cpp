@@ -72,9 +72,6 @@ LPARAM TComboBox::GetItemData(int index) const { return LPARAM(SendMessage(CB_GE
 int TComboBox::SetItemData(int index, LPARAM data) {
   return int(SendMessage(CB_SETITEMDATA, WPARAM(index), data));
 }
-int TComboBox::DirectoryList(uint attrs, const char* fileSpec) {
-  return int(SendMessage(CB_DIR, attrs, LPARAM(fileSpec)));
-}
 
 void TComboBox::SetText(const char* text) {
   int row = text && *text ? FindExactString(text) : -1;

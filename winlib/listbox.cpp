@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "winlib/dirlisting.h"
+
 void TListBoxData::AddString(const char* s, bool isSelected) { AddStringItem(s, 0, isSelected); }
 
 void TListBoxData::AddStringItem(const char* s, LPARAM itemData, bool isSelected) {
@@ -114,8 +116,16 @@ LPARAM TListBox::GetItemData(int index) const { return LPARAM(SendMessage(LB_GET
 int TListBox::SetItemData(int index, LPARAM data) {
   return int(SendMessage(LB_SETITEMDATA, WPARAM(index), data));
 }
+// The entries are added at the end, in the listing's order, through the row operations
+// (a combo box's are its own).
 int TListBox::DirectoryList(uint attrs, const char* fileSpec) {
-  return int(SendMessage(LB_DIR, attrs, LPARAM(fileSpec)));
+  int last = LB_ERR;
+  for (const std::string& entry : DirectoryEntries(attrs, fileSpec)) {
+    const int at = InsertString(entry.c_str(), -1);
+    if (at < 0) return at;  // no room
+    last = at;
+  }
+  return last;
 }
 
 std::vector<int> TListBox::GetSelIndexes() const {

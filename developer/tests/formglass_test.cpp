@@ -169,6 +169,78 @@ TEST(FormGlassCopy, AListBoxCopyIsTheSizeOfItsSource) {
   EXPECT_EQ(source->twipsLeft(), copy->twipsLeft());
 }
 
+// The form written as a text module, as a save writes it.
+std::string SavedText(const EditorForm& f) {
+  char dir[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, dir);
+  const std::string path = std::string(dir) + "formglass_saved_" + std::to_string(GetCurrentProcessId()) + ".obo";
+  InterObj form(f.obj);
+  ParserWriteTextObjectFile(path.c_str(), 0, form);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  DeleteFileA(path.c_str());
+  return text.str();
+}
+
+// The Move line of a control's With block in a saved form ("" when there is none).
+std::string MoveOf(const std::string& text, const std::string& control) {
+  const size_t with = text.find("With ." + control + "\n");
+  const size_t move = with == std::string::npos ? with : text.find(".Move(", with);
+  if (move == std::string::npos) return std::string();
+  return text.substr(move, text.find('\n', move) - move);
+}
+
+// A list box's window shows whole lines of its font inside its place. A real drag of
+// its right handle changes the width alone: the height the user set stays, on the form
+// and in the saved module, and an undo gives the width back; a drag of its bottom
+// handle changes the height.
+TEST(FormGlassSize, AWidthOnlyDragKeepsAListBoxsHeight) {
+  ObjectStore::PublishObjectDLL("oviui2");
+  std::string error;
+  if (!ObjectStore::find("FGSmallFont")) {
+    ASSERT_TRUE(ReadObjects("Type FGSmallFont From Font\nEnd Type\n", &error)) << error;
+  }
+  EditorForm f("  Type L1 From ListBox\n  End Type\n");
+  ASSERT_NE(nullptr, f.Glass());
+  SharedGlassSettings().gridOn = false;
+  f.Basic("FGSmallFont.Size = 8\n" + f.formName + ".L1.Font = FGSmallFont");
+  IWWindow* list = f.Control("L1");
+  ASSERT_NE(nullptr, list);
+  list->imMove(300, 1200, 1500, 1000);
+  Pump(50);
+  const int tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
+  const TRect window = f.Placed("L1");
+  ASSERT_LT(window.Height() + 2, 1000 / ty) << "the window shows whole lines inside the place";
+
+  ClickAt(f, window.left + 10, window.top + 5);
+  ASSERT_EQ((std::vector<std::string>{"L1"}), f.SelectedNames());
+  const TRect bounds = f.Glass()->Bounds();
+  const TPoint right(bounds.right - f.Glass()->Margin() / 2 - 1, (bounds.top + bounds.bottom) / 2);
+  DragOn(f, right, TPoint(right.x + 40, right.y));
+  EXPECT_EQ("Move/Size", NextUndo());
+  EXPECT_EQ(window.Width() + 40, f.Placed("L1").Width());
+  EXPECT_EQ(window.Height(), f.Placed("L1").Height());
+  EXPECT_EQ(1500 + 40 * tx, list->twipsWidth());
+  EXPECT_EQ(1000, list->twipsHeight());
+  EXPECT_EQ(".Move(300, 1200, " + std::to_string(1500 + 40 * tx) + ", 1000)", MoveOf(SavedText(f), "L1"));
+
+  KeyOn('U');
+  EXPECT_EQ(window.Width(), f.Placed("L1").Width());
+  EXPECT_EQ(".Move(300, 1200, 1500, 1000)", MoveOf(SavedText(f), "L1"));
+
+  // Three lines more on the bottom handle: the height the window took.
+  const TRect frame = f.Glass()->Bounds();
+  const TPoint bottom((frame.left + frame.right) / 2, frame.bottom - f.Glass()->Margin() / 2 - 1);
+  const int line = (int)::SendMessageA(list->HWindow, LB_GETITEMHEIGHT, 0, 0);
+  DragOn(f, bottom, TPoint(bottom.x, bottom.y + 3 * line));
+  const TRect taller = f.Placed("L1");
+  EXPECT_GT(taller.Height(), window.Height());
+  EXPECT_EQ((taller.Height() + 2) * ty, list->twipsHeight());
+  EXPECT_EQ(1500, list->twipsWidth());
+}
+
 TEST(FormGlassDelete, APrototypeControlAsksFirst) {
   EditorForm f;
   ASSERT_NE(nullptr, f.Glass());
@@ -420,17 +492,7 @@ TEST(FormGlassRoad, DrawDragUndoRedoKeysAndDoubleClick) {
             f.Log());
 
   // The module's text holds Button2 where it was dropped.
-  char dir[MAX_PATH] = "";
-  GetTempPathA(MAX_PATH, dir);
-  const std::string path = std::string(dir) + "formglass_road_" + std::to_string(GetCurrentProcessId()) + ".obo";
-  InterObj form(f.obj);
-  ParserWriteTextObjectFile(path.c_str(), 0, form);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  DeleteFileA(path.c_str());
-  const std::string saved = text.str();
+  const std::string saved = SavedText(f);
   const size_t at2 = saved.find("Button2");
   ASSERT_NE(std::string::npos, at2) << saved;
   EXPECT_NE(std::string::npos, saved.find(std::to_string(drawn.left * tx), at2)) << saved;

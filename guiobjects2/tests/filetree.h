@@ -1,8 +1,8 @@
 // A temporary folder tree the file list tests list, made fresh for each program: files
-// with the archive and read-only bits (which the default exclusive listing shows), one
-// with the archive bit alone (which it does not), a hidden file, a file whose name is
-// bracketed like a folder entry, two subfolders (the second with twenty files). The
-// current folder is the tree's root while the tree lives.
+// as programs make them (the archive bit), a read-only one and one with no attribute at
+// all (which the default listing shows too), a hidden and a system file (which it does
+// not), a file whose name is bracketed like a folder entry, two subfolders (the second
+// with twenty files). The current folder is the tree's root while the tree lives.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,9 @@
 
 namespace filetree {
 
-// The bits of the files a new file list box lists.
-const DWORD kListed = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY;
+// The bits of a file as a program makes it, and of a read-only one.
+const DWORD kListed = FILE_ATTRIBUTE_ARCHIVE;
+const DWORD kReadOnly = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY;
 
 inline bool MakeFile(const std::string& path, DWORD attributes) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -67,9 +68,10 @@ class Tree {
     GetTempPathA(MAX_PATH, temp);
     root_ = std::string(temp) + "ovflt" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
     ok_ = MakeFolders(root_) && MakeFolders(root_ + "\\sub1") && MakeFolders(root_ + "\\sub2") &&
-          MakeFile(root_ + "\\a.bas", kListed) && MakeFile(root_ + "\\b.txt", kListed) &&
-          MakeFile(root_ + "\\[notes].txt", kListed) && MakeFile(root_ + "\\plain.txt", FILE_ATTRIBUTE_ARCHIVE) &&
-          MakeFile(root_ + "\\hidden.txt", FILE_ATTRIBUTE_HIDDEN | kListed);
+          MakeFile(root_ + "\\a.bas", kListed) && MakeFile(root_ + "\\b.txt", kReadOnly) &&
+          MakeFile(root_ + "\\[notes].txt", kListed) && MakeFile(root_ + "\\plain.txt", FILE_ATTRIBUTE_NORMAL) &&
+          MakeFile(root_ + "\\hidden.txt", FILE_ATTRIBUTE_HIDDEN | kListed) &&
+          MakeFile(root_ + "\\sys.txt", FILE_ATTRIBUTE_SYSTEM | kListed);
     for (int i = 0; ok_ && i < 20; ++i) ok_ = MakeFile(Sub2() + "\\f" + std::to_string(10 + i) + ".txt", kListed);
     char cwd[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, cwd);

@@ -68,12 +68,12 @@ TEST(FileComboBox, ListsTheFolderOnASortedDropDownList) {
     RunBasic(std::string("FcbList.C.Sorted = ") + s.basic);
     EXPECT_EQ(s.bit, StyleOf(c) & CBS_SORT);
     EXPECT_EQ(s.bit ? "-1" : "0", Value("FcbList.C.Sorted"));
-    EXPECT_EQ("[notes].txt|a.bas|b.txt|", Rows(c));
+    EXPECT_EQ("[notes].txt|a.bas|b.txt|plain.txt|", Rows(c));
   }
   RunBasic("FcbList.C.Sorted = True\nFcbList.C.ShowDirs = True\nFcbList.C.Filter = \"*.bas\"");
   EXPECT_EQ("a.bas|", Rows(c));
   RunBasic("FcbList.C.Filter = \"*\"");
-  EXPECT_EQ("[..]|[notes].txt|[sub1]|[sub2]|a.bas|b.txt|", Rows(c));
+  EXPECT_EQ("[..]|[notes].txt|[sub1]|[sub2]|a.bas|b.txt|plain.txt|", Rows(c));
   ClearLog(f);
   RunBasic("FcbList.C.ListIndex = FcbList.C.ItemIndex(\"[sub1]\")");
   EXPECT_EQ("Click,", Events(f));

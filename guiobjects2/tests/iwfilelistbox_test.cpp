@@ -59,14 +59,15 @@ TEST(FileListBox, IsPublishedUnderListBoxWithItsMembers) {
   EXPECT_NE(nullptr, EnumRep::find("FileSelectedType"));
 }
 
-// The exclusive listing of read-only archive files: not plain.txt (archive alone), not
-// the hidden file, no folders, no drives.
+// The exclusive listing of archive and read-only files: every file a program made, the
+// read-only one and the one with no attribute included; not the hidden or the system
+// file, no folders, no drives.
 TEST(FileListBox, ANewListShowsTheCurrentFoldersFilesOnly) {
   IWForm* f = nullptr;
   IWFileListBox* l = Shown("FlbNew", &f);
   ASSERT_NE(nullptr, l);
   EXPECT_EQ((uint32_t)IWFileListBox::kDefaultAttributes, l->Attributes());
-  EXPECT_EQ("[notes].txt|a.bas|b.txt|", Rows(l));
+  EXPECT_EQ("[notes].txt|a.bas|b.txt|plain.txt|", Rows(l));
   EXPECT_EQ(TheTree().Root(), Value("FlbNew.L.Path", "String"));
   EXPECT_EQ("*", Value("FlbNew.L.Filter", "String"));
   EXPECT_EQ("0", Value("FlbNew.L.SelType"));
@@ -82,15 +83,15 @@ TEST(FileListBox, ShowPropertiesAndFilterGiveTheRows) {
     const char* basic;
     std::string rows;
   } cases[] = {
-      {"ShowDirs = True", "[..]|[notes].txt|[sub1]|[sub2]|a.bas|b.txt|"},
-      {"Filter = \"*.txt\"", "[notes].txt|b.txt|"},  // folders match the filter too
+      {"ShowDirs = True", "[..]|[notes].txt|[sub1]|[sub2]|a.bas|b.txt|plain.txt|"},
+      {"Filter = \"*.txt\"", "[notes].txt|b.txt|plain.txt|"},  // folders match the filter too
       {"ShowFiles = False", ""},
       {"Filter = \"sub*\"", "[sub1]|[sub2]|"},
       {"Filter = \"\"", "[..]|[sub1]|[sub2]|"},
       {"ShowDirs = False", ""},
       {"ShowDrives = True", Drives()},
-      {"ShowFiles = True", Drives() + "[notes].txt|a.bas|b.txt|"},
-      {"ShowDrives = False", "[notes].txt|a.bas|b.txt|"},
+      {"ShowFiles = True", Drives() + "[notes].txt|a.bas|b.txt|plain.txt|"},
+      {"ShowDrives = False", "[notes].txt|a.bas|b.txt|plain.txt|"},
       {"Filter = \"?.*\"", "a.bas|b.txt|"},
       {"Path = \"nosuch\"", ""},
       {"Path = \"\"", "a.bas|b.txt|"},
@@ -203,7 +204,7 @@ TEST(FileListBox, PathsOfRootsLongFoldersAndBadInput) {
   // A path of 5,000 characters cannot be made absolute: the current folder is listed.
   RunBasic("FlbPath.L.Path = String$(5000, \"p\")");
   EXPECT_EQ(TheTree().Root(), Value("FlbPath.L.Path", "String"));
-  EXPECT_EQ("[notes].txt|a.bas|b.txt|", Rows(l));
+  EXPECT_EQ("[notes].txt|a.bas|b.txt|plain.txt|", Rows(l));
   // A folder and filter too long for the listing: the empty list and an error.
   BasicOutcome out = BasicRunner::CompileAndRun("Sub S()\n  FlbPath.L.Filter = String$(5000, \"*\")\nEnd Sub\n", "S");
   EXPECT_FALSE(out.ok);
@@ -211,7 +212,7 @@ TEST(FileListBox, PathsOfRootsLongFoldersAndBadInput) {
   EXPECT_NE(std::string::npos, out.error.find("Filter")) << out.error;
   EXPECT_EQ("", Rows(l));
   RunBasic("FlbPath.L.Filter = String$(300, \"*\")");
-  EXPECT_EQ("[notes].txt|a.bas|b.txt|", Rows(l));
+  EXPECT_EQ("[notes].txt|a.bas|b.txt|plain.txt|", Rows(l));
   out = BasicRunner::CompileAndRun("Sub S()\n  FlbPath.L.Path = " + Quoted(deep) + "\nEnd Sub\n", "S");
   EXPECT_FALSE(out.ok);
   EXPECT_NE(std::string::npos, out.error.find("Filter")) << out.error;

@@ -1,8 +1,9 @@
 // IWFileListBox: the published "FileListBox" (prototype parent "ListBox"): the list box
-// filled by the system's directory listing of one folder ("Path", the current folder
-// when empty) with the entries that match "Filter" ("*" when empty) and carry the
-// attribute bits asked for. Folders show as "[name]", drives as "[-x-]". The list does
-// not navigate: a program sets Path from SelPath to move.
+// filled by the window library's directory listing (winlib/dirlisting.h) of one folder
+// ("Path", the current folder when empty) with the entries that match "Filter" ("*"
+// when empty) and carry the attribute bits asked for: by default every file but hidden
+// and system ones. Files come first, then folders as "[name]", then drives as "[-x-]".
+// The list does not navigate: a program sets Path from SelPath to move.
 //
 // The list is filled again at set-up and after each change of Path, Filter or a Show
 // property, and on "Refresh". A folder and filter too long for the listing leave the list

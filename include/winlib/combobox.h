@@ -35,7 +35,6 @@ class OVGUI1_API TComboBox : public TListBox {
   int GetSelCount() const override;
   LPARAM GetItemData(int index) const override;
   int SetItemData(int index, LPARAM data) override;
-  int DirectoryList(uint attrs, const char* fileSpec) override;
 
   std::string GetText() const { return GetWindowText(); }
   void SetText(const char* text);  // selects the matching row, else sets the edit text
