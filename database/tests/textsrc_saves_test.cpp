@@ -40,12 +40,13 @@ bool Shows(const testkit::ProcessOutcome& out, const std::string& text) {
   return out.boxes.size() == 1 && out.boxes[0].text.find(text) != std::string::npos;
 }
 
-// 1,000 people in rows of 15 bytes: far more than the first chunk read.
-std::string Thousand() {
-  std::string file = "NAME;CITY\r\n";
+// 1,000 people in rows of 15 bytes: far more than the first chunk read. Fixed: in columns
+// 6 and 10 wide.
+std::string Thousand(bool fixed = false) {
+  std::string file = fixed ? "NAME  CITY      \r\n" : "NAME;CITY\r\n";
   char row[32];
   for (int i = 1; i <= 1000; ++i) {
-    snprintf(row, sizeof row, "P%04d;Town%03d\r\n", i, i / 10);
+    snprintf(row, sizeof row, fixed ? "P%04d Town%03d   \r\n" : "P%04d;Town%03d\r\n", i, i / 10);
     file += row;
   }
   return file;
@@ -286,6 +287,17 @@ TEST(TextSource, ValuesThatWouldNotReadBackAreRefused) {
   }
 }
 
+// A second DelimitedAscii "OtherFile" and its set "Others" (the program's Types), and an
+// application app that binds both to people.txt, edits row 0 through each, then runs then.
+std::string BothEdit(const std::string& app, const std::string& then) {
+  return "Type OtherFile From DelimitedAscii\nEnd Type\n\nType Others From Dynaset\nEnd Type\n\n" +
+         App(app, "    PeopleFile.Connect = \"people.txt\"\n    OtherFile.Connect = \"people.txt\"\n"
+                  "    Set People.Database = PeopleFile\n    Set Others.Database = OtherFile\n"
+                  "    People.CurrentRecord.Fields(\"CITY\").Modify \"Bergen\"\n"
+                  "    Others.CurrentRecord.Fields(\"NAME\").Modify \"Anna\"\n" +
+                      then);
+}
+
 // Two DelimitedAscii objects on one file, each with an edit, the other one part way through
 // the file: the first UpdateAll says which object holds the file; once that one is
 // disconnected, it writes.
@@ -294,12 +306,7 @@ TEST(TextSource, AFileHeldByAnotherDatabaseSaysWhy) {
   const std::string people = Thousand();
   WriteFile(dir.File("people.txt"), people);
   const std::string apps =
-      "Type OtherFile From DelimitedAscii\nEnd Type\n\nType Others From Dynaset\nEnd Type\n\n" +
-      App("Held", "    PeopleFile.Connect = \"people.txt\"\n    OtherFile.Connect = \"people.txt\"\n"
-                  "    Set People.Database = PeopleFile\n    Set Others.Database = OtherFile\n"
-                  "    People.CurrentRecord.Fields(\"CITY\").Modify \"Bergen\"\n"
-                  "    Others.CurrentRecord.Fields(\"NAME\").Modify \"Anna\"\n"
-                  "    People.UpdateAll\n    ExitCode = 7\n") +
+      BothEdit("Held", "    People.UpdateAll\n    ExitCode = 7\n") +
       App("Released", "    PeopleFile.Connect = \"people.txt\"\n    OtherFile.Connect = \"people.txt\"\n"
                       "    Set People.Database = PeopleFile\n"
                       "    People.CurrentRecord.Fields(\"CITY\").Modify \"Bergen\"\n"
@@ -322,13 +329,7 @@ TEST(TextSource, AFileHeldByAnotherDatabaseSaysWhy) {
 TEST(TextSource, AFileReadToItsEndIsNotHeld) {
   testkit::TestDataDir dir("ovdb_read_to_end");
   WriteFile(dir.File("people.txt"), kPeople);
-  const std::string apps =
-      "Type OtherFile From DelimitedAscii\nEnd Type\n\nType Others From Dynaset\nEnd Type\n\n" +
-      App("BothEdit", "    PeopleFile.Connect = \"people.txt\"\n    OtherFile.Connect = \"people.txt\"\n"
-                      "    Set People.Database = PeopleFile\n    Set Others.Database = OtherFile\n"
-                      "    People.CurrentRecord.Fields(\"CITY\").Modify \"Bergen\"\n"
-                      "    Others.CurrentRecord.Fields(\"NAME\").Modify \"Anna\"\n"
-                      "    People.UpdateAll\n    Others.UpdateAll\n    ExitCode = 7\n");
+  const std::string apps = BothEdit("BothEdit", "    People.UpdateAll\n    Others.UpdateAll\n    ExitCode = 7\n");
   testkit::ProcessOutcome out =
       RunProgram(dir, "toend.obo", Program("DelimitedAscii", {"People"}, apps), "BothEdit");
   ASSERT_TRUE(out.finished);
@@ -407,15 +408,7 @@ TEST(TextSource, TwoCopiesOfAnApplicationOverOneTable) {
     bool held;
   } cases[] = {
       {"Small", false, kPeople, false},
-      {"LargeFixed", true, [] {
-         std::string file = "NAME  CITY      \r\n";
-         char row[32];
-         for (int i = 1; i <= 1000; ++i) {
-           snprintf(row, sizeof row, "P%04d Town%03d   \r\n", i, i / 10);
-           file += row;
-         }
-         return file;
-       }(), true},
+      {"LargeFixed", true, Thousand(true), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
