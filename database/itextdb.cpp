@@ -77,9 +77,13 @@ std::string iTextDBase::OpenedBy(const std::string& file, const iTextDBase* exce
 
 void iTextDBase::openFile() {
   closeFile();
+  endAt_ = -1;
+  readable_ = false;
   if (fileName_.empty()) return;
-  file_.open(fileName_, std::ios::in | std::ios::binary);
-  if (file_.is_open()) OpenDatabases().push_back(this);
+  // Only whether it opens: the first read opens it again, so that a database no Dynaset
+  // reads holds nothing.
+  std::ifstream probe(fileName_, std::ios::in | std::ios::binary);
+  readable_ = probe.is_open();
 }
 
 void iTextDBase::closeFile() {
@@ -90,16 +94,29 @@ void iTextDBase::closeFile() {
 }
 
 size_t iTextDBase::readAt(long long offset, char* buffer, size_t n) {
-  if (!file_.is_open() || !buffer || n == 0) return 0;
+  if (!readable_ || !buffer || n == 0) return 0;
+  // Past the end a read found: the file was read whole as it was then (one that grew since
+  // is not read on from the middle of another version).
+  if (endAt_ >= 0 && offset >= endAt_) return 0;
+  if (!file_.is_open()) {
+    file_.open(fileName_, std::ios::in | std::ios::binary);
+    if (!file_.is_open()) return 0;
+    OpenDatabases().push_back(this);
+  }
   file_.clear();
   file_.seekg((std::streamoff)offset, std::ios::beg);
-  if (!file_) {
-    file_.clear();
-    return 0;
+  size_t got = 0;
+  if (file_) {
+    file_.read(buffer, (std::streamsize)n);
+    got = (size_t)file_.gcount();
   }
-  file_.read(buffer, (std::streamsize)n);
-  size_t got = (size_t)file_.gcount();
   file_.clear();  // the end of the file is no failure of the stream
+  if (got < n) {
+    // The end of the file: every byte of it is read, so holding it would only keep
+    // others (another copy of the application) from replacing it.
+    endAt_ = offset + (long long)got;
+    closeFile();
+  }
   return got;
 }
 
@@ -112,11 +129,13 @@ void iTextDBase::pdSetConnect(const char* text) {
   markChanged();
 }
 
-long iTextDBase::pdGetConnected() { return file_.is_open() && !file_.fail() && !file_.bad() ? -1 : 0; }
+long iTextDBase::pdGetConnected() { return readable_ ? -1 : 0; }
 
 void iTextDBase::imDisconnect() {
   closeFile();
   fileName_.clear();
+  readable_ = false;
+  endAt_ = -1;
   markChanged();
 }
 

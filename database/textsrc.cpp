@@ -86,6 +86,7 @@ bool TextSource::readChunk() {
   iTextDBase* d = db();
   if (nextChunk_ < 0) return false;
   if (table_ && pdGetOutdated()) {  // the next chunk would be another file's
+    cutShort_ = true;
     finishReading();
     return false;
   }
@@ -475,12 +476,18 @@ void TextSource::emptyText() {
   invalidateCurrent();
   readHash_ = kTextHashStart;
   readBytes_ = 0;
+  cutShort_ = false;
+  sameFileAs_.clear();
   if (iTextDBase* d = db()) readFrom_ = d->fileName();
 }
 
 long TextSource::pdGetOutdated() {
   iTextDBase* d = db();
-  return d && d->fileName() != readFrom_ ? -1 : 0;
+  if (!d || d->fileName() == readFrom_ || (!sameFileAs_.empty() && d->fileName() == sameFileAs_)) return 0;
+  // The same file under another spelling (.\people.txt, the full path, another case).
+  if (!iTextDBase::SameFile(d->fileName(), readFrom_)) return -1;
+  sameFileAs_ = d->fileName();  // asked again for every chunk read
+  return 0;
 }
 
 void TextSource::imMoveNext() {

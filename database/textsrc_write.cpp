@@ -50,6 +50,19 @@ bool ReplaceWithRetry(const char* temp, const std::string& name, DWORD* error) {
   }
 }
 
+// Whether a handle open on the file keeps it from being deleted or replaced: it cannot be
+// opened for deleting while another opener shares no delete access (as C and C++ streams
+// open files).
+bool HeldOpenElsewhere(const std::string& name) {
+  HANDLE h = CreateFileA(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // The hash and length of the file's bytes as they are now; false when it cannot be read.
 bool HashOfFile(const std::string& name, uint64_t& hash, uint64_t& bytes) {
   HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -99,11 +112,17 @@ void WriteReplacing(const std::string& name, const std::string& header, const ch
   if (!ok) DeleteFileA(temp);
   if (holder) holder->openFile();
   if (ok) return;
-  // Most often another database object of this program reads the same file.
+  // Another database object of this program part way through the same file.
   std::string other = iTextDBase::OpenedBy(name, holder);
   if (!other.empty())
     refuse("the database object " + other + " has it open for reading, so it cannot be replaced (" +
            SystemReason(error) + "); Disconnect that object first");
+  // Another program (another copy of this application that has not read the file to its
+  // end, an editor) holds it open: the system says only "Access denied".
+  if (HeldOpenElsewhere(name))
+    refuse("another program has it open, so it cannot be replaced (" + SystemReason(error) +
+           "); write again once that program has let go of it (another copy of this application does "
+           "once it has read the file to its end)");
   refuse(SystemReason(error));
 }
 
@@ -111,6 +130,11 @@ void WriteReplacing(const std::string& name, const std::string& header, const ch
 
 void TextSource::checkFileUnchanged(const char* call) {
   if (!table_) return;
+  if (cutShort_)
+    throw DatabaseError((std::string(call) + ": only the first rows of " + readFrom_ +
+                         " were read before Connect named another file (or none), so writing them would drop "
+                         "the rest: nothing was written. Refresh reads the file again.")
+                            .c_str());
   uint64_t hash = kTextHashStart, bytes = 0;
   bool found = HashOfFile(readFrom_, hash, bytes);
   if (found ? hash == readHash_ && bytes == readBytes_ : readBytes_ == 0) return;
@@ -183,16 +207,23 @@ void TextSource::imWriteFile(const char* name, const TextDataIndex& index) {
     body.append(d->rowDelimiter().data(), d->rowDelimiter().length());
   }
   WriteReplacing(target, header, body.data(), body.size(), iTextDBase::SameFile(target, d->fileName()) ? d : nullptr);
-  // The whole set written over its own file, cut as it was read: the file holds what the
-  // table holds, as after Update.
+  if (!own) return;
+  // The file holds what this set wrote: its own write is no other program's change.
+  noteWritten(header, body.data(), body.size());
   const bool whole = e.wholeRows() && e.firstRow == 0 && e.rowCount < 0;
-  if (own && whole && d->firstLineAsFieldNames() == withNameLine_) {
-    noteWritten(header, body.data(), body.size());
+  if (whole && d->firstLineAsFieldNames() == withNameLine_) {
+    // The whole set, cut as it was read: the file holds what the table holds, as after
+    // Update.
     edited_ = false;
     appendedAt_ = kTextNowhere;
     if (!header.empty()) nameLine_ = header;
     namesEdited_ = nameLineAppended_ = false;
+    return;
   }
+  // A part of the set (some rows or columns, or no name line where the file had one): the
+  // set still holds every row, and its next Update writes them all again, so that no row
+  // is lost that was not deleted from the set.
+  edited_ = true;
 }
 
 void TextSource::writeFile(bool withNames) {

@@ -2,12 +2,17 @@
 // byte: SaveFile onto the table's own file under any spelling, a file changed since it was
 // read (by a second Dynaset, or by another program while a form edits it), UpdateAll
 // after Disconnect, FirstLineAsFieldNames changed after reading, the layout refusals,
-// values that would not read back, and a file another database object holds open.
+// values that would not read back, a file another database object holds open (and one it
+// has read to its end and let go), the set's own writes before its UpdateAll, and two
+// copies of a form application over one table.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formrunkit.h"
@@ -35,12 +40,13 @@ bool Shows(const testkit::ProcessOutcome& out, const std::string& text) {
   return out.boxes.size() == 1 && out.boxes[0].text.find(text) != std::string::npos;
 }
 
-// 1,000 people in rows of 15 bytes: far more than the first chunk read.
-std::string Thousand() {
-  std::string file = "NAME;CITY\r\n";
+// 1,000 people in rows of 15 bytes: far more than the first chunk read. Fixed: in columns
+// 6 and 10 wide.
+std::string Thousand(bool fixed = false) {
+  std::string file = fixed ? "NAME  CITY      \r\n" : "NAME;CITY\r\n";
   char row[32];
   for (int i = 1; i <= 1000; ++i) {
-    snprintf(row, sizeof row, "P%04d;Town%03d\r\n", i, i / 10);
+    snprintf(row, sizeof row, fixed ? "P%04d Town%03d   \r\n" : "P%04d;Town%03d\r\n", i, i / 10);
     file += row;
   }
   return file;
@@ -281,18 +287,26 @@ TEST(TextSource, ValuesThatWouldNotReadBackAreRefused) {
   }
 }
 
-// Two DelimitedAscii objects on one file, each with an edit: the first UpdateAll says which
-// object holds the file; once that one is disconnected, it writes.
-TEST(TextSource, AFileHeldByAnotherDatabaseSaysWhy) {
-  testkit::TestDataDir dir("ovdb_held_by_other");
-  WriteFile(dir.File("people.txt"), kPeople);
-  const std::string apps =
-      "Type OtherFile From DelimitedAscii\nEnd Type\n\nType Others From Dynaset\nEnd Type\n\n" +
-      App("Held", "    PeopleFile.Connect = \"people.txt\"\n    OtherFile.Connect = \"people.txt\"\n"
+// A second DelimitedAscii "OtherFile" and its set "Others" (the program's Types), and an
+// application app that binds both to people.txt, edits row 0 through each, then runs then.
+std::string BothEdit(const std::string& app, const std::string& then) {
+  return "Type OtherFile From DelimitedAscii\nEnd Type\n\nType Others From Dynaset\nEnd Type\n\n" +
+         App(app, "    PeopleFile.Connect = \"people.txt\"\n    OtherFile.Connect = \"people.txt\"\n"
                   "    Set People.Database = PeopleFile\n    Set Others.Database = OtherFile\n"
                   "    People.CurrentRecord.Fields(\"CITY\").Modify \"Bergen\"\n"
-                  "    Others.CurrentRecord.Fields(\"NAME\").Modify \"Anna\"\n"
-                  "    People.UpdateAll\n    ExitCode = 7\n") +
+                  "    Others.CurrentRecord.Fields(\"NAME\").Modify \"Anna\"\n" +
+                      then);
+}
+
+// Two DelimitedAscii objects on one file, each with an edit, the other one part way through
+// the file: the first UpdateAll says which object holds the file; once that one is
+// disconnected, it writes.
+TEST(TextSource, AFileHeldByAnotherDatabaseSaysWhy) {
+  testkit::TestDataDir dir("ovdb_held_by_other");
+  const std::string people = Thousand();
+  WriteFile(dir.File("people.txt"), people);
+  const std::string apps =
+      BothEdit("Held", "    People.UpdateAll\n    ExitCode = 7\n") +
       App("Released", "    PeopleFile.Connect = \"people.txt\"\n    OtherFile.Connect = \"people.txt\"\n"
                       "    Set People.Database = PeopleFile\n"
                       "    People.CurrentRecord.Fields(\"CITY\").Modify \"Bergen\"\n"
@@ -300,12 +314,170 @@ TEST(TextSource, AFileHeldByAnotherDatabaseSaysWhy) {
   testkit::ProcessOutcome out = RunProgram(dir, "held.obo", Program("DelimitedAscii", {"People"}, apps), "Held");
   ASSERT_TRUE(out.finished);
   EXPECT_TRUE(Shows(out, "Cannot write file people.txt: the database object OtherFile has it open")) << Boxes(out);
-  EXPECT_EQ(kPeople, ReadFile(dir.File("people.txt")));
+  EXPECT_TRUE(ReadFile(dir.File("people.txt")) == people);
   out = RunProgram(dir, "held.obo", Program("DelimitedAscii", {"People"}, apps), "Released");
   ASSERT_TRUE(out.finished);
   EXPECT_EQ("", Boxes(out));
   EXPECT_EQ(8u, out.exitCode);
+  std::string edited = people;
+  edited.replace(edited.find("P0001;Town000"), 13, "P0001;Bergen");
+  EXPECT_TRUE(ReadFile(dir.File("people.txt")) == edited);
+}
+
+// A database that has read its file to the end holds it no longer: another object's
+// UpdateAll writes, and the first one's own UpdateAll is then refused as the file changed.
+TEST(TextSource, AFileReadToItsEndIsNotHeld) {
+  testkit::TestDataDir dir("ovdb_read_to_end");
+  WriteFile(dir.File("people.txt"), kPeople);
+  const std::string apps = BothEdit("BothEdit", "    People.UpdateAll\n    Others.UpdateAll\n    ExitCode = 7\n");
+  testkit::ProcessOutcome out =
+      RunProgram(dir, "toend.obo", Program("DelimitedAscii", {"People"}, apps), "BothEdit");
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(Shows(out, "Update: file people.txt was changed after its rows were read")) << Boxes(out);
   EXPECT_EQ("NAME;CITY\r\nAnn;Bergen\r\nBob;Rome\r\n", ReadFile(dir.File("people.txt")));
+}
+
+// A set's own writes are no other program's change: after SaveFile of a view (rows,
+// columns) or of the set without its name line onto its own file, and after Disconnect and
+// Connect to the same file spelled otherwise, UpdateAll writes what the set holds: every
+// row, the edits made before and after, the name line as the file was read. Both kinds, in
+// one run.
+TEST(TextSource, ItsOwnWritesNeverBlockItsUpdateAll) {
+  const std::string delimited = "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima\r\nDee;Kiev\r\nEve;Riga\r\nFay;Bonn\r\n";
+  const std::string fixed =
+      "NAME  CITY      \r\nAnn   Oslo      \r\nBob   Rome      \r\nCy    Lima      \r\n"
+      "Dee   Kiev      \r\nEve   Riga      \r\nFay   Bonn      \r\n";
+  const struct {
+    const char* name;
+    bool fixed;
+    const char* between;  // after the first edit, before the second: {F} the database, {S} the set, @ the file
+  } cases[] = {
+      {"Rows", false, "{S}.Rows(0, 4).SaveFile \"@\""},
+      {"Columns", false, "{S}.Columns(0, 1).SaveFile \"@\""},
+      {"NoNameLine", false, "{F}.FirstLineAsFieldNames = False\n    {S}.SaveFile \"@\""},
+      {"RowsNoNameLine", false, "{F}.FirstLineAsFieldNames = False\n    {S}.Rows(1, 2).SaveFile \"@\""},
+      {"Reconnect", false, "{F}.Disconnect\n    {F}.Connect = \".\\@\""},
+      {"FixedRows", true, "{S}.Rows(0, 4).SaveFile \"@\""},
+      {"FixedColumns", true, "{S}.Columns(0, 1).SaveFile \"@\""},
+      {"FixedNoNameLine", true, "{F}.FirstLineAsFieldNames = False\n    {S}.SaveFile \"@\""},
+      {"FixedReconnect", true, "{F}.Disconnect\n    {F}.Connect = \".\\@\""},
+  };
+  testkit::TestDataDir dir("ovdb_own_writes");
+  std::string program = "Begin Code\n  ModuleManager.PublishObjectDLL(\"ovdb\")\nEnd Code\n\n";
+  std::string statements;
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string file = std::string(c.name) + ".txt", no = std::to_string(++n);
+    WriteFile(dir.File(file), c.fixed ? fixed : delimited);
+    program += "Type File" + no + " From " + (c.fixed ? "FixedAscii" : "DelimitedAscii") + "\nEnd Type\n\n";
+    program += "Type Set" + no + " From Dynaset\nEnd Type\n\n";
+    std::string between = c.between;
+    for (const auto& r : {std::make_pair("{F}", "File" + no), std::make_pair("{S}", "Set" + no),
+                          std::make_pair("@", file)})
+      for (size_t at; (at = between.find(r.first)) != std::string::npos;) between.replace(at, strlen(r.first), r.second);
+    statements += std::string(c.fixed ? "    File" + no + ".FieldWidthList = \"6,10\"\n" : "") + "    File" + no +
+                  ".Connect = \"" + file + "\"\n    Set Set" + no + ".Database = File" + no + "\n    Set" + no +
+                  ".Row(5).Fields(\"CITY\").Modify \"Bergen\"\n    " + between + "\n    Set" + no +
+                  ".Row(0).Fields(\"CITY\").Modify \"Hull\"\n    Set" + no + ".UpdateAll\n";
+  }
+  program += App("OwnWrites", statements + "    ExitCode = " + std::to_string(n) + "\n");
+  testkit::ProcessOutcome out = RunProgram(dir, "ownwrites.obo", program, "OwnWrites");
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("", Boxes(out));
+  EXPECT_EQ((DWORD)n, out.exitCode);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string want = c.fixed ? fixed : delimited;
+    const std::string oslo = c.fixed ? "Oslo      " : "Oslo", bonn = c.fixed ? "Bonn      " : "Bonn";
+    want.replace(want.find(oslo), oslo.size(), c.fixed ? "Hull      " : "Hull");
+    want.replace(want.find(bonn), bonn.size(), c.fixed ? "Bergen    " : "Bergen");
+    EXPECT_EQ(want, ReadFile(dir.File(std::string(c.name) + ".txt")));
+  }
+}
+
+// Two copies of a form application over one text table, worked as a person would. A copy
+// that has read a small table to its end holds it no longer: the other copy's "Save"
+// writes, and its own "Save" is then refused as the file changed. A copy part way through a
+// large table holds it: the other's "Save" says another program has it open, and the file
+// stays as it was.
+TEST(TextSource, TwoCopiesOfAnApplicationOverOneTable) {
+  const struct {
+    const char* name;
+    bool fixed;
+    std::string bytes;
+    bool held;
+  } cases[] = {
+      {"Small", false, kPeople, false},
+      {"LargeFixed", true, Thousand(true), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TestDataDir dir(std::string("ovdb_two_copies_") + c.name);
+    WriteFile(dir.File("people.txt"), c.bytes);
+    const std::string kind = c.fixed ? "FixedAscii" : "DelimitedAscii";
+    const std::string settings = c.fixed ? "  Form1.Data1.Database.FieldWidthList = \"6,10\"\n" : "";
+    WriteFile(dir.File("copya.obo"), formrun::TableFormProgram("CopyA", "Orvanel copy A", "Copy A", kind, settings, false));
+    WriteFile(dir.File("copyb.obo"), formrun::TableFormProgram("CopyB", "Orvanel copy B", "Copy B", kind, settings, false));
+    const std::string first = c.fixed ? "P0001" : "Ann", city = c.fixed ? "Town000" : "Oslo";
+    std::string afterA = c.bytes;
+    if (!c.held) afterA.replace(afterA.find("Oslo"), 4, "Hull");
+    testkit::ProcessOutcome outA;
+    std::string seenA;
+    testkit::ProcessBoxes boxesB;
+    boxesB.Answer("Copy B", IDNO);  // were closing to ask "Save the changes?": no
+    std::string seenB;
+    testkit::ProcessOutcome outB = formrun::Run(
+        dir.Path(), "copyb.obo", "CopyB", "Orvanel copy B", first, boxesB,
+        [&](formrun::Form& b) -> std::string {
+          STEP(formrun::BoxShows(b.cityBox, city), "copy B at the start");
+          // Copy A, while copy B shows its first row: the city edited and saved.
+          testkit::ProcessBoxes boxesA;
+          boxesA.Answer("Copy A", IDNO);
+          outA = formrun::Run(
+              dir.Path(), "copya.obo", "CopyA", "Orvanel copy A", first, boxesA,
+              [&](formrun::Form& a) -> std::string {
+                STEP(formrun::BoxShows(a.cityBox, city), "copy A at the start");
+                boundform::SelectAll(a.cityBox);
+                boundform::Type(a.cityBox, "Hull");
+                STEP(formrun::BoxShows(a.cityBox, "Hull"), "copy A typing \"Hull\"");
+                STEP(boundform::Press(a.form, "Save"), "copy A saving");
+                if (c.held) {
+                  boundform::AwaitBox(a.pid);  // the refusal
+                } else {
+                  for (DWORD start = GetTickCount(); ReadFile(dir.File("people.txt")) != afterA; Sleep(20))
+                    if (GetTickCount() - start > 10000) return std::string("copy A's save did not reach the file");
+                }
+                return boundform::CloseAndWait(a.form, a.pid);
+              },
+              &seenA);
+          if (c.held) return boundform::CloseAndWait(b.form, b.pid);
+          // Copy B's own edit of the row copy A changed: refused, copy A's file stays.
+          boundform::SelectAll(b.cityBox);
+          boundform::Type(b.cityBox, "Lima");
+          STEP(formrun::BoxShows(b.cityBox, "Lima"), "copy B typing \"Lima\"");
+          STEP(boundform::Press(b.form, "Save"), "copy B saving");
+          boundform::AwaitBox(b.pid);
+          return boundform::CloseAndWait(b.form, b.pid);
+        },
+        &seenB);
+    EXPECT_EQ("ok", seenB);
+    EXPECT_EQ("ok", seenA);
+    ASSERT_TRUE(outA.finished && outB.finished);
+    if (c.held) {
+      ASSERT_EQ(1u, outA.boxes.size()) << Boxes(outA);
+      EXPECT_NE(std::string::npos,
+                outA.boxes[0].text.find("Cannot write file people.txt: another program has it open"))
+          << outA.boxes[0].text;
+      EXPECT_EQ("", Boxes(outB));
+    } else {
+      EXPECT_EQ("", Boxes(outA));
+      ASSERT_EQ(1u, outB.boxes.size()) << Boxes(outB);
+      EXPECT_NE(std::string::npos,
+                outB.boxes[0].text.find("Update: file people.txt was changed after its rows were read"))
+          << outB.boxes[0].text;
+    }
+    EXPECT_TRUE(ReadFile(dir.File("people.txt")) == afterA);
+  }
 }
 
 }  // namespace

@@ -599,6 +599,26 @@ TEST(TextSource, ReconnectReadsTheNewFile) {
   EXPECT_EQ("p0", CurrentCell(b.dynaset, 0));
 }
 
+// Rows read in part when the database let go of the file (Disconnect) are never written
+// back over it, whatever the name it is connected under again: the rest would be lost.
+TEST(TextSource, RowsReadInPartAreNotWrittenBack) {
+  std::string big = "NAME;CITY\r\n";
+  for (int i = 0; big.size() < 3 * TextSource::kChunkSize; ++i) big += "p" + std::to_string(i) + ";town\r\n";
+  Bound b("InPart", "part.csv", big);
+  EXPECT_EQ("", b.Open());
+  EXPECT_EQ("", Basic("InPart.CurrentRecord.Fields(\"CITY\").Modify \"Oslo\"\nInPartDb.Disconnect\n"
+                      "InPart.MoveLast\nInPartDb.Connect = \"" + b.dir.Path() + "\\.\\part.csv\"\n"));
+  std::string out = Basic("InPart.UpdateAll");
+  EXPECT_NE(std::string::npos, out.find("Update: only the first rows of " + b.path + " were read before Connect"))
+      << out;
+  EXPECT_EQ(big, ReadFile(b.path));
+  // Refresh reads it whole again, and an edit then reaches the file.
+  EXPECT_EQ("", Basic("InPart.Refresh\nInPart.CurrentRecord.Fields(\"CITY\").Modify \"Oslo\"\nInPart.UpdateAll"));
+  std::string want = big;
+  want.replace(want.find("town"), 4, "Oslo");
+  EXPECT_EQ(want, ReadFile(b.path));
+}
+
 struct SavedCase {
   const char* name;
   bool fixed;

@@ -7,9 +7,13 @@
 // Expressions that cannot be compiled, or that match the empty string (and so would cut
 // nothing), are refused with a store error naming the property; the old expression stays.
 //
-// The file is opened for reading in binary mode whenever Connect names one; a name that
-// cannot be opened leaves the stream closed, and a source then finds no text. Connected
-// answers -1 while the stream is open and has no failure.
+// The file is read in binary mode. Connect (and Refresh) only finds whether it opens:
+// Connected answers -1 when it did, and a name that cannot be opened gives a source no
+// text. The read stream is opened by the first read and held only while a reader is part
+// way through the file: the read that reaches its end closes it, and reads at or past that
+// end answer 0 without opening it again. So a table read to its end (a small one at once)
+// keeps no other program, and no other copy of the application, from replacing the file;
+// the source's changed-since-read check guards its own later write.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +64,11 @@ class OVDB_API iTextDBase : public iDatabase {
   bool firstLineAsFieldNames() const { return firstLine_ != 0; }
   const std::string& fileName() const { return fileName_; }
   // Up to n bytes of the file from offset; 0 at its end, on a failure or without file.
+  // Opens the stream when it is closed; a read that comes back short closes it.
   size_t readAt(long long offset, char* buffer, size_t n);
-  // Closes the read stream (before the file is replaced) and opens it again.
+  // Lets go of the file (before it is replaced); the next read opens it again.
   void closeFile();
+  // The file named now, read afresh from its start: whether it opens, no end known yet.
   void openFile();
 
   // Whether a and b name one file: the same file by its identity when both exist (any
@@ -91,6 +97,8 @@ class OVDB_API iTextDBase : public iDatabase {
 
   std::ifstream file_;
   std::string fileName_;
+  bool readable_ = false;  // the file named opened when Connect (or Refresh) tried it
+  long long endAt_ = -1;   // where a read found the file's end; -1 while not reached
   RWCString rowDelimiter_;
   RWCString rowExprText_;
   RWCRegexp rowExpr_;

@@ -25,10 +25,14 @@
 // (delimited), a value wider than its column (fixed), a CR, LF, the RowDelimiter or a
 // match of RowDelimiterExpr (both): DatabaseError naming the field, nothing changed.
 // A table whose database's Connect names another file than it read (or none, after
-// Disconnect) reads no more and refuses Update until Refresh; so does one whose file was
-// changed since it was read (by another Dynaset's UpdateAll or another program), as
-// writing its rows would undo that change. The name line is written as the switch said
-// when the file was read. SaveFile writes what the same settings read back.
+// Disconnect) reads no more and refuses Update until Refresh; the same file named
+// otherwise (.\name, the full path, another case) is no other file. A table refuses
+// Update too when its file was changed since it was read (by another Dynaset's UpdateAll
+// or another program), as writing its rows would undo that change; its own writes
+// (Update, SaveFile onto its file) are no such change. The name line is written as the
+// switch said when the file was read. SaveFile writes what the same settings read back;
+// after SaveFile of a part of the set onto its own file, Update writes the whole set
+// again.
 //
 // A table refuses a file it cannot read as text (one holding NUL bytes, as UTF-16 and
 // binary files do) and a file of several lines in which the row delimiter expression
@@ -100,7 +104,8 @@ class OVDB_API TextSource : public RecordSourceRep {
   void imUpdate() override;
   void imEdit() override;
   int readMore() override;
-  // -1 when the database's Connect names another file than the text was read from:
+  // -1 when the database's Connect names another file than the text was read from (the
+  // same file spelled otherwise is no other):
   // the table reads no more of it and Update refuses; Refresh (or setting the Dynaset's
   // Database again) reads the file named now.
   long pdGetOutdated() override;
@@ -267,6 +272,10 @@ class OVDB_API TextSource : public RecordSourceRep {
   size_t appendedAt_ = (size_t)-1;
   std::string refusal_;
   std::string readFrom_;  // the file the text was read from
+  std::string sameFileAs_;  // a Connect name found to name that file too
+  // The reading stopped before the file's end because Connect named another file (or
+  // none): the text holds only the rows read by then, and is never written over the file.
+  bool cutShort_ = false;
   // The file's bytes as read so far (a hash and their number), to tell whether the file
   // is still the one read when it is written over.
   uint64_t readHash_ = 0;
