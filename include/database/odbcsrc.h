@@ -41,6 +41,9 @@
 // string), the record source text. The formats are applied again once the statement has
 // been described anew.
 //
+// After a Rollback of the connection the current row's values and the row count are read
+// from the library again: the set shows the rows as the database holds them.
+//
 // Library failures raise DatabaseError with the cleaned message (iOdbcDBase::RaiseError).
 #pragma once
 
