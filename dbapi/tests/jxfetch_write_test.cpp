@@ -145,14 +145,19 @@ TEST(Fetch, AChangedRowIsWrittenByEveryMove) {
   };
   for (const Source& s : kSources) {
     if (!runs(s)) continue;
+    Rows t(s);
+    ASSERT_TRUE(t.ok) << jxErrMsg();
+    Peer peer(s.dsn);
+    ASSERT_TRUE(peer.ok);
     for (int16_t mode : {JXA_IMMEDIATE, JXA_MODE_3}) {
+      // A statement takes the connection's auto update when it is executed.
+      ASSERT_EQ(jxSetAutoUpdate(t.c.hdbc, mode), 0) << jxErrMsg();
       for (const Move& m : moves) {
         SCOPED_TRACE(std::string(s.name) + ", auto update " + std::to_string(mode) + ", " + m.name);
-        Rows t(s);
-        ASSERT_TRUE(t.ok) << jxErrMsg();
-        ASSERT_EQ(jxSetAutoUpdate(t.c.hdbc, mode), 0) << jxErrMsg();
-        Peer peer(s.dsn);
-        ASSERT_TRUE(peer.ok);
+        ASSERT_TRUE(exec(t.c.engine(), "UPDATE jxfetch_rows SET label = 'r3' WHERE id = 3"));
+        if (s.countsWrites) {
+          ASSERT_TRUE(exec(t.c.engine(), "UPDATE jxfetch_writes SET n = 0"));
+        }
         int16_t h = loggedStatement(t.c.hdbc, kRows);
         ASSERT_GT(h, 0) << jxErrMsg();
         ASSERT_EQ(jxFetchNumRecs(h), 5) << jxErrMsg();
