@@ -3,7 +3,8 @@
 // (at once, or after moving away and back), and walks the set. On SQLite (a database
 // file of the test's own) and PostgreSQL, with AutoUpdate on and off, all in one run:
 // the program reports what the set showed in a box, and the table is read back through
-// a connection of the test's own.
+// a connection of the test's own. A row added in the transaction refuses an edit after
+// the rollback (Basic run in the test's own process).
 #include <gtest/gtest.h>
 
 #include <windows.h>
