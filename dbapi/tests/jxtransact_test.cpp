@@ -358,7 +358,8 @@ TEST(Rollback, AWriteAfterItLandsInTheTable) {
       EXPECT_EQ(peer.rows(labels), "r1;kept;r3");
       if (k.logged) {
         std::string walked;
-        for (int32_t row = 1; jxFetchRandom(h, row) == 0; ++row) walked += (row > 1 ? ";" : "") + valueOf(h, 2);
+        for (int32_t row = 1; jxFetchRandom(h, row) == 0; ++row)
+          walked += (row > 1 ? ";" : "") + valueOf(h, 2);
         EXPECT_EQ(walked, "r1;kept;r3");
       }
       EXPECT_EQ(jxEndSQL(h), 0);
