@@ -301,7 +301,11 @@ void iOdbcDBase::imCommitTrans() {
 }
 
 void iOdbcDBase::imRollback() {
-  if (hdbc_ && jxRollback(hdbc_)) RaiseLibraryError();
+  if (!hdbc_) return;
+  const int16_t status = jxRollback(hdbc_);
+  // A rollback that failed may have taken back part of the rows all the same.
+  ++rollbacks_;
+  if (status) RaiseLibraryError();
 }
 
 // ---- statements ----

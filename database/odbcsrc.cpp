@@ -27,10 +27,25 @@ iOdbcDBase* OdbcSource::db() const { return iOdbcDBase::Native(owner()); }
 void OdbcSource::dropStaleStatement() {
   if (!hstmt_) return;
   iOdbcDBase* d = db();
-  if (d && d->hdbc() && d->serial() == serial_) return;
+  if (d && d->hdbc() && d->serial() == serial_) {
+    if (d->rollbacks() != rollbacks_) followRollback();
+    return;
+  }
   hstmt_ = 0;
   releaseColumns();
   flags_ |= kReadComplete;
+}
+
+void OdbcSource::followRollback() {
+  rollbacks_ = db()->rollbacks();
+  // The library stands on the row again with the values the database holds; the rows
+  // the transaction added or deleted are gone or back.
+  flags_ |= kRefetch;
+  forgetValues();
+  if (!(flags_ & kReadComplete)) return;
+  const int32_t count = jxFetchNumRecs(hstmt_);
+  if (jxErr()) iOdbcDBase::RaiseLibraryError();
+  rowsRead_ = count;
 }
 
 int16_t OdbcSource::connection() const {
@@ -127,6 +142,7 @@ void OdbcSource::execute() {
   }
   hstmt_ = h;
   serial_ = db()->serial();
+  rollbacks_ = db()->rollbacks();
   defers_ = !db()->pdGetAutoUpdate();
   flags_ &= (uint8_t)~kReadComplete;
   rowsRead_ = 0;

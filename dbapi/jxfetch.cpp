@@ -62,6 +62,8 @@ void fetchQuery(lib_task* task, lib_handle* r, LibFetchDirection direction, int3
     libErrorById(LIBMSG_NO_RANDOM_FETCH);
     return;
   }
+  // A changed row is written before the statement leaves it, or the move is refused.
+  if (libWriteBeforeMove(task, r)) return;
   r->flags &= static_cast<uint16_t>(~LIB_S_NO_ROW);
   q->rowsModified = 0;
   if (r->flags & LIB_S_BINDING_OPEN) {

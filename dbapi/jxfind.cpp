@@ -213,6 +213,7 @@ JxStatus findRow(lib_task* task, lib_handle* r, int16_t start, int16_t direction
     }
     r->flags &= static_cast<uint16_t>(~LIB_S_BINDING_OPEN);
   }
+  if (libWriteBeforeMove(task, r)) return 1;
   libConvertPendingNewRow(r);
   // A pending change is settled by the engine before it searches: the connection is
   // made ready for the write as the write path does, and the passes of a change
@@ -241,6 +242,9 @@ JxStatus findRow(lib_task* task, lib_handle* r, int16_t start, int16_t direction
       if (r->flags & LIB_S_NO_ROW) st = 1;
     }
     *row = static_cast<int32_t>(reached);
+  } else if (searched && pending && (q->flags & (SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT))) {
+    // The engine could not write the change: the statement stays on its row with it.
+    st = searched;
   } else {
     if (!(r->flags & LIB_S_INSERT_SLOT)) r->flags |= LIB_S_NO_ROW;
     st = searched;

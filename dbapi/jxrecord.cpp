@@ -38,9 +38,11 @@ JxStatus checkOnRow(const lib_handle* r) {
   return 0;
 }
 
-void newRow(lib_handle* r, int32_t row) {
+void newRow(lib_task* task, lib_handle* r, int32_t row) {
   if (checkRecord(r)) return;
   sql_qry* q = libQueryOf(r);
+  // The changed row the statement leaves for the new one is written first.
+  if (libWriteBeforeMove(task, r)) return;
   libConvertPendingNewRow(r);
   lib_stmt_state* s = libStateOf(q);
   if (row < 1 || static_cast<uint32_t>(row) > s->highestRow + 1) {
@@ -164,7 +166,7 @@ int16_t jxRecNew(int16_t hstmt, int32_t row) {
       [&](lib_task* task) {
         libTraceLine(task, "jxRecNew (%i, %li)", static_cast<int>(hstmt), static_cast<long>(row));
       },
-      [&](lib_task*, lib_handle* r) { newRow(r, row); });
+      [&](lib_task* task, lib_handle* r) { newRow(task, r, row); });
 }
 
 int16_t jxRecUpdate(int16_t hstmt) {

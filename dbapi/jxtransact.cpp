@@ -38,6 +38,11 @@ int16_t transactionCall(const char* name, int16_t hdbc, TraceCall traceCall, Wor
   });
 }
 
+// A connection handle's flag: the transaction open now was not begun by the program.
+// The driver stayed in manual commit after the last commit, so whatever ran since is in
+// a transaction that only a commit or a rollback ends; jxBeginTran takes it over.
+const uint16_t LIB_C_LEFT_OPEN = 0x0400;
+
 uint16_t modeOf(const lib_handle* connection) {
   if (connection->flags & JXT_MODE_MERGED) return CMGTX_MERGED;
   if (connection->flags & JXT_MODE_DEFERRED) return CMGTX_DEFERRED;
@@ -55,11 +60,17 @@ JxStatus endTransaction(lib_task* task, cmg_capabilities* con, uint32_t mask) {
   return 0;
 }
 
+// The rollback leaves every query before its first row: each statement stands on its
+// row again afterwards, so that it shows what the database holds and a put reaches the
+// row it names.
 JxStatus rollback(lib_task* task, cmg_capabilities* con) {
   if (cmgReleasePositionLocks(con)) return 1;
+  libNoteRowsBeforeRollback(task, con);
   if (cmgRollback(con)) return 1;
   con->flagsA &= ~LIB_A_UNCOMMITTED;
-  return libEndTransactionPass(task, con, CMG_A_ROLLBACK_CLOSES);
+  const JxStatus st = libEndTransactionPass(task, con, CMG_A_ROLLBACK_CLOSES);
+  libStandAgainAfterRollback(task, con);
+  return st;
 }
 
 void setIsolation(lib_task* task, cmg_capabilities* con, int16_t level) {
@@ -139,6 +150,11 @@ int16_t transactionCall(const char* name, int16_t hdbc, Work work) {
 
 int16_t jxBeginTran(int16_t hdbc) {
   return transactionCall("jxBeginTran", hdbc, [&](lib_task*, lib_handle* record) {
+    if (record->flags & LIB_C_LEFT_OPEN) {
+      // The transaction the driver left open becomes the program's, in the mode it has.
+      record->flags &= static_cast<uint16_t>(~LIB_C_LEFT_OPEN);
+      return;
+    }
     if (libInTransaction(record->engine))
       libErrorById(LIBMSG_ACTIVE_TRANSACTION);
     else
@@ -148,19 +164,26 @@ int16_t jxBeginTran(int16_t hdbc) {
 
 int16_t jxCommit(int16_t hdbc) {
   return transactionCall("jxCommit", hdbc, [&](lib_task* task, lib_handle* record) {
-    if (!libInTransaction(record->engine))
+    if (!libInTransaction(record->engine)) {
       libErrorById(LIBMSG_NO_TRANSACTION);
-    else
-      endTransaction(task, record->engine, LIB_COMMIT_MASK);
+      return;
+    }
+    record->flags &= static_cast<uint16_t>(~LIB_C_LEFT_OPEN);
+    // Committed, and still in a transaction: the driver stayed in manual commit.
+    if (endTransaction(task, record->engine, LIB_COMMIT_MASK) == 0 && libInTransaction(record->engine))
+      record->flags |= LIB_C_LEFT_OPEN;
   });
 }
 
 int16_t jxRollback(int16_t hdbc) {
   return transactionCall("jxRollback", hdbc, [&](lib_task* task, lib_handle* record) {
-    if (!libInTransaction(record->engine))
+    if (!libInTransaction(record->engine)) {
       libErrorById(LIBMSG_NO_TRANSACTION);
-    else
-      rollback(task, record->engine);
+      return;
+    }
+    // A transaction the rollback fails to end is the program's to end.
+    record->flags &= static_cast<uint16_t>(~LIB_C_LEFT_OPEN);
+    rollback(task, record->engine);
   });
 }
 

@@ -62,6 +62,14 @@ bool hasColumns(const sql_qry* q) { return !(q->flags & SQLQ_NOT_SELECT); }
 
 uint32_t rowsRead(const lib_handle* r) { return libRowsRead(r); }
 
+// The rows a logged statement keeps when its cursor goes: those its caller read and
+// those the log holds besides (read ahead, or to count the result).
+uint32_t rowsKept(const lib_handle* r) {
+  const uint32_t read = rowsRead(r);
+  const uint32_t logged = libQueryOf(r)->rowsInLog;
+  return logged > read ? logged : read;
+}
+
 // A bound-columns statement made to run again: its bindings forgotten, its result closed
 // for re-execution, its handle invalidated.
 JxStatus invalidateBound(lib_handle* r) {
@@ -155,6 +163,46 @@ JxStatus libAfterCommitPass(lib_task* task, cmg_capabilities* con, const lib_han
   });
 }
 
+void libNoteRowsBeforeRollback(lib_task* task, cmg_capabilities* con) {
+  LibTaskLock lock(task);
+  forEachOther(task, con, nullptr, [&](int16_t, lib_handle* r) -> JxStatus {
+    sql_qry* q = libQueryOf(r);
+    const bool onRow =
+        hasColumns(q) && !(r->flags & (LIB_S_NO_ROW | LIB_S_INSERT_SLOT | LIB_S_NEW_ROW | LIB_H_INVALIDATED));
+    libStateOf(q)->rowBeforeRollback = onRow ? libCurrentRow(q) : 0;
+    return 0;
+  });
+}
+
+void libStandAgainAfterRollback(lib_task* task, cmg_capabilities* con) {
+  LibTaskLock lock(task);
+  forEachOther(task, con, nullptr, [&](int16_t, lib_handle* r) -> JxStatus {
+    sql_qry* q = libQueryOf(r);
+    if (!hasColumns(q)) return 0;
+    lib_stmt_state* s = libStateOf(q);
+    const uint32_t row = s->rowBeforeRollback;
+    s->rowBeforeRollback = 0;
+    // The engine dropped the slot of a new row never written.
+    if (r->flags & LIB_S_NEW_ROW) {
+      r->flags &= static_cast<uint16_t>(~LIB_S_NEW_ROW);
+      if (s->highestRow) --s->highestRow;
+    }
+    r->flags = static_cast<uint16_t>((r->flags & ~LIB_S_INSERT_SLOT) | LIB_S_NO_ROW);
+    s->slotRow = 0;
+    if (!row || (r->flags & LIB_H_INVALIDATED) || !(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE))) return 0;
+    // The rollback succeeded whatever this read answers: a row that cannot be read
+    // again leaves the statement without one, and says nothing.
+    const uint32_t keep = libErrorCount();
+    if (sqlXFetch(q, row) == 0 && libCurrentRow(q) == row) {
+      r->flags &= static_cast<uint16_t>(~LIB_S_NO_ROW);
+      s->readOffset = 0;
+      s->lastColumn = 0;
+    }
+    libTakeBackErrors(keep);
+    return 0;
+  });
+}
+
 JxStatus libAfterApplyPass(lib_task* task, cmg_capabilities* con) {
   LibTaskLock lock(task);
   return forEachOther(task, con, nullptr, [&](int16_t, lib_handle* r) -> JxStatus {
@@ -177,8 +225,10 @@ JxStatus libEndTransactionPass(lib_task* task, cmg_capabilities* con, uint32_t m
     if (sqlFreeLockTree(q)) return 1;
     if (r->flags & LIB_S_BOUND) return invalidateBound(r);
     // The rows read stay reachable in the log, backward and by number: the statement
-    // is not invalidated, and fetching past them reports the end of the data.
-    if (q->flags & SQLQ_LOGGING) return sqlCloseTruncate(q, rowsRead(r));
+    // is not invalidated. Where the driver keeps its cursors over the end, so do the
+    // rows still to read; where it closes them, fetching past the rows in the log
+    // reports the end of the data.
+    if (q->flags & SQLQ_LOGGING) return cursorsClose ? sqlCloseTruncate(q, rowsKept(r)) : 0;
     // Kept over the end of the transaction: the query is not read again.
     if (cursorsClose) q->flags |= SQLQ_ALL_READ;
     return 0;

@@ -82,3 +82,12 @@ JxStatus libAfterWrite(lib_task* task, lib_handle* r) {
   }
   return libAfterCommitPass(task, con, r);
 }
+
+JxStatus libWriteBeforeMove(lib_task* task, lib_handle* r) {
+  const sql_qry* q = libQueryOf(r);
+  const bool engineKeeps = (q->flags & (SQLQ_AUTO_UPDATE | SQLQ_DEFERRED_UPDATE)) != 0;
+  if (engineKeeps || !(q->flags & SQLQ_ROW_CHANGED) || (q->flags & SQLQ_INSERT_SLOT)) return 0;
+  if (r->flags & (LIB_S_NO_ROW | LIB_S_INSERT_SLOT | LIB_S_NEW_ROW)) return 0;
+  if (libWriteSteps(task, r, LIB_WRITE_ROW)) return 1;
+  return libAfterWrite(task, r);
+}

@@ -59,3 +59,8 @@ JxStatus libWriteSteps(lib_task* task, lib_handle* r, LibWriteKind kind);
 // After a successful write: in a transaction the connection is marked as having
 // uncommitted changes; outside one the after-commit pass runs. 1 on failure.
 JxStatus libAfterWrite(lib_task* task, lib_handle* r);
+// Before the statement moves on (a fetch, a find, a new row): a changed row that the
+// engine would drop at the move (auto update neither on nor deferred) is written as
+// jxRecUpdate writes it. 1 when the write failed: the move is refused, the change
+// stays pending with its message, and the statement stays on its row.
+JxStatus libWriteBeforeMove(lib_task* task, lib_handle* r);

@@ -1,8 +1,8 @@
 // Catalogue result sets on the library's objects: the layout of each listing, the search
 // values of jxTables, the data sources with their "Extension" and "HDBC", the column,
 // procedure-column and type listings reworked to the library's type codes (SQLite, the
-// scripted driver, PostgreSQL when its server runs), reading and binding rows, and the
-// end of every kind without a leak.
+// scripted driver, PostgreSQL by the test kit's rule where its server does not run),
+// reading and binding rows, and the end of every kind without a leak.
 #include "dbapi/jxcatalog.h"
 #include "dbapi/jxdriver.h"
 #include "dbapi/jxlib.h"
@@ -10,6 +10,7 @@
 #include "fake_driver.h"
 #include "jxlib_session.h"
 #include "libcatalog.h"
+#include "pg_support.h"
 #include "ram_internal.h"
 
 #include "dbsql/bcvconvert.h"
@@ -279,9 +280,10 @@ TEST(Catalogue, FileQualifiersSplitAtTheColon) {
 }
 
 TEST(Catalogue, OwnersTypesAndDecimalsOnPostgres) {
+  REQUIRE_POSTGRES();
   Library lib;
   Connection c(kPostgres);
-  if (c.hdbc <= 0) GTEST_SKIP() << "no PostgreSQL server: " << jxErrMsg();
+  ASSERT_GT(c.hdbc, 0) << jxErrMsg();
   // The owner defaults to the connection's user.
   int16_t h = jxTables(c.hdbc, nullptr, nullptr, nullptr, 1);
   ASSERT_GT(h, 0) << jxErrMsg();

@@ -1,8 +1,9 @@
-// Changes written while the statement moves on (the cursor kind 0x20, set white-box on
-// the query) through JXLIB.dll's exports: on SQLite and PostgreSQL (skipped without its
-// server), checked by a connection of the test's own; the freeing of a connection with
-// access conflicts before a write; and a read-ahead that meets a statement in use, on the
-// scripted driver.
+// Changes written while the statement moves on through JXLIB.dll's exports: a changed
+// row written before every move in either auto-update mode, and where the cursor kind
+// 0x20 (set white-box on the query) asks for it; on SQLite and PostgreSQL (by the test
+// kit's rule where its server does not run), checked by a connection of the test's own;
+// the freeing of a connection with access conflicts before a write; and a read-ahead that
+// meets a statement in use, on the scripted driver.
 #include "dbapi/jxlib.h"
 
 #include "jxedit_support.h"
@@ -11,10 +12,10 @@
 #include "dbsql/sqlquery.h"
 
 #include "fake_driver.h"
+#include "pg_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,14 @@ struct Source {
   const char* dsn;
   // SQLite counts the row writes in a trigger; elsewhere the rows alone are checked.
   bool countsWrites;
+  bool postgres;
 };
-const Source kSources[] = {{"SQLite", "DSN=OrvanelTest", true}, {"PostgreSQL", "DSN=OrvanelPostgres", false}};
+const Source kSources[] = {{"SQLite", "DSN=OrvanelTest", true, false},
+                           {"PostgreSQL", POSTGRES_DSN, false, true}};
+
+// Whether the source's cases run: PostgreSQL's only where its server runs, by the test
+// kit's rule (a failure where the set-up must have it, a named skip elsewhere).
+bool runs(const Source& s) { return !s.postgres || PostgresServer::available(); }
 
 void setKind(int16_t h, uint16_t kind) {
   sql_qry* q = queryOf(h);
@@ -44,7 +51,7 @@ std::string label(int16_t h) { return valueOf(h, 2); }
 // Five labelled rows, changes written as the statement moves on, and a counter of row
 // writes where the database has triggers of this form.
 struct Rows {
-  explicit Rows(const Source& s) : c(s.dsn, kRandomSelect, s.countsWrites) {
+  explicit Rows(const Source& s) : c(s.dsn, kRandomSelect) {
     if (c.hdbc <= 0) return;
     table.reset(new Table(c.engine(), "jxfetch_rows", kRowColumns, 5));
     ok = table->ok && jxSetAutoUpdate(c.hdbc, JXA_MODE_3) == 0;
@@ -73,13 +80,9 @@ std::string writes(Peer& peer) { return peer.rows("SELECT n FROM jxfetch_writes"
 TEST(Fetch, WriteWhileMoving) {
   for (const Source& s : kSources) {
     SCOPED_TRACE(s.name);
+    if (!runs(s)) continue;
     Rows t(s);
-    if (t.c.hdbc <= 0) {
-      if (s.countsWrites) FAIL() << jxErrMsg();
-      std::printf("%s skipped: %s\n", s.name, jxErrMsg());
-      continue;  // no PostgreSQL server
-    }
-    ASSERT_TRUE(t.ok);
+    ASSERT_TRUE(t.ok) << jxErrMsg();
     Peer peer(s.dsn);
     ASSERT_TRUE(peer.ok);
     int16_t h = loggedStatement(t.c.hdbc, kRows);
@@ -115,17 +118,88 @@ TEST(Fetch, WriteWhileMoving) {
   }
 }
 
+// A put, then a move of any kind (the next, previous, first or last row, a row found by
+// a condition, a new row): the changed row is written before the statement leaves it,
+// whether the engine would write it (auto update mode 3) or drop it (the default), and
+// the statement stands where the move took it. A write the database refuses refuses the
+// move: the statement stays on its row with its change and the message.
+TEST(Fetch, AChangedRowIsWrittenByEveryMove) {
+  struct Move {
+    const char* name;
+    int16_t (*move)(int16_t h);
+    int32_t lands;  // the row the statement stands on afterwards
+  };
+  const Move moves[] = {
+      {"next", [](int16_t h) { return jxFetchNext(h); }, 4},
+      {"previous", [](int16_t h) { return jxFetchPrev(h); }, 2},
+      {"first", [](int16_t h) { return jxFetchRandom(h, 1); }, 1},
+      {"last", [](int16_t h) { return jxFetchRandom(h, 5); }, 5},
+      {"find",
+       [](int16_t h) {
+         if (jxRecClearConditions(h) || jxRecSetConditionLong(h, 1, JXOP_EQUAL, 1)) return jxErr();
+         const int32_t row = jxRecFind(h, JXFIND_BEGIN, JXFIND_NEXT);
+         return row == 1 ? int16_t(0) : jxErr();
+       },
+       1},
+      {"new row", [](int16_t h) { return jxRecNew(h, 4); }, 4},
+  };
+  for (const Source& s : kSources) {
+    if (!runs(s)) continue;
+    Rows t(s);
+    ASSERT_TRUE(t.ok) << jxErrMsg();
+    Peer peer(s.dsn);
+    ASSERT_TRUE(peer.ok);
+    for (int16_t mode : {JXA_IMMEDIATE, JXA_MODE_3}) {
+      // A statement takes the connection's auto update when it is executed.
+      ASSERT_EQ(jxSetAutoUpdate(t.c.hdbc, mode), 0) << jxErrMsg();
+      for (const Move& m : moves) {
+        SCOPED_TRACE(std::string(s.name) + ", auto update " + std::to_string(mode) + ", " + m.name);
+        ASSERT_TRUE(exec(t.c.engine(), "UPDATE jxfetch_rows SET label = 'r3' WHERE id = 3"));
+        if (s.countsWrites) {
+          ASSERT_TRUE(exec(t.c.engine(), "UPDATE jxfetch_writes SET n = 0"));
+        }
+        int16_t h = loggedStatement(t.c.hdbc, kRows);
+        ASSERT_GT(h, 0) << jxErrMsg();
+        ASSERT_EQ(jxFetchNumRecs(h), 5) << jxErrMsg();
+        ASSERT_EQ(jxFetchRandom(h, 3), 0) << jxErrMsg();
+        ASSERT_EQ(jxPutChar(h, 2, "", "three"), 0) << jxErrMsg();
+        ASSERT_EQ(jxRecState(h), JXR_CHANGED);
+        EXPECT_EQ(m.move(h), 0) << jxErrMsg();
+        EXPECT_EQ(jxRecNum(h), m.lands);
+        EXPECT_EQ(peer.rows(kLabels), "r1;r2;three;r4;r5");
+        if (s.countsWrites) {
+          EXPECT_EQ(writes(peer), "1");
+        }
+        // The row left shows the change it was written with.
+        if (jxRecState(h) == JXR_NEW) {
+          ASSERT_EQ(jxRecDelete(h), 0) << jxErrMsg();
+        }
+        ASSERT_EQ(jxFetchRandom(h, 3), 0) << jxErrMsg();
+        EXPECT_EQ(label(h), "three");
+        EXPECT_EQ(jxRecState(h), JXR_UNCHANGED);
+        // A key another row has: the write is refused, and so is the move.
+        ASSERT_EQ(jxPutLong(h, 1, 1), 0) << jxErrMsg();
+        EXPECT_GT(m.move(h), 0);
+        Outcome refused;
+        EXPECT_GT(refused.status, 0);
+        EXPECT_FALSE(refused.message.empty());
+        EXPECT_EQ(jxRecNum(h), 3);
+        EXPECT_EQ(jxRecState(h), JXR_CHANGED);
+        EXPECT_EQ(peer.rows("SELECT id FROM jxfetch_rows ORDER BY id"), "1;2;3;4;5");
+        EXPECT_EQ(jxEndSQL(h), 0);
+      }
+    }
+  }
+}
+
 // In a transaction the move writes the change inside it: the connection is marked as
 // having changes to commit, and the commit keeps them.
 TEST(Fetch, WriteWhileMovingInATransaction) {
   for (const Source& s : kSources) {
     SCOPED_TRACE(s.name);
+    if (!runs(s)) continue;
     Rows t(s);
-    if (t.c.hdbc <= 0) {
-      if (s.countsWrites) FAIL() << jxErrMsg();
-      continue;
-    }
-    ASSERT_TRUE(t.ok);
+    ASSERT_TRUE(t.ok) << jxErrMsg();
     int16_t h = loggedStatement(t.c.hdbc, kRows);
     ASSERT_GT(h, 0) << jxErrMsg();
     setKind(h, LIB_CURSOR_KIND_WRITE);
@@ -152,12 +226,9 @@ TEST(Fetch, WriteWhileMovingInATransaction) {
 TEST(Fetch, WriteWhileMovingToADeletedRow) {
   for (const Source& s : kSources) {
     SCOPED_TRACE(s.name);
+    if (!runs(s)) continue;
     Rows t(s);
-    if (t.c.hdbc <= 0) {
-      if (s.countsWrites) FAIL() << jxErrMsg();
-      continue;
-    }
-    ASSERT_TRUE(t.ok);
+    ASSERT_TRUE(t.ok) << jxErrMsg();
     int16_t h = loggedStatement(t.c.hdbc, kRows);
     ASSERT_GT(h, 0) << jxErrMsg();
     setKind(h, LIB_CURSOR_KIND_WRITE);

@@ -240,7 +240,8 @@ TEST(Transactions, ARefusedCommitLeavesTheTransactionForTheRollback) {
 // in the database, so jxCommit answers success and tells the refusal as warnings. A
 // caller that retries a failed commit (jxRollback, the work again, jxCommit) sends the
 // UPDATE once. The driver stays in manual commit, so a transaction stays open until the
-// next commit, which the driver lets return to auto-commit.
+// next commit, which the driver lets return to auto-commit; the program begins its next
+// transaction as usual, and that takes over the open one.
 TEST(Transactions, ACommitMadeIsNeverReportedAsFailed) {
   REQUIRE_FAKE_DRIVER();
   Library lib;
@@ -274,7 +275,9 @@ TEST(Transactions, ACommitMadeIsNeverReportedAsFailed) {
   EXPECT_NE(told.find("auto-commit stays off"), std::string::npos) << told;
   EXPECT_EQ(fake.count("UPDATE T SET"), sent) << fake.log();
   EXPECT_EQ(fake.count("SQLTransact commit"), commits + 1) << fake.log();
-  // The driver kept manual commit: a transaction is open, and only its end closes it.
+  // The driver kept manual commit: a transaction is open, which the program's next
+  // jxBeginTran takes over; then it is the program's, and only its end closes it.
+  EXPECT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
   EXPECT_EQ(jxBeginTran(c.hdbc), 4118);
   ASSERT_TRUE(work()) << jxErrMsg();
   EXPECT_EQ(jxCommit(c.hdbc), 0) << jxErrMsg();
@@ -284,6 +287,115 @@ TEST(Transactions, ACommitMadeIsNeverReportedAsFailed) {
   EXPECT_EQ(last.substr(last.find("SQLSetConnectOption")), "SQLSetConnectOption 102 1");
   EXPECT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
   EXPECT_EQ(jxRollback(c.hdbc), 0) << jxErrMsg();
+}
+
+// A row written in a transaction that was rolled back, then written again through the
+// statement that wrote it: after the rollback the statement stands on its row with the
+// values the table holds, and the second write lands (in a transaction of its own that
+// commits, or outside one), whether the program puts at once, reads the row again or
+// moves away and back first. A walk of the logged statement then finds every row. The
+// table is read back by a connection of the test's own.
+TEST(Rollback, AWriteAfterItLandsInTheTable) {
+  enum Between { kNothing, kSameRow, kAwayAndBack };
+  struct Case {
+    const char* name;
+    bool logged;  // random fetching with the row log (a Dynaset's statement); else a scrollable cursor
+    Between between;
+    bool again;  // the second write in a transaction of its own
+  };
+  const Case cases[] = {
+      {"logged", true, kNothing, true},
+      {"logged, no transaction", true, kNothing, false},
+      {"logged, read again", true, kSameRow, true},
+      {"logged, away and back", true, kAwayAndBack, false},
+      {"scrollable", false, kNothing, true},
+      {"scrollable, away and back", false, kAwayAndBack, false},
+  };
+  Library lib;
+  for (const char* dsn : {"DSN=OrvanelTest", POSTGRES_DSN}) {
+    if (std::string(dsn) == POSTGRES_DSN && !PostgresServer::available()) continue;
+    Connection c(dsn);
+    ASSERT_GT(c.hdbc, 0) << dsn;
+    Peer peer(dsn);
+    ASSERT_TRUE(peer.ok) << dsn;
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(dsn) + ", " + k.name);
+      Table t(c.engine(), "jxtransact_again", "id INTEGER PRIMARY KEY, label TEXT, extra TEXT", 3);
+      ASSERT_TRUE(t.ok);
+      const std::string labels = "SELECT label FROM jxtransact_again ORDER BY id";
+      int16_t h = jxExecSQL(c.hdbc, "SELECT id, label, extra FROM jxtransact_again ORDER BY id");
+      ASSERT_GT(h, 0) << jxErrMsg();
+      if (k.logged) {
+        ASSERT_EQ(jxFetchSetOptions(h, JXF_RANDOM | JXF_LOG), 0) << jxErrMsg();
+      }
+      ASSERT_EQ(jxFetchRandom(h, 2), 0) << jxErrMsg();
+      ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+      ASSERT_EQ(jxPutChar(h, 2, "", "taken back"), 0) << jxErrMsg();
+      ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+      ASSERT_EQ(jxRollback(c.hdbc), 0) << jxErrMsg();
+      EXPECT_EQ(peer.rows(labels), "r1;r2;r3");
+      // The statement stands on its row, as the table holds it.
+      EXPECT_EQ(jxRecNum(h), 2);
+      EXPECT_EQ(valueOf(h, 2), "r2");
+      EXPECT_EQ(jxRecState(h), JXR_UNCHANGED);
+      if (k.between == kAwayAndBack) {
+        ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+        EXPECT_EQ(valueOf(h, 2), "r1");
+      }
+      if (k.between != kNothing) {
+        ASSERT_EQ(jxFetchRandom(h, 2), 0) << jxErrMsg();
+        EXPECT_EQ(valueOf(h, 2), "r2");
+      }
+      if (k.again) {
+        ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+      }
+      ASSERT_EQ(jxPutChar(h, 2, "", "kept"), 0) << jxErrMsg();
+      ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+      EXPECT_EQ(jxNumModRecs(h), 1);
+      if (k.again) {
+        EXPECT_EQ(jxCommit(c.hdbc), 0) << jxErrMsg();
+      }
+      EXPECT_EQ(peer.rows(labels), "r1;kept;r3");
+      if (k.logged) {
+        std::string walked;
+        for (int32_t row = 1; jxFetchRandom(h, row) == 0; ++row)
+          walked += (row > 1 ? ";" : "") + valueOf(h, 2);
+        EXPECT_EQ(walked, "r1;kept;r3");
+      }
+      EXPECT_EQ(jxEndSQL(h), 0);
+    }
+  }
+}
+
+// The row the statement stood on was inserted in the transaction: the rollback takes it
+// away, and the statement has no current row, so that a put and a write are refused
+// with a message instead of reported done. The next move reads the rows the table has.
+TEST(Rollback, ARowItTookAwayLeavesNothingToWrite) {
+  Library lib;
+  Connection c;
+  Table t(c.engine(), "jxtransact_gone", "id INTEGER PRIMARY KEY, label TEXT, extra TEXT", 2);
+  ASSERT_TRUE(t.ok);
+  int16_t h = jxExecSQL(c.hdbc, "SELECT id, label, extra FROM jxtransact_gone ORDER BY id");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchSetOptions(h, JXF_RANDOM | JXF_LOG), 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchRandom(h, 2), 0) << jxErrMsg();
+  ASSERT_EQ(jxBeginTran(c.hdbc), 0) << jxErrMsg();
+  ASSERT_EQ(jxRecNew(h, 3), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutLong(h, 1, 3), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutChar(h, 2, "", "n3"), 0) << jxErrMsg();
+  ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+  EXPECT_EQ(rowsOf(c.hdbc, t.name), "r1;r2;n3");
+  ASSERT_EQ(jxRollback(c.hdbc), 0) << jxErrMsg();
+  EXPECT_EQ(jxRecState(h), JXR_NO_ROW);
+  EXPECT_EQ(jxPutChar(h, 2, "", "lost"), 4152);
+  EXPECT_EQ(jxRecUpdate(h), 4152);
+  EXPECT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+  EXPECT_EQ(valueOf(h, 2), "r1");
+  EXPECT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  EXPECT_EQ(valueOf(h, 2), "r2");
+  EXPECT_EQ(jxFetchNext(h), -5);
+  EXPECT_EQ(jxEndSQL(h), 0);
+  EXPECT_EQ(rowsOf(c.hdbc, t.name), "r1;r2");
 }
 
 // The end of a transaction, by commit and by rollback, on a driver whose cursors survive
@@ -421,7 +533,13 @@ TEST(EndOfTransaction, TheScriptedDriversCommitsAndRollbacks) {
       EXPECT_EQ(valueOf(logged, 2), "two");
       EXPECT_EQ(jxFetchPrev(logged), 0) << jxErrMsg();
       EXPECT_EQ(valueOf(logged, 2), "one");
-      EXPECT_EQ(jxFetchRandom(logged, 3), -5);
+      // The row not read yet: read where the cursor survives the end, else gone with it.
+      if (closes) {
+        EXPECT_EQ(jxFetchRandom(logged, 3), -5);
+      } else {
+        EXPECT_EQ(jxFetchRandom(logged, 3), 0) << jxErrMsg();
+        EXPECT_EQ(valueOf(logged, 2), "three");
+      }
       EXPECT_EQ(jxEndSQL(logged), 0);
       EXPECT_EQ(jxEndSQL(bound), 0);
     }

@@ -124,6 +124,9 @@ class OVDB_API iOdbcDBase : public POClass<iOdbcDBase, iDatabase> {
   // Changes whenever the connection closes: a statement executed under another serial
   // went with its connection (and its handle number may name another statement now).
   uint32_t serial() const { return serial_; }
+  // Changes at every Rollback: what a source holds of its rows from before it (the
+  // values of the current row, the count of rows) may be the transaction's.
+  uint32_t rollbacks() const { return rollbacks_; }
   bool readOnly() const { return flag_ != 0; }
   // The FieldDelimiter text; null when none was set.
   const char* fieldDelimiter() const { return hasDelimiter_ ? fieldDelimiter_.c_str() : nullptr; }
@@ -176,6 +179,7 @@ class OVDB_API iOdbcDBase : public POClass<iOdbcDBase, iDatabase> {
 
   int16_t hdbc_ = 0;
   uint32_t serial_ = 1;
+  uint32_t rollbacks_ = 0;
   std::string connectText_;
   std::string closedText_;  // the Connect text Close emptied, for Refresh
   std::string logFile_;

@@ -41,6 +41,9 @@
 // string), the record source text. The formats are applied again once the statement has
 // been described anew.
 //
+// After a Rollback of the connection the current row's values and the row count are read
+// from the library again: the set shows the rows as the database holds them.
+//
 // Library failures raise DatabaseError with the cleaned message (iOdbcDBase::RaiseError).
 #pragma once
 
@@ -122,8 +125,12 @@ class OVDB_API OdbcSource : public RecordSourceRep {
     std::string putText;  // the text of the last put since the row was fetched
   };
   iOdbcDBase* db() const;
-  // Forgets a statement whose connection has closed since it was executed.
+  // Forgets a statement whose connection has closed since it was executed; after a
+  // rollback, what the source held of the rows (followRollback).
   void dropStaleStatement();
+  // After a Rollback of the connection: the current row's values and the count of rows
+  // are read from the library again, which shows the rows as the database holds them.
+  void followRollback();
   int16_t connection() const;
   std::string statementText() const;
 
@@ -168,6 +175,7 @@ class OVDB_API OdbcSource : public RecordSourceRep {
 
   int16_t hstmt_ = 0;
   uint32_t serial_ = 0;  // the connection's serial when hstmt_ was executed
+  uint32_t rollbacks_ = 0;  // the connection's rollbacks the source has followed
   std::string recordSource_;
   std::vector<std::string> names_;
   std::vector<char*> namePointers_;

@@ -5,8 +5,12 @@
 //
 // The editing sequence: fetch to a row (or jxRecNew at a row number up to one past the
 // highest row fetched), put values, then jxRecUpdate; or jxRecDelete. A changed row is
-// also written when the program moves on with a fetch. A write the database refuses
-// leaves the row's changes pending: the program may correct a value and write again.
+// also written when the program moves on (jxFetchNext, jxFetchPrev, jxFetchRandom,
+// jxRecFind, jxRecNew) unless auto update is deferred (JXA_MODE_2), which holds it back
+// for jxApplyAll; a write refused there refuses the move, and the statement stays on the
+// row. A new row is written by the move only under JXA_MODE_3; otherwise the move drops
+// a new row that jxRecUpdate did not write. A write the database refuses leaves the
+// row's changes pending: the program may correct a value and write again.
 #pragma once
 
 #include "dbapi/jxlib_api.h"

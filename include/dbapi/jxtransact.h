@@ -8,8 +8,12 @@
 // At the end of a transaction, by commit or rollback, the connection's statements are
 // brought into line: a statement with bound columns is invalidated (its next fetch gives
 // 4151 until jxSQLExecute runs it again from row 1), a statement with a row log keeps
-// exactly the rows read, and a statement without result columns is closed for
-// re-execution on drivers whose cursors do not survive the end.
+// the rows read (and, where the driver's cursors survive the end, the rows still to
+// read), and a statement without result columns is closed for re-execution on drivers
+// whose cursors do not survive the end. After a rollback every other statement stands
+// on the row it stood on, with the values the database holds; one whose row cannot be
+// read again (gone with the rollback, or behind a forward-only cursor) has no current
+// row, and a pending new row is gone.
 #pragma once
 
 #include "dbapi/jxlib_api.h"
@@ -23,8 +27,8 @@ enum JxTransactionFlags { JXT_MODE_MERGED = 0x1000, JXT_MODE_DEFERRED = 0x2000 }
 extern "C" {
 #endif
 
-// Starts a transaction. 4118 while one is active; 4165 while another call uses the
-// connection.
+// Starts a transaction. 4118 while one is active (but for the one a commit's driver
+// left open, which it takes over); 4165 while another call uses the connection.
 JXLIB_API int16_t jxBeginTran(int16_t hdbc);
 // Commits the transaction. 4117 without one.
 // When the database refuses the commit, it rolls the transaction back and the transaction
@@ -38,7 +42,9 @@ JXLIB_API int16_t jxBeginTran(int16_t hdbc);
 // is told by warnings (jxWarning; jxErrMsg gives 2128, "The transaction was committed",
 // and the failures), never as a failure, so a caller that retries failed commits never
 // does the work twice. When the driver stays in manual commit after it, a new
-// transaction is open (warning 2129) until the next jxCommit or jxRollback.
+// transaction is open (warning 2129): what runs next is in it, and the program's next
+// jxBeginTran takes it over (answering 0), so that its jxCommit or jxRollback ends it
+// with that work.
 JXLIB_API int16_t jxCommit(int16_t hdbc);
 // Rolls the transaction back. 4117 without one.
 JXLIB_API int16_t jxRollback(int16_t hdbc);
