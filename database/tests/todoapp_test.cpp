@@ -247,26 +247,9 @@ std::string TypeOver(HWND box, const std::string& text) {
   return "the box shows \"" + seen + "\" after typing \"" + text + "\"";
 }
 
-// Opens File with Alt+F and chooses the item by its letter once the menu shows (the keys
-// sent again after Escape should the form have lost the foreground): "" then.
+// Chooses File's item of the letter with the keys: "" when the menu showed.
 std::string ChooseFromFile(const Todo& t, WORD letter) {
-  auto menuShown = [&] {
-    return testkit::FindTopLevelOf(t.pid, [](HWND w) {
-             return IsWindowVisible(w) && testkit::ClassOf(w) == "#32768";
-           }) != nullptr;
-  };
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SetForegroundWindow(t.form);
-    testkit::Key(VK_MENU, true);
-    testkit::Keystroke('F');
-    testkit::Key(VK_MENU, false);
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; Sleep(20))
-      if (menuShown()) {
-        testkit::Keystroke(letter);
-        return "";
-      }
-    testkit::Keystroke(VK_ESCAPE);
-  }
+  if (testkit::ChooseFromMenu(t.form, 'F', letter)) return "";
   return std::string("no File menu for ") + (char)letter;
 }
 
