@@ -409,10 +409,11 @@ void OdbcSource::noteRowWrite(bool refused) {
 }
 
 bool OdbcSource::dropRefusedEdit() {
-  long row = refusedRow_;
+  const long row = refusedRow_;
+  if (row < 0) return false;
   refusedRow_ = -1;
   dropStaleStatement();
-  if (!hstmt_ || row < 0 || row != currentRecord_) return false;
+  if (!hstmt_ || row != currentRecord_) return false;
   settleCurrentRow();
   if (jxRecState(hstmt_) != JXR_CHANGED) return false;
   if (jxRecUndo(hstmt_)) iOdbcDBase::RaiseLibraryError();
