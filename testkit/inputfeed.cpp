@@ -87,7 +87,7 @@ bool ChooseFromMenu(HWND form, WORD menuKey, WORD itemKey) {
   };
   for (int attempt = 0; attempt < 3; ++attempt) {
     ::SetForegroundWindow(form);
-    ::Sleep(attempt ? 200 : 50);
+    ::Sleep(200);
     Key(VK_MENU, true);
     Keystroke(menuKey);
     Key(VK_MENU, false);
