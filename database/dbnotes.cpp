@@ -39,7 +39,13 @@ const Notes kNotes[] = {
      "of a part of the set (some rows or columns) onto it, the next `UpdateAll` writes every row\n"
      "the set holds again.\n\n"
      "`Fields(name)` of a name the set has no field of answers Nothing; using that answer fails\n"
-     "with Basic's error about Nothing."},
+     "with Basic's error about Nothing.\n\n"
+     "Reading rows through `Row`, `Rows`, `Column` or `Fields` never moves the current row:\n"
+     "`Update`, `Delete` and a record set's boxes stay on it, with its edit. Setting\n"
+     "`CurrentRecordNumber` is a move like `MoveNext`: the row left is written first (a\n"
+     "\"RecordSet\" raises \"Validate\" with state 9). A row whose write the database refused\n"
+     "because another program changed it since it was read is not written again: the next\n"
+     "move, find, `AddNew`, `Delete` or `UpdateAll` drops its edit."},
     {"DelimitedAscii",
      "A value that would break the file is refused with a DatabaseError naming the field and the\n"
      "reason, and the row and the file stay as they were: one holding a match of\n"

@@ -186,10 +186,18 @@ void iDynaset::ensureCurrentRecord() {
 // ---- hooks ----
 
 int iDynaset::evalValidateEvent(int action) {
-  // A row about to be deleted is not written first: a row the database refuses could
-  // never be deleted otherwise.
-  if (action != kValidateDelete) imUpdateRecord();
+  // A row another program changed since it was read can never be written as it stands:
+  // leaving it drops its edit. A row about to be deleted is not written first: a row the
+  // database refuses could never be deleted otherwise.
+  if (!dropRefusedEdit() && action != kValidateDelete) imUpdateRecord();
   return 1;
+}
+
+bool iDynaset::dropRefusedEdit() {
+  RecordSourceRep* s = bound();
+  if (!s || !s->dropRefusedEdit()) return false;
+  s->clearEditMode();
+  return true;
 }
 
 void iDynaset::recordMoved() {}
@@ -309,8 +317,15 @@ InterObjRep* iDynaset::imMoveNext() { return move(kValidateMoveNext, &RecordSour
 InterObjRep* iDynaset::imMoveFirst() { return move(kValidateMoveFirst, &RecordSourceRep::imMoveFirst); }
 InterObjRep* iDynaset::imMoveLast() { return move(kValidateMoveLast, &RecordSourceRep::imMoveLast); }
 
+// A move like the others: validated first, so that the row left is written (a record
+// set's windows hand in their edits) and a handler can refuse the move.
 void iDynaset::pdSetCurrentRecordNumber(long n) {
-  RecordSourceRep* s = bound();
+  if (!bound() || !evalValidateEvent(kValidateMoveTo)) return;
+  moveTo(n);
+}
+
+void iDynaset::moveTo(long n) {
+  RecordSourceRep* s = bound();  // the hook may have unbound this Dynaset
   if (!s) return;
   Faultp<RecordSourceRep> hold(s);
   if (n < 0) n = 0;
@@ -332,7 +347,7 @@ void iDynaset::find(const char* target, void (RecordSourceRep::*step)(const char
   }
   if (step != &RecordSourceRep::imFindNext) s->clearUnvisited();
   (s->*step)(target, dataIndex_);
-  if (!s->pdGetNoMatch()) pdSetCurrentRecordNumber(s->pdGetCurrentRecordNumber());
+  if (!s->pdGetNoMatch()) moveTo(s->pdGetCurrentRecordNumber());
 }
 
 void iDynaset::imFindNext(const char* target) { find(target, &RecordSourceRep::imFindNext); }
@@ -393,6 +408,7 @@ void iDynaset::imAddNew() {
   RecordSourceRep* s = bound();
   if (!s) return;
   Faultp<RecordSourceRep> hold(s);
+  s->settleCurrentRow();
   s->clearUnvisited();
   s->imMoveLast();
   s->imAddNew();
@@ -405,9 +421,10 @@ void iDynaset::imAddAt(long pos) {
   RecordSourceRep* s = bound();
   if (!s) return;
   Faultp<RecordSourceRep> hold(s);
+  s->settleCurrentRow();
   s->clearUnvisited();
   s->imAddAt(pos);
-  pdSetCurrentRecordNumber(pos);
+  moveTo(pos);
 }
 
 void iDynaset::imUpdate() {
@@ -416,6 +433,7 @@ void iDynaset::imUpdate() {
   if (!s) return;
   Faultp<RecordSourceRep> hold(s);
   long before = s->pdGetCurrentRecordNumber();
+  s->settleCurrentRow();
   s->imUpdate();
   s->clearEditMode();
   tellRowReadAgain(s, before);
@@ -427,6 +445,7 @@ void iDynaset::imDelete() {
   if (!s) return;
   Faultp<RecordSourceRep> hold(s);
   ensureCurrentRecord();
+  s->settleCurrentRow();
   s->imDelete();
   s->markFollowingUnvisited();
   if (s->pdGetRowsRead() == 0) {
@@ -456,7 +475,14 @@ void iDynaset::imUpdateRecord() {
   if (!s) return;
   Faultp<RecordSourceRep> hold(s);
   long before = s->pdGetCurrentRecordNumber();
-  forwardLeavingEdit(&RecordSourceRep::imUpdateRecord);
+  s->settleCurrentRow();
+  try {
+    forwardLeavingEdit(&RecordSourceRep::imUpdateRecord);
+  } catch (const DatabaseError&) {
+    s->noteRowWrite(true);
+    throw;
+  }
+  s->noteRowWrite(false);
   tellRowReadAgain(s, before);
 }
 
@@ -469,7 +495,10 @@ void iDynaset::tellRowReadAgain(RecordSourceRep* s, long before) {
   else
     recordSourceReset();
 }
-void iDynaset::imLockRecord() { forwardLeavingEdit(&RecordSourceRep::imLockRecord); }
+void iDynaset::imLockRecord() {
+  if (RecordSourceRep* s = bound()) s->settleCurrentRow();
+  forwardLeavingEdit(&RecordSourceRep::imLockRecord);
+}
 void iDynaset::imRefresh() {
   if (RecordSourceRep* s = bound()) s->clearUnvisited();
   forwardLeavingEdit(&RecordSourceRep::imRefresh);

@@ -6,8 +6,10 @@
 
 #include "database/iodbcdbase.h"
 #include "dbapi/jxcolumns.h"
+#include "dbapi/jxedit.h"
 #include "dbapi/jxerrors.h"
 #include "dbapi/jxstatement.h"
+#include "dbapi/jxtransact.h"
 #include "olecls/oclstream.h"
 #include "store/storeexcept.h"
 #include "store/valstring.h"
@@ -34,6 +36,7 @@ void OdbcSource::dropStaleStatement() {
   hstmt_ = 0;
   releaseColumns();
   flags_ |= kReadComplete;
+  forgetStatementRows();
 }
 
 void OdbcSource::followRollback() {
@@ -116,6 +119,7 @@ void OdbcSource::close(bool redescribe) {
   rowsRead_ = -1;
   flags_ |= kReadComplete;
   flags_ &= (uint8_t)~kRefetch;
+  forgetStatementRows();
   if (redescribe) describe();
 }
 
@@ -209,6 +213,7 @@ void OdbcSource::imDisconnect() {
 void OdbcSource::setCurrent(long n) {
   moveCurrentRecord(n);
   currentRecord_ = (int32_t)n;
+  away_ = false;  // whatever the statement stands on now goes with the current row
 }
 
 void OdbcSource::forgetValues() {
@@ -218,10 +223,21 @@ void OdbcSource::forgetValues() {
   }
   libraryColumn_ = 0;
   valuesRow_ = -1;
+  puts_.clear();
+}
+
+void OdbcSource::forgetStatementRows() {
+  away_ = false;
+  held_ = HeldEdit();
+  puts_.clear();
+  refusedRow_ = -1;
 }
 
 bool OdbcSource::positionAt(long r) {
   dropStaleStatement();
+  // Back on the current row with its edit first: a move then leaves that row as it would
+  // have had no read gone elsewhere meanwhile.
+  if (held_.any) restoreHeldEdit();
   if (!hstmt_ || r == -1) {
     setCurrent(hstmt_ ? r : -1);
     return false;
@@ -236,7 +252,7 @@ bool OdbcSource::positionAt(long r) {
     return false;
   }
   bool refetch = (flags_ & kRefetch) != 0;
-  if (!refetch && r == currentRecord_) return true;
+  if (!refetch && r == currentRecord_ && !away_) return true;
   // The row the library stands on (from 0): a move past the end or a write may leave it
   // elsewhere than the current record.
   const long at = (long)jxRecNum(hstmt_) - 1;
@@ -300,6 +316,7 @@ void OdbcSource::imMoveFirst() {
 
 void OdbcSource::imMoveLast() {
   if (!hstmt_) return;
+  if (held_.any) restoreHeldEdit();  // a new row set aside counts among the rows again
   if (!(flags_ & kReadComplete)) {
     rowsRead_ = jxFetchNumRecs(hstmt_);
     if (jxErr()) iOdbcDBase::RaiseLibraryError();
@@ -309,6 +326,118 @@ void OdbcSource::imMoveLast() {
 }
 
 void OdbcSource::imMoveRandom(long row) { positionAt(row); }
+
+// ---- reading rows that are not current ----
+
+int32_t OdbcSource::libraryRow(long r) const {
+  // A new row's slot set aside is not among the library's rows: those after it moved up.
+  return (int32_t)(held_.any && held_.newRow && r > held_.row ? r : r + 1);
+}
+
+bool OdbcSource::readRowAt(long r) {
+  dropStaleStatement();
+  if (!hstmt_ || r < 0) return false;
+  if (r == currentRecord_) return positionAt(r);
+  bool complete = (flags_ & kReadComplete) != 0;
+  if (complete && r >= rowsRead_) return false;
+  bool refetch = (flags_ & kRefetch) != 0;
+  // Read there already, the values at hand.
+  if (away_ && !refetch && valuesRow_ == r) return true;
+  setAsideEdit();
+  // The row the library stands on, in this set's numbering (sequential reads of a
+  // view's rows fetch the next row; after a Delete or a failed find, by number).
+  const bool slotAside = held_.any && held_.newRow;
+  const long at = (long)jxRecNum(hstmt_) - 1;
+  const bool onRow = !refetch && !slotAside && at >= 0 && valuesRow_ == at;
+  int16_t status;
+  if (onRow && r == at + 1)
+    status = jxFetchNext(hstmt_);
+  else if (onRow && r == at - 1)
+    status = jxFetchPrev(hstmt_);
+  else
+    status = jxFetchRandom(hstmt_, libraryRow(r));
+  forgetValues();
+  away_ = true;
+  if (status) {
+    if (status != JXS_EOF) iOdbcDBase::RaiseLibraryError();
+    flags_ |= kReadComplete;
+    rowsRead_ = jxRecNum(hstmt_);
+    if (rowsRead_ < 0) rowsRead_ = 0;
+    if (slotAside) ++rowsRead_;
+    return false;
+  }
+  valuesRow_ = r;
+  if (rowsRead_ < r + 1) rowsRead_ = (int32_t)(r + 1);
+  return true;
+}
+
+void OdbcSource::setAsideEdit() {
+  if (away_ || held_.any || currentRecord_ < 0) return;
+  int16_t state = jxRecState(hstmt_);
+  bool newRow = state == JXR_NEW || state == JXR_NEW_CHANGED;
+  // Nothing live; or a changed row the statement holds back as it leaves and shows again.
+  if (!newRow && (state != JXR_CHANGED || defers_)) return;
+  HeldEdit held;
+  held.any = true;
+  held.newRow = newRow;
+  held.row = currentRecord_;
+  if (state != JXR_NEW) held.puts = puts_;
+  if (jxRecUndo(hstmt_)) iOdbcDBase::RaiseLibraryError();
+  held_ = std::move(held);
+}
+
+void OdbcSource::restoreHeldEdit() {
+  HeldEdit held = std::move(held_);
+  held_ = HeldEdit();
+  if (!hstmt_ || !held.any) return;
+  if (held.newRow) {
+    --rowsRead_;  // counted again as its slot opens
+    openNewRow(held.row);
+  } else {
+    flags_ |= kRefetch;
+    away_ = true;
+    if (!positionAt(held.row))
+      throw DatabaseError("The current row could not be read again: its edit is lost.");
+  }
+  for (const Put& p : held.puts) {
+    if (p.binary)
+      putBinary(p.column, p.bytes);
+    else
+      put(p.column, p.bytes.c_str());
+  }
+}
+
+void OdbcSource::settleCurrentRow() {
+  dropStaleStatement();
+  if (held_.any || (away_ && hstmt_ && currentRecord_ >= 0)) positionAt(currentRecord_);
+}
+
+// ---- a write refused as changed by another ----
+
+namespace {
+// The library's status of a write that found its row changed or deleted since it was
+// read ("Unable to lock this record.  It has been modified or deleted by another user.").
+const int16_t kChangedSinceRead = 4510;
+}  // namespace
+
+void OdbcSource::noteRowWrite(bool refused) {
+  refusedRow_ = refused && hstmt_ && jxErr() == kChangedSinceRead ? currentRecord_ : -1;
+}
+
+bool OdbcSource::dropRefusedEdit() {
+  const long row = refusedRow_;
+  if (row < 0) return false;
+  refusedRow_ = -1;
+  dropStaleStatement();
+  if (!hstmt_ || row != currentRecord_) return false;
+  settleCurrentRow();
+  if (jxRecState(hstmt_) != JXR_CHANGED) return false;
+  if (jxRecUndo(hstmt_)) iOdbcDBase::RaiseLibraryError();
+  // The row is read again: the values the set read before the edit.
+  flags_ |= kRefetch;
+  forgetValues();
+  return true;
+}
 
 // ---- fields ----
 

@@ -77,6 +77,7 @@ void OdbcSource::setConditions(char* target) {
 
 void OdbcSource::find(const char* target, int16_t start, int16_t direction) {
   dropStaleStatement();
+  settleCurrentRow();  // a search from the current row starts there, not where a read left it
   const char* p = target ? target : "";
   while (IsBlank(*p)) ++p;
   if (!*p || !hstmt_) {

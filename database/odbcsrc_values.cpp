@@ -104,7 +104,7 @@ ValStringRep* OdbcSource::pdGetValue(const TextDataIndex& index) {
   const char* delimiter = db() ? db()->fieldDelimiter() : nullptr;
   std::string out;
   for (long n = 0; e.rowCount < 0 || n < e.rowCount; ++n) {
-    if (!positionAt(e.firstRow + n)) break;
+    if (!readRowAt(e.firstRow + n)) break;
     if (n) out += "\r\n";
     for (long c = 0; c < e.colCount; ++c) {
       if (c && delimiter) out += delimiter;
@@ -119,7 +119,7 @@ long OdbcSource::imValueData(const TextDataIndex& index, iDataBuffer* buffer) {
   Extent e = extentOf(index);
   std::string block;
   for (long n = 0; e.rowCount < 0 || n < e.rowCount; ++n) {
-    if (!positionAt(e.firstRow + n)) break;
+    if (!readRowAt(e.firstRow + n)) break;
     for (long c = 0; c < e.colCount; ++c) {
       const std::string& v = columnValue((int32_t)(e.firstCol + c));
       block.append(v.c_str(), v.size() + 1);  // with its terminating zero
@@ -168,11 +168,9 @@ void OdbcSource::imModifyData(const TextDataIndex& index, iDataBuffer* buffer) {
   Extent e = extentOf(index);
   for (long n = 0; e.rowCount < 0 || n < e.rowCount; ++n) {
     if (!positionAt(e.firstRow + n)) break;
-    for (long c = 0; c < e.colCount; ++c) {
-      int16_t column = (int16_t)(e.firstCol + c + 1);
-      if (jxPutBinary(hstmt_, column, buffer->Data(), buffer->pdGetSize())) iOdbcDBase::RaiseLibraryError();
-      columns_[(size_t)column - 1].fetched = false;
-    }
+    for (long c = 0; c < e.colCount; ++c)
+      putBinary((int32_t)(e.firstCol + c),
+                buffer->Data() ? std::string(buffer->Data(), (size_t)buffer->pdGetSize()) : std::string());
   }
 }
 
@@ -191,10 +189,34 @@ void OdbcSource::put(int32_t c, const char* text) {
   // The library converts the text to the column's type through the mask and refuses a
   // text that does not convert; the row keeps its value then.
   const char* mask = maskOf(c);
-  if (jxPutChar(hstmt_, (int16_t)(c + 1), mask, text ? text : "")) iOdbcDBase::RaiseLibraryError();
+  recordPut(c, false, text ? text : "");
+  if (jxPutChar(hstmt_, (int16_t)(c + 1), mask, text ? text : "")) {
+    puts_.pop_back();
+    iOdbcDBase::RaiseLibraryError();
+  }
   // What the row holds now is read back when it is next asked for.
   columns_[i].fetched = false;
   columns_[i].putText = text ? text : "";
+}
+
+void OdbcSource::putBinary(int32_t c, const std::string& bytes) {
+  UTILS_ASSERT(c >= 0 && c < dataCount());
+  recordPut(c, true, bytes);
+  if (jxPutBinary(hstmt_, (int16_t)(c + 1), bytes.data(), (int32_t)bytes.size())) {
+    puts_.pop_back();
+    iOdbcDBase::RaiseLibraryError();
+  }
+  columns_[(size_t)c].fetched = false;
+}
+
+void OdbcSource::recordPut(int32_t c, bool binary, const std::string& bytes) {
+  // The list starts with the first put into a row without changes: it may still hold the
+  // puts of the row a new row's slot was opened after (no fetch forgot them).
+  if (!puts_.empty()) {
+    int16_t state = jxRecState(hstmt_);
+    if (state != JXR_CHANGED && state != JXR_NEW_CHANGED) puts_.clear();
+  }
+  puts_.push_back({c, binary, bytes});
 }
 
 std::string OdbcSource::storedText(int32_t c) {

@@ -222,6 +222,9 @@ long RecordSourceRep::pdGetOutdated() { return 0; }
 int RecordSourceRep::readMore() { return 0; }
 long RecordSourceRep::pdGetSourceQuery3() { return 0; }
 long RecordSourceRep::pdGetCurrentRecordNumber() { return currentRecord_; }
+void RecordSourceRep::settleCurrentRow() {}
+void RecordSourceRep::noteRowWrite(bool) {}
+bool RecordSourceRep::dropRefusedEdit() { return false; }
 
 long RecordSourceRep::imValueDataObj(const TextDataIndex& index, InterObjRep* buffer) {
   return imValueData(index, iDataBuffer::Native(buffer));

@@ -140,6 +140,13 @@ int IDataControl::evalValidateEvent(int state) {
   long save = areControlsDirty();
   PO_RaiseEvent(storeObj(), "Validate", &now, &save);
   if (now == asked) {
+    // A row the database refused because another program changed it since it was read
+    // can never be written as the windows hold it: leaving it drops the edit, and the
+    // windows show the row as the set read it until the action moves them.
+    if (dropRefusedEdit()) {
+      imUpdateControls();
+      return 1;
+    }
     // A row about to be deleted is not written, whatever save says: the windows show
     // the row that follows once it is gone.
     if (save && state != kValidateDelete && hasCurrentRow()) {

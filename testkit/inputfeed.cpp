@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "testkit/formdriver.h"
 #include "testkit/testkit.h"
 
 namespace testkit {
@@ -75,6 +76,29 @@ void Keystroke(WORD vk, bool ctrl, bool shift) {
   Key(vk, false);
   if (shift) Key(VK_SHIFT, false);
   if (ctrl) Key(VK_CONTROL, false);
+}
+
+bool ChooseFromMenu(HWND form, WORD menuKey, WORD itemKey) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(form, &pid);
+  auto menuShown = [pid] {
+    return FindTopLevelOf(pid, [](HWND w) { return ::IsWindowVisible(w) && ClassOf(w) == "#32768"; }) !=
+           nullptr;
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ::SetForegroundWindow(form);
+    ::Sleep(200);
+    Key(VK_MENU, true);
+    Keystroke(menuKey);
+    Key(VK_MENU, false);
+    for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 5000; ::Sleep(20))
+      if (menuShown()) {
+        Keystroke(itemKey);
+        return true;
+      }
+    Keystroke(VK_ESCAPE);
+  }
+  return false;
 }
 
 InputFeed::~InputFeed() {

@@ -164,13 +164,19 @@ TEST(Dynaset, CurrentRecordNumberUpdateAndUpdateAll) {
   d->pdSetValue("Anna");
   EXPECT_EQ(kEditModify, d->pdGetEditMode());
   TakeLog();
+  // A move like the others: validated with its own action, and refused by a 0.
   d->pdSetCurrentRecordNumber(-3);
-  EXPECT_EQ((Log{"MoveRandom 0", "moved"}), TakeLog());
+  EXPECT_EQ((Log{"validate 9", "MoveRandom 0", "moved"}), TakeLog());
   EXPECT_EQ(0, d->pdGetCurrentRecordNumber());
   EXPECT_EQ(kEditNone, d->pdGetEditMode());
   d->pdSetCurrentRecordNumber(2);
-  EXPECT_EQ((Log{"MoveRandom 2", "moved"}), TakeLog());
+  EXPECT_EQ((Log{"validate 9", "MoveRandom 2", "moved"}), TakeLog());
   EXPECT_EQ("Cy,Lima", ValueOf(d->pdGetCurrentRecord()));
+  d->answer = 0;
+  d->pdSetCurrentRecordNumber(1);
+  EXPECT_EQ((Log{"validate 9"}), TakeLog());
+  EXPECT_EQ(2, d->pdGetCurrentRecordNumber());
+  d->answer = 1;
 
   d->pdSetValue("x");
   TakeLog();
@@ -203,6 +209,14 @@ TEST(Dynaset, TheBaseHookCommitsTheRow) {
   ASSERT_NE(nullptr, d->imMoveNext());
   EXPECT_EQ((Log{"UpdateRecord", "MoveNext"}), TakeLog());
   EXPECT_EQ(kEditNone, d->pdGetEditMode());
+  // A move by CurrentRecordNumber, to another row or to the row it stands on, as well.
+  for (long row : {2, 2}) {
+    d->pdSetValue("Cyd");
+    TakeLog();
+    d->pdSetCurrentRecordNumber(row);
+    EXPECT_EQ((Log{"UpdateRecord", "MoveRandom " + std::to_string(row)}), TakeLog());
+    EXPECT_EQ(kEditNone, d->pdGetEditMode());
+  }
 }
 
 TEST(Dynaset, AddNewAddAtAndDelete) {

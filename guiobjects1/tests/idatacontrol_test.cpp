@@ -164,6 +164,32 @@ TEST(RecordSet, TheOrderOfEventsAroundAMove) {
   EXPECT_EQ("Anna", f.caption("A"));
 }
 
+// Setting CurrentRecordNumber (a click in a list) is a move like the others: "Validate"
+// with state 9 first, so that an edited window is written into the row it was typed in,
+// whether the move goes to another row or to the row already current, and a handler can
+// refuse the move.
+TEST(RecordSet, CurrentRecordNumberIsValidatedAsAMove) {
+  SetForm f("ByNumber");
+  RunBasic("ByNumber.A.Caption = \"Anna\"\nByNumber.A.DataChanged = True\n"
+           "ByNumber.RS.CurrentRecordNumber = 2");
+  EXPECT_EQ("V(9,-1)Sa<write><row 2>Ua[Cy]Ub[Lima]R", f.Trace());
+  EXPECT_EQ(2, f.row());
+  f.Clear();
+  RunBasic("ByNumber.B.Caption = \"Lund\"\nByNumber.B.DataChanged = True\n"
+           "ByNumber.RS.CurrentRecordNumber = 2");
+  EXPECT_EQ("V(9,-1)Sb<write><row 2>Ua[Cy]Ub[Lund]R", f.Trace());
+  EXPECT_EQ(0, f.button("B")->pdGetDataChanged());
+  f.Clear();
+  RunBasic("ByNumber.A.Caption = \"Cyd\"\nByNumber.A.DataChanged = True\nByNumber.NewState = 99\n"
+           "ByNumber.RS.CurrentRecordNumber = 1");
+  EXPECT_EQ("V(9,-1)", f.Trace());
+  EXPECT_EQ(2, f.row());
+  EXPECT_EQ(-1, f.button("A")->pdGetDataChanged());
+  EXPECT_EQ("Cy", Field(f.set, "NAME"));
+  RunBasic("ByNumber.A.DataChanged = False\nByNumber.RS.CurrentRecordNumber = 0");
+  EXPECT_EQ("Anna", Field(f.set, "NAME"));
+}
+
 TEST(RecordSet, ValidateAnswers) {
   struct Case {
     const char* what;

@@ -927,7 +927,8 @@ TEST(RecordSet, ANewRowIsWrittenByItsOwnKey) {
 
 // AutoUpdate switched on while changes are held back: the set keeps holding them back
 // until "Save all", which writes them (with a new row added after the switch too), and
-// from then on the set follows AutoUpdate: a change is written as its row is left.
+// from then on the set follows AutoUpdate: a change is written as its row is left for a
+// Modify of another row (a read of another row leaves it as it is).
 TEST(RecordSet, AutoUpdateSwitchedOnLosesNoHeldEdit) {
   for (const char* dsn : kDataSources) {
     if (Unreachable(dsn)) continue;
@@ -943,9 +944,8 @@ TEST(RecordSet, AutoUpdateSwitchedOnLosesNoHeldEdit) {
                              "    %.Row(0).Fields(\"city\").Modify \"Hull\"\n"
                              "    %.Row(1).Fields(\"city\").Modify \"Cork\"\n"
                              "    %.Row(2).Fields(\"city\").Modify \"Kent\"\n",
-                             "    Dim city As String\n"
                              "    %.Row(0).Fields(\"city\").Modify \"Wells\"\n"
-                             "    city = %.Row(1).Fields(\"city\").Value()\n"),
+                             "    %.Row(1).Fields(\"city\").Modify \"Cork\"\n"),
                  [&](BoundForm& f) -> std::string {
                    STEP(boundform::Press(f.form, "Auto on"), "switching AutoUpdate on");
                    if (newRow) {
@@ -959,7 +959,7 @@ TEST(RecordSet, AutoUpdateSwitchedOnLosesNoHeldEdit) {
                    STEP(boundform::Press(f.form, "Save all"), "saving all");
                    STEP(TableHolds(table, edited), "the table after \"Save all\"");
                    // Row 0's change is written as the set leaves it for row 1.
-                   STEP(boundform::Press(f.form, "Do"), "changing row 0, reading row 1");
+                   STEP(boundform::Press(f.form, "Do"), "changing row 0, then row 1");
                    STEP(TableHolds(table, want), "the table after leaving row 0");
                    return boundform::CloseAndWait(f.form, f.pid);
                  },

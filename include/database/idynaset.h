@@ -14,9 +14,12 @@
 //
 // Hooks for a class that embeds the Dynaset (the record set control), in slot order
 // after the 32 slots every published object has:
-//   32 evalValidateEvent(action): asked before an action (ValidateAction); the base
+//   32 evalValidateEvent(action): asked before an action (ValidateAction): every move
+//      (CurrentRecordNumber too), find, AddNew, AddAt, Delete and UpdateAll. The base
 //      commits the pending row edit (imUpdateRecord), except before a Delete, and
-//      answers 1; 0 cancels.
+//      answers 1; 0 cancels. A row whose write the database refused because another
+//      program changed it since it was read is not written again: its edit is dropped
+//      (dropRefusedEdit), so that the set can leave it.
 //   33 recordMoved(): after every move of the current record and after a Delete; the
 //      record set's "evalReposition".
 //   34 recordSourceReset(): after the database was bound or the RecordSource text
@@ -24,7 +27,11 @@
 //      while it is read), and after an Update or UpdateAll that read the written row
 //      back with values the program did not write (a key the database gave a new row:
 //      slot 33 instead when the row's number changed); the record set's "dataReloaded".
-// Refresh, CurrentRecordNumber and the other plain forwards ask no hook.
+// Refresh and the other plain forwards ask no hook.
+//
+// Reading a view (Row, Rows, Column, Fields and their Value or ValueData) never moves the
+// current row: Update, Delete and a record set's windows go on acting on the row they
+// acted on before the read, with its pending edit.
 //
 // Delete keeps the current record number: the row that followed now holds it and is
 // current (past the end when the last row went; before the first, BOF, when none is
@@ -68,6 +75,8 @@ enum ValidateAction {
   kValidateUpdateAll = 6,
   kValidateDelete = 7,
   kValidateFind = 8,
+  // Setting CurrentRecordNumber (a move to a row by its number).
+  kValidateMoveTo = 9,
 };
 
 // "EditMode" values.
@@ -170,6 +179,11 @@ class OVDB_API iDynaset : public POClass<iDynaset>, public CurrentRowView {
   void pdSetReadOnly(long on);
   // The native object of the CurrentRecord Dynaset, or null.
   iDynaset* currentRecord();
+  // Drops the current row's edit when the database refused its write because another
+  // program changed or deleted the row since it was read (RecordSourceRep::
+  // dropRefusedEdit); true when it did. The validation hooks call it before an action
+  // leaves the row.
+  bool dropRefusedEdit();
   // The record source: the parent's (followed when it changed) or this Dynaset's own.
   RecordSourceRep* recSource();
   void clearDataIndex();
@@ -199,6 +213,8 @@ class OVDB_API iDynaset : public POClass<iDynaset>, public CurrentRowView {
   void releaseSource();
   void unbind();
   InterObjRep* move(int action, void (RecordSourceRep::*step)());
+  // CurrentRecordNumber's move once validated (a find's and AddAt's too).
+  void moveTo(long n);
   // The source's operation, then out of edit mode (no hook).
   void forwardLeavingEdit(void (RecordSourceRep::*op)());
   // After a write: when the source read the current row again (values the program did

@@ -13,6 +13,22 @@
 // per row and only when asked for, together with the unread columns before it (the
 // library reads the columns of a row in ascending order).
 //
+// Reading a view (Value, ValueData of Row, Rows, Column, Fields) fetches its rows without
+// making them current: the current row, and with it Update, Delete and a record set's
+// windows, stays where it was. The statement then stands on another row until the next
+// operation on the current row (a move, Modify, Update, UpdateAll, Delete, AddNew, a
+// find) brings it back. A live edit of the current row is set aside meanwhile, so that
+// leaving the row for a read neither writes it (a statement that writes a row as it
+// leaves it, AutoUpdate True) nor changes it: the changes put are taken back from the
+// statement and put again when it comes back, a new row not yet written is opened again
+// at its place. A statement that holds back changes (AutoUpdate False) holds the changed
+// row's edit back as it leaves, and shows it again when it comes back.
+//
+// A write the database refuses because another program changed or deleted the row since
+// it was read marks the row: the next action that leaves it (a move, AddNew, a find,
+// Delete, UpdateAll) drops its edit instead of writing it again, and the row shows the
+// values the set read (dropRefusedEdit). Update of the row tries the write again.
+//
 // Editing: Put converts every type through the field's format mask in the library
 // (jxPutChar), and a text that does not convert raises DatabaseError with the row left
 // as it was; a column put is read again from the row when its value is next asked for.
@@ -103,6 +119,9 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   void imDisconnect() override;
   void imModifyData(const TextDataIndex& index, iDataBuffer* buffer) override;
   long imValueData(const TextDataIndex& index, iDataBuffer* buffer) override;
+  void settleCurrentRow() override;
+  void noteRowWrite(bool refused) override;
+  bool dropRefusedEdit() override;
 
   // ---- for the ODBC object and the tests ----
   int16_t hstmt() const { return hstmt_; }
@@ -116,6 +135,21 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   int16_t lastLock() const { return lastLock_; }
 
  private:
+  // A value put into the row the statement stands on: text through the field's format,
+  // or bytes (ModifyData).
+  struct Put {
+    int32_t column;
+    bool binary;
+    std::string bytes;
+  };
+  // The current row's live edit set aside while a read stands on other rows: the puts to
+  // make again, on the row opened again when it is a new row not yet written.
+  struct HeldEdit {
+    bool any = false;
+    bool newRow = false;
+    long row = -1;
+    std::vector<Put> puts;
+  };
   struct Column {
     int16_t type = 0;
     int32_t width = 1;
@@ -145,7 +179,23 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   // Makes row r current; true when it is. Sequential fetches go from the row the library
   // stands on; any other move fetches by number.
   bool positionAt(long r);
+  // Makes the statement stand on row r for a read, with r's values at hand, and leaves
+  // the current row as it is; true when r is there.
+  bool readRowAt(long r);
+  // Before a read leaves the current row: its live edit taken out of the statement, kept
+  // in held_ (see the class comment).
+  void setAsideEdit();
+  // The edit set aside put back: the statement on the current row again, the edit live.
+  void restoreHeldEdit();
+  // The library's row number (from 1) of row r while a new row's slot is set aside.
+  int32_t libraryRow(long r) const;
+  // Remembers a put into the row the statement stands on (forgotten with its values).
+  void recordPut(int32_t c, bool binary, const std::string& bytes);
+  void putBinary(int32_t c, const std::string& bytes);
   void forgetValues();
+  // The statement's rows start again (executed anew, or gone): nothing stands elsewhere,
+  // no edit is set aside, no row is marked refused.
+  void forgetStatementRows();
   void readColumn(int32_t c);
   void readOneColumn(int32_t c);
   // The text of the column's last put as the library shows a stored value.
@@ -198,4 +248,8 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   int16_t libraryColumn_ = 0;  // the highest column the library gave for this row
   long valuesRow_ = -1;        // the row whose values the columns (and libraryColumn_) hold
   bool defers_ = false;        // executed under AutoUpdate False: changes are held back
+  bool away_ = false;          // a read left the statement on another row than the current one
+  std::vector<Put> puts_;      // the live puts into the row the statement stands on
+  HeldEdit held_;              // the current row's edit while a read stands elsewhere
+  long refusedRow_ = -1;       // the row whose write was refused as changed by another
 };

@@ -140,6 +140,19 @@ class OVDB_API RecordSourceRep : public CountedObject {
   // Answered by the kinds of source; 0 here.
   virtual long pdGetSourceQuery3();
   virtual long pdGetCurrentRecordNumber();
+  // A source that reads the rows of a view through the cursor its current row stands on
+  // (ODBC) may leave that cursor on another row, the current row's edit set aside: the
+  // Dynaset brings it back before an operation on the current row (Update, UpdateAll,
+  // Delete, AddNew, AddAt, LockRecord). Nothing here.
+  virtual void settleCurrentRow();
+  // After the Dynaset asked the source to write the current row: refused when the write
+  // raised a DatabaseError. A source marks a row whose write the database refused because
+  // another program changed or deleted it since it was read; nothing here.
+  virtual void noteRowWrite(bool refused);
+  // The marked row's edit dropped, when it is the current row and still holds it: no
+  // write of it can succeed as it stands, so leaving the row drops it and the row shows
+  // the values the set read. True when dropped; false here.
+  virtual bool dropRefusedEdit();
 
   // The same two with the buffer as a store object: anything that is not a
   // "DataBuffer" counts as no buffer for imValueData and is ignored by imModifyData.

@@ -4,10 +4,13 @@
 //   - the bound windows, kept in a "Group" (Controls) made on the first binding, in
 //     binding order; the window side (IWWindow's DataSource and DataField) adds and
 //     removes itself through addControl/removeControl;
-//   - "Validate"(state, save) before every move, find, add, delete and UpdateAll: the
-//     handler may cancel the operation or name another one in state (1-4 moves,
-//     6 UpdateAll; any other change cancels with nothing done), and save (-1 when a
-//     bound window holds an edit) decides whether the row is written first;
+//   - "Validate"(state, save) before every move, find, add, delete and UpdateAll, and
+//     before the move of a CurrentRecordNumber set (state 9: the ValidateAction codes of
+//     database/idynaset.h): the handler may cancel the operation or name another one in
+//     state (1-4 moves, 6 UpdateAll; any other change cancels with nothing done), and
+//     save (-1 when a bound window holds an edit) decides whether the row is written
+//     first. A row whose write the database refused because another program changed it
+//     since it was read is not written again: the action drops its edit and goes on;
 //   - "Reposition" after every move and after a Delete, once each bound window got
 //     "Update" with its field of the new row.
 // Setting Database or RecordSource, and Refresh, update the bound windows again (no

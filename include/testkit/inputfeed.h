@@ -25,6 +25,12 @@ void Key(WORD vk, bool down);
 void DoubleClick();
 // A key pressed and released, with Ctrl and Shift held around it as asked.
 void Keystroke(WORD vk, bool ctrl = false, bool shift = false);
+// Chooses an item of the form's menu bar by its mnemonics, as a person would: Alt with
+// menuKey opens the menu and, once a menu of the form's process shows, itemKey chooses
+// the item. On a loaded display the form may lose the foreground or the menu may take its
+// time: the keys are sent again (after Escape) until the menu shows, at most three times;
+// false when it never did.
+bool ChooseFromMenu(HWND form, WORD menuKey, WORD itemKey);
 
 // Steps run one per tick of a thread timer, in order. One feed runs at a time.
 class InputFeed {

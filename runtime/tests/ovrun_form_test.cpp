@@ -685,33 +685,8 @@ std::string ReadmeListing(const std::string& mark) {
   return listing;
 }
 
-// Opens the form's File menu with Alt+F and, once the menu shows, presses letter (the
-// item's mnemonic). On a loaded display the form may lose the foreground or the menu may
-// take its time: the keys are sent again (after Escape) until the menu shows, at most three
-// times; false when it never did.
-bool ChooseFromFileMenu(HWND form, WORD letter) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(form, &pid);
-  auto menuShown = [pid] {
-    return testkit::FindTopLevelOf(pid, [](HWND w) {
-             return IsWindowVisible(w) && testkit::ClassOf(w) == "#32768";
-           }) != nullptr;
-  };
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    SetForegroundWindow(form);
-    Sleep(200);
-    testkit::Key(VK_MENU, true);
-    testkit::Keystroke('F');
-    testkit::Key(VK_MENU, false);
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50))
-      if (menuShown()) {
-        testkit::Keystroke(letter);
-        return true;
-      }
-    testkit::Keystroke(VK_ESCAPE);
-  }
-  return false;
-}
+// Opens the form's File menu with Alt+F and chooses the item of the letter (its mnemonic).
+bool ChooseFromFileMenu(HWND form, WORD letter) { return testkit::ChooseFromMenu(form, 'F', letter); }
 
 // README.md's menu example as it stands: a menu item's name leads to the form's handler
 // named after it. File > Open twice counts in the caption, File > Exit ends the run with

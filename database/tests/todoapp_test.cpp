@@ -1,0 +1,612 @@
+// A to-do application as a new user writes it from the guides (README.md's form and menu,
+// samples/README.md's record set): two text boxes bound through a "RecordSet" to a table,
+// a sorted list filled from Row(i) with each row's number kept with its item, a click in
+// the list setting CurrentRecordNumber, "Keep" calling Update, File > New, Delete and Quit,
+// and UpdateAll when the application closes. ovrun runs it on a table of SQLite, of
+// PostgreSQL and on a delimited text file, and the test works it by real mouse clicks and
+// keys: forty edits (new tasks, renames, "done" changes, deletes), left by "Keep", by a
+// click on another task or on the task already shown; then Quit, a new run, and the
+// table or file read back. A Keep that the database refuses (another program changed the
+// row since it was read) is dropped by the next move or by Quit, and the other edits are
+// written.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "formrunkit.h"
+#include "odbckit.h"
+#include "pg_support.h"
+#include "testkit/inputfeed.h"
+
+namespace {
+
+using boundform::Artefact;
+using boundform::ChildrenOfClass;
+using odbckit::Peer;
+
+const char kProgram[] = R"(Begin Code
+  ModuleManager.PublishObjectDLL("oviui1")
+  ModuleManager.PublishObjectDLL("oviui2")
+End Code
+
+Type FileMenu From PopupMenu
+End Type
+Type MainMenu From MenuBar
+End Type
+
+Type TodoForm From Form
+  Type Rows From RecordSet
+  End Type
+  Type Tasks From ListBox
+  End Type
+  Type TaskBox From TextBox
+  End Type
+  Type DoneBox From TextBox
+  End Type
+  Type Keep From Button
+  End Type
+
+  ' Every task in the list, sorted; each item keeps the number of its row.
+  Sub FillList()
+    Dim i As Long, k As Integer
+    Tasks.Clear
+    Rows.MoveLast
+    Rows.MoveFirst
+    For i = 0 To Rows.RowsRead - 1
+      k = Tasks.AddItem(Rows.Row(i).Fields("task").Value())
+      Tasks.SetItemData k, i
+    Next i
+  End Sub
+
+  Sub Tasks_Click()
+    Rows.CurrentRecordNumber = Tasks.ItemData(Tasks.ListIndex)
+  End Sub
+
+  Sub Keep_Click()
+    Rows.Update
+    FillList
+  End Sub
+
+  Sub NewItem_Click()
+    Rows.AddNew
+  End Sub
+
+  Sub DeleteItem_Click()
+    Rows.Delete
+    FillList
+  End Sub
+
+  Sub QuitItem_Click()
+    UnloadForm
+  End Sub
+End Type
+
+Type Todo From Application
+  Sub Startup()
+    MainForm = TodoForm
+    TodoForm.FillList
+  End Sub
+
+  Function CanClose() As Integer
+    TodoForm.Rows.UpdateAll
+    CanClose = True
+  End Function
+End Type
+
+Begin Code
+  FileMenu.InsertItem "NewItem", "&New", 0
+  FileMenu.InsertItem "DeleteItem", "&Delete", 1
+  FileMenu.InsertItem "QuitItem", "&Quit", 2
+  MainMenu.InsertPopup FileMenu, "&File", 0
+  TodoForm.MenuBar = MainMenu
+  TodoForm.Caption = "To do"
+  TodoForm.Move 1500, 1500, 7200, 7600
+)";
+
+const char kProgramEnd[] = R"(  TodoForm.Tasks.Sorted = True
+  TodoForm.Tasks.Move 300, 300, 3000, 6300
+  TodoForm.TaskBox.Move 3600, 300, 3000, 400
+  TodoForm.TaskBox.DataField = "task"
+  Set TodoForm.TaskBox.DataSource = TodoForm.Rows
+  TodoForm.DoneBox.Move 3600, 900, 3000, 400
+  TodoForm.DoneBox.DataField = "done"
+  Set TodoForm.DoneBox.DataSource = TodoForm.Rows
+  TodoForm.Keep.Caption = "Keep"
+  TodoForm.Keep.Move 3600, 1500, 1500, 500
+End Code
+)";
+
+// ---- the running application, worked by real input ----
+
+struct Todo {
+  DWORD pid = 0;
+  HWND form = nullptr, list = nullptr, taskBox = nullptr, doneBox = nullptr, keep = nullptr;
+};
+
+// Waits for the form and its windows; "" when found.
+std::string FindTodo(Todo& t) {
+  t.form = testkit::WaitForForm("To do", 60000);
+  if (!t.form) return "no form \"To do\" within 60 s";
+  GetWindowThreadProcessId(t.form, &t.pid);
+  std::vector<HWND> edits;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && edits.size() != 2; Sleep(20))
+    edits = ChildrenOfClass(t.form, "Edit");
+  t.list = testkit::FindChildOfClass(t.form, "ListBox");
+  t.keep = testkit::FindButton(t.form, "Keep");
+  if (edits.size() != 2 || !t.list || !t.keep) return "the form lacks its boxes, list or button";
+  RECT a, b;
+  GetWindowRect(edits[0], &a);
+  GetWindowRect(edits[1], &b);
+  t.taskBox = a.top < b.top ? edits[0] : edits[1];
+  t.doneBox = a.top < b.top ? edits[1] : edits[0];
+  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, t.pid)) {
+    WaitForInputIdle(process, 30000);
+    CloseHandle(process);
+  }
+  SetForegroundWindow(t.form);
+  return "";
+}
+
+void ClickAt(POINT p) {
+  testkit::MouseTo(p.x, p.y);
+  Sleep(20);
+  testkit::LeftButton(true);
+  testkit::LeftButton(false);
+}
+
+void ClickCentre(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+std::vector<std::string> ListItems(HWND list) {
+  std::vector<std::string> items;
+  DWORD_PTR n = 0;
+  SendMessageTimeoutA(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n);
+  for (int i = 0; i < (int)n; ++i) {
+    // Asked in UTF-16: the list is a window of the wide kind, whose text another process
+    // gets unconverted.
+    wchar_t text[128] = L"";
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text, SMTO_ABORTIFHUNG, 2000, &got);
+    std::string item;
+    for (const wchar_t* c = text; *c; ++c) item += (char)*c;
+    items.push_back(item);
+  }
+  return items;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+std::string Joined(const std::vector<std::string>& v) {
+  std::string all;
+  for (const std::string& s : v) all += (all.empty() ? "" : " ") + s;
+  return all;
+}
+
+// Waits up to 10 s until the list holds the tasks (in any order): "" then, with the items
+// in their order in *items. (Asking another process's list for its items is slow: the
+// list is read only when it is filled again.)
+std::string ListHolds(const Todo& t, const std::vector<std::string>& tasks,
+                      std::vector<std::string>* items = nullptr) {
+  std::vector<std::string> seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+    seen = ListItems(t.list);
+    if (Sorted(seen) != Sorted(tasks)) continue;
+    if (items) *items = seen;
+    return "";
+  }
+  return "the list holds " + Joined(Sorted(seen)) + ", not " + Joined(Sorted(tasks));
+}
+
+// Waits up to 10 s until the boxes show task and done: "" then.
+std::string BoxesShow(const Todo& t, const std::string& task, const std::string& done) {
+  std::string seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+    seen = testkit::TextOf(t.taskBox) + "|" + testkit::TextOf(t.doneBox);
+    if (seen == task + "|" + done) return "";
+  }
+  return "the boxes show " + seen + ", not " + task + "|" + done;
+}
+
+// Clicks the item that reads text of the list's items (in their order).
+std::string ClickItem(const Todo& t, const std::vector<std::string>& items, const std::string& text) {
+  auto at = std::find(items.begin(), items.end(), text);
+  if (at == items.end()) return "no item \"" + text + "\" in the list";
+  const int top = (int)SendMessageA(t.list, LB_GETTOPINDEX, 0, 0);
+  const int height = (int)SendMessageA(t.list, LB_GETITEMHEIGHT, 0, 0);
+  POINT p = {30, (int)(at - items.begin() - top) * height + height / 2};
+  ClientToScreen(t.list, &p);
+  ClickAt(p);
+  return "";
+}
+
+// Clicks into the box, selects its text and types text (lower-case letters and digits)
+// over it; "" once the box shows it.
+std::string TypeOver(HWND box, const std::string& text) {
+  ClickCentre(box);
+  testkit::Keystroke(VK_END);
+  testkit::Keystroke(VK_HOME, false, true);
+  for (char c : text) testkit::Keystroke((WORD)std::toupper((unsigned char)c));
+  std::string seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
+    if ((seen = testkit::TextOf(box)) == text) return "";
+  return "the box shows \"" + seen + "\" after typing \"" + text + "\"";
+}
+
+// Chooses File's item of the letter with the keys: "" when the menu showed.
+std::string ChooseFromFile(const Todo& t, WORD letter) {
+  if (testkit::ChooseFromMenu(t.form, 'F', letter)) return "";
+  return std::string("no File menu for ") + (char)letter;
+}
+
+// Chooses File > Quit and waits up to 60 s for the program to end.
+std::string Quit(const Todo& t) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, t.pid);
+  std::string chose = ChooseFromFile(t, 'Q');
+  bool ended = chose.empty() && (!process || WaitForSingleObject(process, 60000) == WAIT_OBJECT_0);
+  if (process) CloseHandle(process);
+  if (!chose.empty()) return chose;
+  return ended ? "ok" : "the program did not end within 60 s of File > Quit";
+}
+
+// Runs the application on source (the Basic lines that point TodoForm.Rows at its table)
+// in dir while drive works it; drive's report ("ok" or the step that failed) goes to seen.
+testkit::ProcessOutcome RunTodo(const testkit::TestDataDir& dir, const std::string& source,
+                                const std::function<std::string(Todo&)>& drive, std::string& seen) {
+  textkit::WriteFile(dir.File("todo.obo"), std::string(kProgram) + source + kProgramEnd);
+  testkit::ProcessBoxes boxes;
+  std::thread driver([&] {
+    Todo t;
+    seen = FindTodo(t);
+    if (seen.empty()) seen = drive(t);
+    if (seen == "ok") return;
+    testkit::Screenshot(Artefact("todoapp_failed.png"));
+    boundform::Terminate(t.pid);
+  });
+  testkit::ProcessOutcome out = boxes.Run(
+      "\"" + testkit::ProgramFolder() + "\\ovrun.exe\" todo.obo -app Todo", 180000, dir.Path().c_str());
+  driver.join();
+  return out;
+}
+
+// ---- the tasks, and where they are kept ----
+
+const char* const kFirstTasks[] = {"apples", "bills",   "car", "dentist", "email", "fence",
+                                   "garden", "haircut", "ink", "jog",     "keys",  "laundry"};
+
+enum class Store { Sqlite, Postgres, Delimited };
+
+struct Source {
+  const char* name;
+  Store store;
+};
+
+// The table "todo" of a data source (made anew with the first tasks), or the file
+// todo.txt; its rows read back as "task|done".
+class TodoTable {
+ public:
+  TodoTable(Store store, const testkit::TestDataDir& dir, const std::string& taskType = "TEXT")
+      : store_(store), dir_(dir) {
+    if (store == Store::Delimited) {
+      std::string text = "id;task;done\r\n";
+      for (size_t i = 0; i < sizeof kFirstTasks / sizeof *kFirstTasks; ++i)
+        text += std::to_string(i + 1) + ";" + kFirstTasks[i] + ";no\r\n";
+      textkit::WriteFile(dir.File("todo.txt"), text);
+      made = true;
+      return;
+    }
+    peer_.reset(new Peer(store == Store::Sqlite ? odbckit::kDsn : "OrvanelPostgres"));
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < sizeof kFirstTasks / sizeof *kFirstTasks; ++i)
+      rows.push_back(std::to_string(i + 1) + ", '" + kFirstTasks[i] + "', 'no'");
+    const std::string id = store == Store::Sqlite ? "id INTEGER PRIMARY KEY" : "id SERIAL PRIMARY KEY";
+    table_.reset(new odbckit::Table(*peer_, "todo", id + ", task " + taskType + ", done " + taskType, rows));
+    made = table_->made;
+    if (made && store == Store::Postgres) made = peer_->Run("SELECT setval('todo_id_seq', 12)") == 0;
+  }
+  // The Basic lines of the program that open it.
+  std::string Opening() const {
+    switch (store_) {
+      case Store::Sqlite:
+        return "  TodoForm.Rows.Connect = \"OrvanelTest\"\n  TodoForm.Rows.RecordSource = \"todo\"\n";
+      case Store::Postgres:
+        return "  TodoForm.Rows.Connect = \"OrvanelPostgres\"\n  TodoForm.Rows.RecordSource = \"todo\"\n";
+      case Store::Delimited:
+        break;
+    }
+    return "  TodoForm.Rows.DatabaseType = \"DelimitedAscii\"\n  TodoForm.Rows.Connect = \"todo.txt\"\n";
+  }
+  // Another program's write ("%" stands for the table).
+  bool Write(std::string sql) {
+    for (size_t at; (at = sql.find('%')) != std::string::npos;) sql.replace(at, 1, "todo");
+    return peer_ && peer_->Run(sql) == 0;
+  }
+  // Every row as "task|done", sorted.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    if (store_ != Store::Delimited) {
+      std::string all = peer_->Rows("SELECT task, done FROM todo");
+      for (size_t from = 0; !all.empty() && from <= all.size();) {
+        size_t end = all.find(';', from);
+        if (end == std::string::npos) end = all.size();
+        rows.push_back(all.substr(from, end - from));
+        from = end + 1;
+      }
+      return Sorted(rows);
+    }
+    std::string text = textkit::ReadFile(dir_.File("todo.txt"));
+    size_t from = text.find("\r\n");  // past the names
+    while (from != std::string::npos && from + 2 < text.size()) {
+      size_t end = text.find("\r\n", from + 2);
+      std::string line = text.substr(from + 2, end == std::string::npos ? std::string::npos : end - from - 2);
+      size_t a = line.find(';'), b = line.find(';', a + 1);
+      rows.push_back(line.substr(a + 1, b - a - 1) + "|" + line.substr(b + 1));
+      from = end;
+    }
+    return Sorted(rows);
+  }
+  bool made = false;
+
+ private:
+  Store store_;
+  const testkit::TestDataDir& dir_;
+  std::unique_ptr<Peer> peer_;
+  std::unique_ptr<odbckit::Table> table_;
+};
+
+// ---- forty edits by hand ----
+
+// What the test expects: each task and its "done", and the row each list item now
+// stands for (the list is filled again only by Keep and Delete: a task renamed and left
+// by a click still reads its old name there).
+struct Expected {
+  std::map<std::string, std::string> done;
+  std::map<std::string, std::string> itemTask;
+  std::vector<std::string> items;  // the list's items, in their order
+  std::string shown;               // the task the boxes show ("" on a new row)
+
+  std::vector<std::string> Tasks() const {
+    std::vector<std::string> tasks;
+    for (const auto& d : done) tasks.push_back(d.first);
+    return tasks;
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (const auto& d : done) rows.push_back(d.first + "|" + d.second);
+    return Sorted(rows);
+  }
+  void Refilled() {
+    itemTask.clear();
+    for (const auto& d : done) itemTask[d.first] = d.first;
+  }
+  void Rename(const std::string& from, const std::string& to) {
+    done[to] = done[from];
+    done.erase(from);
+    for (auto& i : itemTask)
+      if (i.second == from) i.second = to;
+  }
+  std::string ItemOf(const std::string& task) const {
+    for (const auto& i : itemTask)
+      if (i.second == task) return i.first;
+    return "";
+  }
+};
+
+// The edits, in order: R a rename, N a new task, D a "done" change, X a delete; fifteen,
+// ten, ten and five.
+const char kEdits[] = "RNDRXRDNRDRNXRDRNDRXRNDRDNRXRNDNRDRNXRND";
+
+std::string Number(int k) { return (k < 10 ? "0" : "") + std::to_string(k); }
+
+// After Keep or Delete the list is filled again and the boxes show the first row: "" once
+// the list holds every task, with the task shown taken from the boxes.
+std::string AfterRefill(const Todo& t, Expected& e) {
+  e.Refilled();
+  STEP(ListHolds(t, e.Tasks(), &e.items), "the list filled again");
+  e.shown = testkit::TextOf(t.taskBox);
+  if (!e.done.count(e.shown)) return "the boxes show \"" + e.shown + "\", no task";
+  return BoxesShow(t, e.shown, e.done[e.shown]);
+}
+
+// Makes a task current for edit k: the task shown when k asks for it and one is, else a
+// click on an item; the item clicked (or "") goes to item.
+std::string ChooseTask(const Todo& t, Expected& e, int k, bool shownOne, std::string& item) {
+  item.clear();
+  if (shownOne && e.done.count(e.shown)) return "";
+  if (e.items.empty()) return "an empty list";
+  item = e.items[(size_t)(k * 5) % e.items.size()];
+  STEP(ClickItem(t, e.items, item), "choosing a task");
+  e.shown = e.itemTask[item];
+  return BoxesShow(t, e.shown, e.done[e.shown]);
+}
+
+// Leaves the row just edited as edit k says: Keep, a click on another task, or a click on
+// the task already current.
+std::string Leave(const Todo& t, Expected& e, int k, const std::string& task) {
+  switch (k % 3) {
+    case 0:
+      ClickCentre(t.keep);
+      return AfterRefill(t, e);
+    case 1: {
+      const std::vector<std::string>& items = e.items;
+      for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& other = items[(size_t)(k + i) % items.size()];
+        if (e.itemTask[other] == task || !e.done.count(e.itemTask[other])) continue;
+        STEP(ClickItem(t, items, other), "leaving by another task");
+        e.shown = e.itemTask[other];
+        return BoxesShow(t, e.shown, e.done[e.shown]);
+      }
+      return "no other task to click";
+    }
+    default: {
+      std::string item = e.ItemOf(task);
+      if (item.empty()) return "no item for \"" + task + "\"";
+      STEP(ClickItem(t, e.items, item), "leaving by the task itself");
+      e.shown = task;
+      return BoxesShow(t, task, e.done[task]);
+    }
+  }
+}
+
+std::string Edit(const Todo& t, Expected& e, int k, char what) {
+  std::string item;
+  switch (what) {
+    case 'R': {
+      STEP(ChooseTask(t, e, k, k % 4 == 1, item), "a rename");
+      const std::string from = e.shown, to = "ren" + Number(k);
+      STEP(TypeOver(t.taskBox, to), "typing the new name");
+      e.Rename(from, to);
+      return Leave(t, e, k, to);
+    }
+    case 'D': {
+      STEP(ChooseTask(t, e, k, k % 4 == 3, item), "a done change");
+      const std::string task = e.shown, done = e.done[task] == "no" ? "yes" : "no";
+      STEP(TypeOver(t.doneBox, done), "typing done");
+      e.done[task] = done;
+      return Leave(t, e, k, task);
+    }
+    case 'N': {
+      STEP(ChooseFromFile(t, 'N'), "File > New");
+      STEP(BoxesShow(t, "", ""), "a new row");
+      const std::string task = "new" + Number(k), done = k % 2 ? "yes" : "no";
+      STEP(TypeOver(t.taskBox, task), "typing a new task");
+      STEP(TypeOver(t.doneBox, done), "typing its done");
+      e.done[task] = done;
+      ClickCentre(t.keep);
+      return AfterRefill(t, e);
+    }
+    default: {
+      STEP(ChooseTask(t, e, k, k % 2 == 1, item), "a delete");
+      e.done.erase(e.shown);
+      STEP(ChooseFromFile(t, 'D'), "File > Delete");
+      return AfterRefill(t, e);
+    }
+  }
+}
+
+void FortyEdits(const Source& s) {
+  SCOPED_TRACE(s.name);
+  testkit::TestDataDir dir(std::string("ovdb_todo_") + s.name);
+  TodoTable table(s.store, dir);
+  ASSERT_TRUE(table.made);
+  Expected e;
+  for (const char* task : kFirstTasks) e.done[task] = "no";
+  e.Refilled();
+  std::string seen;
+  testkit::ProcessOutcome out = RunTodo(
+      dir, table.Opening(),
+      [&](Todo& t) -> std::string {
+        STEP(AfterRefill(t, e), "at the start");
+        for (int k = 0; kEdits[k]; ++k) STEP(Edit(t, e, k, kEdits[k]), "edit " + std::to_string(k + 1));
+        return Quit(t);
+      },
+      seen);
+  EXPECT_EQ("ok", seen);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("", textkit::Boxes(out));
+  EXPECT_EQ(17u, e.done.size());
+  EXPECT_EQ(Joined(e.Rows()), Joined(table.Rows()));
+
+  // Started again: every task is in the list.
+  out = RunTodo(
+      dir, table.Opening(),
+      [&](Todo& t) -> std::string {
+        STEP(ListHolds(t, e.Tasks()), "after the restart");
+        return Quit(t);
+      },
+      seen);
+  EXPECT_EQ("ok", seen);
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("", textkit::Boxes(out));
+  EXPECT_EQ(Joined(e.Rows()), Joined(table.Rows()));
+}
+
+TEST(TodoApp, FortyEditsOnSqlite) { FortyEdits({"sqlite", Store::Sqlite}); }
+
+TEST(TodoApp, FortyEditsOnPostgres) {
+  REQUIRE_POSTGRES();
+  FortyEdits({"postgres", Store::Postgres});
+}
+
+TEST(TodoApp, FortyEditsOnADelimitedFile) { FortyEdits({"delimited", Store::Delimited}); }
+
+// Another program renames "bills" between the read and Keep: the database refuses the
+// write of the row with its message. The next click in the list drops that edit (the
+// "done" change and the new task made after it are written when the application closes),
+// or Quit at once drops it and ends the run. The other program's change stays.
+TEST(TodoApp, ARefusedKeepIsDroppedAndTheOtherEditsWritten) {
+  for (const Source& s : {Source{"sqlite", Store::Sqlite}, Source{"postgres", Store::Postgres}}) {
+    if (s.store == Store::Postgres && !PostgresServer::available()) continue;
+    for (bool quitAtOnce : {false, true}) {
+      SCOPED_TRACE(std::string(s.name) + (quitAtOnce ? ", Quit at once" : ", a click, then Quit"));
+      testkit::TestDataDir dir(std::string("ovdb_todo_refused_") + s.name);
+      // Columns the write compares with the values read.
+      TodoTable table(s.store, dir, "VARCHAR(40)");
+      ASSERT_TRUE(table.made);
+      std::string seen;
+      testkit::ProcessOutcome out = RunTodo(
+          dir, table.Opening(),
+          [&](Todo& t) -> std::string {
+            std::vector<std::string> items;
+            STEP(ListHolds(t, std::vector<std::string>(std::begin(kFirstTasks), std::end(kFirstTasks)),
+                           &items),
+                 "at the start");
+            STEP(ClickItem(t, items, "car"), "choosing car");
+            STEP(BoxesShow(t, "car", "no"), "car");
+            STEP(TypeOver(t.doneBox, "yes"), "car done");
+            STEP(ClickItem(t, items, "bills"), "choosing bills");
+            STEP(BoxesShow(t, "bills", "no"), "bills");
+            if (!table.Write("UPDATE % SET task = 'billsa' WHERE id = 2"))
+              return std::string("no write of bills");
+            STEP(TypeOver(t.taskBox, "billsb"), "renaming bills");
+            ClickCentre(t.keep);
+            boundform::AwaitBox(t.pid);  // the refusal, answered
+            STEP(BoxesShow(t, "billsb", "no"), "after the refused Keep");
+            if (!quitAtOnce) {
+              STEP(ClickItem(t, items, "apples"), "choosing apples");
+              STEP(BoxesShow(t, "apples", "no"), "apples after the refusal");
+              STEP(TypeOver(t.doneBox, "yes"), "apples done");
+              STEP(ChooseFromFile(t, 'N'), "File > New");
+              STEP(BoxesShow(t, "", ""), "a new row");
+              STEP(TypeOver(t.taskBox, "dates"), "typing a new task");
+              STEP(TypeOver(t.doneBox, "no"), "typing its done");
+            }
+            return Quit(t);
+          },
+          seen);
+      EXPECT_EQ("ok", seen);
+      ASSERT_TRUE(out.finished);
+      ASSERT_EQ(1u, out.boxes.size()) << textkit::Boxes(out);
+      EXPECT_NE(std::string::npos, out.boxes[0].text.find("Unable to lock this record"))
+          << textkit::Boxes(out);
+      std::map<std::string, std::string> want;
+      for (const char* task : kFirstTasks) want[task] = "no";
+      want.erase("bills");
+      want["billsa"] = "no";
+      want["car"] = "yes";
+      if (!quitAtOnce) {
+        want["apples"] = "yes";
+        want["dates"] = "no";
+      }
+      std::vector<std::string> rows;
+      for (const auto& w : want) rows.push_back(w.first + "|" + w.second);
+      EXPECT_EQ(Joined(Sorted(rows)), Joined(table.Rows()));
+    }
+  }
+}
+
+}  // namespace
