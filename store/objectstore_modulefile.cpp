@@ -696,7 +696,8 @@ class TextPlace {
  public:
   // Takes the next byte: true when it is a control byte outside a literal and a comment.
   bool stray(unsigned char c) {
-    const bool wordChar = c >= 0x80 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
+    const bool wordChar =
+        c >= 0x80 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
     if (c == '\n') {
       literal_ = comment_ = false;  // both end at the line's end
     } else if (literal_) {
@@ -762,7 +763,8 @@ TextStart ClassifyTextStart(const char* path) {
     // A few stray bytes are a text's damage, a short text's one or two too; data has one
     // in a dozen or so.
     const DWORD kFewStray = 2;
-    if (kind == TextStart::kTextObject && stray > std::max<DWORD>(got / 64, kFewStray)) kind = TextStart::kForeign;
+    if (kind == TextStart::kTextObject && stray > std::max<DWORD>(got / 64, kFewStray))
+      kind = TextStart::kForeign;
   }
   CloseHandle(h);
   return kind;

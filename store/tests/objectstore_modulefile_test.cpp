@@ -492,7 +492,8 @@ TEST(ModuleFiles, OnlyCompoundFilesAndTextObjectFilesAreModules) {
       {"two, under 64 bytes", "Type A\x01\r\nDim X\x02 As Long\r\nEnd Type\r\n", nullptr},
       // Control bytes in literals and comments are text, however many.
       {"control characters in a literal and comments",
-       "' \x01\x02\x03\x04\x1B\r\nType A\r\n  Sub S()\r\n    Print \"\x1B\x1B\x1B\x1B\x1B\x1B\x1B\x1B\"  ' \x1B\x1B\x1B\r\n"
+       "' \x01\x02\x03\x04\x1B\r\nType A\r\n  Sub S()\r\n    Print \"\x1B\x1B\x1B\x1B\x1B\x1B\x1B\x1B\"  ' "
+       "\x1B\x1B\x1B\r\n"
        "    REM \x01\x02\x03\x04\x05\x06\r\n  End Sub\r\nEnd Type\r\n",
        nullptr},
   };
