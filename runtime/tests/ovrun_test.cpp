@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launchertest.h"
@@ -262,6 +263,73 @@ std::string BoxTexts(const testkit::ProcessOutcome& out) {
   return all;
 }
 
+// "oviui2" builds on "oviui1": a file that publishes it without "oviui1" first is told
+// the line it lacks, where the library fails and where a class of it is missing after
+// the user went on; one that publishes neither is told both lines.
+TEST(Ovrun, AFilePublishingALibraryWithoutTheOneItBuildsOnIsToldTheLineItLacks) {
+  testkit::TestDataDir dir("ovrun_publishorder");
+  const std::string oviui2 = "Begin Code\n  ModuleManager.PublishObjectDLL(\"oviui2\")\nEnd Code\n";
+  const std::string label = "Type Label1 From Label\nEnd Type\n";
+  const std::string lacksOviui1 =
+      "The library \"oviui2\" builds on the library \"oviui1\", which this file does not publish. Add the "
+      "line\n    ModuleManager.PublishObjectDLL(\"oviui1\")\nto a Code block before the line that publishes "
+      "\"oviui2\".";
+  const std::string labelLacksOviui1 =
+      "'Label' is published by the library \"oviui2\", which builds on the library \"oviui1\": "
+      "this file does not publish \"oviui1\". Add the line\n    ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+      "to a Code block before the line that publishes \"oviui2\".";
+  const std::string labelLacksBoth =
+      "'Label' is published by the library \"oviui2\", which builds on the library \"oviui1\"; this file "
+      "publishes neither. Add the lines\n    ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+      "    ModuleManager.PublishObjectDLL(\"oviui2\")\nto a Code block before the first use of 'Label'.";
+  struct Case {
+    const char* file;
+    std::string text;
+    int answer;                                              // to the reader's first box
+    std::vector<std::pair<const char*, std::string>> boxes;  // caption, and a part of the text
+  } cases[] = {
+      {"stopped.obo",
+       oviui2 + label,
+       IDNO,
+       {{"Error during code section execution", lacksOviui1},
+        {"Error", "could not be read: the error at line 2 stopped it."},
+        {"Error", lacksOviui1}}},
+      {"wenton.obo",
+       oviui2 + label,
+       IDYES,
+       {{"Error during code section execution", lacksOviui1},
+        {"Error while parsing", labelLacksOviui1},
+        {"Error", "Only part of the text object file \"wenton.obo\" was read"},
+        {"Error", labelLacksOviui1}}},
+      {"neither.obo", label, IDNO, {{"Error while parsing", labelLacksBoth}, {"Error", labelLacksBoth}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir.File(c.file), std::ios::binary) << c.text;
+    testkit::ProcessBoxes boxes;
+    boxes.Answer("Error during code section execution", c.answer);
+    boxes.Answer("Error while parsing", c.answer);
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " " + c.file + " -app Main", 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(kMinusOne, out.exitCode);
+    size_t shown = 0;
+    for (const auto& want : c.boxes) {
+      // Parts of one box follow each other in the list under the same caption.
+      while (shown < out.boxes.size() && out.boxes[shown].caption != want.first) ++shown;
+      ASSERT_LT(shown, out.boxes.size()) << want.first << " with " << want.second << "\n" << BoxTexts(out);
+      EXPECT_NE(std::string::npos, out.boxes[shown].text.find(want.second)) << BoxTexts(out);
+    }
+    // The hint asks only for the line the file lacks.
+    if (c.text.find("oviui2") != std::string::npos) {
+      for (const testkit::AnsweredBox& b : out.boxes) {
+        EXPECT_EQ(std::string::npos,
+                  b.text.find("Add the line\n    ModuleManager.PublishObjectDLL(\"oviui2\")"))
+            << BoxTexts(out);
+      }
+    }
+  }
+}
+
 // A text module damaged on its first line that is not blank (a stray "End Code", a
 // statement) is text all the same: the reader's box names that line, as it names the
 // second and the last, and the launcher's box the file and the line. So does a text
@@ -285,9 +353,13 @@ TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
       {"last.obo", app + "End Code\n", 6},
       {"straytype.obo", "Type\x01Main From Application\n" + app.substr(27), 1,
        "invalid character (0x01) in column 5"},
-      {"straystatement.obo", "Type Main From Application\n  Sub Startup()\n    ExitCode = \x1B" "3\n" + app.substr(60),
+      {"straystatement.obo",
+       "Type Main From Application\n  Sub Startup()\n    ExitCode = \x1B"
+       "3\n" +
+           app.substr(60),
        3, "invalid character (0x1B) in column 16"},
-      {"straydelete.obo", app.substr(0, 26) + "\x7F" + app.substr(26), 1, "invalid character (0x7F) in column 27"},
+      {"straydelete.obo", app.substr(0, 26) + "\x7F" + app.substr(26), 1,
+       "invalid character (0x7F) in column 27"},
   };
   for (const Case& c : damaged) {
     SCOPED_TRACE(c.file);
@@ -355,33 +427,36 @@ TEST(ModuleFiles, ControlBytesInLiteralsAndCommentsAreTextAndSurviveASave) {
   testkit::TestDataDir dir("ovrun_controlbytes");
   const std::string bytes = ControlBytes();
   const std::string literalLine = "    s = \"" + bytes + "\"  ' " + bytes + "\n";
-  const std::string text = "' " + bytes + "\n" +
-                           "Type Main From Application\n"
-                           "  Dim Kept As String  ' " + bytes + "\n"
-                           "  Function Want() As String\n"
-                           "    Dim i As Integer\n"
-                           "    For i = 1 To 31\n"
-                           "      If i <> 10 Then Want = Want & Chr(i)\n"
-                           "    Next i\n"
-                           "  End Function\n"
-                           "  Function Check() As Long\n"
-                           "    Dim s As String\n" +
-                           literalLine +
-                           "    Rem " + bytes + "\n"
-                           "    If s = Want() Then Check = 1\n"
-                           "    If Kept = Want() & \"^^A\" & Chr(34) Then Check = Check + 2\n"
-                           "  End Function\n"
-                           "  Sub Startup()\n"
-                           "    ExitCode = Check()\n"
-                           "  End Sub\n"
-                           "End Type\n"
-                           "Type Save From Application\n"
-                           "  Sub Startup()\n"
-                           "    Main.Kept = Main.Want() & \"^^A\" & Chr(34)\n"
-                           "    ExitCode = Main.Check()\n"
-                           "    If ModuleManager.SaveModule(Main) Then ExitCode = ExitCode + 4\n"
-                           "  End Sub\n"
-                           "End Type\n";
+  const std::string main =
+      "Type Main From Application\n"
+      "  Dim Kept As String  ' @\n"
+      "  Function Want() As String\n"
+      "    Dim i As Integer\n"
+      "    For i = 1 To 31\n"
+      "      If i <> 10 Then Want = Want & Chr(i)\n"
+      "    Next i\n"
+      "  End Function\n"
+      "  Function Check() As Long\n"
+      "    Dim s As String\n"
+      "    s = \"@\"  ' @\n"
+      "    Rem @\n"
+      "    If s = Want() Then Check = 1\n"
+      "    If Kept = Want() & \"^^A\" & Chr(34) Then Check = Check + 2\n"
+      "  End Function\n"
+      "  Sub Startup()\n"
+      "    ExitCode = Check()\n"
+      "  End Sub\n"
+      "End Type\n"
+      "Type Save From Application\n"
+      "  Sub Startup()\n"
+      "    Main.Kept = Main.Want() & \"^^A\" & Chr(34)\n"
+      "    ExitCode = Main.Check()\n"
+      "    If ModuleManager.SaveModule(Main) Then ExitCode = ExitCode + 4\n"
+      "  End Sub\n"
+      "End Type\n";
+  std::string text = "' @\n" + main;  // each @ stands for the bytes
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + bytes.size()))
+    text.replace(at, 1, bytes);
   const std::string path = dir.File("bytes.obo");
   std::ofstream(path, std::ios::binary) << text;
   testkit::ProcessBoxes save;
@@ -423,20 +498,23 @@ TEST(ModuleFiles, AStrayControlByteIsNamedWithItsLineAndColumn) {
     char said[64];
     std::snprintf(said, sizeof said, "at line: 3\n\ninvalid character (0x%02X) in column 7", b);
     // "Type B<n>\nDim X As Long\nDim Y <b>As Long\nEnd Type\n": 47 or 48 bytes.
-    cases.push_back({"b" + n + ".obo",
-                     "Type B" + n + "\nDim X As Long\nDim Y " + std::string(1, char(b)) + "As Long\nEnd Type\n",
-                     blank ? "" : said});
+    cases.push_back(
+        {"b" + n + ".obo",
+         "Type B" + n + "\nDim X As Long\nDim Y " + std::string(1, char(b)) + "As Long\nEnd Type\n",
+         blank ? "" : said});
   }
   const std::string longer = "' A text of more than 64 bytes: the same rule.\nType Long1\n  Dim X As Long\n";
-  cases.push_back({"long.obo", longer + "  Dim Y\x1B As Long\nEnd Type\n", "at line: 4\n\ninvalid character (0x1B) in column 8"});
+  cases.push_back({"long.obo", longer + "  Dim Y\x1B As Long\nEnd Type\n",
+                   "at line: 4\n\ninvalid character (0x1B) in column 8"});
   cases.push_back({"eof.obo", "Type Eof1\nEnd Type\n\x1A", ""});
   cases.push_back({"eofs.obo", "Type Eof2\nEnd Type\r\n\x1A\x1A \r\n", ""});
-  cases.push_back({"eofmid.obo", "Type Eof3\n\x1A\nEnd Type\n", "at line: 2\n\ninvalid character (0x1A) in column 1"});
+  cases.push_back(
+      {"eofmid.obo", "Type Eof3\n\x1A\nEnd Type\n", "at line: 2\n\ninvalid character (0x1A) in column 1"});
   std::string loads;
   for (const Case& c : cases) {
     std::ofstream(dir.File(c.file), std::ios::binary) << c.text;
-    loads += "    Try\n      m = ModuleManager.LoadModule(\"" + c.file + "\")\n      Loaded = Loaded & \"" + c.file +
-             " \"\n    Catch\n    End Try\n";
+    loads += "    Try\n      m = ModuleManager.LoadModule(\"" + c.file + "\")\n      Loaded = Loaded & \"" +
+             c.file + " \"\n    Catch\n    End Try\n";
   }
   std::ofstream(dir.File("main.obo"), std::ios::binary)
       << "Type Main From Application\n  Dim Loaded As String\n  Sub Startup()\n    Dim m As Long\n"
