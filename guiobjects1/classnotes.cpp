@@ -1,18 +1,12 @@
 // What the class reference (docs/classes.md, written by ovclassdoc) says of oviui1's
 // classes beyond their members: how a program uses them, which no signature shows.
 // ovclassdoc asks POD_ClassNotes for each class it lists.
-#include <cstring>
-
 #include "guiobjects1/oviui1_api.h"
+#include "store/popublish.h"
 
 namespace {
 
-struct Notes {
-  const char* className;
-  const char* text;
-};
-
-const Notes kNotes[] = {
+const POClassNotes kNotes[] = {
     {"XferData",
      "The data of the clipboard and of a drag. A window pressed with its `DragMode` button and\n"
      "moved (or held for the drag delay) raises \"DragStart\" with a new \"XferData\". The handler\n"
@@ -28,7 +22,5 @@ const Notes kNotes[] = {
 
 // The notes of the class named className, or null when there are none.
 extern "C" OVIUI1_API const char* POD_ClassNotes(const char* className) {
-  for (const Notes& n : kNotes)
-    if (className && std::strcmp(n.className, className) == 0) return n.text;
-  return nullptr;
+  return PO_ClassNotes(kNotes, className);
 }

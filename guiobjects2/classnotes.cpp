@@ -1,18 +1,12 @@
 // What the class reference (docs/classes.md, written by ovclassdoc) says of oviui2's
 // classes beyond their members: how a program makes and fills them, which no signature
 // shows. ovclassdoc asks POD_ClassNotes for each class it lists.
-#include <cstring>
-
 #include "guiobjects2/oviui2_api.h"
+#include "store/popublish.h"
 
 namespace {
 
-struct Notes {
-  const char* className;
-  const char* text;
-};
-
-const Notes kNotes[] = {
+const POClassNotes kNotes[] = {
     {"Automation",
      "An object of an OLE automation server, made through the class itself: `CreateObject` with\n"
      "the server's programmatic identifier; `GetObject` with the name of a file (or of another\n"
@@ -47,7 +41,5 @@ const Notes kNotes[] = {
 
 // The notes of the class named className, or null when there are none.
 extern "C" OVIUI2_API const char* POD_ClassNotes(const char* className) {
-  for (const Notes& n : kNotes)
-    if (className && std::strcmp(n.className, className) == 0) return n.text;
-  return nullptr;
+  return PO_ClassNotes(kNotes, className);
 }
