@@ -26,8 +26,8 @@ const POClassNotes kNotes[] = {
      "user choose among the registered ones. The one such server this project builds is the\n"
      "test shape \"Orvanel.TestShape.1\" (`ovoletestshape.dll`, made with the tests beside\n"
      "`ovrun.exe`); register it in the Wine prefix with\n"
-     "`\"$OV_WINE\" regsvr32 \"$OV_BUILD_DIR/bin/ovoletestshape.dll\"` (`regsvr32 /u` removes it).\n"
-     "`samples/oledemo.obo` embeds it."},
+     "`(cd \"$OV_BUILD_DIR/bin\" && \"$OV_WINE\" regsvr32 ovoletestshape.dll)` (`regsvr32 /u` removes\n"
+     "it). `samples/oledemo.obo` embeds it."},
     {"Vbx",
      "Hosts the class `VBXClassName` of the VBX control file `VBXFileName`, made with the\n"
      "control's window (set both before the form shows); the file is looked for as a library\n"
