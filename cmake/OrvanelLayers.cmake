@@ -70,6 +70,9 @@ list(APPEND OV_TESTS_MAY_LINK_oviui2 ovoleui)
 list(APPEND OV_TESTS_MAY_LINK_oviui2 vbxthunk_n vbxthunk_s vbxthunk_c)
 # ovdev's tests run the debugger inside the launcher's App and its nested loops.
 set(OV_TESTS_MAY_LINK_ovdev ovrun)
+# The launcher's test of the VBX sample has the VBX library and its test control file
+# built (loaded by name, not linked).
+set(OV_TESTS_MAY_LINK_ovrun vbxthunk_n vbxthunk_s vbxthunk_c)
 
 # Everything deliverable d may link: the table's entries and theirs, in out.
 function(ov_layer_closure out d)

@@ -1,18 +1,12 @@
 // What the class reference (docs/classes.md, written by ovclassdoc) says of ovdb's
 // classes beyond their members: the rules a program relies on that no signature shows.
 // ovclassdoc asks POD_ClassNotes for each class it lists.
-#include <cstring>
-
 #include "database/ovdb_api.h"
+#include "store/popublish.h"
 
 namespace {
 
-struct Notes {
-  const char* className;
-  const char* text;
-};
-
-const Notes kNotes[] = {
+const POClassNotes kNotes[] = {
     {"Dynaset",
      "Over a text table (\"DelimitedAscii\", \"FixedAscii\") a Dynaset reads the file its database's\n"
      "`Connect` names when `Database` is set; edits stay in memory until `UpdateAll` writes the\n"
@@ -68,7 +62,5 @@ const Notes kNotes[] = {
 
 // The notes of the class named className, or null when there are none.
 extern "C" OVDB_API const char* POD_ClassNotes(const char* className) {
-  for (const Notes& n : kNotes)
-    if (className && std::strcmp(n.className, className) == 0) return n.text;
-  return nullptr;
+  return PO_ClassNotes(kNotes, className);
 }

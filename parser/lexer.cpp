@@ -21,6 +21,9 @@ bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A
 // character set read as names.
 bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 128; }
 bool isWordChar(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
+// Control characters that are not white space: text only inside a literal or a comment.
+bool isControl(int c) { return (c >= 0 && c < 0x20 && !isSpace(c)) || c == 0x7F; }
+const int kEndOfFileMark = 0x1A;  // Ctrl+Z, which old editors put at a file's end
 
 int suffixCode(int c) {
   switch (c) {
@@ -98,19 +101,11 @@ int Lexer::readChar() {
         int c = in_->get();
         if (c != '\n' && c != std::char_traits<char>::eof())
           throw ParserException(PMSG_LINE_TOO_LONG, absLine_, nullptr);
-        // A NUL would end the text where it stands and silently drop the rest; the other
-        // control bytes that no text holds (but tab, the line and form feeds and Ctrl+Z)
-        // are named too, wherever they stand, a comment included.
+        // A NUL would end the text where it stands and silently drop the rest. Other
+        // control bytes are text inside a literal or a comment; scan() names one that
+        // stands anywhere else.
         if (std::memchr(buffer_, 0, size_t(n)))
           throw ParserException("invalid character (0)", absLine_, nullptr);
-        for (int i = 0; i < n; ++i) {
-          unsigned char c = (unsigned char)buffer_[i];
-          if (c == 0x7F || (c < 0x20 && c != '\t' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A)) {
-            char text[48];
-            std::snprintf(text, sizeof text, "invalid character (0x%02X) in column %d", c, i + 1);
-            throw ParserException(text, absLine_, nullptr);
-          }
-        }
         buffer_[n] = '\n';
         buffer_[n + 1] = 0;
         length_ = n + 1;
@@ -171,6 +166,7 @@ int Lexer::scan(SemVal& v) {
     if (!isSpace(look_)) break;
     advance();
   }
+  if (isControl(look_)) return strayControl();
   atLineStart_ = false;
 
   int c = look_;
@@ -228,6 +224,20 @@ int Lexer::scan(SemVal& v) {
       return TOK_COMMENT;
   }
   return c;
+}
+
+// A control character outside a literal or a comment is named with its line and column.
+// The end-of-file mark ends the text when nothing but blanks (and more marks) follows it.
+int Lexer::strayControl() {
+  const int c = look_, line = absLine_, column = index_;
+  if (c == kEndOfFileMark) {
+    do advance();
+    while (look_ == kEndOfFileMark || isSpace(look_));
+    if (look_ == -1) return TOK_END;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "invalid character (0x%02X) in column %d", c, column);
+  throw ParserException(text, line, nullptr);
 }
 
 // "..." with "" for a quote, ^A..^Z (either case) for control characters 1..26 and ^^ for

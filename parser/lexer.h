@@ -60,6 +60,7 @@ class Lexer {
   int readChar();
   void advance() { look_ = readChar(); }
   int scan(SemVal& v);
+  int strayControl();
   int scanString(SemVal& v);
   int scanNumber(SemVal& v);
   int scanAmpersand(SemVal& v);

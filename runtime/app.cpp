@@ -372,7 +372,7 @@ void App::EnableCtl3dAutosubclass(int on) { TApplication::EnableCtl3dAutosubclas
 // class of the product's libraries, and are kept for the launcher's own message.
 int App::MessageBoxV(HWND owner, const char* text, const char* caption, unsigned style) {
   if (!loaderrors::IsReaderCaption(caption)) return LauncherMessageBox(owner, text, caption, style);
-  readerBox_ = loaderrors::WithPublishHint(text ? text : "");
+  readerBox_ = loaderrors::WithPublishHint(text ? text : "", loaderrors::PublishedLibraries(readerFile_));
   return LauncherMessageBox(owner, readerBox_.c_str(), caption, style);
 }
 
@@ -428,6 +428,12 @@ int App::ReadTextObjectFile(const char* file, InterObjRep* target) {
   std::string outer;
   outer.swap(readerBox_);  // a read inside a Code block has boxes of its own
   std::string name = file ? file : "";
+  struct Reading {  // the file whose boxes these are, the outer one's again after
+    std::string& current;
+    std::string outer;
+    Reading(std::string& file, const std::string& name) : current(file), outer(file) { current = name; }
+    ~Reading() { current.swap(outer); }
+  } reading(readerFile_, name);
   try {
     int read = ReadTextObjects(file, target);
     if (read == 2) partialReads_.push_back({name, readerBox_});

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace loaderrors {
 
@@ -17,21 +19,26 @@ namespace {
 
 const char kQuestion[] = "\n\nOk to continue?";
 
-// The classes each library of the product publishes (those it builds).
+// The classes each library of the product publishes (those it builds), and the library
+// whose classes they derive from that a module must publish first (the others publish
+// what they build on themselves).
 struct LibraryClasses {
   const char* library;
   const char* classes[32];  // unused entries are null
+  const char* buildsOn;
 };
 
 const LibraryClasses kLibraries[] = {
     {"oviui1",
-     {"Screen", "Window", "Form", "Control", "Button", "Font", "ControlGroup", "Menu", "MenuBar",
-      "PopupMenu", "XferData", "Bitmap", "ObjectBox", "ButtonGadget", "RecordSet", "Printer"}},
+     {"Screen", "Window", "Form", "Control", "Button", "Font", "ControlGroup", "Menu", "MenuBar", "PopupMenu",
+      "XferData", "Bitmap", "ObjectBox", "ButtonGadget", "RecordSet", "Printer"}},
     {"oviui2",
-     {"Automation", "Frame", "CheckBox", "OptionButton", "ScrollBar", "Gauge", "Label", "TextBox", "ListBox",
-      "ComboBox", "FileListBox", "FileComboBox", "ObjectList", "ObjectCombo", "GLControl", "Ole", "Pen", "Brush",
-      "Drawable", "PictureBox", "IndentedList", "Image", "GdiObject", "GdiLine", "GdiPolyline", "GdiShape",
-      "MarkupLayer", "ObjectHierarchy", "Vbx"}},
+     {"Automation", "Frame",     "CheckBox", "OptionButton", "ScrollBar",    "Gauge",       "Label",
+      "TextBox",    "ListBox",   "ComboBox", "FileListBox",  "FileComboBox", "ObjectList",  "ObjectCombo",
+      "GLControl",  "Ole",       "Pen",      "Brush",        "Drawable",     "PictureBox",  "IndentedList",
+      "Image",      "GdiObject", "GdiLine",  "GdiPolyline",  "GdiShape",     "MarkupLayer", "ObjectHierarchy",
+      "Vbx"},
+     "oviui1"},
     {"ovcdlg", {"CommonDialog", "OpenDialog", "SaveAsDialog", "ColorDialog", "FontDialog", "FindDialog"}},
     {"ovitool", {"BinaryFile", "DataBuffer"}},
     {"ovdb", {"Message", "ODBC", "Dynaset", "Text", "Database", "FixedAscii", "DelimitedAscii"}},
@@ -54,6 +61,57 @@ int NumberAfter(const std::string& text, const char* lead) {
   return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + std::strlen(lead));
 }
 
+const LibraryClasses* Library(const char* name) {
+  for (const LibraryClasses& lib : kLibraries)
+    if (name && lstrcmpiA(lib.library, name) == 0) return &lib;
+  return nullptr;
+}
+
+bool Names(const std::vector<std::string>& published, const char* library) {
+  for (const std::string& p : published)
+    if (lstrcmpiA(p.c_str(), library) == 0) return true;
+  return false;
+}
+
+std::string PublishLine(const char* library) {
+  return "    ModuleManager.PublishObjectDLL(\"" + std::string(library) + "\")\n";
+}
+
+// The hint for a class of library that the store does not know, given the libraries the
+// file publishes: the lines it lacks, the one a library it publishes builds on first.
+// "" when it lacks none.
+std::string Hint(const std::string& name, const char* library, const std::vector<std::string>& published) {
+  const char* base = Library(library) ? Library(library)->buildsOn : nullptr;
+  if (base && Names(published, base)) base = nullptr;
+  if (Names(published, library)) {
+    if (!base) return "";
+    return "\n\n'" + name + "' is published by the library \"" + library +
+           "\", which builds on the library \"" + base + "\": this file does not publish \"" + base +
+           "\". Add the line\n" + PublishLine(base) + "to a Code block before the line that publishes \"" +
+           library + "\".";
+  }
+  if (base)
+    return "\n\n'" + name + "' is published by the library \"" + library +
+           "\", which builds on the library \"" + base + "\"; this file publishes neither. Add the lines\n" +
+           PublishLine(base) + PublishLine(library) + "to a Code block before the first use of '" + name +
+           "'.";
+  return "\n\n'" + name + "' is published by the library \"" + library +
+         "\", which this file does not publish. Add the line\n" + PublishLine(library) +
+         "to a Code block before the first use of '" + name + "'.";
+}
+
+// The hint for a class the store could not make because the library that publishes it
+// (base) is not published, though a library the file publishes builds on it.
+std::string BaseHint(const char* base, const std::vector<std::string>& published) {
+  if (Names(published, base)) return "";
+  for (const LibraryClasses& lib : kLibraries)
+    if (lib.buildsOn && lstrcmpiA(lib.buildsOn, base) == 0 && Names(published, lib.library))
+      return "\n\nThe library \"" + std::string(lib.library) + "\" builds on the library \"" + base +
+             "\", which this file does not publish. Add the line\n" + PublishLine(base) +
+             "to a Code block before the line that publishes \"" + lib.library + "\".";
+  return "";
+}
+
 }  // namespace
 
 bool IsReaderCaption(const char* caption) {
@@ -67,15 +125,37 @@ const char* LibraryOfClass(const std::string& name) {
   return nullptr;
 }
 
-std::string WithPublishHint(const std::string& boxText) {
+std::vector<std::string> PublishedLibraries(const std::string& path) {
+  std::vector<std::string> names;
+  std::string text;
+  if (std::ifstream in{path, std::ios::binary}) text.assign(std::istreambuf_iterator<char>(in), {});
+  static const char kCall[] = "publishobjectdll(\"";
+  std::string lower = text;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (size_t at = lower.find(kCall); at != std::string::npos; at = lower.find(kCall, at + 1)) {
+    size_t from = at + std::strlen(kCall), end = text.find('"', from);
+    if (end != std::string::npos) names.push_back(text.substr(from, end - from));
+  }
+  return names;
+}
+
+std::string WithPublishHint(const std::string& boxText, const std::vector<std::string>& published) {
+  if (boxText.find("PublishObjectDLL(\"") != std::string::npos) return boxText;
   std::string name = QuotedAfter(boxText, "Declaration type '");
   if (name.empty()) name = QuotedAfter(boxText, "Object '");
   const char* library = name.empty() ? nullptr : LibraryOfClass(name);
-  if (!library || boxText.find("PublishObjectDLL(\"") != std::string::npos) return boxText;
-  std::string hint =
-      "\n\n'" + name + "' is published by the library \"" + library +
-      "\", which this file does not publish. Add the line\n    ModuleManager.PublishObjectDLL(\"" + library +
-      "\")\nto a Code block before the first use of '" + name + "'.";
+  std::string hint;
+  if (library) {
+    hint = Hint(name, library, published);
+  } else {
+    // A library published before the one it builds on fails on the first class it
+    // derives from the missing one.
+    std::string missing = QuotedAfter(boxText, "The class 'Orvanel.");
+    if (const char* base = missing.empty() ? nullptr : LibraryOfClass(missing))
+      hint = BaseHint(base, published);
+  }
+  if (hint.empty()) return boxText;
   size_t question = boxText.rfind(kQuestion);
   if (question == std::string::npos || question + std::strlen(kQuestion) != boxText.size())
     return boxText + hint;

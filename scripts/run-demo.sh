@@ -6,7 +6,9 @@
 #   ovrun formdemo.obo -app FormDemo            shows a form with a button;
 #   ovrun recordbrowser.obo -app RecordBrowser  shows the rows of the table "contacts" of
 #                                               the ODBC data source "OrvanelTest";
-#   ovrun csvdemo.obo -app CsvDemo              edits people.csv through a delimited text source.
+#   ovrun csvdemo.obo -app CsvDemo              edits people.csv through a delimited text source;
+#   ovrun autodemo.obo -app AutoDemo            counts words in an automation object and
+#                                               catches errors with Try and Catch.
 # With the user's own display (OV_KEEP_DISPLAY=1 and DISPLAY set) the person clicks the
 # buttons and closes the forms. Otherwise, on the session's private Xvfb, the helper
 # ovformdrive.exe clicks (the form demo's button once, the record browser's "Next" twice),
@@ -27,7 +29,7 @@ demo=$OV_BUILD_DIR/demo
 rm -rf "$demo"
 mkdir -p "$demo"
 cp "$OV_ROOT/samples/hello.obo" "$OV_ROOT/samples/formdemo.obo" "$OV_ROOT/samples/recordbrowser.obo" \
-  "$OV_ROOT/samples/csvdemo.obo" "$OV_ROOT/samples/people.csv" "$demo/"
+  "$OV_ROOT/samples/csvdemo.obo" "$OV_ROOT/samples/people.csv" "$OV_ROOT/samples/autodemo.obo" "$demo/"
 cd "$demo"
 set +e
 "$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" hello.obo -app Hello
@@ -111,3 +113,14 @@ set -e
 echo "--- people.csv after the run"
 tr -d '\r' <people.csv
 echo "--- exit code: $code (csvdemo.obo's ExitCode: the number of rows it walked)"
+
+echo "--- autodemo.obo"
+set +e
+"$OV_WINE" "$OV_BUILD_DIR/bin/ovrun.exe" autodemo.obo -app AutoDemo
+code=$?
+set -e
+if [ "$code" = 25 ]; then
+  echo "--- exit code: 25 (autodemo.obo's ExitCode: 5 different words, plus 10 for each of the 2 errors caught)"
+else
+  echo "--- exit code: $code (autodemo.obo's ExitCode is 25 when the dictionary counted 5 words and both errors were caught)"
+fi

@@ -689,12 +689,45 @@ bool IsBinaryByte(unsigned char c) {
   return c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A;
 }
 
+// Where a byte of a text stands: Basic keeps any byte inside a string literal or a
+// comment (after ' or the word Rem), so the control bytes there are text; only those
+// elsewhere are stray.
+class TextPlace {
+ public:
+  // Takes the next byte: true when it is a control byte outside a literal and a comment.
+  bool stray(unsigned char c) {
+    const bool wordChar =
+        c >= 0x80 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
+    if (c == '\n') {
+      literal_ = comment_ = false;  // both end at the line's end
+    } else if (literal_) {
+      literal_ = c != '"';  // a doubled quote closes and opens again
+    } else if (!comment_) {
+      comment_ = c == '\'' || (!wordChar && word_ == 3 && rem_);
+      literal_ = !comment_ && c == '"';
+    }
+    if (!wordChar) {
+      word_ = 0;
+    } else if (word_ < 4) {
+      static const char kRem[] = "rem";
+      rem_ = (word_ == 0 || rem_) && word_ < 3 && (c | 0x20) == kRem[word_];
+      ++word_;
+    }
+    return !literal_ && !comment_ && IsBinaryByte(c);
+  }
+
+ private:
+  bool literal_ = false, comment_ = false;
+  int word_ = 0;      // letters of the current word read so far (up to 4)
+  bool rem_ = false;  // and they begin "rem"
+};
+
 // A text object file is plain text in the system's code page. A file that is not (a
-// UTF-16 byte order mark, a NUL or many other control bytes in its first block:
-// pictures, archives, programs and UTF-16 text all have them) is no module: it is refused
-// before the reader makes anything of it (a picture would otherwise be read as a text
-// full of errors). Any text goes to the reader, which names the line where it stops, the
-// first one too, and the stray byte that a damaged text may hold.
+// UTF-16 byte order mark, a NUL or many other control bytes outside literals and comments
+// in its first block: pictures, archives, programs and UTF-16 text all have them) is no
+// module: it is refused before the reader makes anything of it (a picture would otherwise
+// be read as a text full of errors). Any text goes to the reader, which names the line
+// where it stops, the first one too, and the stray byte that a damaged text may hold.
 TextStart ClassifyTextStart(const char* path) {
   HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -706,22 +739,32 @@ TextStart ClassifyTextStart(const char* path) {
   // The block where the first character that is not blank stands is looked at whole;
   // the blocks before it are all blank.
   while (kind == TextStart::kBlank && ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) {
+    // A UTF-16 byte order mark, or the start of a compound file's signature (a damaged
+    // or cut one).
     if (first && got >= 2 && ((buf[0] == 0xFF && buf[1] == 0xFE) || (buf[0] == 0xFE && buf[1] == 0xFF))) {
+      kind = TextStart::kForeign;
+      break;
+    }
+    if (first && got >= 4 && std::memcmp(buf, "\xD0\xCF\x11\xE0", 4) == 0) {
       kind = TextStart::kForeign;
       break;
     }
     first = false;
     DWORD stray = 0;
+    TextPlace place;
     for (DWORD i = 0; i < got; ++i) {
       if (buf[i] == 0) {
         kind = TextStart::kForeign;
         break;
       }
-      if (IsBinaryByte(buf[i])) ++stray;
+      if (place.stray(buf[i])) ++stray;
       if (!IsBlank(buf[i])) kind = TextStart::kTextObject;
     }
-    // A few stray bytes are a text's damage; data has one in a dozen or so.
-    if (kind == TextStart::kTextObject && stray > got / 64) kind = TextStart::kForeign;
+    // A few stray bytes are a text's damage, a short text's one or two too; data has one
+    // in a dozen or so.
+    const DWORD kFewStray = 2;
+    if (kind == TextStart::kTextObject && stray > std::max<DWORD>(got / 64, kFewStray))
+      kind = TextStart::kForeign;
   }
   CloseHandle(h);
   return kind;

@@ -340,7 +340,7 @@ std::string MakePrintableString(const char* text) {
         out += '"';
         open = true;
       }
-      if (*p == '"') out += '"';
+      if (*p == '"' || *p == '^') out += (char)*p;  // doubled: "" and ^^ read as one
       out += (char)*p;
     }
     any = true;

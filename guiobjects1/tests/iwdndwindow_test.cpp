@@ -3,11 +3,13 @@
 // "RightMouse") and a check box; the test presses the right button on the left list,
 // moves to the right one and lets go, again and again with the timing varied around the
 // drag delay, and after every drag clicks the check box: the form answers each time, and
-// every drag that started ended. Alone on the display: real input goes to whatever window
-// is under the pointer.
+// every drag that started ended. The drag sample is moved the same way. Alone on the
+// display: real input goes to whatever window is under the pointer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,47 @@ TEST(ListDrag, RightButtonDragsAgainAndAgainLeaveTheFormAnswering) {
   EXPECT_EQ("", seen);
   EXPECT_TRUE(out.started && out.finished);
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+}
+
+// samples/dragdemo.obo as its comment tells: an item clicked in the left list and dragged
+// by the right button to the right one moves there; closing the form ends the run with the
+// number of items moved.
+TEST(ListDrag, TheDragSampleMovesTheItemDraggedToTheOtherList) {
+  std::string module;
+  {
+    std::ifstream in(testkit::WinePath(OV_SAMPLES_DIR) + "\\dragdemo.obo", std::ios::binary);
+    module.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(module.empty());
+  std::string seen;
+  testkit::ProcessOutcome out = ovrunkit::RunDriven(
+      "dragdemo.obo", module, "DragDemo", "Drag an item",
+      [](HWND form, DWORD) -> std::string {
+        std::vector<HWND> lists;
+        EnumChildWindows(form, CollectListBox, reinterpret_cast<LPARAM>(&lists));
+        std::sort(lists.begin(), lists.end(), [](HWND x, HWND y) { return CentreOf(x).x < CentreOf(y).x; });
+        if (lists.size() != 2) return "the form's lists are not there";
+        SetForegroundWindow(form);
+        RECT source;
+        GetWindowRect(lists[0], &source);
+        const POINT first = {(source.left + source.right) / 2, source.top + 8};  // "One"
+        testkit::MouseTo(first.x, first.y);
+        Sleep(60);
+        testkit::LeftButton(true);
+        Sleep(40);
+        testkit::LeftButton(false);
+        Sleep(200);
+        RightDrag(first, CentreOf(lists[1]), 0, 8, 30);
+        const std::string caption = AwaitCaption(form, "Moved 1", 10000);
+        if (caption != "Moved 1") return "after the drag the caption reads \"" + caption + "\"";
+        testkit::CloseForm(form);
+        return std::string();
+      },
+      &seen);
+  EXPECT_EQ("", seen);
+  ASSERT_TRUE(out.started && out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  EXPECT_EQ(1u, out.exitCode);
 }
 
 }  // namespace

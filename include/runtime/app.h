@@ -159,8 +159,10 @@ class App : public TApplication, public StoreApplication, public AppBase {
   // Set while CanClose asks "CanClose" and runs "Shutdown": a close asked for meanwhile
   // (the main form unloaded by those handlers) is part of this one.
   bool asking_ = false;
-  // The text of the last box of the text object file reader (while a file is read).
+  // The text of the last box of the text object file reader, and the file it reads
+  // (while a file is read).
   std::string readerBox_;
+  std::string readerFile_;
   // Text object files the user kept in part, with the box that stopped each.
   struct PartialRead {
     std::string file, box;

@@ -7,10 +7,11 @@
 // error instead. Answered "Yes", the module keeps what was read before the error; an
 // application object then missing is reported as a consequence of that partial read.
 // A class the parser does not know but a library of the product publishes gets a hint
-// naming the ModuleManager.PublishObjectDLL line that is missing.
+// naming the ModuleManager.PublishObjectDLL lines that are missing.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace loaderrors {
 
@@ -23,10 +24,15 @@ bool IsReaderCaption(const char* caption);
 // null when none does. Names compare without regard to case.
 const char* LibraryOfClass(const std::string& name);
 
+// The libraries the text object file at path publishes (the names in its
+// PublishObjectDLL lines); none when it cannot be read.
+std::vector<std::string> PublishedLibraries(const std::string& path);
+
 // The reader's box text with the hint added (before its closing question) when it
-// reports an unknown type or object that a library of the product publishes; the text
-// as it was otherwise.
-std::string WithPublishHint(const std::string& boxText);
+// reports an unknown type or object that a library of the product publishes, or a class
+// missing because a library the file publishes (published) builds on one it does not:
+// the lines the file lacks. The text as it was otherwise.
+std::string WithPublishHint(const std::string& boxText, const std::vector<std::string>& published);
 
 // The error a reader's box reports (its middle, without the file line and the closing
 // question), and the line of the file it names (0 when it names none).

@@ -7,8 +7,12 @@
 // reported through StoreApplication::HandleException and the next class is registered
 // all the same. Rows not built are skipped. Calling it again registers nothing new:
 // registered classes keep their prototypes.
+//
+// PO_ClassNotes: a library's POD_ClassNotes over its table of notes, what the class
+// reference (docs/classes.md, written by ovclassdoc) says of a class beyond its members.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "store/objectstore.h"
@@ -29,4 +33,17 @@ void PO_Populate(const POClassRow (&rows)[N]) {
       StoreApplication::HandleException(e);
     }
   }
+}
+
+struct POClassNotes {
+  const char* className;
+  const char* text;
+};
+
+// The notes of the class named className in notes, or null when there are none.
+template <int N>
+const char* PO_ClassNotes(const POClassNotes (&notes)[N], const char* className) {
+  for (const POClassNotes& n : notes)
+    if (className && std::strcmp(n.className, className) == 0) return n.text;
+  return nullptr;
 }

@@ -137,6 +137,7 @@ class OVSTORE_API ValString {
 };
 
 // The text as a Basic expression that yields it, for showing string values: enclosed in
-// double quotes, a quote doubled, and each control character (below 32, or 127) as
-// `" & Chr$(n) & "` -- "a""b", "x" & Chr$(13) & Chr$(10) & "y". Null gives "".
+// double quotes, a quote and a caret doubled (a caret before a letter would read as a
+// control character), and each control character (below 32, or 127) as
+// `" & Chr$(n) & "` -- "a""b", "x^^A", "x" & Chr$(13) & Chr$(10) & "y". Null gives "".
 OVSTORE_API std::string MakePrintableString(const char* text);

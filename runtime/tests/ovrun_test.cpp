@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launchertest.h"
@@ -262,12 +263,79 @@ std::string BoxTexts(const testkit::ProcessOutcome& out) {
   return all;
 }
 
+// "oviui2" builds on "oviui1": a file that publishes it without "oviui1" first is told
+// the line it lacks, where the library fails and where a class of it is missing after
+// the user went on; one that publishes neither is told both lines.
+TEST(Ovrun, AFilePublishingALibraryWithoutTheOneItBuildsOnIsToldTheLineItLacks) {
+  testkit::TestDataDir dir("ovrun_publishorder");
+  const std::string oviui2 = "Begin Code\n  ModuleManager.PublishObjectDLL(\"oviui2\")\nEnd Code\n";
+  const std::string label = "Type Label1 From Label\nEnd Type\n";
+  const std::string lacksOviui1 =
+      "The library \"oviui2\" builds on the library \"oviui1\", which this file does not publish. Add the "
+      "line\n    ModuleManager.PublishObjectDLL(\"oviui1\")\nto a Code block before the line that publishes "
+      "\"oviui2\".";
+  const std::string labelLacksOviui1 =
+      "'Label' is published by the library \"oviui2\", which builds on the library \"oviui1\": "
+      "this file does not publish \"oviui1\". Add the line\n    ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+      "to a Code block before the line that publishes \"oviui2\".";
+  const std::string labelLacksBoth =
+      "'Label' is published by the library \"oviui2\", which builds on the library \"oviui1\"; this file "
+      "publishes neither. Add the lines\n    ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+      "    ModuleManager.PublishObjectDLL(\"oviui2\")\nto a Code block before the first use of 'Label'.";
+  struct Case {
+    const char* file;
+    std::string text;
+    int answer;                                              // to the reader's first box
+    std::vector<std::pair<const char*, std::string>> boxes;  // caption, and a part of the text
+  } cases[] = {
+      {"stopped.obo",
+       oviui2 + label,
+       IDNO,
+       {{"Error during code section execution", lacksOviui1},
+        {"Error", "could not be read: the error at line 2 stopped it."},
+        {"Error", lacksOviui1}}},
+      {"wenton.obo",
+       oviui2 + label,
+       IDYES,
+       {{"Error during code section execution", lacksOviui1},
+        {"Error while parsing", labelLacksOviui1},
+        {"Error", "Only part of the text object file \"wenton.obo\" was read"},
+        {"Error", labelLacksOviui1}}},
+      {"neither.obo", label, IDNO, {{"Error while parsing", labelLacksBoth}, {"Error", labelLacksBoth}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir.File(c.file), std::ios::binary) << c.text;
+    testkit::ProcessBoxes boxes;
+    boxes.Answer("Error during code section execution", c.answer);
+    boxes.Answer("Error while parsing", c.answer);
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " " + c.file + " -app Main", 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(kMinusOne, out.exitCode);
+    size_t shown = 0;
+    for (const auto& want : c.boxes) {
+      // Parts of one box follow each other in the list under the same caption.
+      while (shown < out.boxes.size() && out.boxes[shown].caption != want.first) ++shown;
+      ASSERT_LT(shown, out.boxes.size()) << want.first << " with " << want.second << "\n" << BoxTexts(out);
+      EXPECT_NE(std::string::npos, out.boxes[shown].text.find(want.second)) << BoxTexts(out);
+    }
+    // The hint asks only for the line the file lacks.
+    if (c.text.find("oviui2") != std::string::npos) {
+      for (const testkit::AnsweredBox& b : out.boxes) {
+        EXPECT_EQ(std::string::npos,
+                  b.text.find("Add the line\n    ModuleManager.PublishObjectDLL(\"oviui2\")"))
+            << BoxTexts(out);
+      }
+    }
+  }
+}
+
 // A text module damaged on its first line that is not blank (a stray "End Code", a
 // statement) is text all the same: the reader's box names that line, as it names the
 // second and the last, and the launcher's box the file and the line. So does a text
-// with one stray control byte, in a comment or a statement: the reader's box names the
-// byte too. A file that is not text (a NUL, many control bytes, UTF-16) is still no
-// module: the launcher's box alone says so.
+// with one stray control byte outside its literals and comments: the reader's box names
+// the byte too. A file that is not text (a NUL, many control bytes, UTF-16, a cut
+// compound file) is still no module: the launcher's box alone says so.
 TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
   testkit::TestDataDir dir("ovrun_damagedline");
   const std::string app =
@@ -283,10 +351,15 @@ TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
       {"blankfirst.obo", "\n  \n\tEnd Code\n" + app, 3},
       {"second.obo", "' the application\nEnd Code\n" + app, 2},
       {"last.obo", app + "End Code\n", 6},
-      {"straycomment.obo", "' the \x01pplication\n" + app, 1, "invalid character (0x01) in column 7"},
-      {"straystatement.obo", "Type Main From Application\n  Sub Startup()\n    ExitCode = \x1B" "3\n" + app.substr(60),
+      {"straytype.obo", "Type\x01Main From Application\n" + app.substr(27), 1,
+       "invalid character (0x01) in column 5"},
+      {"straystatement.obo",
+       "Type Main From Application\n  Sub Startup()\n    ExitCode = \x1B"
+       "3\n" +
+           app.substr(60),
        3, "invalid character (0x1B) in column 16"},
-      {"straydelete.obo", app.substr(0, 26) + "\x7F" + app.substr(26), 1, "invalid character (0x7F) in column 27"},
+      {"straydelete.obo", app.substr(0, 26) + "\x7F" + app.substr(26), 1,
+       "invalid character (0x7F) in column 27"},
   };
   for (const Case& c : damaged) {
     SCOPED_TRACE(c.file);
@@ -319,6 +392,7 @@ TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
       {"utf16.obo", utf16, 0},
       {"archive.obo", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "main.obo", 0},
       {"picture.obo", std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18), 0},
+      {"signature.obo", "\xD0\xCF\x11\xE0" + app, 0},
   };
   for (const Case& c : foreign) {
     SCOPED_TRACE(c.file);
@@ -334,6 +408,134 @@ TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
                                      "nor a text object file."))
         << out.boxes[0].text;
   }
+}
+
+// Every control byte but the line feed (which ends a line), as a file written by another
+// program may hold them.
+std::string ControlBytes() {
+  std::string bytes;
+  for (char c = 1; c < 32; ++c)
+    if (c != '\n') bytes += c;
+  return bytes;
+}
+
+// Control bytes are text inside a literal and a comment (a quote comment, one at a
+// declaration's end and a Rem), however many: the module reads and runs, and a save
+// writes them back so that they read again the same; a property's text holding them and
+// a caret escape is written as Basic that gives it back.
+TEST(ModuleFiles, ControlBytesInLiteralsAndCommentsAreTextAndSurviveASave) {
+  testkit::TestDataDir dir("ovrun_controlbytes");
+  const std::string bytes = ControlBytes();
+  const std::string literalLine = "    s = \"" + bytes + "\"  ' " + bytes + "\n";
+  const std::string main =
+      "Type Main From Application\n"
+      "  Dim Kept As String  ' @\n"
+      "  Function Want() As String\n"
+      "    Dim i As Integer\n"
+      "    For i = 1 To 31\n"
+      "      If i <> 10 Then Want = Want & Chr(i)\n"
+      "    Next i\n"
+      "  End Function\n"
+      "  Function Check() As Long\n"
+      "    Dim s As String\n"
+      "    s = \"@\"  ' @\n"
+      "    Rem @\n"
+      "    If s = Want() Then Check = 1\n"
+      "    If Kept = Want() & \"^^A\" & Chr(34) Then Check = Check + 2\n"
+      "  End Function\n"
+      "  Sub Startup()\n"
+      "    ExitCode = Check()\n"
+      "  End Sub\n"
+      "End Type\n"
+      "Type Save From Application\n"
+      "  Sub Startup()\n"
+      "    Main.Kept = Main.Want() & \"^^A\" & Chr(34)\n"
+      "    ExitCode = Main.Check()\n"
+      "    If ModuleManager.SaveModule(Main) Then ExitCode = ExitCode + 4\n"
+      "  End Sub\n"
+      "End Type\n";
+  std::string text = "' @\n" + main;  // each @ stands for the bytes
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + bytes.size()))
+    text.replace(at, 1, bytes);
+  const std::string path = dir.File("bytes.obo");
+  std::ofstream(path, std::ios::binary) << text;
+  testkit::ProcessBoxes save;
+  testkit::ProcessOutcome out = save.Run(Ovrun() + " bytes.obo -app Save", 60000, dir.Path().c_str());
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << BoxTexts(out);
+  EXPECT_EQ(7u, out.exitCode);  // the literal, the text set and the save
+
+  const std::string written = ReadWholeFile(path);
+  EXPECT_NE(std::string::npos, written.find(literalLine)) << written;
+  EXPECT_EQ(0u, written.find("' " + bytes + "\n")) << written;
+  EXPECT_NE(std::string::npos, written.find("Dim Kept As String  ' " + bytes + "\n")) << written;
+  EXPECT_NE(std::string::npos, written.find("Rem " + bytes + "\n")) << written;
+  EXPECT_NE(std::string::npos, written.find(".Kept = Chr$(1) & Chr$(2) & ")) << written;
+  testkit::ProcessBoxes again;
+  out = again.Run(Ovrun() + " bytes.obo -app Main", 60000, dir.Path().c_str());
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << BoxTexts(out);
+  EXPECT_EQ(3u, out.exitCode);  // the literal and the text read back
+}
+
+// A control byte outside literals and comments, alone in a short module (under 64 bytes)
+// and in a longer one: the reader's box names its line and column, each of the 31 bytes
+// loaded from Basic in one run. Tab, vertical tab, form feed and carriage return are
+// blanks there, and the old end-of-file mark (Ctrl+Z) ends a text when only blanks
+// follow it.
+TEST(ModuleFiles, AStrayControlByteIsNamedWithItsLineAndColumn) {
+  testkit::TestDataDir dir("ovrun_straybytes");
+  struct Case {
+    std::string file;
+    std::string text;
+    std::string said;  // in the reader's box; "": the module loads
+  };
+  std::vector<Case> cases;
+  for (int b = 1; b < 32; ++b) {
+    if (b == '\n') continue;
+    const std::string n = std::to_string(b);
+    const bool blank = b == '\t' || b == '\v' || b == '\f' || b == '\r';
+    char said[64];
+    std::snprintf(said, sizeof said, "at line: 3\n\ninvalid character (0x%02X) in column 7", b);
+    // "Type B<n>\nDim X As Long\nDim Y <b>As Long\nEnd Type\n": 47 or 48 bytes.
+    cases.push_back(
+        {"b" + n + ".obo",
+         "Type B" + n + "\nDim X As Long\nDim Y " + std::string(1, char(b)) + "As Long\nEnd Type\n",
+         blank ? "" : said});
+  }
+  const std::string longer = "' A text of more than 64 bytes: the same rule.\nType Long1\n  Dim X As Long\n";
+  cases.push_back({"long.obo", longer + "  Dim Y\x1B As Long\nEnd Type\n",
+                   "at line: 4\n\ninvalid character (0x1B) in column 8"});
+  cases.push_back({"eof.obo", "Type Eof1\nEnd Type\n\x1A", ""});
+  cases.push_back({"eofs.obo", "Type Eof2\nEnd Type\r\n\x1A\x1A \r\n", ""});
+  cases.push_back(
+      {"eofmid.obo", "Type Eof3\n\x1A\nEnd Type\n", "at line: 2\n\ninvalid character (0x1A) in column 1"});
+  std::string loads;
+  for (const Case& c : cases) {
+    std::ofstream(dir.File(c.file), std::ios::binary) << c.text;
+    loads += "    Try\n      m = ModuleManager.LoadModule(\"" + c.file + "\")\n      Loaded = Loaded & \"" +
+             c.file + " \"\n    Catch\n    End Try\n";
+  }
+  std::ofstream(dir.File("main.obo"), std::ios::binary)
+      << "Type Main From Application\n  Dim Loaded As String\n  Sub Startup()\n    Dim m As Long\n"
+      << loads << "    If Loaded = \"b9.obo b11.obo b12.obo b13.obo eof.obo eofs.obo \" Then ExitCode = 9\n"
+      << "  End Sub\nEnd Type\n";
+  testkit::ProcessBoxes boxes;
+  for (const Case& c : cases)
+    if (!c.said.empty()) boxes.Answer("Error while parsing", IDNO);
+  testkit::ProcessOutcome out = boxes.Run(Ovrun() + " main.obo -app Main", 120000, dir.Path().c_str());
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ(9u, out.exitCode) << BoxTexts(out);
+  size_t box = 0;
+  for (const Case& c : cases) {
+    if (c.said.empty()) continue;
+    SCOPED_TRACE(c.file);
+    ASSERT_LT(box, out.boxes.size()) << BoxTexts(out);
+    EXPECT_EQ("Error while parsing", out.boxes[box].caption);
+    EXPECT_NE(std::string::npos, out.boxes[box].text.find(c.file + " " + c.said)) << out.boxes[box].text;
+    ++box;
+  }
+  EXPECT_EQ(box, out.boxes.size()) << BoxTexts(out);
 }
 
 TEST(Ovrun, ADivisionByZeroInNativeCodeIsAnFPExceptionBasicCanCatch) {

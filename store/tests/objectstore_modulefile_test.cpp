@@ -435,9 +435,10 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 // A file is a module when it is a compound file or text, which the text object file
-// reader reads (and names the line where it stops, the first one too). Anything else
-// (binary bytes, UTF-16) is refused before any reader sees it: nothing loaded, the file
-// untouched.
+// reader reads (and names the line where it stops, the first one too, and a stray
+// control byte). Anything else (binary bytes, UTF-16, more than a few control bytes
+// outside literals and comments) is refused before any reader sees it: nothing loaded,
+// the file untouched.
 TEST(ModuleFiles, OnlyCompoundFilesAndTextObjectFilesAreModules) {
   testkit::TestDataDir dir("ovstore_modkinds");
   ReaderProbe probe;
@@ -458,7 +459,8 @@ TEST(ModuleFiles, OnlyCompoundFilesAndTextObjectFilesAreModules) {
       {"zeros.obo", std::string("\0\0Type A\r\nEnd Type\r\n", 20), kNoModule},
       {"blank then nul.obo", std::string(" \r\n\0Type A\r\n", 12), kNoModule},
       {"signature then text.obo", "\xD0\xCF\x11\xE0Type A\r\nEnd Type\r\n", kNoModule},
-      {"control character.obo", "Type A\r\n\x01\r\nEnd Type\r\n", kNoModule},
+      {"control characters.obo", "Type A\r\n\x01\x02\x03\r\nEnd Type\r\n", kNoModule},
+      {"cut compound file.obo", "\xD0\xCF\x11\xE0 damaged", kNoModule},
       {"big-endian UTF-16.obo", std::string("\xFE\xFF\0T\0y\0p\0e", 10), kNoModule},
       {"compound file cut at 512 bytes.obo", Contents(saved).substr(0, 512), "too short"},
   };
@@ -485,6 +487,15 @@ TEST(ModuleFiles, OnlyCompoundFilesAndTextObjectFilesAreModules) {
       {"Begin without Code", "Begin Form\r\n", nullptr},
       {"a stray End Code", "End Code\r\nType A\r\nEnd Type\r\n", nullptr},
       {"text in the code page, Ctrl+Z at the end", "Type \xC4\xE9\r\nEnd Type\r\n\x1A", nullptr},
+      // A short text with a stray control byte or two: the reader names the first.
+      {"one control character, under 64 bytes", "Type A\r\n\x01\r\nEnd Type\r\n", nullptr},
+      {"two, under 64 bytes", "Type A\x01\r\nDim X\x02 As Long\r\nEnd Type\r\n", nullptr},
+      // Control bytes in literals and comments are text, however many.
+      {"control characters in a literal and comments",
+       "' \x01\x02\x03\x04\x1B\r\nType A\r\n  Sub S()\r\n    Print \"\x1B\x1B\x1B\x1B\x1B\x1B\x1B\x1B\"  ' "
+       "\x1B\x1B\x1B\r\n"
+       "    REM \x01\x02\x03\x04\x05\x06\r\n  End Sub\r\nEnd Type\r\n",
+       nullptr},
   };
   int reads = 0;
   for (const Case& c : accepted) {

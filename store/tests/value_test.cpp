@@ -209,6 +209,7 @@ TEST(ValString, CountsAndText) {
   ValString fromGetter(new ValStringRep("made by a getter"));
   EXPECT_EQ(1, fromGetter.rep()->count());
   EXPECT_EQ("\"a\"\"b\"", MakePrintableString("a\"b"));
+  EXPECT_EQ("\"x^^A^^^^\" & Chr$(27) & \"^^\"", MakePrintableString("x^A^^\x1b^"));
   EXPECT_EQ("\"x\" & Chr$(13) & Chr$(10) & \"y\"", MakePrintableString("x\r\ny"));
   EXPECT_EQ("Chr$(9)", MakePrintableString("\t"));
   EXPECT_EQ("\"\"", MakePrintableString(""));
