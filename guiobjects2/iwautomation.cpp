@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "comheld.h"
 #include "guiobjects2/dllinstance.h"
 #include "guiobjects2/variantvalue.h"
 #include "store/value.h"
@@ -34,16 +35,6 @@ ValString TextArg(const ValueList* args, int i) {
   (*args)[i]->get(s);
   return s;
 }
-
-// Releases an interface at the end of a scope.
-template <class I>
-struct Held {
-  I* p = nullptr;
-  ~Held() {
-    if (p) p->Release();
-  }
-  void** out() { return reinterpret_cast<void**>(&p); }
-};
 
 Value* Counted(Value* v) {
   if (v) v->ref();
@@ -345,7 +336,7 @@ Value* IWAutomation::evalBinding(const char* name, const ValueList* args, int* f
   if (file.length() >= 2) {
     Held<IPersistFile> pf;
     OleException::Check(CoCreateInstance(cls, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                         IID_IPersistFile, pf.out()),
+                                         IID_IPersistFile, pf.vout()),
                         nullptr);
     hr = pf.p->Load(Wide(file).c_str(), 0);
     if (SUCCEEDED(hr)) hr = pf.p->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));

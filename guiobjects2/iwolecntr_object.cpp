@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "comheld.h"
 #include "guiobjects2/dllinstance.h"
 #include "guiobjects2/iwolecntr.h"
 #include "iwolecntr_sites.h"
@@ -21,25 +22,6 @@
 namespace {
 
 HRESULT g_lastCreate = S_OK;
-
-// A counted interface released at the end of a scope.
-template <class I>
-struct Held {
-  I* p = nullptr;
-  Held() = default;
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (p) p->Release();
-  }
-  I** out() { return &p; }
-  void** vout() { return reinterpret_cast<void**>(&p); }
-  I* release() {
-    I* q = p;
-    p = nullptr;
-    return q;
-  }
-};
 
 }  // namespace
 
