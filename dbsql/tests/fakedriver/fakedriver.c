@@ -179,6 +179,11 @@ static void readScript(Dbc* dbc, const char* path) {
         }
         current->types[current->columnCount++] = sqlTypeCode(colon ? colon : "text");
       }
+    } else if (!strcmp(verb, "times") && current) {
+      current->times = atoi(p);
+    } else if (!strcmp(verb, "keyed") && current) {
+      free(current->keyed);
+      current->keyed = strdup(word(&p));
     } else if (!strcmp(verb, "row") && current) {
       Row* row = calloc(1, sizeof *row);
       Row** end = &current->rows;
@@ -221,6 +226,7 @@ static void freeScript(Script* s) {
     }
     for (c = 0; c < r->columnCount; ++c) free(r->names[c]);
     free(r->prefix);
+    free(r->keyed);
     free(r);
   }
   free(s->nativeSql);
@@ -626,7 +632,8 @@ static SQLRETURN openResult(Stmt* stmt, const char* call, const char* text) {
   }
   closeCursor(stmt);
   for (r = dbc->script.results; r; r = r->next)
-    if (!strncasecmp(text, r->prefix, strlen(r->prefix))) break;
+    if (!strncasecmp(text, r->prefix, strlen(r->prefix)) && (!r->times || r->used < r->times)) break;
+  if (r) ++r->used;
   stmt->result = r;
   if (r) dbc->active = stmt;
   return rc;
@@ -838,6 +845,76 @@ static void putValue(const char* value, int sqlType, SQLSMALLINT cType, SQLPOINT
   }
 }
 
+/* The value the statement's text gives the keyed column: after "NAME = " a literal
+ * (quotes taken off) or a marker, whose bound value is taken as text. 0 when none. */
+static int keyOf(const Stmt* stmt, const char* name, char* out, size_t size) {
+  const char* text = stmt->text;
+  size_t n = strlen(name);
+  const char* p;
+  for (p = text; *p; ++p) {
+    const char* v;
+    int markers = 0;
+    const char* m;
+    const Binding* b;
+    if (strncasecmp(p, name, n) || (p > text && (isalnum((unsigned char)p[-1]) || p[-1] == '_')) ||
+        strncmp(p + n, " = ", 3))
+      continue;
+    v = p + n + 3;
+    if (*v != '?') {
+      size_t k = 0;
+      char quote = *v == '\'' ? *v++ : 0;
+      while (*v && k + 1 < size && (quote ? *v != quote : *v != ' ')) out[k++] = *v++;
+      out[k] = 0;
+      return 1;
+    }
+    for (m = text; m < v; ++m)
+      if (*m == '?') ++markers;
+    if (markers >= FAKE_MAX_PARAMS) return 0;
+    b = &stmt->params[markers];
+    if (!b->target || (b->indicator && *b->indicator == SQL_NULL_DATA)) return 0;
+    switch (b->cType) {
+      case SQL_C_LONG:
+      case SQL_C_SLONG:
+        snprintf(out, size, "%ld", (long)*(SQLINTEGER*)b->target);
+        break;
+      case SQL_C_SHORT:
+      case SQL_C_SSHORT:
+        snprintf(out, size, "%d", (int)*(SQLSMALLINT*)b->target);
+        break;
+      default: {
+        SQLLEN len = b->indicator ? *b->indicator : SQL_NTS;
+        size_t k = len == SQL_NTS || len < 0 ? strlen((char*)b->target) : (size_t)len;
+        if (k >= size) k = size - 1;
+        memcpy(out, b->target, k);
+        out[k] = 0;
+        break;
+      }
+    }
+    return 1;
+  }
+  return 0;
+}
+
+/* Whether a row belongs to the statement's answer: every row, or for a "keyed" result
+ * the rows whose keyed column holds the statement's value of it. */
+static int rowMatches(const Stmt* stmt, const Row* row) {
+  const Result* r = stmt->result;
+  char key[256];
+  int c;
+  if (!r->keyed) return 1;
+  if (!keyOf(stmt, r->keyed, key, sizeof key)) return 0;
+  for (c = 0; c < r->columnCount; ++c)
+    if (!strcasecmp(r->names[c], r->keyed)) return row->values[c] && !strcmp(row->values[c], key);
+  return 0;
+}
+
+/* The next row of the answer after row (the first with none). */
+static Row* nextRow(const Stmt* stmt, Row* row) {
+  Row* r = row ? row->next : stmt->result->rows;
+  while (r && !rowMatches(stmt, r)) r = r->next;
+  return r;
+}
+
 /* A scripted failure of the statement's Nth fetch ("SQLFetch:N"), SQLFetch or the
  * SQLExtendedFetch that the driver manager may call for it. */
 static SQLRETURN fetchOutcome(Stmt* stmt) {
@@ -855,7 +932,7 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
     if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) return code;
   }
   if (!stmt->result) return SQL_NO_DATA_FOUND; /* nothing scripted: no rows */
-  stmt->row = stmt->started ? (stmt->row ? stmt->row->next : NULL) : stmt->result->rows;
+  stmt->row = stmt->started ? (stmt->row ? nextRow(stmt, stmt->row) : NULL) : nextRow(stmt, NULL);
   stmt->started = 1;
   if (!stmt->row) return SQL_NO_DATA_FOUND;
   for (c = 0; c < stmt->result->columnCount; ++c) {
@@ -1090,8 +1167,9 @@ SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT handle, SQLUSMALLINT type, SQLLEN ro
   }
   if (count) *count = 0;
   if (type == SQL_FETCH_NEXT) {
-    stmt->row =
-        stmt->started ? (stmt->row ? stmt->row->next : NULL) : (stmt->result ? stmt->result->rows : NULL);
+    stmt->row = !stmt->result  ? NULL
+                : stmt->started ? (stmt->row ? nextRow(stmt, stmt->row) : NULL)
+                                : nextRow(stmt, NULL);
   } else if (type == SQL_FETCH_ABSOLUTE) {
     Row* r = stmt->result && row >= 1 ? stmt->result->rows : NULL;
     long i;

@@ -49,6 +49,9 @@ typedef struct Result {
   long precisions[FAKE_MAX_COLS]; /* 0: the type's default */
   int scales[FAKE_MAX_COLS];
   Row* rows;
+  char* keyed; /* "keyed NAME": only the rows whose NAME the statement's "NAME = " gives */
+  int times;   /* "times N": the result answers N statements, then the next one chosen does */
+  int used;
 } Result;
 
 typedef struct Message {
