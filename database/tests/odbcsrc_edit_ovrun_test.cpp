@@ -11,7 +11,9 @@
 //   has changed them as another program would (a file back), writes each: a change of the
 //   column written, or of another column of the row, refuses the write with "modified or
 //   deleted by another user" and keeps the other program's value; a Delete of a changed
-//   row is refused, one of an unchanged row done.
+//   row is refused, one of an unchanged row done;
+// - on PostgreSQL, new rows of a table whose key takes the next number of a sequence it
+//   does not own show that number, and are written again and deleted by it.
 // The table is read back through the test's connection, row by row.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -265,9 +267,35 @@ std::string Modify(const std::string& set, const std::string& field, const std::
   return "      " + set + ".CurrentRecord.Fields(\"" + field + "\").Modify " + Quoted(value) + "\n";
 }
 
+// PostgreSQL: new rows of a table whose key's default takes the next number of a
+// sequence the key does not own ("Fresh", AutoUpdate on): each shows the number it was
+// given once written, and is written again and deleted by it.
+std::string FreshRows(const std::string& table) {
+  return "    Fresh.Connect = \"OrvanelPostgres\"\n"
+         "    Fresh.Database.AutoUpdate = True\n"
+         "    Fresh.RecordSource = \"SELECT * FROM " + table + " ORDER BY id\"\n"
+         "    Try\n"
+         "      Fresh.AddNew\n"
+         "      Fresh.CurrentRecord.Fields(\"name\").Modify \"new\"\n"
+         "      Fresh.Update\n"
+         "      Report = Report & \"fresh \" & Fresh.CurrentRecord.Fields(\"id\").Value() & Chr(10)\n"
+         "      Fresh.CurrentRecord.Fields(\"name\").Modify \"renamed\"\n"
+         "      Fresh.Update\n"
+         "      Fresh.AddNew\n"
+         "      Fresh.CurrentRecord.Fields(\"name\").Modify \"gone\"\n"
+         "      Fresh.Update\n"
+         "      Report = Report & \"fresh \" & Fresh.CurrentRecord.Fields(\"id\").Value() & Chr(10)\n"
+         "      Fresh.Delete\n"
+         "    Catch DatabaseError(reason As String)\n"
+         "      Report = Report & \"fresh refused: \" & reason & Chr(10)\n"
+         "    End Try\n";
+}
+
 // The program: "Direct" (AutoUpdate on) over the rows below 10000, "Held" (off) over the
 // others; Held reads every row and every value, then the program waits for the test.
-std::string Program(const Database& db, const std::string& table, const std::vector<Row>& rows) {
+// fresh: the table of FreshRows, or "" for none.
+std::string Program(const Database& db, const std::string& table, const std::vector<Row>& rows,
+                    const std::string& fresh) {
   std::string direct, held;
   int directAt = 0, heldAt = 0;
   for (const Row& r : rows) {
@@ -300,6 +328,7 @@ std::string Program(const Database& db, const std::string& table, const std::vec
   }
   return "Begin Code\n  ModuleManager.PublishObjectDLL(\"ovdb\")\nEnd Code\n\n"
          "Type Direct From Dynaset\nEnd Type\n\nType Held From Dynaset\nEnd Type\n\n"
+         "Type Fresh From Dynaset\nEnd Type\n\n"
          "Type Writes From Application\n"
          "  Declare Function CreateFileA Lib \"kernel32\" (ByVal fileName As String, ByVal access As Long, ByVal "
          "share As Long, ByVal security As Long, ByVal disposition As Long, ByVal attributes As Long, ByVal "
@@ -330,7 +359,7 @@ std::string Program(const Database& db, const std::string& table, const std::vec
          "      Held.MoveNext\n"
          "    Loop\n"
          "    Save \"read.txt\", \"read\"\n" +
-         direct +
+         direct + (fresh.empty() ? std::string() : FreshRows(fresh)) +
          "    Do While GetFileAttributesA(\"go.txt\") = -1 And waited < 6000\n"
          "      Sleep 10\n      waited = waited + 1\n    Loop\n" +
          held +
@@ -426,8 +455,17 @@ void RunTable(const Database& db) {
   const std::vector<Row> rows = Plan(db);
   const std::string made = MakeTable(sql, db, table, rows);
   ASSERT_EQ("", made);
+  const std::string fresh = db.postgres ? table + "_fresh" : "", sequence = fresh + "_numbers";
+  if (db.postgres) {
+    sql.Exec("DROP TABLE IF EXISTS " + fresh);
+    sql.Exec("DROP SEQUENCE IF EXISTS " + sequence);
+    ASSERT_EQ("", sql.Exec("CREATE SEQUENCE " + sequence + " START 500"));
+    ASSERT_EQ("", sql.Exec("CREATE TABLE " + fresh + "(id integer PRIMARY KEY DEFAULT nextval('" + sequence +
+                           "'), name varchar(20))"));
+    ASSERT_EQ("", sql.Exec("INSERT INTO " + fresh + " VALUES(1, 'one')"));
+  }
   testkit::TestDataDir dir(std::string("ovdb_writes_") + (db.postgres ? "pg" : "lite"));
-  std::ofstream(dir.File("writes.obo"), std::ios::binary) << Program(db, table, rows);
+  std::ofstream(dir.File("writes.obo"), std::ios::binary) << Program(db, table, rows, fresh);
   // The other program: as soon as the rows are read, it changes them and says so.
   std::string changed = "the program never read its rows";
   std::thread other([&] {
@@ -446,8 +484,10 @@ void RunTable(const Database& db) {
   ASSERT_TRUE(out.finished);
   EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
   std::map<int, std::string> outcomes;
+  std::string freshReport;
   std::ifstream results(dir.File("results.txt"));
   for (std::string line; std::getline(results, line);) {
+    if (line.compare(0, 6, "fresh ") == 0) freshReport += line + ";";
     std::istringstream words(line);
     int id = 0;
     std::string outcome;
@@ -474,6 +514,13 @@ void RunTable(const Database& db) {
           << sql.Value("SELECT " + std::string(c.name) + where) << " | note "
           << sql.Value("SELECT note" + where);
     }
+  }
+  if (db.postgres) {
+    EXPECT_EQ("fresh 500;fresh 501;", freshReport);
+    EXPECT_EQ("500", sql.Value("SELECT id FROM " + fresh + " WHERE name = 'renamed'"));
+    EXPECT_EQ("2", sql.Value("SELECT COUNT(*) FROM " + fresh));
+    sql.Exec("DROP TABLE IF EXISTS " + fresh);
+    sql.Exec("DROP SEQUENCE IF EXISTS " + sequence);
   }
   sql.Exec("DROP TABLE IF EXISTS " + table);
 }
