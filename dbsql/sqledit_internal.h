@@ -113,6 +113,13 @@ inline bool sqlEditReadsColumn(const sql_qry_fld* column, uint16_t table) {
 // Table t's columns for a select list: names without qualifier, separated by ",".
 JxStatus sqlEditAppendColumns(SqlEditStatement* statement, const sql_qry* query, uint16_t table);
 
+// A database that locks itself whole rather than its rows (the profile's "no row locks":
+// SQLite) is held for the transaction that is open before the row is checked: a write
+// of nothing takes its write lock, so that no one commits between the check and the
+// write (SQLite would refuse the write of a transaction whose reads another connection's
+// commit has overtaken). Nothing on another database. JxStatus: the database's refusal.
+JxStatus sqlEditHoldDatabase(sql_qry* query);
+
 // The check and the write of a stored row held together in one transaction: the
 // program's when it has one open; else one of their own, opened by switching the driver
 // to manual commit and ended by end() (committed, or rolled back when part of the write
@@ -126,6 +133,8 @@ class SqlWriteTransaction {
   ~SqlWriteTransaction();
   SqlWriteTransaction(const SqlWriteTransaction&) = delete;
   SqlWriteTransaction& operator=(const SqlWriteTransaction&) = delete;
+  // Opens the write's own transaction where it has one, and holds a database that locks
+  // itself whole (sqlEditHoldDatabase) for whichever transaction is open.
   JxStatus begin();
   // Committed, or rolled back (takeBack) when a write statement failed or only part of
   // the write went through. A refused check is committed too: it only read, and a

@@ -135,8 +135,9 @@ JxStatus compareColumn(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, uint16_t column, 
   uint32_t size = wide ? (characters ? 256u : 255u) : f->bufferSize;
   if (size > f->bufferSize) size = f->bufferSize;
   const bool text = cType == SQL_C_CHAR;
+  if (!size) return badAnswer("a column without a buffer");
   ReadValue v;
-  if (!size || v.reserve((f->bufferSize > size ? f->bufferSize : size) + 1)) return size ? 1 : badAnswer("a column without a buffer");
+  if (v.reserve((f->bufferSize > size ? f->bufferSize : size) + 1u)) return 1;
   SQLLEN got = 0;
   SQLRETURN rc;
   {
@@ -161,12 +162,13 @@ JxStatus compareColumn(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, uint16_t column, 
     return badAnswer("a truncated value");
   } else {
     v.length = static_cast<int32_t>(text ? size - 1 : size);
-    // A short buffer keeps what it holds, as the fetch kept it; a longer one was the
-    // first part of a long value the fetch read whole.
+    // A short buffer keeps what it holds, as the fetch kept it. A longer one holds the
+    // first part of a value the fetch read whole, unless it kept that part alone (a
+    // column bound to its buffer is cut there): the rest is read when the value first
+    // read was longer.
     bool over = false;
-    if (size >= kFirstPart + (text ? 1u : 0u) &&
-        readRest(q, h, n, cType, cutBefore ? static_cast<uint32_t>(length) : static_cast<uint32_t>(length) + 1, &v,
-                 &over))
+    const uint32_t limit = cutBefore ? static_cast<uint32_t>(length) : static_cast<uint32_t>(length) + 1;
+    if (size >= kFirstPart + (text ? 1u : 0u) && length != v.length && readRest(q, h, n, cType, limit, &v, &over))
       return 1;
   }
   // Normalised as the fetch normalises a value of up to its first part.
@@ -525,11 +527,34 @@ SqlWriteTransaction::~SqlWriteTransaction() {
   if (open_) end(true);
 }
 
+JxStatus sqlEditHoldDatabase(sql_qry* q) {
+  if (!(q->connection->flagsB & CMG_B_NO_ROW_LOCKS)) return 0;
+  JxString name;
+  SqlEditStatement st(q);
+  if (sqlEditTableName(q, 1, &name) || st.append("DELETE FROM ") || st.append(name.c_str()) ||
+      st.append(" WHERE 1 = 0"))
+    return 1;
+  SQLHSTMT h = nullptr;
+  if (st.prepare(&h)) return 1;
+  SQLLEN rows = 0;
+  const JxStatus result = st.execute(h, &rows);
+  sqlEditDrop(q, &h);
+  return result;
+}
+
 JxStatus SqlWriteTransaction::begin() {
-  if (open_ || !ownTransaction(q_)) return 0;
+  if (open_) return 0;
+  if (!ownTransaction(q_)) {
+    // In the program's transaction: held from here to its end.
+    return cmgTransactionMode(q_->connection) && (q_->connection->flagsB & CMG_B_TRANSACTIONS)
+               ? sqlEditHoldDatabase(q_)
+               : 0;
+  }
   if (autocommit(q_->connection, SQL_AUTOCOMMIT_OFF)) return 1;
   open_ = true;
-  return 0;
+  if (!sqlEditHoldDatabase(q_)) return 0;
+  end(true);
+  return 1;
 }
 
 JxStatus SqlWriteTransaction::end(bool takeBack) {

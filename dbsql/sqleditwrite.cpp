@@ -865,6 +865,8 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
 JxStatus sqlEditWriteOnly(sql_qry* q, uint16_t operation, uint32_t* count) {
   *count = 0;
   SQLLEN rows = 0;
+  // The commit's writes run in the program's transaction: held from the first check.
+  if (operation != SQLCHG_NEW_ROW && sqlEditHoldDatabase(q)) return 1;
   switch (operation) {
     case SQLCHG_NEW_ROW:
       if (insertStatement(q, q->connection)) return 1;
