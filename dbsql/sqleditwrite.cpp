@@ -581,21 +581,14 @@ void readNumberedValues(sql_qry* q, SQLHSTMT insert, const char* tableName, bool
     }
     if (!asked) continue;
     if (!h && !SQL_SUCCEEDED(SQLAllocStmt(hdbc, &h))) return;
-    SqlLock lock(&q->lock);
-    SQLLEN got = SQL_NULL_DATA;
-    bool read = SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)query.text(), SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(h)) &&
-                SQL_SUCCEEDED(SQLGetData(h, 1, f->bindType, f->value, f->bufferSize, &got)) && got >= 0;
-    if (read) {
-      const bool text = f->bindType == SQL_C_CHAR;
-      SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, text ? f->bufferSize - 1 : f->bufferSize,
-                        static_cast<int32_t>(got), f->value, f->bindType};
-      read = sqlNormaliseValue(&slot) == 0;
-      if (read)
-        f->valueLength = slot.length;
-      else
-        JxErrorKeeper::clearLastError();  // the conversion's message
+    bool fetched = false;
+    {
+      SqlLock lock(&q->lock);
+      fetched = SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)query.text(), SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(h));
     }
-    if (!read) {
+    if (fetched) {
+      takeValue(q, h, 1, f);
+    } else {
       sqlCollectState(con, h, nullptr, 0);  // the driver's messages, dropped
       f->valueLength = SQL_NULL_DATA;
     }

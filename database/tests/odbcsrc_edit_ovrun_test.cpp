@@ -18,9 +18,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <stdio.h>
 
 #include <fstream>
@@ -30,68 +27,17 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/odbcpeer.h"
 #include "testkit/postgres.h"
 #include "testkit/testkit.h"
 
 namespace {
 
 // The database through a connection of the test's own: the other program.
-class Sql {
+class Sql : public testkit::OdbcPeer {
  public:
-  explicit Sql(const std::string& dsn) {
-    SQLAllocEnv(&env_);
-    SQLAllocConnect(env_, &dbc_);
-    SQLCHAR out[512];
-    SQLSMALLINT n = 0;
-    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)("DSN=" + dsn).c_str(), SQL_NTS, out, sizeof out,
-                                         &n, SQL_DRIVER_NOPROMPT));
-  }
-  ~Sql() {
-    if (ok_) SQLDisconnect(dbc_);
-    SQLFreeConnect(dbc_);
-    SQLFreeEnv(env_);
-  }
-  Sql(const Sql&) = delete;
-  Sql& operator=(const Sql&) = delete;
-  bool ok() const { return ok_; }
-  // The statement run; "" or the driver's message.
-  std::string Exec(const std::string& text) {
-    SQLHSTMT h = nullptr;
-    if (!ok_ || SQLAllocStmt(dbc_, &h) != SQL_SUCCESS) return "no statement";
-    std::string failure;
-    if (!SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)text.c_str(), SQL_NTS))) {
-      SQLCHAR state[6] = "", message[512] = "";
-      SQLINTEGER native = 0;
-      SQLSMALLINT length = 0;
-      SQLError(env_, dbc_, h, state, &native, message, sizeof message, &length);
-      failure = std::string((char*)state) + " " + (char*)message + " (" + text + ")";
-    }
-    SQLFreeStmt(h, SQL_DROP);
-    return failure;
-  }
-  // The first column of the first row as text ("NULL", "<none>", "<error>").
-  std::string Value(const std::string& text) {
-    SQLHSTMT h = nullptr;
-    if (!ok_ || SQLAllocStmt(dbc_, &h) != SQL_SUCCESS) return "<error>";
-    std::string out = "<error>";
-    if (SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)text.c_str(), SQL_NTS))) {
-      if (SQL_SUCCEEDED(SQLFetch(h))) {
-        char buffer[256] = "";
-        SQLLEN length = 0;
-        SQLGetData(h, 1, SQL_C_CHAR, buffer, sizeof buffer, &length);
-        out = length == SQL_NULL_DATA ? "NULL" : buffer;
-      } else {
-        out = "<none>";
-      }
-    }
-    SQLFreeStmt(h, SQL_DROP);
-    return out;
-  }
-
- private:
-  SQLHENV env_ = nullptr;
-  SQLHDBC dbc_ = nullptr;
-  bool ok_ = false;
+  explicit Sql(const std::string& dsn) : OdbcPeer("DSN=" + dsn) {}
+  bool ok() const { return Connected(); }
 };
 
 // One column of the table: its type, the forms the table holds in it (SQL; the first is

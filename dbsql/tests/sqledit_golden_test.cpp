@@ -78,6 +78,15 @@ struct Scripted {
   bool fetched = false;
 };
 
+// The first row's A edited and written: refused with number, the edit kept.
+void ExpectUpdateRefused(Scripted& s, unsigned short number) {
+  ASSERT_EQ(sqlUpdateColumn(s.q, 0, "z", 1), 0);
+  uint32_t count = 0;
+  EXPECT_EQ(sqlUpdateRecord(s.q, &count), 1);
+  EXPECT_EQ(s.errors.last(), number);
+  EXPECT_TRUE(s.q->flags & SQLQ_ROW_CHANGED);
+}
+
 TEST(EditGolden, UpdateWithMarkersAndLiterals) {
   REQUIRE_FAKE_DRIVER();
   for (bool literals : {false, true}) {
@@ -195,11 +204,8 @@ TEST(EditGolden, ARowChangedSinceItWasReadIsNotWritten) {
     Scripted s("edit_changed", std::string(kRows) + kRowIdentifier + kOneRowEach +
                                    "result SELECT A,B FROM T WHERE\ncolumns A:text B:int\nkeyed B\n" + now);
     ASSERT_TRUE(s.fetched) << s.errors.lastText();
-    ASSERT_EQ(sqlUpdateColumn(s.q, 0, "z", 1), 0);
+    ExpectUpdateRefused(s, 4510);
     uint32_t count = 0;
-    EXPECT_EQ(sqlUpdateRecord(s.q, &count), 1);
-    EXPECT_EQ(s.errors.last(), 4510);
-    EXPECT_TRUE(s.q->flags & SQLQ_ROW_CHANGED);
     EXPECT_EQ(sqlDeleteRecord(s.q, &count), 1);
     EXPECT_EQ(s.errors.last(), 4510);
     EXPECT_TRUE(prepared(s.fake, "UPDATE").empty());
@@ -238,11 +244,8 @@ TEST(EditGolden, RowCountsThatFailTheWrite) {
   Scripted s("edit_counts",
              std::string(kRows) + kRowIdentifier + "rowcount UPDATE 0\nrowcount INSERT 0\n" + kRowByKey);
   ASSERT_TRUE(s.fetched) << s.errors.lastText();
-  ASSERT_EQ(sqlUpdateColumn(s.q, 0, "z", 1), 0);
+  ExpectUpdateRefused(s, 4510);
   uint32_t count = 0;
-  EXPECT_EQ(sqlUpdateRecord(s.q, &count), 1);
-  EXPECT_EQ(s.errors.last(), 4510);
-  EXPECT_TRUE(s.q->flags & SQLQ_ROW_CHANGED);
   ASSERT_EQ(sqlOpenSlot(s.q, 3), 0);  // the changed row is dropped first (neither mode)
   EXPECT_EQ(sqlUpdateRecord(s.q, &count), 1);
   EXPECT_EQ(s.errors.last(), 4511);
