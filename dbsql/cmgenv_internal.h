@@ -85,9 +85,11 @@ JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc);
 // *connected turns false when the second connect fails. JxStatus.
 JxStatus cmgBoundDriverRetries(cmg_capabilities* con, SQLHDBC hdbc, const JxString& connectedWith, char* completed,
                                SQLSMALLINT size, SQLSMALLINT* length, bool* connected);
-// How the number a database gives a new row's column is read back (CmgNumberedKeys):
-// known for SQLite and PostgreSQL by their own names, else CMG_NUMBERED_UNKNOWN.
-uint8_t cmgNumberedKeysOf(SQLHDBC hdbc);
+// What the connection takes from the database's own name (SQLite, PostgreSQL): how the
+// number it gives a new row's column is read back (numberedKeys, else
+// CMG_NUMBERED_UNKNOWN), the pseudo column that identifies a row where the driver names
+// no row identifier (pseudoRowId) and the values read as text (readsAsText).
+void cmgDbmsTraits(cmg_capabilities* con, SQLHDBC hdbc);
 // The connect keyword and value that keep the driver's own tries of a statement within
 // the busy bound, for a connection made with the completed string: *keyword null when
 // the string already has them, the bound is 0, or the database is not one that needs

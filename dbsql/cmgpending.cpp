@@ -55,7 +55,8 @@ JxStatus copyValue(sql_qry* q, uint16_t column, bool prior, CmgColumnValue* out)
   out->bytes = static_cast<uint8_t*>(ramAlloc(n + 1));
   if (!out->bytes) return 1;
   out->bytes[n] = 0;
-  if (from == f->value && !f->longValue && n > f->bufferSize) {
+  // The buffer holds the first 255 bytes of a longer value: the log has the whole.
+  if (from == f->value && !f->longValue && (n > f->bufferSize || (n > 255 && (q->flags & SQLQ_LOGGING)))) {
     uint32_t copied = 0;
     if (sqlLogReadLongValue(q, q->currentRow, static_cast<uint16_t>(column + 1), out->bytes, n, &copied)) {
       ramFree(out->bytes);
@@ -205,8 +206,9 @@ JxStatus cmgRecordHeld(sql_qry* q, uint16_t operation, uint32_t row) {
     for (uint16_t i = 0; i < q->columnCount; ++i)
       if (q->columns[i]->flags & SQLC_CHANGED) c->flags |= CMGCHG_INSERT_MODIFIED;
   } else {
+    // Every column as first read: the write compares the row with them all.
     st = copyColumns(q, changedColumn, false, &c->values, &c->valueCount);
-    if (!st) st = copyColumns(q, changedOrKey, true, &c->keyValues, &c->keyValueCount);
+    if (!st) st = copyColumns(q, everyColumn, true, &c->keyValues, &c->keyValueCount);
   }
   if (st) {
     cmgFreeChange(c);
@@ -380,8 +382,8 @@ JxStatus cmgTakeHeldValues(sql_qry* q, uint32_t row, bool* isHeldInsert) {
     cmgFreeRowMap(&map);
     return 0;
   }
-  // Only the columns the held-back changes changed: the others' key values are their
-  // current ones.
+  // Every column gets its value as first read (the write's check compares the row with
+  // them); only the columns the held-back changes changed are marked changed.
   CmgRowMap newest;
   if (cmgMapRow(q, row, CMGMAP_NEWEST, &newest)) {
     cmgFreeRowMap(&map);
@@ -393,7 +395,6 @@ JxStatus cmgTakeHeldValues(sql_qry* q, uint32_t row, bool* isHeldInsert) {
     bool changed = false;
     for (uint16_t k = 0; k < newest.valueCount && !changed; ++k)
       changed = newest.values[k]->column == v->column;
-    if (!changed) continue;
     sql_qry_fld* f = q->columns[v->column];
     const uint32_t n = v->length > 0 ? static_cast<uint32_t>(v->length) : 0;
     uint8_t* block = static_cast<uint8_t*>(ramAlloc(n + 5));
@@ -406,7 +407,7 @@ JxStatus cmgTakeHeldValues(sql_qry* q, uint32_t row, bool* isHeldInsert) {
     block[4 + n] = 0;
     ramFree(f->originalValue);
     f->originalValue = block;
-    f->flags |= SQLC_CHANGED;
+    if (changed) f->flags |= SQLC_CHANGED;
   }
   cmgFreeRowMap(&newest);
   cmgFreeRowMap(&map);

@@ -871,7 +871,7 @@ JxStatus cmgDriverProfile(cmg_capabilities* con, SQLHDBC hdbc, const char* sourc
   if (readSettings(con, hdbc) || readCapabilities(con, hdbc) || readTypes(con) ||
       cmgBoundBusyWaits(con, hdbc))
     return 1;
-  con->numberedKeys = cmgNumberedKeysOf(hdbc);
+  cmgDbmsTraits(con, hdbc);
 
   if ((env->callerFlags & CMG_READ_ONLY) &&
       cmgSetDriverError(env, hdbc, nullptr, SQLSetConnectOption(hdbc, SQL_ACCESS_MODE, SQL_MODE_READ_ONLY)))

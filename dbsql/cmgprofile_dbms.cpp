@@ -1,7 +1,9 @@
 // What the driver profile decides by the database's own name (SQL_DBMS_NAME) rather than
 // by the driver: the locking syntax where the data source sets none, how long a
 // statement may wait for a database that another process holds before the driver's
-// refusal comes back, and how the number the database gave a new row is read back.
+// refusal comes back, how the number the database gave a new row is read back, the
+// pseudo column that identifies a row where the driver names none, and how long strings
+// are read.
 #include "cmgenv_internal.h"
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlmessages.h"
@@ -51,10 +53,21 @@ struct DbmsRule {
   bool positionedLocksHold;
   // How a new row's key that the database numbered is read back (CmgNumberedKeys).
   CmgNumberedKeys numbered;
+  // The pseudo column that identifies a row where the driver names no row identifier:
+  // a write whose keys were chosen by type finds its row by it. SQLite's driver names
+  // its rowid itself; PostgreSQL's names none, and a row's "ctid" stays its own while
+  // the transaction that locked it lasts.
+  const char* pseudoRowId;
+  // Values read as text (CmgReadsAsText). PostgreSQL's driver, asked for a long string's
+  // second and later pieces as bytes, puts a terminator in place of the last byte.
+  // SQLite's, asked for a date or time the database keeps without seconds, leaves the
+  // seconds to chance, and reads a day number as no date.
+  uint8_t readsAsText;
 };
 const DbmsRule kRules[] = {
-    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false, CMG_NUMBERED_ROWID},
-    {"PostgreSQL", BUSY_LOCK_TIMEOUT, CMG_B_FOR_UPDATE, false, CMG_NUMBERED_SEQUENCE},
+    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false, CMG_NUMBERED_ROWID, nullptr, CMG_TEXT_DATES},
+    {"PostgreSQL", BUSY_LOCK_TIMEOUT, CMG_B_FOR_UPDATE, false, CMG_NUMBERED_SEQUENCE, "ctid",
+     CMG_TEXT_LONG_STRINGS},
 };
 
 struct SyntaxName {
@@ -157,9 +170,11 @@ JxStatus cmgPositionedLocks(const cmg_capabilities* con, SQLHDBC hdbc, bool* hol
   return 0;
 }
 
-uint8_t cmgNumberedKeysOf(SQLHDBC hdbc) {
+void cmgDbmsTraits(cmg_capabilities* con, SQLHDBC hdbc) {
   const DbmsRule* rule = ruleOf(hdbc);
-  return static_cast<uint8_t>(rule ? rule->numbered : CMG_NUMBERED_UNKNOWN);
+  con->numberedKeys = static_cast<uint8_t>(rule ? rule->numbered : CMG_NUMBERED_UNKNOWN);
+  con->pseudoRowId = rule ? rule->pseudoRowId : nullptr;
+  con->readsAsText = rule ? rule->readsAsText : 0;
 }
 
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc) {

@@ -186,9 +186,19 @@ JxStatus setOriginal(sql_qry_fld* f, int32_t length, const uint8_t* bytes) {
   return 0;
 }
 
+// The value a column had before the run: the oldest record's that keeps it (a column
+// the first record did not change is kept by the later one that did).
+const CmgColumnValue* priorOf(CmgChange* oldest, CmgChange* newest, uint16_t column) {
+  for (CmgChange* c = oldest; c; c = c == newest ? nullptr : c->newer)
+    if (const CmgColumnValue* v = valueOf(c->keyValues, c->keyValueCount, column)) return v;
+  return nullptr;
+}
+
 // A run of records of one row, oldest first, written as one change: an insert of the
-// newest values, an update of them found by the oldest record's key values, or a delete
-// found by them. A row inserted and deleted again in the run is never written.
+// newest values, an update of them, or a delete. An update or a delete finds the row by
+// the values it had before the run, every column of them (the oldest record's), which
+// the write's check compares with the row as it is now. A row inserted and deleted
+// again in the run is never written.
 JxStatus writeRun(sql_qry* q, CmgChange* oldest, CmgChange* newest) {
   const uint16_t first = oldest->operation, last = newest->operation;
   if (first == CMGOP_INSERT && last == CMGOP_DELETE) return 0;
@@ -214,7 +224,10 @@ JxStatus writeRun(sql_qry* q, CmgChange* oldest, CmgChange* newest) {
         continue;
       }
       if (operation == CMGOP_UPDATE) {
-        st = setOriginal(f, f->valueLength, f->longValue ? f->longValue : f->value);
+        // Never the buffer's value when no record keeps one: it is another row's.
+        const CmgColumnValue* prior = priorOf(oldest, newest, column);
+        st = prior ? setOriginal(f, prior->length, prior->bytes)
+                   : setOriginal(f, f->valueLength, f->longValue ? f->longValue : f->value);
         f->flags |= SQLC_CHANGED;
       }
       if (!st) st = cmgPutValue(f, v);
@@ -319,12 +332,14 @@ JxStatus cmgRecordDeferred(sql_qry* q, uint16_t operation, uint32_t row, bool fr
       for (uint16_t i = 0; i < q->columnCount; ++i)
         if (q->columns[i]->flags & SQLC_CHANGED) made.flags |= CMGCHG_INSERT_MODIFIED;
       break;
+    // The row as first read, every column of it: the commit finds the row by its keys
+    // and compares it with them all before it writes.
     case CMGOP_UPDATE:
       st = cmgCopyValues(q, CMGVAL_CHANGED, false, &made.values, &made.valueCount);
-      if (!st) st = cmgCopyValues(q, CMGVAL_CHANGED_OR_KEY, true, &made.keyValues, &made.keyValueCount);
+      if (!st) st = cmgCopyValues(q, CMGVAL_EVERY, true, &made.keyValues, &made.keyValueCount);
       break;
     default:
-      st = cmgCopyValues(q, CMGVAL_KEYS, true, &made.keyValues, &made.keyValueCount);
+      st = cmgCopyValues(q, CMGVAL_EVERY, true, &made.keyValues, &made.keyValueCount);
       break;
   }
   if (!st && operation == CMGOP_UPDATE && !made.valueCount) {

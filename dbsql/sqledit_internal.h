@@ -76,19 +76,82 @@ JxStatus sqlEditCatalogueName(sql_qry* query, uint16_t table, char* qualifier, c
 // none can be). *fallback: a key chosen by type alone took part.
 JxStatus sqlEditKeyCondition(SqlEditStatement* statement, sql_qry* query, uint16_t table, bool* fallback,
                              const char* lead = " WHERE ");
-// After the key condition of an UPDATE of table t: " AND " and the value read of each
-// column the write changes (its saved prior value), for the columns a condition compares
-// exactly. A row another transaction changed in those columns since it was read is then
-// not found, and the write is refused (4510) instead of overwriting that change; a
-// change of other columns is kept. Nothing when the program gave the keys itself.
-JxStatus sqlEditReadValuesCondition(SqlEditStatement* statement, sql_qry* query, uint16_t table);
+
+// Where the check of a stored row (sqlEditCheckRow) found table t's row, for the
+// write that follows it: by the key condition, or by the driver's row identifier of the
+// one row whose values matched (keys chosen by type may not find their row exactly).
+struct SqlFoundRow {
+  bool byIdentifier = false;
+  char name[129] = "";  // the identifier column
+  char value[260] = ""; // its value as a literal
+};
+// Before a stored row of table t is written or deleted: the row read again by its keys
+// (in the driver's locking syntax where it has one, so that the database holds it until
+// the write's transaction ends) and every column of the table the query reads compared,
+// as the fetch reads it, with the value first read (a changed column's saved prior value,
+// the others' values now). A row another transaction changed in any of them since, or
+// deleted, refuses the write with 4510; keys chosen by type that match several equal rows
+// refuse it with 4506. *found tells the write how to find the row.
+JxStatus sqlEditCheckRow(sql_qry* query, uint16_t table, SqlFoundRow* found);
+// lead (" WHERE ") and the condition that finds the row found: the key condition, or
+// the row identifier's. *fallback as for sqlEditKeyCondition.
+JxStatus sqlEditFoundCondition(SqlEditStatement* statement, sql_qry* query, uint16_t table,
+                               const SqlFoundRow& found, bool* fallback, const char* lead = " WHERE ");
+// After the UPDATE of table t went through, in its transaction: the short values written
+// read again from the row found (the key condition, or the identifier when it stays the
+// row's), as the fetch reads them, in place of the values put, so that the row shows
+// what the database keeps (a time with fewer places, say) and the next write of it
+// compares with that. A write of a key keeps the values put. Nothing here fails.
+void sqlEditSettleWritten(sql_qry* query, uint16_t table, const SqlFoundRow& found);
+// Table t's columns of the row statement h stands on (its result columns in the query's
+// order of them) against the values first read; keys left out with skipKeys. *differs.
+JxStatus sqlEditCompareRow(sql_qry* query, SQLHSTMT h, uint16_t table, bool skipKeys, bool* differs);
+// The columns of table t the check and the locking SELECT read: not computed.
+inline bool sqlEditReadsColumn(const sql_qry_fld* column, uint16_t table) {
+  return column->tableNumber == table && !(column->flags & SQLC_EXPRESSION);
+}
+// Table t's columns for a select list: names without qualifier, separated by ",".
+JxStatus sqlEditAppendColumns(SqlEditStatement* statement, const sql_qry* query, uint16_t table);
+
+// A database that locks itself whole rather than its rows (the profile's "no row locks":
+// SQLite) is held for the transaction that is open before the row is checked: a write
+// of nothing takes its write lock, so that no one commits between the check and the
+// write (SQLite would refuse the write of a transaction whose reads another connection's
+// commit has overtaken). Nothing on another database. JxStatus: the database's refusal.
+JxStatus sqlEditHoldDatabase(sql_qry* query);
+
+// The check and the write of a stored row held together in one transaction: the
+// program's when it has one open; else one of their own, opened by switching the driver
+// to manual commit and ended by end() (committed, or rolled back when part of the write
+// went through and the rest failed), the driver back in auto-commit afterwards. None of
+// their own on a driver without transactions, in single-statement mode (the primary
+// connection may hold another statement's cursor) or where a commit or a rollback
+// closes the cursors: there the check and the write run one after the other.
+class SqlWriteTransaction {
+ public:
+  explicit SqlWriteTransaction(sql_qry* query) : q_(query) {}
+  ~SqlWriteTransaction();
+  SqlWriteTransaction(const SqlWriteTransaction&) = delete;
+  SqlWriteTransaction& operator=(const SqlWriteTransaction&) = delete;
+  // Opens the write's own transaction where it has one, and holds a database that locks
+  // itself whole (sqlEditHoldDatabase) for whichever transaction is open.
+  JxStatus begin();
+  // Committed, or rolled back (takeBack) when a write statement failed or only part of
+  // the write went through. A refused check is committed too: it only read, and a
+  // rollback may end the open cursors' reads on some drivers.
+  JxStatus end(bool takeBack);
+  // The transaction is the write's own (begun and not yet ended).
+  bool own() const { return open_; }
+
+ private:
+  sql_qry* q_;
+  bool open_ = false;
+};
 // The column's value as it is now becomes its saved prior value: the database holds it
 // (a join's table written before another failed), so the row is found by it. JxStatus.
 JxStatus sqlEditTakeAsOriginal(sql_qry* query, uint16_t column);
 // The rows the key condition of table t matches now.
 JxStatus sqlEditCountRows(sql_qry* query, uint16_t table, const char* tableName, int32_t* count);
-// 4506 when the key condition of table t matches more than one row.
-JxStatus sqlEditCheckOneRow(sql_qry* query, uint16_t table, const char* tableName);
 // A statement handle of an edit given back.
 void sqlEditDrop(sql_qry* query, SQLHSTMT* handle);
 

@@ -1,6 +1,6 @@
 // The statements of the edit code: text with values as literals or markers, the key
-// condition of a table's current row, the check that a key chosen by type matches one
-// row only, and the run of a statement on the driver.
+// condition of a table's current row, the rows it matches, and the run of a statement on
+// the driver.
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlfrom.h"
 #include "dbsql/sqlhstmt.h"
@@ -299,14 +299,4 @@ JxStatus sqlEditCountRows(sql_qry* q, uint16_t table, const char* tableName, int
   }();
   sqlEditDrop(q, &h);
   return result;
-}
-
-JxStatus sqlEditCheckOneRow(sql_qry* q, uint16_t table, const char* tableName) {
-  int32_t count = 0;
-  if (sqlEditCountRows(q, table, tableName, &count)) return 1;
-  if (count > 1) {
-    sqlErrorById(4506);
-    return 1;
-  }
-  return 0;
 }

@@ -85,17 +85,15 @@ JxStatus privateWrite(sql_qry* q, uint16_t write, SQLULEN writeValue, bool (*cho
 }
 
 JxStatus insertStatement(sql_qry* q, cmg_capabilities* con);
-JxStatus deleteStatement(sql_qry* q, SQLLEN* rows);
+JxStatus deleteStatement(sql_qry* q, const SqlFoundRow& found, SQLLEN* rows);
 JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t mode, bool held);
 
 bool changedColumn(const sql_qry_fld* f) { return (f->flags & SQLC_CHANGED) && writable(f); }
 bool insertedColumn(const sql_qry_fld* f) { return writable(f); }
 
 // Runs a statement made for one write and gives its handle back; *rows gets the driver's
-// row count. A write through keys chosen by type first makes sure it hits one row.
-JxStatus runOnce(sql_qry* q, SqlEditStatement* st, uint16_t table, const char* tableName, bool fallback,
-                 SQLLEN* rows) {
-  if (fallback && sqlEditCheckOneRow(q, table, tableName)) return 1;
+// row count. (The check before it made sure that keys chosen by type hit one row.)
+JxStatus runOnce(sql_qry* q, SqlEditStatement* st, SQLLEN* rows) {
   SQLHSTMT h = nullptr;
   if (st->prepare(&h)) return 1;
   const JxStatus result = st->execute(h, rows);
@@ -103,8 +101,9 @@ JxStatus runOnce(sql_qry* q, SqlEditStatement* st, uint16_t table, const char* t
   return result;
 }
 
-// The UPDATE of table t's changed columns; *rows the rows it changed.
-JxStatus updateTable(sql_qry* q, uint16_t table, SQLLEN* rows) {
+// The UPDATE of table t's changed columns, found as the check found the row; *rows the
+// rows it changed.
+JxStatus updateTable(sql_qry* q, uint16_t table, const SqlFoundRow& found, SQLLEN* rows) {
   *rows = -2;  // nothing to write
   bool any = false;
   for (uint16_t i = 0; i < q->columnCount && !any; ++i) {
@@ -127,9 +126,8 @@ JxStatus updateTable(sql_qry* q, uint16_t table, SQLLEN* rows) {
   bool fallback = false;
   bool held = false;
   if (sqlLockWhere(&st, q, table, &held)) return 1;
-  if (!held && (sqlEditKeyCondition(&st, q, table, &fallback) || sqlEditReadValuesCondition(&st, q, table)))
-    return 1;
-  if (runOnce(q, &st, table, name.c_str(), fallback, rows)) return 1;
+  if (!held && sqlEditFoundCondition(&st, q, table, found, &fallback)) return 1;
+  if (runOnce(q, &st, rows)) return 1;
   return held && *rows > 0 ? sqlLockAfterWrite(q, table) : 0;
 }
 
@@ -139,6 +137,30 @@ bool hasChanges(const sql_qry* q, uint16_t table) {
     if (f->tableNumber == table && (f->flags & SQLC_CHANGED) && writable(f)) return true;
   }
   return false;
+}
+
+// Where the check found each table's row: one entry per table of the query, owned.
+class FoundRows {
+ public:
+  explicit FoundRows(uint16_t tables)
+      : rows_(static_cast<SqlFoundRow*>(ramAllocZ(static_cast<uint32_t>(sizeof(SqlFoundRow)) * (tables ? tables : 1)))) {}
+  ~FoundRows() { ramFree(rows_); }
+  FoundRows(const FoundRows&) = delete;
+  FoundRows& operator=(const FoundRows&) = delete;
+  bool failed() const { return !rows_; }
+  SqlFoundRow& operator[](uint16_t table) { return rows_[table - 1]; }
+
+ private:
+  SqlFoundRow* rows_;
+};
+
+// Every table the write changes checked (sqlEditCheckRow): refused (4510) when another
+// transaction changed or deleted its row since it was read.
+JxStatus checkTables(sql_qry* q, FoundRows* found) {
+  if (found->failed()) return 1;
+  for (uint16_t t = 1; t <= q->tableCount; ++t)
+    if (hasChanges(q, t) && (sqlLockMarkHolds(q, t) || sqlEditCheckRow(q, t, &(*found)[t]))) return 1;
+  return 0;
 }
 
 // Before a join's row is written table by table, every table that has changes must
@@ -250,26 +272,41 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
   bool wrote = false;
   bool usePrivate = false;
   if (privatePath(q, CMG_B_DRIVER_BIT5, &usePrivate)) return 1;
-  if (usePrivate) {
-    if (privateWrite(q, SQLPRIV_UPDATE, 0, changedColumn)) return 1;
-    wrote = true;
-  }
   if (!usePrivate && q->tableCount > 1 && checkJoinRows(q)) return 1;
-  for (uint16_t t = 1; t <= q->tableCount && !usePrivate; ++t) {
-    SQLLEN rows = 0;
-    if (updateTable(q, t, &rows)) {
-      settleWrittenTables(q, t);
+  // Each table's row checked, then written, in one transaction; a refusal writes
+  // nothing and keeps the edit for a retry once the row is read again.
+  SqlWriteTransaction tx(q);
+  FoundRows found(q->tableCount);
+  if (tx.begin()) return 1;
+  if (checkTables(q, &found)) {
+    tx.end(false);
+    return 1;
+  }
+  if (usePrivate) {
+    if (privateWrite(q, SQLPRIV_UPDATE, 0, changedColumn)) {
+      tx.end(true);
       return 1;
     }
-    if (rows == -2) continue;
     wrote = true;
-    if (rows == 0) {
-      // The row is gone or its keys no longer match: the edit stays for a retry.
-      settleWrittenTables(q, t);
-      return refuse(4510);
-    }
-    if (rows > 0) total *= static_cast<uint32_t>(rows);
   }
+  for (uint16_t t = 1; t <= q->tableCount && !usePrivate; ++t) {
+    SQLLEN rows = 0;
+    const JxStatus failed = updateTable(q, t, found[t], &rows);
+    if (!failed && rows == -2) continue;
+    if (failed || rows == 0) {
+      // The row is gone or its keys no longer match: the edit stays for a retry. The
+      // tables written before it are taken back with the write's own transaction, and
+      // hold their new values in the program's.
+      if (!tx.own()) settleWrittenTables(q, t);
+      tx.end(true);
+      return failed ? 1 : refuse(4510);
+    }
+    wrote = true;
+    if (rows > 0) total *= static_cast<uint32_t>(rows);
+    sqlEditSettleWritten(q, t, found[t]);
+  }
+  // Committed before the view takes the change: a commit that fails wrote nothing.
+  if (tx.end(false)) return 1;
   *count = wrote ? total : 0;
   // Read back before the recording, which takes the columns the database changed too.
   const bool reread = wrote && (q->connection->flagsB & CMG_B_REREAD_UPDATE);
@@ -387,19 +424,128 @@ JxStatus numberedQuery(sql_qry* q, const sql_qry_fld* f, const char* tableName, 
                      query->append(tableName) || query->append(" WHERE _rowid_ = last_insert_rowid()")
                  ? 1
                  : 0;
-    case CMG_NUMBERED_SEQUENCE:
+    case CMG_NUMBERED_SEQUENCE: {
       if (!omitted || !leftToDatabase(f)) return 0;
       *asked = true;
-      // The table name is read as SQL reads names; the column's literally, as the driver
-      // gave it.
-      return query->append("SELECT currval(pg_get_serial_sequence(") || appendQuoted(query, tableName) ||
-                     query->append(",") || appendQuoted(query, f->driverName ? f->driverName : "") ||
-                     query->append("))")
+      // The sequence the column owns (serial, identity), else the one its default takes
+      // its next value from (a sequence made apart and named in the default). The table
+      // name is read as SQL reads names; the column's literally, as the driver gave it.
+      const char* column = f->driverName ? f->driverName : "";
+      return query->append("SELECT currval(COALESCE(pg_get_serial_sequence(") || appendQuoted(query, tableName) ||
+                     query->append(",") || appendQuoted(query, column) ||
+                     query->append("),(SELECT substring(pg_get_expr(d.adbin,d.adrelid) from "
+                                   "'nextval\\(''([^'']+)''') FROM pg_attrdef d JOIN pg_attribute a ON "
+                                   "a.attrelid=d.adrelid AND a.attnum=d.adnum WHERE d.adrelid=") ||
+                     appendQuoted(query, tableName) || query->append("::regclass AND a.attname=") ||
+                     appendQuoted(query, column) || query->append(")))")
                  ? 1
                  : 0;
+    }
     default:
       return 0;
   }
+}
+
+// One column of the row h stands on into the column's buffer, as a fetch puts it; NULL
+// when it cannot be read (the driver's and the conversion's messages dropped).
+void takeValue(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, sql_qry_fld* f) {
+  SqlLock lock(&q->lock);
+  SQLLEN got = SQL_NULL_DATA;
+  bool read = SQL_SUCCEEDED(SQLGetData(h, n, f->bindType, f->value, f->bufferSize, &got)) && got >= 0;
+  if (read) {
+    const bool text = f->bindType == SQL_C_CHAR;
+    SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, text ? f->bufferSize - 1 : f->bufferSize,
+                      static_cast<int32_t>(got), f->value, f->bindType};
+    read = sqlNormaliseValue(&slot) == 0;
+    if (read)
+      f->valueLength = slot.length;
+    else
+      JxErrorKeeper::clearLastError();  // the conversion's message
+  }
+  if (!read) {
+    sqlCollectState(q->connection, h, nullptr, 0);  // the driver's messages, dropped
+    f->valueLength = SQL_NULL_DATA;
+  }
+}
+
+// A column of the new row written NULL, which the database may have given a value
+// (numbered it, or given it its default).
+bool leftNull(const sql_qry_fld* f) {
+  return writable(f) && f->valueLength == SQL_NULL_DATA && !f->longValue && f->value && f->bufferSize > 0;
+}
+
+// A value written that finds its row exactly in a condition, whatever the database
+// keeps: an integer, or a short text.
+bool findsExactly(const sql_qry_fld* f) {
+  if (!writable(f) || f->valueLength <= 0 || f->valueLength > 255 || f->longValue || (f->flags & SQLC_BINARY))
+    return false;
+  return integerType(f) ||
+         ((f->odbcType == SQL_CHAR || f->odbcType == SQL_VARCHAR) && f->length > 0 && f->length <= 255);
+}
+
+// On a database whose numbers cannot be asked for: the new row found again by the values
+// written that compare exactly, and the columns written NULL read from it when exactly
+// one row holds those values. Several such rows leave them NULL: a guess could show
+// another row's key and send the next edit there. Nothing here fails the insertion.
+void findNewRow(sql_qry* q, const char* tableName) {
+  // The messages of the search are dropped: it fails nothing.
+  JxErrorList* list = JxErrorKeeper::getErrorList();
+  const uint32_t mark = list ? list->getCount() : 0;
+  struct Drop {
+    JxErrorList* list;
+    uint32_t mark;
+    ~Drop() {
+      while (list && (list->getCount() > mark || list->hasMemoryError())) {
+        JxError* e = list->removeLastError();
+        if (!e) break;
+        JxError::release(e);
+      }
+    }
+  } drop{list, mark};
+  SqlEditStatement st(q);
+  bool any = false, condition = false;
+  JxStatus failed = st.append("SELECT ");
+  for (uint16_t i = 0; i < q->columnCount && !failed; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!leftNull(f)) continue;
+    failed = (any && st.append(",")) || st.appendName(f) ? 1 : 0;
+    any = true;
+  }
+  if (!any) return;
+  if (!failed) failed = st.append(" FROM ") || st.append(tableName) ? 1 : 0;
+  for (uint16_t i = 0; i < q->columnCount && !failed; ++i) {
+    const sql_qry_fld* f = q->columns[i];
+    if (!findsExactly(f)) continue;
+    failed = st.append(condition ? " AND " : " WHERE ") || st.appendName(f) || st.append(" = ") ||
+                     st.appendCurrentValue(f)
+                 ? 1
+                 : 0;
+    condition = true;
+  }
+  SQLHSTMT h = nullptr;
+  if (failed || !condition || st.prepare(&h)) return;
+  SQLLEN rows = 0;
+  SQLRETURN rc = SQL_ERROR;
+  if (!st.execute(h, &rows)) {
+    SqlLock lock(&q->lock);
+    rc = SQLFetch(h);
+  }
+  if (SQL_SUCCEEDED(rc)) {
+    // Read into the columns only when no second row follows.
+    uint16_t count = 0;
+    sql_qry_fld* read[64];
+    for (uint16_t i = 0; i < q->columnCount && count < 64; ++i)
+      if (leftNull(q->columns[i])) read[count++] = q->columns[i];
+    for (uint16_t k = 0; k < count; ++k) takeValue(q, h, static_cast<SQLUSMALLINT>(k + 1), read[k]);
+    {
+      SqlLock lock(&q->lock);
+      rc = SQLFetch(h);
+    }
+    if (rc != SQL_NO_DATA_FOUND)
+      for (uint16_t k = 0; k < count; ++k) read[k]->valueLength = SQL_NULL_DATA;
+  }
+  sqlCollectState(q->connection, h, nullptr, 0);
+  sqlEditDrop(q, &h);
 }
 
 // The values the database gave the new row's columns the INSERT left to it (keys it
@@ -410,7 +556,10 @@ JxStatus numberedQuery(sql_qry* q, const sql_qry_fld* f, const char* tableName, 
 // caller that took this for a failed insert would insert the row again).
 void readNumberedValues(sql_qry* q, SQLHSTMT insert, const char* tableName, bool omitted) {
   cmg_capabilities* con = q->connection;
-  if (con->numberedKeys == CMG_NUMBERED_UNKNOWN) return;
+  if (con->numberedKeys == CMG_NUMBERED_UNKNOWN) {
+    findNewRow(q, tableName);
+    return;
+  }
   // The number is the connection's own (SQLite's last row, PostgreSQL's session): the
   // question goes to the INSERT's connection itself, whichever statement handle the
   // layer would choose.
@@ -432,21 +581,14 @@ void readNumberedValues(sql_qry* q, SQLHSTMT insert, const char* tableName, bool
     }
     if (!asked) continue;
     if (!h && !SQL_SUCCEEDED(SQLAllocStmt(hdbc, &h))) return;
-    SqlLock lock(&q->lock);
-    SQLLEN got = SQL_NULL_DATA;
-    bool read = SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)query.text(), SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(h)) &&
-                SQL_SUCCEEDED(SQLGetData(h, 1, f->bindType, f->value, f->bufferSize, &got)) && got >= 0;
-    if (read) {
-      const bool text = f->bindType == SQL_C_CHAR;
-      SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, text ? f->bufferSize - 1 : f->bufferSize,
-                        static_cast<int32_t>(got), f->value, f->bindType};
-      read = sqlNormaliseValue(&slot) == 0;
-      if (read)
-        f->valueLength = slot.length;
-      else
-        JxErrorKeeper::clearLastError();  // the conversion's message
+    bool fetched = false;
+    {
+      SqlLock lock(&q->lock);
+      fetched = SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)query.text(), SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(h));
     }
-    if (!read) {
+    if (fetched) {
+      takeValue(q, h, 1, f);
+    } else {
       sqlCollectState(con, h, nullptr, 0);  // the driver's messages, dropped
       f->valueLength = SQL_NULL_DATA;
     }
@@ -513,16 +655,16 @@ JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
 }
 
 // The DELETE of the current row of the first table, found by its lock or its keys.
-JxStatus deleteStatement(sql_qry* q, SQLLEN* rows) {
+JxStatus deleteStatement(sql_qry* q, const SqlFoundRow& found, SQLLEN* rows) {
   JxString name;
   if (sqlEditTableName(q, 1, &name)) return 1;
   SqlEditStatement st(q);
   bool fallback = false;
   bool held = false;
   if (st.append("DELETE FROM ") || st.append(name.c_str()) || sqlLockWhere(&st, q, 1, &held) ||
-      (!held && sqlEditKeyCondition(&st, q, 1, &fallback)))
+      (!held && sqlEditFoundCondition(&st, q, 1, found, &fallback)))
     return 1;
-  if (runOnce(q, &st, 1, name.c_str(), fallback, rows)) return 1;
+  if (runOnce(q, &st, rows)) return 1;
   return held && *rows > 0 ? sqlLockAfterWrite(q, 1) : 0;
 }
 
@@ -540,7 +682,7 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
     // Logged and counted when it was held back; the key the database gave it now joins
     // it in the log.
     q->currentRow = row;
-    if ((q->flags & SQLQ_LOGGING) && con->numberedKeys != CMG_NUMBERED_UNKNOWN && sqlLogRewriteRow(q, row)) out = 1;
+    if ((q->flags & SQLQ_LOGGING) && sqlLogRewriteRow(q, row)) out = 1;
     if (!out && cmgRecordChange(con, q, SQLCHG_NEW_ROW, row, SQLCHG_FROM_PENDING)) out = 1;
   } else if (!sqlEditApplying(q)) {
     if (q->flags & SQLQ_LOGGING) {
@@ -670,14 +812,28 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
   SQLLEN rows = 0;
   bool usePrivate = false;
   if (privatePath(q, CMG_B_DRIVER_BIT7, &usePrivate)) return 1;
-  if (usePrivate) {
-    SqlLock lock(&q->lock);
-    if (sqlCheckHstmt(con, q->hstmt, SQLSetStmtOption(q->hstmt, SQLPRIV_DELETE, q->currentRow))) return 1;
-    rows = 1;
-  } else if (deleteStatement(q, &rows)) {
+  // Checked, then deleted, in one transaction: a row another transaction changed since
+  // it was read is not deleted.
+  SqlWriteTransaction tx(q);
+  SqlFoundRow found;
+  if (tx.begin()) return 1;
+  if (sqlLockMarkHolds(q, 1) || sqlEditCheckRow(q, 1, &found)) {
+    tx.end(false);
     return 1;
   }
-  if (rows == 0) return refuse(4510);
+  JxStatus failed = 0;
+  if (usePrivate) {
+    SqlLock lock(&q->lock);
+    failed = sqlCheckHstmt(con, q->hstmt, SQLSetStmtOption(q->hstmt, SQLPRIV_DELETE, q->currentRow)) ? 1 : 0;
+    rows = 1;
+  } else {
+    failed = deleteStatement(q, found, &rows);
+  }
+  if (failed || rows == 0) {
+    tx.end(true);
+    return failed ? 1 : refuse(4510);
+  }
+  if (tx.end(false)) return 1;
   *count = rows > 0 ? static_cast<uint32_t>(rows) : 1;
   q->rowsModified = *count;
   q->flags |= SQLQ_DRIVER_DELETED;
@@ -702,21 +858,27 @@ JxStatus sqlDeleteRecord(sql_qry* q, uint32_t* count) {
 JxStatus sqlEditWriteOnly(sql_qry* q, uint16_t operation, uint32_t* count) {
   *count = 0;
   SQLLEN rows = 0;
+  // The commit's writes run in the program's transaction: held from the first check.
+  if (operation != SQLCHG_NEW_ROW && sqlEditHoldDatabase(q)) return 1;
   switch (operation) {
     case SQLCHG_NEW_ROW:
       if (insertStatement(q, q->connection)) return 1;
       *count = 1;
       return 0;
-    case SQLCHG_DELETED_ROW:
-      if (deleteStatement(q, &rows)) return 1;
+    case SQLCHG_DELETED_ROW: {
+      SqlFoundRow found;
+      if (sqlLockMarkHolds(q, 1) || sqlEditCheckRow(q, 1, &found) || deleteStatement(q, found, &rows)) return 1;
       if (rows == 0) return refuse(4510);
       *count = rows > 0 ? static_cast<uint32_t>(rows) : 1;
       return 0;
+    }
     default: {
       uint32_t total = 1;
       bool wrote = false;
+      FoundRows found(q->tableCount);
+      if (checkTables(q, &found)) return 1;
       for (uint16_t t = 1; t <= q->tableCount; ++t) {
-        if (updateTable(q, t, &rows)) return 1;
+        if (updateTable(q, t, found[t], &rows)) return 1;
         if (rows == -2) continue;
         if (rows == 0) return refuse(4510);
         wrote = true;

@@ -198,27 +198,6 @@ JxStatus sqlChooseKeyColumns(sql_qry* q, uint16_t table) {
   return 0;
 }
 
-JxStatus sqlEditReadValuesCondition(SqlEditStatement* st, sql_qry* q, uint16_t table) {
-  // Keys the program gave are the whole condition it asked for.
-  if (q->flags & SQLQ_KEYS_GIVEN) return 0;
-  for (uint16_t i = 0; i < q->columnCount; ++i) {
-    const sql_qry_fld* f = q->columns[i];
-    if (f->tableNumber != table || (f->flags & SQLC_KEY) || !(f->flags & SQLC_CHANGED) || !f->originalValue) continue;
-    // Only values a condition compares exactly, as for keys chosen by type.
-    if (neverKey(f) || !((f->flags & SQLC_KEYSEARCH_MASK) == SQLC_KEYSEARCH_YES || keyType(f))) continue;
-    int32_t length = 0;
-    memcpy(&length, f->originalValue, 4);
-    if (length < 0 && length != SQL_NULL_DATA) continue;
-    if (st->append(" AND ") || st->appendName(f)) return 1;
-    if (length == SQL_NULL_DATA) {
-      if (st->append(" IS NULL")) return 1;
-    } else if (st->append(" = ") || st->appendValue(f, length, f->originalValue + 4)) {
-      return 1;
-    }
-  }
-  return 0;
-}
-
 JxStatus sqlRereadRow(sql_qry* q) {
   if (!q->currentRow || q->currentRow == 0xFFFFFFFFu || !q->columns) {
     sqlErrorById(4510);

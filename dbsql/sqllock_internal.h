@@ -70,6 +70,7 @@ struct SqlRowId {
   uint16_t length;
   int16_t sqlType;
   uint8_t looked;
+  uint8_t several;  // the identifier is more than one column (name is the first's)
 };
 // Table t's entry (looked up when it was not yet). Null on failure.
 const SqlRowId* sqlRowIdOf(sql_qry* query, uint16_t table);
@@ -94,6 +95,9 @@ void sqlLockDropLostMark(sql_qry* query);
 // tells which. After such a write changed the row, sqlLockAfterWrite lets the lock's
 // statement go and keeps the row under an all-zero key.
 JxStatus sqlLockWhere(SqlEditStatement* statement, sql_qry* query, uint16_t table, bool* used);
+// 2131 when the write of table t would go through a lock whose mark no longer stands on
+// its row (what sqlLockWhere refuses), asked before the write's check of the row.
+JxStatus sqlLockMarkHolds(sql_qry* query, uint16_t table);
 JxStatus sqlLockAfterWrite(sql_qry* query, uint16_t table);
 
 // The view's rows renumbered: a row inserted at `row` (the rows from it move up one) or

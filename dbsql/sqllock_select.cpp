@@ -1,6 +1,7 @@
 // The locking SELECT of one table of the current row: the row read again by its keys in
 // the driver's locking syntax, compared with the fetched values when the query asks for
-// it, its row identifier read as the key it is held under; and the row-identifier table.
+// it (sqleditcheck.cpp's comparison), its row identifier read as the key it is held
+// under; and the row-identifier table.
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlhstmt.h"
@@ -14,17 +15,8 @@
 
 namespace {
 
-// Pieces in which a long value is compared.
-const uint32_t kPiece = 2048;
-
 // A column that the locking SELECT reads.
-bool selected(const sql_qry_fld* f, uint16_t table) {
-  return f->tableNumber == table && !(f->flags & SQLC_EXPRESSION);
-}
-
-bool longColumn(const sql_qry_fld* f) {
-  return f->odbcType == SQL_LONGVARCHAR || f->odbcType == SQL_LONGVARBINARY || f->transferLength > 255;
-}
+bool selected(const sql_qry_fld* f, uint16_t table) { return sqlEditReadsColumn(f, table); }
 
 JxStatus invalidAnswer(const char* call, const char* what) {
   JxError* e = sqlErrorById(SQLMSG_DRIVER_ANSWER);
@@ -32,142 +24,15 @@ JxStatus invalidAnswer(const char* call, const char* what) {
   return 1;
 }
 
-uint32_t trimmed(const uint8_t* p, uint32_t n) {
-  while (n && p[n - 1] == ' ') --n;
-  return n;
-}
-
-// The rest of a long value (its first `have` bytes matched) against the stored bytes,
-// read in pieces.
-JxStatus compareRest(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, const uint8_t* stored, uint32_t length,
-                     uint32_t have, bool* differs) {
-  uint8_t* piece = static_cast<uint8_t*>(ramAlloc(kPiece));
-  if (!piece) return 1;
-  JxStatus st = 0;
-  uint32_t at = have;
-  for (;;) {
-    SQLLEN got = 0;
-    const SQLRETURN rc = SQLGetData(h, n, SQL_C_BINARY, piece, kPiece, &got);
-    if (rc == SQL_NO_DATA_FOUND) break;
-    if (!succeeded(rc)) {
-      st = sqlLockDriverFailure(q->connection, h) == SQLLOCK_FAILED ? 1 : 0;
-      if (!st) *differs = true;  // a time-out while reading: the row cannot be trusted
-      break;
-    }
-    const uint32_t chunk =
-        (got == SQL_NO_TOTAL || got > static_cast<SQLLEN>(kPiece)) ? kPiece : static_cast<uint32_t>(got);
-    if (at + chunk > length || memcmp(stored + at, piece, chunk)) {
-      *differs = true;
-      break;
-    }
-    at += chunk;
-    if (rc == SQL_SUCCESS) break;
-  }
-  if (!st && !*differs && at != length) *differs = true;
-  ramFree(piece);
-  return st;
-}
-
-// The stored whole of a long value: the column's own copy, or the row log's.
-JxStatus storedLong(sql_qry* q, const sql_qry_fld* f, uint16_t column, int32_t length, const uint8_t* data,
-                    uint8_t** owned, const uint8_t** whole) {
-  *owned = nullptr;
-  *whole = data;
-  if (length <= 255 || f->originalValue) return 0;
-  if (f->longValue) {
-    *whole = f->longValue;
-    return 0;
-  }
-  uint8_t* block = static_cast<uint8_t*>(ramAlloc(static_cast<uint32_t>(length)));
-  if (!block) return 1;
-  uint32_t copied = 0;
-  if (sqlLogReadLongValue(q, q->currentRow, column, block, static_cast<uint32_t>(length), &copied) ||
-      copied != static_cast<uint32_t>(length)) {
-    ramFree(block);
-    return 1;
-  }
-  *owned = block;
-  *whole = block;
-  return 0;
-}
-
-// One column of the row read under the lock against its fetched value.
-JxStatus compareColumn(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, uint16_t column, const sql_qry_fld* f,
-                       bool* differs) {
-  int32_t length = 0;
-  const uint8_t* data = nullptr;
-  SqlEditStatement::keyValue(f, &length, &data);
-  const bool isLong = longColumn(f);
-  uint8_t buffer[256];
-  SQLLEN got = 0;
-  const SQLSMALLINT type = isLong ? SQL_C_BINARY : f->bindType;
-  const SQLRETURN rc = SQLGetData(h, n, type, buffer, isLong ? 255 : sizeof buffer, &got);
-  bool truncated = false;
-  if (rc == SQL_SUCCESS_WITH_INFO) {
-    truncated = sqlCollectState(q->connection, h, nullptr, 0) == cmgStateNumber("01004");
-  } else if (rc != SQL_SUCCESS) {
-    if (sqlLockDriverFailure(q->connection, h) == SQLLOCK_FAILED) return 1;
-    *differs = true;
-    return 0;
-  }
-  if (got == SQL_NULL_DATA || length == SQL_NULL_DATA) {
-    *differs = !(got == SQL_NULL_DATA && length == SQL_NULL_DATA);
-    return 0;
-  }
-  if (length < 0) return 0;  // nothing known to compare with
-  if (truncated) {
-    const uint32_t have = isLong ? 255 : sizeof buffer - (type == SQL_C_CHAR ? 1 : 0);
-    if (static_cast<uint32_t>(length) < have) {
-      *differs = true;
-      return 0;
-    }
-    uint8_t* owned = nullptr;
-    const uint8_t* whole = nullptr;
-    if (storedLong(q, f, column, length, data, &owned, &whole)) return 1;
-    JxStatus st = 0;
-    if (memcmp(whole, buffer, have))
-      *differs = true;
-    else
-      st = compareRest(q, h, n, whole, static_cast<uint32_t>(length), have, differs);
-    ramFree(owned);
-    return st;
-  }
-  uint32_t readLength = static_cast<uint32_t>(got < 0 ? 0 : got);
-  uint32_t storedLength = static_cast<uint32_t>(length);
-  if (storedLength > 255 && !isLong) storedLength = 255;
-  if (f->layerType == BCV_CHAR && !(f->flags & SQLC_BINARY)) {
-    // Fixed-length text: the padding is no difference.
-    readLength = trimmed(buffer, readLength);
-    storedLength = trimmed(data, storedLength);
-  }
-  *differs = readLength != storedLength || memcmp(buffer, data, readLength) != 0;
-  return 0;
-}
-
-// Every column of the table but the keys, in result order (the SELECT's order).
+// Every column of the table but the keys, read as the fetch read them, against the
+// fetched values.
 JxStatus compareRow(sql_qry* q, SQLHSTMT h, uint16_t table, bool* differs) {
-  *differs = false;
-  SQLUSMALLINT n = 0;
-  for (uint16_t i = 0; i < q->columnCount && !*differs; ++i) {
-    const sql_qry_fld* f = q->columns[i];
-    if (!selected(f, table)) continue;
-    ++n;
-    if (f->flags & SQLC_KEY) continue;
-    if (compareColumn(q, h, n, static_cast<uint16_t>(i + 1), f, differs)) return 1;
-  }
-  return 0;
+  return sqlEditCompareRow(q, h, table, true, differs);
 }
 
 // The select list of the table: its columns without qualifier, separated by ",".
 JxStatus appendList(SqlEditStatement* st, const sql_qry* q, uint16_t table) {
-  bool first = true;
-  for (uint16_t i = 0; i < q->columnCount; ++i) {
-    const sql_qry_fld* f = q->columns[i];
-    if (!selected(f, table)) continue;
-    if ((!first && st->append(",")) || st->appendName(f)) return 1;
-    first = false;
-  }
-  return 0;
+  return sqlEditAppendColumns(st, q, table);
 }
 
 // The next row of the locking statement: extended fetch (and the row locked under the
@@ -292,6 +157,9 @@ const SqlRowId* sqlRowIdOf(sql_qry* q, uint16_t table) {
         length > 0) {
       id->sqlType = type;
       id->length = static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
+      rc = SQLFetch(h);
+      if (succeeded(rc)) id->several = 1;
+      if (rc != SQL_NO_DATA_FOUND && !succeeded(rc)) sqlCollectState(con, h, nullptr, 0);
     } else {
       // No identifier the driver can describe: rows of the table go by their number.
       if (rc != SQL_NO_DATA_FOUND) sqlCollectState(con, h, nullptr, 0);

@@ -50,7 +50,11 @@ JxStatus lockLost(sql_qry* q) {
 
 }  // namespace
 
-JxStatus sqlLockWhere(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* used) {
+namespace {
+
+// The WHERE through the lock when the write goes through it (st null: only whether it
+// may, the lost mark refused).
+JxStatus whereThroughLock(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* used) {
   *used = false;
   const uint8_t* key = nullptr;
   SQLHSTMT handle = nullptr;
@@ -61,6 +65,8 @@ JxStatus sqlLockWhere(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* us
   // SELECT without one), and the row, held by the transaction, is written by its keys.
   if ((con->flagsB & CMG_B_LOCK_DURATION1) && (con->flagsB & CMG_B_POSITIONED_LOCKS) && handle) {
     if (!sqlLockSetOf(q)->rowCheckHolds(q)) return lockLost(q);
+    *used = true;
+    if (!st) return 0;
     char name[kCursorName + 1] = "";
     SQLSMALLINT length = 0;
     SQLRETURN rc;
@@ -70,7 +76,6 @@ JxStatus sqlLockWhere(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* us
     }
     if (sqlCheckHstmt(con, handle, rc)) return 1;
     name[kCursorName] = 0;
-    *used = true;
     return st->append(" WHERE CURRENT OF ") || st->append(name);
   }
   if (!(sqlLockSettings(q) & SQLLK_ROW_IDS)) return 0;
@@ -80,8 +85,20 @@ JxStatus sqlLockWhere(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* us
   if (!sqlLockSetOf(q)->rowCheckHolds(q)) return lockLost(q);
   const uint16_t length = id->length < SQLLOCK_MAX_KEY ? id->length : SQLLOCK_MAX_KEY;
   *used = true;
+  if (!st) return 0;
   return st->append(" WHERE ") || st->append(id->name) || st->append(" = ") ||
          st->appendBinaryMarker(key, length, id->sqlType);
+}
+
+}  // namespace
+
+JxStatus sqlLockWhere(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* used) {
+  return whereThroughLock(st, q, table, used);
+}
+
+JxStatus sqlLockMarkHolds(sql_qry* q, uint16_t table) {
+  bool used = false;
+  return whereThroughLock(nullptr, q, table, &used);
 }
 
 JxStatus sqlLockAfterWrite(sql_qry* q, uint16_t table) {

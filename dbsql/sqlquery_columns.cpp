@@ -176,6 +176,12 @@ JxStatus describeOne(sql_qry* q, uint16_t number) {
   }
   f->valueSize = static_cast<uint16_t>(s.valueSize);
   f->bufferSize = static_cast<uint16_t>(s.bufferSize);
+  // Dates and times as the database keeps them in text, parsed when normalised: room
+  // for the longest text the layer keeps and its terminator.
+  if (f->layerType == BCV_DATETIME && (con->readsAsText & CMG_TEXT_DATES)) {
+    f->bindType = SQL_C_CHAR;
+    f->bufferSize = static_cast<uint16_t>(BCV_DATETIME_LENGTH + 1);
+  }
   uint8_t* buffer = static_cast<uint8_t*>(ramAllocZ(f->bufferSize));
   if (!buffer) return 1;
   ramFree(f->value);

@@ -87,7 +87,7 @@ JxStatus readColumn(sql_qry* q, SQLHSTMT h, uint16_t number, bool logging) {
   forgetLongValue(f);
   f->valueRecord = 0;
   const bool wide = (f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) && f->length > 255;
-  const bool characters = (q->logOptions & SQLLOG_OPT_CHAR_TRANSFER) != 0;
+  const bool characters = sqlLogReadsCharacters(q);
   int16_t cType = wide ? (characters ? SQL_C_CHAR : SQL_C_BINARY) : f->bindType;
   SQLLEN size = wide ? (characters ? 256 : 255) : f->bufferSize;
   if (size > f->bufferSize) size = f->bufferSize;

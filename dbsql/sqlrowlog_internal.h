@@ -99,3 +99,10 @@ JxStatus sqlLogRollBackJournal(sql_qry* query);
 // current after. An edit under way is dropped with them. Nothing without levels and
 // aggregates, or for a query that cannot fetch (its close deferred, its cursor gone).
 JxStatus sqlLogRegroup(sql_qry* query, uint32_t rows);
+
+// Long strings are read as characters: the query's log options ask it, or the database's
+// driver reads them wrongly as bytes (CMG_TEXT_LONG_STRINGS).
+inline bool sqlLogReadsCharacters(const sql_qry* q) {
+  return (q->logOptions & SQLLOG_OPT_CHAR_TRANSFER) ||
+         (q->connection && (q->connection->readsAsText & CMG_TEXT_LONG_STRINGS));
+}

@@ -531,7 +531,7 @@ JxStatus sqlLogWriteLongValue(sql_qry* q, SQLHSTMT hstmt, sql_qry_fld* f, uint16
   if (!q || !f) return sqlMissing(q ? "column" : "query", "sqlLogWriteLongValue");
   const uint32_t maximum = q->longValueLimit;
   const uint32_t reserved = maximum ? maximum + 5 : JxTmpFile::ALL;
-  const bool characters = (q->logOptions & SQLLOG_OPT_CHAR_TRANSFER) != 0;
+  const bool characters = sqlLogReadsCharacters(q);
   uint32_t at = 0;
   if (q->rowLog.tmpFindSpace(reserved, &at)) return 1;
   uint32_t total = kBufferedBytes;

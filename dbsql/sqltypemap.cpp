@@ -360,11 +360,132 @@ short sqlTimestampToText(const TIMESTAMP_STRUCT* in, int timeOnly, char* out26) 
 
 namespace {
 
+// Reads up to `most` digits (at least one) at *p into *value; *digits counts them.
+bool readDigits(const char** p, const char* end, int most, uint32_t* value, int* digits = nullptr) {
+  uint32_t v = 0;
+  int n = 0;
+  while (*p < end && n < most && **p >= '0' && **p <= '9') {
+    v = v * 10 + static_cast<uint32_t>(**p - '0');
+    ++*p;
+    ++n;
+  }
+  if (digits) *digits = n;
+  *value = v;
+  return n > 0;
+}
+
+// "HH:MM[:SS[.fff...]]" at *p into the time of ts.
+bool readTimeText(const char** p, const char* end, TIMESTAMP_STRUCT* ts) {
+  uint32_t hour = 0, minute = 0, second = 0;
+  if (!readDigits(p, end, 2, &hour) || *p >= end || **p != ':') return false;
+  ++*p;
+  if (!readDigits(p, end, 2, &minute)) return false;
+  if (*p < end && **p == ':') {
+    ++*p;
+    if (!readDigits(p, end, 2, &second)) return false;
+    if (*p < end && **p == '.') {
+      ++*p;
+      uint32_t fraction = 0;
+      int digits = 0;
+      if (!readDigits(p, end, 9, &fraction, &digits)) return false;
+      while (digits++ < 9) fraction *= 10;
+      while (*p < end && **p >= '0' && **p <= '9') ++*p;  // places past nanoseconds
+      ts->fraction = fraction;
+    }
+  }
+  if (hour > 23 || minute > 59 || second > 59) return false;
+  ts->hour = static_cast<SQLUSMALLINT>(hour);
+  ts->minute = static_cast<SQLUSMALLINT>(minute);
+  ts->second = static_cast<SQLUSMALLINT>(second);
+  return true;
+}
+
+// A Julian day number (days since noon of 1 January 4713 BC, Julian calendar) as the
+// civil date and time it names, to the millisecond (Meeus' conversion).
+bool julianDayToTimestamp(double day, TIMESTAMP_STRUCT* ts) {
+  if (!(day >= 1721425.5 && day < 5373484.5)) return false;  // years 1 to 9999
+  const int64_t ms = static_cast<int64_t>(day * 86400000.0 + 0.5) + 43200000;
+  const int64_t z = ms / 86400000;
+  const int64_t alpha = static_cast<int64_t>((static_cast<double>(z) - 1867216.25) / 36524.25);
+  const int64_t a = z + 1 + alpha - alpha / 4;
+  const int64_t b = a + 1524;
+  const int64_t c = static_cast<int64_t>((static_cast<double>(b) - 122.1) / 365.25);
+  const int64_t d = (36525 * c) / 100;
+  const int64_t e = static_cast<int64_t>(static_cast<double>(b - d) / 30.6001);
+  const int64_t dayOfMonth = b - d - static_cast<int64_t>(30.6001 * static_cast<double>(e));
+  const int64_t month = e < 14 ? e - 1 : e - 13;
+  const int64_t year = month > 2 ? c - 4716 : c - 4715;
+  const int64_t inDay = ms % 86400000;
+  ts->year = static_cast<SQLSMALLINT>(year);
+  ts->month = static_cast<SQLUSMALLINT>(month);
+  ts->day = static_cast<SQLUSMALLINT>(dayOfMonth);
+  ts->hour = static_cast<SQLUSMALLINT>(inDay / 3600000);
+  ts->minute = static_cast<SQLUSMALLINT>(inDay / 60000 % 60);
+  ts->second = static_cast<SQLUSMALLINT>(inDay / 1000 % 60);
+  ts->fraction = static_cast<SQLUINTEGER>(inDay % 1000) * 1000000u;
+  return true;
+}
+
+// A date or time as a database keeps it in text: "YYYY-MM-DD", alone or followed by a
+// blank or "T" and a time; a time alone (on 2000-01-01, the day SQLite's own functions
+// give it); a Julian day number. A zone after the time ("Z", "+HH:MM") is passed over.
+// Anything else is no date: the zero time stamp, which is what the driver gave for it.
+TIMESTAMP_STRUCT storedTextToTimestamp(const char* text, int32_t length) {
+  TIMESTAMP_STRUCT ts{};
+  const char* p = text;
+  const char* end = text + (length > 0 ? length : 0);
+  while (p < end && *p == ' ') ++p;
+  while (end > p && (end[-1] == ' ' || end[-1] == 0)) --end;
+  if (p == end) return ts;
+  bool number = true;
+  for (const char* c = p; c < end && number; ++c) number = (*c >= '0' && *c <= '9') || *c == '.';
+  if (number) {
+    char digits[64];
+    const size_t n = static_cast<size_t>(end - p) < sizeof digits - 1 ? static_cast<size_t>(end - p) : sizeof digits - 1;
+    memcpy(digits, p, n);
+    digits[n] = 0;
+    TIMESTAMP_STRUCT day{};
+    return julianDayToTimestamp(atof(digits), &day) ? day : ts;
+  }
+  const char* start = p;
+  uint32_t year = 0, month = 0, dayOfMonth = 0;
+  int digits = 0;
+  if (readDigits(&p, end, 4, &year, &digits) && digits == 4 && p < end && *p == '-') {
+    ++p;
+    if (!readDigits(&p, end, 2, &month) || p >= end || *p != '-' || !(++p, readDigits(&p, end, 2, &dayOfMonth)) ||
+        month < 1 || month > 12 || dayOfMonth < 1 || dayOfMonth > 31 || year < 1)
+      return TIMESTAMP_STRUCT{};
+    ts.year = static_cast<SQLSMALLINT>(year);
+    ts.month = static_cast<SQLUSMALLINT>(month);
+    ts.day = static_cast<SQLUSMALLINT>(dayOfMonth);
+    if (p < end && (*p == ' ' || *p == 'T')) {
+      ++p;
+      while (p < end && *p == ' ') ++p;
+      if (!readTimeText(&p, end, &ts)) return TIMESTAMP_STRUCT{};
+    }
+  } else {
+    p = start;
+    ts.year = 2000;
+    ts.month = ts.day = 1;
+    if (!readTimeText(&p, end, &ts)) return TIMESTAMP_STRUCT{};
+  }
+  while (p < end && *p == ' ') ++p;
+  if (p < end && (*p == 'Z' || *p == 'z' || *p == '+' || *p == '-')) p = end;
+  return p == end ? ts : TIMESTAMP_STRUCT{};
+}
+
 // The timestamp a fetched date/time buffer holds, by the buffer type it was fetched with.
 short readFetchedTimestamp(const SqlValueSlot* slot, TIMESTAMP_STRUCT* ts) {
   int16_t cType = slot->cType ? slot->cType : sqlTimestampCType(slot->odbcType);
   *ts = TIMESTAMP_STRUCT{};
   switch (cType) {
+    case SQL_C_CHAR:
+      // Read as the database keeps it: the parts the column's type has, as its C type
+      // would have given them.
+      *ts = storedTextToTimestamp(reinterpret_cast<const char*>(slot->data), slot->length);
+      if (slot->odbcType == SQL_DATE) ts->hour = ts->minute = ts->second = 0, ts->fraction = 0;
+      if (slot->odbcType == SQL_TIME) ts->year = 0, ts->month = ts->day = 0, ts->fraction = 0;
+      return BCV_OK;
     case SQL_C_DATE: {
       DATE_STRUCT d;
       if (slot->length < static_cast<int32_t>(sizeof d)) return fail(BCV_BAD_DATE);

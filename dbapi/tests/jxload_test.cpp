@@ -2,9 +2,9 @@
 // one table: each loops for a few seconds over transactions that read every row through
 // a statement, put each row's number one higher, write it and commit; a refused call
 // rolls the transaction back and the loop goes on. On SQLite reached by a connect string
-// that names no wait of the driver's own, in both journal modes, and on PostgreSQL: no
-// call waits past the busy bound, every failure is the database's refusal, and the rows
-// went up once per commit.
+// that names no wait of the driver's own, in both journal modes, and on PostgreSQL (its
+// numbers kept as integers, text, long varchar and floats): no call waits past the busy
+// bound, every failure is the database's refusal, and the rows went up once per commit.
 #include "dbapi/jxlib.h"
 
 #include "pg_support.h"
@@ -47,7 +47,7 @@ const char kEventsVariable[] = "OV_LOAD_EVENTS";
 const char kIsolationVariable[] = "OV_LOAD_ISOLATION";
 // PostgreSQL at the serializable level refuses a write of a row another transaction
 // changed since it was read; at its default level the library's write refuses it (the
-// write's WHERE holds the values it read of the columns it writes).
+// row, read again under FOR UPDATE before the write, differs from the row as read).
 const int16_t kSerializable = 8;
 
 struct Tally {
@@ -172,11 +172,16 @@ bool run(int16_t hdbc, const std::string& text) {
   return h > 0;
 }
 
-// A group of writers on one table, started together.
+// The type of the column the writers count up in, unless a group names another.
+const char kIntegerColumn[] = "INTEGER NOT NULL";
+
+// A group of writers on one table, started together; the rows' counts are kept in a
+// column of the type given.
 struct Group {
   std::string name, connect, table;
   int writers;
   int16_t isolation;
+  std::string column = kIntegerColumn;
   std::vector<PROCESS_INFORMATION> processes;
   std::vector<std::string> results;
 };
@@ -202,9 +207,9 @@ bool prepareTable(const Group& g, const char* journalMode) {
     EXPECT_EQ(scalar(hdbc, "SELECT journal_mode FROM pragma_journal_mode"), journalMode) << g.name;
   }
   ok = ok && run(hdbc, "DROP TABLE IF EXISTS " + g.table) &&
-       run(hdbc, "CREATE TABLE " + g.table + "(id INTEGER PRIMARY KEY, n INTEGER NOT NULL)");
+       run(hdbc, "CREATE TABLE " + g.table + "(id INTEGER PRIMARY KEY, n " + g.column + ")");
   for (int i = 1; ok && i <= kRows; ++i)
-    ok = run(hdbc, "INSERT INTO " + g.table + " VALUES(" + std::to_string(i) + ", 0)");
+    ok = run(hdbc, "INSERT INTO " + g.table + " VALUES(" + std::to_string(i) + ", '0')");
   if (!ok) ADD_FAILURE() << g.name << ": " << message();
   jxDisconnect(hdbc);
   return ok;
@@ -295,15 +300,20 @@ void runGroups(std::vector<Group>& groups, const char* journalMode) {
       committed += t.committed;
       refused += t.refused;
     }
-    printf("%s: %d writers, %d commits, %d refusals\n", g.name.c_str(), g.writers, committed, refused);
     EXPECT_GT(committed, 0) << g.name;
-    // Nothing lost, nothing written twice: every row went up once per commit.
+    // Nothing lost, nothing written twice: every row went up once per commit. A count kept
+    // as text or a float is compared as the number it stands for.
     const int16_t hdbc = jxConnect(g.connect.c_str());
     ASSERT_GT(hdbc, 0) << message();
-    EXPECT_EQ(scalar(hdbc, "SELECT COUNT(*) FROM " + g.table + " WHERE n = " + std::to_string(committed)),
+    const bool integer = g.column == kIntegerColumn;
+    const std::string n = integer ? "n" : "CAST(n AS NUMERIC)";
+    const std::string sum = scalar(hdbc, "SELECT SUM(" + n + ") FROM " + g.table);
+    printf("%s: %d writers, %d commits, %d refusals, %d increments lost\n", g.name.c_str(), g.writers, committed,
+           refused, kRows * committed - atoi(sum.c_str()));
+    EXPECT_EQ(scalar(hdbc, "SELECT COUNT(*) FROM " + g.table + " WHERE " + n + " = " + std::to_string(committed)),
               std::to_string(kRows))
         << g.name << ": " << committed << " commits";
-    EXPECT_EQ(scalar(hdbc, "SELECT SUM(n) FROM " + g.table), std::to_string(kRows * committed)) << g.name;
+    EXPECT_EQ(sum, std::to_string(kRows * committed)) << g.name;
     run(hdbc, "DROP TABLE IF EXISTS " + g.table);
     jxDisconnect(hdbc);
   }
@@ -372,6 +382,25 @@ TEST(LoadWriters, PostgresDefaultLevelLosesNothing) {
   // every column a key, which would hide a write that goes by the key alone).
   const std::string tag = std::to_string(GetCurrentProcessId());
   std::vector<Group> groups = {{"PostgreSQL default level, 2 writers", POSTGRES_DSN, "load_rows_d_" + tag, 2, 0}};
+  runGroups(groups, nullptr);
+  jxLibTerm();
+}
+
+// The same on columns of the types a write once compared only by key: "text",
+// "varchar(1000)" and "float8", each counted up by two writers at once. Every increment
+// of a committed round is in the table; a write of a row the other changed since it was
+// read is refused ("modified or deleted by another user") and its round rolled back.
+TEST(LoadWriters, PostgresDefaultLevelLosesNoTextFloatOrLongVarchar) {
+  if (getenv(kConnectVariable)) GTEST_SKIP() << "this is a writer";
+  REQUIRE_POSTGRES();
+  const std::string tag = std::to_string(GetCurrentProcessId());
+  std::vector<Group> groups;
+  for (const char* type : {"text", "varchar(1000)", "float8"}) {
+    Group g{std::string("PostgreSQL default level, ") + type + ", 2 writers", POSTGRES_DSN,
+            std::string("load_") + (type[0] == 'v' ? "varchar" : type) + "_" + tag, 2, 0};
+    g.column = std::string(type) + " NOT NULL";
+    groups.push_back(g);
+  }
   runGroups(groups, nullptr);
   jxLibTerm();
 }

@@ -36,6 +36,13 @@ const char kLockRow[] =
     "columns A:text B:int\n"
     "row x | 1\n";
 const char kWrites[] = "rowcount UPDATE 1\nrowcount DELETE 1\nresult SELECT COUNT(*)\ncolumns N:int\nrow 1\n";
+// The row read again by its key, as a write checks it first.
+const char kRowByKey[] =
+    "result SELECT A,B FROM T WHERE\n"
+    "columns A:text B:int\n"
+    "keyed B\n"
+    "row x | 1\n"
+    "row y | 2\n";
 const uint16_t kLockConcurrency = 0x80;
 const char kBusy[] = "[fake] connection is busy with another statement";
 
@@ -188,7 +195,7 @@ TEST(OneStatement, AWriteFirstReadsTheOthersToTheirEnd) {
   REQUIRE_FAKE_DRIVER();
   OnT s("jxlock_one",
         std::string("info 0 short 1\ninfo 1 short 1\nonestatement\n") + kQuery + kKeyB + kWrites +
-            manyRows(120),
+            manyRows(120) + kRowByKey,
         0);
   ASSERT_GT(s.h, 0);
   ASSERT_TRUE(s.c.engine()->flagsA & CMG_A_ONE_STATEMENT);

@@ -141,16 +141,25 @@ TEST(TranDriver, DriverErrorsKeepTheFormerMode) {
 
 namespace {
 
+// A row of T read again by its key, as a write's check reads it.
+const char* const kRowOfTByKey =
+    "result SELECT A,B FROM T WHERE\n"
+    "columns A:text B:int\n"
+    "keyed B\n"
+    "row x | 1\n"
+    "row y | 2\n";
+
 // A table T of two rows with B as the driver's row identifier, and the writes each
 // touching one row unless the case scripts otherwise.
-const char* const kRowsOfT =
-    "result SELECT A, B FROM T\n"
-    "columns A:text B:int\n"
-    "row x | 1\n"
-    "row y | 2\n"
-    "result SPECIALCOLUMNS\n"
-    "columns SCOPE:short COLUMN_NAME:text DATA_TYPE:short\n"
-    "row 2 | B | 4\n";
+const std::string kRowsOfT = std::string(
+                                 "result SELECT A, B FROM T\n"
+                                 "columns A:text B:int\n"
+                                 "row x | 1\n"
+                                 "row y | 2\n"
+                                 "result SPECIALCOLUMNS\n"
+                                 "columns SCOPE:short COLUMN_NAME:text DATA_TYPE:short\n"
+                                 "row 2 | B | 4\n") +
+                             kRowOfTByKey;
 
 // The query's rows, "A|B" joined by ";".
 std::string viewOfT(sql_qry* q) {
@@ -361,7 +370,7 @@ TEST(TranDriver, EveryQueryIsToldOfTheEnd) {
   ThreadErrors errors;
   FakeDriver fake("tran_told", std::string(kRowsOfT) +
                                    "result SELECT A,B\ncolumns A:text B:int\nrow x | 1\n"
-                                   "rowcount UPDATE 1\n");
+                                   "rowcount UPDATE 1\n" + kRowOfTByKey);
   Logon l(fake.connect());
   ASSERT_NE(l.con, nullptr) << errors.lastText();
   l.con->flagsB &= ~(CMG_B_SET_POS | CMG_B_LOCK_DURATION1 | CMG_B_LOCK_DURATION2 | CMG_B_HOLDLOCK);

@@ -4,6 +4,7 @@
 // row state and the pending-edit flush; sqlUniqueWhere over real rows; re-reads that
 // show a trigger's values; and the bad input the calls refuse. Each case makes and
 // drops tables of its own.
+#include "dbsql/cmgtran.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlmessages.h"
@@ -124,6 +125,24 @@ class EditTest : public ::testing::TestWithParam<Values> {
     if (GetParam() == LITERALS) con->flagsA &= ~CMG_A_SET_PARAM;
   }
   std::string value(const std::string& text) { return scalar(con, text.c_str()); }
+  // The join of RefusingJoin written with the refused city: the write fails with the
+  // trigger's message, the tables then hold `after` ("name/city") and the edit waits; the
+  // trigger dropped, the retry writes both.
+  void RefusedThenRetried(Rows& r, const std::string& after) {
+    ASSERT_EQ(r.set(1, "ein"), 0);
+    ASSERT_EQ(r.set(3, "Nowhere"), 0);
+    errors.clear();
+    uint32_t count = 0;
+    EXPECT_EQ(sqlUpdateRecord(r.q, &count), 1);
+    EXPECT_NE(errors.text().find("no such city"), std::string::npos) << errors.text();
+    EXPECT_EQ(value("SELECT name || '/' || city FROM ed_left, ed_right"), after);
+    EXPECT_TRUE(r.q->flags & SQLQ_ROW_CHANGED);
+    ASSERT_TRUE(exec(con, "DROP TRIGGER ed_right_refuses"));
+    ASSERT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
+    EXPECT_EQ(value("SELECT name || '/' || city FROM ed_left, ed_right"), "ein/Nowhere");
+    ASSERT_EQ(sqlXFetch(r.q, 1), 0);
+    EXPECT_EQ(r.text(1) + "/" + r.text(3), "ein/Nowhere");
+  }
 
   ThreadErrors errors;
   std::unique_ptr<Logon> logon;
@@ -341,17 +360,31 @@ TEST_P(EditTest, TwoTablesAreWrittenWithTwoStatements) {
   EXPECT_EQ(value("SELECT COUNT(*) FROM ed_left"), "1");
 }
 
+// Two tables of one row each, joined; the second refuses the city "Nowhere".
+struct RefusingJoin {
+  explicit RefusingJoin(cmg_capabilities* con)
+      : a(con, "ed_left", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'"}),
+        b(con, "ed_right", "rid INTEGER PRIMARY KEY, city VARCHAR(20)", {"1, 'Oslo'"}),
+        trigger(a.ok && b.ok &&
+                exec(con,
+                     "CREATE TRIGGER ed_right_refuses BEFORE UPDATE ON ed_right WHEN NEW.city = 'Nowhere' "
+                     "BEGIN SELECT RAISE(ABORT, 'no such city'); END")),
+        r(con, "SELECT l.id, l.name, r.rid, r.city FROM ed_left l, ed_right r WHERE l.id = r.rid") {}
+  Table a, b;
+  bool trigger;
+  Rows r;
+};
+
 // A join's row gone from its second table: nothing is written, the table is named and
 // the edit waits. A second table that refuses the write after the first took it: the
 // first keeps its new values as the row's own, and the retry writes only the rest.
 TEST_P(EditTest, JoinHalfFailureAndRetry) {
-  Table a(con, "ed_left", "id INTEGER PRIMARY KEY, name VARCHAR(20)", {"1, 'one'"});
-  Table b(con, "ed_right", "rid INTEGER PRIMARY KEY, city VARCHAR(20)", {"1, 'Oslo'"});
-  ASSERT_TRUE(a.ok && b.ok);
-  ASSERT_TRUE(exec(con,
-                   "CREATE TRIGGER ed_right_refuses BEFORE UPDATE ON ed_right WHEN NEW.city = 'Nowhere' "
-                   "BEGIN SELECT RAISE(ABORT, 'no such city'); END"));
-  Rows r(con, "SELECT l.id, l.name, r.rid, r.city FROM ed_left l, ed_right r WHERE l.id = r.rid");
+  // In the program's transaction the first table's write stays; without one the write's
+  // own transaction takes it back with the rest (the next case).
+  ASSERT_EQ(cmgStartTransaction(con, 3), 0) << errors.lastText();
+  RefusingJoin join(con);
+  ASSERT_TRUE(join.trigger);
+  Rows& r = join.r;
   ASSERT_TRUE(r.fetched) << errors.lastText();
   {
     SCOPED_TRACE("the row gone");
@@ -373,19 +406,19 @@ TEST_P(EditTest, JoinHalfFailureAndRetry) {
   }
   {
     SCOPED_TRACE("the second table refuses");
-    ASSERT_EQ(r.set(1, "ein"), 0);
-    ASSERT_EQ(r.set(3, "Nowhere"), 0);
-    errors.clear();
-    uint32_t count = 0;
-    EXPECT_EQ(sqlUpdateRecord(r.q, &count), 1);
-    EXPECT_NE(errors.text().find("no such city"), std::string::npos) << errors.text();
-    EXPECT_EQ(value("SELECT name || '/' || city FROM ed_left, ed_right"), "ein/Bergen");
-    ASSERT_TRUE(exec(con, "DROP TRIGGER ed_right_refuses"));
-    ASSERT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
-    EXPECT_EQ(value("SELECT name || '/' || city FROM ed_left, ed_right"), "ein/Nowhere");
-    ASSERT_EQ(sqlXFetch(r.q, 1), 0);
-    EXPECT_EQ(r.text(1) + "/" + r.text(3), "ein/Nowhere");
+    RefusedThenRetried(r, "ein/Bergen");
   }
+  ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+}
+
+// Without a transaction of the program's, a join's row is written whole or not at all:
+// the second table refuses, and the first table's write is taken back with the write's
+// own transaction; the edit waits, and the retry writes both.
+TEST_P(EditTest, AJoinsRowIsWrittenWholeOrNotAtAll) {
+  RefusingJoin join(con);
+  ASSERT_TRUE(join.trigger);
+  ASSERT_TRUE(join.r.fetched) << errors.lastText();
+  RefusedThenRetried(join.r, "one/Oslo");
 }
 
 // With automatic update off and no deferred update an edit is dropped at the next fetch:
@@ -501,9 +534,9 @@ TEST_P(EditTest, ARowGoneUnderASecondConnectionFailsWith4510) {
 }
 
 // A write never overwrites what another connection wrote since the row was read: the
-// UPDATE finds the row by its key and the values read of the columns it writes. A change
-// of another column leaves the row to the write (and is kept); a change of a column it
-// writes refuses it with 4510, the edit kept for a retry or an undo.
+// row read again by its key is compared, every column of it, with the values first read.
+// A change of the column written or of another column refuses the write with 4510, the
+// edit kept for a retry or an undo; a row nobody changed is written.
 TEST_P(EditTest, AWriteNeverOverwritesAChangeMadeSinceTheRead) {
   ThreeKeyed keyed(con);
   ASSERT_TRUE(keyed.t.ok);
@@ -516,9 +549,10 @@ TEST_P(EditTest, AWriteNeverOverwritesAChangeMadeSinceTheRead) {
   uint32_t count = 0;
   ASSERT_EQ(sqlXFetch(r.q, 2), 0);
   ASSERT_EQ(r.set(1, "dos"), 0);
-  ASSERT_EQ(sqlUpdateRecord(r.q, &count), 0) << errors.lastText();
-  EXPECT_EQ(count, 1u);
-  EXPECT_EQ(value("SELECT name || '|' || note FROM ed_keyed WHERE id = 2"), "dos|z");
+  EXPECT_EQ(sqlUpdateRecord(r.q, &count), 1);
+  EXPECT_EQ(errors.last(), 4510);
+  EXPECT_TRUE(r.q->flags & SQLQ_ROW_CHANGED);
+  EXPECT_EQ(value("SELECT name || '|' || note FROM ed_keyed WHERE id = 2"), "two|z");
   ASSERT_EQ(sqlXFetch(r.q, 3), 0);
   ASSERT_EQ(r.set(1, "tres"), 0);
   EXPECT_EQ(sqlUpdateRecord(r.q, &count), 1);

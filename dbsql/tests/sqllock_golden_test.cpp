@@ -394,8 +394,13 @@ TEST(LockGolden, WritesThroughTheLock) {
   REQUIRE_FAKE_DRIVER();
   {
     SCOPED_TRACE("CURRENT OF");
-    Scripted s("lock_current_of", std::string(kQuery) + kKeyB + kLockRow + kWrites, CMG_LOCK_COMPARE,
-               oneStatement);
+    // The row read by the lock and the write's check, then as the write left it for the
+    // next write's check.
+    Scripted s("lock_current_of",
+               std::string(kQuery) + kKeyB + kLockRow + kWrites +
+                   "result SELECT A,B FROM T WHERE\ncolumns A:text B:int\nkeyed B\nrow z | 1\n"
+                   "result SELECT A,B FROM T WHERE\ncolumns A:text B:int\nkeyed B\ntimes 2\nrow x | 1\n",
+               CMG_LOCK_COMPARE, oneStatement);
     ASSERT_TRUE(s.fetched) << s.errors.lastText();
     ASSERT_EQ(s.lock(), SQLLOCK_LOCKED) << s.errors.lastText();
     SQLHSTMT h = nullptr;
@@ -414,10 +419,10 @@ TEST(LockGolden, WritesThroughTheLock) {
     EXPECT_FALSE(held(s.q, 1, 1));
     EXPECT_TRUE(held(s.q, 1, 0, &h));
     EXPECT_EQ(h, nullptr);
-    // The next write goes by the keys and the value read of the column written.
+    // The next write goes by the keys, once the row read again by them is as written.
     ASSERT_EQ(sqlUpdateColumn(s.q, 0, "w", 1), 0);
     ASSERT_EQ(sqlUpdateRecord(s.q, &count), 0) << s.errors.lastText();
-    EXPECT_EQ(prepared(s.fake, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ? AND A = ?");
+    EXPECT_EQ(prepared(s.fake, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ?");
   }
   {
     SCOPED_TRACE("row identifier");
@@ -447,7 +452,9 @@ TEST(LockGolden, LockRenumbered) {
   REQUIRE_FAKE_DRIVER();
   Scripted s("lock_renumbered",
              "result SELECT A, B FROM T\ncolumns A:text B:int\nrow a | 1\nrow b | 2\nrow c | 3\nrow d | 4\n" +
-                 std::string(kKeyB) + "result SELECT A,B\ncolumns A:text B:int\nrow c | 3\n" + kWrites,
+                 std::string(kKeyB) +
+                 "result SELECT A,B\ncolumns A:text B:int\nkeyed B\nrow a | 1\nrow b | 2\nrow c | 3\nrow d | 4\n" +
+                 kWrites,
              CMG_LOCK_REREAD, oneStatement);
   ASSERT_TRUE(s.fetched) << s.errors.lastText();
   ASSERT_EQ(sqlXFetch(s.q, 3), 0);
@@ -463,8 +470,8 @@ TEST(LockGolden, LockRenumbered) {
   ASSERT_EQ(std::string(reinterpret_cast<const char*>(s.q->columns[0]->value), 1), "d");
   ASSERT_EQ(sqlUpdateColumn(s.q, 0, "z", 1), 0);
   ASSERT_EQ(sqlUpdateRecord(s.q, &count), 0) << s.errors.lastText();
-  EXPECT_EQ(prepared(s.fake, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ? AND A = ?");
-  EXPECT_EQ(params(s.fake).back(), "'z' 4 'd'");
+  EXPECT_EQ(prepared(s.fake, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ?");
+  EXPECT_EQ(params(s.fake).back(), "'z' 4");
   ASSERT_EQ(sqlXFetch(s.q, 2), 0);
   ASSERT_EQ(std::string(reinterpret_cast<const char*>(s.q->columns[0]->value), 1), "c");
   ASSERT_EQ(sqlUpdateColumn(s.q, 0, "w", 1), 0);
@@ -489,7 +496,8 @@ TEST(LockGolden, LockRenumbered) {
 TEST(LockGolden, AMarkThatLostItsRowWritesNothing) {
   REQUIRE_FAKE_DRIVER();
   Scripted s("lock_lost",
-             std::string(kQuery) + kKeyB + "result SELECT A,B\ncolumns A:text B:int\nrow x | 1\n" + kWrites,
+             std::string(kQuery) + kKeyB + "result SELECT A,B\ncolumns A:text B:int\nkeyed B\nrow x | 1\nrow x | 7\n" +
+                 kWrites,
              CMG_LOCK_COMPARE, oneStatement);
   ASSERT_TRUE(s.fetched) << s.errors.lastText();
   ASSERT_EQ(s.lock(), SQLLOCK_LOCKED) << s.errors.lastText();

@@ -300,7 +300,8 @@ TEST(LockReal, AWriteThroughALockLands) {
                           "missing 68\n"
                           "result SELECT A, B FROM T\ncolumns A:text B:int\n"
                           "row a | 1\nrow b | 2\nrow c | 3\nrow d | 4\n"
-                          "result SELECT A,B\ncolumns A:text B:int\nrow c | 3\n"
+                          "result SELECT A,B\ncolumns A:text B:int\nkeyed B\n"
+                          "row a | 1\nrow b | 2\nrow c | 3\nrow d | 4\n"
                           "result SPECIALCOLUMNS\ncolumns SCOPE:short COLUMN_NAME:text DATA_TYPE:short "
                           "TYPE_NAME:text PRECISION:int LENGTH:int\nrow 2 | B | 4 | INTEGER | 10 | 4\n"
                           "result SELECT COUNT(*)\ncolumns N:int\nrow 1\n"
@@ -329,11 +330,10 @@ TEST(LockReal, AWriteThroughALockLands) {
           ASSERT_EQ(sqlXFetch(q, 3), 0) << errors.lastText();
           ASSERT_EQ(columnText(q, 0), "d");
           EXPECT_EQ(edit(q, 3, 0, "z"), 0) << errors.lastText();
-          // The row now third by its keys (and the value read of the column written),
-          // never through the lock of the row before it.
+          // The row now third by its keys, never through the lock of the row before it.
           ASSERT_FALSE(preparedTexts(driver, "UPDATE").empty());
-          EXPECT_EQ(preparedTexts(driver, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ? AND A = ?");
-          EXPECT_EQ(lastParams(driver), "'z' 4 'd'");
+          EXPECT_EQ(preparedTexts(driver, "UPDATE").back(), "UPDATE T SET A = ? WHERE B = ?");
+          EXPECT_EQ(lastParams(driver), "'z' 4");
           EXPECT_EQ(edit(q, 2, 0, "w"), 0) << errors.lastText();
           EXPECT_EQ(preparedTexts(driver, "UPDATE").back(), "UPDATE T SET A = ? WHERE CURRENT OF " + cursor);
           EXPECT_EQ(lastParams(driver), "'w'");

@@ -72,9 +72,10 @@ TEST(QueryColumns, EveryFixtureColumnOnSqlite) {
       {"c_bit", SQL_BIT, 0x120, 5, 2, 2, 1, 2},
       {"c_real", SQL_DOUBLE, 0x20, 7, 54, 8, 54, 8},
       {"c_double", SQL_DOUBLE, 0x20, 7, 54, 8, 54, 8},
-      {"c_date", SQL_DATE, 0x40, 8, 9, 26, 9, 26},
-      {"c_time", SQL_TIME, 0x40, 8, 720914, 26, 8, 26},
-      {"c_timestamp", SQL_TIMESTAMP, 0x40, 8, 31, 26, 31, 26},  // precision 32 - 1
+      // SQLite's dates are read as the text it keeps (with its terminator), parsed here.
+      {"c_date", SQL_DATE, 0x40, 8, 9, 26, 9, 27},
+      {"c_time", SQL_TIME, 0x40, 8, 720914, 26, 8, 27},
+      {"c_timestamp", SQL_TIMESTAMP, 0x40, 8, 31, 26, 31, 27},  // precision 32 - 1
       {"c_blob", SQL_BINARY, 0x80, 1, 255, 255, 255, 255},
       {"c_varbinary", SQL_VARBINARY, 0x80, 2, 16, 16, 16, 16},
   };

@@ -618,6 +618,45 @@ TEST(Normalising, CutValuesAndBufferTypes) {
   EXPECT_EQ(errors.numbers(), (std::vector<unsigned short>{2109, 2109, 3516, 3509}));
 }
 
+// Dates and times read as the text the database keeps (a driver that reads them wrongly
+// in their C types): every form it accepts becomes the one text of the layer, the parts
+// the column's type has; a text that is no date the zero time stamp.
+TEST(Normalising, DatesReadAsTheirStoredText) {
+  ThreadErrors errors;
+  struct Case {
+    int16_t odbcType;
+    const char* stored;
+    const char* text;
+  } const cases[] = {
+      {SQL_TIMESTAMP, "2026-01-05 10:30:00", "2026-01-05 10:30:00.000000"},
+      {SQL_TIMESTAMP, "2026-01-05T10:30:00", "2026-01-05 10:30:00.000000"},
+      {SQL_TIMESTAMP, "2026-01-05 10:30", "2026-01-05 10:30:00.000000"},
+      {SQL_TIMESTAMP, "2026-01-05 10:30:00.123456", "2026-01-05 10:30:00.123456"},
+      {SQL_TIMESTAMP, "2026-01-05 10:30:00.1234567", "2026-01-05 10:30:00.123456"},
+      {SQL_TIMESTAMP, "2026-01-05 10:30:00Z", "2026-01-05 10:30:00.000000"},
+      {SQL_TIMESTAMP, "2026-01-05 10:30:00+03:00", "2026-01-05 10:30:00.000000"},
+      {SQL_TIMESTAMP, "2026-01-05", "2026-01-05 00:00:00.000000"},
+      {SQL_TIMESTAMP, "10:20", "2000-01-01 10:20:00.000000"},
+      {SQL_TIMESTAMP, "2461045.5", "2026-01-05 00:00:00.000000"},
+      {SQL_TIMESTAMP, "2461046.25", "2026-01-05 18:00:00.000000"},
+      {SQL_TIMESTAMP, "tomorrow", "0000-00-00 00:00:00.000000"},
+      {SQL_TIMESTAMP, "", "0000-00-00 00:00:00.000000"},
+      {SQL_DATE, "2026-01-05 10:30:00", "2026-01-05 00:00:00.000000"},
+      {SQL_DATE, "2461045.5", "2026-01-05 00:00:00.000000"},
+      {SQL_TIME, "10:20:30.5", "0000-00-00 10:20:30.000000"},
+      {SQL_TIME, "2026-01-05 10:30", "0000-00-00 10:30:00.000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    uint8_t buffer[32] = {};
+    const int32_t length = static_cast<int32_t>(strlen(c.stored));
+    memcpy(buffer, c.stored, static_cast<size_t>(length));
+    SqlValueSlot slot{BCV_DATETIME, c.odbcType, 25, 26, length, buffer, SQL_C_CHAR};
+    EXPECT_EQ(sqlNormaliseValue(&slot), 0) << errors.lastText();
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(slot.length)), c.text);
+  }
+}
+
 TEST(ApiTypeCodes, NegativeScaleKeepsTheSignBitClear) {
   cmgInfo env = {};
   env.revision = 2;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "boundformkit.h"
+#include "testkit/odbcpeer.h"
 #include "testkit/postgres.h"
 
 namespace {
@@ -32,23 +33,9 @@ using boundform::Type;
 class Contacts {
  public:
   explicit Contacts(const std::string& dsn = "OrvanelTest", const std::string& name = "contacts")
-      : name_(name), postgres_(dsn == "OrvanelPostgres") {
-    SQLAllocEnv(&env_);
-    SQLAllocConnect(env_, &dbc_);
-    SQLCHAR out[512];
-    SQLSMALLINT n = 0;
-    ok_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)("DSN=" + dsn).c_str(), SQL_NTS, out, sizeof out,
-                                         &n, SQL_DRIVER_NOPROMPT));
-  }
-  ~Contacts() {
-    if (ok_) SQLDisconnect(dbc_);
-    SQLFreeConnect(dbc_);
-    SQLFreeEnv(env_);
-  }
-  Contacts(const Contacts&) = delete;
-  Contacts& operator=(const Contacts&) = delete;
+      : name_(name), postgres_(dsn == "OrvanelPostgres"), peer_("DSN=" + dsn) {}
 
-  bool Connected() const { return ok_; }
+  bool Connected() const { return peer_.Connected(); }
 
   // Empties the table and puts the fixture's three rows back.
   bool Reset() {
@@ -80,7 +67,7 @@ class Contacts {
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
     SQLHSTMT h = nullptr;
-    if (!ok_ || SQLAllocStmt(dbc_, &h) != SQL_SUCCESS) return {"<error>"};
+    if (!Connected() || SQLAllocStmt(peer_.Handle(), &h) != SQL_SUCCESS) return {"<error>"};
     if (!SQL_SUCCEEDED(
             SQLExecDirect(h, (SQLCHAR*)("SELECT id, name, city FROM " + name_ + " ORDER BY id").c_str(), SQL_NTS))) {
       SQLFreeStmt(h, SQL_DROP);
@@ -102,19 +89,11 @@ class Contacts {
   }
 
  private:
-  bool Exec(const std::string& text) {
-    SQLHSTMT h = nullptr;
-    if (!ok_ || SQLAllocStmt(dbc_, &h) != SQL_SUCCESS) return false;
-    bool done = SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)text.c_str(), SQL_NTS));
-    SQLFreeStmt(h, SQL_DROP);
-    return done;
-  }
+  bool Exec(const std::string& text) { return peer_.Exec(text).empty(); }
 
   std::string name_;
   bool postgres_;
-  SQLHENV env_ = nullptr;
-  SQLHDBC dbc_ = nullptr;
-  bool ok_ = false;
+  testkit::OdbcPeer peer_;
 };
 
 std::string Joined(const std::vector<std::string>& rows) {

@@ -70,13 +70,15 @@ JXLIB_API int16_t jxPutUsingBindColumns(int16_t hstmt);
 
 // Starts a new row at row (1 to the highest row fetched + 1; 4147 otherwise).
 JXLIB_API int16_t jxRecNew(int16_t hstmt, int32_t row);
-// Writes the changed or new row. 4152 without a current row. A changed row is found by
-// its key columns and the values read of the columns written: another program's change
-// of those columns since the read is not overwritten (4510, the change kept). A new row
-// keeps the key the database numbered for it (SQLite, PostgreSQL).
+// Writes the changed or new row. 4152 without a current row. A changed row is read
+// again by its key columns first, and every column the statement reads compared with its
+// value as first read: a row another program changed since the read (any column), or
+// deleted, is not overwritten (4510, the change kept). A new row keeps the key the
+// database numbered for it (SQLite, PostgreSQL; elsewhere found again by its values).
 JXLIB_API int16_t jxRecUpdate(int16_t hstmt);
-// Deletes the current row (a new row never written is only dropped); afterwards the
-// next jxFetchNext lands on the row that took its number.
+// Deletes the current row (a new row never written is only dropped), after the same
+// check as jxRecUpdate (4510 for a row changed or gone); afterwards the next jxFetchNext
+// lands on the row that took its number.
 JXLIB_API int16_t jxRecDelete(int16_t hstmt);
 // Locks the current row within a transaction (4145 outside one): a JxLockResult, or the
 // status of a failed call (4162 where locking is not supported).

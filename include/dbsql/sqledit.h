@@ -6,9 +6,11 @@
 //
 // Rows are found again by key columns: the driver's best row identifier where it names
 // columns of the query, else columns chosen by their type (never floating point, never
-// long or binary). A write through type-chosen keys is refused (4506) when the key
-// matches more than one row, and a write that changed no row fails with 4510 and keeps
-// the row's edits, so that nothing is lost without a message.
+// long or binary). Before an UPDATE or a DELETE of a stored row, the row is read again by
+// them and every column of its table compared with its value as first read: a row
+// another transaction changed or deleted fails with 4510 and keeps the row's edits. A
+// write through type-chosen keys finds its row by the database's row identifier, and is
+// refused (4506) when several rows are equal; nothing is lost without a message.
 //
 // Every JxStatus answer is 0 on success and 1 on failure with the message in the calling
 // thread's error list. On failure the row keeps its changed flags and original values.

@@ -89,6 +89,13 @@ enum CmgNumberedKeys : uint8_t {
   CMG_NUMBERED_SEQUENCE = 2   // currval of the column's sequence (PostgreSQL)
 };
 
+// Values read as text where the driver reads them wrongly in their own C type
+// (cmg_capabilities::readsAsText).
+enum CmgReadsAsText : uint8_t {
+  CMG_TEXT_LONG_STRINGS = 1,  // long strings in pieces of characters, not of bytes
+  CMG_TEXT_DATES = 2          // dates and times as the text the database keeps, parsed here
+};
+
 // Database kind codes, from the data-source name or "JxDatabaseDriver".
 enum CmgDatabaseKind : uint16_t {
   CMG_DB_TEXT = 3,
@@ -323,4 +330,10 @@ struct cmg_capabilities {
   uint8_t writesTakenBack;
   // CmgNumberedKeys, from the database's own name when the profile is read.
   uint8_t numberedKeys;
+  // The pseudo column that identifies a row of any table where the driver names no
+  // row identifier (PostgreSQL's "ctid"), from the database's own name; null when none.
+  const char* pseudoRowId;
+  // CmgReadsAsText: values the layer reads as text because the database's driver reads
+  // them wrongly otherwise (from the database's own name).
+  uint8_t readsAsText;
 };

@@ -179,6 +179,11 @@ static void readScript(Dbc* dbc, const char* path) {
         }
         current->types[current->columnCount++] = sqlTypeCode(colon ? colon : "text");
       }
+    } else if (!strcmp(verb, "times") && current) {
+      current->times = atoi(p);
+    } else if (!strcmp(verb, "keyed") && current) {
+      free(current->keyed);
+      current->keyed = strdup(word(&p));
     } else if (!strcmp(verb, "row") && current) {
       Row* row = calloc(1, sizeof *row);
       Row** end = &current->rows;
@@ -221,6 +226,7 @@ static void freeScript(Script* s) {
     }
     for (c = 0; c < r->columnCount; ++c) free(r->names[c]);
     free(r->prefix);
+    free(r->keyed);
     free(r);
   }
   free(s->nativeSql);
@@ -626,7 +632,8 @@ static SQLRETURN openResult(Stmt* stmt, const char* call, const char* text) {
   }
   closeCursor(stmt);
   for (r = dbc->script.results; r; r = r->next)
-    if (!strncasecmp(text, r->prefix, strlen(r->prefix))) break;
+    if (!strncasecmp(text, r->prefix, strlen(r->prefix)) && (!r->times || r->used < r->times)) break;
+  if (r) ++r->used;
   stmt->result = r;
   if (r) dbc->active = stmt;
   return rc;
@@ -855,7 +862,7 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
     if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) return code;
   }
   if (!stmt->result) return SQL_NO_DATA_FOUND; /* nothing scripted: no rows */
-  stmt->row = stmt->started ? (stmt->row ? stmt->row->next : NULL) : stmt->result->rows;
+  stmt->row = stmt->started ? (stmt->row ? fakeNextRow(stmt, stmt->row) : NULL) : fakeNextRow(stmt, NULL);
   stmt->started = 1;
   if (!stmt->row) return SQL_NO_DATA_FOUND;
   for (c = 0; c < stmt->result->columnCount; ++c) {
@@ -1090,8 +1097,9 @@ SQLRETURN SQL_API SQLExtendedFetch(SQLHSTMT handle, SQLUSMALLINT type, SQLLEN ro
   }
   if (count) *count = 0;
   if (type == SQL_FETCH_NEXT) {
-    stmt->row =
-        stmt->started ? (stmt->row ? stmt->row->next : NULL) : (stmt->result ? stmt->result->rows : NULL);
+    stmt->row = !stmt->result  ? NULL
+                : stmt->started ? (stmt->row ? fakeNextRow(stmt, stmt->row) : NULL)
+                                : fakeNextRow(stmt, NULL);
   } else if (type == SQL_FETCH_ABSOLUTE) {
     Row* r = stmt->result && row >= 1 ? stmt->result->rows : NULL;
     long i;

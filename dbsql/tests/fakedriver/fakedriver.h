@@ -49,6 +49,9 @@ typedef struct Result {
   long precisions[FAKE_MAX_COLS]; /* 0: the type's default */
   int scales[FAKE_MAX_COLS];
   Row* rows;
+  char* keyed; /* "keyed NAME": only the rows whose NAME the statement's "NAME = " gives */
+  int times;   /* "times N": the result answers N statements, then the next one chosen does */
+  int used;
 } Result;
 
 typedef struct Message {
@@ -128,6 +131,9 @@ void fakeLogLine(Dbc* dbc, const char* format, ...);
 SQLRETURN fakeOutcome(Dbc* dbc, Message** list, const char* call, SQLRETURN normal);
 /* Makes the canned result chosen by text the statement's cursor (scripted as call). */
 SQLRETURN fakeOpenResult(Stmt* stmt, const char* call, const char* text);
+/* The next row of the statement's answer after row (its first with none): for a "keyed"
+ * result, only the rows whose keyed column holds the statement's value of it. */
+Row* fakeNextRow(const Stmt* stmt, Row* row);
 /* A name argument of a catalogue call as text ("-" for none), cut to size. */
 const char* fakeNamePart(SQLCHAR* text, SQLSMALLINT length, char* copy, size_t size);
 
