@@ -311,62 +311,6 @@ const char kStopEditor[] =
     "  StopFixture.Show\n"
     "End Code\n";
 
-// The execution point's background in the code editor (its default colour).
-const COLORREF kExecutionBack = RGB(0, 128, 0);
-
-// The method editor's code editor (the debugger's window) of process pid, or null.
-HWND CodeEditorOf(DWORD pid) {
-  HWND methods = TopLevelOf(pid, "Methods");
-  if (!methods) return nullptr;
-  for (const char* cls : {"KORVOEDIT", "Edit"})
-    if (HWND found = testkit::FindChildOfClass(methods, cls)) return found;
-  return nullptr;
-}
-
-// Waits until the debugger shows a stop: a line of the code editor in the execution colour.
-bool WaitForStop(DWORD pid, DWORD timeoutMs = 10000) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
-    if (HWND code = CodeEditorOf(pid))
-      if (testkit::ColouredLine(code, kExecutionBack) >= 0) return true;
-  return false;
-}
-
-// Keeps in *(HWND*)p the first of the windows given that looks like a tool bar: wide, low,
-// visible and no list, edit or button control. (A named CALLBACK function: a lambda has
-// no stdcall conversion on i686.)
-BOOL CALLBACK FindToolBar(HWND w, LPARAM p) {
-  RECT r;
-  GetWindowRect(w, &r);
-  const std::string cls = testkit::ClassOf(w);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (!IsWindowVisible(w) || width < 200 || height < 16 || height > 48) return TRUE;
-  for (const char* not_ : {"ComboBox", "Edit", "KORVOEDIT", "ListBox", "Button", "Static"})
-    if (lstrcmpiA(cls.c_str(), not_) == 0) return TRUE;
-  *reinterpret_cast<HWND*>(p) = w;
-  return FALSE;
-}
-
-// The method editor's tool bar: the wide, low window among its descendants that is no
-// list or edit control (it lies between the lists and the code).
-HWND ToolBarOf(HWND methods) {
-  HWND found = nullptr;
-  EnumChildWindows(methods, FindToolBar, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// Clicks the debugger's stop button (the tool bar's "Terminate current execution"): the
-// eighth gadget, after five buttons and a separator. The buttons are square (16-pixel
-// glyphs with their edges), the tool bar's margins 6 pixels across and 2 down.
-bool ClickStopButton(DWORD pid) {
-  HWND methods = TopLevelOf(pid, "Methods");
-  HWND bar = methods ? ToolBarOf(methods) : nullptr;
-  if (!bar) return false;
-  RECT r;
-  GetClientRect(bar, &r);
-  const int button = r.bottom - 4, separator = 12;
-  return ClickAt(ScreenPoint(bar, 6 + 6 * button + separator + button / 2, r.bottom / 2));
-}
-
 // An editor written in Basic stops in its "Refresh" while the environment tells the
 // editors of the control an Undo took away (Undo of a Draw): the debugger shows the stop.
 // Its stop button ends that handler and the environment runs on; a second stop of the
@@ -393,17 +337,15 @@ TEST(DevTools, AStoppedEditorHandlerNeverAbortsTheEnvironment) {
             const int controls = ChildCount(d.client);
             if (std::string e = d.Run(Step::Draw); !e.empty()) return when + "draw: " + e;
             if (!ClickAt(ScreenPoint(box, 8, 8))) return when + "no click on the box";
-            Sleep(300);
+            // Undo is pressed by a posted click, which would overtake the real one.
+            if (!WaitForTicked(box)) return when + "the box was not ticked";
             if (!PressOn(d.s.tools, "Undo")) return when + "no Undo command";
             if (!WaitForStop(d.s.pid)) return when + "no stop shown in the debugger";
             if (!IsWindow(d.s.tools)) return when + "the environment ended at the stop";
             if (round == 2) break;
             if (!ClickStopButton(d.s.pid)) return when + "no stop button";
             // The handler ends: no line keeps the execution colour, the environment runs.
-            bool ended = false;
-            for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < 5000; Sleep(100))
-              ended = testkit::ColouredLine(CodeEditorOf(d.s.pid), kExecutionBack) < 0;
-            if (!ended) return when + "the stop button left the stop";
+            if (!WaitForStopEnded(d.s.pid)) return when + "the stop button left the stop";
             Sleep(500);
             if (!IsWindow(d.s.tools)) return when + "the stop button ended the environment";
             if (ChildCount(d.client) != controls) return when + "the drawn control is still there";
