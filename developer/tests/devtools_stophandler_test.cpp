@@ -7,6 +7,7 @@
 // editors' handlers do after the read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,7 @@ struct Driver {
   Session s;
   HWND client = nullptr;   // the edited form's client area
   HWND fixture = nullptr;  // the fixture's form
+  HWND drawn = nullptr;    // the control the last "Draw" made
 
   HWND Fixture(const char* caption) const { return testkit::FindButton(fixture, caption); }
 
@@ -223,6 +225,8 @@ struct Driver {
     const bool byFixture = r.road == Road::FixtureDelete || r.road == Road::FixtureCopy || r.road == Road::FixtureLoad;
     const bool onSelection = onForm && r.road != Road::DrawCommand && r.road != Road::UndoCommand;
     const int before = ChildCount(client);
+    std::vector<HWND> had;
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) had.push_back(c);
     if (r.handler != Handler::None) {
       HWND box = Fixture(r.handler == Handler::Raise ? "Raise" : "Stop");
       if (!ClickMiddle(box)) return "no check box";
@@ -249,6 +253,13 @@ struct Driver {
       const int change = after - before;
       shown += std::string(said.empty() ? "" : ", ") + (change > 0 ? "+" : "") + std::to_string(change);
     }
+    if (r.road == Road::DrawCommand)
+      for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (std::find(had.begin(), had.end(), c) == had.end()) drawn = c;
+    // Undo takes away the step recorded last: the drawn control, when its step was.
+    if (r.road == Road::UndoCommand)
+      shown += IsWindow(drawn) && IsWindowVisible(drawn) && GetParent(drawn) == client ? ", the drawn one stays"
+                                                                                       : ", the drawn one gone";
     return shown;
   }
 
@@ -323,7 +334,7 @@ TEST(DevTools, AStoppedEditorHandlerEndsTheDeleteOrCopyThatRanIt) {
       {{Road::CopyCommand, Handler::Terminate}, "+1"},
       // A control drawn: it stands, and Undo takes it away (the step was recorded).
       {{Road::DrawCommand, Handler::Terminate}, "+1"},
-      {{Road::UndoCommand, Handler::None}, "-1"},
+      {{Road::UndoCommand, Handler::None}, "-1, the drawn one gone"},
       {{Road::FixtureDelete, Handler::Terminate}, "deleting, -1"},
       {{Road::FixtureDelete, Handler::Continue}, "ran on, -1"},
       {{Road::FixtureDelete, Handler::Raise}, "ran on, -1"},
