@@ -244,8 +244,14 @@ void TPropertyEditor::DeleteSelected() {
                                    kQuestionBox) != IDYES)
     return;
   if (!owner.get()) return;
+  // The store tells the editors as the removal's last step: the debugger's stop in a
+  // handler told of it ends that Basic, not the deletion, which the rows follow; no one
+  // is told more.
+  bool stopped = false;
   try {
     owner->removeField(name.c_str());
+  } catch (TerminateExecution&) {
+    stopped = true;
   } catch (StoreException& e) {
     StoreApplication::HandleException(e);
     return;
@@ -260,7 +266,7 @@ void TPropertyEditor::DeleteSelected() {
   const int count = propList_->GetCount();
   propList_->SelectRow(index < count ? index : count - 1);
   ListSelChange();
-  if (!embed) NotifyChange(kRefreshDeletedProperty);
+  if (!embed && !stopped) NotifyChange(kRefreshDeletedProperty);
 }
 
 // ---- the value list ----
