@@ -194,6 +194,12 @@ void TPropertyEditor::CmCheckEntry() {
   RefreshReason reason = kRefreshNoReason;
   try {
     reason = AddProperty(owner, name, type);
+  } catch (TerminateExecution&) {
+    // Only an embedded object's making tells the editors, as its last step: the
+    // debugger's stop in a handler told of it ends that Basic; the object stands.
+    const Field* made = owner->findField(name.c_str());
+    if (!made || !made->isEmbedObjField()) return;
+    reason = kRefreshAddedEmbed;
   } catch (FieldCollision& e) {
     // The name is taken: when by a property, Return assigns the value to it.
     if (PropertyExists(owner, name.c_str()))

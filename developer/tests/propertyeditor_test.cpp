@@ -399,9 +399,10 @@ class StopperNative : public IInterObj {
 bool StopperNative::armed = false;
 
 // An editor written in Basic whose "Refresh" calls the stopper: the debugger's stop in a
-// handler the store runs as a property goes ends that handler; no error is shown, the
-// rows follow the deletion, and the other editors are told no more.
-TEST(PropertyEditor, AStopInAHandlerToldOfTheDeletionIsNoError) {
+// handler the store runs as a property goes, or as an embedded object is made, ends that
+// handler; no error is shown, and the rows follow the change (the other editors are told
+// no more of a deletion).
+TEST(PropertyEditor, AStopInAHandlerToldOfTheChangeIsNoError) {
   devkit::Publish();
   static bool made = [] {
     std::string error;
@@ -434,6 +435,21 @@ TEST(PropertyEditor, AStopInAHandlerToldOfTheDeletionIsNoError) {
   EXPECT_EQ(-1, s.RowIndex("Alpha"));
   EXPECT_EQ("Beta", s.ed->SelPropName());
   EXPECT_TRUE(s.ed->changes.empty());  // no more Basic runs for the deletion
+  // An embedded object made: the store tells the editors as the making's last step.
+  s.ed->objAnswer = true;
+  s.ed->objClass = ObjectStore::find("PeClass");
+  s.ed->objReference = 0;
+  s.SetName("Inside");
+  s.ChooseType("Object...");
+  StopperNative::armed = true;
+  s.Key(VK_RETURN);
+  EXPECT_FALSE(StopperNative::armed);
+  EXPECT_TRUE(devkit::App().reports.empty()) << devkit::App().reports.front();
+  ASSERT_NE(nullptr, obj->findField("Inside"));
+  EXPECT_TRUE(obj->findField("Inside")->isEmbedObjField());
+  EXPECT_NE(-1, s.RowIndex("Inside"));
+  EXPECT_EQ("Inside", s.ed->SelPropName());
+  EXPECT_TRUE(s.ed->SelPropIsEmbed());
   StopperNative::armed = false;
   devkit::RunBasic("PeStopEditor.Enabled = False");
 }
