@@ -27,12 +27,7 @@ namespace {
 // first: the debugger's stop refreshes the editors too); and a form whose buttons run the
 // commands from Basic, saying in its caption how far their handler got. "Check" lists
 // the forms the loads read, "here" or "gone".
-const char kFixture[] =
-    "Begin Code\n"
-    "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
-    "  ModuleManager.PublishObjectDLL(\"oviui2\")\n"
-    "  ModuleManager.PublishObjectDLL(\"ovdev\")\n"
-    "End Code\n"
+const std::string kFixture = std::string(kFixtureHead) +
     "Type StopFixture From Form\n"
     "  Dim Loads As Integer\n"
     "  Type StopBox From CheckBox\n"
@@ -283,33 +278,29 @@ struct Expected {
 std::vector<std::string> RunRounds(const testkit::TestDataDir& dir, const std::vector<Expected>& rounds,
                                    const std::string& checked, testkit::ProcessOutcome& out, std::string& seen) {
   std::vector<std::string> shown;
-  out = RunDriven(
-      "formdemo.obo devtools.obo stopfix.obo -app DevTools", dir.Path(), {"Menu Editor"},
-      [&] {
-        return EndIfFailed([&]() -> std::string {
-          Driver d;
-          d.s = StartSession();
-          if (!d.s.error.empty()) return d.s.error;
-          d.client = GetParent(d.s.button1);
-          d.fixture = testkit::WaitForForm("Stop fixture", 5000);
-          if (!d.fixture) return "no stop fixture";
-          for (const Expected& e : rounds) {
-            if (!d.Reset()) return "the fixture's caption was not reset";
-            shown.push_back(d.Run(e.round, e.shown.substr(0, e.shown.find(','))));
-            if (shown.back() != e.shown)
-              testkit::Screenshot(Artefact(std::string(dir.Path().substr(dir.Path().find_last_of("\\/") + 1)) +
-                                           "_round" + std::to_string(shown.size()) + ".png"));
-          }
-          if (!checked.empty()) {
-            HWND check = d.Fixture("Check");
-            d.Reset();
-            ClickMiddle(check);
-            shown.push_back(d.CaptionOnceItReads(checked));
-          }
-          return PressOn(d.s.tools, "Quit") ? "ok" : "no Quit command";
-        }(), "ovdev_devtools_stophandler_failed.png");
+  out = RunWithFixture(
+      dir, "stopfix.obo",
+      [&](const Session& session, HWND client, HWND fixture) -> std::string {
+        Driver d;
+        d.s = session;
+        d.client = client;
+        d.fixture = fixture;
+        for (const Expected& e : rounds) {
+          if (!d.Reset()) return "the fixture's caption was not reset";
+          shown.push_back(d.Run(e.round, e.shown.substr(0, e.shown.find(','))));
+          if (shown.back() != e.shown)
+            testkit::Screenshot(Artefact(std::string(dir.Path().substr(dir.Path().find_last_of("\\/") + 1)) +
+                                         "_round" + std::to_string(shown.size()) + ".png"));
+        }
+        if (!checked.empty()) {
+          HWND check = d.Fixture("Check");
+          d.Reset();
+          ClickMiddle(check);
+          shown.push_back(d.CaptionOnceItReads(checked));
+        }
+        return "";
       },
-      seen, {{"DevTools", IDNO}});
+      seen, "ovdev_devtools_stophandler_failed.png");
   return shown;
 }
 

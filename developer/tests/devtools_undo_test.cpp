@@ -285,12 +285,7 @@ TEST(DevTools, UndoNeverMarksTheEnvironment) {
 // A module beside the environment: an editor written in Basic whose "Refresh" stops at a
 // `Stop` once the box on its small form is ticked, as a developer stops a handler to look
 // at it (the box cleared first: the debugger's stop refreshes the editors too).
-const char kStopEditor[] =
-    "Begin Code\n"
-    "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
-    "  ModuleManager.PublishObjectDLL(\"oviui2\")\n"
-    "  ModuleManager.PublishObjectDLL(\"ovdev\")\n"
-    "End Code\n"
+const std::string kStopEditor = std::string(kFixtureHead) +
     "Type StopFixture From Form\n"
     "  Type StopBox From CheckBox\n"
     "  End Type\n"
@@ -321,39 +316,35 @@ TEST(DevTools, AStoppedEditorHandlerNeverAbortsTheEnvironment) {
   ASSERT_TRUE(WriteWholeFile(dir.File("stopedit.obo"), kStopEditor));
   const std::string demo = ReadWholeFile(dir.File("formdemo.obo"));
   std::string seen;
-  testkit::ProcessOutcome out = RunDriven(
-      "formdemo.obo devtools.obo stopedit.obo -app DevTools", dir.Path(), {"Menu Editor"},
-      [&] {
-        return EndIfFailed([&]() -> std::string {
-          Driver d;
-          d.s = StartSession();
-          if (!d.s.error.empty()) return d.s.error;
-          d.client = GetParent(d.s.button1);
-          HWND fixture = testkit::WaitForForm("Stop fixture", 5000);
-          HWND box = fixture ? testkit::FindButton(fixture, "Stop") : nullptr;
-          if (!box) return "no stop fixture";
-          for (int round = 1; round <= 2; ++round) {
-            const std::string when = "round " + std::to_string(round) + ": ";
-            const int controls = ChildCount(d.client);
-            if (std::string e = d.Run(Step::Draw); !e.empty()) return when + "draw: " + e;
-            if (!ClickAt(ScreenPoint(box, 8, 8))) return when + "no click on the box";
-            // Undo is pressed by a posted click, which would overtake the real one.
-            if (!WaitForTicked(box)) return when + "the box was not ticked";
-            if (!PressOn(d.s.tools, "Undo")) return when + "no Undo command";
-            if (!WaitForStop(d.s.pid)) return when + "no stop shown in the debugger";
-            if (!IsWindow(d.s.tools)) return when + "the environment ended at the stop";
-            if (round == 2) break;
-            if (!ClickStopButton(d.s.pid)) return when + "no stop button";
-            // The handler ends: no line keeps the execution colour, the environment runs.
-            if (!WaitForStopEnded(d.s.pid)) return when + "the stop button left the stop";
-            Sleep(500);
-            if (!IsWindow(d.s.tools)) return when + "the stop button ended the environment";
-            if (ChildCount(d.client) != controls) return when + "the drawn control is still there";
-          }
-          return PressOn(d.s.tools, "Quit") ? "ok" : "no Quit command";
-        }(), "ovdev_devtools_stoppedit_failed.png");
+  testkit::ProcessOutcome out = RunWithFixture(
+      dir, "stopedit.obo",
+      [&](const Session& session, HWND client, HWND fixture) -> std::string {
+        Driver d;
+        d.s = session;
+        d.client = client;
+        HWND box = testkit::FindButton(fixture, "Stop");
+        if (!box) return "no stop box";
+        for (int round = 1; round <= 2; ++round) {
+          const std::string when = "round " + std::to_string(round) + ": ";
+          const int controls = ChildCount(d.client);
+          if (std::string e = d.Run(Step::Draw); !e.empty()) return when + "draw: " + e;
+          if (!ClickAt(ScreenPoint(box, 8, 8))) return when + "no click on the box";
+          // Undo is pressed by a posted click, which would overtake the real one.
+          if (!WaitForTicked(box)) return when + "the box was not ticked";
+          if (!PressOn(d.s.tools, "Undo")) return when + "no Undo command";
+          if (!WaitForStop(d.s.pid)) return when + "no stop shown in the debugger";
+          if (!IsWindow(d.s.tools)) return when + "the environment ended at the stop";
+          if (round == 2) break;
+          if (!ClickStopButton(d.s.pid)) return when + "no stop button";
+          // The handler ends: no line keeps the execution colour, the environment runs.
+          if (!WaitForStopEnded(d.s.pid)) return when + "the stop button left the stop";
+          Sleep(500);
+          if (!IsWindow(d.s.tools)) return when + "the stop button ended the environment";
+          if (ChildCount(d.client) != controls) return when + "the drawn control is still there";
+        }
+        return "";
       },
-      seen, {{"DevTools", IDNO}});
+      seen, "ovdev_devtools_stoppedit_failed.png");
   EXPECT_EQ("ok", seen);
   ASSERT_TRUE(out.finished);
   EXPECT_EQ(0u, out.exitCode);

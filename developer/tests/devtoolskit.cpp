@@ -359,6 +359,31 @@ bool ContinueAtStop(DWORD pid) {
   return true;
 }
 
+const char kFixtureHead[] =
+    "Begin Code\n"
+    "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+    "  ModuleManager.PublishObjectDLL(\"oviui2\")\n"
+    "  ModuleManager.PublishObjectDLL(\"ovdev\")\n"
+    "End Code\n";
+
+testkit::ProcessOutcome RunWithFixture(const testkit::TestDataDir& dir, const std::string& fixture,
+                                       const std::function<std::string(const Session&, HWND, HWND)>& drive,
+                                       std::string& seen, const char* artefact) {
+  return RunDriven(
+      "formdemo.obo devtools.obo " + fixture + " -app DevTools", dir.Path(), {"Menu Editor"},
+      [&] {
+        return EndIfFailed([&]() -> std::string {
+          Session s = StartSession();
+          if (!s.error.empty()) return s.error;
+          HWND form = testkit::WaitForForm("Stop fixture", 5000);
+          if (!form) return "no stop fixture";
+          if (std::string e = drive(s, GetParent(s.button1), form); !e.empty()) return e;
+          return PressOn(s.tools, "Quit") ? "ok" : "no Quit command";
+        }(), artefact);
+      },
+      seen, {{"DevTools", IDNO}});
+}
+
 const char kErrorFixture[] =
     "Begin Code\n"
     "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"

@@ -124,6 +124,19 @@ bool ClickStopButton(DWORD pid);
 bool WaitForStopEnded(DWORD pid, DWORD timeoutMs = 5000);
 bool ContinueAtStop(DWORD pid);
 
+// The first lines of a fixture module beside the environment: the libraries of forms and
+// of the editors published.
+extern const char kFixtureHead[];
+
+// Runs the environment over formdemo.obo with the module file fixture beside it, whose
+// form is captioned "Stop fixture", answering the save question No. drive works the
+// session (given the edited form's client area and the fixture's form) and answers "" when
+// all went well, else what went wrong; then "Quit" is pressed. The report goes to seen
+// ("ok" when all went well); a failure's screenshot is named artefact.
+testkit::ProcessOutcome RunWithFixture(const testkit::TestDataDir& dir, const std::string& fixture,
+                                       const std::function<std::string(const Session&, HWND, HWND)>& drive,
+                                       std::string& seen, const char* artefact);
+
 // A module whose form's button ("Fail", on the form captioned "Error fixture") calls a
 // native function that fails one of the product's assertions: the launcher's
 // program-error box.
