@@ -431,7 +431,8 @@ unsigned IFormEditor::KeyReleased(unsigned key, bool shiftHeld, bool ctrlHeld) {
   short shift = (short)(IWWindow::KeyShift() & ~(IWWindow::kShiftShift | IWWindow::kShiftControl));
   if (shiftHeld) shift |= IWWindow::kShiftShift;
   if (ctrlHeld) shift |= IWWindow::kShiftControl;
-  // The handler may run a command that the debugger's stop ends: the key ends there too.
+  // The handler may run a command that the debugger's stop ends (DeleteControl): no box,
+  // and the key ends there too.
   RunReportingErrors([&] { PO_RaiseEvent(storeObj(), "KeyUp", &code, shift); });
   if (code == 'U' || (code == 'Z' && (shift & IWWindow::kShiftControl))) {
     RunReportingErrors([&] {
@@ -450,7 +451,7 @@ void IFormEditor::DoubleClicked(InterObjRep* item, unsigned keyFlags, const TPoi
   float x = 0, y = 0;
   if (IWWindow* w = WindowOf(form)) w->Pixels2Units(point, x, y);
   InterObj what(item ? item : form);
-  PO_RaiseEventNoThrow(storeObj(), "DblClick", what, IWWindow::MouseShift(keyFlags), x, y);
+  RunReportingErrors([&] { PO_RaiseEvent(storeObj(), "DblClick", what, IWWindow::MouseShift(keyFlags), x, y); });
 }
 
 void IFormEditor::SelectionReported(InterObjRep* obj) {

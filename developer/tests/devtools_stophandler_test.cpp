@@ -24,9 +24,10 @@ namespace {
 
 // Beside the environment: an editor whose "Refresh" stops at a `Stop` once "Stop" is
 // ticked, or fails (an index out of range) once "Raise" is ticked (each box cleared
-// first: the debugger's stop refreshes the editors too); and a form whose buttons run the
-// commands from Basic, saying in its caption how far their handler got. "Check" lists
-// the forms the loads read, "here" or "gone".
+// first: the debugger's stop refreshes the editors too); a form whose buttons run the
+// commands from Basic, saying in its caption how far their handler got ("Check" lists
+// the forms the loads read, "here" or "gone"); and a handler of the sample's form editor
+// deleting the control double-clicked, saying so in the same caption.
 const std::string kFixture = std::string(kFixtureHead) +
     "Type StopFixture From Form\n"
     "  Dim Loads As Integer\n"
@@ -70,6 +71,13 @@ const std::string kFixture = std::string(kFixtureHead) +
     "      End If\n"
     "    Next i\n"
     "    Caption = said\n"
+    "  End Sub\n"
+    "End Type\n"
+    "Type DevFormEditor From DevFormEditor\n"
+    "  Sub DblClick(item As Object, shift As Integer, x As Single, y As Single)\n"
+    "    StopFixture.Caption = \"deleting\"\n"
+    "    DeleteControl Nothing\n"
+    "    StopFixture.Caption = \"ran on\"\n"
     "  End Sub\n"
     "End Type\n"
     "Type StopEditor From ObjectEditor\n"
@@ -137,6 +145,7 @@ enum class Road {
   FixtureCopy,    // the fixture's "Copy it": CopyControls from Basic
   FixtureLoad,    // the fixture's "Load it": LoadModule from Basic
   DeleteKey,      // the Delete key on the edited form (the sample's KeyUp handler)
+  DoubleClick,    // a double click on a control (the fixture's DblClick handler)
   CopyCommand,    // the sample's "Copy" command
   DrawCommand,    // the sample's "Draw" command, and a control drawn on a free spot
   UndoCommand,    // the sample's "Undo" command
@@ -162,16 +171,18 @@ struct Driver {
 
   HWND Fixture(const char* caption) const { return testkit::FindButton(fixture, caption); }
 
-  // One control of the edited form selected alone, by a click on it: one that the form
-  // shows.
-  std::string SelectOne() const {
+  // A control of the edited form that the form shows, or null.
+  HWND Shown() const {
     RECT area;
     GetClientRect(client, &area);
-    HWND control = GetWindow(client, GW_CHILD);
-    for (; control; control = GetWindow(control, GW_HWNDNEXT)) {
-      const RECT r = PlaceOf(control);
-      if (testkit::ClassOf(control) == "Button" && r.top + 8 < area.bottom) break;
-    }
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      if (testkit::ClassOf(c) == "Button" && PlaceOf(c).top + 8 < area.bottom) return c;
+    return nullptr;
+  }
+
+  // One control of the edited form selected alone, by a click on it.
+  std::string SelectOne() const {
+    HWND control = Shown();
     if (!control) return "no control left to select";
     if (!ClickAt(ScreenPoint(control, 8, 8))) return "no click on the control";
     Sleep(300);
@@ -196,6 +207,14 @@ struct Driver {
       case Road::DeleteKey:
         testkit::Keystroke(VK_DELETE);
         return "";
+      case Road::DoubleClick: {
+        HWND control = Shown();
+        if (!control) return "no control to double-click";
+        const POINT p = ScreenPoint(control, 8, 8);
+        testkit::MouseTo(p.x, p.y);
+        testkit::DoubleClick();
+        return "";
+      }
       case Road::CopyCommand:
         return ClickMiddle(testkit::FindButton(s.tools, "Copy")) ? "" : "no Copy command";
       case Road::DrawCommand: {
@@ -217,8 +236,10 @@ struct Driver {
   // caller's caption says and how many controls the form has.
   std::string Run(const Round& r, const std::string& expectedCaption) {
     const bool onForm = r.road != Road::FixtureLoad;
-    const bool byFixture = r.road == Road::FixtureDelete || r.road == Road::FixtureCopy || r.road == Road::FixtureLoad;
-    const bool onSelection = onForm && r.road != Road::DrawCommand && r.road != Road::UndoCommand;
+    const bool byFixture = r.road == Road::FixtureDelete || r.road == Road::FixtureCopy ||
+                           r.road == Road::FixtureLoad || r.road == Road::DoubleClick;
+    const bool onSelection =
+        onForm && r.road != Road::DrawCommand && r.road != Road::UndoCommand && r.road != Road::DoubleClick;
     const int before = ChildCount(client);
     std::vector<HWND> had;
     for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) had.push_back(c);
@@ -239,7 +260,9 @@ struct Driver {
         return "the stop could not be answered";
       if (!WaitForStopEnded(s.pid)) return "the stop stayed";
     }
-    Sleep(500);
+    // The form's controls as the command left them (a stop comes after its change).
+    for (DWORD start = GetTickCount(); onForm && ChildCount(client) == before && GetTickCount() - start < 3000;)
+      Sleep(50);
     if (!IsWindow(s.tools)) return "the environment ended";
     const std::string said = byFixture ? CaptionOnceItReads(expectedCaption) : "";
     std::string shown = said;
@@ -304,8 +327,8 @@ std::vector<std::string> RunRounds(const testkit::TestDataDir& dir, const std::v
   return shown;
 }
 
-// DeleteControl and CopyControls run from Basic, and by the sample's Delete key and Copy
-// command: the stop button ends the caller where it called (the deletion or copy stays
+// DeleteControl and CopyControls run from Basic (a button's and the form editor's KeyUp
+// and DblClick handlers), and by the sample's Copy command: the stop button ends the caller where it called (the deletion or copy stays
 // done) and shows no box; Continue runs it on; a raised error is reported once, and the
 // caller runs on. A control drawn with the stop button pressed stands, recorded for Undo.
 TEST(DevTools, AStoppedEditorHandlerEndsTheDeleteOrCopyThatRanIt) {
@@ -330,6 +353,7 @@ TEST(DevTools, AStoppedEditorHandlerEndsTheDeleteOrCopyThatRanIt) {
       {{Road::FixtureDelete, Handler::Continue}, "ran on, -1"},
       {{Road::FixtureDelete, Handler::Raise}, "ran on, -1"},
       {{Road::DeleteKey, Handler::Terminate}, "-1"},
+      {{Road::DoubleClick, Handler::Terminate}, "deleting, -1"},
   };
   std::string seen;
   testkit::ProcessOutcome out;
