@@ -135,6 +135,8 @@ void FormGlass::RemoveUnselected(TWindow* control) {
 TWindow* FormGlass::MakeControl(const TRect& band) {
   if (!editor_) return nullptr;
   try {
+    // The editors hear of the control once it stands where it was drawn, recorded.
+    StoreApplication::NotifyBatch batch;
     InterObjRep* templ = editor_->TakeAddObject();
     if (!templ) return nullptr;
     InterObjRep* host = editor_->CurForm();
@@ -167,7 +169,12 @@ TWindow* FormGlass::MakeControl(const TRect& band) {
     // A form or box that lays itself out learns its size once.
     if (sized && resizes && newEmbedWin->HWindow)
       ::SendMessageA(newEmbedWin->HWindow, WM_SIZE, 0, MAKELPARAM(rect.Width(), rect.Height()));
+    batch.End();
     return newEmbedWin;
+  } catch (TerminateExecution&) {
+    // The debugger's stop ended a handler the editors ran on hearing of the control: that
+    // is no failure (the control stands, recorded), and the drawing goes no further.
+    return nullptr;
   } catch (StoreException& e) {
     StoreApplication::HandleException(e);
     return nullptr;

@@ -339,17 +339,17 @@ void IFormEditor::imAlignVertically(short dist) {
   if (glass_) glass_->Spacing(dist, kGlassVertical);
 }
 
+// The batch's end runs the editors' handlers: a stop there ends the Basic that gave the
+// command, as it would anywhere else, with what the command did left done.
 template <class F>
 void IFormEditor::batched(F&& command) {
   if (!glass_) return;
   TGlass::Hold hold(glass_);
-  try {
+  RunReportingErrors([&] {
     StoreApplication::NotifyBatch batch;
     command();
     batch.End();
-  } catch (StoreException& e) {
-    StoreApplication::HandleException(e);
-  }
+  });
 }
 
 void IFormEditor::imCopyControls() {
@@ -431,7 +431,9 @@ unsigned IFormEditor::KeyReleased(unsigned key, bool shiftHeld, bool ctrlHeld) {
   short shift = (short)(IWWindow::KeyShift() & ~(IWWindow::kShiftShift | IWWindow::kShiftControl));
   if (shiftHeld) shift |= IWWindow::kShiftShift;
   if (ctrlHeld) shift |= IWWindow::kShiftControl;
-  PO_RaiseEventNoThrow(storeObj(), "KeyUp", &code, shift);
+  // The handler may run a command that the debugger's stop ends (DeleteControl): no box,
+  // and the key ends there too.
+  RunReportingErrors([&] { PO_RaiseEvent(storeObj(), "KeyUp", &code, shift); });
   if (code == 'U' || (code == 'Z' && (shift & IWWindow::kShiftControl))) {
     RunReportingErrors([&] {
       if (shift & IWWindow::kShiftShift)
@@ -449,7 +451,7 @@ void IFormEditor::DoubleClicked(InterObjRep* item, unsigned keyFlags, const TPoi
   float x = 0, y = 0;
   if (IWWindow* w = WindowOf(form)) w->Pixels2Units(point, x, y);
   InterObj what(item ? item : form);
-  PO_RaiseEventNoThrow(storeObj(), "DblClick", what, IWWindow::MouseShift(keyFlags), x, y);
+  RunReportingErrors([&] { PO_RaiseEvent(storeObj(), "DblClick", what, IWWindow::MouseShift(keyFlags), x, y); });
 }
 
 void IFormEditor::SelectionReported(InterObjRep* obj) {

@@ -216,7 +216,15 @@ void TMethodEditor::DeleteMember() {
   if (StoreApplication::MessageBox(nullptr, question, "Delete member", style) != IDOK) return;
   try {
     Check(!isAdding(), "!isAdding()", __LINE__);
-    obj->removeField(methodName_.c_str());
+    // The store tells the editors of a property's going as the removal's last step. The
+    // debugger's stop in a handler told of it ends that Basic, not the deletion: the
+    // editor still moves on, but tells no one more.
+    bool stopped = false;
+    try {
+      obj->removeField(methodName_.c_str());
+    } catch (TerminateExecution&) {
+      stopped = true;
+    }
     // The entry after the deleted one is shown next; after the last one, the one before.
     const int index = methodList_->GetSelIndex();
     Check(index != CB_ERR, "index != CB_ERR", __LINE__);
@@ -225,7 +233,9 @@ void TMethodEditor::DeleteMember() {
     methodListInvalid_ = 1;
     MustSucceed(SetCurrent(obj, nextName.empty() ? nullptr : nextName.c_str(), -1, MT_None, 0), __LINE__);
     // The other editors drop the deleted property from what they show.
-    if (property) ObjectEditorMgr::SendRefreshOthers(EditorObject(), kRefreshDeletedProperty);
+    if (property && !stopped) ObjectEditorMgr::SendRefreshOthers(EditorObject(), kRefreshDeletedProperty);
+  } catch (TerminateExecution&) {
+    // Stopped in a handler the others ran: the deletion is whole, and no error.
   } catch (StoreException& e) {
     StoreApplication::HandleException(e);
   }

@@ -194,6 +194,12 @@ void TPropertyEditor::CmCheckEntry() {
   RefreshReason reason = kRefreshNoReason;
   try {
     reason = AddProperty(owner, name, type);
+  } catch (TerminateExecution&) {
+    // Only an embedded object's making tells the editors, as its last step: the
+    // debugger's stop in a handler told of it ends that Basic; the object stands.
+    const Field* made = owner->findField(name.c_str());
+    if (!made || !made->isEmbedObjField()) return;
+    reason = kRefreshAddedEmbed;
   } catch (FieldCollision& e) {
     // The name is taken: when by a property, Return assigns the value to it.
     if (PropertyExists(owner, name.c_str()))
@@ -244,8 +250,14 @@ void TPropertyEditor::DeleteSelected() {
                                    kQuestionBox) != IDYES)
     return;
   if (!owner.get()) return;
+  // The store tells the editors as the removal's last step: the debugger's stop in a
+  // handler told of it ends that Basic, not the deletion, which the rows follow; no one
+  // is told more.
+  bool stopped = false;
   try {
     owner->removeField(name.c_str());
+  } catch (TerminateExecution&) {
+    stopped = true;
   } catch (StoreException& e) {
     StoreApplication::HandleException(e);
     return;
@@ -260,7 +272,7 @@ void TPropertyEditor::DeleteSelected() {
   const int count = propList_->GetCount();
   propList_->SelectRow(index < count ? index : count - 1);
   ListSelChange();
-  if (!embed) NotifyChange(kRefreshDeletedProperty);
+  if (!embed && !stopped) NotifyChange(kRefreshDeletedProperty);
 }
 
 // ---- the value list ----

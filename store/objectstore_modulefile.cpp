@@ -794,6 +794,9 @@ unsigned char ObjectStore::LoadModule(const char* path) {
     unsigned char m = CreateModule(name.c_str(), path);
     unsigned char prev = OpenModule(m);
     int read = 0;
+    // The editors hear of what the read made once the module keeps it: what their
+    // handlers do then (a stop, the debugger's terminate) is no failure of the read.
+    StoreApplication::NotifyBatch told;
     try {
       // What the module keeps beside its text (its OLE controls' store) comes first:
       // the controls read from the text find it.
@@ -812,6 +815,7 @@ unsigned char ObjectStore::LoadModule(const char* path) {
     r->dirty = false;
     for (InterObjRep* o : r->slots)
       if (o) o->setFlag(InterObjRep::kFlagDirty, false);
+    told.End();
     return m;
   }
 

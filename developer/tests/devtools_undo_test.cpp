@@ -285,12 +285,7 @@ TEST(DevTools, UndoNeverMarksTheEnvironment) {
 // A module beside the environment: an editor written in Basic whose "Refresh" stops at a
 // `Stop` once the box on its small form is ticked, as a developer stops a handler to look
 // at it (the box cleared first: the debugger's stop refreshes the editors too).
-const char kStopEditor[] =
-    "Begin Code\n"
-    "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
-    "  ModuleManager.PublishObjectDLL(\"oviui2\")\n"
-    "  ModuleManager.PublishObjectDLL(\"ovdev\")\n"
-    "End Code\n"
+const std::string kStopEditor = std::string(kFixtureHead) +
     "Type StopFixture From Form\n"
     "  Type StopBox From CheckBox\n"
     "  End Type\n"
@@ -311,62 +306,6 @@ const char kStopEditor[] =
     "  StopFixture.Show\n"
     "End Code\n";
 
-// The execution point's background in the code editor (its default colour).
-const COLORREF kExecutionBack = RGB(0, 128, 0);
-
-// The method editor's code editor (the debugger's window) of process pid, or null.
-HWND CodeEditorOf(DWORD pid) {
-  HWND methods = TopLevelOf(pid, "Methods");
-  if (!methods) return nullptr;
-  for (const char* cls : {"KORVOEDIT", "Edit"})
-    if (HWND found = testkit::FindChildOfClass(methods, cls)) return found;
-  return nullptr;
-}
-
-// Waits until the debugger shows a stop: a line of the code editor in the execution colour.
-bool WaitForStop(DWORD pid, DWORD timeoutMs = 10000) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
-    if (HWND code = CodeEditorOf(pid))
-      if (testkit::ColouredLine(code, kExecutionBack) >= 0) return true;
-  return false;
-}
-
-// Keeps in *(HWND*)p the first of the windows given that looks like a tool bar: wide, low,
-// visible and no list, edit or button control. (A named CALLBACK function: a lambda has
-// no stdcall conversion on i686.)
-BOOL CALLBACK FindToolBar(HWND w, LPARAM p) {
-  RECT r;
-  GetWindowRect(w, &r);
-  const std::string cls = testkit::ClassOf(w);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (!IsWindowVisible(w) || width < 200 || height < 16 || height > 48) return TRUE;
-  for (const char* not_ : {"ComboBox", "Edit", "KORVOEDIT", "ListBox", "Button", "Static"})
-    if (lstrcmpiA(cls.c_str(), not_) == 0) return TRUE;
-  *reinterpret_cast<HWND*>(p) = w;
-  return FALSE;
-}
-
-// The method editor's tool bar: the wide, low window among its descendants that is no
-// list or edit control (it lies between the lists and the code).
-HWND ToolBarOf(HWND methods) {
-  HWND found = nullptr;
-  EnumChildWindows(methods, FindToolBar, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// Clicks the debugger's stop button (the tool bar's "Terminate current execution"): the
-// eighth gadget, after five buttons and a separator. The buttons are square (16-pixel
-// glyphs with their edges), the tool bar's margins 6 pixels across and 2 down.
-bool ClickStopButton(DWORD pid) {
-  HWND methods = TopLevelOf(pid, "Methods");
-  HWND bar = methods ? ToolBarOf(methods) : nullptr;
-  if (!bar) return false;
-  RECT r;
-  GetClientRect(bar, &r);
-  const int button = r.bottom - 4, separator = 12;
-  return ClickAt(ScreenPoint(bar, 6 + 6 * button + separator + button / 2, r.bottom / 2));
-}
-
 // An editor written in Basic stops in its "Refresh" while the environment tells the
 // editors of the control an Undo took away (Undo of a Draw): the debugger shows the stop.
 // Its stop button ends that handler and the environment runs on; a second stop of the
@@ -377,41 +316,35 @@ TEST(DevTools, AStoppedEditorHandlerNeverAbortsTheEnvironment) {
   ASSERT_TRUE(WriteWholeFile(dir.File("stopedit.obo"), kStopEditor));
   const std::string demo = ReadWholeFile(dir.File("formdemo.obo"));
   std::string seen;
-  testkit::ProcessOutcome out = RunDriven(
-      "formdemo.obo devtools.obo stopedit.obo -app DevTools", dir.Path(), {"Menu Editor"},
-      [&] {
-        return EndIfFailed([&]() -> std::string {
-          Driver d;
-          d.s = StartSession();
-          if (!d.s.error.empty()) return d.s.error;
-          d.client = GetParent(d.s.button1);
-          HWND fixture = testkit::WaitForForm("Stop fixture", 5000);
-          HWND box = fixture ? testkit::FindButton(fixture, "Stop") : nullptr;
-          if (!box) return "no stop fixture";
-          for (int round = 1; round <= 2; ++round) {
-            const std::string when = "round " + std::to_string(round) + ": ";
-            const int controls = ChildCount(d.client);
-            if (std::string e = d.Run(Step::Draw); !e.empty()) return when + "draw: " + e;
-            if (!ClickAt(ScreenPoint(box, 8, 8))) return when + "no click on the box";
-            Sleep(300);
-            if (!PressOn(d.s.tools, "Undo")) return when + "no Undo command";
-            if (!WaitForStop(d.s.pid)) return when + "no stop shown in the debugger";
-            if (!IsWindow(d.s.tools)) return when + "the environment ended at the stop";
-            if (round == 2) break;
-            if (!ClickStopButton(d.s.pid)) return when + "no stop button";
-            // The handler ends: no line keeps the execution colour, the environment runs.
-            bool ended = false;
-            for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < 5000; Sleep(100))
-              ended = testkit::ColouredLine(CodeEditorOf(d.s.pid), kExecutionBack) < 0;
-            if (!ended) return when + "the stop button left the stop";
-            Sleep(500);
-            if (!IsWindow(d.s.tools)) return when + "the stop button ended the environment";
-            if (ChildCount(d.client) != controls) return when + "the drawn control is still there";
-          }
-          return PressOn(d.s.tools, "Quit") ? "ok" : "no Quit command";
-        }(), "ovdev_devtools_stoppedit_failed.png");
+  testkit::ProcessOutcome out = RunWithFixture(
+      dir, "stopedit.obo",
+      [&](const Session& session, HWND client, HWND fixture) -> std::string {
+        Driver d;
+        d.s = session;
+        d.client = client;
+        HWND box = testkit::FindButton(fixture, "Stop");
+        if (!box) return "no stop box";
+        for (int round = 1; round <= 2; ++round) {
+          const std::string when = "round " + std::to_string(round) + ": ";
+          const int controls = ChildCount(d.client);
+          if (std::string e = d.Run(Step::Draw); !e.empty()) return when + "draw: " + e;
+          if (!ClickAt(ScreenPoint(box, 8, 8))) return when + "no click on the box";
+          // Undo is pressed by a posted click, which would overtake the real one.
+          if (!WaitForTicked(box)) return when + "the box was not ticked";
+          if (!PressOn(d.s.tools, "Undo")) return when + "no Undo command";
+          if (!WaitForStop(d.s.pid)) return when + "no stop shown in the debugger";
+          if (!IsWindow(d.s.tools)) return when + "the environment ended at the stop";
+          if (round == 2) break;
+          if (!ClickStopButton(d.s.pid)) return when + "no stop button";
+          // The handler ends: no line keeps the execution colour, the environment runs.
+          if (!WaitForStopEnded(d.s.pid)) return when + "the stop button left the stop";
+          Sleep(500);
+          if (!IsWindow(d.s.tools)) return when + "the stop button ended the environment";
+          if (ChildCount(d.client) != controls) return when + "the drawn control is still there";
+        }
+        return "";
       },
-      seen, {{"DevTools", IDNO}});
+      seen, "ovdev_devtools_stoppedit_failed.png");
   EXPECT_EQ("ok", seen);
   ASSERT_TRUE(out.finished);
   EXPECT_EQ(0u, out.exitCode);

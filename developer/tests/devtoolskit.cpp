@@ -98,6 +98,15 @@ std::string TextOf(HWND window) {
   return text;
 }
 
+bool WaitForTicked(HWND box, DWORD timeoutMs) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
+    DWORD_PTR state = 0;
+    if (SendMessageTimeoutA(box, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state) && state == BST_CHECKED)
+      return true;
+  }
+  return false;
+}
+
 bool WaitForText(HWND window, const std::string& text, DWORD timeoutMs) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50))
     if (TextOf(window) == text) return true;
@@ -274,6 +283,105 @@ std::string SetProperty(DWORD pid, HWND control, const std::string& shownAs, con
   if (!TypeInto(valueBox, value)) return "no click into the value box";
   testkit::Keystroke(VK_RETURN);
   return "";
+}
+
+namespace {
+
+// The execution point's background in the code editor (its default colour).
+const COLORREF kExecutionBack = RGB(0, 128, 0);
+
+// Keeps in *(HWND*)p the first of the windows given that looks like a tool bar: wide, low,
+// visible and no list, edit or button control. (A named CALLBACK function: a lambda has
+// no stdcall conversion on i686.)
+BOOL CALLBACK FindToolBar(HWND w, LPARAM p) {
+  RECT r;
+  GetWindowRect(w, &r);
+  const std::string cls = testkit::ClassOf(w);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (!IsWindowVisible(w) || width < 200 || height < 16 || height > 48) return TRUE;
+  for (const char* not_ : {"ComboBox", "Edit", "KORVOEDIT", "ListBox", "Button", "Static"})
+    if (lstrcmpiA(cls.c_str(), not_) == 0) return TRUE;
+  *reinterpret_cast<HWND*>(p) = w;
+  return FALSE;
+}
+
+// The method editor's tool bar: the wide, low window among its descendants that is no
+// list or edit control (it lies between the lists and the code).
+HWND ToolBarOf(HWND methods) {
+  HWND found = nullptr;
+  EnumChildWindows(methods, FindToolBar, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+}  // namespace
+
+HWND CodeEditorOf(DWORD pid) {
+  HWND methods = TopLevelOf(pid, "Methods");
+  if (!methods) return nullptr;
+  for (const char* cls : {"KORVOEDIT", "Edit"})
+    if (HWND found = testkit::FindChildOfClass(methods, cls)) return found;
+  return nullptr;
+}
+
+bool WaitForStop(DWORD pid, DWORD timeoutMs) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
+    if (HWND code = CodeEditorOf(pid))
+      if (testkit::ColouredLine(code, kExecutionBack) >= 0) return true;
+  return false;
+}
+
+// The stop button is the tool bar's eighth gadget, after five buttons and a separator.
+// The buttons are square (16-pixel glyphs with their edges), the tool bar's margins 6
+// pixels across and 2 down.
+bool ClickStopButton(DWORD pid) {
+  HWND methods = TopLevelOf(pid, "Methods");
+  HWND bar = methods ? ToolBarOf(methods) : nullptr;
+  if (!bar) return false;
+  RECT r;
+  GetClientRect(bar, &r);
+  const int button = r.bottom - 4, separator = 12;
+  return ClickAt(ScreenPoint(bar, 6 + 6 * button + separator + button / 2, r.bottom / 2));
+}
+
+bool WaitForStopEnded(DWORD pid, DWORD timeoutMs) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
+    if (testkit::ColouredLine(CodeEditorOf(pid), kExecutionBack) < 0) return true;
+  return false;
+}
+
+// The stop gives the method editor the focus; F5 there goes on.
+bool ContinueAtStop(DWORD pid) {
+  HWND methods = TopLevelOf(pid, "Methods");
+  if (!methods) return false;
+  for (DWORD start = GetTickCount(); GetForegroundWindow() != methods && GetTickCount() - start < 3000;) Sleep(50);
+  if (GetForegroundWindow() != methods) return false;
+  testkit::Keystroke(VK_F5);
+  return true;
+}
+
+const char kFixtureHead[] =
+    "Begin Code\n"
+    "  ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+    "  ModuleManager.PublishObjectDLL(\"oviui2\")\n"
+    "  ModuleManager.PublishObjectDLL(\"ovdev\")\n"
+    "End Code\n";
+
+testkit::ProcessOutcome RunWithFixture(const testkit::TestDataDir& dir, const std::string& fixture,
+                                       const std::function<std::string(const Session&, HWND, HWND)>& drive,
+                                       std::string& seen, const char* artefact) {
+  return RunDriven(
+      "formdemo.obo devtools.obo " + fixture + " -app DevTools", dir.Path(), {"Menu Editor"},
+      [&] {
+        return EndIfFailed([&]() -> std::string {
+          Session s = StartSession();
+          if (!s.error.empty()) return s.error;
+          HWND form = testkit::WaitForForm("Stop fixture", 5000);
+          if (!form) return "no stop fixture";
+          if (std::string e = drive(s, GetParent(s.button1), form); !e.empty()) return e;
+          return PressOn(s.tools, "Quit") ? "ok" : "no Quit command";
+        }(), artefact);
+      },
+      seen, {{"DevTools", IDNO}});
 }
 
 const char kErrorFixture[] =

@@ -46,6 +46,10 @@ void AwaitBox(DWORD pid);
 // Keys typed for text (letters, digits, spaces), Shift for capitals.
 void Type(const std::string& text);
 
+// Waits until a check box shows ticked (its own answer, BM_GETCHECK): a real click on it is
+// seen before a command posted after it.
+bool WaitForTicked(HWND box, DWORD timeoutMs = 3000);
+
 // A control's text, asked of the window itself; and a wait for it.
 std::string TextOf(HWND window);
 bool WaitForText(HWND window, const std::string& text, DWORD timeoutMs = 5000);
@@ -109,6 +113,29 @@ HWND ChildById(HWND parent, int id);
 // line shows for the control; "" when the value was sent, else what went wrong.
 std::string SetProperty(DWORD pid, HWND control, const std::string& shownAs, const std::string& name,
                         const std::string& value);
+
+// The debugger of the running environment: the method editor's code editor of process
+// pid (null without one); a wait for a stop there (a line in the execution colour); the
+// debugger's stop button ("Terminate current execution" on its tool bar) clicked; a wait
+// until no line keeps the execution colour; and Continue (F5 in the code editor).
+HWND CodeEditorOf(DWORD pid);
+bool WaitForStop(DWORD pid, DWORD timeoutMs = 10000);
+bool ClickStopButton(DWORD pid);
+bool WaitForStopEnded(DWORD pid, DWORD timeoutMs = 5000);
+bool ContinueAtStop(DWORD pid);
+
+// The first lines of a fixture module beside the environment: the libraries of forms and
+// of the editors published.
+extern const char kFixtureHead[];
+
+// Runs the environment over formdemo.obo with the module file fixture beside it, whose
+// form is captioned "Stop fixture", answering the save question No. drive works the
+// session (given the edited form's client area and the fixture's form) and answers "" when
+// all went well, else what went wrong; then "Quit" is pressed. The report goes to seen
+// ("ok" when all went well); a failure's screenshot is named artefact.
+testkit::ProcessOutcome RunWithFixture(const testkit::TestDataDir& dir, const std::string& fixture,
+                                       const std::function<std::string(const Session&, HWND, HWND)>& drive,
+                                       std::string& seen, const char* artefact);
 
 // A module whose form's button ("Fail", on the form captioned "Error fixture") calls a
 // native function that fails one of the product's assertions: the launcher's

@@ -22,6 +22,7 @@
 #include "store/field.h"
 #include "store/iinterobj.h"
 #include "store/procfield.h"
+#include "store/storeexcept.h"
 #include "store/types.h"
 #include "store/value.h"
 #include "testkit/testkit.h"
@@ -86,6 +87,8 @@ class RelayNative : public IInterObj {
       return nullptr;
     }
     if (found) *found = 1;
+    // The stopAt-th call is ended as the debugger's stop button ends the handler running.
+    if (stopAt > 0 && --stopAt == 0) throw TerminateExecution();
     const long reason = (*args)[0]->asLong();
     reasons.push_back(reason);
     if (target) target->Refresh(reason);
@@ -93,9 +96,11 @@ class RelayNative : public IInterObj {
   }
   static std::vector<long> reasons;
   static TMethodEditor* target;
+  static int stopAt;
 };
 std::vector<long> RelayNative::reasons;
 TMethodEditor* RelayNative::target = nullptr;
+int RelayNative::stopAt = 0;
 
 const char kBase[] =
     "Type MmBase\n"
@@ -666,6 +671,35 @@ TEST(MethodMembers, DeletingAProceduralPropertyTellsASecondEditorWhichRefreshes)
   EXPECT_EQ("Alpha", second.ed->MethodName());
   EXPECT_TRUE(Contains(second.ed->WholeText(), "Count = 1"));
   RelayNative::target = nullptr;
+}
+
+// The debugger's stop button pressed in a handler told of a deleted property (the store's
+// notice, or the window's own after it): that handler ends, no error is shown, the
+// property is gone and the editor shows the next entry. After a stop at the store's
+// notice no more Basic runs for the deletion (the window's notice is not sent).
+TEST(MethodMembers, AStopInAHandlerToldOfTheDeletionIsNoError) {
+  struct Case {
+    int stopAt;
+    std::vector<long> told;  // the reasons the handlers not stopped were given
+  };
+  const Case cases[] = {{1, {}}, {2, {kRefreshDeletedProperty}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stopped at call " + std::to_string(c.stopAt));
+    InterObjRep* obj = NewForm();
+    Window w;
+    RelayNative::reasons.clear();
+    ASSERT_TRUE(w.ed->SetCurrent(obj, "Size", -1, MT_None, 0));
+    const size_t reports = Store().reports.size();
+    RelayNative::stopAt = c.stopAt;
+    w.ed->RunCommand(E::CmDelete);
+    EXPECT_EQ(0, RelayNative::stopAt);  // the handler was told, and stopped
+    EXPECT_EQ(reports, Store().reports.size()) << Store().reports.back();
+    EXPECT_FALSE(obj->definesField("Size"));
+    EXPECT_EQ("Zulu", w.ed->MethodName());
+    EXPECT_EQ(-1, w.ed->MethodList()->FindByName("Size"));
+    EXPECT_EQ(c.told, RelayNative::reasons);
+    RelayNative::stopAt = 0;
+  }
 }
 
 TEST(MethodMembers, DeleteOfAMemberTheStoreRefusesIsReportedAndChangesNothing) {

@@ -16,6 +16,8 @@
 #include "store/field_data.h"
 #include "store/iinterobj.h"
 #include "store/objectstore.h"
+#include "store/storeexcept.h"
+#include "store/value.h"
 
 namespace {
 
@@ -374,6 +376,82 @@ TEST(PropertyEditor, DeletingAsksAndSelectsTheNextRow) {
   s.Key(VK_DELETE);
   EXPECT_EQ(1u, devkit::App().reports.size());
   EXPECT_EQ("Alpha,Beta,Inherited,", names());
+}
+
+// A native method that ends the Basic calling it, as the debugger's stop button ends the
+// handler that is running, once it is armed.
+class StopperNative : public IInterObj {
+ public:
+  StopperNative() : IInterObj(nullptr) {}
+  void PO_Load(IStream*) override {}
+  void PO_Save(IStream*, int) override {}
+  Value* eval(const char* name, unsigned char, const ValueList*, int* found) override {
+    const bool mine = std::string(name) == "Halt";
+    if (found) *found = mine ? 1 : 0;
+    if (mine && armed) {
+      armed = false;
+      throw TerminateExecution();
+    }
+    return nullptr;
+  }
+  static bool armed;
+};
+bool StopperNative::armed = false;
+
+// An editor written in Basic whose "Refresh" calls the stopper: the debugger's stop in a
+// handler the store runs as a property goes, or as an embedded object is made, ends that
+// handler; no error is shown, and the rows follow the change (the other editors are told
+// no more of a deletion).
+TEST(PropertyEditor, AStopInAHandlerToldOfTheChangeIsNoError) {
+  devkit::Publish();
+  static bool made = [] {
+    std::string error;
+    EXPECT_TRUE(devkit::ReadObjects("Type PeStopper\nEnd Type\n"
+                                    "Type PeStopEditor From ObjectEditor\n"
+                                    "  Sub Refresh(ByVal reason As RefreshReason)\n"
+                                    "    Dim stopper As Object\n"
+                                    "    Set stopper = PeStopper\n"
+                                    "    stopper.Halt\n"
+                                    "  End Sub\n"
+                                    "End Type\n",
+                                    &error))
+        << error;
+    if (InterObjRep* stopper = ObjectStore::find("PeStopper")) stopper->attachNative(new StopperNative);
+    return true;
+  }();
+  (void)made;
+  InterObjRep* obj = NewTarget(Unique("PeStopped"), "  Dim Alpha As Long\n  Dim Beta As Long\n");
+  Sheet s(obj);
+  s.SelectRow("Alpha");
+  devkit::App().reports.clear();
+  Boxes::Get().answers = {IDYES};
+  StopperNative::armed = true;
+  s.ed->changes.clear();
+  ::SetFocus(s.ed->PropertyList()->NameList().HWindow);
+  s.Key(VK_DELETE);
+  EXPECT_FALSE(StopperNative::armed);  // the handler was told, and stopped
+  EXPECT_TRUE(devkit::App().reports.empty()) << devkit::App().reports.front();
+  EXPECT_EQ(nullptr, obj->findField("Alpha"));
+  EXPECT_EQ(-1, s.RowIndex("Alpha"));
+  EXPECT_EQ("Beta", s.ed->SelPropName());
+  EXPECT_TRUE(s.ed->changes.empty());  // no more Basic runs for the deletion
+  // An embedded object made: the store tells the editors as the making's last step.
+  s.ed->objAnswer = true;
+  s.ed->objClass = ObjectStore::find("PeClass");
+  s.ed->objReference = 0;
+  s.SetName("Inside");
+  s.ChooseType("Object...");
+  StopperNative::armed = true;
+  s.Key(VK_RETURN);
+  EXPECT_FALSE(StopperNative::armed);
+  EXPECT_TRUE(devkit::App().reports.empty()) << devkit::App().reports.front();
+  ASSERT_NE(nullptr, obj->findField("Inside"));
+  EXPECT_TRUE(obj->findField("Inside")->isEmbedObjField());
+  EXPECT_NE(-1, s.RowIndex("Inside"));
+  EXPECT_EQ("Inside", s.ed->SelPropName());
+  EXPECT_TRUE(s.ed->SelPropIsEmbed());
+  StopperNative::armed = false;
+  devkit::RunBasic("PeStopEditor.Enabled = False");
 }
 
 TEST(PropertyEditor, DeletingTheOnlyRowClearsTheEntry) {

@@ -112,7 +112,7 @@ class OVDEV_API IFormEditor : public POClass<IFormEditor, IObjectEditor> {
   // released (TGlass::Release).
   static void ReleaseGlass(FormGlass* glass, bool destroyWindow);
   // Runs an editing command of the glass inside a notification batch; a store error
-  // is reported and does not leave.
+  // is reported and does not leave; pausing and stopping execution do.
   template <class F>
   void batched(F&& command);
 
