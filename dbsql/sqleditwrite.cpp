@@ -488,20 +488,7 @@ bool findsExactly(const sql_qry_fld* f) {
 // one row holds those values. Several such rows leave them NULL: a guess could show
 // another row's key and send the next edit there. Nothing here fails the insertion.
 void findNewRow(sql_qry* q, const char* tableName) {
-  // The messages of the search are dropped: it fails nothing.
-  JxErrorList* list = JxErrorKeeper::getErrorList();
-  const uint32_t mark = list ? list->getCount() : 0;
-  struct Drop {
-    JxErrorList* list;
-    uint32_t mark;
-    ~Drop() {
-      while (list && (list->getCount() > mark || list->hasMemoryError())) {
-        JxError* e = list->removeLastError();
-        if (!e) break;
-        JxError::release(e);
-      }
-    }
-  } drop{list, mark};
+  SqlDropMessages drop;  // the search fails nothing
   SqlEditStatement st(q);
   bool any = false, condition = false;
   JxStatus failed = st.append("SELECT ");
@@ -650,6 +637,8 @@ JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
   JxStatus result = st.execute(h, &rows);
   if (!result && rows != 1 && rows != -1) result = refuse(4511);
   if (!result) readNumberedValues(q, h, name.c_str(), omit);
+  // The row, its log and a later write of it see the values as the database keeps them.
+  if (!result) sqlEditSettleInserted(q);
   if (!keep) sqlEditDrop(q, &h);
   return result;
 }
@@ -883,6 +872,7 @@ JxStatus sqlEditWriteOnly(sql_qry* q, uint16_t operation, uint32_t* count) {
         if (rows == 0) return refuse(4510);
         wrote = true;
         if (rows > 0) total *= static_cast<uint32_t>(rows);
+        sqlEditSettleWritten(q, t, found[t]);
       }
       *count = wrote ? total : 0;
       return 0;
