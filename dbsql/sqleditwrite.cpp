@@ -446,8 +446,9 @@ JxStatus numberedQuery(sql_qry* q, const sql_qry_fld* f, const char* tableName, 
   }
 }
 
-// One column of the row h stands on into the column's buffer, as a fetch puts it; NULL
-// when it cannot be read (the driver's and the conversion's messages dropped).
+// One column of the row h stands on into the column's buffer, as a fetch puts it, and
+// marked changed (a new version of a held-back new row's log record takes it); NULL when
+// it cannot be read (the driver's and the conversion's messages dropped).
 void takeValue(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, sql_qry_fld* f) {
   SqlLock lock(&q->lock);
   SQLLEN got = SQL_NULL_DATA;
@@ -457,10 +458,12 @@ void takeValue(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, sql_qry_fld* f) {
     SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, text ? f->bufferSize - 1 : f->bufferSize,
                       static_cast<int32_t>(got), f->value, f->bindType};
     read = sqlNormaliseValue(&slot) == 0;
-    if (read)
+    if (read) {
       f->valueLength = slot.length;
-    else
+      f->flags |= SQLC_CHANGED;
+    } else {
       JxErrorKeeper::clearLastError();  // the conversion's message
+    }
   }
   if (!read) {
     sqlCollectState(q->connection, h, nullptr, 0);  // the driver's messages, dropped
