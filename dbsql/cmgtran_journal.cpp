@@ -313,12 +313,11 @@ void carryForward(CmgChange* newest, const CmgColumnValue* put, const sql_qry_fl
   }
 }
 
-// After a run was written: the columns hold each value as the database keeps it. A
-// short value that differs from the one put is noted for the row log, the later records
-// of the row find the row by it, and it replaces the value put in the record that gave
-// it (the view without a row log shows it, a retry after a failed commit writes it);
-// but a number the database gave a column written NULL stays out of the record, so that
-// a retry lets it number the new row again.
+// After a run was written: the columns hold each value as the database keeps it (or
+// gave it: a new row's number). A short value that differs from the one put is noted
+// for the row log, the later records of the row find the row by it, and it replaces the
+// value put in the record that gave it: the view without a row log shows it, and a
+// retry after a failed commit writes the row as the later records know it.
 void settleRun(sql_qry* q, CmgChange* oldest, CmgChange* newest, SettledValues* settled) {
   for (uint16_t column = 0; column < q->columnCount; ++column) {
     CmgChange* holder = nullptr;
@@ -327,7 +326,7 @@ void settleRun(sql_qry* q, CmgChange* oldest, CmgChange* newest, SettledValues* 
     if (!put || put->length > 255 || f->longValue || f->valueLength > 255 || holds(f, put)) continue;
     settled->note(holder, column, f->valueLength, f->value);
     carryForward(newest, put, f);
-    if (put->length >= 0) replaceValue(put, f->valueLength, f->value);
+    replaceValue(put, f->valueLength, f->value);
   }
 }
 
@@ -405,7 +404,8 @@ void showSettled(sql_qry* q, const SettledValues& settled, uint8_t* newer) {
       for (uint16_t i = 0; i < c->valueCount; ++i)
         if (c->values[i].column < q->columnCount) newer[c->values[i].column] = 1;
     }
-    if (loaded && !failed) sqlLogRewriteRow(q, key);
+    if (!loaded) continue;
+    if (!failed) sqlLogRewriteRow(q, key);
     sqlEditClearColumns(q);
   }
 }

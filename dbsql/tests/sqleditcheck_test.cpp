@@ -310,11 +310,12 @@ TEST_P(CheckTest, AMergedCommitWritesBothColumns) {
 // Values a database keeps in another form than they were put in (SQLite keeps a
 // timestamp's milliseconds, a date without its time, a time without its fraction, a
 // float of fifteen digits; PostgreSQL the places its column keeps, a date without its
-// time) are written into a stored row and into a new row, then another column of both
-// rows is written, then both rows are deleted: each later write finds its row as the
-// database keeps it, on every road a change takes to the database (at once, held back
-// and applied, kept by modes 1 and 6 and committed, several changes of a row in one
-// commit, a change held back above the journal's).
+// time) are written into a stored row and into a new row whose key the database numbers,
+// then another column of both rows is written, then both rows are deleted: each later
+// write finds its row as the database keeps it, and the new row by its number, on every
+// road a change takes to the database (at once, held back and applied, kept by modes 1
+// and 6 and committed, several changes of a row in one commit, a change held back above
+// the journal's).
 TEST_P(CheckTest, AWriteOfAValueKeptInAnotherFormIsWrittenAgain) {
   // Each form: the column's type and the value put, as the column's buffer takes it (a
   // date/time text, or the double 0.1 + 0.2 where none is given).
@@ -329,7 +330,8 @@ TEST_P(CheckTest, AWriteOfAValueKeptInAnotherFormIsWrittenAgain) {
       {{"FLOAT", "float8"}, nullptr},
   };
   const uint16_t kForms = sizeof forms / sizeof forms[0], kNote = kForms + 1;
-  std::string columns = "id INTEGER PRIMARY KEY";
+  // The new row's key is the database's number.
+  std::string columns = spelled({"id INTEGER PRIMARY KEY", "id serial PRIMARY KEY"});
   for (uint16_t i = 0; i < kForms; ++i) columns += ", c" + std::to_string(i + 1) + " " + spelled(forms[i].type);
   columns += ", note INTEGER";
   const std::string stored = "'2026-01-05 10:30:00', '2026-01-05', '10:20:30', '2026-01-05 10:30:00', 0.5, 0";
@@ -341,6 +343,7 @@ TEST_P(CheckTest, AWriteOfAValueKeptInAnotherFormIsWrittenAgain) {
     uint16_t mode;  // of the transaction each step runs in (0: none)
     How how[2];     // of the writes of the forms and of the other column (a delete is never held)
     End end[3];
+    bool logged = true;  // the query keeps a row log; else a scrollable cursor shows its view
   } roads[] = {
       {"at once", 0, {UPDATED, UPDATED}, {GO_ON, GO_ON, GO_ON}},
       {"held back", 0, {HELD, HELD}, {APPLY, APPLY, GO_ON}},
@@ -348,6 +351,11 @@ TEST_P(CheckTest, AWriteOfAValueKeptInAnotherFormIsWrittenAgain) {
       {"mode 6", 6, {UPDATED, UPDATED}, {COMMIT, COMMIT, COMMIT}},
       {"mode 1, one commit", 1, {UPDATED, UPDATED}, {GO_ON, GO_ON, COMMIT}},
       {"mode 1, held back above", 1, {UPDATED, HELD}, {GO_ON, COMMIT_APPLY, COMMIT}},
+      {"at once, no row log", 0, {UPDATED, UPDATED}, {GO_ON, GO_ON, GO_ON}, false},
+      {"held back, no row log", 0, {HELD, HELD}, {APPLY, APPLY, GO_ON}, false},
+      {"mode 1, no row log", 1, {UPDATED, UPDATED}, {COMMIT, COMMIT, COMMIT}, false},
+      {"mode 6, no row log", 6, {UPDATED, UPDATED}, {COMMIT, COMMIT, COMMIT}, false},
+      {"mode 1, one commit, no row log", 1, {UPDATED, UPDATED}, {GO_ON, GO_ON, COMMIT}, false},
   };
   const uint16_t autoUpdate = cmgGetAutoUpdate(con);
   sql_qry* q = nullptr;
@@ -371,9 +379,7 @@ TEST_P(CheckTest, AWriteOfAValueKeptInAnotherFormIsWrittenAgain) {
       switch (step) {
         case 0:  // the forms into row 1 and into a new row 3
           ASSERT_EQ(sqlXFetch(q, 1) || putForms() || write(road.how[0]), 0) << errors.lastText();
-          ASSERT_EQ(sqlOpenSlot(q, 3) || setColumn(q, 0, 3) || putForms() || setColumn(q, kNote, 0) ||
-                        write(road.how[0]),
-                    0)
+          ASSERT_EQ(sqlOpenSlot(q, 3) || putForms() || setColumn(q, kNote, 0) || write(road.how[0]), 0)
               << errors.lastText();
           break;
         case 1:  // another column of both rows
@@ -406,10 +412,16 @@ TEST_P(CheckTest, AWriteOfAValueKeptInAnotherFormIsWrittenAgain) {
     SCOPED_TRACE(road.name);
     const std::string t = table("chk_kept");
     ASSERT_TRUE(make(t, columns, {"1, " + stored, "2, " + stored})) << errors.lastText();
+    if (GetParam().postgres) {
+      ASSERT_TRUE(exec(con, ("SELECT setval(pg_get_serial_sequence('" + t + "', 'id'), 2)").c_str()))
+          << errors.lastText();
+    }
     const bool held = road.how[0] == HELD || road.how[1] == HELD;
     ASSERT_EQ(cmgSetAutoUpdate(con, held ? 2 : autoUpdate), 0) << errors.lastText();
-    q = rows("SELECT * FROM " + t + " ORDER BY id");
+    const std::string text = "SELECT * FROM " + t + " ORDER BY id";
+    q = road.logged ? rows(text) : scrollableQuery(con, text.c_str());
     ASSERT_TRUE(q) << errors.lastText();
+    if (!road.logged) queries.push_back(q);
     walk(road, t);
     // A road that failed leaves nothing behind for the next.
     if (con->transactionMode) cmgRollback(con);
