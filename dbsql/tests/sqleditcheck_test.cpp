@@ -7,7 +7,8 @@
 // together (SQLite's stale snapshot refused, PostgreSQL's row held while the write
 // waits); held-back changes and the journal of modes 1 and 6 carry the values first read
 // to their write; a merged commit writes both columns of a row edited by two records; a
-// new row takes the number of a sequence its key does not own.
+// row written on any road is written again, found as the database keeps what was written;
+// a new row takes the number of a sequence its key does not own.
 #include "dbsql/cmgpending.h"
 #include "dbsql/cmgtran.h"
 #include "dbsql/sqledit.h"
@@ -315,7 +316,7 @@ TEST_P(CheckTest, AMergedCommitWritesBothColumns) {
 // write finds its row as the database keeps it, and the new row by its number, on every
 // road a change takes to the database (at once, held back and applied, kept by modes 1
 // and 6 and committed, several changes of a row in one commit, a change held back above
-// the journal's).
+// the journal's), with a row log and over a scrollable cursor without one.
 TEST_P(CheckTest, AWriteOfAValueKeptInAnotherFormIsWrittenAgain) {
   // Each form: the column's type and the value put, as the column's buffer takes it (a
   // date/time text, or the double 0.1 + 0.2 where none is given).
