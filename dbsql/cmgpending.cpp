@@ -259,12 +259,11 @@ JxStatus cmgRemoveViewRow(CmgTree* tree, uint32_t row) {
 
 JxStatus cmgFollowWritten(sql_qry* q, uint16_t operation, uint32_t row, uint16_t kind) {
   if (row == 0 || row > CMG_MAX_BASE_ROW) return 0;
-  // Without a row log the tree is the only place of the view: a deferred query's
-  // written changes are followed from the first one on and keep their values, and so are
-  // a scrollable cursor's new and deleted rows (the cursor's numbers do not move) and
-  // every change once the tree holds any.
-  const bool keep = cmgViewWithoutLog(q) &&
-                    ((q->flags & SQLQ_DEFERRED_UPDATE) || operation != CMGOP_UPDATE || cmgTreeOf(q));
+  // Without a row log the tree is the only place of the view: every written change is
+  // followed and keeps its values (a static cursor shows neither the row's new values
+  // nor its new and deleted rows, and its numbers do not move), so that the next write
+  // of the row finds it as written.
+  const bool keep = cmgViewWithoutLog(q);
   // A forward-only cursor in a transaction follows its new and deleted rows in the tree
   // too: the tree maps the rows behind them onto the cursor's, which a rollback needs to
   // find the cursor's place again once the rows are back as they were.

@@ -4,6 +4,7 @@
 #include "cmgtran_internal.h"
 
 #include "dbsql/sqlagg.h"
+#include "dbsql/sqlfetch.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "cmgpending_internal.h"
@@ -11,6 +12,9 @@
 #include "sqlodbc_internal.h"
 
 #include <string.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -194,12 +198,144 @@ const CmgColumnValue* priorOf(CmgChange* oldest, CmgChange* newest, uint16_t col
   return nullptr;
 }
 
+// The newest value of column in a run (oldest to newest) and the record that holds it;
+// null when no record of the run has one.
+CmgColumnValue* newestOf(CmgChange* oldest, CmgChange* newest, uint16_t column, CmgChange** holder) {
+  for (CmgChange* c = newest; c; c = c == oldest ? nullptr : c->older)
+    for (uint16_t i = 0; i < c->valueCount; ++i)
+      if (c->values[i].column == column) {
+        *holder = c;
+        return &c->values[i];
+      }
+  return nullptr;
+}
+
+// The values a commit's writes settled (the database keeps them in another form than
+// they were put in, or gave them: a new row's number), each a copy noted with the record
+// that put it, for the row logs to show.
+class SettledValues {
+ public:
+  SettledValues() = default;
+  ~SettledValues() {
+    for (uint32_t n = 0; n < count_; ++n) ramFree(items_[n].value.bytes);
+    ramFree(items_);
+  }
+  SettledValues(const SettledValues&) = delete;
+  SettledValues& operator=(const SettledValues&) = delete;
+  // A note that cannot be kept (memory) leaves the row log with the value put.
+  void note(CmgChange* record, uint16_t column, int32_t length, const uint8_t* bytes) {
+    if (count_ == capacity_) {
+      const uint32_t capacity = capacity_ ? capacity_ * 2 : 16;
+      void* block = items_;
+      if (block ? ramResize(&block, capacity * sizeof(Item)) != 0
+                : (block = ramAlloc(capacity * sizeof(Item))) == nullptr)
+        return;
+      items_ = static_cast<Item*>(block);
+      capacity_ = capacity;
+    }
+    Item& item = items_[count_];
+    item = Item{record, {column, SQL_NULL_DATA, nullptr}};
+    if (length > 0) {
+      item.value.bytes = static_cast<uint8_t*>(ramAlloc(static_cast<uint32_t>(length)));
+      if (!item.value.bytes) return;
+      memcpy(item.value.bytes, bytes, static_cast<size_t>(length));
+    }
+    item.value.length = length;
+    ++count_;
+  }
+  bool empty() const { return count_ == 0; }
+  // Sorted by record, for valuesOf.
+  void sort() {
+    std::sort(items_, items_ + count_, [](const Item& a, const Item& b) {
+      return a.record != b.record ? std::less<const CmgChange*>()(a.record, b.record)
+                                  : a.value.column < b.value.column;
+    });
+  }
+  bool any(const sql_qry* q) const {
+    for (uint32_t n = 0; n < count_; ++n)
+      if (items_[n].record->query == q) return true;
+    return false;
+  }
+  // The values noted for record, each through the call (after sort()).
+  template <class Call>
+  void valuesOf(const CmgChange* record, Call call) const {
+    const Item* at = std::lower_bound(items_, items_ + count_, record, [](const Item& item, const CmgChange* r) {
+      return std::less<const CmgChange*>()(item.record, r);
+    });
+    for (; at != items_ + count_ && at->record == record; ++at) call(at->value);
+  }
+
+ private:
+  struct Item {
+    const CmgChange* record;
+    CmgColumnValue value;
+  };
+  Item* items_ = nullptr;
+  uint32_t count_ = 0, capacity_ = 0;
+};
+
+// The column holds the value v put into it.
+bool holds(const sql_qry_fld* f, const CmgColumnValue* v) {
+  const int32_t length = v->length < 0 ? SQL_NULL_DATA : v->length;
+  return f->valueLength == length && (length <= 0 || memcmp(f->value, v->bytes, static_cast<size_t>(length)) == 0);
+}
+
+// v's bytes replaced with a copy of length bytes; on failure v keeps its own.
+void replaceValue(CmgColumnValue* v, int32_t length, const uint8_t* bytes) {
+  uint8_t* copy = nullptr;
+  if (length > 0) {
+    copy = static_cast<uint8_t*>(ramAlloc(static_cast<uint32_t>(length) + 1));
+    if (!copy) return;
+    memcpy(copy, bytes, static_cast<size_t>(length));
+    copy[length] = 0;
+  }
+  ramFree(v->bytes);
+  v->bytes = copy;
+  v->length = length;
+}
+
+bool sameValue(const CmgColumnValue& a, int32_t length, const uint8_t* bytes) {
+  const int32_t own = a.length < 0 ? SQL_NULL_DATA : a.length;
+  return own == length && (length <= 0 || memcmp(a.bytes, bytes, static_cast<size_t>(length)) == 0);
+}
+
+// The records of the row above a run that read the row as the run left it (up to the
+// first that changed the column again) find it by the value the database keeps: their
+// values from before them had the value put.
+void carryForward(CmgChange* newest, const CmgColumnValue* put, const sql_qry_fld* f) {
+  const uint16_t column = put->column;
+  const int32_t was = put->length < 0 ? SQL_NULL_DATA : put->length;
+  for (CmgChange* r = newest->newer; r; r = r->newer) {
+    for (uint16_t i = 0; i < r->keyValueCount; ++i)
+      if (r->keyValues[i].column == column && sameValue(r->keyValues[i], was, put->bytes))
+        replaceValue(&r->keyValues[i], f->valueLength, f->value);
+    if (valueOf(r->values, r->valueCount, column)) return;
+  }
+}
+
+// After a run was written: the columns hold each value as the database keeps it (or
+// gave it: a new row's number). A short value that differs from the one put is noted
+// for the row log, the later records of the row find the row by it, and it replaces the
+// value put in the record that gave it: the view without a row log shows it, and a
+// retry after a failed commit writes the row as the later records know it.
+void settleRun(sql_qry* q, CmgChange* oldest, CmgChange* newest, SettledValues* settled) {
+  for (uint16_t column = 0; column < q->columnCount; ++column) {
+    CmgChange* holder = nullptr;
+    CmgColumnValue* put = newestOf(oldest, newest, column, &holder);
+    const sql_qry_fld* f = q->columns[column];
+    if (!put || put->length > 255 || f->longValue || f->valueLength > 255 || holds(f, put)) continue;
+    settled->note(holder, column, f->valueLength, f->value);
+    carryForward(newest, put, f);
+    replaceValue(put, f->valueLength, f->value);
+  }
+}
+
 // A run of records of one row, oldest first, written as one change: an insert of the
 // newest values, an update of them, or a delete. An update or a delete finds the row by
 // the values it had before the run, every column of them (the oldest record's), which
 // the write's check compares with the row as it is now. A row inserted and deleted
 // again in the run is never written.
-JxStatus writeRun(sql_qry* q, CmgChange* oldest, CmgChange* newest) {
+JxStatus writeRun(sql_qry* q, CmgChange* oldest, CmgChange* newest, SettledValues* settled) {
   const uint16_t first = oldest->operation, last = newest->operation;
   if (first == CMGOP_INSERT && last == CMGOP_DELETE) return 0;
   sqlEditClearColumns(q);
@@ -212,9 +348,8 @@ JxStatus writeRun(sql_qry* q, CmgChange* oldest, CmgChange* newest) {
   }
   if (operation != CMGOP_DELETE) {
     for (uint16_t column = 0; column < q->columnCount && !st; ++column) {
-      const CmgColumnValue* v = nullptr;
-      for (CmgChange* c = newest; c && !v; c = c == oldest ? nullptr : c->older)
-        v = valueOf(c->values, c->valueCount, column);
+      CmgChange* holder = nullptr;
+      const CmgColumnValue* v = newestOf(oldest, newest, column, &holder);
       sql_qry_fld* f = q->columns[column];
       if (!v) {
         if (operation == CMGOP_INSERT) {
@@ -235,8 +370,61 @@ JxStatus writeRun(sql_qry* q, CmgChange* oldest, CmgChange* newest) {
   }
   uint32_t count = 0;
   if (!st) st = sqlEditWriteOnly(q, operation, &count);
+  if (!st && operation != CMGOP_DELETE) settleRun(q, oldest, newest, settled);
   sqlEditClearColumns(q);
   return st;
+}
+
+// The row log of q shows the values settled: each row whose chain holds a noted record
+// gets, as a new version, the noted values that no newer record of its chain changed
+// again. newer: a flag per column. A row that cannot take it keeps the value put;
+// nothing here fails the commit.
+void showSettled(sql_qry* q, const SettledValues& settled, uint8_t* newer) {
+  CmgTree* tree = cmgTreeOf(q);
+  uint32_t key = 0;
+  uint8_t data[CmgTree::ENTRY_SIZE];
+  unsigned int found = 0;
+  for (JxStatus st = tree->getFirst(&key, data, &found); !st && found; st = tree->getNext(&key, data, &found)) {
+    CmgEntry e{};
+    CmgTree::unpack(data, &e);
+    if (key > q->rowsInLog) continue;
+    memset(newer, 0, q->columnCount);
+    bool loaded = false, failed = false;
+    for (const CmgChange* c = e.chain; c && !failed; c = c->older) {
+      settled.valuesOf(c, [&](const CmgColumnValue& v) {
+        if (failed || v.column >= q->columnCount || newer[v.column]) return;
+        if (!loaded && sqlLogReadRow(q, key)) {
+          failed = true;
+          return;
+        }
+        loaded = true;
+        if (cmgPutValue(q->columns[v.column], &v)) failed = true;
+        q->columns[v.column]->flags |= SQLC_CHANGED;
+      });
+      for (uint16_t i = 0; i < c->valueCount; ++i)
+        if (c->values[i].column < q->columnCount) newer[c->values[i].column] = 1;
+    }
+    if (!loaded) continue;
+    if (!failed) sqlLogRewriteRow(q, key);
+    sqlEditClearColumns(q);
+  }
+}
+
+// Every query with a row log that took part shows the values settled (the log's journal
+// keeps the new versions for a rollback, as the transaction's own).
+void showSettled(cmg_capabilities* con, SettledValues* settled) {
+  if (settled->empty()) return;
+  settled->sort();
+  SqlDropMessages drop;  // fails nothing
+  for (sql_qry* q = static_cast<sql_qry*>(con->queries); q; q = q->next) {
+    if (!q->columns || !(q->flags & SQLQ_LOGGING) || (q->flags & SQLQ_CLOSE_DEFERRED) || !cmgTreeOf(q) ||
+        !settled->any(q))
+      continue;
+    uint8_t* newer = static_cast<uint8_t*>(ramAlloc(q->columnCount ? q->columnCount : 1u));
+    if (!newer) continue;
+    showSettled(q, *settled, newer);
+    ramFree(newer);
+  }
 }
 
 // Every query that took part gets its current row back from the row log, or from the
@@ -390,6 +578,7 @@ JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode) {
   const uint16_t former = con->transactionMode;
   con->transactionMode = SQLLOG_APPLYING;
   JxStatus st = 0;
+  SettledValues settled;
   const uint32_t count = cmgJournalCount(con);
   for (uint32_t n = 0; n < count && !st; ++n) {
     CmgChange* c = cmgJournalAt(con, n);
@@ -399,9 +588,14 @@ JxStatus cmgWriteJournal(cmg_capabilities* con, uint16_t mode) {
     CmgChange* newest = c;
     if (mode == CMGTX_MERGED)
       while (newest->newer && inJournal(newest->newer)) newest = newest->newer;
-    st = writeRun(c->query, c, newest);
+    st = writeRun(c->query, c, newest, &settled);
     for (CmgChange* r = c; !st && r; r = r == newest ? nullptr : r->newer) r->flags |= CMGCHG_APPLIED;
   }
+  // Also after a failed write: the records hold the settled values now, and a retry
+  // writes those.
+  con->transactionMode = former;
+  showSettled(con, &settled);
+  con->transactionMode = SQLLOG_APPLYING;
   reloadQueries(con);
   cmgRowBuffersPutBack(kept);
   con->transactionMode = former;

@@ -71,11 +71,15 @@ JxStatus sqlEditTableName(sql_qry* query, uint16_t table, JxString* name);
 // Table t as the catalogue functions take it: for a file driver the file's directory is
 // the qualifier (empty when none) and its base name the table. Buffers of 260 bytes.
 JxStatus sqlEditCatalogueName(sql_qry* query, uint16_t table, char* qualifier, char* tableName);
+// The key values a key condition compares: as the row was read (a changed column's
+// original value, else its current one), or as the columns hold them now (a new row
+// just written, whose columns may keep a stored row's originals).
+enum SqlKeyValues { SQLKEY_AS_READ, SQLKEY_CURRENT };
 // lead (" WHERE ") and the key condition of table t's current row: every key column's
-// original (or current) value; the keys are chosen first when none qualifies (4506 when
+// value of the kind asked for; the keys are chosen first when none qualifies (4506 when
 // none can be). *fallback: a key chosen by type alone took part.
 JxStatus sqlEditKeyCondition(SqlEditStatement* statement, sql_qry* query, uint16_t table, bool* fallback,
-                             const char* lead = " WHERE ");
+                             const char* lead = " WHERE ", SqlKeyValues values = SQLKEY_AS_READ);
 
 // Where the check of a stored row (sqlEditCheckRow) found table t's row, for the
 // write that follows it: by the key condition, or by the driver's row identifier of the
@@ -103,6 +107,24 @@ JxStatus sqlEditFoundCondition(SqlEditStatement* statement, sql_qry* query, uint
 // what the database keeps (a time with fewer places, say) and the next write of it
 // compares with that. A write of a key keeps the values put. Nothing here fails.
 void sqlEditSettleWritten(sql_qry* query, uint16_t table, const SqlFoundRow& found);
+// After the INSERT of a new row went through: its short values of those types read again
+// in the same way from the row its keys find (their values now, the database's number
+// among them). Keys chosen by type, which may not find the row exactly, read nothing.
+// Nothing here fails.
+void sqlEditSettleInserted(sql_qry* query);
+// The messages added to the thread's list while it lives are dropped at its end: for a
+// step that fails nothing.
+class SqlDropMessages {
+ public:
+  SqlDropMessages();
+  ~SqlDropMessages();
+  SqlDropMessages(const SqlDropMessages&) = delete;
+  SqlDropMessages& operator=(const SqlDropMessages&) = delete;
+
+ private:
+  JxErrorList* list_;
+  uint32_t mark_;
+};
 // Table t's columns of the row statement h stands on (its result columns in the query's
 // order of them) against the values first read; keys left out with skipKeys. *differs.
 JxStatus sqlEditCompareRow(sql_qry* query, SQLHSTMT h, uint16_t table, bool skipKeys, bool* differs);
@@ -202,5 +224,6 @@ JxStatus sqlEditInsert(sql_qry* query, uint32_t row, uint16_t mode);
 // Only the statement of a change (SqlChangeOperation) from the columns as they stand:
 // the INSERT of every writable column, the UPDATE of the changed ones, or the DELETE,
 // found by the key columns' original (or current) values. No row log, count or
-// aggregate is touched. 4510 when the row is not found.
+// aggregate is touched. 4510 when the row is not found. The columns written then hold
+// the values as the database keeps them (sqlEditSettleWritten, sqlEditSettleInserted).
 JxStatus sqlEditWriteOnly(sql_qry* query, uint16_t operation, uint32_t* count);

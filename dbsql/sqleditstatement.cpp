@@ -242,7 +242,7 @@ JxStatus sqlEditTableName(sql_qry* q, uint16_t table, JxString* name) {
 }
 
 JxStatus sqlEditKeyCondition(SqlEditStatement* st, sql_qry* q, uint16_t table, bool* fallback,
-                             const char* lead) {
+                             const char* lead, SqlKeyValues values) {
   *fallback = false;
   if (st->append(lead)) return 1;
   for (int pass = 0; pass < 2; ++pass) {
@@ -252,7 +252,12 @@ JxStatus sqlEditKeyCondition(SqlEditStatement* st, sql_qry* q, uint16_t table, b
       if (f->tableNumber != table || !(f->flags & SQLC_KEY)) continue;
       int32_t length = 0;
       const uint8_t* data = nullptr;
-      SqlEditStatement::keyValue(f, &length, &data);
+      if (values == SQLKEY_CURRENT) {
+        length = f->valueLength;
+        data = f->value;
+      } else {
+        SqlEditStatement::keyValue(f, &length, &data);
+      }
       // A value of unknown length cannot be compared.
       if (length < 0 && length != SQL_NULL_DATA) continue;
       if (found && st->append(" AND ")) return 1;

@@ -446,8 +446,9 @@ JxStatus numberedQuery(sql_qry* q, const sql_qry_fld* f, const char* tableName, 
   }
 }
 
-// One column of the row h stands on into the column's buffer, as a fetch puts it; NULL
-// when it cannot be read (the driver's and the conversion's messages dropped).
+// One column of the row h stands on into the column's buffer, as a fetch puts it, and
+// marked changed (a new version of a held-back new row's log record takes it); NULL when
+// it cannot be read (the driver's and the conversion's messages dropped).
 void takeValue(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, sql_qry_fld* f) {
   SqlLock lock(&q->lock);
   SQLLEN got = SQL_NULL_DATA;
@@ -457,10 +458,12 @@ void takeValue(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, sql_qry_fld* f) {
     SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, text ? f->bufferSize - 1 : f->bufferSize,
                       static_cast<int32_t>(got), f->value, f->bindType};
     read = sqlNormaliseValue(&slot) == 0;
-    if (read)
+    if (read) {
       f->valueLength = slot.length;
-    else
+      f->flags |= SQLC_CHANGED;
+    } else {
       JxErrorKeeper::clearLastError();  // the conversion's message
+    }
   }
   if (!read) {
     sqlCollectState(q->connection, h, nullptr, 0);  // the driver's messages, dropped
@@ -488,20 +491,7 @@ bool findsExactly(const sql_qry_fld* f) {
 // one row holds those values. Several such rows leave them NULL: a guess could show
 // another row's key and send the next edit there. Nothing here fails the insertion.
 void findNewRow(sql_qry* q, const char* tableName) {
-  // The messages of the search are dropped: it fails nothing.
-  JxErrorList* list = JxErrorKeeper::getErrorList();
-  const uint32_t mark = list ? list->getCount() : 0;
-  struct Drop {
-    JxErrorList* list;
-    uint32_t mark;
-    ~Drop() {
-      while (list && (list->getCount() > mark || list->hasMemoryError())) {
-        JxError* e = list->removeLastError();
-        if (!e) break;
-        JxError::release(e);
-      }
-    }
-  } drop{list, mark};
+  SqlDropMessages drop;  // the search fails nothing
   SqlEditStatement st(q);
   bool any = false, condition = false;
   JxStatus failed = st.append("SELECT ");
@@ -650,6 +640,8 @@ JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
   JxStatus result = st.execute(h, &rows);
   if (!result && rows != 1 && rows != -1) result = refuse(4511);
   if (!result) readNumberedValues(q, h, name.c_str(), omit);
+  // The row, its log and a later write of it see the values as the database keeps them.
+  if (!result) sqlEditSettleInserted(q);
   if (!keep) sqlEditDrop(q, &h);
   return result;
 }
@@ -883,6 +875,7 @@ JxStatus sqlEditWriteOnly(sql_qry* q, uint16_t operation, uint32_t* count) {
         if (rows == 0) return refuse(4510);
         wrote = true;
         if (rows > 0) total *= static_cast<uint32_t>(rows);
+        sqlEditSettleWritten(q, t, found[t]);
       }
       *count = wrote ? total : 0;
       return 0;

@@ -7,7 +7,8 @@
 // together (SQLite's stale snapshot refused, PostgreSQL's row held while the write
 // waits); held-back changes and the journal of modes 1 and 6 carry the values first read
 // to their write; a merged commit writes both columns of a row edited by two records; a
-// new row takes the number of a sequence its key does not own.
+// row written on any road is written again, found as the database keeps what was written;
+// a new row takes the number of a sequence its key does not own.
 #include "dbsql/cmgpending.h"
 #include "dbsql/cmgtran.h"
 #include "dbsql/sqledit.h"
@@ -305,6 +306,131 @@ TEST_P(CheckTest, AMergedCommitWritesBothColumns) {
   ASSERT_EQ(sqlXFetch(q, 2), 0);
   EXPECT_EQ(cmgCommit(con), 0) << errors.lastText();
   EXPECT_EQ(peer->rows("SELECT a, b FROM " + t + " ORDER BY id"), "A1|B1;a2|b2");
+}
+
+// Values a database keeps in another form than they were put in (SQLite keeps a
+// timestamp's milliseconds, a date without its time, a time without its fraction, a
+// float of fifteen digits; PostgreSQL the places its column keeps, a date without its
+// time) are written into a stored row and into a new row whose key the database numbers,
+// then another column of both rows is written, then both rows are deleted: each later
+// write finds its row as the database keeps it, and the new row by its number, on every
+// road a change takes to the database (at once, held back and applied, kept by modes 1
+// and 6 and committed, several changes of a row in one commit, a change held back above
+// the journal's), with a row log and over a scrollable cursor without one.
+TEST_P(CheckTest, AWriteOfAValueKeptInAnotherFormIsWrittenAgain) {
+  // Each form: the column's type and the value put, as the column's buffer takes it (a
+  // date/time text, or the double 0.1 + 0.2 where none is given).
+  const struct {
+    Spelling type;
+    const char* put;
+  } forms[] = {
+      {{"TIMESTAMP", "timestamp(0)"}, "2026-02-03 04:05:06.123456"},
+      {{"DATE", "date"}, "2026-02-03 04:05:06.123456"},
+      {{"TIME", "time(0)"}, "0000-00-00 10:20:30.654321"},
+      {{"DATETIME", "timestamptz(2)"}, "2026-02-03 04:05:06.123456"},
+      {{"FLOAT", "float8"}, nullptr},
+  };
+  const uint16_t kForms = sizeof forms / sizeof forms[0], kNote = kForms + 1;
+  // The new row's key is the database's number.
+  std::string columns = spelled({"id INTEGER PRIMARY KEY", "id serial PRIMARY KEY"});
+  for (uint16_t i = 0; i < kForms; ++i) columns += ", c" + std::to_string(i + 1) + " " + spelled(forms[i].type);
+  columns += ", note INTEGER";
+  const std::string stored = "'2026-01-05 10:30:00', '2026-01-05', '10:20:30', '2026-01-05 10:30:00', 0.5, 0";
+  // How a step's edits go to the database, and what ends the step.
+  enum How { UPDATED, HELD };
+  enum End { GO_ON, COMMIT, APPLY, COMMIT_APPLY };
+  const struct Road {
+    const char* name;
+    uint16_t mode;  // of the transaction each step runs in (0: none)
+    How how[2];     // of the writes of the forms and of the other column (a delete is never held)
+    End end[3];
+    bool logged = true;  // the query keeps a row log; else a scrollable cursor shows its view
+  } roads[] = {
+      {"at once", 0, {UPDATED, UPDATED}, {GO_ON, GO_ON, GO_ON}},
+      {"held back", 0, {HELD, HELD}, {APPLY, APPLY, GO_ON}},
+      {"mode 1", 1, {UPDATED, UPDATED}, {COMMIT, COMMIT, COMMIT}},
+      {"mode 6", 6, {UPDATED, UPDATED}, {COMMIT, COMMIT, COMMIT}},
+      {"mode 1, one commit", 1, {UPDATED, UPDATED}, {GO_ON, GO_ON, COMMIT}},
+      {"mode 1, held back above", 1, {UPDATED, HELD}, {GO_ON, COMMIT_APPLY, COMMIT}},
+      {"at once, no row log", 0, {UPDATED, UPDATED}, {GO_ON, GO_ON, GO_ON}, false},
+      {"held back, no row log", 0, {HELD, HELD}, {APPLY, APPLY, GO_ON}, false},
+      {"mode 1, no row log", 1, {UPDATED, UPDATED}, {COMMIT, COMMIT, COMMIT}, false},
+      {"mode 6, no row log", 6, {UPDATED, UPDATED}, {COMMIT, COMMIT, COMMIT}, false},
+      {"mode 1, one commit, no row log", 1, {UPDATED, UPDATED}, {GO_ON, GO_ON, COMMIT}, false},
+  };
+  const uint16_t autoUpdate = cmgGetAutoUpdate(con);
+  sql_qry* q = nullptr;
+  uint32_t count = 0;
+  // The edit of the current row or the slot written, or held back by moving off it.
+  auto write = [&](How how) { return how == HELD ? sqlXFetch(q, 2) : sqlUpdateRecord(q, &count); };
+  auto putForms = [&]() {
+    JxStatus st = 0;
+    for (uint16_t i = 0; i < kForms && !st; ++i) {
+      const double number = 0.1 + 0.2;
+      st = forms[i].put ? setColumn(q, i + 1, std::string(forms[i].put)) : sqlUpdateColumn(q, i + 1, &number, 8);
+    }
+    return st;
+  };
+  auto walk = [&](const Road& road, const std::string& t) {
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      if (road.mode && !con->transactionMode) {
+        ASSERT_EQ(cmgStartTransaction(con, road.mode), 0) << errors.lastText();
+      }
+      switch (step) {
+        case 0:  // the forms into row 1 and into a new row 3
+          ASSERT_EQ(sqlXFetch(q, 1) || putForms() || write(road.how[0]), 0) << errors.lastText();
+          ASSERT_EQ(sqlOpenSlot(q, 3) || putForms() || setColumn(q, kNote, 0) || write(road.how[0]), 0)
+              << errors.lastText();
+          break;
+        case 1:  // another column of both rows
+          for (uint32_t row : {1u, 3u}) {
+            SCOPED_TRACE(row);
+            ASSERT_EQ(sqlXFetch(q, row) || setColumn(q, kNote, 9) || write(road.how[1]), 0) << errors.lastText();
+          }
+          break;
+        default:  // both rows deleted
+          for (uint32_t row : {3u, 1u}) {
+            SCOPED_TRACE(row);
+            ASSERT_EQ(sqlXFetch(q, row) || sqlDeleteRecord(q, &count), 0) << errors.lastText();
+          }
+          break;
+      }
+      const End end = road.end[step];
+      if (end == COMMIT || end == COMMIT_APPLY) {
+        ASSERT_EQ(cmgCommit(con), 0) << errors.lastText();
+      }
+      if (end == APPLY || end == COMMIT_APPLY) {
+        ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+      }
+      if (step == 1 && (end != GO_ON || (!road.mode && road.how[1] == UPDATED))) {
+        EXPECT_EQ(peer->rows("SELECT id, note FROM " + t + " ORDER BY id"), "1|9;2|0;3|9");
+      }
+    }
+    EXPECT_EQ(peer->rows("SELECT id, note FROM " + t + " ORDER BY id"), "2|0");
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const std::string t = table("chk_kept");
+    ASSERT_TRUE(make(t, columns, {"1, " + stored, "2, " + stored})) << errors.lastText();
+    if (GetParam().postgres) {
+      ASSERT_TRUE(exec(con, ("SELECT setval(pg_get_serial_sequence('" + t + "', 'id'), 2)").c_str()))
+          << errors.lastText();
+    }
+    const bool held = road.how[0] == HELD || road.how[1] == HELD;
+    ASSERT_EQ(cmgSetAutoUpdate(con, held ? 2 : autoUpdate), 0) << errors.lastText();
+    const std::string text = "SELECT * FROM " + t + " ORDER BY id";
+    q = road.logged ? rows(text) : scrollableQuery(con, text.c_str());
+    ASSERT_TRUE(q) << errors.lastText();
+    if (!road.logged) queries.push_back(q);
+    walk(road, t);
+    // A road that failed leaves nothing behind for the next.
+    if (con->transactionMode) cmgRollback(con);
+    cmgUndoAll(q);
+    sqlClose(q);
+    queries.erase(std::find(queries.begin(), queries.end(), q));
+  }
+  ASSERT_EQ(cmgSetAutoUpdate(con, autoUpdate), 0) << errors.lastText();
 }
 
 // --- the check and the write held together
