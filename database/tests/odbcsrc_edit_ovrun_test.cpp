@@ -7,6 +7,8 @@
 // in every column. Then one run of the program per database:
 // - a set with AutoUpdate on writes each column of its rows alone, then again together
 //   with another column (two writes of one row in one set): every write lands;
+// - a set with AutoUpdate off writes a column of some of its rows with UpdateAll, then
+//   again with another column: every write lands;
 // - a set with AutoUpdate off reads its rows, tells the test (a file), and once the test
 //   has changed them as another program would (a file back), writes each: a change of the
 //   column written, or of another column of the row, refuses the write with "modified or
@@ -157,7 +159,9 @@ enum Role {
   OTHER_CHANGED,   // the other program changes the column; the set's write of note is refused
   NOTE_CHANGED,    // the other program changes note; the set's write of the column is refused
   DELETE_CHANGED,  // the other program changes the column; the set's Delete is refused
-  DELETE_KEPT      // nobody changes the row; the set's Delete takes it away
+  DELETE_KEPT,     // nobody changes the row; the set's Delete takes it away
+  HELD_WRITTEN     // the set with AutoUpdate off writes the column (UpdateAll), then it and
+                   // note again: both land
 };
 
 struct Row {
@@ -181,6 +185,7 @@ std::vector<Row> Plan(const Database& db) {
       rows.push_back({written++, WRITTEN, c, f});
       rows.push_back({held++, SAME_CHANGED, c, f});
       rows.push_back({held++, OTHER_CHANGED, c, f});
+      rows.push_back({held++, HELD_WRITTEN, c, f});
     }
     rows.push_back({held++, NOTE_CHANGED, c, 0});
     if (!reduced) rows.push_back({held++, DELETE_CHANGED, c, 0});
@@ -269,6 +274,13 @@ std::string Program(const Database& db, const std::string& table, const std::vec
       case DELETE_CHANGED:
         // A refused Delete leaves the row where it was.
         held += Step(r.id, "Held", heldAt++, "      Held.Delete\n", false);
+        break;
+      case HELD_WRITTEN:
+        held += Step(r.id, "Held", heldAt++,
+                     Modify("Held", c.name, c.first) + "      Held.Update\n      Held.UpdateAll\n" +
+                         Modify("Held", c.name, c.second) + Modify("Held", "note", "1") +
+                         "      Held.Update\n      Held.UpdateAll\n",
+                     false);
         break;
     }
   }
@@ -359,6 +371,7 @@ Expected ExpectedOf(const Database& db, const Row& r) {
   const ColumnCase& c = db.columns[r.column];
   switch (r.role) {
     case WRITTEN:
+    case HELD_WRITTEN:
       return {"ok", std::string(c.secondHeld) + " AND note = 1"};
     case SAME_CHANGED:
     case OTHER_CHANGED:
@@ -389,6 +402,8 @@ const char* RoleName(Role r) {
       return "deleted after another program changed the column";
     case DELETE_KEPT:
       return "deleted, unchanged";
+    case HELD_WRITTEN:
+      return "written held back and UpdateAll, then again with note";
   }
   return "";
 }
