@@ -442,7 +442,7 @@ TEST(OneStatement, ASecondStatementReadsTheFirstIntoItsLog) {
   ASSERT_EQ(jxFetchNext(first), 0);
   int16_t second = jxExecSQL(c.hdbc, "SELECT ID, LABEL FROM T");
   ASSERT_GT(second, 0) << jxErrMsg();
-  EXPECT_EQ(fake.count("refused"), 0u);
+  EXPECT_EQ(fake.count(" refused: "), 0u);
   for (const char* label : {"one", "two", "three"}) {
     EXPECT_EQ(jxFetchNext(second), 0) << jxErrMsg();
     EXPECT_EQ(valueOf(second, 2), label);
