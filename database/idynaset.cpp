@@ -79,6 +79,7 @@ void iDynaset::pdSetDatabase(InterObjRep* database) {
     // names (a text table pointed at another file).
     RecordSourceRep* s = bound();
     if (s && s->pdGetOutdated()) {
+      s->clearUnvisited();
       s->imRefresh();
       sourceReset();
     }
@@ -98,7 +99,7 @@ void iDynaset::pdSetDatabase(InterObjRep* database) {
   if (made) {
     dataIndex_ = made->rootView();
     ensureCurrentRecord();
-    made->imRefresh();
+    made->imRefresh();  // a new source: no Delete marks its rows
   }
   sourceReset();
   changed();
@@ -149,6 +150,8 @@ void iDynaset::pdSetRecordSource(const char* text) {
   RecordSourceRep* s = bound();
   if (!s) return;
   s->pdSetRecordSource(text);
+  // Rows read anew: a Delete's mark on the old ones goes (the walk starts at the first).
+  s->clearUnvisited();
   s->imRefresh();
   sourceReset();
   changed();
