@@ -189,34 +189,49 @@ TEST(Record, ARefusedWriteKeepsTheChange) {
 // the change up for the row as it is now (in the log too), and a new put of it is
 // written. A row gone answers 4510 with its change dropped; a new row not yet written
 // has nothing to read. Bound columns get the values read afresh.
-TEST(Record, ARowAnotherProgramChangedIsReadAfresh) {
-  Rows r;
-  ASSERT_EQ(jxFetchRandom(r.h, 2), 0) << jxErrMsg();
-  ASSERT_EQ(jxPutChar(r.h, 2, "", "mine"), 0) << jxErrMsg();
-  ASSERT_EQ(r.peer.rows("UPDATE jxrecord_rows SET label = 'theirs' WHERE id = 2"), "");
-  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(jxRecUpdate(r.h), 4510) << attempt;
-  EXPECT_EQ(jxRecState(r.h), JXR_CHANGED);
-  ASSERT_EQ(jxRecReread(r.h), 0) << jxErrMsg();
-  EXPECT_EQ(jxRecState(r.h), JXR_UNCHANGED);
-  EXPECT_EQ(jxRecNum(r.h), 2);
-  EXPECT_EQ(valueOf(r.h, 2), "theirs");
-  ASSERT_EQ(jxFetchRandom(r.h, 3), 0) << jxErrMsg();
-  ASSERT_EQ(jxFetchRandom(r.h, 2), 0) << jxErrMsg();
-  EXPECT_EQ(valueOf(r.h, 2), "theirs");
-  ASSERT_EQ(jxPutChar(r.h, 2, "", "again"), 0) << jxErrMsg();
-  ASSERT_EQ(jxRecUpdate(r.h), 0) << jxErrMsg();
-  EXPECT_EQ(r.labels(), "r1;again;r3;r4;r5");
+void ReadAfresh(const char* dsn, int16_t autoUpdate) {
+  SCOPED_TRACE(autoUpdate);
+  Library lib;
+  Connection c(dsn);
+  Table t(c.engine(), "jxrecord_afresh", kRowColumns, 5);
+  ASSERT_TRUE(t.ok);
+  ASSERT_EQ(jxSetAutoUpdate(c.hdbc, autoUpdate), 0) << jxErrMsg();
+  Peer peer(dsn);
+  ASSERT_TRUE(peer.ok);
+  const std::string labels = "SELECT label FROM jxrecord_afresh ORDER BY id";
+  int16_t h = loggedStatement(c.hdbc, "SELECT id, label, extra FROM jxrecord_afresh ORDER BY id");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  // Rows 1 and 2 read: row 3 is read from the cursor after the row is read afresh.
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutChar(h, 2, "", "mine"), 0) << jxErrMsg();
+  ASSERT_EQ(peer.rows("UPDATE jxrecord_afresh SET label = 'theirs' WHERE id = 2"), "");
+  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(jxRecUpdate(h), 4510) << attempt;
+  EXPECT_EQ(jxRecState(h), JXR_CHANGED);
+  ASSERT_EQ(jxRecReread(h), 0) << jxErrMsg();
+  EXPECT_EQ(jxRecState(h), JXR_UNCHANGED);
+  EXPECT_EQ(jxRecNum(h), 2);
+  EXPECT_EQ(valueOf(h, 2), "theirs");
+  ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  EXPECT_EQ(valueOf(h, 2), "r3");
+  ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+  EXPECT_EQ(valueOf(h, 2), "r1");
+  ASSERT_EQ(jxFetchRandom(h, 2), 0) << jxErrMsg();
+  EXPECT_EQ(valueOf(h, 2), "theirs");
+  ASSERT_EQ(jxPutChar(h, 2, "", "again"), 0) << jxErrMsg();
+  ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+  EXPECT_EQ(peer.rows(labels), "r1;again;r3;r4;r5");
 
-  ASSERT_EQ(jxFetchRandom(r.h, 4), 0) << jxErrMsg();
-  ASSERT_EQ(jxPutChar(r.h, 2, "", "four"), 0) << jxErrMsg();
-  ASSERT_EQ(r.peer.rows("DELETE FROM jxrecord_rows WHERE id = 4"), "");
-  EXPECT_EQ(jxRecReread(r.h), 4510);
-  EXPECT_EQ(jxRecState(r.h), JXR_UNCHANGED);
-  EXPECT_EQ(valueOf(r.h, 2), "r4");
-  ASSERT_EQ(jxRecNew(r.h, 6), 0) << jxErrMsg();
-  EXPECT_EQ(jxRecReread(r.h), 4152);
+  ASSERT_EQ(jxFetchRandom(h, 4), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutChar(h, 2, "", "four"), 0) << jxErrMsg();
+  ASSERT_EQ(peer.rows("DELETE FROM jxrecord_afresh WHERE id = 4"), "");
+  EXPECT_EQ(jxRecReread(h), 4510);
+  EXPECT_EQ(jxRecState(h), JXR_UNCHANGED);
+  EXPECT_EQ(valueOf(h, 2), "r4");
+  ASSERT_EQ(jxRecNew(h, 5), 0) << jxErrMsg();
+  EXPECT_EQ(jxRecReread(h), 4152);
+  EXPECT_EQ(jxEndSQL(h), 0);
 
-  int16_t bound = loggedStatement(r.c.hdbc, "SELECT id, label FROM jxrecord_rows ORDER BY id");
+  int16_t bound = loggedStatement(c.hdbc, "SELECT id, label FROM jxrecord_afresh ORDER BY id");
   ASSERT_GT(bound, 0) << jxErrMsg();
   int32_t id = 0, idLength = 4, labelLength = 20;
   char label[20] = "";
@@ -224,11 +239,23 @@ TEST(Record, ARowAnotherProgramChangedIsReadAfresh) {
   ASSERT_EQ(jxBindColChar(bound, 2, label, &labelLength, ""), 0) << jxErrMsg();
   ASSERT_EQ(jxFetchNext(bound), 0) << jxErrMsg();
   EXPECT_STREQ(label, "r1");
-  ASSERT_EQ(r.peer.rows("UPDATE jxrecord_rows SET label = 'first' WHERE id = 1"), "");
+  ASSERT_EQ(peer.rows("UPDATE jxrecord_afresh SET label = 'first' WHERE id = 1"), "");
   ASSERT_EQ(jxRecReread(bound), 0) << jxErrMsg();
   EXPECT_EQ(id, 1);
   EXPECT_STREQ(label, "first");
   EXPECT_EQ(jxEndSQL(bound), 0);
+}
+
+// In each mode a write takes: at once, held back, written as the statement moves on.
+const int16_t kAutoUpdates[] = {JXA_IMMEDIATE, JXA_MODE_2, JXA_MODE_3};
+
+TEST(Record, ARowAnotherProgramChangedIsReadAfresh) {
+  for (int16_t mode : kAutoUpdates) ReadAfresh("DSN=OrvanelTest", mode);
+}
+
+TEST(Record, ARowAnotherProgramChangedIsReadAfreshOnPostgres) {
+  REQUIRE_POSTGRES();
+  for (int16_t mode : kAutoUpdates) ReadAfresh(POSTGRES_DSN, mode);
 }
 
 TEST(Record, TheRefusals) {
