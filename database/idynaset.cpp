@@ -192,13 +192,13 @@ int iDynaset::evalValidateEvent(int action) {
   // A row another program changed since it was read can never be written as it stands:
   // leaving it drops its edit. A row about to be deleted is not written first: a row the
   // database refuses could never be deleted otherwise.
-  if (!dropRefusedEdit() && action != kValidateDelete) imUpdateRecord();
+  if (!dropRefusedEdit(action != kValidateDelete) && action != kValidateDelete) imUpdateRecord();
   return 1;
 }
 
-bool iDynaset::dropRefusedEdit() {
+bool iDynaset::dropRefusedEdit(bool readAfresh) {
   RecordSourceRep* s = bound();
-  if (!s || !s->dropRefusedEdit()) return false;
+  if (!s || !s->dropRefusedEdit(readAfresh)) return false;
   s->clearEditMode();
   return true;
 }
@@ -449,7 +449,14 @@ void iDynaset::imDelete() {
   Faultp<RecordSourceRep> hold(s);
   ensureCurrentRecord();
   s->settleCurrentRow();
-  s->imDelete();
+  const long before = s->pdGetCurrentRecordNumber();
+  try {
+    s->imDelete();
+  } catch (const DatabaseError&) {
+    // A row refused as changed by another is shown as the database holds it now.
+    tellRowReadAgain(s, before);
+    throw;
+  }
   s->markFollowingUnvisited();
   if (s->pdGetRowsRead() == 0) {
     s->clearUnvisited();
