@@ -151,4 +151,38 @@ TEST(CsvDemo, AsksBeforeClosingAfterEveryKindOfEdit) {
   }
 }
 
+// A Save refused because another program wrote the file after CsvEdit read it: the edit,
+// taken into its row but never written, still counts as unsaved, so that closing the form
+// asks (No leaves the other program's file as it is) rather than drop it without a word.
+TEST(CsvDemo, AsksBeforeClosingAfterARefusedSave) {
+  const char kTheirs[] = "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima\r\nEve;Kiev\r\n";
+  testkit::TestDataDir dir("ovdb_csvdemo_changed");
+  ASSERT_TRUE(textkit::CopySample(dir, "csvdemo.obo"));
+  ASSERT_TRUE(textkit::CopySample(dir, "people.csv"));
+  testkit::ProcessBoxes boxes;
+  boxes.Answer("CsvEdit", IDNO);
+  std::string seen;
+  testkit::ProcessOutcome out = formrun::Run(
+      dir.Path(), "csvdemo.obo", "CsvEdit", "People", "Ann", boxes,
+      [&](formrun::Form& w) -> std::string {
+        STEP(formrun::BoxShows(w.cityBox, "Oslo"), "at the start");
+        boundform::SelectAll(w.cityBox);
+        boundform::Type(w.cityBox, "Hull");
+        STEP(formrun::BoxShows(w.cityBox, "Hull"), "typing the city");
+        textkit::WriteFile(dir.File("people.csv"), kTheirs);
+        STEP(boundform::Press(w.form, "Save"), "saving");
+        boundform::AwaitBox(w.pid);  // the refusal
+        STEP(formrun::BoxShows(w.cityBox, "Hull"), "after the refused save");
+        return boundform::CloseAndWait(w.form, w.pid);
+      },
+      &seen);
+  EXPECT_EQ("ok", seen);
+  ASSERT_TRUE(out.finished);
+  ASSERT_EQ(2u, out.boxes.size()) << textkit::Boxes(out);
+  EXPECT_NE(std::string::npos, out.boxes[0].text.find("changed after its rows were read")) << out.boxes[0].text;
+  EXPECT_EQ("CsvEdit", out.boxes[1].caption);
+  EXPECT_EQ(kQuestion, out.boxes[1].text);
+  EXPECT_EQ(kTheirs, textkit::ReadFile(dir.File("people.csv")));
+}
+
 }  // namespace
