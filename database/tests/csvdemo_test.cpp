@@ -17,6 +17,15 @@ const char kPeople[] = "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima\r\n";
 const char kQuestion[] =
     "Save the changes to people.csv? Yes saves them, No discards them, Cancel goes back to the form.";
 
+// Types city over Ann's "Oslo", the row the form shows first: "" once the box shows it.
+std::string TypeAnnsCity(formrun::Form& w, const std::string& city) {
+  STEP(formrun::BoxShows(w.cityBox, "Oslo"), "at the start");
+  boundform::SelectAll(w.cityBox);
+  boundform::Type(w.cityBox, city);
+  STEP(formrun::BoxShows(w.cityBox, city), "typing \"" + city + "\"");
+  return "";
+}
+
 TEST(CsvDemo, WalksChangesAddsAndWritesTheFile) {
   testkit::TestDataDir dir("ovdb_csvdemo");
   EXPECT_EQ(3u, textkit::RunSample(dir, "csvdemo.obo", "people.csv", "CsvDemo"));
@@ -49,10 +58,7 @@ TEST(CsvDemo, AsksBeforeClosingWithUnwrittenEdits) {
     testkit::ProcessOutcome out = formrun::Run(
         dir.Path(), "csvdemo.obo", "CsvEdit", "People", "Ann", boxes,
         [&](formrun::Form& w) -> std::string {
-          STEP(formrun::BoxShows(w.cityBox, "Oslo"), "at the start");
-          boundform::SelectAll(w.cityBox);
-          boundform::Type(w.cityBox, "Hull");
-          STEP(formrun::BoxShows(w.cityBox, "Hull"), "typing \"Hull\"");
+          STEP(TypeAnnsCity(w, "Hull"), "editing");
           if (c.id != IDCANCEL) return boundform::CloseAndWait(w.form, w.pid);
           if (!testkit::CloseForm(w.form)) return std::string("the form could not be closed");
           boundform::AwaitBox(w.pid);  // the question, answered "Cancel"
@@ -115,9 +121,7 @@ TEST(CsvDemo, AsksBeforeClosingAfterEveryKindOfEdit) {
             boundform::Type(w.cityBox, "Paris");
             STEP(formrun::BoxShows(w.cityBox, "Paris"), "typing the new row");
           } else {
-            boundform::SelectAll(w.cityBox);
-            boundform::Type(w.cityBox, refused ? "Hull;x" : "Hull");
-            STEP(formrun::BoxShows(w.cityBox, refused ? "Hull;x" : "Hull"), "typing the city");
+            STEP(TypeAnnsCity(w, refused ? "Hull;x" : "Hull"), "editing");
           }
           if (!added && !refused) {
             STEP(boundform::Press(w.form, "Next"), "leaving the row");
@@ -165,10 +169,7 @@ TEST(CsvDemo, AsksBeforeClosingAfterARefusedSave) {
   testkit::ProcessOutcome out = formrun::Run(
       dir.Path(), "csvdemo.obo", "CsvEdit", "People", "Ann", boxes,
       [&](formrun::Form& w) -> std::string {
-        STEP(formrun::BoxShows(w.cityBox, "Oslo"), "at the start");
-        boundform::SelectAll(w.cityBox);
-        boundform::Type(w.cityBox, "Hull");
-        STEP(formrun::BoxShows(w.cityBox, "Hull"), "typing the city");
+        STEP(TypeAnnsCity(w, "Hull"), "editing");
         textkit::WriteFile(dir.File("people.csv"), kTheirs);
         STEP(boundform::Press(w.form, "Save"), "saving");
         boundform::AwaitBox(w.pid);  // the refusal
