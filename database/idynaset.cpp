@@ -79,6 +79,7 @@ void iDynaset::pdSetDatabase(InterObjRep* database) {
     // names (a text table pointed at another file).
     RecordSourceRep* s = bound();
     if (s && s->pdGetOutdated()) {
+      s->clearUnvisited();
       s->imRefresh();
       sourceReset();
     }
@@ -98,7 +99,7 @@ void iDynaset::pdSetDatabase(InterObjRep* database) {
   if (made) {
     dataIndex_ = made->rootView();
     ensureCurrentRecord();
-    made->imRefresh();
+    made->imRefresh();  // a new source: no Delete marks its rows
   }
   sourceReset();
   changed();
@@ -149,6 +150,8 @@ void iDynaset::pdSetRecordSource(const char* text) {
   RecordSourceRep* s = bound();
   if (!s) return;
   s->pdSetRecordSource(text);
+  // Rows read anew: a Delete's mark on the old ones goes (the walk starts at the first).
+  s->clearUnvisited();
   s->imRefresh();
   sourceReset();
   changed();
@@ -189,13 +192,13 @@ int iDynaset::evalValidateEvent(int action) {
   // A row another program changed since it was read can never be written as it stands:
   // leaving it drops its edit. A row about to be deleted is not written first: a row the
   // database refuses could never be deleted otherwise.
-  if (!dropRefusedEdit() && action != kValidateDelete) imUpdateRecord();
+  if (!dropRefusedEdit(action != kValidateDelete) && action != kValidateDelete) imUpdateRecord();
   return 1;
 }
 
-bool iDynaset::dropRefusedEdit() {
+bool iDynaset::dropRefusedEdit(bool readAfresh) {
   RecordSourceRep* s = bound();
-  if (!s || !s->dropRefusedEdit()) return false;
+  if (!s || !s->dropRefusedEdit(readAfresh)) return false;
   s->clearEditMode();
   return true;
 }
@@ -446,7 +449,14 @@ void iDynaset::imDelete() {
   Faultp<RecordSourceRep> hold(s);
   ensureCurrentRecord();
   s->settleCurrentRow();
-  s->imDelete();
+  const long before = s->pdGetCurrentRecordNumber();
+  try {
+    s->imDelete();
+  } catch (const DatabaseError&) {
+    // A row refused as changed by another is shown as the database holds it now.
+    tellRowReadAgain(s, before);
+    throw;
+  }
   s->markFollowingUnvisited();
   if (s->pdGetRowsRead() == 0) {
     s->clearUnvisited();

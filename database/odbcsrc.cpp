@@ -414,17 +414,11 @@ void OdbcSource::settleCurrentRow() {
 
 // ---- a write refused as changed by another ----
 
-namespace {
-// The library's status of a write that found its row changed or deleted since it was
-// read ("Unable to lock this record.  It has been modified or deleted by another user.").
-const int16_t kChangedSinceRead = 4510;
-}  // namespace
-
 void OdbcSource::noteRowWrite(bool refused) {
   refusedRow_ = refused && hstmt_ && jxErr() == kChangedSinceRead ? currentRecord_ : -1;
 }
 
-bool OdbcSource::dropRefusedEdit() {
+bool OdbcSource::dropRefusedEdit(bool readAfresh) {
   const long row = refusedRow_;
   if (row < 0) return false;
   refusedRow_ = -1;
@@ -432,11 +426,24 @@ bool OdbcSource::dropRefusedEdit() {
   if (!hstmt_ || row != currentRecord_) return false;
   settleCurrentRow();
   if (jxRecState(hstmt_) != JXR_CHANGED) return false;
-  if (jxRecUndo(hstmt_)) iOdbcDBase::RaiseLibraryError();
-  // The row is read again: the values the set read before the edit.
+  if (!readAfresh) {
+    if (jxRecUndo(hstmt_)) iOdbcDBase::RaiseLibraryError();
+    flags_ |= kRefetch;
+    forgetValues();
+    return true;
+  }
+  readRowAfresh();
+  return true;
+}
+
+void OdbcSource::readRowAfresh() {
+  // The edit goes and the row is read from the database: the set shows what the other
+  // program left, and the row's next write is checked against that. A row the other
+  // program deleted keeps the values the set read (its writes are refused in turn, until
+  // Refresh).
+  if (jxRecReread(hstmt_) && jxErr() != kChangedSinceRead) iOdbcDBase::RaiseLibraryError();
   flags_ |= kRefetch;
   forgetValues();
-  return true;
 }
 
 // ---- fields ----

@@ -44,7 +44,19 @@ void OdbcSource::imAddAt(long row) { openNewRow(row); }
 void OdbcSource::imDelete() {
   refuseWhenReadOnly();
   dropStaleStatement();
-  if (jxRecDelete(hstmt_)) iOdbcDBase::RaiseLibraryError();
+  if (jxRecDelete(hstmt_)) {
+    // Another program changed or deleted the row since it was read: nothing is deleted
+    // that the set did not show. The row is read afresh, so that what a second Delete
+    // would take is shown first, and the refusal raised.
+    const bool changed = jxErr() == kChangedSinceRead;
+    char refusal[JX_ERRMSG_SIZE] = "";
+    jxErrMsgBuf(refusal);
+    if (changed) {
+      readRowAfresh();
+      rowReadAgain_ = true;  // a record set's windows show it
+    }
+    iOdbcDBase::RaiseError(refusal);
+  }
   // The rows after it moved up: the next positioning fetches by number, even for the
   // row number that is current now.
   flags_ |= kRefetch;

@@ -224,7 +224,7 @@ long RecordSourceRep::pdGetSourceQuery3() { return 0; }
 long RecordSourceRep::pdGetCurrentRecordNumber() { return currentRecord_; }
 void RecordSourceRep::settleCurrentRow() {}
 void RecordSourceRep::noteRowWrite(bool) {}
-bool RecordSourceRep::dropRefusedEdit() { return false; }
+bool RecordSourceRep::dropRefusedEdit(bool) { return false; }
 
 long RecordSourceRep::imValueDataObj(const TextDataIndex& index, InterObjRep* buffer) {
   return imValueData(index, iDataBuffer::Native(buffer));

@@ -1,14 +1,16 @@
 // The rows of a statement's result written through the engine: a new row started at a
-// row number, the changed or new row written, the current row deleted or locked, and
-// the current row's state.
+// row number, the changed or new row written, the current row deleted, locked or read
+// again, and the current row's state.
 #include "dbapi/jxedit.h"
 
 #include "libframe.h"
 #include "libhandle.h"
 #include "libmessages.h"
 #include "libstatement.h"
+#include "libtransfer.h"
 #include "libwrite.h"
 
+#include "dbsql/cmgpending.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqllock.h"
 
@@ -136,6 +138,29 @@ bool lockRow(lib_task* task, lib_handle* r, int16_t* result) {
   }
 }
 
+// The current row read again from the database by its keys, its change (or the change
+// held back for it) dropped first: a change that cannot be written as it stands (another
+// program changed the row) makes way for the row as it is now. A new row not yet written
+// has nothing to read (4152).
+void rereadRow(lib_task* task, lib_handle* r) {
+  if (checkOnRow(r)) return;
+  if (r->flags & LIB_S_NEW_ROW) {
+    libErrorById(LIBMSG_NO_CURRENT_ROW);
+    return;
+  }
+  sql_qry* q = libQueryOf(r);
+  // The re-read is a statement of its own on the connection, as a lock's is.
+  if (libFreeForWrite(task, r)) return;
+  if (cmgUndoRow(q, libCurrentRow(q)) || sqlRereadCurrentRow(q)) return;
+  // The values are read from column 1 again, or go to the bound columns.
+  lib_stmt_state* s = libStateOf(q);
+  s->readOffset = 0;
+  if (!(r->flags & LIB_S_BOUND))
+    s->lastColumn = 0;
+  else
+    libFillBoundColumns(task, r);
+}
+
 JxStatus rowState(lib_handle* r, int32_t* value) {
   if (checkRecord(r)) return 1;
   if (r->flags & (LIB_S_NO_ROW | LIB_S_INSERT_SLOT)) {
@@ -177,6 +202,10 @@ int16_t jxRecUpdate(int16_t hstmt) {
 int16_t jxRecDelete(int16_t hstmt) {
   return libStatementOnlyCall("jxRecDelete", hstmt,
                               [&](lib_task* task, lib_handle* r) { deleteRow(task, r); });
+}
+
+int16_t jxRecReread(int16_t hstmt) {
+  return libStatementOnlyCall("jxRecReread", hstmt, [&](lib_task* task, lib_handle* r) { rereadRow(task, r); });
 }
 
 int16_t jxRecLock(int16_t hstmt) {

@@ -141,8 +141,11 @@ JxStatus libBeforeTransactionPass(lib_task* task, cmg_capabilities* con, const l
   LibTaskLock lock(task);
   return forEachOther(task, con, self, [&](int16_t, lib_handle* r) -> JxStatus {
     sql_qry* q = libQueryOf(r);
-    if (q->flags & SQLQ_LOGGING) return sqlCloseTruncate(q, rowsRead(r));
+    // The change commits as it is written: where that commit leaves the driver's cursors
+    // open, every other statement goes on as it was, its unread rows still to read.
     if (!(con->flagsA & CMG_A_COMMIT_CLOSES)) return 0;
+    // Where it closes them, a logged statement keeps the rows its caller read.
+    if (q->flags & SQLQ_LOGGING) return sqlCloseTruncate(q, rowsRead(r));
     if (hasColumns(q)) {
       if (q->flags & (SQLQ_ALL_READ | SQLQ_COUNT_KNOWN)) return 0;
       if (sqlReadToRowNum(q, LIB_LAST_ROW)) return 1;

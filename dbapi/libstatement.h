@@ -130,8 +130,11 @@ void libSetCatalogFetch(LibCatalogFetch fetch);
 LibCatalogFetch libCatalogFetch();
 
 // The passes over the statements of a connection around a statement that changes data
-// outside a transaction. 1 on failure (the engine's errors on the list). Under the task
-// lock taken by the passes themselves; self is skipped.
+// outside a transaction, whose commit follows at once. Before it, where the driver's
+// commits close its cursors, a logged statement is cut to the rows read and another read
+// to its end (or closed); elsewhere every statement goes on as it was. 1 on failure (the
+// engine's errors on the list). Under the task lock taken by the passes themselves; self
+// is skipped.
 JxStatus libBeforeTransactionPass(lib_task* task, cmg_capabilities* con, const lib_handle* self);
 JxStatus libAfterCommitPass(lib_task* task, cmg_capabilities* con, const lib_handle* self);
 // The end of a transaction on con, in two halves around the engine's commit or

@@ -368,6 +368,8 @@ JxStatus sqlRereadCurrentRow(sql_qry* q) {
   SqlQueryCall call(q);
   if (call.refused()) return 1;
   if (!(q->flags & SQLQ_EXECUTED) || !q->columns) return refuse(4524);
-  if (sqlFinishEdit(q)) return 1;
-  return sqlRereadRow(q);
+  if (sqlFinishEdit(q) || sqlRereadRow(q)) return 1;
+  // Outside a transaction the log's journal serves one edit: the re-read is one.
+  sqlEditForgetJournal(q);
+  return 0;
 }

@@ -142,8 +142,9 @@ int IDataControl::evalValidateEvent(int state) {
   if (now == asked) {
     // A row the database refused because another program changed it since it was read
     // can never be written as the windows hold it: leaving it drops the edit, and the
-    // windows show the row as the set read it until the action moves them.
-    if (dropRefusedEdit()) {
+    // windows show the row read afresh (before a Delete, as the set read it: the Delete
+    // is then refused in turn and shows the row afresh) until the action moves them.
+    if (dropRefusedEdit(state != kValidateDelete)) {
       imUpdateControls();
       return 1;
     }

@@ -17,6 +17,15 @@ const char kPeople[] = "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima\r\n";
 const char kQuestion[] =
     "Save the changes to people.csv? Yes saves them, No discards them, Cancel goes back to the form.";
 
+// Types city over Ann's "Oslo", the row the form shows first: "" once the box shows it.
+std::string TypeAnnsCity(formrun::Form& w, const std::string& city) {
+  STEP(formrun::BoxShows(w.cityBox, "Oslo"), "at the start");
+  boundform::SelectAll(w.cityBox);
+  boundform::Type(w.cityBox, city);
+  STEP(formrun::BoxShows(w.cityBox, city), "typing \"" + city + "\"");
+  return "";
+}
+
 TEST(CsvDemo, WalksChangesAddsAndWritesTheFile) {
   testkit::TestDataDir dir("ovdb_csvdemo");
   EXPECT_EQ(3u, textkit::RunSample(dir, "csvdemo.obo", "people.csv", "CsvDemo"));
@@ -49,10 +58,7 @@ TEST(CsvDemo, AsksBeforeClosingWithUnwrittenEdits) {
     testkit::ProcessOutcome out = formrun::Run(
         dir.Path(), "csvdemo.obo", "CsvEdit", "People", "Ann", boxes,
         [&](formrun::Form& w) -> std::string {
-          STEP(formrun::BoxShows(w.cityBox, "Oslo"), "at the start");
-          boundform::SelectAll(w.cityBox);
-          boundform::Type(w.cityBox, "Hull");
-          STEP(formrun::BoxShows(w.cityBox, "Hull"), "typing \"Hull\"");
+          STEP(TypeAnnsCity(w, "Hull"), "editing");
           if (c.id != IDCANCEL) return boundform::CloseAndWait(w.form, w.pid);
           if (!testkit::CloseForm(w.form)) return std::string("the form could not be closed");
           boundform::AwaitBox(w.pid);  // the question, answered "Cancel"
@@ -115,9 +121,7 @@ TEST(CsvDemo, AsksBeforeClosingAfterEveryKindOfEdit) {
             boundform::Type(w.cityBox, "Paris");
             STEP(formrun::BoxShows(w.cityBox, "Paris"), "typing the new row");
           } else {
-            boundform::SelectAll(w.cityBox);
-            boundform::Type(w.cityBox, refused ? "Hull;x" : "Hull");
-            STEP(formrun::BoxShows(w.cityBox, refused ? "Hull;x" : "Hull"), "typing the city");
+            STEP(TypeAnnsCity(w, refused ? "Hull;x" : "Hull"), "editing");
           }
           if (!added && !refused) {
             STEP(boundform::Press(w.form, "Next"), "leaving the row");
@@ -149,6 +153,37 @@ TEST(CsvDemo, AsksBeforeClosingAfterEveryKindOfEdit) {
     EXPECT_EQ(c.exitCode, out.exitCode);
     EXPECT_EQ(c.file, textkit::ReadFile(dir.File("people.csv")));
   }
+}
+
+// A Save refused because another program wrote the file after CsvEdit read it: the edit,
+// taken into its row but never written, still counts as unsaved, so that closing the form
+// asks (No leaves the other program's file as it is) rather than drop it without a word.
+TEST(CsvDemo, AsksBeforeClosingAfterARefusedSave) {
+  const char kTheirs[] = "NAME;CITY\r\nAnn;Oslo\r\nBob;Rome\r\nCy;Lima\r\nEve;Kiev\r\n";
+  testkit::TestDataDir dir("ovdb_csvdemo_changed");
+  ASSERT_TRUE(textkit::CopySample(dir, "csvdemo.obo"));
+  ASSERT_TRUE(textkit::CopySample(dir, "people.csv"));
+  testkit::ProcessBoxes boxes;
+  boxes.Answer("CsvEdit", IDNO);
+  std::string seen;
+  testkit::ProcessOutcome out = formrun::Run(
+      dir.Path(), "csvdemo.obo", "CsvEdit", "People", "Ann", boxes,
+      [&](formrun::Form& w) -> std::string {
+        STEP(TypeAnnsCity(w, "Hull"), "editing");
+        textkit::WriteFile(dir.File("people.csv"), kTheirs);
+        STEP(boundform::Press(w.form, "Save"), "saving");
+        boundform::AwaitBox(w.pid);  // the refusal
+        STEP(formrun::BoxShows(w.cityBox, "Hull"), "after the refused save");
+        return boundform::CloseAndWait(w.form, w.pid);
+      },
+      &seen);
+  EXPECT_EQ("ok", seen);
+  ASSERT_TRUE(out.finished);
+  ASSERT_EQ(2u, out.boxes.size()) << textkit::Boxes(out);
+  EXPECT_NE(std::string::npos, out.boxes[0].text.find("changed after its rows were read")) << out.boxes[0].text;
+  EXPECT_EQ("CsvEdit", out.boxes[1].caption);
+  EXPECT_EQ(kQuestion, out.boxes[1].text);
+  EXPECT_EQ(kTheirs, textkit::ReadFile(dir.File("people.csv")));
 }
 
 }  // namespace

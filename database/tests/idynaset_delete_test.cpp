@@ -256,4 +256,21 @@ TEST(Dynaset, DeleteAfterBOF) {
   }
 }
 
+// A Delete's mark goes with the rows it was made on: rows read again through a new
+// RecordSource walk from their first row, and MoveNext goes on to the second.
+TEST(Dynaset, RowsReadAgainForgetADelete) {
+  for (const KindCase& kc : Kinds()) {
+    const std::string name = kc.name;
+    if (name.find("Auto") == std::string::npos || (kc.postgres && !PostgresServer::available())) continue;
+    SCOPED_TRACE(kc.name);
+    std::unique_ptr<Kind> kind(kc.make());
+    std::string ds = std::string("dr") + kc.name;
+    ASSERT_EQ("", kind->Open(ds));
+    EXPECT_EQ("0 0 0 2\r\n", Basic(ds + ".Delete\n" + Place(ds)));
+    EXPECT_EQ("1 0 0 3\r\n", Basic(ds + ".RecordSource = \"SELECT id, v FROM " + ds + " ORDER BY 1\"\n" + ds +
+                                       ".MoveNext\n" + Place(ds)));
+    EXPECT_EQ("2;3;4;5;6", kind->KeysLeft());
+  }
+}
+
 }  // namespace

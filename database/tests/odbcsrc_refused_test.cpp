@@ -1,7 +1,8 @@
 // A row whose write the database refuses because another program changed it since it was
 // read: Update says so and tries again when asked, the next action that leaves the row
-// drops its edit instead of being refused in turn, and UpdateAll then writes the changes
-// held back for the other rows. On SQLite and PostgreSQL, with a plain Dynaset.
+// drops its edit instead of being refused in turn and reads the row afresh (a new edit of
+// it is then written), and UpdateAll writes the changes held back for the other rows. On
+// SQLite and PostgreSQL, with a plain Dynaset.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,7 +26,8 @@ struct DataSource {
 };
 
 TEST(OdbcRefused, LeavingTheRowDropsItsEditAndUpdateAllWritesTheRest) {
-  for (const DataSource& d : {DataSource{"Sqlite", kDsn}, DataSource{"Postgres", "OrvanelPostgres"}}) {
+  // Tables named in lower case, as PostgreSQL keeps them: the library finds their keys.
+  for (const DataSource& d : {DataSource{"sqlite", kDsn}, DataSource{"postgres", "OrvanelPostgres"}}) {
     if (d.dsn != std::string(kDsn) && !PostgresServer::available()) continue;
     // Each action that leaves the refused row: a move, CurrentRecordNumber, a find, UpdateAll.
     int n = 0;
@@ -53,13 +55,14 @@ TEST(OdbcRefused, LeavingTheRowDropsItsEditAndUpdateAllWritesTheRest) {
       EXPECT_EQ("", Basic(ForSet(leave, t)));
       EXPECT_EQ("", Basic(ForSet("%S.UpdateAll\n", t)));
       EXPECT_EQ("1|a2;2|b;3|cx", peer.Rows("SELECT * FROM " + t + " ORDER BY id"));
-      // The row shows what the set read; the set goes on: an edit of another row is written.
-      EXPECT_EQ("a\r\n", Basic(ForSet("Print %S.Row(0).Fields(\"name\").Value()\n", t)));
-      EXPECT_EQ("",
-                Basic(ForSet("%S.CurrentRecordNumber = 1\n%S.CurrentRecord.Fields(\"name\").Modify \"bx\"\n"
-                             "%S.Update\n",
-                             t)));
-      EXPECT_EQ("1|a2;2|bx;3|cx", peer.Rows("SELECT * FROM " + t + " ORDER BY id"));
+      // The row was read afresh: it shows the other program's value, and a new edit of it
+      // is written; the set goes on: an edit of another row is written.
+      EXPECT_EQ("a2\r\n", Basic(ForSet("Print %S.Row(0).Fields(\"name\").Value()\n", t)));
+      EXPECT_EQ("", Basic(ForSet("%S.CurrentRecordNumber = 0\n%S.CurrentRecord.Fields(\"name\").Modify \"a3\"\n"
+                                 "%S.Update\n%S.CurrentRecordNumber = 1\n"
+                                 "%S.CurrentRecord.Fields(\"name\").Modify \"bx\"\n%S.Update\n",
+                                 t)));
+      EXPECT_EQ("1|a3;2|bx;3|cx", peer.Rows("SELECT * FROM " + t + " ORDER BY id"));
       Basic(t + "Db.Close");
     }
   }

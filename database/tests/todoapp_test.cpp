@@ -8,7 +8,8 @@
 // click on another task or on the task already shown; then Quit, a new run, and the
 // table or file read back. A Keep that the database refuses (another program changed the
 // row since it was read) is dropped by the next move or by Quit, and the other edits are
-// written.
+// written; two copies of the application over one table, the second one's change of a
+// row the first changed refused, then dropped by a click that shows the first one's.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -132,10 +133,10 @@ struct Todo {
   HWND form = nullptr, list = nullptr, taskBox = nullptr, doneBox = nullptr, keep = nullptr;
 };
 
-// Waits for the form and its windows; "" when found.
-std::string FindTodo(Todo& t) {
-  t.form = testkit::WaitForForm("To do", 60000);
-  if (!t.form) return "no form \"To do\" within 60 s";
+// Waits for the form captioned caption and its windows; "" when found.
+std::string FindTodo(Todo& t, const std::string& caption = "To do") {
+  t.form = testkit::WaitForForm(caption, 60000);
+  if (!t.form) return "no form \"" + caption + "\" within 60 s";
   GetWindowThreadProcessId(t.form, &t.pid);
   std::vector<HWND> edits;
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && edits.size() != 2; Sleep(20))
@@ -234,13 +235,14 @@ std::string ClickItem(const Todo& t, const std::vector<std::string>& items, cons
   return "";
 }
 
-// Clicks into the box, selects its text and types text (lower-case letters and digits)
-// over it; "" once the box shows it.
+// Clicks into the box, selects its text and types text (letters, digits and spaces) over
+// it; "" once the box shows it.
 std::string TypeOver(HWND box, const std::string& text) {
   ClickCentre(box);
   testkit::Keystroke(VK_END);
   testkit::Keystroke(VK_HOME, false, true);
-  for (char c : text) testkit::Keystroke((WORD)std::toupper((unsigned char)c));
+  for (char c : text)
+    testkit::Keystroke((WORD)std::toupper((unsigned char)c), false, std::isupper((unsigned char)c) != 0);
   std::string seen;
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
     if ((seen = testkit::TextOf(box)) == text) return "";
@@ -299,24 +301,25 @@ struct Source {
 // todo.txt; its rows read back as "task|done".
 class TodoTable {
  public:
-  TodoTable(Store store, const testkit::TestDataDir& dir, const std::string& taskType = "TEXT")
+  TodoTable(Store store, const testkit::TestDataDir& dir, const std::string& taskType = "TEXT",
+            const std::vector<std::string>& tasks = std::vector<std::string>(std::begin(kFirstTasks),
+                                                                            std::end(kFirstTasks)))
       : store_(store), dir_(dir) {
     if (store == Store::Delimited) {
       std::string text = "id;task;done\r\n";
-      for (size_t i = 0; i < sizeof kFirstTasks / sizeof *kFirstTasks; ++i)
-        text += std::to_string(i + 1) + ";" + kFirstTasks[i] + ";no\r\n";
+      for (size_t i = 0; i < tasks.size(); ++i) text += std::to_string(i + 1) + ";" + tasks[i] + ";no\r\n";
       textkit::WriteFile(dir.File("todo.txt"), text);
       made = true;
       return;
     }
     peer_.reset(new Peer(store == Store::Sqlite ? odbckit::kDsn : "OrvanelPostgres"));
     std::vector<std::string> rows;
-    for (size_t i = 0; i < sizeof kFirstTasks / sizeof *kFirstTasks; ++i)
-      rows.push_back(std::to_string(i + 1) + ", '" + kFirstTasks[i] + "', 'no'");
+    for (size_t i = 0; i < tasks.size(); ++i) rows.push_back(std::to_string(i + 1) + ", '" + tasks[i] + "', 'no'");
     const std::string id = store == Store::Sqlite ? "id INTEGER PRIMARY KEY" : "id SERIAL PRIMARY KEY";
     table_.reset(new odbckit::Table(*peer_, "todo", id + ", task " + taskType + ", done " + taskType, rows));
     made = table_->made;
-    if (made && store == Store::Postgres) made = peer_->Run("SELECT setval('todo_id_seq', 12)") == 0;
+    if (made && store == Store::Postgres)
+      made = peer_->Run("SELECT setval('todo_id_seq', " + std::to_string(tasks.size()) + ")") == 0;
   }
   // The Basic lines of the program that open it.
   std::string Opening() const {
@@ -606,6 +609,117 @@ TEST(TodoApp, ARefusedKeepIsDroppedAndTheOtherEditsWritten) {
       for (const auto& w : want) rows.push_back(w.first + "|" + w.second);
       EXPECT_EQ(Joined(Sorted(rows)), Joined(table.Rows()));
     }
+  }
+}
+
+// ---- two copies over one table ----
+
+// Both copies of the application run at once, side by side: copy A's form captioned
+// "To do A", copy B's "To do B" to its right. drive works both; its report ("ok" or the
+// step that failed) goes to seen.
+struct TwoCopies {
+  testkit::ProcessOutcome a, b;
+};
+
+// Brings the copy's form to the front before it is worked, so that its clicks and keys
+// reach it and not the other copy's: "" once it is the foreground window.
+std::string Front(const Todo& t) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(50)) {
+    if (GetForegroundWindow() == t.form) return "";
+    SetForegroundWindow(t.form);
+  }
+  return "the form never came to the front";
+}
+
+TwoCopies RunTwoCopies(const testkit::TestDataDir& dir, const std::string& opening,
+                       const std::function<std::string(Todo&, Todo&)>& drive, std::string& seen) {
+  const char* const lines[] = {"  TodoForm.Caption = \"To do A\"\n",
+                               "  TodoForm.Caption = \"To do B\"\n  TodoForm.Move 9000, 1500, 7200, 7600\n"};
+  const char* const files[] = {"todoa.obo", "todob.obo"};
+  for (int i = 0; i < 2; ++i)
+    textkit::WriteFile(dir.File(files[i]), std::string(kProgram) + opening + lines[i] + kProgramEnd);
+  TwoCopies out;
+  testkit::ProcessBoxes boxesA, boxesB;
+  const std::string ovrun = "\"" + testkit::ProgramFolder() + "\\ovrun.exe\" ";
+  std::thread runA([&] { out.a = boxesA.Run(ovrun + files[0] + " -app Todo", 180000, dir.Path().c_str()); });
+  std::thread runB([&] { out.b = boxesB.Run(ovrun + files[1] + " -app Todo", 180000, dir.Path().c_str()); });
+  Todo a, b;
+  seen = FindTodo(a, "To do A");
+  if (seen.empty()) seen = FindTodo(b, "To do B");
+  if (seen.empty()) seen = drive(a, b);
+  if (seen != "ok") {
+    testkit::Screenshot(Artefact("todoapp_copies_failed.png"));
+    boundform::Terminate(a.pid);
+    boundform::Terminate(b.pid);
+  }
+  runA.join();
+  runB.join();
+  return out;
+}
+
+// Copy A renames "Buy milk" and keeps it. Copy B, whose boxes still show "Buy milk",
+// renames it too: its Keep is refused with the product's message, never written over A's.
+// A click on the task in B's list (the action the guide names) drops B's edit and shows
+// the row as the table holds it, "Buy milk A"; B's other edits, a "done" change of another
+// task and a new task, are written, and both copies quit cleanly. One case per database,
+// four runs of ovrun.
+TEST(TodoApp, TwoCopiesOnSqliteAndPostgres) {
+  for (const Source& s : {Source{"sqlite", Store::Sqlite}, Source{"postgres", Store::Postgres}}) {
+    if (s.store == Store::Postgres && !PostgresServer::available()) continue;
+    SCOPED_TRACE(s.name);
+    testkit::TestDataDir dir(std::string("ovdb_todo_copies_") + s.name);
+    const std::vector<std::string> tasks = {"Buy milk", "car", "dentist"};
+    TodoTable table(s.store, dir, "TEXT", tasks);
+    ASSERT_TRUE(table.made);
+    std::string seen;
+    TwoCopies out = RunTwoCopies(
+        dir, table.Opening(),
+        [&](Todo& a, Todo& b) -> std::string {
+          std::vector<std::string> itemsA, itemsB;
+          STEP(ListHolds(a, tasks, &itemsA), "copy A at the start");
+          STEP(ListHolds(b, tasks, &itemsB), "copy B at the start");
+          STEP(Front(b), "B to the front");
+          STEP(ClickItem(b, itemsB, "Buy milk"), "B choosing Buy milk");
+          STEP(BoxesShow(b, "Buy milk", "no"), "B showing Buy milk");
+          STEP(Front(a), "A to the front");
+          STEP(ClickItem(a, itemsA, "Buy milk"), "A choosing Buy milk");
+          STEP(BoxesShow(a, "Buy milk", "no"), "A showing Buy milk");
+          STEP(TypeOver(a.taskBox, "Buy milk A"), "A renaming");
+          ClickCentre(a.keep);
+          STEP(ListHolds(a, {"Buy milk A", "car", "dentist"}), "A after Keep");
+          STEP(Front(b), "B to the front again");
+          STEP(TypeOver(b.taskBox, "Buy milk B"), "B renaming");
+          ClickCentre(b.keep);
+          boundform::AwaitBox(b.pid);  // the refusal, answered
+          STEP(BoxesShow(b, "Buy milk B", "no"), "B after the refused Keep");
+          STEP(ClickItem(b, itemsB, "Buy milk"), "B clicking its task again");
+          STEP(BoxesShow(b, "Buy milk A", "no"), "B showing the row afresh");
+          STEP(ClickItem(b, itemsB, "car"), "B choosing car");
+          STEP(BoxesShow(b, "car", "no"), "B showing car");
+          STEP(TypeOver(b.doneBox, "yes"), "B car done");
+          ClickCentre(b.keep);
+          STEP(ListHolds(b, {"Buy milk A", "car", "dentist"}), "B after keeping car");
+          STEP(ChooseFromFile(b, 'N'), "B File > New");
+          STEP(BoxesShow(b, "", ""), "B's new row");
+          STEP(TypeOver(b.taskBox, "eggs"), "B typing a new task");
+          STEP(TypeOver(b.doneBox, "no"), "B typing its done");
+          ClickCentre(b.keep);
+          STEP(ListHolds(b, {"Buy milk A", "car", "dentist", "eggs"}), "B after keeping eggs");
+          const std::string quitB = Quit(b);
+          if (quitB != "ok") return "B: " + quitB;
+          STEP(Front(a), "A to the front at the end");
+          const std::string quitA = Quit(a);
+          return quitA == "ok" ? quitA : "A: " + quitA;
+        },
+        seen);
+    EXPECT_EQ("ok", seen);
+    ASSERT_TRUE(out.a.finished && out.b.finished);
+    EXPECT_EQ("", textkit::Boxes(out.a));
+    ASSERT_EQ(1u, out.b.boxes.size()) << textkit::Boxes(out.b);
+    EXPECT_NE(std::string::npos, out.b.boxes[0].text.find("Unable to lock this record.  It has been modified or "
+                                                          "deleted by another user."))
+        << textkit::Boxes(out.b);
+    EXPECT_EQ("Buy milk A|no car|yes dentist|no eggs|no", Joined(table.Rows()));
   }
 }
 

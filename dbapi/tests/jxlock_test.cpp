@@ -210,7 +210,7 @@ TEST(OneStatement, AWriteFirstReadsTheOthersToTheirEnd) {
   EXPECT_EQ(queryOf(other)->rowsInLog, 120u);
   EXPECT_TRUE(queryOf(other)->flags & SQLQ_ALL_READ);
   EXPECT_EQ(s.fake.count("UPDATE"), 1u) << s.fake.log();
-  EXPECT_EQ(s.fake.count("refused"), 0u) << s.fake.log();
+  EXPECT_EQ(s.fake.count(" refused: "), 0u) << s.fake.log();
   EXPECT_EQ(jxFetchRandom(other, 120), 0) << jxErrMsg();
   EXPECT_EQ(jxValLong(other, 1), 120);
   EXPECT_EQ(jxRollback(s.c.hdbc), 0) << jxErrMsg();

@@ -1,7 +1,7 @@
 // Writing rows through JXLIB.dll's exports on the SQLite test data source, checked in the
 // database through a connection of the test's own: new rows, updates, deletes, the row
-// state along the editing sequence, the changes a fetch writes when it moves on, and a
-// write the database refuses.
+// state along the editing sequence, the changes a fetch writes when it moves on, a
+// write the database refuses, and a row read afresh after another program changed it.
 #include "dbapi/jxlib.h"
 
 #include "jxedit_support.h"
@@ -184,18 +184,93 @@ TEST(Record, ARefusedWriteKeepsTheChange) {
   EXPECT_EQ(r.labels(), "r1;r2;three;r4;r5;dup");
 }
 
+// A write refused because another connection changed the row since it was read is
+// refused again while the row differs from what the statement read; jxRecReread gives
+// the change up for the row as it is now (in the log too), and a new put of it is
+// written. A row gone answers 4510 with its change dropped; a new row not yet written
+// has nothing to read. Bound columns get the values read afresh.
+void ReadAfresh(const char* dsn, int16_t autoUpdate) {
+  SCOPED_TRACE(autoUpdate);
+  Library lib;
+  Connection c(dsn);
+  Table t(c.engine(), "jxrecord_afresh", kRowColumns, 5);
+  ASSERT_TRUE(t.ok);
+  ASSERT_EQ(jxSetAutoUpdate(c.hdbc, autoUpdate), 0) << jxErrMsg();
+  Peer peer(dsn);
+  ASSERT_TRUE(peer.ok);
+  const std::string labels = "SELECT label FROM jxrecord_afresh ORDER BY id";
+  int16_t h = loggedStatement(c.hdbc, "SELECT id, label, extra FROM jxrecord_afresh ORDER BY id");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  // Rows 1 and 2 read: row 3 is read from the cursor after the row is read afresh.
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutChar(h, 2, "", "mine"), 0) << jxErrMsg();
+  ASSERT_EQ(peer.rows("UPDATE jxrecord_afresh SET label = 'theirs' WHERE id = 2"), "");
+  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(jxRecUpdate(h), 4510) << attempt;
+  EXPECT_EQ(jxRecState(h), JXR_CHANGED);
+  ASSERT_EQ(jxRecReread(h), 0) << jxErrMsg();
+  EXPECT_EQ(jxRecState(h), JXR_UNCHANGED);
+  EXPECT_EQ(jxRecNum(h), 2);
+  EXPECT_EQ(valueOf(h, 2), "theirs");
+  ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  EXPECT_EQ(valueOf(h, 2), "r3");
+  ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+  EXPECT_EQ(valueOf(h, 2), "r1");
+  ASSERT_EQ(jxFetchRandom(h, 2), 0) << jxErrMsg();
+  EXPECT_EQ(valueOf(h, 2), "theirs");
+  ASSERT_EQ(jxPutChar(h, 2, "", "again"), 0) << jxErrMsg();
+  ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+  EXPECT_EQ(peer.rows(labels), "r1;again;r3;r4;r5");
+
+  ASSERT_EQ(jxFetchRandom(h, 4), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutChar(h, 2, "", "four"), 0) << jxErrMsg();
+  ASSERT_EQ(peer.rows("DELETE FROM jxrecord_afresh WHERE id = 4"), "");
+  EXPECT_EQ(jxRecReread(h), 4510);
+  EXPECT_EQ(jxRecState(h), JXR_UNCHANGED);
+  EXPECT_EQ(valueOf(h, 2), "r4");
+  ASSERT_EQ(jxRecNew(h, 5), 0) << jxErrMsg();
+  EXPECT_EQ(jxRecReread(h), 4152);
+  EXPECT_EQ(jxEndSQL(h), 0);
+
+  int16_t bound = loggedStatement(c.hdbc, "SELECT id, label FROM jxrecord_afresh ORDER BY id");
+  ASSERT_GT(bound, 0) << jxErrMsg();
+  int32_t id = 0, idLength = 4, labelLength = 20;
+  char label[20] = "";
+  ASSERT_EQ(jxBindColLong(bound, 1, &id, &idLength), 0) << jxErrMsg();
+  ASSERT_EQ(jxBindColChar(bound, 2, label, &labelLength, ""), 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchNext(bound), 0) << jxErrMsg();
+  EXPECT_STREQ(label, "r1");
+  ASSERT_EQ(peer.rows("UPDATE jxrecord_afresh SET label = 'first' WHERE id = 1"), "");
+  ASSERT_EQ(jxRecReread(bound), 0) << jxErrMsg();
+  EXPECT_EQ(id, 1);
+  EXPECT_STREQ(label, "first");
+  EXPECT_EQ(jxEndSQL(bound), 0);
+}
+
+// In each mode a write takes: at once, held back, written as the statement moves on.
+const int16_t kAutoUpdates[] = {JXA_IMMEDIATE, JXA_MODE_2, JXA_MODE_3};
+
+TEST(Record, ARowAnotherProgramChangedIsReadAfresh) {
+  for (int16_t mode : kAutoUpdates) ReadAfresh("DSN=OrvanelTest", mode);
+}
+
+TEST(Record, ARowAnotherProgramChangedIsReadAfreshOnPostgres) {
+  REQUIRE_POSTGRES();
+  for (int16_t mode : kAutoUpdates) ReadAfresh(POSTGRES_DSN, mode);
+}
+
 TEST(Record, TheRefusals) {
   Rows r(0);
   EXPECT_EQ(jxRecUpdate(r.h), 4152);
   EXPECT_EQ(jxRecDelete(r.h), 4152);
+  EXPECT_EQ(jxRecReread(r.h), 4152);
   EXPECT_EQ(jxPutChar(r.h, 2, "", "x"), 4152);
   int16_t update = jxExecSQL(r.c.hdbc, "UPDATE jxrecord_rows SET extra = NULL WHERE id = 1");
   ASSERT_GT(update, 0) << jxErrMsg();
-  for (auto call : {jxRecUpdate, jxRecDelete, jxRecLock}) EXPECT_EQ(call(update), 4127);
+  for (auto call : {jxRecUpdate, jxRecDelete, jxRecLock, jxRecReread}) EXPECT_EQ(call(update), 4127);
   EXPECT_EQ(jxRecNew(update, 1), 4127);
   EXPECT_EQ(jxPutChar(update, 1, "", "x"), 4127);
   EXPECT_EQ(jxEndSQL(update), 0);
-  for (auto call : {jxRecUpdate, jxRecDelete, jxRecLock}) EXPECT_EQ(call(r.c.hdbc), 4101);
+  for (auto call : {jxRecUpdate, jxRecDelete, jxRecLock, jxRecReread}) EXPECT_EQ(call(r.c.hdbc), 4101);
 }
 
 // The trace lines of the record functions.
@@ -209,12 +284,14 @@ TEST(Record, TheTraceShowsEachCall) {
   EXPECT_EQ(jxRecDelete(r.h), 0);
   EXPECT_EQ(jxRecUpdate(r.h), 4152);
   EXPECT_EQ(jxRecLock(r.h), 4145);
+  EXPECT_EQ(jxRecReread(r.h), 4152);
   EXPECT_EQ(jxTraceOff(), 0);
   const std::string S = std::to_string(r.h);
   const std::string expected =
       "jxRecNew (" + S + ", 6)\r\njxRecNew returns (0)\r\njxRecState (" + S +
       ")\r\njxRecState returns (1)\r\njxRecDelete (" + S + ")\r\njxRecDelete returns (0)\r\njxRecUpdate (" +
-      S + ")\r\njxRecUpdate returns (4152)\r\njxRecLock (" + S + ")\r\njxRecLock returns (4145)\r\n";
+      S + ")\r\njxRecUpdate returns (4152)\r\njxRecLock (" + S + ")\r\njxRecLock returns (4145)\r\n" +
+      "jxRecReread (" + S + ")\r\njxRecReread returns (4152)\r\n";
   EXPECT_NE(readAll(trace).find(expected), std::string::npos) << readAll(trace);
   DeleteFileA(trace);
 }

@@ -343,7 +343,10 @@ TEST(Statements, ReExecutionNeedsEveryParameter) {
   EXPECT_EQ(jxEndSQL(h), 0);
 }
 
-TEST(Passes, AnUpdateCutsALoggingSelectToTheRowsRead) {
+// A change outside a transaction commits as it is written. Where the driver's cursors
+// survive that commit (SQLite), a logged select of the same connection goes on to the
+// rows it has not read yet: the write never shortens its walk.
+TEST(Passes, AnUpdateLeavesALoggingSelectItsUnreadRows) {
   Library lib;
   Connection c("DSN=OrvanelTest", 0);
   int16_t s = jxExecSQL(c.hdbc, "SELECT id, label FROM numbered ORDER BY id");
@@ -356,9 +359,46 @@ TEST(Passes, AnUpdateCutsALoggingSelectToTheRowsRead) {
   EXPECT_EQ(jxEndSQL(u), 0);
   EXPECT_EQ(jxFetchRandom(s, 20), 0);
   EXPECT_EQ(valueOf(s, 2), "row 20");
-  EXPECT_EQ(jxFetchNext(s), -5);
-  EXPECT_EQ(jxFetchNumRecs(s), 20);
+  EXPECT_EQ(jxFetchNext(s), 0) << jxErrMsg();
+  EXPECT_EQ(valueOf(s, 2), "row 21");
+  EXPECT_EQ(jxFetchNumRecs(s), 300);
   EXPECT_EQ(jxEndSQL(s), 0);
+}
+
+// The same on the scripted driver, whose commits keep its cursors or close them: where
+// they close, the logged select keeps the rows it has read and ends there.
+TEST(Passes, AnUpdateCutsALoggingSelectToTheRowsReadWhereCommitsCloseCursors) {
+  REQUIRE_FAKE_DRIVER();
+  for (bool closes : {false, true}) {
+    SCOPED_TRACE(closes ? "cursors close" : "cursors kept");
+    Library lib;
+    std::string script = "result SELECT\ncolumns ID:int LABEL:text\nrow 1 | one\nrow 2 | two\nrow 3 | three\n";
+    if (closes) script += "info 23 short 0\ninfo 24 short 0\n";
+    FakeDriver fake(closes ? "jxstatement_pass_closes" : "jxstatement_pass_keeps", script);
+    Connection c(fake.connect(), 0);
+    EXPECT_EQ((c.engine()->flagsA & CMG_A_COMMIT_CLOSES) != 0, closes);
+    int16_t s = jxExecSQL(c.hdbc, "SELECT ID, LABEL FROM T");
+    ASSERT_GT(s, 0) << jxErrMsg();
+    ASSERT_EQ(jxFetchSetOptions(s, JXF_RANDOM | JXF_LOG), 0) << jxErrMsg();
+    ASSERT_EQ(jxFetchNext(s), 0) << jxErrMsg();
+    ASSERT_EQ(jxFetchNext(s), 0) << jxErrMsg();
+    int16_t u = jxExecSQL(c.hdbc, "UPDATE T SET LABEL = LABEL");
+    ASSERT_GT(u, 0) << jxErrMsg();
+    EXPECT_EQ(jxEndSQL(u), 0);
+    EXPECT_EQ(jxFetchRandom(s, 1), 0) << jxErrMsg();
+    EXPECT_EQ(valueOf(s, 2), "one");
+    EXPECT_EQ(jxFetchNext(s), 0) << jxErrMsg();
+    EXPECT_EQ(valueOf(s, 2), "two");
+    if (closes) {
+      EXPECT_EQ(jxFetchNext(s), -5);
+      EXPECT_EQ(jxFetchNumRecs(s), 2);
+    } else {
+      EXPECT_EQ(jxFetchNext(s), 0) << jxErrMsg();
+      EXPECT_EQ(valueOf(s, 2), "three");
+      EXPECT_EQ(jxFetchNumRecs(s), 3);
+    }
+    EXPECT_EQ(jxEndSQL(s), 0);
+  }
 }
 
 TEST(Passes, ACommitThatClosesCursorsReadsTheSelectFirst) {
@@ -442,7 +482,7 @@ TEST(OneStatement, ASecondStatementReadsTheFirstIntoItsLog) {
   ASSERT_EQ(jxFetchNext(first), 0);
   int16_t second = jxExecSQL(c.hdbc, "SELECT ID, LABEL FROM T");
   ASSERT_GT(second, 0) << jxErrMsg();
-  EXPECT_EQ(fake.count("refused"), 0u);
+  EXPECT_EQ(fake.count(" refused: "), 0u);
   for (const char* label : {"one", "two", "three"}) {
     EXPECT_EQ(jxFetchNext(second), 0) << jxErrMsg();
     EXPECT_EQ(valueOf(second, 2), label);

@@ -440,9 +440,16 @@ TEST(EndOfTransaction, StatementsAreBroughtIntoLine) {
       EXPECT_EQ(valueOf(logged, 2), "row 5");
       EXPECT_EQ(jxFetchPrev(logged), 0) << jxErrMsg();
       EXPECT_EQ(valueOf(logged, 2), "row 4");
-      EXPECT_EQ(jxFetchRandom(logged, 6), -5);
-      EXPECT_EQ(jxFetchRandom(logged, 5), 0) << jxErrMsg();
-      EXPECT_EQ(jxFetchNext(logged), -5);
+      // The rows not read yet: still to read where the cursor survived the UPDATE's commit
+      // and the end, else gone with it.
+      if (closes) {
+        EXPECT_EQ(jxFetchRandom(logged, 6), -5);
+        EXPECT_EQ(jxFetchRandom(logged, 5), 0) << jxErrMsg();
+        EXPECT_EQ(jxFetchNext(logged), -5);
+      } else {
+        EXPECT_EQ(jxFetchRandom(logged, 6), 0) << jxErrMsg();
+        EXPECT_EQ(valueOf(logged, 2), "row 6");
+      }
 
       EXPECT_EQ((recordOf(update)->flags & LIB_H_INVALIDATED) != 0, closes);
       EXPECT_EQ(jxEndSQL(update), 0);

@@ -453,7 +453,7 @@ TEST(TranDriver, OneStatementDriverGetsAConnectionForTheTransaction) {
     EXPECT_EQ(connectionOf(fake, "SQLSetConnectOption 102 1"), tx);
     EXPECT_EQ(l.con->spareHdbc, l.con->hdbc);
   }
-  EXPECT_EQ(fake.count("refused"), 0u) << fake.log();
+  EXPECT_EQ(fake.count(" refused: "), 0u) << fake.log();
   EXPECT_EQ(sqlClose(q), 0) << errors.lastText();
 }
 

@@ -92,7 +92,7 @@ TEST(Statements, ExtraConnectionsAndTheSpare) {
   EXPECT_NE(second, primary);
   EXPECT_EQ(fake.count("SQLDriverConnect "), 2u);
   EXPECT_EQ(SQLExecDirect(s2, (SQLCHAR*)"SELECT A FROM t", SQL_NTS), SQL_SUCCESS);
-  EXPECT_EQ(fake.count("refused"), 0u);
+  EXPECT_EQ(fake.count(" refused: "), 0u);
   // Freeing it keeps its connection as the spare; a third statement reuses it.
   ASSERT_EQ(sqlDropHstmt(con, s2, SQL_DROP), 0);
   EXPECT_EQ(con->spareHdbc, second);

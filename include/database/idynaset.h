@@ -19,26 +19,33 @@
 //      commits the pending row edit (imUpdateRecord), except before a Delete, and
 //      answers 1; 0 cancels. A row whose write the database refused because another
 //      program changed it since it was read is not written again: its edit is dropped
-//      (dropRefusedEdit), so that the set can leave it.
+//      and the row read afresh (dropRefusedEdit), so that the set can leave it and shows
+//      the other program's values; before a Delete the row keeps the values the set read,
+//      so that the Delete is refused in turn rather than take a row nobody was shown.
 //   33 recordMoved(): after every move of the current record and after a Delete; the
 //      record set's "evalReposition".
 //   34 recordSourceReset(): after the database was bound or the RecordSource text
 //      changed and the rows were read again, once at the end of a stream block (not
 //      while it is read), and after an Update or UpdateAll that read the written row
 //      back with values the program did not write (a key the database gave a new row:
-//      slot 33 instead when the row's number changed); the record set's "dataReloaded".
+//      slot 33 instead when the row's number changed), and after a refused Delete that
+//      read the row afresh; the record set's "dataReloaded".
 // Refresh and the other plain forwards ask no hook.
 //
 // Reading a view (Row, Rows, Column, Fields and their Value or ValueData) never moves the
 // current row: Update, Delete and a record set's windows go on acting on the row they
 // acted on before the read, with its pending edit.
 //
+// A Delete the database refuses because another program changed or deleted the row
+// since it was read reads the row afresh (slot 34 tells a record set) before it raises:
+// the set then shows what a second Delete would take.
+//
 // Delete keeps the current record number: the row that followed now holds it and is
 // current (past the end when the last row went; before the first, BOF, when none is
 // left). That row has not been visited: the first MoveNext or FindNext after a Delete
 // starts at it, so "If ... Then ds.Delete" followed by "ds.MoveNext" meets every row.
-// Any other move, find, AddNew, AddAt, Refresh or CurrentRecordNumber forgets this
-// (RecordSourceRep::markFollowingUnvisited).
+// Any other move, find, AddNew, AddAt, Refresh, CurrentRecordNumber, and rows read anew
+// (RecordSource or Database set) forget this (RecordSourceRep::markFollowingUnvisited).
 //
 // Stream block (revision 1), after the revision byte:
 //   the database: its reference when the store can find it again (a module object or
@@ -181,9 +188,9 @@ class OVDB_API iDynaset : public POClass<iDynaset>, public CurrentRowView {
   iDynaset* currentRecord();
   // Drops the current row's edit when the database refused its write because another
   // program changed or deleted the row since it was read (RecordSourceRep::
-  // dropRefusedEdit); true when it did. The validation hooks call it before an action
-  // leaves the row.
-  bool dropRefusedEdit();
+  // dropRefusedEdit: read afresh, or as read before a Delete); true when it did. The
+  // validation hooks call it before an action leaves the row.
+  bool dropRefusedEdit(bool readAfresh);
   // The record source: the parent's (followed when it changed) or this Dynaset's own.
   RecordSourceRep* recSource();
   void clearDataIndex();

@@ -26,8 +26,12 @@
 //
 // A write the database refuses because another program changed or deleted the row since
 // it was read marks the row: the next action that leaves it (a move, AddNew, a find,
-// Delete, UpdateAll) drops its edit instead of writing it again, and the row shows the
-// values the set read (dropRefusedEdit). Update of the row tries the write again.
+// UpdateAll) drops its edit instead of writing it again and reads the row afresh
+// (jxRecReread): the row shows the other program's values, and its next edit is checked
+// against them. Update of the row tries the write again, refused again as long as the
+// row differs from what the set read. Before a Delete the edit is dropped alone: the
+// Delete is then refused in turn, and a refused Delete reads the row afresh, so that the
+// set shows what a second Delete would take.
 //
 // Editing: Put converts every type through the field's format mask in the library
 // (jxPutChar), and a text that does not convert raises DatabaseError with the row left
@@ -121,7 +125,7 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   long imValueData(const TextDataIndex& index, iDataBuffer* buffer) override;
   void settleCurrentRow() override;
   void noteRowWrite(bool refused) override;
-  bool dropRefusedEdit() override;
+  bool dropRefusedEdit(bool readAfresh) override;
 
   // ---- for the ODBC object and the tests ----
   int16_t hstmt() const { return hstmt_; }
@@ -207,6 +211,12 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   // After the current row was written (newRow: a new row): its values read again from
   // the library's row, which holds what the database gave it.
   void readWrittenRow(bool newRow);
+  // The current row's edit dropped and the row read again from the database after a
+  // write refused as changed by another.
+  void readRowAfresh();
+  // The library's status of a write that found its row changed or deleted since it was
+  // read ("Unable to lock this record.  It has been modified or deleted by another user.").
+  static const int16_t kChangedSinceRead = 4510;
   // Columns are bounded by the result's columns.
   Extent extentOf(const TextDataIndex& index) const {
     return RecordSourceRep::extentOf(index, {dataCount(), true});

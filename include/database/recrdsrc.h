@@ -150,9 +150,11 @@ class OVDB_API RecordSourceRep : public CountedObject {
   // another program changed or deleted it since it was read; nothing here.
   virtual void noteRowWrite(bool refused);
   // The marked row's edit dropped, when it is the current row and still holds it: no
-  // write of it can succeed as it stands, so leaving the row drops it and the row shows
-  // the values the set read. True when dropped; false here.
-  virtual bool dropRefusedEdit();
+  // write of it can succeed as it stands, so leaving the row drops it. With readAfresh
+  // the row is read again from the database and shows what the other program left (its
+  // next edit is checked against that); without, it shows the values the set read (a
+  // Delete then still compares with what was shown). True when dropped; false here.
+  virtual bool dropRefusedEdit(bool readAfresh);
 
   // The same two with the buffer as a store object: anything that is not a
   // "DataBuffer" counts as no buffer for imValueData and is ignored by imModifyData.

@@ -10,7 +10,10 @@
 // for jxApplyAll; a write refused there refuses the move, and the statement stays on the
 // row. A new row is written by the move only under JXA_MODE_3; otherwise the move drops
 // a new row that jxRecUpdate did not write. A write the database refuses leaves the
-// row's changes pending: the program may correct a value and write again.
+// row's changes pending: the program may correct a value and write again. A write
+// refused because another program changed the row (4510) is refused again as long as
+// the row differs from what the statement read: jxRecReread gives the change up and
+// shows the row as it is now, and a new put then starts from it.
 #pragma once
 
 #include "dbapi/jxlib_api.h"
@@ -80,6 +83,14 @@ JXLIB_API int16_t jxRecUpdate(int16_t hstmt);
 // check as jxRecUpdate (4510 for a row changed or gone); afterwards the next jxFetchNext
 // lands on the row that took its number.
 JXLIB_API int16_t jxRecDelete(int16_t hstmt);
+// Reads the current row again from the database by its key columns, as a fetch reads it;
+// bound columns get the new values. With a row log (JXF_LOG) the log keeps them as the
+// row's; without one, a long value (text or bytes the engine does not keep whole) of a
+// scrollable cursor is still read from that cursor, as it was fetched. The row's change
+// not yet written, or held back for it, is dropped first. 4152 without a current row,
+// while the insert slot is taken, or on a new row not yet written; 4510 when the row is
+// gone (its change dropped all the same: it could never be written).
+JXLIB_API int16_t jxRecReread(int16_t hstmt);
 // Locks the current row within a transaction (4145 outside one): a JxLockResult, or the
 // status of a failed call (4162 where locking is not supported).
 JXLIB_API int16_t jxRecLock(int16_t hstmt);

@@ -10,7 +10,9 @@
 //     state (1-4 moves, 6 UpdateAll; any other change cancels with nothing done), and
 //     save (-1 when a bound window holds an edit) decides whether the row is written
 //     first. A row whose write the database refused because another program changed it
-//     since it was read is not written again: the action drops its edit and goes on;
+//     since it was read is not written again: the action drops its edit and the windows
+//     show the row read afresh (as read before a Delete, whose refusal then reads it
+//     afresh and shows it) as the action goes on;
 //   - "Reposition" after every move and after a Delete, once each bound window got
 //     "Update" with its field of the new row.
 // Setting Database or RecordSource, and Refresh, update the bound windows again (no

@@ -1,0 +1,177 @@
+// Record sets over ODBC in a program ovrun runs, on SQLite and PostgreSQL:
+// - a row another program changed since the set read it: Update is refused (and again
+//   when tried again, the edit kept); the move that leaves the row drops the edit and
+//   reads the row afresh, so that the set shows the other program's value and a new edit
+//   of the row is written. A Delete of a changed row is refused once, the row then shown
+//   as the database holds it; a second Delete deletes it;
+// - two sets on one "ODBC" object: a write by the second set (Update) or by ExecuteSQL
+//   never shortens the first set's walk, which still finds every row.
+// "Another program" is a second "ODBC" object, on a connection of its own. The program
+// tells what it saw in a box; the test reads the tables back.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "odbckit.h"
+#include "pg_support.h"
+
+namespace {
+
+using namespace odbckit;
+using textkit::Boxes;
+using textkit::RunProgram;
+
+const char kProgram[] = R"(Begin Code
+  ModuleManager.PublishObjectDLL("ovdb")
+End Code
+
+Type Rows From Dynaset
+End Type
+
+Type Other From ODBC
+End Type
+
+Type Shared From ODBC
+End Type
+
+Type First From Dynaset
+End Type
+
+Type Second From Dynaset
+End Type
+
+Type Sets From Application
+  Declare Function MessageBoxA Lib "user32" (ByVal owner As Long, ByVal text As String, ByVal title As String, ByVal style As Long) As Long
+  Dim Report As String
+
+  Function Task(ds As Dynaset) As String
+    Task = ds.CurrentRecord.Fields("task").Value()
+  End Function
+
+  ' "written", "refused" (another program changed the row) or the error's text.
+  Function Written(ds As Dynaset, ByVal deleting As Integer) As String
+    Try
+      If deleting Then
+        ds.Delete
+      Else
+        ds.Update
+      End If
+      Written = "written"
+    Catch DatabaseError(text As String)
+      Written = text
+      If InStr(text, "modified or deleted by another user") > 0 Then Written = "refused"
+    End Try
+  End Function
+
+  Function Refused(ByVal dsn As String) As String
+    Dim seen As String, x As Long
+    Rows.DatabaseType = "ODBC"
+    Rows.Connect = dsn
+    Rows.RecordSource = "SELECT * FROM afresh_todo ORDER BY id"
+    Other.Connect = dsn
+    Rows.CurrentRecord.Fields("task").Modify "mine"
+    x = Other.ExecuteSQL("UPDATE afresh_todo SET task = 'theirs' WHERE id = 1")
+    seen = Written(Rows, False) & "," & Written(Rows, False) & "," & Task(Rows)
+    Rows.MoveNext
+    seen = seen & " " & Rows.Row(0).Fields("task").Value()
+    Rows.MovePrev
+    seen = seen & "," & Task(Rows)
+    Rows.CurrentRecord.Fields("task").Modify "again"
+    seen = seen & "," & Written(Rows, False)
+    Rows.MoveNext
+    x = Other.ExecuteSQL("UPDATE afresh_todo SET task = 'moved' WHERE id = 2")
+    seen = seen & " " & Written(Rows, True) & "," & Task(Rows) & "," & Written(Rows, True) & "," & Task(Rows)
+    Refused = seen
+  End Function
+
+  Function Walked(ds As Dynaset) As String
+    Dim n As Long
+    Do Until ds.EOF
+      n = n + 1
+      ds.MoveNext
+    Loop
+    Walked = n & ":" & ds.Row(4).Fields("task").Value()
+  End Function
+
+  Function Walks(ByVal dsn As String) As String
+    Dim seen As String, x As Long
+    Shared.Connect = dsn
+    Set First.Database = Shared
+    First.RecordSource = "SELECT * FROM afresh_walk ORDER BY id"
+    Set Second.Database = Shared
+    Second.RecordSource = "SELECT * FROM afresh_walk ORDER BY id"
+    Second.MoveNext
+    Second.CurrentRecord.Fields("task").Modify "w2"
+    Second.Update
+    seen = Task(First) & " " & Walked(First)
+    First.Refresh
+    x = Shared.ExecuteSQL("UPDATE afresh_walk SET task = 'w5' WHERE id = 5")
+    seen = seen & " " & Task(First) & " " & Walked(First)
+    Walks = seen
+  End Function
+
+  Sub Run(ByVal name As String, ByVal dsn As String)
+    Try
+      Report = Report & name & ": " & Refused(dsn) & " / " & Walks(dsn) & Chr(10)
+    Catch DatabaseError(text As String)
+      Report = Report & name & ": error " & text & Chr(10)
+    End Try
+    Rows.Database.Close
+    Other.Close
+    Shared.Close
+  End Sub
+
+  Sub Startup()
+)";
+
+const char kProgramEnd[] = R"(    MessageBoxA 0, Report, "Sets", 0
+  End Sub
+End Type
+)";
+
+// Refused: two refusals with the edit kept; row 0 read afresh after the move; the new
+// edit written; the Delete of the changed row 1 refused, the row shown afresh, then
+// deleted (row 2 takes its place). Walks: the first set stands on its first row and
+// walks all five after each write (the rows as its statement read them: the table holds
+// ExecuteSQL's change).
+const char kSeen[] =
+    "refused,refused,mine theirs,theirs,written refused,moved,written,t3 / t1 5:t5 t1 5:t5";
+
+TEST(OdbcSets, ARefusedRowIsReadAfreshAndAWriteNeverShortensAWalk) {
+  testkit::TestDataDir dir("ovdb_odbcsrc_ovrun");
+  const bool postgres = PostgresServer::available();
+  const std::string rows[] = {"1, 't1'", "2, 't2'", "3, 't3'", "4, 't4'", "5, 't5'"};
+  struct Db {
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<Table> todo, walk;
+  } dbs[2];
+  const char* dsns[] = {kDsn, "OrvanelPostgres"};
+  std::string startup, want;
+  for (int i = 0; i < (postgres ? 2 : 1); ++i) {
+    const char* key = i ? "id SERIAL PRIMARY KEY" : "id INTEGER PRIMARY KEY";
+    dbs[i].peer.reset(new Peer(dsns[i]));
+    dbs[i].todo.reset(new Table(*dbs[i].peer, "afresh_todo", std::string(key) + ", task TEXT",
+                                {rows[0], rows[1], rows[2], rows[3], rows[4]}));
+    dbs[i].walk.reset(new Table(*dbs[i].peer, "afresh_walk", std::string(key) + ", task TEXT",
+                                {rows[0], rows[1], rows[2], rows[3], rows[4]}));
+    ASSERT_TRUE(dbs[i].todo->made && dbs[i].walk->made);
+    const std::string name = i ? "postgres" : "sqlite";
+    startup += "    Run \"" + name + "\", \"" + dsns[i] + "\"\n";
+    want += name + ": " + kSeen + "\n";
+  }
+
+  testkit::ProcessOutcome out =
+      RunProgram(dir, "sets.obo", std::string(kProgram) + startup + kProgramEnd, "Sets");
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("Sets: " + want + "\n", Boxes(out));
+  for (int i = 0; i < (postgres ? 2 : 1); ++i) {
+    SCOPED_TRACE(dsns[i]);
+    EXPECT_EQ("1|again;3|t3;4|t4;5|t5", dbs[i].peer->Rows("SELECT * FROM afresh_todo ORDER BY id"));
+    EXPECT_EQ("1|t1;2|w2;3|t3;4|t4;5|w5", dbs[i].peer->Rows("SELECT * FROM afresh_walk ORDER BY id"));
+  }
+}
+
+}  // namespace
