@@ -74,6 +74,11 @@ void cmgRowBuffersPutBack(CmgRowBuffers* kept);
 // The tree and its chains freed.
 void cmgFreePending(sql_qry* query);
 
+// Row read afresh into the columns (sqlRereadCurrentRow), kept by a view without a row
+// log as a written change of every column it holds whole: its cursor still shows the
+// row as first read. Nothing for any other query.
+JxStatus cmgKeepRowRead(sql_qry* query, uint32_t row);
+
 // The current row's edit dropped where nothing writes or holds it: every changed column
 // gets the value it had before the edit back (the aggregates follow), so that the row
 // shows as it is. JxStatus.
