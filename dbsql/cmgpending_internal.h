@@ -70,6 +70,9 @@ bool cmgForwardWithoutLog(const sql_qry* query);
 struct CmgRowBuffers;
 JxStatus cmgRowBuffersKeep(sql_qry* query, CmgRowBuffers** kept);
 void cmgRowBuffersPutBack(CmgRowBuffers* kept);
+// The query's current row, kept aside in the chain, read afresh meanwhile (its held-back
+// changes given up): the columns' values now replace what was kept, without an edit.
+void cmgRowBuffersRetake(CmgRowBuffers* kept, sql_qry* query);
 
 // The tree and its chains freed.
 void cmgFreePending(sql_qry* query);
