@@ -2,6 +2,7 @@
 #include "database/idynaset.h"
 
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "database/dbdll.h"
@@ -431,13 +432,26 @@ void iDynaset::imAddAt(long pos) {
 }
 
 void iDynaset::imUpdate() {
-  if (!bound() || !evalValidateEvent(kValidateUpdateAll)) return;
+  if (!bound()) return;
+  // The current row's write refused because another program changed the row since it
+  // was read keeps no other row from being written: the edits held back for them are
+  // written, then the refusal is raised (once: a write of them refused raises its own).
+  std::exception_ptr refused;
+  try {
+    if (!evalValidateEvent(kValidateUpdateAll)) return;
+  } catch (const DatabaseError&) {
+    RecordSourceRep* s = bound();
+    if (!s || !s->refusedCurrentRow()) throw;
+    refused = std::current_exception();
+  }
   RecordSourceRep* s = bound();
+  if (!s && refused) std::rethrow_exception(refused);
   if (!s) return;
   Faultp<RecordSourceRep> hold(s);
   long before = s->pdGetCurrentRecordNumber();
   s->settleCurrentRow();
   s->imUpdate();
+  if (refused) std::rethrow_exception(refused);
   s->clearEditMode();
   tellRowReadAgain(s, before);
 }

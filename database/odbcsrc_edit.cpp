@@ -119,11 +119,12 @@ void OdbcSource::imUpdate() {
   // The statement keeps the AutoUpdate it was executed with. Deferring, it holds back
   // the changes of the rows it left, whatever AutoUpdate reads now: UpdateAll writes
   // them.
-  if (defers_ && jxApplyAll(hstmt_)) iOdbcDBase::RaiseLibraryError();
+  const int16_t status = defers_ ? jxApplyAll(hstmt_) : 0;
   // Writing the rows moved the statement: the current row is fetched again when next
   // needed, its values with it.
   flags_ |= kRefetch;
   forgetValues();
+  if (status) refuseUpdateAll();
   // AutoUpdate switched since the statement was executed: from here the set follows it,
   // executed again and standing on the same row.
   if (d && (d->pdGetAutoUpdate() == 0) != defers_) {
@@ -134,6 +135,29 @@ void OdbcSource::imUpdate() {
     rowReadAgain_ = true;
   }
 }
+
+void OdbcSource::refuseUpdateAll() {
+  const bool changed = jxErr() == kChangedSinceRead;
+  char refusal[JX_ERRMSG_SIZE] = "";
+  jxErrMsgBuf(refusal);
+  // Another failure stopped the writes: a refusal of the current row met on the way was
+  // not reported, so its edit is tried again rather than dropped.
+  if (!changed) refusedRow_ = -1;
+  // Rows another program changed since they were read keep their held-back edits, the
+  // other rows are written; the next UpdateAll drops those edits. When the current row
+  // is one, leaving it drops its edit as after a refused Update.
+  if (changed && currentRecord_ >= 0) {
+    try {
+      if (positionAt(currentRecord_) && jxRecState(hstmt_) == JXR_CHANGED) refusedRow_ = currentRecord_;
+    } catch (const DatabaseError&) {
+      // The refusal is what UpdateAll says; the row is fetched again when next needed.
+      flags_ |= kRefetch;
+    }
+  }
+  iOdbcDBase::RaiseError(refusal);
+}
+
+bool OdbcSource::refusedCurrentRow() { return refusedRow_ >= 0 && refusedRow_ == currentRecord_; }
 
 void OdbcSource::imLockRecord() {
   dropStaleStatement();

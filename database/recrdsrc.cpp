@@ -225,6 +225,7 @@ long RecordSourceRep::pdGetCurrentRecordNumber() { return currentRecord_; }
 void RecordSourceRep::settleCurrentRow() {}
 void RecordSourceRep::noteRowWrite(bool) {}
 bool RecordSourceRep::dropRefusedEdit(bool) { return false; }
+bool RecordSourceRep::refusedCurrentRow() { return false; }
 
 long RecordSourceRep::imValueDataObj(const TextDataIndex& index, InterObjRep* buffer) {
   return imValueData(index, iDataBuffer::Native(buffer));

@@ -136,7 +136,8 @@ void applyAll(lib_task* task, lib_handle* r) {
   sql_qry* q = libQueryOf(r);
   cmg_capabilities* con = q->connection;
   if (!libInTransaction(con) && libBeforeTransactionPass(task, con, r)) return;
-  if (cmgApplyAll(q)) return;
+  // Rows written before a refusal or a failure stand: outside a transaction, committed.
+  if (cmgApplyAll(q) && !q->rowsModified) return;
   if (!libInTransaction(con)) libAfterApplyPass(task, con);
 }
 

@@ -93,6 +93,10 @@ bool everyColumn(const sql_qry_fld*) { return true; }
 bool changedColumn(const sql_qry_fld* f) { return (f->flags & SQLC_CHANGED) != 0; }
 bool changedOrKey(const sql_qry_fld* f) { return (f->flags & (SQLC_CHANGED | SQLC_KEY)) != 0; }
 bool keyColumn(const sql_qry_fld* f) { return (f->flags & SQLC_KEY) != 0; }
+// A value the columns hold whole: a longer one the cursor gives again when asked.
+bool heldWhole(const sql_qry_fld* f) {
+  return f->longValue || f->valueLength <= static_cast<int32_t>(f->bufferSize);
+}
 
 // The held-back records of a chain freed from its head down to the first record that is
 // not held back; that record is returned.
@@ -121,9 +125,10 @@ JxStatus redundant(CmgTree* tree, uint32_t key, const CmgEntry& e, bool* out) {
 
 
 // A written change kept with its values (an insert's every column, an update's changed
-// ones) as the newest record of row's chain: the cursor without a row log does not see
-// it.
-JxStatus keepWritten(sql_qry* q, CmgTree* tree, uint16_t operation, uint32_t row) {
+// ones, or those chosen) as the newest record of row's chain: the cursor without a row
+// log does not see it.
+JxStatus keepWritten(sql_qry* q, CmgTree* tree, uint16_t operation, uint32_t row,
+                     bool (*chosen)(const sql_qry_fld*) = nullptr) {
   CmgChange* c = static_cast<CmgChange*>(ramAllocZ(sizeof(CmgChange)));
   if (!c) return 1;
   c->query = q;
@@ -133,8 +138,8 @@ JxStatus keepWritten(sql_qry* q, CmgTree* tree, uint16_t operation, uint32_t row
   // row's committed head; a rollback takes it off again.
   const bool open = cmgTransactionMode(q->connection) != 0;
   c->flags = open ? CMGCHG_WRITTEN | CMGCHG_APPLIED : CMGCHG_WRITTEN | CMGCHG_APPLIED | CMGCHG_COMMITTED_HEAD;
-  if (copyColumns(q, operation == CMGOP_INSERT ? everyColumn : changedColumn, false, &c->values,
-                  &c->valueCount)) {
+  if (!chosen) chosen = operation == CMGOP_INSERT ? everyColumn : changedColumn;
+  if (copyColumns(q, chosen, false, &c->values, &c->valueCount)) {
     cmgFreeChange(c);
     return 1;
   }
@@ -316,6 +321,14 @@ JxStatus cmgFollowWritten(sql_qry* q, uint16_t operation, uint32_t row, uint16_t
     default:
       return 0;
   }
+}
+
+JxStatus cmgKeepRowRead(sql_qry* q, uint32_t row) {
+  if (!cmgViewWithoutLog(q) || row == 0 || row > CMG_MAX_BASE_ROW) return 0;
+  // A rollback gives the view its tree of before the transaction's first change.
+  if (cmgJournalKeepViewStart(q)) return 1;
+  CmgTree* tree = treeFor(q);
+  return tree ? keepWritten(q, tree, CMGOP_UPDATE, row, heldWhole) : 1;
 }
 
 bool cmgIsHeldInsert(sql_qry* q, uint32_t row) {

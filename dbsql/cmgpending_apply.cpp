@@ -5,6 +5,7 @@
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqllogindex.h"
 #include "dbsql/sqlrowlog.h"
+#include "dbutil/jxerror.h"
 #include "dbutil/jxmemory.h"
 #include "sqledit_internal.h"
 #include "sqlodbc_internal.h"
@@ -313,7 +314,7 @@ JxStatus cmgUndoAll(void* query) {
 }
 
 namespace {
-JxStatus applyHeld(sql_qry* q, CmgTree* tree, cmg_capabilities* con);
+JxStatus applyHeld(sql_qry* q, CmgTree* tree, cmg_capabilities* con, CmgRowBuffers* kept);
 }  // namespace
 
 JxStatus cmgApplyAll(void* query) {
@@ -322,6 +323,7 @@ JxStatus cmgApplyAll(void* query) {
   SqlQueryCall call(q);
   if (call.refused()) return 1;
   if (cmgTreeOf(q)) cmgTreeOf(q)->appliedRows = 0;
+  q->rowsModified = 0;
   if (sqlFinishEdit(q)) return 1;
   CmgTree* tree = cmgTreeOf(q);
   if (!tree) return 0;
@@ -329,43 +331,155 @@ JxStatus cmgApplyAll(void* query) {
   // A forward-only cursor's rows pass through its columns: its current row is kept aside.
   CmgRowBuffers* current = nullptr;
   if (cmgRowBuffersKeep(q, &current)) return 1;
-  const JxStatus st = applyHeld(q, tree, con);
+  const JxStatus st = applyHeld(q, tree, con, current);
   cmgRowBuffersPutBack(current);
   return st;
 }
 
 namespace {
 
-JxStatus applyHeld(sql_qry* q, CmgTree* tree, cmg_capabilities* con) {
-  const bool forward = cmgForwardWithoutLog(q);
-  uint32_t total = 0;
-  for (uint32_t from = 1;;) {
+// The status of a write refused because another program changed or deleted the row
+// since it was read: no write of the change can pass as it stands.
+const unsigned short kChangedSinceRead = 4510;
+
+bool refusedChain(const CmgChange* c) {
+  for (; heldChain(c); c = c->older)
+    if (c->flags & CMGCHG_REFUSED) return true;
+  return false;
+}
+
+// Row r's held-back records marked refused, or the mark taken off.
+JxStatus markRefused(CmgTree* tree, uint32_t r, bool refused) {
+  CmgEntry e{};
+  unsigned int found = 0;
+  if (tree->getData(r, &e, &found)) return 1;
+  for (CmgChange* c = found ? e.chain : nullptr; heldChain(c); c = c->older)
+    c->flags = static_cast<uint16_t>(refused ? c->flags | CMGCHG_REFUSED : c->flags & ~CMGCHG_REFUSED);
+  return 0;
+}
+
+// Whether the step that failed after the thread's list held `before` entries was refused
+// as changed by another: the errors it added are that refusal alone.
+bool refusedByOther(const JxErrorList* list, uint32_t before) {
+  if (!list || list->hasMemoryError()) return false;
+  bool refusal = false;
+  uint32_t at = 0;
+  for (const JxNode* n = list->first(); n; n = list->after(n)) {
+    const JxError* e = static_cast<const JxError*>(n);
+    if (at++ < before || e->isWarning()) continue;
+    if (e->getNumber() != kChangedSinceRead) return false;
+    refusal = true;
+  }
+  return refusal;
+}
+
+// The entries the step added to the list taken out: into aside (in order) or released.
+void takeErrors(JxErrorList* list, uint32_t before, JxErrorList* aside) {
+  while (list->getCount() > before) {
+    JxError* e = static_cast<JxError*>(list->removeLastNode());
+    if (aside)
+      aside->insert(e);
+    else
+      JxError::release(e);
+  }
+}
+
+// Row r, refused at the last cmgApplyAll, which reported it: its held-back changes given
+// up and the row read afresh, as jxRecReread reads it (a row gone keeps the values read).
+// A forward-only cursor's current row kept aside takes the row so read.
+JxStatus giveUp(sql_qry* q, uint32_t r, CmgRowBuffers* kept) {
+  bool removed = false;
+  if (undoRow(q, r, &removed)) return 1;
+  JxErrorList* list = JxErrorKeeper::getErrorList();
+  const uint32_t before = list ? list->getCount() : 0;
+  if (sqlRereadCurrentRow(q)) {
+    if (!refusedByOther(list, before)) return 1;
+    takeErrors(list, before, nullptr);
+  }
+  cmgRowBuffersRetake(kept, q);
+  return 0;
+}
+
+// The marks of the refusals made by an apply that a failure then stopped before `from`:
+// they were not reported, so the next apply tries those rows again. Every held-back row
+// before it that had a mark before the apply was given up by it.
+void forgetRefusals(CmgTree* tree, uint32_t from) {
+  for (uint32_t at = 1;;) {
     uint32_t key = 0;
     unsigned int found = 0;
-    if (firstHeld(tree, from, &key, &found)) return 1;
+    if (firstHeld(tree, at, &key, &found) || !found || key >= from || markRefused(tree, key, false)) return;
+    at = key + 1;
+  }
+}
+
+JxStatus applyHeld(sql_qry* q, CmgTree* tree, cmg_capabilities* con, CmgRowBuffers* kept) {
+  const bool forward = cmgForwardWithoutLog(q);
+  uint32_t total = 0;
+  // The first refusal's messages, reported once every other row is written.
+  JxErrorList refusal(nullptr, 1);
+  bool refused = false;
+  JxStatus st = 0;
+  uint32_t from = 1;
+  for (;; from = from + 1) {
+    uint32_t key = 0;
+    unsigned int found = 0;
+    CmgEntry e{};
+    if (firstHeld(tree, from, &key, &found) || (found && tree->getData(key, &e, &found))) {
+      st = 1;
+      break;
+    }
     if (!found) break;
-    if (forward ? putHeldRow(q, key) : reload(q, key)) return 1;
+    from = key;
+    if (forward ? putHeldRow(q, key) : reload(q, key)) {
+      st = 1;
+      break;
+    }
     if (q->currentRow != key) {
       sqlErrorById(SQLMSG_INTERNAL_00);
-      return 1;
+      st = 1;
+      break;
     }
+    if (refusedChain(e.chain)) {
+      if (giveUp(q, key, kept)) {
+        st = 1;
+        break;
+      }
+      continue;
+    }
+    JxErrorList* list = JxErrorKeeper::getErrorList();
+    const uint32_t before = list ? list->getCount() : 0;
     // Written by the update path, which takes the held-back values itself.
     con->transactionMode |= SQLLOG_APPLYING_PENDING;
     uint32_t count = 0;
-    const JxStatus st = sqlEditUpdate(q, &count);
+    const JxStatus written = sqlEditUpdate(q, &count);
     con->transactionMode &= static_cast<uint16_t>(~SQLLOG_APPLYING_PENDING);
-    if (st) {
-      // The row stays held back as it was; its values come from the log again.
-      q->flags &= ~SQLQ_ROW_CHANGED;
-      sqlEditClearColumns(q);
-      reload(q, key);
-      return 1;
+    if (!written) {
+      total += count;
+      continue;
     }
-    total += count;
-    from = key + 1;
+    // A new row is never given up: its insert failing stops the apply like any failure.
+    // A row another program changed is marked, and the others go on.
+    const bool byOther = refusedByOther(list, before) && !cmgIsHeldInsert(q, key);
+    if (byOther) takeErrors(list, before, refused ? nullptr : &refusal);
+    // The row stays held back as it was; its values come from the log again.
+    q->flags &= ~SQLQ_ROW_CHANGED;
+    sqlEditClearColumns(q);
+    reload(q, key);
+    if (!byOther || markRefused(tree, key, true)) {
+      st = 1;
+      break;
+    }
+    refused = true;
+  }
+  q->rowsModified = total;
+  if (st) {
+    forgetRefusals(tree, from);
+    return 1;
   }
   tree->appliedRows = total;
-  return 0;
+  if (!refused) return 0;
+  while (JxNode* n = refusal.removeFirstNode()) JxErrorKeeper::addError(static_cast<JxError*>(n));
+  return 1;
 }
 
 }  // namespace

@@ -67,6 +67,26 @@ JxStatus cmgRowBuffersKeep(sql_qry* q, CmgRowBuffers** kept) {
   return 0;
 }
 
+void cmgRowBuffersRetake(CmgRowBuffers* kept, sql_qry* q) {
+  for (; kept; kept = kept->next) {
+    if (kept->query != q || kept->currentRow != q->currentRow) continue;
+    for (uint16_t i = 0; i < kept->count && i < q->columnCount; ++i) {
+      sql_qry_fld* f = q->columns[i];
+      KeptColumn& c = kept->columns[i];
+      ramFree(c.longValue);
+      ramFree(c.originalValue);
+      c.originalValue = nullptr;
+      c.longValue = f->longValue;
+      f->longValue = nullptr;
+      c.length = f->valueLength;
+      c.valueRecord = f->valueRecord;
+      c.flags = static_cast<uint16_t>(f->flags & ~SQLC_CHANGED);
+      if (f->value) memcpy(c.bytes, f->value, f->bufferSize);
+    }
+    kept->editFlags &= ~SQLQ_ROW_CHANGED;
+  }
+}
+
 void cmgRowBuffersPutBack(CmgRowBuffers* kept) {
   while (kept) {
     CmgRowBuffers* next = kept->next;

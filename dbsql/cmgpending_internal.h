@@ -70,9 +70,17 @@ bool cmgForwardWithoutLog(const sql_qry* query);
 struct CmgRowBuffers;
 JxStatus cmgRowBuffersKeep(sql_qry* query, CmgRowBuffers** kept);
 void cmgRowBuffersPutBack(CmgRowBuffers* kept);
+// The query's current row, kept aside in the chain, read afresh meanwhile (its held-back
+// changes given up): the columns' values now replace what was kept, without an edit.
+void cmgRowBuffersRetake(CmgRowBuffers* kept, sql_qry* query);
 
 // The tree and its chains freed.
 void cmgFreePending(sql_qry* query);
+
+// Row read afresh into the columns (sqlRereadCurrentRow), kept by a view without a row
+// log as a written change of every column it holds whole: its cursor still shows the
+// row as first read. Nothing for any other query.
+JxStatus cmgKeepRowRead(sql_qry* query, uint32_t row);
 
 // The current row's edit dropped where nothing writes or holds it: every changed column
 // gets the value it had before the edit back (the aggregates follow), so that the row

@@ -371,5 +371,6 @@ JxStatus sqlRereadCurrentRow(sql_qry* q) {
   if (sqlFinishEdit(q) || sqlRereadRow(q)) return 1;
   // Outside a transaction the log's journal serves one edit: the re-read is one.
   sqlEditForgetJournal(q);
-  return 0;
+  // A scrollable cursor without a log would show the row as it first read it.
+  return cmgKeepRowRead(q, q->currentRow);
 }

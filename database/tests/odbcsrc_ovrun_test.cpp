@@ -5,15 +5,21 @@
 //   of the row is written. A Delete of a changed row is refused once, the row then shown
 //   as the database holds it; a second Delete deletes it;
 // - two sets on one "ODBC" object: a write by the second set (Update) or by ExecuteSQL
-//   never shortens the first set's walk, which still finds every row.
+//   never shortens the first set's walk, which still finds every row;
+// - AutoUpdate False, edits of three rows held back, one of them changed by another
+//   program: UpdateAll is refused once and writes the two others, the refused row keeps
+//   its edit; the next UpdateAll drops it and reads the row afresh, whether the set
+//   stands on another row or on that one.
 // "Another program" is a second "ODBC" object, on a connection of its own. The program
 // tells what it saw in a box; the test reads the tables back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "odbckit.h"
 #include "pg_support.h"
@@ -171,6 +177,127 @@ TEST(OdbcSets, ARefusedRowIsReadAfreshAndAWriteNeverShortensAWalk) {
     SCOPED_TRACE(dsns[i]);
     EXPECT_EQ("1|again;3|t3;4|t4;5|t5", dbs[i].peer->Rows("SELECT * FROM afresh_todo ORDER BY id"));
     EXPECT_EQ("1|t1;2|w2;3|t3;4|t4;5|w5", dbs[i].peer->Rows("SELECT * FROM afresh_walk ORDER BY id"));
+  }
+}
+
+const char kHeldProgram[] = R"(Begin Code
+  ModuleManager.PublishObjectDLL("ovdb")
+End Code
+
+Type Held From Dynaset
+End Type
+
+Type HeldDb From ODBC
+End Type
+
+Type Other From ODBC
+End Type
+
+Type Watch From Dynaset
+End Type
+
+Type HeldSets From Application
+  Declare Function MessageBoxA Lib "user32" (ByVal owner As Long, ByVal text As String, ByVal title As String, ByVal style As Long) As Long
+  Dim Report As String
+
+  ' "saved", "refused" (another program changed a row) or the error's text.
+  Function Saved() As String
+    Try
+      Held.UpdateAll
+      Saved = "saved"
+    Catch DatabaseError(text As String)
+      Saved = text
+      If InStr(text, "modified or deleted by another user") > 0 Then Saved = "refused"
+    End Try
+  End Function
+
+  Function Task(ByVal row As Long) As String
+    Task = Held.Row(row).Fields("task").Value()
+  End Function
+
+  ' Rows 1 and 2 as the other program reads them.
+  Function Stored(ByVal tableName As String) As String
+    Watch.RecordSource = "SELECT task FROM " & tableName & " WHERE id IN (2, 3) ORDER BY id"
+    Stored = Watch.Row(0).Fields("task").Value() & Watch.Row(1).Fields("task").Value()
+  End Function
+
+  ' Rows 0 to 2 edited through Row, then row 4 (its value unchanged): a Modify makes its
+  ' row current without a move's write, so each edit is held back as the statement
+  ' leaves its row. Then the set moves to row current, and another program changes row 0.
+  Function Kept(ByVal tableName As String, ByVal current As Long) As String
+    Dim seen As String, x As Long, i As Long
+    Held.RecordSource = "SELECT * FROM " & tableName & " ORDER BY id"
+    For i = 0 To 2
+      Held.Row(i).Fields("task").Modify "h" & (i + 1)
+    Next i
+    Held.Row(4).Fields("task").Modify "t5"
+    Held.CurrentRecordNumber = current
+    x = Other.ExecuteSQL("UPDATE " & tableName & " SET task = 'theirs' WHERE id = 1")
+    seen = Saved() & "," & Task(0) & "," & Stored(tableName)
+    seen = seen & " " & Saved() & "," & Task(0)
+    Held.Row(0).Fields("task").Modify "mine"
+    Kept = seen & " " & Saved()
+  End Function
+
+  Sub Run(ByVal name As String, ByVal dsn As String)
+    Try
+      HeldDb.Connect = dsn
+      HeldDb.AutoUpdate = False
+      Set Held.Database = HeldDb
+      Other.Connect = dsn
+      Set Watch.Database = Other
+      Report = Report & name & ": " & Kept("held_left", 4) & " / " & Kept("held_current", 0) & Chr(10)
+    Catch DatabaseError(text As String)
+      Report = Report & name & ": error " & text & Chr(10)
+    End Try
+    HeldDb.Close
+    Other.Close
+  End Sub
+
+  Sub Startup()
+)";
+
+const char kHeldProgramEnd[] = R"(    MessageBoxA 0, Report, "Held", 0
+  End Sub
+End Type
+)";
+
+// Each round: the first UpdateAll refused, row 0 showing its edit, rows 1 and 2 written;
+// the second saves and row 0 shows the other program's value; a new edit of it is saved.
+const char kHeldSeen[] = "refused,h1,h2h3 saved,theirs saved";
+
+TEST(OdbcSets, ARefusedHeldRowNeverBlocksTheOthers) {
+  testkit::TestDataDir dir("ovdb_odbcsrc_ovrun_held");
+  const bool postgres = PostgresServer::available();
+  const std::string rows[] = {"1, 't1'", "2, 't2'", "3, 't3'", "4, 't4'", "5, 't5'"};
+  struct Db {
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<Table> left, current;
+  } dbs[2];
+  const char* dsns[] = {kDsn, "OrvanelPostgres"};
+  std::string startup, want;
+  for (int i = 0; i < (postgres ? 2 : 1); ++i) {
+    const std::string columns =
+        std::string(i ? "id SERIAL PRIMARY KEY" : "id INTEGER PRIMARY KEY") + ", task TEXT";
+    const std::vector<std::string> all(std::begin(rows), std::end(rows));
+    dbs[i].peer.reset(new Peer(dsns[i]));
+    dbs[i].left.reset(new Table(*dbs[i].peer, "held_left", columns, all));
+    dbs[i].current.reset(new Table(*dbs[i].peer, "held_current", columns, all));
+    ASSERT_TRUE(dbs[i].left->made && dbs[i].current->made);
+    const std::string name = i ? "postgres" : "sqlite";
+    startup += "    Run \"" + name + "\", \"" + dsns[i] + "\"\n";
+    want += name + ": " + kHeldSeen + " / " + kHeldSeen + "\n";
+  }
+
+  testkit::ProcessOutcome out =
+      RunProgram(dir, "held.obo", std::string(kHeldProgram) + startup + kHeldProgramEnd, "HeldSets");
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("Held: " + want + "\n", Boxes(out));
+  for (int i = 0; i < (postgres ? 2 : 1); ++i) {
+    SCOPED_TRACE(dsns[i]);
+    for (const std::string table : {"held_left", "held_current"})
+      EXPECT_EQ("1|mine;2|h2;3|h3;4|t4;5|t5", dbs[i].peer->Rows("SELECT * FROM " + table + " ORDER BY id"))
+          << table;
   }
 }
 

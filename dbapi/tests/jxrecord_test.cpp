@@ -360,6 +360,81 @@ TEST(Pending, ALostUpdateReachesTheProgram) {
   EXPECT_EQ(d.labels(), "r1;r3;r4;r2");
 }
 
+// Held-back rows another program changed since they were read are refused at
+// jxApplyAll (4510, reported once), their changes kept, and the other rows are written:
+// jxNumModRecs counts them. The next jxApplyAll gives those changes up, reads the rows
+// afresh and writes the rest; a new put of such a row is then written. A held-back new
+// row whose insert fails is never given up: it stays held and is reported each time,
+// and an apply it stops takes no refusal of that apply as reported.
+void RefusedAtApply(const char* dsn) {
+  Library lib;
+  Connection c(dsn);
+  Table t(c.engine(), "jxrecord_refused", kRowColumns, 4);
+  ASSERT_TRUE(t.ok);
+  ASSERT_EQ(jxSetAutoUpdate(c.hdbc, JXA_MODE_2), 0) << jxErrMsg();
+  Peer peer(dsn);
+  ASSERT_TRUE(peer.ok);
+  const std::string labels = "SELECT label FROM jxrecord_refused ORDER BY id";
+  int16_t h = loggedStatement(c.hdbc, "SELECT id, label, extra FROM jxrecord_refused ORDER BY id");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  auto label = [&](int32_t row) {
+    EXPECT_EQ(jxFetchRandom(h, row), 0) << jxErrMsg();
+    return valueOf(h, 2) + (jxRecState(h) == JXR_UNCHANGED ? "" : "*");
+  };
+  for (int32_t row = 1; row <= 4; ++row) {
+    ASSERT_EQ(jxFetchRandom(h, row), 0) << jxErrMsg();
+    if (row < 4) {
+      ASSERT_EQ(jxPutChar(h, 2, "", ("h" + std::to_string(row)).c_str()), 0) << jxErrMsg();
+    }
+  }
+  // A new row whose key another row has: its insert fails.
+  ASSERT_EQ(jxRecNew(h, 5), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutLong(h, 1, 2), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutChar(h, 2, "", "n5"), 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchRandom(h, 4), 0) << jxErrMsg();
+  ASSERT_EQ(peer.rows("UPDATE jxrecord_refused SET label = 'theirs' WHERE id IN (1, 3)"), "");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const int16_t status = jxApplyAll(h);
+    EXPECT_GT(status, 0);
+    EXPECT_NE(status, 4510) << jxErrMsg();
+    if (!attempt) {
+      EXPECT_EQ(jxNumModRecs(h), 1);
+    }
+    EXPECT_EQ(peer.rows(labels), "theirs;h2;theirs;r4");
+    EXPECT_EQ(label(1) + label(3) + label(5), "h1*h3*n5*");
+  }
+  // The new row takes a key of its own.
+  ASSERT_EQ(jxFetchRandom(h, 5), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutLong(h, 1, 5), 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchRandom(h, 4), 0) << jxErrMsg();
+  EXPECT_EQ(jxApplyAll(h), 4510);
+  const std::string message = jxErrMsg();
+  const size_t first = message.find("modified or deleted by another user");
+  EXPECT_NE(first, std::string::npos) << message;
+  EXPECT_EQ(message.find("modified or deleted by another user", first + 1), std::string::npos) << message;
+  EXPECT_EQ(jxNumModRecs(h), 1);
+  EXPECT_EQ(peer.rows(labels), "theirs;h2;theirs;r4;n5");
+  EXPECT_EQ(label(1) + label(3), "h1*h3*");
+  EXPECT_EQ(jxApplyAll(h), 0) << jxErrMsg();
+  EXPECT_EQ(peer.rows(labels), "theirs;h2;theirs;r4;n5");
+  EXPECT_EQ(label(1) + label(2) + label(3), "theirsh2theirs");
+  ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+  ASSERT_EQ(jxPutChar(h, 2, "", "mine"), 0) << jxErrMsg();
+  EXPECT_EQ(jxApplyAll(h), 0) << jxErrMsg();
+  EXPECT_EQ(jxNumModRecs(h), 1);
+  EXPECT_EQ(peer.rows(labels), "mine;h2;theirs;r4;n5");
+  EXPECT_EQ(jxEndSQL(h), 0);
+}
+
+TEST(Pending, ARefusedRowLeavesTheOthersWritten) {
+  for (const char* dsn : {"DSN=OrvanelTest", POSTGRES_DSN}) {
+    SCOPED_TRACE(dsn);
+    if (dsn != std::string("DSN=OrvanelTest") && !PostgresServer::available()) continue;
+    RefusedAtApply(dsn);
+  }
+}
+
 // The same editing on PostgreSQL: an update, a new row and a delete, seen by a second
 // connection.
 TEST(Record, PostgresWritesWhatThePutsSay) {

@@ -238,29 +238,90 @@ TEST_P(CheckTest, KeysChosenByTypeFindTheirRowByItsIdentifier) {
 
 // Changes held back under deferred auto update carry every column as first read to
 // cmgApplyAll: a row another connection changed in a column the edit left alone is
-// refused there (4510), one nobody changed is written.
+// refused there (4510, reported once) with its edit kept, and the other rows are
+// written. The edit is given up by cmgUndoRow, or by the next cmgApplyAll, which reads
+// the row afresh: a new edit of it is then written. With a row log (the refused row
+// left, or still the current row's edit), over a scrollable cursor without one, and
+// forward only (the refused row the current one).
 TEST_P(CheckTest, HeldBackChangesAreCheckedWhenWritten) {
-  const std::string t = table("chk_held");
-  ASSERT_TRUE(make(t, "id INTEGER PRIMARY KEY, name VARCHAR(20), note TEXT", {"1, 'a', 'n1'", "2, 'b', 'n2'"}))
-      << errors.lastText();
+  const struct {
+    const char* name;
+    char cursor;        // 'l' a row log, 's' scrollable without one, 'f' forward only
+    uint32_t edits[2];  // the rows edited, in turn
+    uint32_t after;     // the row fetched after them (0: the last edit stays the current row's)
+    uint32_t theirs;    // the row the other connection changes
+    bool undo;          // cmgUndoRow gives its edit up, else the next cmgApplyAll
+  } cases[] = {
+      {"undone", 'l', {2, 1}, 2, 1, true},
+      {"applied again", 'l', {2, 1}, 2, 1, false},
+      {"the current row's edit", 'l', {2, 1}, 0, 1, false},
+      {"scrollable", 's', {2, 1}, 2, 1, false},
+      {"forward only", 'f', {1, 2}, 0, 2, false},
+  };
   ASSERT_EQ(cmgSetAutoUpdate(con, 2), 0) << errors.lastText();
-  sql_qry* q = rows("SELECT id, name, note FROM " + t + " ORDER BY id");
-  ASSERT_TRUE(q) << errors.lastText();
-  ASSERT_TRUE(q->flags & SQLQ_DEFERRED_UPDATE);
-  for (uint32_t row : {2u, 1u}) {
-    ASSERT_EQ(sqlXFetch(q, row), 0);
-    ASSERT_EQ(setColumn(q, 1, "held" + std::to_string(row)), 0);
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string t = table((std::string("chk_held") + std::to_string(++made)).c_str());
+    ASSERT_TRUE(
+        make(t, "id INTEGER PRIMARY KEY, name VARCHAR(20), note TEXT", {"1, 'a', 'n1'", "2, 'b', 'n2'"}))
+        << errors.lastText();
+    const std::string text = "SELECT id, name, note FROM " + t + " ORDER BY id";
+    sql_qry* q = c.cursor == 'l' ? rows(text)
+                 : c.cursor == 's' ? scrollableQuery(con, text.c_str())
+                                   : executedQuery(con, text.c_str(), 1);
+    ASSERT_TRUE(q) << errors.lastText();
+    if (c.cursor != 'l') queries.push_back(q);
+    ASSERT_TRUE(q->flags & SQLQ_DEFERRED_UPDATE);
+    for (uint32_t row : c.edits) {
+      ASSERT_EQ(sqlXFetch(q, row), 0) << errors.lastText();
+      ASSERT_EQ(setColumn(q, 1, "held" + std::to_string(row)), 0);
+    }
+    if (c.after) {
+      ASSERT_EQ(sqlXFetch(q, c.after), 0);  // the last edit held back too
+    }
+    const std::string id = std::to_string(c.theirs);
+    ASSERT_TRUE(other("UPDATE " + t + " SET note = 'theirs' WHERE id = " + id));
+    // The table once the rows but the refused one are written, that one's name given.
+    const std::string names[] = {"", "a", "b"};
+    auto written = [&](const std::string& mine) {
+      std::string out;
+      for (uint32_t r = 1; r <= 2; ++r) {
+        const std::string n = std::to_string(r);
+        out += (r > 1 ? ";" : "") + (r == c.theirs ? mine + "|theirs" : "held" + n + "|n" + n);
+      }
+      return out;
+    };
+    // Row r as the query shows it; a forward-only cursor shows its current row alone.
+    auto shown = [&](uint32_t r) {
+      if (c.cursor == 'f' ? q->currentRow != r : sqlXFetch(q, r) != 0) return "<" + errors.lastText() + ">";
+      return columnText(q, 1) + "|" + columnText(q, 2);
+    };
+    const std::string stored = "SELECT name, note FROM " + t + " ORDER BY id";
+    errors.clear();
+    EXPECT_EQ(cmgApplyAll(q), 1);
+    EXPECT_EQ(errors.last(), 4510) << errors.lastText();
+    const std::vector<unsigned short> got = errors.numbers();
+    EXPECT_EQ(std::count(got.begin(), got.end(), 4510), 1) << errors.text();
+    EXPECT_EQ(peer->rows(stored), written(names[c.theirs]));
+    uint32_t applied = 0;
+    ASSERT_EQ(cmgAppliedRows(q, &applied), 0);
+    EXPECT_EQ(applied, 1u);
+    EXPECT_EQ(shown(c.theirs), "held" + id + "|n" + id);
+    EXPECT_EQ(rowState(q, c.theirs, errors), std::make_pair(0u, 1u));
+    if (c.undo) {
+      ASSERT_EQ(cmgUndoRow(q, c.theirs), 0) << errors.lastText();
+    }
+    EXPECT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    EXPECT_EQ(peer->rows(stored), written(names[c.theirs]));
+    EXPECT_EQ(rowState(q, c.theirs, errors), std::make_pair(0u, 0u));
+    // Undone, the row shows what the query read; given up by the apply, it was read afresh.
+    EXPECT_EQ(shown(c.theirs), names[c.theirs] + (c.undo ? "|n" + id : "|theirs"));
+    if (c.undo) continue;
+    ASSERT_EQ(setColumn(q, 1, "mine"), 0);
+    EXPECT_EQ(cmgApplyAll(q), 0) << errors.lastText();
+    EXPECT_EQ(peer->rows(stored), written("mine"));
   }
-  ASSERT_EQ(sqlXFetch(q, 2), 0);  // row 1's edit held back too
-  ASSERT_TRUE(other("UPDATE " + t + " SET note = 'theirs' WHERE id = 1"));
-  errors.clear();
-  EXPECT_EQ(cmgApplyAll(q), 1);
-  EXPECT_EQ(errors.last(), 4510) << errors.lastText();
-  EXPECT_EQ(peer->rows("SELECT name, note FROM " + t + " ORDER BY id"), "a|theirs;b|n2");
-  // Row 1's change undone, row 2's written.
-  ASSERT_EQ(cmgUndoRow(q, 1), 0) << errors.lastText();
-  EXPECT_EQ(cmgApplyAll(q), 0) << errors.lastText();
-  EXPECT_EQ(peer->rows("SELECT name, note FROM " + t + " ORDER BY id"), "a|theirs;held2|n2");
 }
 
 // Modes 1 and 6 keep every column as first read in the journal: a commit finds the row

@@ -31,7 +31,10 @@
 // against them. Update of the row tries the write again, refused again as long as the
 // row differs from what the set read. Before a Delete the edit is dropped alone: the
 // Delete is then refused in turn, and a refused Delete reads the row afresh, so that the
-// set shows what a second Delete would take.
+// set shows what a second Delete would take. UpdateAll writes the held-back edits of
+// every other row when some are refused so (jxApplyAll), reports the refusal and keeps
+// those edits; the next UpdateAll drops them and reads their rows afresh. A refused row
+// that is the current one is marked as above.
 //
 // Editing: Put converts every type through the field's format mask in the library
 // (jxPutChar), and a text that does not convert raises DatabaseError with the row left
@@ -126,6 +129,7 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   void settleCurrentRow() override;
   void noteRowWrite(bool refused) override;
   bool dropRefusedEdit(bool readAfresh) override;
+  bool refusedCurrentRow() override;
 
   // ---- for the ODBC object and the tests ----
   int16_t hstmt() const { return hstmt_; }
@@ -214,6 +218,9 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   // The current row's edit dropped and the row read again from the database after a
   // write refused as changed by another.
   void readRowAfresh();
+  // UpdateAll's writes failed: the library's message raised, the current row marked
+  // when it is one the database refused as changed by another.
+  void refuseUpdateAll();
   // The library's status of a write that found its row changed or deleted since it was
   // read ("Unable to lock this record.  It has been modified or deleted by another user.").
   static const int16_t kChangedSinceRead = 4510;

@@ -155,6 +155,8 @@ class OVDB_API RecordSourceRep : public CountedObject {
   // next edit is checked against that); without, it shows the values the set read (a
   // Delete then still compares with what was shown). True when dropped; false here.
   virtual bool dropRefusedEdit(bool readAfresh);
+  // Whether the current row is the marked one; false here.
+  virtual bool refusedCurrentRow();
 
   // The same two with the buffer as a store object: anything that is not a
   // "DataBuffer" counts as no buffer for imValueData and is ignored by imModifyData.

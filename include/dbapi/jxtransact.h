@@ -59,7 +59,14 @@ JXLIB_API int16_t jxRecUndo(int16_t hstmt);
 // Undoes every held-back change of the statement; 4155 unless auto update is deferred.
 JXLIB_API int16_t jxUndoAll(int16_t hstmt);
 // Writes every held-back change of the statement; 4155 unless auto update is deferred.
-// Outside a transaction the connection's bound-columns statements are invalidated after.
+// A row another program changed or deleted since the statement read it is refused: the
+// other rows are written, and 4510 reports the refusal once with the refused rows'
+// changes still held back (a fetch shows them). The next jxApplyAll gives those changes
+// up and reads their rows afresh (as jxRecReread does), then writes the rest. A new row
+// is never given up so: a failed insert, as any other failure, stops the call at its row
+// and stays held back, and refusals met before it are tried again next time.
+// jxNumModRecs answers the rows written. Outside a transaction the connection's
+// bound-columns statements are invalidated after any row was written.
 JXLIB_API int16_t jxApplyAll(int16_t hstmt);
 
 #ifdef __cplusplus

@@ -53,11 +53,17 @@ extern "C" {
 JXSQL04_API JxStatus cmgUndoRow(void* query, uint32_t row);
 // The current row's edit, then every row's held-back changes; stops at the first failure.
 JXSQL04_API JxStatus cmgUndoAll(void* query);
-// Writes every held-back change (the current row's edit is recorded first). Stops at the
-// first row the database refuses: that row and the later ones stay held back. The rows
-// written are counted in cmgAppliedRows only when all were written.
+// Writes every held-back change (the current row's edit is recorded first). A stored row
+// another program changed or deleted since it was read is refused (4510) and the others
+// are written: its change stays held back and shows, marked, and the refusal is reported
+// once, however many rows it refused. The next cmgApplyAll gives a marked change up
+// (cmgUndoRow) and reads the row afresh (sqlRereadCurrentRow; a row gone keeps the
+// values read), then writes the rest. Any other failure, a held-back new row's insert
+// too, stops at its row: that row and the later ones stay held back, and the refusals
+// of that apply are taken back (tried and reported again next time). The rows written
+// are in query->rowsModified, and counted in cmgAppliedRows unless a failure stopped it.
 JXSQL04_API JxStatus cmgApplyAll(void* query);
-// The rows the last complete cmgApplyAll wrote.
+// The rows the last cmgApplyAll wrote, unless a failure stopped it.
 JXSQL04_API JxStatus cmgAppliedRows(void* query, uint32_t* count);
 // A row count turned from the view into the fetched result (direction non-zero) or back.
 JXSQL04_API JxStatus cmgMapNumRecs(void* query, uint16_t direction, uint32_t* count);

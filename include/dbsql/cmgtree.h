@@ -32,6 +32,7 @@ enum CmgChangeFlags : uint16_t {
   CMGCHG_WRITTEN = 16,             // written to the database when it was made
   CMGCHG_PENDING = 32,             // held back under deferred auto update; cmgApplyAll writes it
   CMGCHG_COMMITTED_HEAD = 64,      // newest record of the committed part of a chain
+  CMGCHG_REFUSED = 128,            // held back, refused at cmgApplyAll as changed by another
   CMGCHG_JOURNAL = 0x2000,         // a record of the connection's journal, which frees it
   CMGCHG_INSERT_MODIFIED = 0x4000  // an insert in which a column had been given a value
 };
@@ -90,7 +91,7 @@ class JXSQL04_API CmgTree : public JxPTree {
   // The base row that view position stands for.
   JxStatus baseRowOf(uint32_t position, uint32_t* base);
 
-  // The rows the last complete cmgApplyAll wrote.
+  // The rows the last cmgApplyAll wrote, unless a failure stopped it.
   uint32_t appliedRows = 0;
 
   static void pack(const CmgEntry& entry, uint8_t* out);

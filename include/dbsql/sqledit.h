@@ -94,7 +94,8 @@ JXSQL04_API JxStatus sqlRowState(sql_qry* query, uint32_t row, uint32_t* newRow,
 // edit stays waiting.
 JXSQL04_API JxStatus sqlFinishEdit(sql_qry* query);
 // The current row read again from the database by its keys (4510 when it is gone);
-// with a row log, logged as the row's new version.
+// with a row log, logged as the row's new version; over a scrollable cursor without
+// one, kept in the view's tree (a value longer than its column's buffer excepted).
 JXSQL04_API JxStatus sqlRereadCurrentRow(sql_qry* query);
 
 // The change recorder: every edit path tells it of a change (operation, row, kind). A
