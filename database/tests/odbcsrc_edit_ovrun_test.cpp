@@ -242,6 +242,22 @@ std::string FreshRows(const std::string& table) {
          "    End Try\n";
 }
 
+// Members of the programs' applications: the report, files written and waited for.
+const std::string kFileMembers =
+    "  Declare Function CreateFileA Lib \"kernel32\" (ByVal fileName As String, ByVal access As Long, ByVal "
+    "share As Long, ByVal security As Long, ByVal disposition As Long, ByVal attributes As Long, ByVal "
+    "template As Long) As Long\n"
+    "  Declare Function WriteFile Lib \"kernel32\" (ByVal handle As Long, ByVal text As String, ByVal length "
+    "As Long, written As Long, ByVal overlapped As Long) As Long\n"
+    "  Declare Function CloseHandle Lib \"kernel32\" (ByVal handle As Long) As Long\n"
+    "  Declare Function GetFileAttributesA Lib \"kernel32\" (ByVal fileName As String) As Long\n"
+    "  Declare Sub Sleep Lib \"kernel32\" (ByVal milliseconds As Long)\n"
+    "  Dim Report As String\n\n"
+    "  Sub Save(ByVal fileName As String, ByVal text As String)\n"
+    "    Dim handle As Long\n    Dim written As Long\n"
+    "    handle = CreateFileA(fileName, &H40000000, 0, 0, 2, &H80, 0)\n"
+    "    WriteFile handle, text, Len(text), written, 0\n    CloseHandle handle\n  End Sub\n\n";
+
 // The program: "Direct" (AutoUpdate on) over the rows below 10000, "Held" (off) over the
 // others; Held reads every row and every value, then the program waits for the test.
 // fresh: the table of FreshRows, or "" for none.
@@ -287,20 +303,8 @@ std::string Program(const Database& db, const std::string& table, const std::vec
   return "Begin Code\n  ModuleManager.PublishObjectDLL(\"ovdb\")\nEnd Code\n\n"
          "Type Direct From Dynaset\nEnd Type\n\nType Held From Dynaset\nEnd Type\n\n"
          "Type Fresh From Dynaset\nEnd Type\n\n"
-         "Type Writes From Application\n"
-         "  Declare Function CreateFileA Lib \"kernel32\" (ByVal fileName As String, ByVal access As Long, ByVal "
-         "share As Long, ByVal security As Long, ByVal disposition As Long, ByVal attributes As Long, ByVal "
-         "template As Long) As Long\n"
-         "  Declare Function WriteFile Lib \"kernel32\" (ByVal handle As Long, ByVal text As String, ByVal length As "
-         "Long, written As Long, ByVal overlapped As Long) As Long\n"
-         "  Declare Function CloseHandle Lib \"kernel32\" (ByVal handle As Long) As Long\n"
-         "  Declare Function GetFileAttributesA Lib \"kernel32\" (ByVal fileName As String) As Long\n"
-         "  Declare Sub Sleep Lib \"kernel32\" (ByVal milliseconds As Long)\n"
-         "  Dim Report As String\n\n"
-         "  Sub Save(ByVal fileName As String, ByVal text As String)\n"
-         "    Dim handle As Long\n    Dim written As Long\n"
-         "    handle = CreateFileA(fileName, &H40000000, 0, 0, 2, &H80, 0)\n"
-         "    WriteFile handle, text, Len(text), written, 0\n    CloseHandle handle\n  End Sub\n\n"
+         "Type Writes From Application\n" +
+         kFileMembers +
          "  Sub Startup()\n"
          "    Dim i As Long\n    Dim seen As String\n    Dim waited As Long\n"
          "    Direct.Connect = \"" + std::string(db.dsn) + "\"\n"
