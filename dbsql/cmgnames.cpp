@@ -1,7 +1,7 @@
 // Identifier rules of a connection: whether a table or column name can be written bare
 // in SQL, and quoting the parts of a qualified name that cannot. They rest on the
-// driver profile: reserved words, extra first and middle characters, identifier case,
-// quote character and qualifier separator.
+// driver profile: reserved words (and the database's own keywords), extra first and
+// middle characters, identifier case, quote character and qualifier separator.
 #include "cmgenv_internal.h"
 #include "dbsql/cmgdriver.h"
 #include "dbutil/jxmemory.h"
@@ -124,6 +124,15 @@ short reserved(const cmg_capabilities* con, const char* text, size_t length, sho
   return found;
 }
 
+// A keyword of the database's own that the reserved words lack. Only the quoting of
+// names asks: the parser's reserved-word tests stay as they are.
+bool keywordName(const cmg_capabilities* con, const char* text, size_t length) {
+  return findItem(con->keywordNames, [&](const char* item) {
+           return strCompareCi(item, static_cast<uint32_t>(strlen(item)), text,
+                               static_cast<uint32_t>(length)) == 0;
+         }) != nullptr;
+}
+
 // Whether one part of a name must be quoted.
 bool partNeedsQuotes(const cmg_capabilities* con, const char* part, size_t length, bool column) {
   size_t n = cmgCharLength(part);
@@ -132,7 +141,8 @@ bool partNeedsQuotes(const cmg_capabilities* con, const char* part, size_t lengt
     n = cmgCharLength(part + i);
     if (n == 1 && !middleOk(con, static_cast<unsigned char>(part[i]), column)) return true;
   }
-  return reserved(con, part, length, column ? CLAUSE_COLUMN : CLAUSE_FROM) != 0;
+  return reserved(con, part, length, column ? CLAUSE_COLUMN : CLAUSE_FROM) != 0 ||
+         keywordName(con, part, length);
 }
 
 }  // namespace
@@ -168,7 +178,8 @@ short cmgValidCharacters(const cmg_capabilities* con, const char* name, short is
 
 short cmgIsValidName(const cmg_capabilities* con, const char* name, short isColumn) {
   if (!cmgValidCharacters(con, name, isColumn)) return 0;
-  return cmgIsReservedWord(con, name, isColumn ? CLAUSE_COLUMN : CLAUSE_FROM) ? 0 : 1;
+  if (cmgIsReservedWord(con, name, isColumn ? CLAUSE_COLUMN : CLAUSE_FROM)) return 0;
+  return keywordName(con, name, strlen(name)) ? 0 : 1;
 }
 
 short cmgSpecialIsValidName(const cmg_capabilities* con, const char* name, short isColumn) {

@@ -106,11 +106,13 @@ TEST(Names, ValidNames) {
 
 // A database that folds bare names to small letters: a small letter is safe bare and a
 // capital anywhere needs quotes, so a name stored with capitals is written as stored.
-// Reserved words, the extra characters and parts already quoted keep their rules.
+// Reserved words, the database's own keywords, the extra characters and parts already
+// quoted keep their rules.
 TEST(Names, FoldedToSmallLetters) {
   Profile p;
   p.con.identifierCase = SQL_IC_LOWER;
   p.con.qualifierSeparator = const_cast<char*>(".");
+  p.con.keywordNames = "LIMIT\0OFFSET\0";
   struct Case {
     const char* name;
     short column;
@@ -133,6 +135,11 @@ TEST(Names, FoldedToSmallLetters) {
       {"\xC4r", 1, 0, 0, "\"\xC4r\""},
       {"order", 1, 1, 0, "\"order\""},  // reserved in any case
       {"ORDER", 1, 0, 0, "\"ORDER\""},
+      {"offset", 1, 1, 0, "\"offset\""},  // a keyword of the database's own
+      {"offsets", 1, 1, 1, "offsets"},
+      {"limit", 0, 1, 0, "\"limit\""},
+      {"t.limit", 1, 0, 0, "t.\"limit\""},
+      {"\"offset\"", 1, 1, 1, "\"offset\""},
       {"sample", 0, 1, 0, "\"sample\""},
       {"sample", 1, 1, 1, "sample"},
       {"\"CITY\"", 1, 1, 1, "\"CITY\""},  // already quoted: kept
@@ -152,6 +159,8 @@ TEST(Names, FoldedToSmallLetters) {
     EXPECT_STREQ(buffer, c.made);
     EXPECT_TRUE(errors.numbers().empty());
   }
+  // The parser's reserved words do not take them in.
+  EXPECT_EQ(cmgIsReservedWord(&p.con, "offset", CLAUSE_FROM), 0);
 }
 
 TEST(Names, Quoting) {
