@@ -1,7 +1,7 @@
 // Identifier rules of a connection: whether a table or column name can be written bare
 // in SQL, and quoting the parts of a qualified name that cannot. They rest on the
-// driver profile: reserved words, extra first and middle characters, identifier case,
-// quote character and qualifier separator.
+// driver profile: reserved words (and the database's own keywords), extra first and
+// middle characters, identifier case, quote character and qualifier separator.
 #include "cmgenv_internal.h"
 #include "dbsql/cmgdriver.h"
 #include "dbutil/jxmemory.h"
@@ -40,7 +40,7 @@ namespace {
 // Codes 192-222 (but 215) and 223-255 (but 247) are the accented capitals and small
 // letters of the Windows Latin page, whatever the run-time library's locale says. A
 // double-byte character of the run-time's multi-byte code page is a letter without
-// case: it passes wherever a capital does.
+// case: it passes wherever a letter may stand bare.
 bool isCapital(unsigned char c) { return c < 128 ? isupper(c) != 0 : (c >= 192 && c <= 222 && c != 215); }
 bool isSmall(unsigned char c) { return c < 128 ? islower(c) != 0 : (c >= 223 && c != 247); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -54,21 +54,34 @@ const char* middleSet(const cmg_capabilities* con, bool column) {
   return column ? con->columnChars : con->tableChars;
 }
 
-// The character at p (n bytes) may begin a name: a letter, or one of the extra first
-// characters (capitals only, with small letters only when case-sensitive, when
-// anyLetter is false).
+// A letter that reads the same bare as stored: the database folds bare names to
+// capitals, or to small letters (PostgreSQL), or keeps either case.
+bool bareLetter(const cmg_capabilities* con, unsigned char c) {
+  switch (con->identifierCase) {
+    case SQL_IC_LOWER:
+      return isSmall(c);
+    case SQL_IC_SENSITIVE:
+      return isCapital(c) || isSmall(c);
+    default:
+      return isCapital(c);
+  }
+}
+
+// The character at p (n bytes) may begin a name: a letter that stays bare, or one of the
+// extra first characters. With anyLetter a first letter of either case passes, except
+// where bare names fold to small letters: a capital would not be the name stored.
 bool firstOk(const cmg_capabilities* con, const char* p, size_t n, bool column, bool anyLetter) {
   if (n == 2) return true;
   unsigned char c = static_cast<unsigned char>(*p);
-  if (isCapital(c) || ((anyLetter || con->identifierCase == SQL_IC_SENSITIVE) && isSmall(c))) return true;
+  if (bareLetter(con, c)) return true;
+  if (anyLetter && con->identifierCase != SQL_IC_LOWER && (isCapital(c) || isSmall(c))) return true;
   return inSet(firstSet(con, column), c);
 }
 
-// A character after the first: a capital or a digit, a small letter for case-sensitive
-// drivers, or one of the extra middle characters.
+// A character after the first: a letter that stays bare, a digit, or one of the extra
+// middle characters.
 bool middleOk(const cmg_capabilities* con, unsigned char c, bool column) {
-  if (isCapital(c) || isDigit(c)) return true;
-  if (con->identifierCase == SQL_IC_SENSITIVE && isSmall(c)) return true;
+  if (bareLetter(con, c) || isDigit(c)) return true;
   return inSet(middleSet(con, column), c);
 }
 
@@ -111,6 +124,15 @@ short reserved(const cmg_capabilities* con, const char* text, size_t length, sho
   return found;
 }
 
+// A keyword of the database's own that the reserved words lack. Only the quoting of
+// names asks: the parser's reserved-word tests stay as they are.
+bool keywordName(const cmg_capabilities* con, const char* text, size_t length) {
+  return findItem(con->keywordNames, [&](const char* item) {
+           return strCompareCi(item, static_cast<uint32_t>(strlen(item)), text,
+                               static_cast<uint32_t>(length)) == 0;
+         }) != nullptr;
+}
+
 // Whether one part of a name must be quoted.
 bool partNeedsQuotes(const cmg_capabilities* con, const char* part, size_t length, bool column) {
   size_t n = cmgCharLength(part);
@@ -119,7 +141,8 @@ bool partNeedsQuotes(const cmg_capabilities* con, const char* part, size_t lengt
     n = cmgCharLength(part + i);
     if (n == 1 && !middleOk(con, static_cast<unsigned char>(part[i]), column)) return true;
   }
-  return reserved(con, part, length, column ? CLAUSE_COLUMN : CLAUSE_FROM) != 0;
+  return reserved(con, part, length, column ? CLAUSE_COLUMN : CLAUSE_FROM) != 0 ||
+         keywordName(con, part, length);
 }
 
 }  // namespace
@@ -155,7 +178,8 @@ short cmgValidCharacters(const cmg_capabilities* con, const char* name, short is
 
 short cmgIsValidName(const cmg_capabilities* con, const char* name, short isColumn) {
   if (!cmgValidCharacters(con, name, isColumn)) return 0;
-  return cmgIsReservedWord(con, name, isColumn ? CLAUSE_COLUMN : CLAUSE_FROM) ? 0 : 1;
+  if (cmgIsReservedWord(con, name, isColumn ? CLAUSE_COLUMN : CLAUSE_FROM)) return 0;
+  return keywordName(con, name, strlen(name)) ? 0 : 1;
 }
 
 short cmgSpecialIsValidName(const cmg_capabilities* con, const char* name, short isColumn) {

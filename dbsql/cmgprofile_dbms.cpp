@@ -2,8 +2,8 @@
 // by the driver: the locking syntax where the data source sets none, how long a
 // statement may wait for a database that another process holds before the driver's
 // refusal comes back, how the number the database gave a new row is read back, the
-// pseudo column that identifies a row where the driver names none, and how long strings
-// are read.
+// pseudo column that identifies a row where the driver names none, how long strings
+// are read, and the keywords a bare name must not be.
 #include "cmgenv_internal.h"
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlmessages.h"
@@ -63,11 +63,21 @@ struct DbmsRule {
   // SQLite's, asked for a date or time the database keeps without seconds, leaves the
   // seconds to chance, and reads a day number as no date.
   uint8_t readsAsText;
+  // The database's keywords that the built-in reserved words lack (cmg_capabilities::
+  // keywordNames). PostgreSQL folds bare names to small letters, so a small-letter name
+  // is written bare, and one spelt as a keyword of its own must still be quoted.
+  const char* keywords;
 };
+const char kPostgresKeywords[] =
+    "ANALYSE\0ANALYZE\0ARRAY\0ASYMMETRIC\0BINARY\0BOTH\0CONCURRENTLY\0CROSS\0CURRENT_CATALOG\0"
+    "CURRENT_ROLE\0CURRENT_SCHEMA\0CURRENT_USER\0DEFAULT\0DO\0FREEZE\0ILIKE\0ISNULL\0LATERAL\0"
+    "LEADING\0LIMIT\0LOCALTIME\0LOCALTIMESTAMP\0NATURAL\0NOTNULL\0OFFSET\0PLACING\0REFERENCES\0"
+    "RETURNING\0SESSION_USER\0SIMILAR\0SYMMETRIC\0SYSTEM_USER\0TABLESAMPLE\0TRAILING\0VARIADIC\0"
+    "VERBOSE\0WINDOW\0";
 const DbmsRule kRules[] = {
-    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false, CMG_NUMBERED_ROWID, nullptr, CMG_TEXT_DATES},
+    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false, CMG_NUMBERED_ROWID, nullptr, CMG_TEXT_DATES, nullptr},
     {"PostgreSQL", BUSY_LOCK_TIMEOUT, CMG_B_FOR_UPDATE, false, CMG_NUMBERED_SEQUENCE, "ctid",
-     CMG_TEXT_LONG_STRINGS},
+     CMG_TEXT_LONG_STRINGS, kPostgresKeywords},
 };
 
 struct SyntaxName {
@@ -175,6 +185,7 @@ void cmgDbmsTraits(cmg_capabilities* con, SQLHDBC hdbc) {
   con->numberedKeys = static_cast<uint8_t>(rule ? rule->numbered : CMG_NUMBERED_UNKNOWN);
   con->pseudoRowId = rule ? rule->pseudoRowId : nullptr;
   con->readsAsText = rule ? rule->readsAsText : 0;
+  con->keywordNames = rule ? rule->keywords : nullptr;
 }
 
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc) {

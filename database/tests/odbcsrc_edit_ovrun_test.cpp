@@ -17,6 +17,8 @@
 // - on PostgreSQL, new rows of a table whose key takes the next number of a sequence it
 //   does not own show that number, and are written again and deleted by it.
 // The table is read back through the test's connection, row by row.
+// Apart, on both: a table whose names another program stored with capitals, edited,
+// shortened and grown through a set over "SELECT *".
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -242,6 +244,22 @@ std::string FreshRows(const std::string& table) {
          "    End Try\n";
 }
 
+// Members of the programs' applications: the report, files written and waited for.
+const std::string kFileMembers =
+    "  Declare Function CreateFileA Lib \"kernel32\" (ByVal fileName As String, ByVal access As Long, ByVal "
+    "share As Long, ByVal security As Long, ByVal disposition As Long, ByVal attributes As Long, ByVal "
+    "template As Long) As Long\n"
+    "  Declare Function WriteFile Lib \"kernel32\" (ByVal handle As Long, ByVal text As String, ByVal length "
+    "As Long, written As Long, ByVal overlapped As Long) As Long\n"
+    "  Declare Function CloseHandle Lib \"kernel32\" (ByVal handle As Long) As Long\n"
+    "  Declare Function GetFileAttributesA Lib \"kernel32\" (ByVal fileName As String) As Long\n"
+    "  Declare Sub Sleep Lib \"kernel32\" (ByVal milliseconds As Long)\n"
+    "  Dim Report As String\n\n"
+    "  Sub Save(ByVal fileName As String, ByVal text As String)\n"
+    "    Dim handle As Long\n    Dim written As Long\n"
+    "    handle = CreateFileA(fileName, &H40000000, 0, 0, 2, &H80, 0)\n"
+    "    WriteFile handle, text, Len(text), written, 0\n    CloseHandle handle\n  End Sub\n\n";
+
 // The program: "Direct" (AutoUpdate on) over the rows below 10000, "Held" (off) over the
 // others; Held reads every row and every value, then the program waits for the test.
 // fresh: the table of FreshRows, or "" for none.
@@ -287,20 +305,8 @@ std::string Program(const Database& db, const std::string& table, const std::vec
   return "Begin Code\n  ModuleManager.PublishObjectDLL(\"ovdb\")\nEnd Code\n\n"
          "Type Direct From Dynaset\nEnd Type\n\nType Held From Dynaset\nEnd Type\n\n"
          "Type Fresh From Dynaset\nEnd Type\n\n"
-         "Type Writes From Application\n"
-         "  Declare Function CreateFileA Lib \"kernel32\" (ByVal fileName As String, ByVal access As Long, ByVal "
-         "share As Long, ByVal security As Long, ByVal disposition As Long, ByVal attributes As Long, ByVal "
-         "template As Long) As Long\n"
-         "  Declare Function WriteFile Lib \"kernel32\" (ByVal handle As Long, ByVal text As String, ByVal length As "
-         "Long, written As Long, ByVal overlapped As Long) As Long\n"
-         "  Declare Function CloseHandle Lib \"kernel32\" (ByVal handle As Long) As Long\n"
-         "  Declare Function GetFileAttributesA Lib \"kernel32\" (ByVal fileName As String) As Long\n"
-         "  Declare Sub Sleep Lib \"kernel32\" (ByVal milliseconds As Long)\n"
-         "  Dim Report As String\n\n"
-         "  Sub Save(ByVal fileName As String, ByVal text As String)\n"
-         "    Dim handle As Long\n    Dim written As Long\n"
-         "    handle = CreateFileA(fileName, &H40000000, 0, 0, 2, &H80, 0)\n"
-         "    WriteFile handle, text, Len(text), written, 0\n    CloseHandle handle\n  End Sub\n\n"
+         "Type Writes From Application\n" +
+         kFileMembers +
          "  Sub Startup()\n"
          "    Dim i As Long\n    Dim seen As String\n    Dim waited As Long\n"
          "    Direct.Connect = \"" + std::string(db.dsn) + "\"\n"
@@ -491,6 +497,85 @@ TEST(RecordSetWrites, EveryTypeAndFormOnSqlite) { RunTable(Sqlite()); }
 TEST(RecordSetWrites, EveryTypeAndFormOnPostgres) {
   REQUIRE_POSTGRES();
   RunTable(Postgres());
+}
+
+// A table another program made with names in capitals, quoted so that they are stored
+// as written: a program edits it through a set over "SELECT *" (a row written, one
+// deleted, one added and written again), and every statement the set builds must name
+// the table and its columns as stored. "offset" is a small-letter name that PostgreSQL
+// reads as a keyword bare. The key is numbered by the database.
+struct CapitalsCase {
+  const char* dsn;
+  bool postgres;
+  const char* key;  // the type of id
+};
+
+std::string CapitalsProgram(const std::string& dsn, const std::string& table) {
+  const std::string edit = Modify("People", "CITY", "Paris") + Modify("People", "Street", "Rue") +
+                           Modify("People", "offset", "10") + "      People.Update\n";
+  const std::string add = "      People.AddNew\n" + Modify("People", "CITY", "Rome") +
+                          Modify("People", "Street", "Via") + Modify("People", "offset", "40") +
+                          "      People.Update\n"
+                          "      Report = Report & \"new \" & People.CurrentRecord.Fields(\"id\").Value()"
+                          " & Chr(10)\n" +
+                          Modify("People", "Street", "Corso") + "      People.Update\n";
+  return "Begin Code\n  ModuleManager.PublishObjectDLL(\"ovdb\")\nEnd Code\n\n"
+         "Type People From Dynaset\nEnd Type\n\n"
+         "Type Capitals From Application\n" +
+         kFileMembers + "  Sub Startup()\n    People.Connect = " + Quoted(dsn) +
+         "\n    People.Database.AutoUpdate = True\n    People.RecordSource = " +
+         Quoted("SELECT * FROM \"" + table + "\" ORDER BY id") + "\n" + Step(1, "People", 0, edit, true) +
+         Step(2, "People", 1, "      People.Delete\n", true) + Step(3, "People", 0, add, true) +
+         "    Save \"results.txt\", Report\n    ExitCode = 0\n  End Sub\nEnd Type\n";
+}
+
+void RunCapitals(const CapitalsCase& db) {
+  SCOPED_TRACE(db.dsn);
+  Sql sql(db.dsn);
+  ASSERT_TRUE(sql.ok()) << "no ODBC connection to \"" << db.dsn << "\"";
+  const std::string table =
+      std::string("People_") + (db.postgres ? "Pg" : "Lite") + "_" + std::to_string(GetCurrentProcessId());
+  const std::string quoted = "\"" + table + "\"";
+  sql.Exec("DROP TABLE IF EXISTS " + quoted);
+  ASSERT_EQ("", sql.Exec("CREATE TABLE " + quoted + "(id " + db.key +
+                         " PRIMARY KEY, \"CITY\" text, \"Street\" varchar(40), \"offset\" integer)"));
+  ASSERT_EQ("", sql.Exec("INSERT INTO " + quoted + "(\"CITY\", \"Street\", \"offset\") VALUES" +
+                         "('Oslo', 'Main', 1), ('Bergen', 'Quay', 2), ('Tromso', 'Dock', 3)"));
+  testkit::TestDataDir dir(std::string("ovdb_capitals_") + (db.postgres ? "pg" : "lite"));
+  std::ofstream(dir.File("capitals.obo"), std::ios::binary) << CapitalsProgram(db.dsn, table);
+  testkit::ProcessBoxes boxes;
+  testkit::ProcessOutcome out =
+      boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" capitals.obo -app Capitals", 60000,
+                dir.Path().c_str());
+  ASSERT_TRUE(out.finished);
+  EXPECT_TRUE(out.boxes.empty()) << out.boxes[0].caption << ": " << out.boxes[0].text;
+  std::ifstream results(dir.File("results.txt"));
+  std::stringstream report;
+  report << results.rdbuf();
+  EXPECT_EQ("1 ok\n2 ok\nnew 4\n3 ok\n", report.str());
+  struct Held {
+    const char* row;
+    const char* condition;
+    const char* count;
+  } holds[] = {
+      {"written", "id = 1 AND \"CITY\" = 'Paris' AND \"Street\" = 'Rue' AND \"offset\" = 10", "1"},
+      {"deleted", "id = 2", "0"},
+      {"left alone", "id = 3 AND \"CITY\" = 'Tromso' AND \"Street\" = 'Dock' AND \"offset\" = 3", "1"},
+      {"added, written again", "id = 4 AND \"CITY\" = 'Rome' AND \"Street\" = 'Corso' AND \"offset\" = 40",
+       "1"},
+      {"all", "1 = 1", "3"},
+  };
+  for (const Held& h : holds)
+    EXPECT_EQ(h.count, sql.Value("SELECT COUNT(*) FROM " + quoted + " WHERE " + h.condition)) << h.row;
+  sql.Exec("DROP TABLE IF EXISTS " + quoted);
+}
+
+TEST(OdbcSets, NamesInCapitalsAreWrittenAsStored) {
+  const CapitalsCase cases[] = {{"OrvanelTest", false, "INTEGER"}, {"OrvanelPostgres", true, "serial"}};
+  for (const CapitalsCase& c : cases) {
+    if (c.postgres && !testkit::PostgresServer::available()) continue;
+    RunCapitals(c);
+  }
 }
 
 }  // namespace

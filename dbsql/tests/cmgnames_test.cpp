@@ -104,6 +104,65 @@ TEST(Names, ValidNames) {
   EXPECT_EQ(cmgValidCharacters(&p.con, "T.DB", 0), 0);
 }
 
+// A database that folds bare names to small letters: a small letter is safe bare and a
+// capital anywhere needs quotes, so a name stored with capitals is written as stored.
+// Reserved words, the database's own keywords, the extra characters and parts already
+// quoted keep their rules.
+TEST(Names, FoldedToSmallLetters) {
+  Profile p;
+  p.con.identifierCase = SQL_IC_LOWER;
+  p.con.qualifierSeparator = const_cast<char*>(".");
+  p.con.keywordNames = "LIMIT\0OFFSET\0";
+  struct Case {
+    const char* name;
+    short column;
+    short validChars, valid;
+    const char* made;  // by cmgMakeValidName
+  } cases[] = {
+      {"city", 1, 1, 1, "city"},
+      {"CITY", 1, 0, 0, "\"CITY\""},
+      {"City", 1, 0, 0, "\"City\""},
+      {"cITY", 1, 0, 0, "\"cITY\""},
+      {"c", 1, 1, 1, "c"},
+      {"C", 1, 0, 0, "\"C\""},  // a capital first letter too
+      {"a_1", 1, 1, 1, "a_1"},
+      {"a$", 1, 1, 1, "a$"},
+      {"a$", 0, 0, 0, "\"a$\""},
+      {"#t", 0, 1, 1, "#t"},
+      {"#T", 0, 0, 0, "\"#T\""},
+      {"1a", 1, 0, 0, "\"1a\""},
+      {"\xE4r", 1, 1, 1, "\xE4r"},
+      {"\xC4r", 1, 0, 0, "\"\xC4r\""},
+      {"order", 1, 1, 0, "\"order\""},  // reserved in any case
+      {"ORDER", 1, 0, 0, "\"ORDER\""},
+      {"offset", 1, 1, 0, "\"offset\""},  // a keyword of the database's own
+      {"offsets", 1, 1, 1, "offsets"},
+      {"limit", 0, 1, 0, "\"limit\""},
+      {"t.limit", 1, 0, 0, "t.\"limit\""},
+      {"\"offset\"", 1, 1, 1, "\"offset\""},
+      {"sample", 0, 1, 0, "\"sample\""},
+      {"sample", 1, 1, 1, "sample"},
+      {"\"CITY\"", 1, 1, 1, "\"CITY\""},  // already quoted: kept
+      {"sales.People", 0, 0, 0, "sales.\"People\""},
+      {"Sales.orders", 0, 0, 0, "\"Sales\".orders"},
+      {"\"Sales\".People", 0, 0, 0, "\"Sales\".\"People\""},
+      {"a.\"B c\".d", 0, 0, 0, "a.\"B c\".d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.column ? " (column)" : " (table)"));
+    ThreadErrors errors;
+    EXPECT_EQ(cmgValidCharacters(&p.con, c.name, c.column), c.validChars);
+    EXPECT_EQ(cmgIsValidName(&p.con, c.name, c.column), c.valid);
+    char buffer[64];
+    strcpy(buffer, c.name);
+    EXPECT_EQ(cmgMakeValidName(&p.con, buffer, sizeof buffer, c.column), 0);
+    EXPECT_STREQ(buffer, c.made);
+    EXPECT_TRUE(errors.numbers().empty());
+  }
+  // The parser's reserved words do not take them in.
+  EXPECT_EQ(cmgIsReservedWord(&p.con, "offset", CLAUSE_FROM), 0);
+}
+
 TEST(Names, Quoting) {
   Profile p;
   p.con.qualifierSeparator = const_cast<char*>(".");

@@ -74,6 +74,7 @@ TEST(Profile, SqliteLogon) {
     EXPECT_LT(strcmp(con->reservedWords[i - 1], con->reservedWords[i]), 0);
   EXPECT_EQ(cmgIsReservedWord(con, "aardvark", CLAUSE_COLUMN), 1);
   EXPECT_EQ(cmgIsReservedWord(con, "order", CLAUSE_COLUMN), 1);
+  EXPECT_EQ(con->keywordNames, nullptr);  // no keywords of SQLite's own
 
   // What the driver says when asked directly.
   uint16_t statements = askShort(h, SQL_ACTIVE_STATEMENTS);

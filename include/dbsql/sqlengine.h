@@ -333,6 +333,10 @@ struct cmg_capabilities {
   // The pseudo column that identifies a row of any table where the driver names no
   // row identifier (PostgreSQL's "ctid"), from the database's own name; null when none.
   const char* pseudoRowId;
+  // Words the database reads as keywords that the reserved words lack, from its own
+  // name (upper case, each ended by a zero, an empty one ends the list): a name spelt
+  // as one is written in quotes. Null when none.
+  const char* keywordNames;
   // CmgReadsAsText: values the layer reads as text because the database's driver reads
   // them wrongly otherwise (from the database's own name).
   uint8_t readsAsText;
