@@ -16,7 +16,7 @@
 
 #include <windows.h>
 
-#include <iterator>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +29,43 @@ namespace {
 using namespace odbckit;
 using textkit::Boxes;
 using textkit::RunProgram;
+
+// Each database the test runs on (SQLite; PostgreSQL where its server runs), with a
+// connection of the test's own and two tables of five rows (id, task "t1" to "t5") made
+// by it, as another program makes them; the Startup lines that run the program's Run
+// for each, by name and data source.
+struct Databases {
+  struct Db {
+    std::string name, dsn;
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<Table> tables[2];
+  };
+  std::vector<Db> all;
+  bool made = true;
+
+  Databases(const char* first, const char* second) {
+    const std::vector<std::string> rows = {"1, 't1'", "2, 't2'", "3, 't3'", "4, 't4'", "5, 't5'"};
+    const bool postgres = PostgresServer::available();
+    for (int i = 0; i < (postgres ? 2 : 1); ++i) {
+      Db d;
+      d.name = i ? "postgres" : "sqlite";
+      d.dsn = i ? "OrvanelPostgres" : kDsn;
+      const std::string columns =
+          std::string(i ? "id SERIAL PRIMARY KEY" : "id INTEGER PRIMARY KEY") + ", task TEXT";
+      d.peer.reset(new Peer(d.dsn));
+      d.tables[0].reset(new Table(*d.peer, first, columns, rows));
+      d.tables[1].reset(new Table(*d.peer, second, columns, rows));
+      made = made && d.tables[0]->made && d.tables[1]->made;
+      all.push_back(std::move(d));
+    }
+  }
+
+  std::string startup() const {
+    std::string lines;
+    for (const Db& d : all) lines += "    Run \"" + d.name + "\", \"" + d.dsn + "\"\n";
+    return lines;
+  }
+};
 
 const char kProgram[] = R"(Begin Code
   ModuleManager.PublishObjectDLL("ovdb")
@@ -148,35 +185,19 @@ const char kSeen[] =
 
 TEST(OdbcSets, ARefusedRowIsReadAfreshAndAWriteNeverShortensAWalk) {
   testkit::TestDataDir dir("ovdb_odbcsrc_ovrun");
-  const bool postgres = PostgresServer::available();
-  const std::string rows[] = {"1, 't1'", "2, 't2'", "3, 't3'", "4, 't4'", "5, 't5'"};
-  struct Db {
-    std::unique_ptr<Peer> peer;
-    std::unique_ptr<Table> todo, walk;
-  } dbs[2];
-  const char* dsns[] = {kDsn, "OrvanelPostgres"};
-  std::string startup, want;
-  for (int i = 0; i < (postgres ? 2 : 1); ++i) {
-    const char* key = i ? "id SERIAL PRIMARY KEY" : "id INTEGER PRIMARY KEY";
-    dbs[i].peer.reset(new Peer(dsns[i]));
-    dbs[i].todo.reset(new Table(*dbs[i].peer, "afresh_todo", std::string(key) + ", task TEXT",
-                                {rows[0], rows[1], rows[2], rows[3], rows[4]}));
-    dbs[i].walk.reset(new Table(*dbs[i].peer, "afresh_walk", std::string(key) + ", task TEXT",
-                                {rows[0], rows[1], rows[2], rows[3], rows[4]}));
-    ASSERT_TRUE(dbs[i].todo->made && dbs[i].walk->made);
-    const std::string name = i ? "postgres" : "sqlite";
-    startup += "    Run \"" + name + "\", \"" + dsns[i] + "\"\n";
-    want += name + ": " + kSeen + "\n";
-  }
+  Databases dbs("afresh_todo", "afresh_walk");
+  ASSERT_TRUE(dbs.made);
+  std::string want;
+  for (const Databases::Db& d : dbs.all) want += d.name + ": " + kSeen + "\n";
 
   testkit::ProcessOutcome out =
-      RunProgram(dir, "sets.obo", std::string(kProgram) + startup + kProgramEnd, "Sets");
+      RunProgram(dir, "sets.obo", std::string(kProgram) + dbs.startup() + kProgramEnd, "Sets");
   ASSERT_TRUE(out.finished);
   EXPECT_EQ("Sets: " + want + "\n", Boxes(out));
-  for (int i = 0; i < (postgres ? 2 : 1); ++i) {
-    SCOPED_TRACE(dsns[i]);
-    EXPECT_EQ("1|again;3|t3;4|t4;5|t5", dbs[i].peer->Rows("SELECT * FROM afresh_todo ORDER BY id"));
-    EXPECT_EQ("1|t1;2|w2;3|t3;4|t4;5|w5", dbs[i].peer->Rows("SELECT * FROM afresh_walk ORDER BY id"));
+  for (const Databases::Db& d : dbs.all) {
+    SCOPED_TRACE(d.dsn);
+    EXPECT_EQ("1|again;3|t3;4|t4;5|t5", d.peer->Rows("SELECT * FROM afresh_todo ORDER BY id"));
+    EXPECT_EQ("1|t1;2|w2;3|t3;4|t4;5|w5", d.peer->Rows("SELECT * FROM afresh_walk ORDER BY id"));
   }
 }
 
@@ -268,35 +289,19 @@ const char kHeldSeen[] = "refused,h1,h2h3 saved,theirs saved";
 
 TEST(OdbcSets, ARefusedHeldRowNeverBlocksTheOthers) {
   testkit::TestDataDir dir("ovdb_odbcsrc_ovrun_held");
-  const bool postgres = PostgresServer::available();
-  const std::string rows[] = {"1, 't1'", "2, 't2'", "3, 't3'", "4, 't4'", "5, 't5'"};
-  struct Db {
-    std::unique_ptr<Peer> peer;
-    std::unique_ptr<Table> left, current;
-  } dbs[2];
-  const char* dsns[] = {kDsn, "OrvanelPostgres"};
-  std::string startup, want;
-  for (int i = 0; i < (postgres ? 2 : 1); ++i) {
-    const std::string columns =
-        std::string(i ? "id SERIAL PRIMARY KEY" : "id INTEGER PRIMARY KEY") + ", task TEXT";
-    const std::vector<std::string> all(std::begin(rows), std::end(rows));
-    dbs[i].peer.reset(new Peer(dsns[i]));
-    dbs[i].left.reset(new Table(*dbs[i].peer, "held_left", columns, all));
-    dbs[i].current.reset(new Table(*dbs[i].peer, "held_current", columns, all));
-    ASSERT_TRUE(dbs[i].left->made && dbs[i].current->made);
-    const std::string name = i ? "postgres" : "sqlite";
-    startup += "    Run \"" + name + "\", \"" + dsns[i] + "\"\n";
-    want += name + ": " + kHeldSeen + " / " + kHeldSeen + "\n";
-  }
+  Databases dbs("held_left", "held_current");
+  ASSERT_TRUE(dbs.made);
+  std::string want;
+  for (const Databases::Db& d : dbs.all) want += d.name + ": " + kHeldSeen + " / " + kHeldSeen + "\n";
 
   testkit::ProcessOutcome out =
-      RunProgram(dir, "held.obo", std::string(kHeldProgram) + startup + kHeldProgramEnd, "HeldSets");
+      RunProgram(dir, "held.obo", std::string(kHeldProgram) + dbs.startup() + kHeldProgramEnd, "HeldSets");
   ASSERT_TRUE(out.finished);
   EXPECT_EQ("Held: " + want + "\n", Boxes(out));
-  for (int i = 0; i < (postgres ? 2 : 1); ++i) {
-    SCOPED_TRACE(dsns[i]);
+  for (const Databases::Db& d : dbs.all) {
+    SCOPED_TRACE(d.dsn);
     for (const std::string table : {"held_left", "held_current"})
-      EXPECT_EQ("1|mine;2|h2;3|h3;4|t4;5|t5", dbs[i].peer->Rows("SELECT * FROM " + table + " ORDER BY id"))
+      EXPECT_EQ("1|mine;2|h2;3|h3;4|t4;5|t5", d.peer->Rows("SELECT * FROM " + table + " ORDER BY id"))
           << table;
   }
 }
