@@ -121,7 +121,10 @@ TEST(ListDrag, RightButtonDragsAgainAndAgainLeaveTheFormAnswering) {
         RECT frame;
         GetWindowRect(form, &frame);
         const POINT source = CentreOf(lists[0]), target = CentreOf(lists[1]), box = CentreOf(answer);
-        const POINT outside = {frame.right + 150, (frame.top + frame.bottom) / 2};
+        // Left of the form: a flick's path crosses no list. Moved in steps of no delay, it
+        // can be let go before the drag loop has taken the steps in; over the right list a
+        // drop could then land where no person lets go.
+        const POINT outside = {frame.left - 60, (frame.top + frame.bottom) / 2};
         // Every other drag goes to the right list and drops there; the others are flicks let
         // go outside the program at once, whose release can reach another program's window
         // before the drag has the mouse. The press is held from well before the drag delay
@@ -148,8 +151,8 @@ TEST(ListDrag, RightButtonDragsAgainAndAgainLeaveTheFormAnswering) {
           if (caption != want) {
             const std::string fault = "after drag " + std::to_string(i + 1) +
                                       (flick ? " (a flick outside" : " (to the right list") + ", held " +
-                                      std::to_string(hold) + " ms) the form does not answer a click: \"" +
-                                      caption + "\", the capture: " + CaptureOf(form);
+                                      std::to_string(hold) + " ms) the caption reads \"" + caption +
+                                      "\", not \"" + want + "\", the capture: " + CaptureOf(form);
             if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
               TerminateProcess(p, 0xDEAD);
               CloseHandle(p);
