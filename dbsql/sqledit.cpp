@@ -222,11 +222,14 @@ JxStatus sqlUpdateColumn(sql_qry* q, uint16_t column, const void* bytes, int32_t
   if (length > 0 && !bytes) return sqlMissing("value", "sqlUpdateColumn");
   if (length < 0) length = SQL_NULL_DATA;
   sql_qry_fld* f = q->columns[column];
-  // Text and bytes may be as long as the transfer length; one the driver did not know
-  // (a long type) bounds nothing.
+  // Text and bytes may be as long as the transfer length; one the driver did not know,
+  // and a column that takes any length, bound nothing.
+  const bool bytesOrText =
+      f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR || f->layerType == BCV_BINARY || (f->flags & SQLC_BINARY);
   if (length > 0 && length > f->valueSize &&
-      !((f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) &&
-        (length <= f->transferLength || f->transferLength <= 0))) {
+      !(bytesOrText && (sqlTakesAnyLength(q, f) ||
+                        ((f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) &&
+                         (length <= f->transferLength || f->transferLength <= 0))))) {
     JxError* e = sqlErrorById(4538);
     if (e) *e << static_cast<unsigned long>(length) << static_cast<unsigned long>(f->transferLength);
     return 1;

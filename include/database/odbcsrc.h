@@ -138,6 +138,10 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   const std::string& columnValue(int32_t c);
   // Writes text into column c (from 0) of the current row through the field's format.
   void put(int32_t c, const char* text);
+  // A text longer than a character column holds, where the library would cut it to the
+  // column's width, refused (the row keeps its value): the database keeps any length
+  // whole or refuses it itself elsewhere (SQLite, PostgreSQL, long types).
+  void refuseCutText(int32_t c, const char* text);
   // LockRecord's answer: the library's lock status (JxLockResult, or the status of a
   // refused lock: outside a transaction, or where the driver cannot lock).
   int16_t lastLock() const { return lastLock_; }

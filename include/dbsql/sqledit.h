@@ -72,8 +72,15 @@ enum SqlRowKeyState : uint16_t { SQLROW_NEW = 1, SQLROW_STORED = 4 };
 extern "C" {
 
 // A new value for column (0-based) of the current row or the open slot; length -1 is
-// NULL. 4538 for a value longer than the column, 2104 for a column past the count.
+// NULL. 4538 for a value longer than the column, 2104 for a column past the count. Any
+// length passes for a column that takes it (sqlTakesAnyLength), and is kept whole.
 JXSQL04_API JxStatus sqlUpdateColumn(sql_qry* query, uint16_t column, const void* bytes, int32_t length);
+// Whether a text or bytes column of the query takes a value of any length, its reported
+// size only the driver's: where the driver reports sizes of its own
+// (cmg_capabilities::defaultSizes), a column the database says was declared without
+// one (asked once per query), else a long type (SQL_LONGVARCHAR and the like).
+// Otherwise its transfer length bounds a value.
+JXSQL04_API bool sqlTakesAnyLength(sql_qry* query, const sql_qry_fld* column);
 // An empty new row at row (the pending edit is finished first). 4537 for a row a
 // cursor without a row log cannot take, 4524 before execution.
 JXSQL04_API JxStatus sqlOpenSlot(sql_qry* query, uint32_t row);
