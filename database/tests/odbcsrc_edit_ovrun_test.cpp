@@ -31,18 +31,17 @@
 #include <thread>
 #include <vector>
 
-#include "testkit/odbcpeer.h"
+#include "setrunkit.h"
 #include "testkit/postgres.h"
 #include "testkit/testkit.h"
 
 namespace {
 
-// The database through a connection of the test's own: the other program.
-class Sql : public testkit::OdbcPeer {
- public:
-  explicit Sql(const std::string& dsn) : OdbcPeer("DSN=" + dsn) {}
-  bool ok() const { return Connected(); }
-};
+using setrunkit::kFileMembers;
+using setrunkit::Modify;
+using setrunkit::Quoted;
+using setrunkit::Sql;
+using setrunkit::Step;
 
 // One column of the table: its type, the forms the table holds in it (SQL; the first is
 // the value every row keeps there unless the row is about another form of it), and the
@@ -196,30 +195,6 @@ std::vector<Row> Plan(const Database& db) {
   return rows;
 }
 
-// Basic text of a value: quotes doubled.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-// Statements that run one step in a Try: the outcome goes to the report as "<id> ok" or
-// "<id> refused: <reason>"; after a refusal the set with AutoUpdate on is read again, so
-// that its next moves do not write the refused edit again.
-std::string Step(int id, const std::string& set, int position, const std::string& statements, bool refresh) {
-  return "    Try\n      " + set + ".CurrentRecordNumber = " + std::to_string(position) + "\n" + statements +
-         "      Report = Report & \"" + std::to_string(id) + " ok\" & Chr(10)\n"
-         "    Catch DatabaseError(reason As String)\n"
-         "      Report = Report & \"" + std::to_string(id) + " refused: \" & reason & Chr(10)\n" +
-         (refresh ? "      Try\n        " + set + ".Refresh\n      Catch DatabaseError(again As String)\n      End Try\n"
-                  : "") +
-         "    End Try\n";
-}
-
-std::string Modify(const std::string& set, const std::string& field, const std::string& value) {
-  return "      " + set + ".CurrentRecord.Fields(\"" + field + "\").Modify " + Quoted(value) + "\n";
-}
-
 // PostgreSQL: new rows of a table whose key's default takes the next number of a
 // sequence the key does not own ("Fresh", AutoUpdate on): each shows the number it was
 // given once written, and is written again and deleted by it.
@@ -243,22 +218,6 @@ std::string FreshRows(const std::string& table) {
          "      Report = Report & \"fresh refused: \" & reason & Chr(10)\n"
          "    End Try\n";
 }
-
-// Members of the programs' applications: the report, files written and waited for.
-const std::string kFileMembers =
-    "  Declare Function CreateFileA Lib \"kernel32\" (ByVal fileName As String, ByVal access As Long, ByVal "
-    "share As Long, ByVal security As Long, ByVal disposition As Long, ByVal attributes As Long, ByVal "
-    "template As Long) As Long\n"
-    "  Declare Function WriteFile Lib \"kernel32\" (ByVal handle As Long, ByVal text As String, ByVal length "
-    "As Long, written As Long, ByVal overlapped As Long) As Long\n"
-    "  Declare Function CloseHandle Lib \"kernel32\" (ByVal handle As Long) As Long\n"
-    "  Declare Function GetFileAttributesA Lib \"kernel32\" (ByVal fileName As String) As Long\n"
-    "  Declare Sub Sleep Lib \"kernel32\" (ByVal milliseconds As Long)\n"
-    "  Dim Report As String\n\n"
-    "  Sub Save(ByVal fileName As String, ByVal text As String)\n"
-    "    Dim handle As Long\n    Dim written As Long\n"
-    "    handle = CreateFileA(fileName, &H40000000, 0, 0, 2, &H80, 0)\n"
-    "    WriteFile handle, text, Len(text), written, 0\n    CloseHandle handle\n  End Sub\n\n";
 
 // The program: "Direct" (AutoUpdate on) over the rows below 10000, "Held" (off) over the
 // others; Held reads every row and every value, then the program waits for the test.
