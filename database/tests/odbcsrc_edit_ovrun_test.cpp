@@ -7,8 +7,9 @@
 // in every column. Then one run of the program per database:
 // - a set with AutoUpdate on writes each column of its rows alone, then again together
 //   with another column (two writes of one row in one set): every write lands;
-// - a set with AutoUpdate off writes a column of some of its rows with UpdateAll, then
-//   again with another column: every write lands;
+// - a set with AutoUpdate off, standing on a row of its own, holds back edits of a column
+//   of some of its rows (through Row, no Update) and writes them with UpdateAll, then
+//   again with another column: every write lands, each through the held-back road;
 // - a set with AutoUpdate off reads its rows, tells the test (a file), and once the test
 //   has changed them as another program would (a file back), writes each: a change of the
 //   column written, or of another column of the row, refuses the write with "modified or
@@ -161,8 +162,9 @@ enum Role {
   NOTE_CHANGED,    // the other program changes note; the set's write of the column is refused
   DELETE_CHANGED,  // the other program changes the column; the set's Delete is refused
   DELETE_KEPT,     // nobody changes the row; the set's Delete takes it away
-  HELD_WRITTEN     // the set with AutoUpdate off writes the column (UpdateAll), then it and
-                   // note again: both land
+  HELD_WRITTEN,    // the set with AutoUpdate off writes the column, then it and note again,
+                   // each time held back and written by UpdateAll: both land
+  STAND            // the row the set with AutoUpdate off stands on while the others are held
 };
 
 struct Row {
@@ -179,6 +181,7 @@ std::vector<Row> Plan(const Database& db) {
   std::vector<Row> rows;
   const bool reduced = testkit::Rounds(0, 1) == 1;
   int written = 1, held = 10000;
+  rows.push_back({held++, STAND, 0, 0});
   for (size_t c = 0; c < db.columns.size(); ++c) {
     if (reduced && c % 2) continue;
     const size_t forms = reduced ? 1 : db.columns[c].forms.size();
@@ -193,6 +196,18 @@ std::vector<Row> Plan(const Database& db) {
   }
   rows.push_back({written++, DELETE_KEPT, 0, 0});
   return rows;
+}
+
+// Edits of the held set's row at position, held back (a Modify through Row leaves the row
+// it left without a move's write), then a Modify of the row the set stands on (position
+// 0, with its own note), which makes that row current: UpdateAll writes it as it begins,
+// unchanged, and every edit held back goes through the library's apply.
+std::string HeldEdits(int position, const std::vector<std::pair<const char*, const char*>>& edits) {
+  std::string out;
+  for (const auto& e : edits)
+    out += "      Held.Row(" + std::to_string(position) + ").Fields(\"" + e.first + "\").Modify " + Quoted(e.second) +
+           "\n";
+  return out + "      Held.Row(0).Fields(\"note\").Modify \"0\"\n      Held.UpdateAll\n";
 }
 
 // PostgreSQL: new rows of a table whose key's default takes the next number of a
@@ -224,7 +239,7 @@ std::string FreshRows(const std::string& table) {
 // fresh: the table of FreshRows, or "" for none.
 std::string Program(const Database& db, const std::string& table, const std::vector<Row>& rows,
                     const std::string& fresh) {
-  std::string direct, held;
+  std::string direct, held, heldRoad;
   int directAt = 0, heldAt = 0;
   for (const Row& r : rows) {
     const ColumnCase& c = db.columns[r.column];
@@ -253,11 +268,13 @@ std::string Program(const Database& db, const std::string& table, const std::vec
         held += Step(r.id, "Held", heldAt++, "      Held.Delete\n", false);
         break;
       case HELD_WRITTEN:
-        held += Step(r.id, "Held", heldAt++,
-                     Modify("Held", c.name, c.first) + "      Held.Update\n      Held.UpdateAll\n" +
-                         Modify("Held", c.name, c.second) + Modify("Held", "note", "1") +
-                         "      Held.Update\n      Held.UpdateAll\n",
-                     false);
+        heldRoad += Step(r.id, "Held", 0,
+                         HeldEdits(heldAt, {{c.name, c.first}}) + HeldEdits(heldAt, {{c.name, c.second}, {"note", "1"}}),
+                         false);
+        ++heldAt;
+        break;
+      case STAND:
+        ++heldAt;
         break;
     }
   }
@@ -282,7 +299,7 @@ std::string Program(const Database& db, const std::string& table, const std::vec
          "      Held.MoveNext\n"
          "    Loop\n"
          "    Save \"read.txt\", \"read\"\n" +
-         direct + (fresh.empty() ? std::string() : FreshRows(fresh)) +
+         direct + (fresh.empty() ? std::string() : FreshRows(fresh)) + heldRoad +
          "    Do While GetFileAttributesA(\"go.txt\") = -1 And waited < 6000\n"
          "      Sleep 10\n      waited = waited + 1\n    Loop\n" +
          held +
@@ -349,6 +366,8 @@ Expected ExpectedOf(const Database& db, const Row& r) {
       return {"refused", "note = 77"};
     case DELETE_KEPT:
       return {"ok", ""};
+    case STAND:
+      return {"ok", "note = 0"};
   }
   return {};
 }
@@ -369,6 +388,8 @@ const char* RoleName(Role r) {
       return "deleted, unchanged";
     case HELD_WRITTEN:
       return "written held back and UpdateAll, then again with note";
+    case STAND:
+      return "stood on while the others were held back";
   }
   return "";
 }
@@ -428,7 +449,9 @@ void RunTable(const Database& db) {
                  std::to_string(r.id) + ")");
     const Expected want = ExpectedOf(db, r);
     const std::string& got = outcomes[r.id];
-    EXPECT_EQ(want.outcome, got.substr(0, got.find(':'))) << got;
+    if (r.role != STAND) {
+      EXPECT_EQ(want.outcome, got.substr(0, got.find(':'))) << got;
+    }
     if (want.outcome == "refused") {
       EXPECT_NE(std::string::npos, got.find("modified or deleted by another user")) << got;
     }

@@ -4,18 +4,20 @@
 // ("OrvanelPostgres"). Each case has a table of its own, made by plain SQL through the
 // test's connection with its triggers and types: a counter and a time stamp a trigger
 // sets, a generated column, a boolean typed "true", jsonb, inet, an integer array, an
-// interval, "1.50" into a DECIMAL, text of 70000 characters (the row made holding 70000)
-// and of 8191. In each table:
+// interval, "1.50" into a DECIMAL, text of 70000 characters (the row made holding 70000),
+// of 8191 and of a megabyte. In each table:
 // - a set with AutoUpdate on writes row 2 three times (Update each time): every write
 //   lands;
 // - the same set writes row 3 twice, the test changes the row as another program would
 //   (a file tells each side when), and the third write is refused with "modified or
 //   deleted by another user": the other program's value stays;
-// - a set with AutoUpdate off, standing on row 1, edits rows 4 and 5 through Row(n) and
-//   writes them with one UpdateAll, three times (no Update first, so that every edit is
-//   held back and written by UpdateAll): rows 4's writes all land, row 5's third is
-//   refused after the other program's change and the other's value stays.
-// The tables are read back through the test's connection.
+// - a set with AutoUpdate off edits rows 4 and 5 through Row(n), then row 1 with its own
+//   value (the row it stands on), and writes them with one UpdateAll, three times (no
+//   Update first: the edits of rows 4 and 5 are held back and written by UpdateAll's
+//   apply): row 4's writes all land, row 5's third is refused after the other program's
+//   change and the other's value stays.
+// The tables are read back through the test's connection, and the long texts through
+// the sets, whole.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -56,6 +58,7 @@ struct Case {
   std::string written;
   std::string others;
   std::string othersHeld;
+  int length = 0;  // of tx in the rows written three times, read through the sets
 };
 
 std::string Replaced(std::string text, const std::string& table) {
@@ -126,11 +129,15 @@ std::vector<Case> Cases(bool pg) {
       {"long text 70000", "tx " + text + note, {}, "tx, note", LettersSql(pg, 70000) + ", 0",
        {{"tx", "Letters(70001)"}, {"note", "\"1\""}, {"tx", "Letters(70002)"}},
        "tx = " + LettersSql(pg, 70002) + " AND note = 1", "note = 77",
-       "tx = " + LettersSql(pg, 70001) + " AND note = 77"},
+       "tx = " + LettersSql(pg, 70001) + " AND note = 77", 70002},
       {"text 8191", "tx " + text + note, {}, "tx, note", "'short', 0",
        {{"tx", "Letters(8191)"}, {"note", "\"1\""}, {"tx", "String(8191, \"q\")"}},
        "tx = " + RepeatSql(pg, 'q', 8191) + " AND note = 1", "note = 77",
-       "tx = " + LettersSql(pg, 8191) + " AND note = 77"},
+       "tx = " + LettersSql(pg, 8191) + " AND note = 77", 8191},
+      {"text of a megabyte", "tx " + text + note, {}, "tx, note", "'short', 0",
+       {{"tx", "Letters(1048576)"}, {"note", "\"1\""}, {"tx", "String(1048576, \"q\")"}},
+       "tx = " + RepeatSql(pg, 'q', 1048576) + " AND note = 1", "note = 77",
+       "tx = " + LettersSql(pg, 1048576) + " AND note = 77", 1048576},
   };
   return cases;
 }
@@ -163,10 +170,28 @@ std::string Steps(const std::vector<Case>& cases, size_t s) {
                       ".CurrentRecord.Fields(\"" + w.field + "\").Modify " + w.value + "\n      " + direct +
                       ".Update\n",
                   "      Try\n        " + direct + ".Refresh\n      Catch DatabaseError(again As String)\n      End Try\n");
+    // Row 1 (the stand) is made current last with its own note: UpdateAll writes it, as
+    // it begins, unchanged, and rows 4 and 5 through the library's apply.
     out += Step(label + "held " + std::to_string(s),
                 "      " + held + ".Row(1).Fields(\"" + w.field + "\").Modify " + w.value + "\n      " + held +
-                    ".Row(2).Fields(\"" + w.field + "\").Modify " + w.value + "\n      " + held + ".UpdateAll\n",
+                    ".Row(2).Fields(\"" + w.field + "\").Modify " + w.value + "\n      " + held +
+                    ".Row(0).Fields(\"note\").Modify \"0\"\n      " + held + ".UpdateAll\n",
                 "");
+  }
+  return out;
+}
+
+// The length of tx in the rows written three times as each set reads it (row 2 through
+// the set with AutoUpdate on, row 4 through the other), reported as "<case> length
+// <set>" and the number.
+std::string Lengths(const std::vector<Case>& cases) {
+  std::string out;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    if (!cases[c].length) continue;
+    const std::string n = std::to_string(c);
+    out += "    Report = Report & \"" + n + " length direct \" & Len(D" + n +
+           ".Row(0).Fields(\"tx\").Value()) & Chr(10)\n"
+           "    Report = Report & \"" + n + " length held \" & Len(H" + n + ".Row(1).Fields(\"tx\").Value()) & Chr(10)\n";
   }
   return out;
 }
@@ -202,7 +227,7 @@ std::string Program(bool pg, const std::vector<Case>& cases) {
          "    Save \"ready.txt\", \"ready\"\n"
          "    Do While GetFileAttributesA(\"go.txt\") = -1 And waited < 6000\n"
          "      Sleep 10\n      waited = waited + 1\n    Loop\n" +
-         Steps(cases, 2) +
+         Steps(cases, 2) + Lengths(cases) +
          "    Save \"results.txt\", Report\n"
          "    ExitCode = 0\n"
          "  End Sub\n"
@@ -269,6 +294,10 @@ void RunCases(bool pg) {
           EXPECT_NE(std::string::npos, got.find("modified or deleted by another user")) << got;
         }
       }
+    if (k.length) {
+      for (const char* set : {"direct", "held"})
+        EXPECT_EQ(std::to_string(k.length), outcomes[label + "length " + set]) << set;
+    }
     for (int id = 2; id <= 5; ++id) {
       const bool theirs = id == 3 || id == 5;
       EXPECT_EQ("1", sql.Value("SELECT COUNT(*) FROM " + t + " WHERE id = " + std::to_string(id) + " AND (" +
