@@ -19,7 +19,7 @@
 //   does not own show that number, and are written again and deleted by it.
 // The table is read back through the test's connection, row by row.
 // Apart, on both: a table whose names another program stored with capitals, edited,
-// shortened and grown through a set over "SELECT *".
+// shortened and grown through a set over "SELECT *", and over "SELECT p.*" of its alias.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -492,7 +492,9 @@ struct CapitalsCase {
   const char* key;  // the type of id
 };
 
-std::string CapitalsProgram(const std::string& dsn, const std::string& table) {
+// qualified: the set's text is "SELECT p.* FROM ... p", its columns named by the star of
+// the alias.
+std::string CapitalsProgram(const std::string& dsn, const std::string& table, bool qualified) {
   const std::string edit = Modify("People", "CITY", "Paris") + Modify("People", "Street", "Rue") +
                            Modify("People", "offset", "10") + "      People.Update\n";
   const std::string add = "      People.AddNew\n" + Modify("People", "CITY", "Rome") +
@@ -506,13 +508,14 @@ std::string CapitalsProgram(const std::string& dsn, const std::string& table) {
          "Type Capitals From Application\n" +
          kFileMembers + "  Sub Startup()\n    People.Connect = " + Quoted(dsn) +
          "\n    People.Database.AutoUpdate = True\n    People.RecordSource = " +
-         Quoted("SELECT * FROM \"" + table + "\" ORDER BY id") + "\n" + Step(1, "People", 0, edit, true) +
+         Quoted(qualified ? "SELECT p.* FROM \"" + table + "\" p ORDER BY id" : "SELECT * FROM \"" + table + "\" ORDER BY id") +
+         "\n" + Step(1, "People", 0, edit, true) +
          Step(2, "People", 1, "      People.Delete\n", true) + Step(3, "People", 0, add, true) +
          "    Save \"results.txt\", Report\n    ExitCode = 0\n  End Sub\nEnd Type\n";
 }
 
-void RunCapitals(const CapitalsCase& db) {
-  SCOPED_TRACE(db.dsn);
+void RunCapitals(const CapitalsCase& db, bool qualified) {
+  SCOPED_TRACE(std::string(db.dsn) + (qualified ? ", SELECT p.*" : ", SELECT *"));
   Sql sql(db.dsn);
   ASSERT_TRUE(sql.ok()) << "no ODBC connection to \"" << db.dsn << "\"";
   const std::string table =
@@ -524,7 +527,7 @@ void RunCapitals(const CapitalsCase& db) {
   ASSERT_EQ("", sql.Exec("INSERT INTO " + quoted + "(\"CITY\", \"Street\", \"offset\") VALUES" +
                          "('Oslo', 'Main', 1), ('Bergen', 'Quay', 2), ('Tromso', 'Dock', 3)"));
   testkit::TestDataDir dir(std::string("ovdb_capitals_") + (db.postgres ? "pg" : "lite"));
-  std::ofstream(dir.File("capitals.obo"), std::ios::binary) << CapitalsProgram(db.dsn, table);
+  std::ofstream(dir.File("capitals.obo"), std::ios::binary) << CapitalsProgram(db.dsn, table, qualified);
   testkit::ProcessBoxes boxes;
   testkit::ProcessOutcome out =
       boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" capitals.obo -app Capitals", 60000,
@@ -556,7 +559,7 @@ TEST(OdbcSets, NamesInCapitalsAreWrittenAsStored) {
   const CapitalsCase cases[] = {{"OrvanelTest", false, "INTEGER"}, {"OrvanelPostgres", true, "serial"}};
   for (const CapitalsCase& c : cases) {
     if (c.postgres && !testkit::PostgresServer::available()) continue;
-    RunCapitals(c);
+    for (bool qualified : {false, true}) RunCapitals(c, qualified);
   }
 }
 
