@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_driver.h"
 #include "odbckit.h"
 #include "pg_support.h"
 
@@ -307,6 +308,25 @@ TEST(OdbcEdit, TextLongerThanASizedColumnIsRefusedNeverCut) {
     EXPECT_EQ("100000\r\n", Basic("Print Len(" + ds + ".CurrentRecord.Fields(\"tx\").Value())"));
     Basic(b.db + ".Close");
   }
+}
+
+// A database whose way of telling a new row's number the layer does not know (the
+// scripted driver): the new row written by a set is found again by the value written
+// that compares exactly, and the set shows the key the database gave it.
+TEST(OdbcEdit, ANewRowOfAnUnknownDatabaseIsFoundByItsValues) {
+  REQUIRE_FAKE_DRIVER();
+  FakeDriver fake("ovdb_found_again",
+                  "result SELECT A, B FROM T\ncolumns A:text B:int\nrow x | 1\nrow y | 2\n"
+                  "result SPECIALCOLUMNS\ncolumns SCOPE:short COLUMN_NAME:text DATA_TYPE:short\nrow 2 | B | 4\n"
+                  "rowcount UPDATE 1\nrowcount INSERT 1\n"
+                  "result SELECT B FROM T WHERE\ncolumns B:int\nrow 7\n");
+  Bound b("FoundAgain", "SELECT A, B FROM T", fake.connect());
+  ASSERT_EQ("", b.opened);
+  ASSERT_EQ("", Basic(b.db + ".AutoUpdate = True"));
+  EXPECT_EQ("7\r\n", Basic("FoundAgain.AddNew\nFoundAgain.CurrentRecord.Fields(\"A\").Modify \"new\"\n"
+                            "FoundAgain.Update\nPrint FoundAgain.CurrentRecord.Fields(\"B\").Value()"));
+  EXPECT_EQ(1u, fake.count("SELECT B FROM T WHERE A = ?")) << fake.log();
+  Basic(b.db + ".Close");
 }
 
 // Changes held back for three rows (AutoUpdate False, each Modify moving off the row it
