@@ -192,6 +192,14 @@ void settleWrittenTables(sql_qry* q, uint16_t failed) {
   }
 }
 
+// Without a row log the columns are all the row has: the values a write put or read back,
+// long ones whole in their separate buffers, stay with them; only the marks of the edit
+// go (sqlEditClearColumns frees a changed column's separate buffer, which a log holds).
+void keepValuesWithoutLog(sql_qry* q) {
+  if (q->flags & SQLQ_LOGGING) return;
+  for (uint16_t i = 0; i < q->columnCount; ++i) q->columns[i]->flags &= ~SQLC_CHANGED;
+}
+
 // A short value the reread can be compared with: not long, not of unknown length.
 bool comparable(const sql_qry_fld* f) {
   return !(f->flags & SQLC_CHANGED) && !f->longValue && f->valueLength != SQL_NO_TOTAL && f->valueLength < 256;
@@ -340,6 +348,7 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
   }
   sqlEditForgetJournal(q);
   q->flags &= ~SQLQ_ROW_CHANGED;
+  keepValuesWithoutLog(q);
   sqlEditClearColumns(q);
   return 0;
 }
@@ -712,6 +721,7 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
     }
   }
   sqlEditForgetJournal(q);
+  keepValuesWithoutLog(q);
   sqlEditClearColumns(q);
   return out;
 }

@@ -5,7 +5,7 @@
 // the row (a counter, a time stamp, a generated column, a default) read back, so that
 // the row's next writes are written, and refused after another program's change; a
 // trigger that changes the row's key, or refuses the write, refuses it with its reason
-// and writes nothing.
+// and writes nothing; over a cursor without a row log as well.
 #include "dbsql/cmgpending.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
@@ -279,6 +279,16 @@ TEST_P(SettleTest, TriggersAndGeneratedColumnsAreReadBack) {
   ASSERT_EQ(write(q, 2, 1, "newer"), 0) << errors.lastText();
   ASSERT_EQ(write(q, 2, 1, "newest"), 0) << errors.lastText();
   EXPECT_EQ(peer->rows("SELECT name || '|' || n || '|' || up FROM " + t + " WHERE id = 2"), "newest|3|NEWEST");
+  // The generated column outside the statement: its rows written and added all the same.
+  sql_qry* r = rows("SELECT id, name FROM " + t + " ORDER BY id");
+  ASSERT_TRUE(r) << errors.lastText();
+  ASSERT_EQ(write(r, 2, 1, "narrow"), 0) << errors.lastText();
+  ASSERT_EQ(write(r, 2, 1, "narrower"), 0) << errors.lastText();
+  ASSERT_EQ(sqlOpenSlot(r, 3), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(r, 1, "third row"), 0);
+  ASSERT_EQ(sqlUpdateRecord(r, &count), 0) << errors.lastText();
+  EXPECT_EQ(peer->rows("SELECT name || '|' || up FROM " + t + " WHERE id > 1 ORDER BY id"),
+            "narrower|NARROWER;third row|THIRD ROW");
 }
 
 // A trigger that changes the row's key as the row is written: the row is no longer
@@ -320,6 +330,42 @@ TEST_P(SettleTest, ATriggerThatMovesOrRefusesTheRowRefusesTheWrite) {
   EXPECT_NE(errors.lastText().find("names are frozen"), std::string::npos) << errors.lastText();
   EXPECT_TRUE(r->flags & SQLQ_ROW_CHANGED);
   EXPECT_EQ(peer->rows("SELECT id || '|' || name FROM " + refused), "1|one");
+}
+
+// The same over a forward-only cursor without a row log, whose columns are all the row
+// has: a trigger's counter and a long text read back stay with the row, so that its
+// writes go on landing without a move.
+TEST_P(SettleTest, WithoutARowLogTheRowIsReadBackToo) {
+  const std::string t = table("stl_nolog");
+  ASSERT_TRUE(other("CREATE TABLE " + t + "(id integer PRIMARY KEY, name text, n integer, tx text)"));
+  if (pg()) {
+    ASSERT_TRUE(other("CREATE OR REPLACE FUNCTION " + t +
+                      "_count() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.n := OLD.n + 1; RETURN NEW; END $$"));
+    ASSERT_TRUE(other("CREATE TRIGGER " + t + "_upd BEFORE UPDATE ON " + t + " FOR EACH ROW EXECUTE FUNCTION " + t +
+                      "_count()"));
+  } else {
+    ASSERT_TRUE(other("CREATE TRIGGER " + t + "_upd AFTER UPDATE ON " + t + " BEGIN UPDATE " + t +
+                      " SET n = n + 1 WHERE id = NEW.id; END"));
+  }
+  ASSERT_TRUE(other("INSERT INTO " + t + " VALUES(1, 'first', 0, " + LettersSql(pg(), 70000) + ")"));
+  sql_qry* q = executedQuery(con, ("SELECT id, name, n, tx FROM " + t).c_str(), 1);
+  ASSERT_TRUE(q) << errors.lastText();
+  queries.push_back(q);
+  ASSERT_FALSE(q->flags & SQLQ_LOGGING);
+  ASSERT_EQ(sqlXFetch(q, 1), 0) << errors.lastText();
+  uint32_t count = 0;
+  for (const char* name : {"second", "third"}) {
+    ASSERT_EQ(setColumn(q, 1, name), 0);
+    ASSERT_EQ(sqlUpdateRecord(q, &count), 0) << errors.lastText();
+  }
+  ASSERT_EQ(setColumn(q, 3, Letters(70001)), 0);
+  ASSERT_EQ(sqlUpdateRecord(q, &count), 0) << errors.lastText();
+  ASSERT_EQ(setColumn(q, 1, "fourth"), 0);
+  ASSERT_EQ(sqlUpdateRecord(q, &count), 0) << errors.lastText();
+  EXPECT_EQ(number(q, 2), "4");
+  EXPECT_EQ(peer->rows("SELECT name || '|' || n || '|' || length(tx) FROM " + t + " WHERE tx = " +
+                       LettersSql(pg(), 70001)),
+            "fourth|4|70001");
 }
 
 }  // namespace settle
