@@ -31,7 +31,7 @@ enum JxColumnAttribute {
   // terminator's byte) with the warning -1; 0 where any length goes to the database,
   // which keeps it whole or refuses it with its own message (SQLite, PostgreSQL, and
   // long types everywhere)
-  JXCA_CUT_TO_WIDTH = 7
+  JXCA_CUT_TO_WIDTH = 8
 };
 
 #ifdef __cplusplus
