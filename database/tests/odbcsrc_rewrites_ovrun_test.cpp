@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "long_text_support.h"
 #include "setrunkit.h"
 #include "testkit/postgres.h"
 #include "testkit/testkit.h"
@@ -65,19 +66,6 @@ std::string Replaced(std::string text, const std::string& table) {
   for (size_t at = text.find("%t"); at != std::string::npos; at = text.find("%t", at + table.size()))
     text.replace(at, 2, table);
   return text;
-}
-
-// n characters, the alphabet over and over, as the program's Letters(n) and as SQL.
-std::string LettersSql(bool pg, int n) {
-  const std::string times = std::to_string(n / 26 + 1), length = std::to_string(n);
-  return pg ? "substr(repeat('abcdefghijklmnopqrstuvwxyz', " + times + "), 1, " + length + ")"
-            : "substr(replace(printf('%." + times + "c', 'x'), 'x', 'abcdefghijklmnopqrstuvwxyz'), 1, " + length +
-                  ")";
-}
-std::string RepeatSql(bool pg, char c, int n) {
-  const std::string one(1, c);
-  return pg ? "repeat('" + one + "', " + std::to_string(n) + ")"
-            : "printf('%." + std::to_string(n) + "c', '" + one + "')";
 }
 
 const std::vector<Write> kNames = {{"name", "\"second\""}, {"name", "\"third\""}, {"name", "\"fourth\""}};

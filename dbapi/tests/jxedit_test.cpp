@@ -9,6 +9,7 @@
 #include "intl_section.h"
 #include "jxedit_support.h"
 #include "libstatement.h"
+#include "long_text_support.h"
 #include "pg_support.h"
 
 #include <gtest/gtest.h>
@@ -298,19 +299,6 @@ TEST(Keys, SearchabilityDecides) {
   EXPECT_EQ(jxRecSetKey(h, 1, 1), 0) << jxErrMsg();
   EXPECT_EQ(jxRecGetKey(h, 1), 1);
   EXPECT_EQ(jxEndSQL(h), 0);
-}
-
-// n characters, the alphabet over and over; the same as SQL of each database.
-std::string Letters(size_t n) {
-  std::string s(n, ' ');
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
-  return s;
-}
-std::string LettersSql(bool pg, size_t n) {
-  const std::string times = std::to_string(n / 26 + 1), length = std::to_string(n);
-  return pg ? "substr(repeat('abcdefghijklmnopqrstuvwxyz', " + times + "), 1, " + length + ")"
-            : "substr(replace(printf('%." + times + "c', 'x'), 'x', 'abcdefghijklmnopqrstuvwxyz'), 1, " + length +
-                  ")";
 }
 
 // Column c of the current row read whole through jxValChar, piece after piece.

@@ -10,6 +10,7 @@
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlmessages.h"
+#include "long_text_support.h"
 #include "pending_support.h"
 #include "pg_support.h"
 #include "sql_query_support.h"
@@ -30,20 +31,6 @@ struct Database {
   bool postgres;
 };
 const Database kDatabases[] = {{"sqlite", false}, {"postgres", true}};
-
-// n characters, the alphabet over and over, and the same as an SQL expression of each
-// database (so that a value is compared whole in the database, whatever its length).
-std::string Letters(size_t n) {
-  std::string s(n, ' ');
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
-  return s;
-}
-std::string LettersSql(bool pg, size_t n) {
-  const std::string times = std::to_string(n / 26 + 1), length = std::to_string(n);
-  return pg ? "substr(repeat('abcdefghijklmnopqrstuvwxyz', " + times + "), 1, " + length + ")"
-            : "substr(replace(printf('%." + times + "c', 'x'), 'x', 'abcdefghijklmnopqrstuvwxyz'), 1, " + length +
-                  ")";
-}
 
 class SettleTest : public ::testing::TestWithParam<Database> {
  protected:
