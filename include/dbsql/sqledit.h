@@ -10,7 +10,12 @@
 // them and every column of its table compared with its value as first read: a row
 // another transaction changed or deleted fails with 4510 and keeps the row's edits. A
 // write through type-chosen keys finds its row by the database's row identifier, and is
-// refused (4506) when several rows are equal; nothing is lost without a message.
+// refused (4506) when several rows are equal; nothing is lost without a message. Once
+// written, the row is read back in the write's transaction (every column of each table
+// written where the profile knows the database, cmg_capabilities::readsRowsBack): it then
+// holds what the table holds, a trigger's or a generated column's values included, so
+// that its next write compares with that; a trigger that changed the row's key refuses
+// the write (2132). Text and bytes of any length are kept and written whole.
 //
 // Every JxStatus answer is 0 on success and 1 on failure with the message in the calling
 // thread's error list. On failure the row keeps its changed flags and original values.
