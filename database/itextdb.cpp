@@ -67,7 +67,7 @@ bool iTextDBase::SameFile(const std::string& a, const std::string& b) {
 
 std::string iTextDBase::OpenedBy(const std::string& file, const iTextDBase* except) {
   for (iTextDBase* d : OpenDatabases()) {
-    if (d == except || !d->file_.is_open() || !SameFile(d->fileName_, file)) continue;
+    if (d == except || !d->file_ || !SameFile(d->fileName_, file)) continue;
     InterObjRep* obj = d->storeObj();
     std::string name = obj ? obj->fullName() : std::string();
     return name.empty() ? "of another Dynaset" : name;
@@ -75,49 +75,79 @@ std::string iTextDBase::OpenedBy(const std::string& file, const iTextDBase* exce
   return std::string();
 }
 
+namespace {
+
+// The file as it stands behind the handle; false when that cannot be asked.
+bool VersionOf(HANDLE h, TextFileVersion& v) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  v.volume = info.dwVolumeSerialNumber;
+  v.indexHigh = info.nFileIndexHigh;
+  v.indexLow = info.nFileIndexLow;
+  v.sizeHigh = info.nFileSizeHigh;
+  v.sizeLow = info.nFileSizeLow;
+  v.writtenLow = info.ftLastWriteTime.dwLowDateTime;
+  v.writtenHigh = info.ftLastWriteTime.dwHighDateTime;
+  v.steady = true;
+  return true;
+}
+
+}  // namespace
+
 void iTextDBase::openFile() {
   closeFile();
-  endAt_ = -1;
   readable_ = false;
   if (fileName_.empty()) return;
   // Only whether it opens: the first read opens it again, so that a database no Dynaset
   // reads holds nothing.
-  std::ifstream probe(fileName_, std::ios::in | std::ios::binary);
-  readable_ = probe.is_open();
+  HANDLE probe = CreateFileA(fileName_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  readable_ = probe != INVALID_HANDLE_VALUE;
+  if (readable_) CloseHandle(probe);
 }
 
 void iTextDBase::closeFile() {
-  if (file_.is_open()) file_.close();
-  file_.clear();
+  if (file_) CloseHandle((HANDLE)file_);
+  file_ = nullptr;
   std::vector<iTextDBase*>& open = OpenDatabases();
   open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
 
-size_t iTextDBase::readAt(long long offset, char* buffer, size_t n) {
+long iTextDBase::readAt(long long offset, char* buffer, size_t n, TextFileVersion* version) {
   if (!readable_ || !buffer || n == 0) return 0;
-  // Past the end a read found: the file was read whole as it was then (one that grew since
-  // is not read on from the middle of another version).
-  if (endAt_ >= 0 && offset >= endAt_) return 0;
-  if (!file_.is_open()) {
-    file_.open(fileName_, std::ios::in | std::ios::binary);
-    if (!file_.is_open()) return 0;
+  if (!file_) {
+    // Shared as C streams share a file they read: other readers and writers, no delete,
+    // so that a replace waits while a reader is part way through.
+    HANDLE h = CreateFileA(fileName_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    file_ = h;
     OpenDatabases().push_back(this);
   }
-  file_.clear();
-  file_.seekg((std::streamoff)offset, std::ios::beg);
-  size_t got = 0;
-  if (file_) {
-    file_.read(buffer, (std::streamsize)n);
-    got = (size_t)file_.gcount();
-  }
-  file_.clear();  // the end of the file is no failure of the stream
-  if (got < n) {
+  // Another program may be writing the file meanwhile: the bytes are of one version only
+  // when the file stood still around the read. Tried again a few times, then told as
+  // unsteady.
+  for (int attempt = 0;; ++attempt) {
+    TextFileVersion before, after;
+    OVERLAPPED at = {};
+    at.Offset = (DWORD)(unsigned long long)offset;
+    at.OffsetHigh = (DWORD)((unsigned long long)offset >> 32);
+    DWORD got = 0;
+    bool ok = VersionOf((HANDLE)file_, before) &&
+              (ReadFile((HANDLE)file_, buffer, (DWORD)n, &got, &at) || GetLastError() == ERROR_HANDLE_EOF) &&
+              VersionOf((HANDLE)file_, after);
+    if (!ok) {
+      closeFile();
+      return -1;
+    }
+    if (before != after && attempt < 3) continue;
+    before.steady = before == after;
+    if (version) *version = before;
     // The end of the file: every byte of it is read, so holding it would only keep
     // others (another copy of the application) from replacing it.
-    endAt_ = offset + (long long)got;
-    closeFile();
+    if (got < n) closeFile();
+    return (long)got;
   }
-  return got;
 }
 
 ValStringRep* iTextDBase::pdGetConnect() { return new ValStringRep(fileName_); }
@@ -135,7 +165,6 @@ void iTextDBase::imDisconnect() {
   closeFile();
   fileName_.clear();
   readable_ = false;
-  endAt_ = -1;
   markChanged();
 }
 

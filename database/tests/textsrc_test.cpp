@@ -390,9 +390,10 @@ TEST(TextSource, ConnectedRightAfterConnect) {
   EXPECT_EQ(-1, b.dynaset->pdGetEOF());
 }
 
-// A file cut short while it is read: the reading ends where the file now ends, the rows
-// already read stay, and nothing of the lost part turns up.
-TEST(TextSource, AFileThatShrinksEndsTheReading) {
+// A file cut short while it is read: the reading stops with a message naming the file,
+// the rows already read stay whole, nothing of the other version (nor a row cut at its
+// end) turns up, and the set is not written over the file. Refresh reads it as it is.
+TEST(TextSource, AFileThatShrinksStopsTheReading) {
   std::string file;
   for (int i = 0; file.size() < 3 * TextSource::kChunkSize; ++i) file += "row" + std::to_string(i) + ";x\r\n";
   Bound b("Shrink", "shrink.csv", file);
@@ -405,12 +406,20 @@ TEST(TextSource, AFileThatShrinksEndsTheReading) {
     std::ofstream cut(b.path, std::ios::binary | std::ios::trunc);
     cut << "gone;y\r\n";
   }
-  EXPECT_EQ("", Basic("Shrink.MoveLast"));
-  EXPECT_EQ(-1, b.dynaset->pdGetReadComplete());
-  EXPECT_GE(b.dynaset->pdGetRowsRead(), known);
-  EXPECT_LT(b.dynaset->pdGetRowsRead(), known + 2);  // at most the row cut at the chunk's end
-  std::string last = CurrentCell(b.dynaset, 0);
-  EXPECT_EQ(std::string::npos, last.find("gone")) << last;
+  const std::string stopped = "error: File " + b.path + " changed while its rows were read";
+  std::string out = Basic("Shrink.MoveLast");
+  EXPECT_EQ(0u, out.find(stopped)) << out;
+  EXPECT_EQ(0, b.dynaset->pdGetReadComplete());
+  EXPECT_EQ(known, b.dynaset->pdGetRowsRead());
+  EXPECT_EQ("row1", CurrentCell(b.dynaset, 0));
+  // Every row kept is whole, and the message stays until Refresh.
+  out = Basic("Shrink.CurrentRecordNumber = " + std::to_string(known - 1) +
+              "\nPrint Shrink.CurrentRecord.Value()\nShrink.MoveNext");
+  EXPECT_EQ(0u, out.find("row" + std::to_string(known - 1) + ";x\r\n" + stopped)) << out;
+  out = Basic("Shrink.CurrentRecord.Column(1).Modify \"z\"\nShrink.UpdateAll");
+  EXPECT_EQ(0u, out.find(stopped)) << out;
+  EXPECT_EQ("gone;y\r\n", ReadFile(b.path));
+  EXPECT_EQ("gone|y\r\n", Basic("Shrink.Refresh\n") + Walk("Shrink"));
 }
 
 // Bad input: a 1 MB row without any delimiter.

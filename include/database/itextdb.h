@@ -9,15 +9,16 @@
 //
 // The file is read in binary mode. Connect (and Refresh) only finds whether it opens:
 // Connected answers -1 when it did, and a name that cannot be opened gives a source no
-// text. The read stream is opened by the first read and held only while a reader is part
-// way through the file: the read that reaches its end closes it, and reads at or past that
-// end answer 0 without opening it again. So a table read to its end (a small one at once)
-// keeps no other program, and no other copy of the application, from replacing the file;
-// the source's changed-since-read check guards its own later write.
+// text. The read handle is opened by the first read and held only while a reader is part
+// way through the file: the read that reaches its end closes it. So a table read to its
+// end (a small one at once) keeps no other program, and no other copy of the
+// application, from replacing the file; the source's changed-since-read check guards its
+// own later write. Every read tells the version of the file its bytes are of, so that a
+// source reading on after the file was replaced, rewritten, grown or cut (by another
+// program, or another Dynaset's UpdateAll) never joins two versions into one text.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "database/idbase.h"
@@ -27,6 +28,20 @@
 class OCLStream;
 class ValString;
 class TextSource;
+
+// The file a read came from as it stood: its identity (volume and index), its size and
+// its last write time. Reads of one version of the file come with equal versions; the
+// file replaced, rewritten, grown or cut between them gives another.
+struct TextFileVersion {
+  uint32_t volume = 0, indexHigh = 0, indexLow = 0, sizeHigh = 0, sizeLow = 0, writtenLow = 0, writtenHigh = 0;
+  bool steady = true;  // false: the file changed while it was read (equal to no version)
+  bool operator==(const TextFileVersion& o) const {
+    return steady && o.steady && volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow &&
+           sizeHigh == o.sizeHigh && sizeLow == o.sizeLow && writtenLow == o.writtenLow &&
+           writtenHigh == o.writtenHigh;
+  }
+  bool operator!=(const TextFileVersion& o) const { return !(*this == o); }
+};
 
 class OVDB_API iTextDBase : public iDatabase {
  public:
@@ -63,12 +78,15 @@ class OVDB_API iTextDBase : public iDatabase {
   const RWCString& rowExprText() const { return rowExprText_; }
   bool firstLineAsFieldNames() const { return firstLine_ != 0; }
   const std::string& fileName() const { return fileName_; }
-  // Up to n bytes of the file from offset; 0 at its end, on a failure or without file.
-  // Opens the stream when it is closed; a read that comes back short closes it.
-  size_t readAt(long long offset, char* buffer, size_t n);
+  // Up to n bytes of the file from offset, all of one version of the file, which
+  // *version tells. Answers 0 at the file's end and without a file that opened at
+  // Connect; -1 when the file named can no longer be opened or read (deleted since, or
+  // held by a program that shares no reading). Opens the file when it is closed; a read
+  // that comes back short closes it.
+  long readAt(long long offset, char* buffer, size_t n, TextFileVersion* version);
   // Lets go of the file (before it is replaced); the next read opens it again.
   void closeFile();
-  // The file named now, read afresh from its start: whether it opens, no end known yet.
+  // The file named now, read afresh from its start: whether it opens.
   void openFile();
 
   // Whether a and b name one file: the same file by its identity when both exist (any
@@ -95,10 +113,9 @@ class OVDB_API iTextDBase : public iDatabase {
   // The properties TextUnload writes, in order, ending with null.
   virtual const char* const* unloadedSettings() const;
 
-  std::ifstream file_;
+  void* file_ = nullptr;  // the read handle while a reader is part way through the file
   std::string fileName_;
   bool readable_ = false;  // the file named opened when Connect (or Refresh) tried it
-  long long endAt_ = -1;   // where a read found the file's end; -1 while not reached
   RWCString rowDelimiter_;
   RWCString rowExprText_;
   RWCRegexp rowExpr_;
