@@ -92,6 +92,22 @@ bool VersionOf(HANDLE h, TextFileVersion& v) {
   return true;
 }
 
+// Opens the file for reading, shared as C streams share a file they read: other readers
+// and writers, no delete, so that a replace waits while a reader is part way through.
+// While another program replaces the file it cannot be opened for a moment (a sharing
+// violation): that is waited out, for up to two seconds, so that a table read then is not
+// taken for an empty one.
+HANDLE OpenForReading(const std::string& name) {
+  for (int attempt = 0;; ++attempt) {
+    HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    DWORD error = GetLastError();
+    if (attempt >= 200 || (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)) return h;
+    Sleep(10);
+  }
+}
+
 }  // namespace
 
 void iTextDBase::openFile() {
@@ -100,8 +116,7 @@ void iTextDBase::openFile() {
   if (fileName_.empty()) return;
   // Only whether it opens: the first read opens it again, so that a database no Dynaset
   // reads holds nothing.
-  HANDLE probe = CreateFileA(fileName_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE probe = OpenForReading(fileName_);
   readable_ = probe != INVALID_HANDLE_VALUE;
   if (readable_) CloseHandle(probe);
 }
@@ -116,10 +131,7 @@ void iTextDBase::closeFile() {
 long iTextDBase::readAt(long long offset, char* buffer, size_t n, TextFileVersion* version) {
   if (!readable_ || !buffer || n == 0) return 0;
   if (!file_) {
-    // Shared as C streams share a file they read: other readers and writers, no delete,
-    // so that a replace waits while a reader is part way through.
-    HANDLE h = CreateFileA(fileName_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = OpenForReading(fileName_);
     if (h == INVALID_HANDLE_VALUE) return -1;
     file_ = h;
     OpenDatabases().push_back(this);

@@ -91,14 +91,18 @@ bool TextSource::readChunk() {
     finishReading();
     return false;
   }
-  // The last bytes of the chunk before are read again with this one: a file rewritten in
-  // place in the same size and at the same time is told by them too.
+  if (nextChunk_ > 0 && readBytes_ >= version_.bytes()) {
+    // Every byte of the version read is in: its end, without asking the file again
+    // (another program may have replaced it since).
+    finishReading();
+    return false;
+  }
+  // The next chunk starts where the last one ended, whose last bytes are read again with
+  // it: a file rewritten in place in the same size and at the same time is told by them.
   const size_t overlap = nextChunk_ > 0 ? tail_.size() : 0;
   std::vector<char> buffer(kChunkSize + overlap + 1);
   TextFileVersion version;
-  long read = d ? d->readAt((long long)nextChunk_ * (long long)kChunkSize - (long long)overlap, buffer.data(),
-                            kChunkSize + overlap, &version)
-                : 0;
+  long read = d ? d->readAt((long long)(readBytes_ - overlap), buffer.data(), kChunkSize + overlap, &version) : 0;
   if (nextChunk_ == 0) {
     // A file gone before its first read reads as an empty one, as at Connect.
     if (read < 0) read = 0;

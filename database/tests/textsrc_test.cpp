@@ -406,7 +406,7 @@ TEST(TextSource, AFileThatShrinksStopsTheReading) {
     std::ofstream cut(b.path, std::ios::binary | std::ios::trunc);
     cut << "gone;y\r\n";
   }
-  const std::string stopped = "error: File " + b.path + " changed while its rows were read";
+  const std::string stopped = "error: Database error: File " + b.path + " changed while its rows were read";
   std::string out = Basic("Shrink.MoveLast");
   EXPECT_EQ(0u, out.find(stopped)) << out;
   EXPECT_EQ(0, b.dynaset->pdGetReadComplete());
@@ -419,7 +419,8 @@ TEST(TextSource, AFileThatShrinksStopsTheReading) {
   out = Basic("Shrink.CurrentRecord.Column(1).Modify \"z\"\nShrink.UpdateAll");
   EXPECT_EQ(0u, out.find(stopped)) << out;
   EXPECT_EQ("gone;y\r\n", ReadFile(b.path));
-  EXPECT_EQ("gone|y\r\n", Basic("Shrink.Refresh\n") + Walk("Shrink"));
+  EXPECT_EQ("", Basic("Shrink.Refresh"));
+  EXPECT_EQ("gone|y\r\n", Walk("Shrink"));
 }
 
 // Bad input: a 1 MB row without any delimiter.

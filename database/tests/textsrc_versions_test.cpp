@@ -95,7 +95,7 @@ std::string Grown(const std::string& path, bool fixed) {  // rows appended
   std::ofstream(path, std::ios::binary | std::ios::app) << Rows(fixed, 3001, 9000, "Oldtown");
   return ReadFile(path);
 }
-std::string Shrunk(const std::string& path, bool fixed) {  // cut in the middle of a row
+std::string Shrunk(const std::string& path, bool) {  // cut in the middle of a row
   std::string bytes = ReadFile(path);
   bytes.resize(bytes.size() * 2 / 3 + 5);
   WriteFile(path, bytes);
@@ -257,9 +257,9 @@ void ReadersRoad(bool fixed) {
     EXPECT_FALSE(before.complete);
     // B stops with the message; its rows are the first version's, whole, none cut.
     const std::string gone = n == cases ? " can no longer be read" : " changed while its rows were read";
-    const std::string message = "File people" + no + ".csv" + gone;
+    const std::string message = "refused: Database error: File people" + no + ".csv" + gone;
     ASSERT_EQ(1u, lines["walk"].size());
-    EXPECT_EQ(0u, lines["walk"][0].find("refused: " + message)) << lines["walk"][0];
+    EXPECT_EQ(0u, lines["walk"][0].find(message)) << lines["walk"][0];
     const SetState walked = StateOf(lines["B"][1]);
     EXPECT_EQ(before.rows, walked.rows);
     EXPECT_FALSE(walked.complete);
@@ -269,9 +269,9 @@ void ReadersRoad(bool fixed) {
     EXPECT_EQ(RowOf(old, at), walked.row);
     EXPECT_LE(at, walked.rows);
     // Neither B's SaveFile nor its UpdateAll writes; the other program's file stays.
-    EXPECT_EQ(0u, lines["copy"][0].find("refused: " + message)) << lines["copy"][0];
+    EXPECT_EQ(0u, lines["copy"][0].find(message)) << lines["copy"][0];
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("copy" + no + ".csv").c_str()));
-    EXPECT_EQ(0u, lines["update"][0].find("refused: " + message)) << lines["update"][0];
+    EXPECT_EQ(0u, lines["update"][0].find(message)) << lines["update"][0];
     if (now.empty())
       EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("people" + no + ".csv").c_str()));
     else
@@ -391,7 +391,10 @@ TEST(TextSource, TwoCopiesSavingAtOnceLoseNoRows) {
       while (!name.empty() && name.back() == ' ') name.pop_back();
       held.insert(name);
     }
-    EXPECT_EQ(std::multiset<std::string>(written[t].begin(), written[t].end()), held);
+    // Every row a save wrote is there once (none undone by the other copy's save), and
+    // no row of a refused save.
+    for (const std::string& row : written[t]) EXPECT_EQ(1u, held.count(row)) << row << " written, then lost";
+    for (const std::string& row : held) EXPECT_EQ(1u, written[t].count(row)) << row << " held, not reported written";
     EXPECT_FALSE(written[t].empty());
   }
   printf("%d saves: %zu and %zu written, %d refused\n", saves, written[0].size(), written[1].size(), refusals);

@@ -41,6 +41,7 @@ struct TextFileVersion {
            writtenHigh == o.writtenHigh;
   }
   bool operator!=(const TextFileVersion& o) const { return !(*this == o); }
+  uint64_t bytes() const { return (uint64_t)sizeHigh << 32 | sizeLow; }
 };
 
 class OVDB_API iTextDBase : public iDatabase {
