@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "database/textsrc.h"
@@ -77,17 +78,27 @@ std::string iTextDBase::OpenedBy(const std::string& file, const iTextDBase* exce
 
 namespace {
 
-// The file as it stands behind the handle; false when that cannot be asked.
-bool VersionOf(HANDLE h, TextFileVersion& v) {
+// Which file the handle is open on (its volume and index: they never change while it is
+// open, so they are asked once, which is slow under Wine); false when that cannot be asked.
+bool IdentityOf(HANDLE h, TextFileVersion& v) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info)) return false;
   v.volume = info.dwVolumeSerialNumber;
   v.indexHigh = info.nFileIndexHigh;
   v.indexLow = info.nFileIndexLow;
-  v.sizeHigh = info.nFileSizeHigh;
-  v.sizeLow = info.nFileSizeLow;
-  v.writtenLow = info.ftLastWriteTime.dwLowDateTime;
-  v.writtenHigh = info.ftLastWriteTime.dwHighDateTime;
+  return true;
+}
+
+// The file behind the handle as it stands now: its identity, size and last write.
+bool VersionOf(HANDLE h, const TextFileVersion& identity, TextFileVersion& v) {
+  LARGE_INTEGER size;
+  FILETIME written;
+  if (!GetFileSizeEx(h, &size) || !GetFileTime(h, nullptr, nullptr, &written)) return false;
+  v = identity;
+  v.sizeHigh = (uint32_t)((unsigned long long)size.QuadPart >> 32);
+  v.sizeLow = (uint32_t)size.QuadPart;
+  v.writtenLow = written.dwLowDateTime;
+  v.writtenHigh = written.dwHighDateTime;
   v.steady = true;
   return true;
 }
@@ -122,6 +133,12 @@ void iTextDBase::openFile() {
 }
 
 void iTextDBase::closeFile() {
+  releaseHandle();
+  ahead_.clear();
+  aheadAt_ = -1;
+}
+
+void iTextDBase::releaseHandle() {
   if (file_) CloseHandle((HANDLE)file_);
   file_ = nullptr;
   std::vector<iTextDBase*>& open = OpenDatabases();
@@ -130,35 +147,56 @@ void iTextDBase::closeFile() {
 
 long iTextDBase::readAt(long long offset, char* buffer, size_t n, TextFileVersion* version) {
   if (!readable_ || !buffer || n == 0) return 0;
+  const long long aheadEnd = aheadAt_ + (long long)ahead_.size();
+  if (aheadAt_ < 0 || offset < aheadAt_ || offset > aheadEnd || (offset + (long long)n > aheadEnd && !aheadEnds_)) {
+    if (!readAhead(offset, std::max(n, kReadAhead))) return -1;
+  }
+  size_t from = (size_t)(offset - aheadAt_);
+  size_t got = std::min(n, ahead_.size() - from);
+  memcpy(buffer, ahead_.data() + from, got);
+  if (version) *version = aheadVersion_;
+  return (long)got;
+}
+
+bool iTextDBase::readAhead(long long offset, size_t n) {
+  aheadAt_ = -1;  // what was read ahead is of no use here
   if (!file_) {
     HANDLE h = OpenForReading(fileName_);
-    if (h == INVALID_HANDLE_VALUE) return -1;
+    if (h == INVALID_HANDLE_VALUE) return false;
+    if (!IdentityOf(h, opened_)) {
+      CloseHandle(h);
+      return false;
+    }
     file_ = h;
     OpenDatabases().push_back(this);
   }
   // Another program may be writing the file meanwhile: the bytes are of one version only
   // when the file stood still around the read. Tried again a few times, then told as
   // unsteady.
+  ahead_.resize(n);
   for (int attempt = 0;; ++attempt) {
     TextFileVersion before, after;
     OVERLAPPED at = {};
     at.Offset = (DWORD)(unsigned long long)offset;
     at.OffsetHigh = (DWORD)((unsigned long long)offset >> 32);
     DWORD got = 0;
-    bool ok = VersionOf((HANDLE)file_, before) &&
-              (ReadFile((HANDLE)file_, buffer, (DWORD)n, &got, &at) || GetLastError() == ERROR_HANDLE_EOF) &&
-              VersionOf((HANDLE)file_, after);
+    bool ok = VersionOf((HANDLE)file_, opened_, before) &&
+              (ReadFile((HANDLE)file_, &ahead_[0], (DWORD)n, &got, &at) || GetLastError() == ERROR_HANDLE_EOF) &&
+              VersionOf((HANDLE)file_, opened_, after);
     if (!ok) {
       closeFile();
-      return -1;
+      return false;
     }
     if (before != after && attempt < 3) continue;
     before.steady = before == after;
-    if (version) *version = before;
+    ahead_.resize(got);
+    aheadAt_ = offset;
+    aheadVersion_ = before;
+    aheadEnds_ = got < n;
     // The end of the file: every byte of it is read, so holding it would only keep
     // others (another copy of the application) from replacing it.
-    if (got < n) closeFile();
-    return (long)got;
+    if (aheadEnds_) releaseHandle();
+    return true;
   }
 }
 

@@ -394,8 +394,9 @@ TEST(TextSource, ConnectedRightAfterConnect) {
 // the rows already read stay whole, nothing of the other version (nor a row cut at its
 // end) turns up, and the set is not written over the file. Refresh reads it as it is.
 TEST(TextSource, AFileThatShrinksStopsTheReading) {
-  std::string file;
-  for (int i = 0; file.size() < 3 * TextSource::kChunkSize; ++i) file += "row" + std::to_string(i) + ";x\r\n";
+  std::string file;  // past what one read of the file takes in
+  long rows = 0;
+  for (; file.size() < 40 * TextSource::kChunkSize; ++rows) file += "row" + std::to_string(rows) + ";x\r\n";
   Bound b("Shrink", "shrink.csv", file);
   EXPECT_EQ("", b.Open("ShrinkDb.FirstLineAsFieldNames = False\n"));
   b.dynaset->imMoveNext();
@@ -410,12 +411,15 @@ TEST(TextSource, AFileThatShrinksStopsTheReading) {
   std::string out = Basic("Shrink.MoveLast");
   EXPECT_EQ(0u, out.find(stopped)) << out;
   EXPECT_EQ(0, b.dynaset->pdGetReadComplete());
-  EXPECT_EQ(known, b.dynaset->pdGetRowsRead());
+  const long read = b.dynaset->pdGetRowsRead();
+  EXPECT_GE(read, known);
+  EXPECT_LT(read, rows);
   EXPECT_EQ("row1", CurrentCell(b.dynaset, 0));
   // Every row kept is whole, and the message stays until Refresh.
-  out = Basic("Shrink.CurrentRecordNumber = " + std::to_string(known - 1) +
+  out = Basic("Shrink.CurrentRecordNumber = " + std::to_string(read - 1) +
               "\nPrint Shrink.CurrentRecord.Value()\nShrink.MoveNext");
-  EXPECT_EQ(0u, out.find("row" + std::to_string(known - 1) + ";x\r\n" + stopped)) << out;
+  EXPECT_EQ(0u, out.find("row" + std::to_string(read - 1) + ";x\r\n" + stopped)) << out;
+  EXPECT_EQ(read, b.dynaset->pdGetRowsRead());
   out = Basic("Shrink.CurrentRecord.Column(1).Modify \"z\"\nShrink.UpdateAll");
   EXPECT_EQ(0u, out.find(stopped)) << out;
   EXPECT_EQ("gone;y\r\n", ReadFile(b.path));

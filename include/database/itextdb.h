@@ -13,9 +13,10 @@
 // way through the file: the read that reaches its end closes it. So a table read to its
 // end (a small one at once) keeps no other program, and no other copy of the
 // application, from replacing the file; the source's changed-since-read check guards its
-// own later write. Every read tells the version of the file its bytes are of, so that a
-// source reading on after the file was replaced, rewritten, grown or cut (by another
-// program, or another Dynaset's UpdateAll) never joins two versions into one text.
+// own later write. Reads are served from a block of 64 KB read ahead of them, and every
+// read tells the version of the file its bytes are of, so that a source reading on after
+// the file was replaced, rewritten, grown or cut (by another program, or another
+// Dynaset's UpdateAll) never joins two versions into one text.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +86,8 @@ class OVDB_API iTextDBase : public iDatabase {
   // held by a program that shares no reading). Opens the file when it is closed; a read
   // that comes back short closes it.
   long readAt(long long offset, char* buffer, size_t n, TextFileVersion* version);
-  // Lets go of the file (before it is replaced); the next read opens it again.
+  // Lets go of the file (before it is replaced) and of what was read ahead of it; the
+  // next read opens it again.
   void closeFile();
   // The file named now, read afresh from its start: whether it opens.
   void openFile();
@@ -114,7 +116,20 @@ class OVDB_API iTextDBase : public iDatabase {
   // The properties TextUnload writes, in order, ending with null.
   virtual const char* const* unloadedSettings() const;
 
+  // Reads are served from a block read ahead of them, as a buffered stream would: one
+  // read of the file, one version, for many chunks.
+  static const size_t kReadAhead = 65536;
+  // Reads n bytes from offset into the block; false when the file cannot be read.
+  bool readAhead(long long offset, size_t n);
+  // Closes the read handle, keeping the block.
+  void releaseHandle();
+
   void* file_ = nullptr;  // the read handle while a reader is part way through the file
+  TextFileVersion opened_;  // the identity of the file it is open on
+  std::string ahead_;       // the block read ahead, from aheadAt_ (-1: none)
+  long long aheadAt_ = -1;
+  TextFileVersion aheadVersion_;  // the version it was read from
+  bool aheadEnds_ = false;        // it reaches the file's end
   std::string fileName_;
   bool readable_ = false;  // the file named opened when Connect (or Refresh) tried it
   RWCString rowDelimiter_;
