@@ -357,6 +357,35 @@ TEST(TextSource, AReaderHoldingTheFileForAMomentDoesNotFailTheSave) {
   if (h != INVALID_HANDLE_VALUE) FindClose(h);
 }
 
+// Another copy of the application writing the file holds its lock file: a save waits for
+// it and then writes, never while it is held.
+TEST(TextSource, ASaveWaitsWhileAnotherCopyHoldsTheLock) {
+  Bound b("Locked", "Locked.csv", "a;1\r\nb;2\r\n");
+  EXPECT_EQ("", b.Open("LockedDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ("", Basic("Locked.CurrentRecord.Column(1).Modify \"9\""));
+  struct Holder {
+    std::string lock, file, seen;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    static DWORD WINAPI Release(void* p) {
+      auto* self = static_cast<Holder*>(p);
+      Sleep(300);
+      self->seen = ReadFile(self->file);  // what the file holds while the lock is held
+      CloseHandle(self->handle);
+      return 0;
+    }
+  } holder{b.dir.File("locked.csv.lock"), b.path, "", INVALID_HANDLE_VALUE};
+  holder.handle = CreateFileA(holder.lock.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder.handle);
+  HANDLE thread = CreateThread(nullptr, 0, Holder::Release, &holder, 0, nullptr);
+  EXPECT_EQ("", Basic("Locked.UpdateAll"));
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ("a;1\r\nb;2\r\n", holder.seen);
+  EXPECT_EQ("a;9\r\nb;2\r\n", ReadFile(b.path));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(holder.lock.c_str()));  // gone with its last handle
+}
+
 TEST(TextSource, NoNameLineIsInventedWithTheSwitchFalse) {
   Bound b("NoLine", "noline.csv", "a;1\r\nb;2\r\n");
   EXPECT_EQ("", b.Open("NoLineDb.FirstLineAsFieldNames = False\n"));

@@ -2,11 +2,12 @@
 // by ovrun see them, the files read back:
 // - one database object shared by two Dynasets: set B has read its first rows, set A the
 //   whole file, and then another program replaces, rewrites, grows, cuts or deletes the
-//   file. B never reads on into the other version: it stops with a message naming the
-//   file, keeps its whole rows of the first, and neither its SaveFile nor its UpdateAll
-//   writes anything; A keeps the version it read whole; a set given the database
-//   afterwards, one of another database object, and B after Refresh read the file as it
-//   is now. Delimited and fixed-width files.
+//   file, or rewrites it in the same size and puts its time back. B never reads on into
+//   the other version: it stops with a message naming the file, keeps its whole rows of
+//   the first, and neither its SaveFile nor its UpdateAll writes anything; A keeps the
+//   version it read whole; a set given the database afterwards, one of another database
+//   object, and B after Refresh read the file as it is now. Delimited and fixed-width
+//   files.
 // - two copies of an application saving one table in a loop at the same moment: every
 //   save is either written with the other copy's rows kept, or refused; none undoes
 //   another.
@@ -106,14 +107,28 @@ std::string SameSize(const std::string& path, bool fixed) {  // every row change
   WriteFile(path, bytes);
   return bytes;
 }
+std::string SameTime(const std::string& path, bool fixed) {  // and its last write time put back
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  FILETIME written = {};
+  GetFileTime(h, nullptr, nullptr, &written);
+  CloseHandle(h);
+  const std::string bytes = SameSize(path, fixed);
+  h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                  nullptr);
+  SetFileTime(h, nullptr, nullptr, &written);
+  CloseHandle(h);
+  return bytes;
+}
 std::string Deleted(const std::string& path, bool) {
   DeleteFileA(path.c_str());
   return "";
 }
 
+// Deleted comes last: its message differs.
 const Change kChanges[] = {
-    {"replaced", Replaced}, {"rewritten", Rewritten}, {"grown", Grown},
-    {"shrunk", Shrunk},     {"samesize", SameSize},   {"deleted", Deleted},
+    {"replaced", Replaced}, {"rewritten", Rewritten}, {"grown", Grown},       {"shrunk", Shrunk},
+    {"samesize", SameSize}, {"sametime", SameTime},   {"deleted", Deleted},
 };
 
 // The statements of one change's road, on people<n>.csv; each outcome a line of the
