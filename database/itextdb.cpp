@@ -146,7 +146,8 @@ void iTextDBase::releaseHandle() {
 }
 
 long iTextDBase::readAt(long long offset, char* buffer, size_t n, TextFileVersion* version) {
-  if (!readable_ || !buffer || n == 0) return 0;
+  if (!buffer || n == 0 || fileName_.empty()) return 0;
+  if (!readable_) return -1;
   const long long aheadEnd = aheadAt_ + (long long)ahead_.size();
   if (aheadAt_ < 0 || offset < aheadAt_ || offset > aheadEnd || (offset + (long long)n > aheadEnd && !aheadEnds_)) {
     if (!readAhead(offset, std::max(n, kReadAhead))) return -1;

@@ -104,7 +104,7 @@ bool TextSource::readChunk() {
   TextFileVersion version;
   long read = d ? d->readAt((long long)(readBytes_ - overlap), buffer.data(), kChunkSize + overlap, &version) : 0;
   if (nextChunk_ == 0) {
-    // A file gone before its first read reads as an empty one, as at Connect.
+    // A file that cannot be read (missing at Connect, or gone since) reads as an empty one.
     if (read < 0) read = 0;
     if (!version.steady) changedWhileRead(false);
     version_ = version;

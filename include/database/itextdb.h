@@ -81,10 +81,10 @@ class OVDB_API iTextDBase : public iDatabase {
   bool firstLineAsFieldNames() const { return firstLine_ != 0; }
   const std::string& fileName() const { return fileName_; }
   // Up to n bytes of the file from offset, all of one version of the file, which
-  // *version tells. Answers 0 at the file's end and without a file that opened at
-  // Connect; -1 when the file named can no longer be opened or read (deleted since, or
-  // held by a program that shares no reading). Opens the file when it is closed; a read
-  // that comes back short closes it.
+  // *version tells. Answers 0 at the file's end and without a file name; -1 when the file
+  // named cannot be opened or read (it did not open at Connect or Refresh, it was deleted
+  // since, or a program that shares no reading holds it). Opens the file when it is
+  // closed; a read that reaches the file's end closes it.
   long readAt(long long offset, char* buffer, size_t n, TextFileVersion* version);
   // Lets go of the file (before it is replaced) and of what was read ahead of it; the
   // next read opens it again.
@@ -118,7 +118,7 @@ class OVDB_API iTextDBase : public iDatabase {
 
   // Reads are served from a block read ahead of them, as a buffered stream would: one
   // read of the file, one version, for many chunks.
-  static const size_t kReadAhead = 65536;
+  static constexpr size_t kReadAhead = 65536;
   // Reads n bytes from offset into the block; false when the file cannot be read.
   bool readAhead(long long offset, size_t n);
   // Closes the read handle, keeping the block.
