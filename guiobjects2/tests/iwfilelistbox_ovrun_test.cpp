@@ -3,7 +3,9 @@
 // and a Linux shell), never this test or the product. The lists' rows are read from
 // their windows by this process and compared with what the program itself reports
 // (ListCount and List(i) in a text box); a button on the form then points the lists at
-// an empty folder, a missing one and the drives.
+// an empty folder, a missing one and the drives. Sorted lists, a file list box's and a
+// file combo box's, hold their rows in a sorted list box's order, the rows they list and
+// those a program adds.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -94,6 +96,78 @@ Begin Code
 End Code
 )";
 
+const char kSortedProgram[] = R"(' Sorted file lists beside a sorted list box given the same rows.
+Begin Code
+  ModuleManager.PublishObjectDLL("oviui1")
+  ModuleManager.PublishObjectDLL("oviui2")
+End Code
+
+Type Form1 From Form
+  Type Files From FileListBox
+  End Type
+  Type Combo From FileComboBox
+  End Type
+  Type Plain From ListBox
+  End Type
+  Type Patterns From FileListBox
+  End Type
+  Type Report From TextBox
+  End Type
+
+  Function Rows(l As Object) As String
+    Dim i As Integer
+    Dim s As String
+    s = l.ListCount & ":"
+    For i = 0 To l.ListCount - 1
+      s = s & l.List(i) & "|"
+    Next i
+    Rows = s
+  End Function
+
+  ' The sorted list box gets the file list's rows from the last to the first, and each
+  ' list one more row.
+  Sub Fill()
+    Dim i As Integer
+    For i = Files.ListCount - 1 To 0 Step -1
+      Plain.AddItem Files.List(i)
+    Next i
+    Files.AddItem "m.bas"
+    Combo.AddItem "m.bas"
+    Plain.AddItem "m.bas"
+    Files.ListIndex = Files.ItemIndex("[sub]")
+    Report.Text = Rows(Files) & " " & Rows(Combo) & " " & Rows(Plain) & " " & Rows(Patterns) & " " & Files.SelType & " " & Files.SelPath
+  End Sub
+End Type
+
+Type SortedApp From Application
+  Sub Startup()
+    MainForm = Form1
+    Form1.Files.Path = "data"
+    Form1.Combo.Path = "data"
+    Form1.Patterns.Path = "data"
+    Form1.Patterns.Filter = "*.txt;*.bas"
+    Form1.Show
+    Form1.Fill
+  End Sub
+End Type
+
+Begin Code
+  Form1.Caption = "Sorted file lists"
+  Form1.Move 600, 600, 9000, 4500
+  Form1.Files.Sorted = True
+  Form1.Files.ShowDirs = True
+  Form1.Files.ShowDrives = True
+  Form1.Combo.ShowDirs = True
+  Form1.Combo.ShowDrives = True
+  Form1.Plain.Sorted = True
+  Form1.Files.Move 120, 120, 2000, 2400
+  Form1.Combo.Move 2220, 120, 2000, 2400
+  Form1.Plain.Move 4320, 120, 2000, 2400
+  Form1.Patterns.Move 6420, 120, 2000, 2400
+  Form1.Report.Move 120, 2700, 8300, 400
+End Code
+)";
+
 // Runs commandLine in dir and waits for it; its exit code, ~0u when it did not start.
 DWORD RunAndWait(const std::string& commandLine, const std::string& dir) {
   STARTUPINFOA si = {sizeof si};
@@ -156,6 +230,21 @@ std::string WindowRows(HWND list) {
   for (int i = 0; i < n; ++i) {
     WCHAR text[512] = L"";
     if (SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0) < 512) SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+    char row[1024] = "";
+    WideCharToMultiByte(CP_ACP, 0, text, -1, row, sizeof row, nullptr, nullptr);
+    rows += std::string(row) + "|";
+  }
+  return rows;
+}
+
+// "count:row|row|" of another program's combo box, read from its window.
+std::string ComboRows(HWND combo) {
+  const int n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  std::string rows = std::to_string(n) + ":";
+  for (int i = 0; i < n; ++i) {
+    WCHAR text[512] = L"";
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 512)
+      SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
     char row[1024] = "";
     WideCharToMultiByte(CP_ACP, 0, text, -1, row, sizeof row, nullptr, nullptr);
     rows += std::string(row) + "|";
@@ -262,4 +351,63 @@ TEST(OvrunFileLists, FilesOtherProgramsMadeAreListed) {
   EXPECT_EQ(Joined(firstRound), Joined({windows1[0], windows1[1], windows1[2]}));
   EXPECT_NE(std::string::npos, windows1[3].find("notepad.exe|")) << windows1[3];
   EXPECT_EQ(secondRound, windows2);
+}
+
+// A sorted file list lists its files, folders and drives in the order a sorted list box
+// gives the same rows, and a row a program adds lands in that one order; so does the
+// file combo box, which is sorted. The window shows what the program reads; the sorted
+// list still tells a folder's row by its text. A Filter is one pattern: "*.txt;*.bas"
+// lists nothing.
+TEST(OvrunFileLists, SortedListsHoldTheListBoxsOneOrder) {
+  testkit::TestDataDir dir("oviui2_sortedfilelists");
+  const std::string data = dir.Path() + "\\data";
+  ASSERT_TRUE(CreateDirectoryA(data.c_str(), nullptr));
+  for (const char* folder : {"aaa", "sub"})
+    ASSERT_TRUE(CreateDirectoryA((data + "\\" + folder).c_str(), nullptr));
+  for (const char* file : {"A.bas", "b.txt", "Zed.txt", "1num.txt", "x-y.txt", "_u.txt"})
+    std::ofstream(data + "\\" + file, std::ios::binary) << file;
+  std::ofstream(dir.File("sorted.obo"), std::ios::binary) << kSortedProgram;
+
+  std::vector<std::string> windows;
+  std::string combo, report, seen;
+  DWORD pid = 0;
+  std::thread driver([&] {
+    HWND form = testkit::WaitForForm("Sorted file lists", 60000);
+    if (!form) {
+      seen = "no form";
+      return;
+    }
+    GetWindowThreadProcessId(form, &pid);
+    std::vector<HWND> boxes = ChildrenOfClass(form, "Edit");
+    std::vector<HWND> combos = ChildrenOfClass(form, "ComboBox");
+    if (boxes.size() != 1 || combos.size() != 1 || ListsOf(form).size() != 3) {
+      seen = "not three lists, a combo box and a text box";
+      return;
+    }
+    report = ReportAfter(boxes[0], "");
+    windows = Shown(form);
+    combo = ComboRows(combos[0]);
+    seen = boundform::CloseAndWait(form, pid);
+  });
+  testkit::ProcessBoxes boxes;
+  testkit::ProcessOutcome out =
+      boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" sorted.obo -app SortedApp", 120000,
+                dir.Path().c_str());
+  driver.join();
+  if (seen != "ok") boundform::Terminate(pid);
+  EXPECT_EQ("ok", seen);
+  EXPECT_TRUE(out.finished);
+  for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
+
+  // Files, Plain and Patterns as their windows show them, then the combo box's rows.
+  ASSERT_EQ(3u, windows.size());
+  const std::string& sorted = windows[1];
+  // The six files, [..], [aaa], [sub], the drives and the added row.
+  const std::string drives = DriveRows();
+  const std::string count = std::to_string(10 + std::count(drives.begin(), drives.end(), '|'));
+  EXPECT_EQ(0u, sorted.find(count + ":")) << sorted;
+  EXPECT_EQ(sorted, windows[0]);
+  EXPECT_EQ(sorted, combo);
+  EXPECT_EQ("0:", windows[2]);
+  EXPECT_EQ(windows[0] + " " + combo + " " + windows[1] + " " + windows[2] + " 2 " + data + "\\sub", report);
 }
