@@ -265,7 +265,8 @@ std::string BoxTexts(const testkit::ProcessOutcome& out) {
 
 // "oviui2" builds on "oviui1": a file that publishes it without "oviui1" first is told
 // the line it lacks, where the library fails and where a class of it is missing after
-// the user went on; one that publishes neither is told both lines.
+// the user went on; one that publishes neither is told both lines; a line that is only
+// in a comment or a literal is not there.
 TEST(Ovrun, AFilePublishingALibraryWithoutTheOneItBuildsOnIsToldTheLineItLacks) {
   testkit::TestDataDir dir("ovrun_publishorder");
   const std::string oviui2 = "Begin Code\n  ModuleManager.PublishObjectDLL(\"oviui2\")\nEnd Code\n";
@@ -302,6 +303,19 @@ TEST(Ovrun, AFilePublishingALibraryWithoutTheOneItBuildsOnIsToldTheLineItLacks) 
         {"Error", "Only part of the text object file \"wenton.obo\" was read"},
         {"Error", labelLacksOviui1}}},
       {"neither.obo", label, IDNO, {{"Error while parsing", labelLacksBoth}, {"Error", labelLacksBoth}}},
+      // A line commented out (by a quote, at a line's end, by Rem) or written in a literal
+      // publishes nothing.
+      {"commented.obo",
+       "' ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+       "Begin Code\n"
+       "  Rem ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+       "  ModuleManager.PublishObjectDLL(\"oviui2\") ' after ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+       "End Code\n"
+       "Type Notes\n  Dim Said As String\nEnd Type\n"
+       "Begin Code\n  Notes.Said = \"ModuleManager.PublishObjectDLL(\"\"oviui1\"\")\"\nEnd Code\n" +
+           label,
+       IDNO,
+       {{"Error during code section execution", lacksOviui1}, {"Error", lacksOviui1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
