@@ -552,6 +552,82 @@ TEST(ModuleFiles, AStrayControlByteIsNamedWithItsLineAndColumn) {
   EXPECT_EQ(box, out.boxes.size()) << BoxTexts(out);
 }
 
+// A module that starts with a UTF-8 byte-order mark (as many editors write one), its lines
+// ending in CR LF: the mark is skipped, the module runs, and a save writes a text that
+// reads again. A file of the mark alone, or of the mark and a line end, is empty; a
+// mark anywhere else (two files joined, one pasted into a line) is refused with its line
+// and column.
+TEST(ModuleFiles, AByteOrderMarkAtTheStartIsSkipped) {
+  testkit::TestDataDir dir("ovrun_byteordermark");
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string app =
+      "' Written by an editor that marks its files.\r\n"
+      "Type Main From Application\r\n"
+      "  Sub Startup()\r\n"
+      "    ExitCode = 12\r\n"
+      "  End Sub\r\n"
+      "End Type\r\n"
+      "Type Save From Application\r\n"
+      "  Sub Startup()\r\n"
+      "    If ModuleManager.SaveModule(Main) Then ExitCode = 13\r\n"
+      "  End Sub\r\n"
+      "End Type\r\n";
+  const std::string path = dir.File("marked.obo");
+  std::ofstream(path, std::ios::binary) << mark + app;
+  for (const char* run : {"Main", "Save", "Main"}) {
+    SCOPED_TRACE(run);
+    testkit::ProcessBoxes boxes;
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " marked.obo -app " + run, 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_TRUE(out.boxes.empty()) << BoxTexts(out);
+    EXPECT_EQ(std::string(run) == "Save" ? 13u : 12u, out.exitCode);
+  }
+  EXPECT_EQ(0u, ReadWholeFile(path).find("' Written by an editor that marks its files."))
+      << ReadWholeFile(path);
+
+  for (const std::string& empty : {mark, mark + "\r\n"}) {
+    SCOPED_TRACE(empty.size());
+    std::ofstream(dir.File("empty.obo"), std::ios::binary) << empty;
+    testkit::ProcessBoxes boxes;
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " empty.obo -app Main", 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(kMinusOne, out.exitCode);
+    ASSERT_EQ(1u, out.boxes.size()) << BoxTexts(out);
+    EXPECT_EQ("Error", out.boxes[0].caption);
+    EXPECT_NE(std::string::npos,
+              out.boxes[0].text.find("could not be opened. The file is empty, so it is not a module file."))
+        << out.boxes[0].text;
+  }
+
+  const std::string main =
+      "Type Main From Application\n  Sub Startup()\n    ExitCode = 3\n  End Sub\nEnd Type\n";
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* said;  // after the reader's "Parsing error in file: FILE "
+  } misplaced[] = {
+      {"joined.obo", mark + main + mark + "Type Other\nEnd Type\n",
+       "at line: 6\n\ninvalid character (byte-order mark EF BB BF) in column 1"},
+      {"pasted.obo", main.substr(0, main.find("3\n")) + mark + main.substr(main.find("3\n")),
+       "at line: 3\n\ninvalid character (byte-order mark EF BB BF) in column 16"},
+  };
+  for (const Case& c : misplaced) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(dir.File(c.file), std::ios::binary) << c.text;
+    testkit::ProcessBoxes boxes;
+    boxes.Answer("Error while parsing", IDNO);
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " " + c.file + " -app Main", 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(kMinusOne, out.exitCode);
+    ASSERT_EQ(2u, out.boxes.size()) << BoxTexts(out);
+    EXPECT_EQ("Error while parsing", out.boxes[0].caption);
+    EXPECT_NE(std::string::npos, out.boxes[0].text.find(std::string(c.file) + " " + c.said))
+        << out.boxes[0].text;
+    EXPECT_EQ("Error", out.boxes[1].caption);
+    EXPECT_NE(std::string::npos, out.boxes[1].text.find("could not be read")) << out.boxes[1].text;
+  }
+}
+
 TEST(Ovrun, ADivisionByZeroInNativeCodeIsAnFPExceptionBasicCanCatch) {
   testkit::TestDataDir dir("ovrun_fpe_proc");
   // The test library lies beside ovrun.exe; the store searches the program's folder.
