@@ -157,6 +157,7 @@ Begin Code
   Form1.Files.Sorted = True
   Form1.Files.ShowDirs = True
   Form1.Files.ShowDrives = True
+  Form1.Combo.Sorted = True
   Form1.Combo.ShowDirs = True
   Form1.Combo.ShowDrives = True
   Form1.Plain.Sorted = True
@@ -354,10 +355,10 @@ TEST(OvrunFileLists, FilesOtherProgramsMadeAreListed) {
 }
 
 // A sorted file list lists its files, folders and drives in the order a sorted list box
-// gives the same rows, and a row a program adds lands in that one order; so does the
-// file combo box, which is sorted. The window shows what the program reads; the sorted
-// list still tells a folder's row by its text. A Filter is one pattern: "*.txt;*.bas"
-// lists nothing.
+// gives the same rows, and a row a program adds lands in that one order; so does a
+// sorted file combo box (Sorted set before its window is made, as a saved module sets
+// it). The window shows what the program reads; the sorted list still tells a folder's
+// row by its text. A Filter is one pattern: "*.txt;*.bas" lists nothing.
 TEST(OvrunFileLists, SortedListsHoldTheListBoxsOneOrder) {
   testkit::TestDataDir dir("oviui2_sortedfilelists");
   const std::string data = dir.Path() + "\\data";
