@@ -119,8 +119,12 @@ Type Guide From Application
   Dim Refused As Integer
 
   Sub Report(text As String)
+    Tell "report.txt", text
+  End Sub
+
+  Sub Tell(file As String, text As String)
     Dim h As Long, n As Long
-    h = CreateFileA("report.txt", &H40000000, 0, 0, 2, &H80, 0)
+    h = CreateFileA(file, &H40000000, 0, 0, 2, &H80, 0)
     WriteFile h, text, Len(text), n, 0
     CloseHandle h
   End Sub
@@ -137,6 +141,7 @@ Type Guide From Application
          R"(  End Function
 
   Sub Shutdown()
+    Tell "shutdown.txt", "shutdown"
     If ExitCode = 0 Then ExitCode = 5
   End Sub
 End Type
@@ -195,8 +200,9 @@ TEST(RecordSetGuide, FieldsIsTheColumnAndUpdateIsNotValidated) {
 
 // "CanClose" writes the edit typed into the name box with UpdateAll, after another
 // program moved Ann: the write is refused. Uncaught, the error's box comes and the run
-// ends (with a run-time error's exit code), the edit lost; caught, the close is refused
-// and the form stays with the edit, until a second close (the program then gives up).
+// ends ("Shutdown" runs, the exit code is a run-time error's), the edit lost; caught, the
+// close is refused and the form stays with the edit, until a second close (the program
+// then gives up).
 TEST(RecordSetGuide, AnErrorOfUpdateAllInCanCloseEndsTheRunUnlessCaught) {
   const char kUncaught[] = "    Form1.Rows.UpdateAll\n    CanClose = True\n";
   const char kCaught[] =
@@ -244,7 +250,8 @@ TEST(RecordSetGuide, AnErrorOfUpdateAllInCanCloseEndsTheRunUnlessCaught) {
         EXPECT_NE(std::string::npos, out.boxes[0].text.find("CanClose")) << out.boxes[0].text;
         EXPECT_EQ(DWORD(-1), out.exitCode);
       }
-      // The other program's change stands; the edit was never written.
+      // "Shutdown" ran; the other program's change stands, and the edit was never written.
+      EXPECT_EQ("shutdown", textkit::ReadFile(dir.File("shutdown.txt")));
       EXPECT_EQ("Ann|Bergen;Bob|Rome;Cy|Lima", people.Rows());
     }
   }
