@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,14 +224,15 @@ std::string FillByOtherPrograms(const std::string& root) {
   return "";
 }
 
-// "count:row|row|" of another program's list box, read from its window (in wide
-// characters: across processes the row comes as the window keeps it).
-std::string WindowRows(HWND list) {
-  const int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
+// "count:row|row|" of another program's list box or combo box (by the box's messages for
+// the count, a row's length and its text), read from its window in wide characters:
+// across processes the row comes as the window keeps it.
+std::string RowsOf(HWND box, UINT countMsg, UINT lengthMsg, UINT textMsg) {
+  const int n = (int)SendMessageW(box, countMsg, 0, 0);
   std::string rows = std::to_string(n) + ":";
   for (int i = 0; i < n; ++i) {
     WCHAR text[512] = L"";
-    if (SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0) < 512) SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+    if (SendMessageW(box, lengthMsg, (WPARAM)i, 0) < 512) SendMessageW(box, textMsg, (WPARAM)i, (LPARAM)text);
     char row[1024] = "";
     WideCharToMultiByte(CP_ACP, 0, text, -1, row, sizeof row, nullptr, nullptr);
     rows += std::string(row) + "|";
@@ -238,20 +240,8 @@ std::string WindowRows(HWND list) {
   return rows;
 }
 
-// "count:row|row|" of another program's combo box, read from its window.
-std::string ComboRows(HWND combo) {
-  const int n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  std::string rows = std::to_string(n) + ":";
-  for (int i = 0; i < n; ++i) {
-    WCHAR text[512] = L"";
-    if (SendMessageW(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 512)
-      SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
-    char row[1024] = "";
-    WideCharToMultiByte(CP_ACP, 0, text, -1, row, sizeof row, nullptr, nullptr);
-    rows += std::string(row) + "|";
-  }
-  return rows;
-}
+std::string WindowRows(HWND list) { return RowsOf(list, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT); }
+std::string ComboRows(HWND combo) { return RowsOf(combo, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT); }
 
 // The form's four lists from left to right.
 std::vector<HWND> ListsOf(HWND form) {
@@ -297,6 +287,37 @@ std::string DriveRows() {
   return std::to_string(n) + ":" + rows;
 }
 
+// Runs "ovrun program -app app" in dir while drive works its form captioned caption, with
+// the form's single text box; "ok" when drive closed it and the program ended, else what
+// went wrong (the program is then ended).
+std::string RunDriven(const testkit::TestDataDir& dir, const std::string& program, const std::string& app,
+                      const char* caption, const std::function<std::string(HWND, HWND)>& drive,
+                      testkit::ProcessOutcome& out) {
+  std::string seen;
+  DWORD pid = 0;
+  std::thread driver([&] {
+    HWND form = testkit::WaitForForm(caption, 60000);
+    if (!form) {
+      seen = "no form";
+      return;
+    }
+    GetWindowThreadProcessId(form, &pid);
+    std::vector<HWND> boxes = ChildrenOfClass(form, "Edit");
+    if (boxes.size() != 1) {
+      seen = "not one text box";
+      return;
+    }
+    seen = drive(form, boxes[0]);
+    if (seen.empty()) seen = boundform::CloseAndWait(form, pid);
+  });
+  testkit::ProcessBoxes boxes;
+  out = boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" " + program + " -app " + app, 120000,
+                  dir.Path().c_str());
+  driver.join();
+  if (seen != "ok") boundform::Terminate(pid);
+  return seen;
+}
+
 }  // namespace
 
 // Files made by other programs are listed: ordinary and read-only ones, not the hidden
@@ -310,37 +331,19 @@ TEST(OvrunFileLists, FilesOtherProgramsMadeAreListed) {
   const std::vector<std::string> firstRound = {"4:" + files, "4:" + files, "6:" + files + "[..]|[sub]|"};
   const std::vector<std::string> secondRound = {"0:", "0:", "1:[..]|", DriveRows()};
   std::vector<std::string> windows1, windows2;
-  std::string report1, report2, seen;
-  DWORD pid = 0;
-  std::thread driver([&] {
-    HWND form = testkit::WaitForForm("File lists", 60000);
-    if (!form) {
-      seen = "no form";
-      return;
-    }
-    GetWindowThreadProcessId(form, &pid);
-    std::vector<HWND> boxes = ChildrenOfClass(form, "Edit");
-    if (boxes.size() != 1 || ListsOf(form).size() != 4) {
-      seen = "not four lists and a text box";
-      return;
-    }
-    report1 = ReportAfter(boxes[0], "");
+  std::string report1, report2;
+  auto drive = [&](HWND form, HWND report) -> std::string {
+    if (ListsOf(form).size() != 4) return "not four lists";
+    report1 = ReportAfter(report, "");
     windows1 = Shown(form);
     std::string e = boundform::Press(form, "Next");
-    if (!e.empty()) {
-      seen = e;
-      return;
-    }
-    report2 = ReportAfter(boxes[0], report1);
+    if (!e.empty()) return e;
+    report2 = ReportAfter(report, report1);
     windows2 = Shown(form);
-    seen = boundform::CloseAndWait(form, pid);
-  });
-  testkit::ProcessBoxes boxes;
-  testkit::ProcessOutcome out =
-      boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" lists.obo -app ListsApp", 120000, dir.Path().c_str());
-  driver.join();
-  if (seen != "ok") boundform::Terminate(pid);
-  EXPECT_EQ("ok", seen);
+    return "";
+  };
+  testkit::ProcessOutcome out;
+  EXPECT_EQ("ok", RunDriven(dir, "lists.obo", "ListsApp", "File lists", drive, out));
   EXPECT_TRUE(out.finished);
   for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
 
@@ -370,33 +373,17 @@ TEST(OvrunFileLists, SortedListsHoldTheListBoxsOneOrder) {
   std::ofstream(dir.File("sorted.obo"), std::ios::binary) << kSortedProgram;
 
   std::vector<std::string> windows;
-  std::string combo, report, seen;
-  DWORD pid = 0;
-  std::thread driver([&] {
-    HWND form = testkit::WaitForForm("Sorted file lists", 60000);
-    if (!form) {
-      seen = "no form";
-      return;
-    }
-    GetWindowThreadProcessId(form, &pid);
-    std::vector<HWND> boxes = ChildrenOfClass(form, "Edit");
+  std::string combo, report;
+  auto drive = [&](HWND form, HWND reportBox) -> std::string {
     std::vector<HWND> combos = ChildrenOfClass(form, "ComboBox");
-    if (boxes.size() != 1 || combos.size() != 1 || ListsOf(form).size() != 3) {
-      seen = "not three lists, a combo box and a text box";
-      return;
-    }
-    report = ReportAfter(boxes[0], "");
+    if (combos.size() != 1 || ListsOf(form).size() != 3) return "not three lists and a combo box";
+    report = ReportAfter(reportBox, "");
     windows = Shown(form);
     combo = ComboRows(combos[0]);
-    seen = boundform::CloseAndWait(form, pid);
-  });
-  testkit::ProcessBoxes boxes;
-  testkit::ProcessOutcome out =
-      boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" sorted.obo -app SortedApp", 120000,
-                dir.Path().c_str());
-  driver.join();
-  if (seen != "ok") boundform::Terminate(pid);
-  EXPECT_EQ("ok", seen);
+    return "";
+  };
+  testkit::ProcessOutcome out;
+  EXPECT_EQ("ok", RunDriven(dir, "sorted.obo", "SortedApp", "Sorted file lists", drive, out));
   EXPECT_TRUE(out.finished);
   for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
 
