@@ -69,13 +69,17 @@ class People {
   }
   std::string Rows() {
     if (store_ != Store::Delimited) return peer_->Rows("SELECT name, city FROM guidepeople ORDER BY id");
+    // The lines after the names, "name;city" each: as the database's rows read.
     std::string text = textkit::ReadFile(dir_.File("people.txt")), rows;
-    for (size_t at = text.find("\r\n"); at != std::string::npos && at + 2 < text.size();) {
-      size_t end = text.find("\r\n", at + 2);
-      std::string line = text.substr(at + 2, end - at - 2);
-      rows += (rows.empty() ? "" : ";") + line.replace(line.find(';'), 1, "|");
-      at = end;
+    for (char c : text.substr(text.find('\n') + 1)) {
+      if (c == ';')
+        rows += '|';
+      else if (c == '\n')
+        rows += ';';
+      else if (c != '\r')
+        rows += c;
     }
+    if (!rows.empty() && rows.back() == ';') rows.pop_back();
     return rows;
   }
   bool made = false;

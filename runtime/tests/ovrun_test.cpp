@@ -347,8 +347,8 @@ TEST(Ovrun, AFilePublishingALibraryWithoutTheOneItBuildsOnIsToldTheLineItLacks) 
 // A text module damaged on its first line that is not blank (a stray "End Code", a
 // statement) is text all the same: the reader's box names that line, as it names the
 // second and the last, and the launcher's box the file and the line. So does a text
-// with one stray control byte outside its literals and comments: the reader's box names
-// the byte too. A file that is not text (a NUL, many control bytes, UTF-16, a cut
+// with one stray control byte or byte-order mark outside its literals and comments: the
+// reader's box names the byte too. A file that is not text (a NUL, many control bytes, UTF-16, a cut
 // compound file) is still no module: the launcher's box alone says so.
 TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
   testkit::TestDataDir dir("ovrun_damagedline");
@@ -374,6 +374,12 @@ TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
        3, "invalid character (0x1B) in column 16"},
       {"straydelete.obo", app.substr(0, 26) + "\x7F" + app.substr(26), 1,
        "invalid character (0x7F) in column 27"},
+      // A UTF-8 byte-order mark where two files were joined, and pasted into a line (the
+      // one at the very start is skipped).
+      {"joinedmark.obo", "\xEF\xBB\xBF" + app + "\xEF\xBB\xBFType Other\nEnd Type\n", 6,
+       "invalid character (byte-order mark EF BB BF) in column 1"},
+      {"pastedmark.obo", app.substr(0, 58) + "\xEF\xBB\xBF" + app.substr(58), 3,
+       "invalid character (byte-order mark EF BB BF) in column 16"},
   };
   for (const Case& c : damaged) {
     SCOPED_TRACE(c.file);
@@ -554,9 +560,8 @@ TEST(ModuleFiles, AStrayControlByteIsNamedWithItsLineAndColumn) {
 
 // A module that starts with a UTF-8 byte-order mark (as many editors write one), its lines
 // ending in CR LF: the mark is skipped, the module runs, and a save writes a text that
-// reads again. A file of the mark alone, or of the mark and a line end, is empty; a
-// mark anywhere else (two files joined, one pasted into a line) is refused with its line
-// and column.
+// reads again. A file of the mark alone, or of the mark and a line end, is empty. (A mark
+// anywhere else is damage: ATextFileDamagedOnLineOneGivesItsLine.)
 TEST(ModuleFiles, AByteOrderMarkAtTheStartIsSkipped) {
   testkit::TestDataDir dir("ovrun_byteordermark");
   const std::string mark = "\xEF\xBB\xBF";
@@ -597,34 +602,6 @@ TEST(ModuleFiles, AByteOrderMarkAtTheStartIsSkipped) {
     EXPECT_NE(std::string::npos,
               out.boxes[0].text.find("could not be opened. The file is empty, so it is not a module file."))
         << out.boxes[0].text;
-  }
-
-  const std::string main =
-      "Type Main From Application\n  Sub Startup()\n    ExitCode = 3\n  End Sub\nEnd Type\n";
-  struct Case {
-    const char* file;
-    std::string text;
-    const char* said;  // after the reader's "Parsing error in file: FILE "
-  } misplaced[] = {
-      {"joined.obo", mark + main + mark + "Type Other\nEnd Type\n",
-       "at line: 6\n\ninvalid character (byte-order mark EF BB BF) in column 1"},
-      {"pasted.obo", main.substr(0, main.find("3\n")) + mark + main.substr(main.find("3\n")),
-       "at line: 3\n\ninvalid character (byte-order mark EF BB BF) in column 16"},
-  };
-  for (const Case& c : misplaced) {
-    SCOPED_TRACE(c.file);
-    std::ofstream(dir.File(c.file), std::ios::binary) << c.text;
-    testkit::ProcessBoxes boxes;
-    boxes.Answer("Error while parsing", IDNO);
-    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " " + c.file + " -app Main", 60000, dir.Path().c_str());
-    ASSERT_TRUE(out.finished);
-    EXPECT_EQ(kMinusOne, out.exitCode);
-    ASSERT_EQ(2u, out.boxes.size()) << BoxTexts(out);
-    EXPECT_EQ("Error while parsing", out.boxes[0].caption);
-    EXPECT_NE(std::string::npos, out.boxes[0].text.find(std::string(c.file) + " " + c.said))
-        << out.boxes[0].text;
-    EXPECT_EQ("Error", out.boxes[1].caption);
-    EXPECT_NE(std::string::npos, out.boxes[1].text.find("could not be read")) << out.boxes[1].text;
   }
 }
 
