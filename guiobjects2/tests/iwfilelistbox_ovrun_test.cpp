@@ -22,7 +22,19 @@ namespace {
 
 using boundform::ChildrenOfClass;
 
-const char kProgram[] = R"(' Four file lists over the folder data; "Next" points them at bad places.
+// A form's method: "count:row|row|" of a list as the program reads it.
+const char kRowsFunction[] = R"(  Function Rows(l As Object) As String
+    Dim i As Integer
+    Dim s As String
+    s = l.ListCount & ":"
+    For i = 0 To l.ListCount - 1
+      s = s & l.List(i) & "|"
+    Next i
+    Rows = s
+  End Function
+)";
+
+const std::string kProgram = R"(' Four file lists over the folder data; "Next" points them at bad places.
 Begin Code
   ModuleManager.PublishObjectDLL("oviui1")
   ModuleManager.PublishObjectDLL("oviui2")
@@ -42,17 +54,7 @@ Type Form1 From Form
   Type NextRound From Button
   End Type
 
-  ' "count:row|row|" as the program reads the list.
-  Function Rows(l As Object) As String
-    Dim i As Integer
-    Dim s As String
-    s = l.ListCount & ":"
-    For i = 0 To l.ListCount - 1
-      s = s & l.List(i) & "|"
-    Next i
-    Rows = s
-  End Function
-
+)" + std::string(kRowsFunction) + R"(
   Sub Tell()
     Report.Text = Rows(F1) & " " & Rows(F2) & " " & Rows(F3) & " " & Rows(F4)
   End Sub
@@ -97,7 +99,7 @@ Begin Code
 End Code
 )";
 
-const char kSortedProgram[] = R"(' Sorted file lists beside a sorted list box given the same rows.
+const std::string kSortedProgram = R"(' Sorted file lists beside a sorted list box given the same rows.
 Begin Code
   ModuleManager.PublishObjectDLL("oviui1")
   ModuleManager.PublishObjectDLL("oviui2")
@@ -115,16 +117,7 @@ Type Form1 From Form
   Type Report From TextBox
   End Type
 
-  Function Rows(l As Object) As String
-    Dim i As Integer
-    Dim s As String
-    s = l.ListCount & ":"
-    For i = 0 To l.ListCount - 1
-      s = s & l.List(i) & "|"
-    Next i
-    Rows = s
-  End Function
-
+)" + std::string(kRowsFunction) + R"(
   ' The sorted list box gets the file list's rows from the last to the first, and each
   ' list one more row.
   Sub Fill()
