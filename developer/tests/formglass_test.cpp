@@ -239,6 +239,12 @@ TEST(FormGlassSize, AWidthOnlyDragKeepsAListBoxsHeight) {
   EXPECT_GT(taller.Height(), window.Height());
   EXPECT_EQ((taller.Height() + 2) * ty, list->twipsHeight());
   EXPECT_EQ(1500, list->twipsWidth());
+
+  // Its undo gives the place back as it was, not the window's height in twips.
+  KeyOn('U');
+  EXPECT_EQ(window.Height(), f.Placed("L1").Height());
+  EXPECT_EQ(1000, list->twipsHeight());
+  EXPECT_EQ(".Move(300, 1200, 1500, 1000)", MoveOf(SavedText(f), "L1"));
 }
 
 // A list box whose lines changed after its window was fitted to them (a smaller line set
