@@ -3,6 +3,8 @@
 #include "dbsql/bcvconvert.h"
 
 #include "bcvdigits_internal.h"
+#include "dbsql/bcvkept.h"
+#include "dbsql/bcvparse.h"
 #include "dbsql/sqlmessages.h"
 
 #include <math.h>
@@ -176,6 +178,35 @@ void copyDateText(char* t27, const void* src, uint16_t srcLen) {
   for (unsigned i = 0; i < limit && text[i]; i++) t27[i] = text[i];
 }
 
+
+// A source kept as the database's text (bcvkept.h): 1 with its text, 0 for a value of
+// the type's own form; a text kept cut is 3508 (a partial value is never converted).
+int keptSource(const void* src, uint16_t srcLen, uint16_t srcType, const char** text, int32_t* n, short* status) {
+  *status = BCV_OK;
+  const int kind = bcvKeptText(src, srcLen, srcType, text, n);
+  if (kind == BCV_KEPT_CUT) *status = fail(BCV_PARTIAL_VALUE);
+  return kind != BCV_NOT_KEPT;
+}
+
+short notANumber(const char* text, int32_t n) {
+  JxError* e = sqlErrorById(BCV_NOT_A_NUMBER);
+  if (e) *e << std::string(text, static_cast<size_t>(n)).c_str();
+  return BCV_NOT_A_NUMBER;
+}
+
+// A kept text as a number (NaN and the infinities included), as strtod reads it whole.
+short keptNumber(const char* text, int32_t n, double* out) {
+  char t[80];
+  if (n <= 0 || n >= static_cast<int32_t>(sizeof t)) return notANumber(text, n);
+  memcpy(t, text, static_cast<size_t>(n));
+  t[n] = 0;
+  char* end = nullptr;
+  *out = strtod(t, &end);
+  while (end && *end == ' ') ++end;
+  if (!end || *end || end == t) return notANumber(text, n);
+  return BCV_OK;
+}
+
 int twoDigits(const char* s, bool* ok) {
   if (s[0] < '0' || s[0] > '9' || s[1] < '0' || s[1] > '9') *ok = false;
   return (s[0] - '0') * 10 + (s[1] - '0');
@@ -305,6 +336,14 @@ short bcvtodec(void* out, int32_t outWord, const void* src, uint16_t srcLen, uin
   memset(target, 0, shape.bytes());
   srcType &= ~BCV_WANT_SHORT;
   if (isText(srcType)) return BCV_TEXT_SOURCE;
+  const char* kept = nullptr;
+  int32_t keptLength = 0;
+  short keptStatus = BCV_OK;
+  if (keptSource(src, srcLen, srcType, &kept, &keptLength, &keptStatus)) {
+    if (keptStatus) return keptStatus;
+    if (srcType == BCV_DATETIME) return fail(BCV_BAD_DATE);
+    return bcvNumberTextToDecimal(kept, keptLength, outWord, target);
+  }
   if (short partial = checkWhole(srcType, srcLen, srcWord)) return partial;
   switch (srcType) {
     case BCV_DECIMAL: {
@@ -356,6 +395,18 @@ short bcvtos32(int32_t* out, const void* src, uint16_t srcLen, uint16_t srcType,
   short overflow = (srcType & BCV_WANT_SHORT) ? BCV_SHORT_OVERFLOW : BCV_LONG_OVERFLOW;
   srcType &= ~BCV_WANT_SHORT;
   if (isText(srcType)) return BCV_TEXT_SOURCE;
+  const char* kept = nullptr;
+  int32_t keptLength = 0;
+  short keptStatus = BCV_OK;
+  if (keptSource(src, srcLen, srcType, &kept, &keptLength, &keptStatus)) {
+    if (keptStatus) return keptStatus;
+    if (srcType == BCV_DATETIME) return fail(BCV_BAD_DATE);
+    double v = 0;
+    if (short st = keptNumber(kept, keptLength, &v)) return st;
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return fail(overflow);
+    *out = static_cast<int32_t>(v);
+    return BCV_OK;
+  }
   if (short partial = checkWhole(srcType, srcLen, srcWord)) return partial;
   switch (srcType) {
     case BCV_DECIMAL: {
@@ -419,6 +470,14 @@ short bcvtos16(int16_t* out, const void* src, uint16_t srcLen, uint16_t srcType,
 short bcvtof64(double* out, const void* src, uint16_t srcLen, uint16_t srcType, int32_t srcWord) {
   srcType &= ~BCV_WANT_SHORT;
   if (isText(srcType)) return BCV_TEXT_SOURCE;
+  const char* kept = nullptr;
+  int32_t keptLength = 0;
+  short keptStatus = BCV_OK;
+  if (keptSource(src, srcLen, srcType, &kept, &keptLength, &keptStatus)) {
+    if (keptStatus) return keptStatus;
+    if (srcType == BCV_DATETIME) return fail(BCV_BAD_DATE);
+    return keptNumber(kept, keptLength, out);
+  }
   if (short partial = checkWhole(srcType, srcLen, srcWord)) return partial;
   switch (srcType) {
     case BCV_DECIMAL: {
@@ -492,6 +551,20 @@ short bcvtodat(char* out26, const void* src, uint16_t srcLen, uint16_t srcType, 
                int keepTime) {
   srcType &= ~BCV_WANT_SHORT;
   if (isText(srcType)) return BCV_TEXT_SOURCE;
+  const char* kept = nullptr;
+  int32_t keptLength = 0;
+  short keptStatus = BCV_OK;
+  if (keptSource(src, srcLen, srcType, &kept, &keptLength, &keptStatus)) {
+    if (keptStatus) return keptStatus;
+    double v = 0;
+    if (srcType == BCV_DATETIME || keptNumber(kept, keptLength, &v) || !isfinite(v)) {
+      if (srcType != BCV_DATETIME) JxErrorKeeper::clearLastError();
+      JxError* e = sqlErrorById(BCV_NOT_A_DATE);
+      if (e) *e << std::string(kept, static_cast<size_t>(keptLength)).c_str();
+      return BCV_NOT_A_DATE;
+    }
+    return dayToText(v, keepTime != 0, out26);
+  }
   if (short partial = checkWhole(srcType, srcLen, srcWord)) return partial;
   switch (srcType) {
     case BCV_LONG:

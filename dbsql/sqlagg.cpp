@@ -4,6 +4,7 @@
 #include "dbsql/sqlagg.h"
 
 #include "dbsql/bcvconvert.h"
+#include "dbsql/bcvkept.h"
 #include "dbsql/sqltypemap.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxstrfunc.h"
@@ -246,6 +247,20 @@ short sqlAggColumnValue(const sql_qry_fld* f, const void* value, int32_t length,
   if (!f || !out || length < 0 || !value) return 0;
   const uint8_t* p = static_cast<const uint8_t*>(value);
   memset(out, 0, sizeof *out);
+  if (bcvKeptText(value, length, f->layerType, nullptr, nullptr) != BCV_NOT_KEPT) {
+    // A value kept as the database's text (bcvkept.h) counts as the number it is; text
+    // that is none, and a date that the calendar text cannot hold, count as no value.
+    double v = 0;
+    const bool number = f->layerType != BCV_DATETIME &&
+                        bcvtof64(&v, value, static_cast<uint16_t>(length), f->layerType, f->transferLength) == 0;
+    if (!number) {
+      if (f->layerType != BCV_DATETIME) JxErrorKeeper::clearLastError();
+      return 0;
+    }
+    out->number = v;
+    out->length = sizeof(double);
+    return 1;
+  }
   switch (f->layerType) {
     case BCV_CHAR:
     case BCV_VARCHAR: {

@@ -173,10 +173,8 @@ JxStatus compareColumn(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, uint16_t column, 
   }
   // Normalised as the fetch normalises a value of up to its first part.
   if (v.length >= 0 && v.length <= static_cast<int32_t>(kFirstPart)) {
-    const bool bindText = f->bindType == SQL_C_CHAR;
     if (v.reserve(f->bufferSize + 1u)) return 1;
-    SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, bindText ? f->bufferSize - 1 : f->bufferSize,
-                      v.length,     v.bytes(),   f->bindType};
+    SqlValueSlot slot = sqlColumnSlot(f, v.bytes(), v.length);
     if (sqlNormaliseValue(&slot)) {
       // Unreadable now, though it was read before: not the value read.
       JxErrorKeeper::clearLastError();
@@ -428,12 +426,12 @@ namespace {
 // one of a new row.
 enum SettledRow { SETTLE_UPDATED, SETTLE_INSERTED };
 
-// A written value read again in place of the value put: of a type a database may keep
-// in another form (a date or time, a number with a fraction), in the column's buffer.
-// Text and integers are kept as they were put.
+// A written value read again in place of the value put, in the column's buffer: any
+// type may be kept in another form (a date or time, a number with a fraction, a boolean
+// typed "true" read "1", a jsonb's keys in its own order, an inet with its mask, a
+// decimal typed "1.50" into a column that keeps the real 1.5). Bytes are kept as put.
 bool settles(const sql_qry_fld* f, uint16_t table, SettledRow row) {
-  const bool kept = f->layerType == BCV_DATETIME || f->layerType == BCV_DECIMAL || f->layerType == BCV_FLOAT ||
-                    f->layerType == BCV_DOUBLE;
+  const bool kept = f->layerType != BCV_BINARY && !(f->flags & SQLC_BINARY);
   const bool written = row == SETTLE_INSERTED || (f->flags & SQLC_CHANGED);
   return kept && written && sqlEditReadsColumn(f, table) && !f->longValue && f->valueLength >= 0 &&
          f->valueLength <= static_cast<int32_t>(kFirstPart) && f->value && f->bufferSize > 0 &&
@@ -486,8 +484,7 @@ void readSettled(sql_qry* q, uint16_t table, SettledRow row, SqlEditStatement* s
       const bool text = f->bindType == SQL_C_CHAR;
       bool kept = rc == SQL_SUCCESS && got >= 0 && (text ? got < f->bufferSize : got <= f->bufferSize);
       if (kept) {
-        SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, text ? f->bufferSize - 1 : f->bufferSize,
-                          static_cast<int32_t>(got), f->value, f->bindType};
+        SqlValueSlot slot = sqlColumnSlot(f, f->value, static_cast<int32_t>(got));
         kept = sqlNormaliseValue(&slot) == 0;
         if (kept) f->valueLength = slot.length;
       }
