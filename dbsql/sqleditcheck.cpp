@@ -16,6 +16,7 @@
 #include "sqlodbc_internal.h"
 #include "sqlrowlog_internal.h"
 
+#include <ctype.h>
 #include <string.h>
 
 namespace {
@@ -426,12 +427,24 @@ namespace {
 // one of a new row.
 enum SettledRow { SETTLE_UPDATED, SETTLE_INSERTED };
 
-// A written value read again in place of the value put, in the column's buffer: any
-// type may be kept in another form (a date or time, a number with a fraction, a boolean
-// typed "true" read "1", a jsonb's keys in its own order, an inet with its mask, a
-// decimal typed "1.50" into a column that keeps the real 1.5). Bytes are kept as put.
+// A text column of a type the database keeps as text: what is put is what it holds.
+bool plainText(const sql_qry_fld* f) {
+  if (f->odbcType != SQL_CHAR && f->odbcType != SQL_VARCHAR && f->odbcType != SQL_LONGVARCHAR) return false;
+  char name[80] = "";
+  for (size_t i = 0; f->typeName && f->typeName[i] && i + 1 < sizeof name; ++i)
+    name[i] = static_cast<char>(tolower(static_cast<unsigned char>(f->typeName[i])));
+  return strstr(name, "char") || strstr(name, "text");
+}
+
+// A written value read again in place of the value put, in the column's buffer: of a
+// type a database may keep in another form (a date or time, a number with a fraction; a
+// text column of another type: a boolean typed "true" read "1", a jsonb's keys in its
+// own order, an inet with its mask, a decimal typed "1.50" into a column that keeps the
+// real 1.5). Plain text, integers and bytes are kept as they were put.
 bool settles(const sql_qry_fld* f, uint16_t table, SettledRow row) {
-  const bool kept = f->layerType != BCV_BINARY && !(f->flags & SQLC_BINARY);
+  const bool text = (f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) && !(f->flags & SQLC_BINARY);
+  const bool kept = f->layerType == BCV_DATETIME || f->layerType == BCV_DECIMAL || f->layerType == BCV_FLOAT ||
+                    f->layerType == BCV_DOUBLE || (text && !plainText(f));
   const bool written = row == SETTLE_INSERTED || (f->flags & SQLC_CHANGED);
   return kept && written && sqlEditReadsColumn(f, table) && !f->longValue && f->valueLength >= 0 &&
          f->valueLength <= static_cast<int32_t>(kFirstPart) && f->value && f->bufferSize > 0 &&

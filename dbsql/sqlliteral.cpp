@@ -281,7 +281,8 @@ JxStatus sqlAppendLiteral(SqlTextBuffer* b, const sql_qry_fld* f, int32_t length
     case BCV_CHAR:
     case BCV_VARCHAR:
       // The buffer holds a short value whole, whatever width the driver gave.
-      if (length > f->bufferSize) length = f->bufferSize;
+      if (length > f->valueSize && length > f->bufferSize)
+        length = f->valueSize > f->bufferSize ? f->valueSize : f->bufferSize;
       if (length < 0) length = 0;
       // Text stops at a terminator the driver left inside the buffer.
       for (int32_t i = 0; i < length; ++i)
