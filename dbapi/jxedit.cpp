@@ -95,7 +95,8 @@ JxStatus convertForColumn(lib_thread* thread, sql_qry* q, uint16_t column, const
 }
 
 // A number with more digits than the column's typed form holds (a decimal's scale or
-// integer places, an integer's range where the database keeps what it is given): kept
+// integer places, a whole number beyond an integer's range where the database keeps
+// what it is given): kept
 // whole as its text (bcvkept.h) and written so, for the database to keep what its
 // column holds. Text counts when typed plainly through a general mask, in the locale's
 // decimal character. True when the value was put so (or the put failed).
@@ -121,6 +122,8 @@ bool putWholeNumber(sql_qry* q, uint16_t column, const sql_qry_fld* f, const Put
     n = bcvShortestDouble(v, number, sizeof number);
   }
   if (n <= 0 || bcvHoldsNumber(type, libColumnWord(f), number, n)) return false;
+  // An integer column takes a fraction as its conversion does (cut toward zero).
+  if (type != BCV_DECIMAL && memchr(number, '.', static_cast<size_t>(n))) return false;
   uint8_t kept[sizeof number + 16];
   const int32_t length = bcvKeepText(kept, type, number, n, 0);
   sqlUpdateColumn(q, static_cast<uint16_t>(column - 1), kept, length);

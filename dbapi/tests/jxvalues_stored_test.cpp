@@ -14,7 +14,8 @@
 //   the column read-only) is refused with 4510, the other program's value kept; where the
 //   driver gives both values alike (said in dbapi/README.md) the write lands.
 // Apart: PostgreSQL's numeric without a precision written through jxPutChar and
-// jxPutDouble with every digit, read back with psql's own text.
+// jxPutDouble with every digit, read back with psql's own text; a table made again wider
+// under a statement that read it.
 #include "dbapi/jxlib.h"
 
 #include "jxlib_session.h"
@@ -208,14 +209,19 @@ struct TypeTable {
   std::string made;
 };
 
-// The row's statement: every row of the table in order of id, random fetching, a row log.
-int16_t walk(int16_t hdbc, const std::string& table) {
-  int16_t h = jxExecSQL(hdbc, ("SELECT id, v, note FROM " + table + " ORDER BY id").c_str());
+// A statement over text with random fetching and a row log.
+int16_t walkOf(int16_t hdbc, const std::string& text) {
+  int16_t h = jxExecSQL(hdbc, text.c_str());
   if (h > 0 && jxFetchSetOptions(h, JXF_RANDOM | JXF_LOG) != 0) {
     jxEndSQL(h);
     return 0;
   }
   return h;
+}
+
+// The row's statement: every row of the table in order of id.
+int16_t walk(int16_t hdbc, const std::string& table) {
+  return walkOf(hdbc, "SELECT id, v, note FROM " + table + " ORDER BY id");
 }
 
 void runCases(const Database& db) {
@@ -363,9 +369,8 @@ TEST(StoredValues, NumericWithoutPrecisionKeepsEveryDigit) {
   const int n = static_cast<int>(sizeof puts / sizeof puts[0]);
   for (int i = 1; i <= n; ++i)
     ASSERT_EQ("", peer.Exec("INSERT INTO jxstored_np VALUES(" + std::to_string(i) + ", 0)"));
-  int16_t h = jxExecSQL(c.hdbc, "SELECT id, v FROM jxstored_np ORDER BY id");
+  int16_t h = walkOf(c.hdbc, "SELECT id, v FROM jxstored_np ORDER BY id");
   ASSERT_GT(h, 0) << jxErrMsg();
-  ASSERT_EQ(jxFetchSetOptions(h, JXF_RANDOM | JXF_LOG), 0) << jxErrMsg();
   for (int i = 1; i <= n; ++i) {
     const Put& p = puts[i - 1];
     SCOPED_TRACE(p.psql);
@@ -389,6 +394,42 @@ TEST(StoredValues, NumericWithoutPrecisionKeepsEveryDigit) {
   }
   EXPECT_EQ(jxEndSQL(h), 0);
   peer.Exec("DROP TABLE IF EXISTS jxstored_np");
+}
+
+// A table another connection made again with a wider column under a statement that read
+// it and runs again (its columns described before): the value is read whole, and a put
+// measured against the old width is never written cut with success: the write lands
+// whole, or the check finds the column wider than read and refuses it (4510), the table
+// keeping its value.
+TEST(StoredValues, ATableMadeAgainWiderIsReadWholeAndNeverWrittenCut) {
+  Library lib;
+  Connection c("DSN=OrvanelTest");
+  ASSERT_GT(c.hdbc, 0) << jxErrMsg();
+  testkit::OdbcPeer peer("DSN=OrvanelTest");
+  ASSERT_TRUE(peer.Connected());
+  auto make = [&](const char* type, const char* value) {
+    peer.Exec("DROP TABLE IF EXISTS jxstored_wider");
+    const std::string made = peer.Exec(std::string("CREATE TABLE jxstored_wider(id INTEGER PRIMARY KEY, v ") + type + ")");
+    return made + peer.Exec(std::string("INSERT INTO jxstored_wider VALUES(1, '") + value + "')");
+  };
+  ASSERT_EQ("", make("VARCHAR(3)", "Osl"));
+  int16_t h = jxExecSQL(c.hdbc, "SELECT id, v FROM jxstored_wider");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  ASSERT_EQ("", make("VARCHAR(20)", "Oslo"));
+  ASSERT_EQ(jxSQLExecute(h), 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  EXPECT_EQ(jxValLong(h, 1), 1);
+  const char* v = jxValChar(h, 2, "", 0);
+  EXPECT_STREQ(v ? v : "<none>", "Oslo");
+  EXPECT_EQ(jxWarning(), 0);
+  jxPutChar(h, 2, "", "Bergen");
+  const int16_t status = jxRecUpdate(h);
+  const std::string held = peer.Value("SELECT v FROM jxstored_wider");
+  EXPECT_TRUE((status == 4510 && held == "Oslo") || (status == 0 && held == "Bergen"))
+      << status << " " << (jxErrMsg() ? jxErrMsg() : "") << ": " << held;
+  EXPECT_EQ(jxEndSQL(h), 0);
+  peer.Exec("DROP TABLE IF EXISTS jxstored_wider");
 }
 
 }  // namespace
