@@ -403,6 +403,7 @@ short bcvtos32(int32_t* out, const void* src, uint16_t srcLen, uint16_t srcType,
     if (srcType == BCV_DATETIME) return fail(BCV_BAD_DATE);
     double v = 0;
     if (short st = keptNumber(kept, keptLength, &v)) return st;
+    if (!isfinite(v)) return notANumber(kept, keptLength);  // NaN: no integer at all
     if (!(v >= -2147483648.0 && v <= 2147483647.0)) return fail(overflow);
     *out = static_cast<int32_t>(v);
     return BCV_OK;

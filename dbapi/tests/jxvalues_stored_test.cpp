@@ -396,6 +396,66 @@ TEST(StoredValues, NumericWithoutPrecisionKeepsEveryDigit) {
   peer.Exec("DROP TABLE IF EXISTS jxstored_np");
 }
 
+// A value a typed read cannot take is refused for itself alone, by the conversion's
+// message with the value, the column and the row named; read as text it is the database's
+// text, and the rows around it read as ever. Floats that are no numbers read as their
+// words.
+TEST(StoredValues, AValueATypedReadCannotTakeIsRefusedAlone) {
+  struct Read {
+    const char* dsn;
+    const char* type;
+    std::vector<const char*> stored;
+  };
+  const Read reads[] = {{"DSN=OrvanelTest", "INTEGER", {"5", "'abc'", "7"}},
+                        {POSTGRES_DSN, "numeric", {"5", "'NaN'", "7"}}};
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.dsn);
+    if (strcmp(r.dsn, POSTGRES_DSN) == 0 && !PostgresServer::available()) continue;
+    Library lib;
+    Connection c(r.dsn);
+    ASSERT_GT(c.hdbc, 0) << jxErrMsg();
+    testkit::OdbcPeer peer(r.dsn);
+    TypeTable table(peer, "jxstored_alone", r.type);
+    ASSERT_EQ("", table.made);
+    for (size_t i = 0; i < r.stored.size(); ++i)
+      ASSERT_EQ("", peer.Exec("INSERT INTO jxstored_alone VALUES(" + std::to_string(i + 1) + ", " + r.stored[i] +
+                              ", 0)"));
+    int16_t h = walk(c.hdbc, "jxstored_alone");
+    ASSERT_GT(h, 0) << jxErrMsg();
+    ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+    jxValLong(h, 1);
+    EXPECT_EQ(jxValLong(h, 2), 5) << jxErrMsg();
+    ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+    jxValLong(h, 1);
+    jxValLong(h, 2);
+    const std::string message = jxErrMsg() ? jxErrMsg() : "";
+    EXPECT_EQ(jxErr(), 3525) << message;
+    const std::string text = std::string("'") + (r.stored[1] + 1);
+    EXPECT_NE(message.find(text.substr(0, text.size() - 1)), std::string::npos) << message;
+    EXPECT_NE(message.find("column 'v', row 2"), std::string::npos) << message;
+    ASSERT_EQ(jxFetchRandom(h, 2), 0) << jxErrMsg();
+    jxValLong(h, 1);
+    const char* v = jxValChar(h, 2, "", 0);
+    EXPECT_EQ(std::string(v ? v : "<none>"), std::string(r.stored[1] + 1, strlen(r.stored[1]) - 2));
+    ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+    jxValLong(h, 1);
+    EXPECT_EQ(jxValLong(h, 2), 7) << jxErrMsg();
+    EXPECT_EQ(jxEndSQL(h), 0);
+  }
+  REQUIRE_POSTGRES();
+  Library lib;
+  Connection c(POSTGRES_DSN);
+  ASSERT_GT(c.hdbc, 0) << jxErrMsg();
+  int16_t h = jxExecSQL(c.hdbc, "SELECT 'NaN'::float8, 'Infinity'::float8, '-Infinity'::real");
+  ASSERT_GT(h, 0) << jxErrMsg();
+  ASSERT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+  for (const char* word : {"NaN", "Infinity", "-Infinity"}) {
+    const char* v = jxValChar(h, static_cast<int16_t>(word[0] == 'N' ? 1 : word[0] == 'I' ? 2 : 3), "", 0);
+    EXPECT_STREQ(v ? v : "<none>", word) << jxErrMsg();
+  }
+  EXPECT_EQ(jxEndSQL(h), 0);
+}
+
 // A table another connection made again with a wider column under a statement that read
 // it and runs again (its columns described before): the value is read whole, and a put
 // measured against the old width is never written cut with success: the write lands
