@@ -3,7 +3,6 @@
 #include "dbsql/bcvkept.h"
 
 #include "dbsql/bcvconvert.h"
-#include "dbutil/jxerror.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -17,17 +16,8 @@ namespace {
 // The size of a value of a type that has one; 0 for the others (decimals count as
 // having none here: their mark alone tells them apart).
 int32_t fixedSize(uint16_t type) {
-  switch (type) {
-    case BCV_LONG:
-    case BCV_FLOAT:
-      return 4;
-    case BCV_SHORT:
-      return 2;
-    case BCV_DOUBLE:
-      return 8;
-    default:
-      return 0;
-  }
+  const bool fixed = type == BCV_LONG || type == BCV_SHORT || type == BCV_FLOAT || type == BCV_DOUBLE;
+  return fixed ? bcvmaxlen(type, 0, 0) : 0;
 }
 
 bool typed(uint16_t type) { return type >= BCV_DECIMAL && type <= BCV_DATETIME; }
@@ -190,11 +180,8 @@ int bcvExactNumber(void* out, uint16_t type, int32_t word, const char* text, int
       int integers = 0;
       if (!decimalTextOfShape(text, n, shape.scale, &integers) || integers > shape.integerPlaces()) return 1;
       if (shape.signRoom && text[0] == '-' && integers >= shape.integerPlaces()) return 1;
-      // Within its places the text packs whole; a refusal would be an answer, not an
-      // error of the caller's.
-      if (bcvNumberTextToDecimal(text, n, word, static_cast<uint8_t*>(out)) == 0) return 0;
-      JxErrorKeeper::clearLastError();
-      return 1;
+      // Within its places the text packs whole.
+      return bcvNumberTextToDecimal(text, n, word, static_cast<uint8_t*>(out)) == 0 ? 0 : 1;
     }
     case BCV_LONG:
     case BCV_SHORT: {

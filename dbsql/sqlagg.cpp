@@ -247,17 +247,19 @@ short sqlAggColumnValue(const sql_qry_fld* f, const void* value, int32_t length,
   if (!f || !out || length < 0 || !value) return 0;
   const uint8_t* p = static_cast<const uint8_t*>(value);
   memset(out, 0, sizeof *out);
-  if (bcvKeptText(value, length, f->layerType, nullptr, nullptr) != BCV_NOT_KEPT) {
+  const char* kept = nullptr;
+  int32_t keptLength = 0;
+  if (bcvKeptText(value, length, f->layerType, &kept, &keptLength) != BCV_NOT_KEPT) {
     // A value kept as the database's text (bcvkept.h) counts as the number it is; text
     // that is none, and a date that the calendar text cannot hold, count as no value.
-    double v = 0;
-    const bool number = f->layerType != BCV_DATETIME &&
-                        bcvtof64(&v, value, static_cast<uint16_t>(length), f->layerType, f->transferLength) == 0;
-    if (!number) {
-      if (f->layerType != BCV_DATETIME) JxErrorKeeper::clearLastError();
+    char text[80];
+    if (f->layerType == BCV_DATETIME || keptLength <= 0 || keptLength >= static_cast<int32_t>(sizeof text))
       return 0;
-    }
-    out->number = v;
+    memcpy(text, kept, static_cast<size_t>(keptLength));
+    text[keptLength] = 0;
+    char* end = nullptr;
+    out->number = strtod(text, &end);
+    if (end != text + keptLength) return 0;
     out->length = sizeof(double);
     return 1;
   }
