@@ -111,6 +111,38 @@ bool significant(const char* t, int32_t n, std::string* digits, int* first) {
   return true;
 }
 
+// "-?D*(.D*)?" with at most 15 significant digits and a value of at most 22 places each
+// side of the point: its double by one exact multiplication or division of exact
+// operands, so rounded once, as strtod rounds it (a database's text of a double is
+// mostly such; strtod is slow on some runtimes). False for any other text.
+bool shortDecimal(const char* t, int32_t n, double* value) {
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  int32_t i = t[0] == '-' ? 1 : 0;
+  uint64_t mantissa = 0;
+  int digits = 0, scale = 0, seen = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    if (t[i] == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!digit(t[i])) return false;
+    ++seen;
+    if (mantissa == 0 && t[i] == '0') {
+      if (point) ++scale;
+      continue;
+    }
+    if (++digits > 15) return false;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(t[i] - '0');
+    if (point) ++scale;
+  }
+  if (!seen || scale > 22) return false;
+  const double m = static_cast<double>(mantissa);
+  *value = (t[0] == '-' ? -m : m) / kPowers[scale];
+  return true;
+}
+
 // A number's text as strtod reads it whole (no blanks around it), its value the double's
 // own: a text with more digits than the double keeps (an integer beyond 2^53, the 17th
 // digit of a fraction) is held by no double. A text of more than 63 characters is no
@@ -118,15 +150,26 @@ bool significant(const char* t, int32_t n, std::string* digits, int* first) {
 bool floatingText(const char* t, int32_t n, double* value) {
   char text[64];
   if (n <= 0 || n >= static_cast<int32_t>(sizeof text) || t[0] == ' ' || t[n - 1] == ' ') return false;
+  if (shortDecimal(t, n, value)) return true;
   memcpy(text, t, static_cast<size_t>(n));
   text[n] = 0;
   char* end = nullptr;
   *value = strtod(text, &end);
   if (end != text + n) return false;
+  // Fifteen significant digits or fewer always come back from a double (and "inf" or
+  // "nan" have none): counted without a copy, as most texts have few.
+  int count = 0;
+  bool leading = true;
+  for (const char* c = text; *c && *c != 'e' && *c != 'E'; ++c) {
+    if (!digit(*c)) continue;
+    if (leading && *c == '0') continue;
+    leading = false;
+    ++count;
+  }
+  if (count <= 15 || !isfinite(*value)) return true;
   std::string digits;
   int first = 0;
-  // Fifteen digits or fewer always come back from a double (and "inf" or "nan" are none).
-  if (!significant(text, n, &digits, &first) || digits.size() <= 15 || !isfinite(*value)) return true;
+  if (!significant(text, n, &digits, &first) || digits.size() <= 15) return true;
   char back[40];
   snprintf(back, sizeof back, "%.*e", static_cast<int>(digits.size()) - 1, *value);
   std::string again;

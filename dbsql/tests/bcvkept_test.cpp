@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,33 @@ TEST(KeptValues, ConvertAsTheirText) {
   const std::string longText(300, '1');
   const int32_t n = bcvKeepText(cut, BCV_DECIMAL, longText.c_str(), 300, 0);
   EXPECT_EQ(bcvtof64(&d, cut, static_cast<uint16_t>(n), BCV_DECIMAL, bcvDecimalWord(28, 6)), 3508);
+}
+
+// A database's text of a double read as strtod reads it, bit for bit: short texts by one
+// exact division, others by strtod itself (seeded texts of 1 to 17 digits, points and
+// exponents anywhere).
+TEST(KeptValues, DoublesReadAsStrtodReadsThem) {
+  std::mt19937 random(20260105);
+  for (int k = 0; k < 20000; ++k) {
+    std::string text = random() % 3 == 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 17);
+    const int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: none
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += d == 0 ? "0." : ".";
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 8 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+    SCOPED_TRACE(text);
+    double got = 0;
+    const bool held = bcvExactNumber(&got, BCV_DOUBLE, 0, text.c_str(), static_cast<int32_t>(text.size())) == 0;
+    if (digits <= 15) {
+      EXPECT_TRUE(held);  // fifteen digits always come back from a double
+    }
+    const double want = strtod(text.c_str(), nullptr);
+    if (held) {
+      EXPECT_EQ(memcmp(&got, &want, sizeof got), 0) << got << " against " << want;
+    }
+  }
 }
 
 // Numbers typed plainly in the database's form, whether a form holds them with every
