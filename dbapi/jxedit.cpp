@@ -96,10 +96,9 @@ JxStatus convertForColumn(lib_thread* thread, sql_qry* q, uint16_t column, const
 
 // A number with more digits than the column's typed form holds (a decimal's scale or
 // integer places, a whole number beyond an integer's range where the database keeps
-// what it is given): kept
-// whole as its text (bcvkept.h) and written so, for the database to keep what its
-// column holds. Text counts when typed plainly through a general mask, in the locale's
-// decimal character. True when the value was put so (or the put failed).
+// what it is given): kept whole as its text (bcvkept.h) and written so, for the database
+// to keep what its column holds. Text counts when typed plainly through a general mask,
+// in the locale's decimal character. True when the value was put so (or the put failed).
 bool putWholeNumber(sql_qry* q, uint16_t column, const sql_qry_fld* f, const PutAsk& ask) {
   const uint16_t type = libColumnType(f);
   const bool anyNumber = f->bindType == SQL_C_CHAR;  // a number read as the database's text

@@ -4,6 +4,7 @@
 
 #include "dbsql/bcvconvert.h"
 
+#include <float.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -111,11 +112,16 @@ bool significant(const char* t, int32_t n, std::string* digits, int* first) {
   return true;
 }
 
-// "-?D*(.D*)?" with at most 15 significant digits and a value of at most 22 places each
-// side of the point: its double by one exact multiplication or division of exact
-// operands, so rounded once, as strtod rounds it (a database's text of a double is
-// mostly such; strtod is slow on some runtimes). False for any other text.
+// "-?D*(.D*)?" with at most 15 significant digits and at most 22 places after the point:
+// its double by one division of exact operands, so rounded once, as strtod rounds it (a
+// database's text of a double is mostly such; strtod is slow on some runtimes). False
+// for any other text, and where doubles are computed wider and rounded twice.
 bool shortDecimal(const char* t, int32_t n, double* value) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+  // Arithmetic wider than a double (the x87's) would round the quotient twice.
+  (void)t, (void)n, (void)value;
+  return false;
+#endif
   static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   int32_t i = t[0] == '-' ? 1 : 0;

@@ -91,6 +91,9 @@ Database Sqlite() {
               {"TEXT", "x'00ff41'", SAME_BYTES, "", "hex(v)", "x'00ff42'", "t", true},
               {"TEXT", "'text'", OWN_TEXT, "", nullptr, "'texu'", "t", true},
               {"VARCHAR(5)", "'abcdefghij'", OWN_TEXT, "", nullptr, "'abcdefghik'", "t", true},
+              // Longer than a bound buffer keeps: the row is read again unbound, whole.
+              {"VARCHAR(5)", "printf('%.300c', 'a')", SAME_VALUE, "", "v = '%s' AND length(v) = 300",
+               "printf('%.299c', 'a') || 'b'", "t", true},
               {"DATE", "'2026-01-05'", SAME_VALUE, "YYYY-MM-DD", "v = '%s'", "'2026-01-06'", "1/1/2027", true},
               {"DATE", "'2026-01-05 10:30'", SAME_VALUE, "YYYY-MM-DD", "date(v) = '%s'", "'2026-01-05 10:31'",
                "1/1/2027", true},
