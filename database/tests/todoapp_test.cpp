@@ -1,15 +1,16 @@
-// A to-do application as a new user writes it from the guides (README.md's form and menu,
-// samples/README.md's record set): two text boxes bound through a "RecordSet" to a table,
-// a sorted list filled from Row(i) with each row's number kept with its item, a click in
-// the list setting CurrentRecordNumber, "Keep" calling Update, File > New, Delete and Quit,
-// and UpdateAll when the application closes. ovrun runs it on a table of SQLite, of
-// PostgreSQL and on a delimited text file, and the test works it by real mouse clicks and
-// keys: forty edits (new tasks, renames, "done" changes, deletes), left by "Keep", by a
-// click on another task or on the task already shown; then Quit, a new run, and the
-// table or file read back. A Keep that the database refuses (another program changed the
-// row since it was read) is dropped by the next move or by Quit, and the other edits are
-// written; two copies of the application over one table, the second one's change of a
-// row the first changed refused, then dropped by a click that shows the first one's.
+// A to-do application as a new user writes it from the guides (the form and menu of
+// docs/writing-applications.md, samples/README.md's record set): two text boxes bound
+// through a "RecordSet" to a table, a sorted list filled from Row(i) with each row's
+// number kept with its item, a click in the list setting CurrentRecordNumber, "Keep"
+// calling Update, File > New, Delete and Quit, and UpdateAll when the application closes.
+// ovrun runs it on a table of SQLite, of PostgreSQL and on a delimited text file, and the
+// test works it by real mouse clicks and keys: forty edits (new tasks, renames, "done"
+// changes, deletes), left by "Keep", by a click on another task or on the task already
+// shown; then Quit, a new run, and the table or file read back. A Keep that the database
+// refuses (another program changed the row since it was read) is dropped by the next move
+// or by Quit, and the other edits are written; two copies of the application over one
+// table, the second one's change of a row the first changed refused, then dropped by a
+// click that shows the first one's.
 #include <gtest/gtest.h>
 
 #include <windows.h>
