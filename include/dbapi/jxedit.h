@@ -57,7 +57,11 @@ JXLIB_API int16_t jxRecGetKey(int16_t hstmt, int16_t column);
 // New values for column (from 1) of the current row. 4152 without a current row, 4131
 // for a column that cannot be changed (the reason in the message), 4103 for a column
 // outside the result, 4127 on a statement without result columns. No value (or an
-// empty text) puts NULL; a value longer than the column is cut with the warning -1.
+// empty text) puts NULL; a value longer than the column is cut with the warning -1. A
+// number typed plainly (jxPutChar through a general mask) or put as a double, into a
+// decimal column whose scale or integer places do not hold all of its digits (or a whole
+// number beyond 32 bits into an integer column of a database that keeps what it is given),
+// is put whole and written as its digits, for the database to keep what its column holds.
 JXLIB_API int16_t jxPutChar(int16_t hstmt, int16_t column, const char* mask, const char* text);
 JXLIB_API int16_t jxPutBinary(int16_t hstmt, int16_t column, const void* bytes, int32_t length);
 JXLIB_API int16_t jxPutDecimal(int16_t hstmt, int16_t column, int16_t precision, int16_t scale,
@@ -76,7 +80,8 @@ JXLIB_API int16_t jxRecNew(int16_t hstmt, int32_t row);
 // Writes the changed or new row. 4152 without a current row. A changed row is read
 // again by its key columns first, and every column the statement reads compared with its
 // value as first read: a row another program changed since the read (any column), or
-// deleted, is not overwritten (4510, the change kept). A new row keeps the key the
+// deleted, is not overwritten (4510, the change kept; what is compared exactly and what
+// a driver gives alike: dbapi/README.md). A new row keeps the key the
 // database numbered for it (SQLite, PostgreSQL; elsewhere found again by its values).
 JXLIB_API int16_t jxRecUpdate(int16_t hstmt);
 // Deletes the current row (a new row never written is only dropped), after the same
