@@ -1,17 +1,19 @@
-// What the end-to-end tests of forms over text files share: ovrun.exe runs a program in
-// a test folder while another thread finds its form and works it as a person would
-// (boundformkit.h: clicks, typed characters, the program's boxes answered), then the
-// file is read back.
+// What the end-to-end tests of forms share: ovrun.exe runs a program in a test folder
+// while another thread finds its form and works it as a person would (boundformkit.h:
+// clicks, typed characters, the program's boxes answered; or the real mouse and keys
+// below), then the file or table is read back.
 #pragma once
 
 #include <windows.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "boundformkit.h"
+#include "testkit/inputfeed.h"
 
 namespace formrun {
 
@@ -23,6 +25,35 @@ inline std::string BoxShows(HWND box, const std::string& text) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
     if ((seen = testkit::TextOf(box)) == text) return "";
   return "\"" + seen + "\"";
+}
+
+// A click of the real left button at a screen point.
+inline void ClickAt(POINT p) {
+  testkit::MouseTo(p.x, p.y);
+  Sleep(20);
+  testkit::LeftButton(true);
+  testkit::LeftButton(false);
+}
+
+// A click of the real left button at the window's centre.
+inline void ClickCentre(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// Clicks into the box, selects its text and types text (letters, digits and spaces) over
+// it with the real keys; "" once the box shows it.
+inline std::string TypeOver(HWND box, const std::string& text) {
+  ClickCentre(box);
+  testkit::Keystroke(VK_END);
+  testkit::Keystroke(VK_HOME, false, true);
+  for (char c : text)
+    testkit::Keystroke((WORD)std::toupper((unsigned char)c), false, std::isupper((unsigned char)c) != 0);
+  std::string seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
+    if ((seen = testkit::TextOf(box)) == text) return "";
+  return "the box shows \"" + seen + "\" after typing \"" + text + "\"";
 }
 
 // Puts text in place of the box's whole text as a paste does (a lone CR or LF stays one).
