@@ -154,8 +154,10 @@ ValStringRep* iDynaset::pdGetRecordSource() {
 
 bool iDynaset::leaveForNewRows() {
   RecordSourceRep* s = reading_ ? nullptr : bound();
-  if (!s || s->pdGetBOF() || s->pdGetEOF()) return true;
-  return evalValidateEvent(kValidateNewSource) != 0;
+  if (!s) return true;
+  // Without a current row there is no row to leave, nor an edit of it. (Edits held back
+  // for UpdateAll are written as the statement closes.)
+  return s->pdGetBOF() || s->pdGetEOF() || evalValidateEvent(kValidateNewSource) != 0;
 }
 
 void iDynaset::pdSetRecordSource(const char* text) {

@@ -54,15 +54,18 @@ void OdbcSource::registerWith(iOdbcDBase* database) {
 void OdbcSource::beforeRollback() {
   dropStaleStatement();
   if (!hstmt_) return;
+  onRowAtRollback_ = currentRecord_ >= 0 && !pdGetEOF();
   // An edit set aside goes with the rollback; a new row's slot set aside was counted.
-  if (held_.any && held_.newRow && rowsRead_ > 0) --rowsRead_;
   const bool newRowAside = held_.any && held_.newRow;
+  if (newRowAside && rowsRead_ > 0) --rowsRead_;
   held_ = HeldEdit();
-  elsewhere_ = false;
-  if (!away_ || currentRecord_ < 0) return;
-  // The library finds again the row it stands on: the current one, not the row read.
+  elsewhere_ = newRowAside;
+  // The library finds again the row it stands on: it is brought to the current row when
+  // a read left it on another, or a Delete before the row that took the deleted one's
+  // number was fetched.
+  if (newRowAside || !onRowAtRollback_ || !(away_ || (flags_ & kRefetch))) return;
   try {
-    elsewhere_ = newRowAside || !positionAt(currentRecord_);
+    elsewhere_ = !positionAt(currentRecord_);
   } catch (const DatabaseError&) {
     elsewhere_ = true;
   }
@@ -80,7 +83,10 @@ void OdbcSource::followRollback() {
   // Nothing of the rows' edits is left: the library dropped the live edit and a new row
   // not yet written, and whatever a read set aside is the transaction's too.
   const long before = currentRecord_;
-  const bool onRow = before >= 0 && !pdGetEOF();
+  // Whether the set stood on a row: as the ODBC object saw it before the rollback, when
+  // it did (a new row set aside then no longer counts among the rows).
+  const bool onRow = onRowAtRollback_ < 0 ? before >= 0 && !pdGetEOF() : onRowAtRollback_ != 0;
+  onRowAtRollback_ = -1;
   held_ = HeldEdit();
   away_ = false;
   refusedRow_ = -1;

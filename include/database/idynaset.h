@@ -250,9 +250,9 @@ class OVDB_API iDynaset : public POClass<iDynaset>, public CurrentRowView {
   }
   // Before the rows are read anew (a new RecordSource, Database or Connect): the current
   // row left as by a move, validated with kValidateNewSource (its edit written, a record
-  // set's windows' too); false when the hook refused. Nothing to leave while a stream
-  // block is read, or without a current row (unbound, no rows, before the first row or
-  // past the last).
+  // set's windows' too); false when the hook refused. Nothing is asked while a stream
+  // block is read or while unbound, nor without a current row (no rows, before the first
+  // row or past the last).
   bool leaveForNewRows();
   // RecordSource's text set and the rows read anew, without validation.
   void setRecordSourceText(const char* text);

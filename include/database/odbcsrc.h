@@ -264,6 +264,8 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   // Before a Rollback: the library could not be brought back on the current row, so the
   // row it stands on is not the set's.
   bool elsewhere_ = false;
+  // Before a Rollback: whether the set stood on a row (1) or not (0); -1 when not noted.
+  int8_t onRowAtRollback_ = -1;
   std::string recordSource_;
   std::vector<std::string> names_;
   std::vector<char*> namePointers_;
