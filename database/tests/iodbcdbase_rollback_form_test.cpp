@@ -243,42 +243,24 @@ struct RoadFormWindows {
 };
 
 std::string FindRoadForm(RoadFormWindows& w) {
-  w.form = testkit::WaitForForm(kCaption, 60000);
-  if (!w.form) return std::string("no form \"") + kCaption + "\" within 60 s";
-  GetWindowThreadProcessId(w.form, &w.pid);
-  std::vector<HWND> edits;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && edits.size() != 2; Sleep(20))
-    edits = boundform::ChildrenOfClass(w.form, "Edit");
+  formrun::FormWithBoxes found;
+  std::string missing = formrun::FindFormWithBoxes(found, kCaption, 2);
+  w.pid = found.pid;
+  w.form = found.form;
+  if (!missing.empty()) return missing;
+  w.idBox = found.boxes[0];
+  w.labelBox = found.boxes[1];
   std::vector<HWND> labels = boundform::ChildrenOfClass(w.form, "OrvanelLabel");
-  if (edits.size() != 2 || labels.size() != 1) return "the form lacks its boxes or its label";
-  RECT a, b;
-  GetWindowRect(edits[0], &a);
-  GetWindowRect(edits[1], &b);
-  w.idBox = a.left < b.left ? edits[0] : edits[1];
-  w.labelBox = a.left < b.left ? edits[1] : edits[0];
+  if (labels.size() != 1) return "the form lacks its label";
   w.shown = labels[0];
-  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, w.pid)) {
-    WaitForInputIdle(process, 30000);
-    CloseHandle(process);
-  }
-  SetForegroundWindow(w.form);
   return "";
 }
 
-// Waits up to 10 s until the boxes show "id|label": "" then.
 std::string BoxesShow(const RoadFormWindows& w, const std::string& row) {
-  std::string seen;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
-    if ((seen = testkit::TextOf(w.idBox) + "|" + testkit::TextOf(w.labelBox)) == row) return "";
-  return "the boxes show " + seen + ", not " + row;
+  return formrun::BoxesShow(w.idBox, w.labelBox, row);
 }
 
-std::string Click(const RoadFormWindows& w, const char* caption) {
-  HWND button = testkit::FindButton(w.form, caption);
-  if (!button) return std::string("no button ") + caption;
-  formrun::ClickCentre(button);
-  return "";
-}
+std::string Click(const RoadFormWindows& w, const char* caption) { return formrun::PressButton(w.form, caption); }
 
 // The table's rows as the test's own connection reads them.
 std::string Table(Peer& peer, const std::string& table) {

@@ -115,40 +115,19 @@ struct ShopForm {
 };
 
 std::string FindShop(ShopForm& w) {
-  w.form = testkit::WaitForForm(kCaption, 60000);
-  if (!w.form) return std::string("no form \"") + kCaption + "\" within 60 s";
-  GetWindowThreadProcessId(w.form, &w.pid);
-  std::vector<HWND> edits;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && edits.size() != 2; Sleep(20))
-    edits = boundform::ChildrenOfClass(w.form, "Edit");
-  if (edits.size() != 2) return "the form lacks its boxes";
-  RECT a, b;
-  GetWindowRect(edits[0], &a);
-  GetWindowRect(edits[1], &b);
-  w.nameBox = a.top < b.top ? edits[0] : edits[1];
-  w.itemBox = a.top < b.top ? edits[1] : edits[0];
-  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, w.pid)) {
-    WaitForInputIdle(process, 30000);
-    CloseHandle(process);
-  }
-  SetForegroundWindow(w.form);
+  formrun::FormWithBoxes found;
+  std::string missing = formrun::FindFormWithBoxes(found, kCaption, 2);
+  w.pid = found.pid;
+  w.form = found.form;
+  if (!missing.empty()) return missing;
+  w.nameBox = found.boxes[0];
+  w.itemBox = found.boxes[1];
   return "";
 }
 
-// Waits up to 10 s until the boxes show "name|item": "" then.
-std::string Shows(const ShopForm& w, const std::string& row) {
-  std::string seen;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
-    if ((seen = testkit::TextOf(w.nameBox) + "|" + testkit::TextOf(w.itemBox)) == row) return "";
-  return "the boxes show " + seen + ", not " + row;
-}
+std::string Shows(const ShopForm& w, const std::string& row) { return formrun::BoxesShow(w.nameBox, w.itemBox, row); }
 
-std::string Press(const ShopForm& w, const char* caption) {
-  HWND button = testkit::FindButton(w.form, caption);
-  if (!button) return std::string("no button ") + caption;
-  formrun::ClickCentre(button);
-  return "";
-}
+std::string Press(const ShopForm& w, const char* caption) { return formrun::PressButton(w.form, caption); }
 
 // Runs the program in dir while drive works its form, then closes the form; "ok" or the
 // step that failed.
