@@ -58,43 +58,6 @@ namespace {
 
 // The identity of the row q stands on: the key columns when every one can be compared,
 // else every column that can be. False when nothing can be (or memory fails).
-bool noteIdentity(sql_qry* q, LibRowNotes::Note* n);
-
-}  // namespace
-
-LibRowNotes::~LibRowNotes() {
-  for (uint32_t i = 0; i < count_; ++i) ramFree(notes_[i].values);
-  ramFree(notes_);
-}
-
-void LibRowNotes::take(lib_task* task, cmg_capabilities* con) {
-  LibTaskLock lock(task);
-  uint32_t wanted = 0;
-  for (uint16_t h = 1; h < task->slotCount; ++h)
-    if (isStatementOf(task->handles[h], con)) ++wanted;
-  if (!wanted) return;
-  const uint32_t keep = libErrorCount();
-  notes_ = static_cast<Note*>(ramAllocZ(wanted * sizeof(Note)));
-  if (!notes_) {
-    // Without notes every statement is left without a current row: nothing is lost.
-    libTakeBackErrors(keep);
-    return;
-  }
-  for (uint16_t h = 1; h < task->slotCount && count_ < wanted; ++h) {
-    lib_handle* r = task->handles[h];
-    if (!isStatementOf(r, con)) continue;
-    Note& n = notes_[count_++];
-    n.handle = static_cast<int16_t>(h);
-    n.query = libQueryOf(r);
-    const bool onRow = !(r->flags & (LIB_S_NO_ROW | LIB_S_INSERT_SLOT | LIB_S_NEW_ROW | LIB_H_INVALIDATED));
-    if (onRow && noteIdentity(n.query, &n)) n.row = libCurrentRow(n.query);
-    n.moves = cmgTransactionMoves(n.query);
-  }
-  libTakeBackErrors(keep);
-}
-
-namespace {
-
 bool noteIdentity(sql_qry* q, LibRowNotes::Note* n) {
   if (!q->columns || !q->columnCount || libCurrentRow(q) == 0) return false;
   bool keys = false, keysComparable = true;
@@ -156,6 +119,37 @@ uint32_t findNoted(sql_qry* q, const lib_stmt_state* s, const LibRowNotes::Note&
 }
 
 }  // namespace
+
+LibRowNotes::~LibRowNotes() {
+  for (uint32_t i = 0; i < count_; ++i) ramFree(notes_[i].values);
+  ramFree(notes_);
+}
+
+void LibRowNotes::take(lib_task* task, cmg_capabilities* con) {
+  LibTaskLock lock(task);
+  uint32_t wanted = 0;
+  for (uint16_t h = 1; h < task->slotCount; ++h)
+    if (isStatementOf(task->handles[h], con)) ++wanted;
+  if (!wanted) return;
+  const uint32_t keep = libErrorCount();
+  notes_ = static_cast<Note*>(ramAllocZ(wanted * sizeof(Note)));
+  if (!notes_) {
+    // Without notes every statement is left without a current row: nothing is lost.
+    libTakeBackErrors(keep);
+    return;
+  }
+  for (uint16_t h = 1; h < task->slotCount && count_ < wanted; ++h) {
+    lib_handle* r = task->handles[h];
+    if (!isStatementOf(r, con)) continue;
+    Note& n = notes_[count_++];
+    n.handle = static_cast<int16_t>(h);
+    n.query = libQueryOf(r);
+    const bool onRow = !(r->flags & (LIB_S_NO_ROW | LIB_S_INSERT_SLOT | LIB_S_NEW_ROW | LIB_H_INVALIDATED));
+    if (onRow && noteIdentity(n.query, &n)) n.row = libCurrentRow(n.query);
+    n.moves = cmgTransactionMoves(n.query);
+  }
+  libTakeBackErrors(keep);
+}
 
 void LibRowNotes::standAgain(lib_task* task, cmg_capabilities* con) {
   LibTaskLock lock(task);

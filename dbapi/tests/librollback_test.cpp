@@ -135,6 +135,12 @@ TEST(RollbackRows, TheStatementStandsOnItsRowAndWritesIt) {
           EXPECT_EQ(put, 4152);
           EXPECT_EQ(update, 4152);
           EXPECT_EQ(peer.rows(select), kRows);
+          // The next fetch starts again from the first row (a forward-only cursor reads
+          // on from where it is).
+          if (k.cursor != Cursor::ForwardOnly) {
+            EXPECT_EQ(jxFetchNext(h), 0) << jxErrMsg();
+            EXPECT_EQ(standsOn(h), "1|r1");
+          }
         } else {
           EXPECT_EQ(put, 0) << jxErrMsg();
           EXPECT_EQ(update, 0) << jxErrMsg();
