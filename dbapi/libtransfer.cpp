@@ -274,6 +274,15 @@ void libValueTraceText(lib_column_state* c, const void* value, int32_t length, u
   libTakeBackErrors(keep);
 }
 
+void libStartRowValues(lib_task* task, lib_handle* r) {
+  lib_stmt_state* s = libStateOf(libQueryOf(r));
+  s->readOffset = 0;
+  if (!(r->flags & LIB_S_BOUND))
+    s->lastColumn = 0;
+  else
+    libFillBoundColumns(task, r);
+}
+
 void libFillBoundColumns(lib_task* task, lib_handle* r) {
   sql_qry* q = libQueryOf(r);
   lib_stmt_state* s = libStateOf(q);

@@ -33,6 +33,9 @@ namespace {
 
 using boundform::Artefact;
 using boundform::ChildrenOfClass;
+using formrun::ClickAt;
+using formrun::ClickCentre;
+using formrun::TypeOver;
 using odbckit::Peer;
 
 const char kProgram[] = R"(Begin Code
@@ -158,19 +161,6 @@ std::string FindTodo(Todo& t, const std::string& caption = "To do") {
   return "";
 }
 
-void ClickAt(POINT p) {
-  testkit::MouseTo(p.x, p.y);
-  Sleep(20);
-  testkit::LeftButton(true);
-  testkit::LeftButton(false);
-}
-
-void ClickCentre(HWND w) {
-  RECT r;
-  GetWindowRect(w, &r);
-  ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-}
-
 std::vector<std::string> ListItems(HWND list) {
   std::vector<std::string> items;
   DWORD_PTR n = 0;
@@ -234,20 +224,6 @@ std::string ClickItem(const Todo& t, const std::vector<std::string>& items, cons
   ClientToScreen(t.list, &p);
   ClickAt(p);
   return "";
-}
-
-// Clicks into the box, selects its text and types text (letters, digits and spaces) over
-// it; "" once the box shows it.
-std::string TypeOver(HWND box, const std::string& text) {
-  ClickCentre(box);
-  testkit::Keystroke(VK_END);
-  testkit::Keystroke(VK_HOME, false, true);
-  for (char c : text)
-    testkit::Keystroke((WORD)std::toupper((unsigned char)c), false, std::isupper((unsigned char)c) != 0);
-  std::string seen;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
-    if ((seen = testkit::TextOf(box)) == text) return "";
-  return "the box shows \"" + seen + "\" after typing \"" + text + "\"";
 }
 
 // Chooses File's item of the letter with the keys: "" when the menu showed.
