@@ -80,12 +80,16 @@ void iDynaset::pdSetDatabase(InterObjRep* database) {
     // names (a text table pointed at another file).
     RecordSourceRep* s = bound();
     if (s && s->pdGetOutdated()) {
+      if (!leaveForNewRows()) return;
+      s = bound();
+      if (!s) return;
       s->clearUnvisited();
       s->imRefresh();
       sourceReset();
     }
     return;
   }
+  if (!leaveForNewRows() || database_.get() == database) return;
   clearDataIndex();
   iDatabase* db = database ? iDatabase::Native(database) : nullptr;
   if (!db) {
@@ -137,8 +141,9 @@ ValStringRep* iDynaset::pdGetConnect() {
 
 void iDynaset::pdSetConnect(const char* text) {
   if (database_.isNull()) pdSetDatabaseType(kDatabaseOdbc);
+  if (!leaveForNewRows()) return;
   if (iDatabase* db = databaseNative()) db->pdSetConnect(text);
-  pdSetRecordSource("");
+  setRecordSourceText("");
   changed();
 }
 
@@ -147,9 +152,23 @@ ValStringRep* iDynaset::pdGetRecordSource() {
   return s ? s->pdGetRecordSource() : new ValStringRep("");
 }
 
+bool iDynaset::leaveForNewRows() {
+  RecordSourceRep* s = reading_ ? nullptr : bound();
+  if (!s) return true;
+  // Without a current row there is no row to leave, nor an edit of it. (Edits held back
+  // for UpdateAll are written as the statement closes.)
+  return s->pdGetBOF() || s->pdGetEOF() || evalValidateEvent(kValidateNewSource) != 0;
+}
+
 void iDynaset::pdSetRecordSource(const char* text) {
+  if (!leaveForNewRows()) return;
+  setRecordSourceText(text);
+}
+
+void iDynaset::setRecordSourceText(const char* text) {
   RecordSourceRep* s = bound();
   if (!s) return;
+  Faultp<RecordSourceRep> hold(s);
   s->pdSetRecordSource(text);
   // Rows read anew: a Delete's mark on the old ones goes (the walk starts at the first).
   s->clearUnvisited();

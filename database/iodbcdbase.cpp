@@ -2,6 +2,7 @@
 // keeps on its connection, statements run for Basic, and its record sources.
 #include "database/iodbcdbase.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -42,6 +43,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 iOdbcDBase::iOdbcDBase(IUnknown* outer) : POClass(outer) { kind_ = kDatabaseOdbc; }
 
 iOdbcDBase::~iOdbcDBase() {
+  // Sources that outlive this object have no database to leave.
+  for (OdbcSource* source : std::vector<OdbcSource*>(sources_)) source->registerWith(nullptr);
   made_.clear();
   if (hdbc_) jxDisconnect(hdbc_);
   hdbc_ = 0;
@@ -300,12 +303,31 @@ void iOdbcDBase::imCommitTrans() {
   if (hdbc_ && jxCommit(hdbc_)) RaiseLibraryError();
 }
 
+void iOdbcDBase::addSource(OdbcSource* source) {
+  if (source && std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+
+void iOdbcDBase::removeSource(OdbcSource* source) {
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+// Every set over the connection stands on the row it stood on afterwards, or on the row
+// that holds its number when that row went with the transaction, and its Dynaset shows
+// it (a record set's windows); no edit of the transaction stays.
 void iOdbcDBase::imRollback() {
   if (!hdbc_) return;
+  auto stillHere = [&](OdbcSource* s) { return std::find(sources_.begin(), sources_.end(), s) != sources_.end(); };
+  const std::vector<OdbcSource*> sets(sources_);
+  for (OdbcSource* s : sets)
+    if (stillHere(s)) s->beforeRollback();
   const int16_t status = jxRollback(hdbc_);
+  char failure[JX_ERRMSG_SIZE] = "";
+  if (status) jxErrMsgBuf(failure);
   // A rollback that failed may have taken back part of the rows all the same.
   ++rollbacks_;
-  if (status) RaiseLibraryError();
+  for (OdbcSource* s : sets)
+    if (stillHere(s)) s->afterRollback();
+  if (status) RaiseError(failure);
 }
 
 // ---- statements ----

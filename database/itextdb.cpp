@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "database/textsrc.h"
@@ -67,7 +68,7 @@ bool iTextDBase::SameFile(const std::string& a, const std::string& b) {
 
 std::string iTextDBase::OpenedBy(const std::string& file, const iTextDBase* except) {
   for (iTextDBase* d : OpenDatabases()) {
-    if (d == except || !d->file_.is_open() || !SameFile(d->fileName_, file)) continue;
+    if (d == except || !d->file_ || !SameFile(d->fileName_, file)) continue;
     InterObjRep* obj = d->storeObj();
     std::string name = obj ? obj->fullName() : std::string();
     return name.empty() ? "of another Dynaset" : name;
@@ -75,49 +76,129 @@ std::string iTextDBase::OpenedBy(const std::string& file, const iTextDBase* exce
   return std::string();
 }
 
+namespace {
+
+// Which file the handle is open on (its volume and index: they never change while it is
+// open, so they are asked once, which is slow under Wine); false when that cannot be asked.
+bool IdentityOf(HANDLE h, TextFileVersion& v) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  v.volume = info.dwVolumeSerialNumber;
+  v.indexHigh = info.nFileIndexHigh;
+  v.indexLow = info.nFileIndexLow;
+  return true;
+}
+
+// The file behind the handle as it stands now: its identity, size and last write.
+bool VersionOf(HANDLE h, const TextFileVersion& identity, TextFileVersion& v) {
+  LARGE_INTEGER size;
+  FILETIME written;
+  if (!GetFileSizeEx(h, &size) || !GetFileTime(h, nullptr, nullptr, &written)) return false;
+  v = identity;
+  v.sizeHigh = (uint32_t)((unsigned long long)size.QuadPart >> 32);
+  v.sizeLow = (uint32_t)size.QuadPart;
+  v.writtenLow = written.dwLowDateTime;
+  v.writtenHigh = written.dwHighDateTime;
+  v.steady = true;
+  return true;
+}
+
+// Opens the file for reading, shared as C streams share a file they read: other readers
+// and writers, no delete, so that a replace waits while a reader is part way through.
+// While another program replaces the file it cannot be opened for a moment (a sharing
+// violation): that is waited out, for up to two seconds, so that a table read then is not
+// taken for an empty one.
+HANDLE OpenForReading(const std::string& name) {
+  for (int attempt = 0;; ++attempt) {
+    HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    DWORD error = GetLastError();
+    if (attempt >= 200 || (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)) return h;
+    Sleep(10);
+  }
+}
+
+}  // namespace
+
 void iTextDBase::openFile() {
   closeFile();
-  endAt_ = -1;
   readable_ = false;
   if (fileName_.empty()) return;
   // Only whether it opens: the first read opens it again, so that a database no Dynaset
   // reads holds nothing.
-  std::ifstream probe(fileName_, std::ios::in | std::ios::binary);
-  readable_ = probe.is_open();
+  HANDLE probe = OpenForReading(fileName_);
+  readable_ = probe != INVALID_HANDLE_VALUE;
+  if (readable_) CloseHandle(probe);
 }
 
 void iTextDBase::closeFile() {
-  if (file_.is_open()) file_.close();
-  file_.clear();
+  releaseHandle();
+  ahead_.clear();
+  aheadAt_ = -1;
+}
+
+void iTextDBase::releaseHandle() {
+  if (file_) CloseHandle((HANDLE)file_);
+  file_ = nullptr;
   std::vector<iTextDBase*>& open = OpenDatabases();
   open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
 
-size_t iTextDBase::readAt(long long offset, char* buffer, size_t n) {
-  if (!readable_ || !buffer || n == 0) return 0;
-  // Past the end a read found: the file was read whole as it was then (one that grew since
-  // is not read on from the middle of another version).
-  if (endAt_ >= 0 && offset >= endAt_) return 0;
-  if (!file_.is_open()) {
-    file_.open(fileName_, std::ios::in | std::ios::binary);
-    if (!file_.is_open()) return 0;
+long iTextDBase::readAt(long long offset, char* buffer, size_t n, TextFileVersion* version) {
+  if (!buffer || n == 0 || fileName_.empty()) return 0;
+  if (!readable_) return -1;
+  const long long aheadEnd = aheadAt_ + (long long)ahead_.size();
+  if (aheadAt_ < 0 || offset < aheadAt_ || offset > aheadEnd || (offset + (long long)n > aheadEnd && !aheadEnds_)) {
+    if (!readAhead(offset, std::max(n, kReadAhead))) return -1;
+  }
+  size_t from = (size_t)(offset - aheadAt_);
+  size_t got = std::min(n, ahead_.size() - from);
+  memcpy(buffer, ahead_.data() + from, got);
+  if (version) *version = aheadVersion_;
+  return (long)got;
+}
+
+bool iTextDBase::readAhead(long long offset, size_t n) {
+  aheadAt_ = -1;  // what was read ahead is of no use here
+  if (!file_) {
+    HANDLE h = OpenForReading(fileName_);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    if (!IdentityOf(h, opened_)) {
+      CloseHandle(h);
+      return false;
+    }
+    file_ = h;
     OpenDatabases().push_back(this);
   }
-  file_.clear();
-  file_.seekg((std::streamoff)offset, std::ios::beg);
-  size_t got = 0;
-  if (file_) {
-    file_.read(buffer, (std::streamsize)n);
-    got = (size_t)file_.gcount();
-  }
-  file_.clear();  // the end of the file is no failure of the stream
-  if (got < n) {
+  // Another program may be writing the file meanwhile: the bytes are of one version only
+  // when the file stood still around the read. Tried again a few times, then told as
+  // unsteady.
+  ahead_.resize(n);
+  for (int attempt = 0;; ++attempt) {
+    TextFileVersion before, after;
+    OVERLAPPED at = {};
+    at.Offset = (DWORD)(unsigned long long)offset;
+    at.OffsetHigh = (DWORD)((unsigned long long)offset >> 32);
+    DWORD got = 0;
+    bool ok = VersionOf((HANDLE)file_, opened_, before) &&
+              (ReadFile((HANDLE)file_, &ahead_[0], (DWORD)n, &got, &at) || GetLastError() == ERROR_HANDLE_EOF) &&
+              VersionOf((HANDLE)file_, opened_, after);
+    if (!ok) {
+      closeFile();
+      return false;
+    }
+    if (before != after && attempt < 3) continue;
+    before.steady = before == after;
+    ahead_.resize(got);
+    aheadAt_ = offset;
+    aheadVersion_ = before;
+    aheadEnds_ = got < n;
     // The end of the file: every byte of it is read, so holding it would only keep
     // others (another copy of the application) from replacing it.
-    endAt_ = offset + (long long)got;
-    closeFile();
+    if (aheadEnds_) releaseHandle();
+    return true;
   }
-  return got;
 }
 
 ValStringRep* iTextDBase::pdGetConnect() { return new ValStringRep(fileName_); }
@@ -135,7 +216,6 @@ void iTextDBase::imDisconnect() {
   closeFile();
   fileName_.clear();
   readable_ = false;
-  endAt_ = -1;
   markChanged();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "database/idynaset.h"
 #include "database/iodbcdbase.h"
 #include "dbapi/jxcolumns.h"
 #include "dbapi/jxedit.h"
@@ -15,9 +16,13 @@
 #include "store/valstring.h"
 #include "utils/xexception.h"
 
-OdbcSource::OdbcSource(InterObjRep* owner) : RecordSourceRep(owner) { flags_ |= kReadComplete; }
+OdbcSource::OdbcSource(InterObjRep* owner) : RecordSourceRep(owner) {
+  flags_ |= kReadComplete;
+  registerWith(db());
+}
 
 OdbcSource::~OdbcSource() {
+  registerWith(nullptr);
   dropStaleStatement();
   if (hstmt_) jxEndSQL(hstmt_);
   hstmt_ = 0;
@@ -39,16 +44,94 @@ void OdbcSource::dropStaleStatement() {
   forgetStatementRows();
 }
 
+void OdbcSource::registerWith(iOdbcDBase* database) {
+  if (registeredWith_ == database) return;
+  if (registeredWith_) registeredWith_->removeSource(this);
+  registeredWith_ = database;
+  if (database) database->addSource(this);
+}
+
+void OdbcSource::beforeRollback() {
+  dropStaleStatement();
+  if (!hstmt_) return;
+  onRowAtRollback_ = currentRecord_ >= 0 && !pdGetEOF();
+  // An edit set aside goes with the rollback; a new row's slot set aside was counted.
+  const bool newRowAside = held_.any && held_.newRow;
+  if (newRowAside && rowsRead_ > 0) --rowsRead_;
+  held_ = HeldEdit();
+  elsewhere_ = newRowAside;
+  // The library finds again the row it stands on: it is brought to the current row when
+  // a read left it on another, or a Delete before the row that took the deleted one's
+  // number was fetched.
+  if (newRowAside || !onRowAtRollback_ || !(away_ || (flags_ & kRefetch))) return;
+  try {
+    elsewhere_ = !positionAt(currentRecord_);
+  } catch (const DatabaseError&) {
+    elsewhere_ = true;
+  }
+}
+
+void OdbcSource::afterRollback() {
+  if (!hstmt_) return;
+  const long before = currentRecord_;
+  dropStaleStatement();
+  if (hstmt_) tellDynaset(currentRecord_ != before);
+}
+
 void OdbcSource::followRollback() {
   rollbacks_ = db()->rollbacks();
-  // The library stands on the row again with the values the database holds; the rows
-  // the transaction added or deleted are gone or back.
-  flags_ |= kRefetch;
+  // Nothing of the rows' edits is left: the library dropped the live edit and a new row
+  // not yet written, and whatever a read set aside is the transaction's too.
+  const long before = currentRecord_;
+  // Whether the set stood on a row: as the ODBC object saw it before the rollback, when
+  // it did (a new row set aside then no longer counts among the rows).
+  const bool onRow = onRowAtRollback_ < 0 ? before >= 0 && !pdGetEOF() : onRowAtRollback_ != 0;
+  onRowAtRollback_ = -1;
+  held_ = HeldEdit();
+  away_ = false;
+  refusedRow_ = -1;
+  clearUnvisited();
+  clearEditMode();
   forgetValues();
-  if (!(flags_ & kReadComplete)) return;
-  const int32_t count = jxFetchNumRecs(hstmt_);
-  if (jxErr()) iOdbcDBase::RaiseLibraryError();
-  rowsRead_ = count;
+  if (flags_ & kReadComplete) {
+    const int32_t count = jxFetchNumRecs(hstmt_);
+    if (jxErr()) iOdbcDBase::RaiseLibraryError();
+    rowsRead_ = count;
+  }
+  // The library stands on the row it stood on, wherever the rows the transaction added
+  // or deleted put it, with the values the database holds.
+  const bool elsewhere = elsewhere_;
+  elsewhere_ = false;
+  if (!elsewhere && jxRecState(hstmt_) != JXR_NO_ROW) {
+    const long at = (long)jxRecNum(hstmt_) - 1;
+    if (at >= 0) {
+      flags_ &= (uint8_t)~kRefetch;
+      if (rowsRead_ < at + 1) rowsRead_ = (int32_t)(at + 1);
+      setCurrent(at);
+      valuesRow_ = at;
+      return;
+    }
+  }
+  // That row is gone (added in the transaction, or a new row never written): as after a
+  // Delete, the row that now holds its number is current, the last row past the end.
+  flags_ |= kRefetch;
+  if (positionAt(before) || !onRow) return;
+  if (rowsRead_ > 0) positionAt(rowsRead_ - 1);
+}
+
+void OdbcSource::tellDynaset(bool moved) {
+  // The native parts as they are: a class that embeds the Dynaset (a record set) is not
+  // one the store treats as "Dynaset".
+  auto dynasetOf = [](InterObjRep* o) {
+    return o && !o->isDestroyed() ? dynamic_cast<iDynaset*>(o->ROCDataPtr(0)) : nullptr;
+  };
+  iDynaset* row = dynasetOf(pdGetCurrentRecord());
+  iDynaset* set = row ? dynasetOf(row->parentDynaset()) : nullptr;
+  if (!set) return;
+  if (moved)
+    set->recordMoved();
+  else
+    set->recordSourceReset();
 }
 
 int16_t OdbcSource::connection() const {
@@ -509,6 +592,7 @@ long OdbcSource::pdGetReadOnly() {
 
 void OdbcSource::clone(const RecordSourceRep& other) {
   RecordSourceRep::clone(other);
+  registerWith(db());
   const OdbcSource* o = dynamic_cast<const OdbcSource*>(&other);
   if (!o || o == this) return;
   recordSource_ = o->recordSource_;

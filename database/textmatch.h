@@ -13,6 +13,10 @@ const size_t kTextNowhere = (size_t)-1;
 // How far before a chunk's end a delimiter may start and still be cut by it.
 const size_t kTextDelimiterReach = 256;
 
+// How many of the last bytes read are read again with the next chunk, to tell that the
+// file still holds them there.
+const size_t kTextTailKept = 64;
+
 // The first non-empty match of expr in text at or after from (an empty match would cut
 // nothing and stand still); RW_NPOS (and *len 0) when none.
 size_t TextMatch(const RWCRegexp& expr, const RWCString& text, size_t from, size_t* len);

@@ -85,27 +85,66 @@ iFixedDBase* TextSource::fixed() const { return dynamic_cast<iFixedDBase*>(db())
 bool TextSource::readChunk() {
   iTextDBase* d = db();
   if (nextChunk_ < 0) return false;
+  if (!torn_.empty()) throw DatabaseError(torn_.c_str());
   if (table_ && pdGetOutdated()) {  // the next chunk would be another file's
     cutShort_ = true;
     finishReading();
     return false;
   }
-  std::vector<char> buffer(kChunkSize + 1);
-  size_t got = d ? d->readAt((long long)nextChunk_ * (long long)kChunkSize, buffer.data(), kChunkSize) : 0;
+  if (nextChunk_ > 0 && readBytes_ >= version_.bytes()) {
+    // Every byte of the version read is in: its end, without asking the file again
+    // (another program may have replaced it since).
+    finishReading();
+    return false;
+  }
+  // The next chunk starts where the last one ended, whose last bytes are read again with
+  // it: a file rewritten in place in the same size and at the same time is told by them.
+  const size_t overlap = nextChunk_ > 0 ? tail_.size() : 0;
+  std::vector<char> buffer(kChunkSize + overlap + 1);
+  TextFileVersion version;
+  long read = d ? d->readAt((long long)(readBytes_ - overlap), buffer.data(), kChunkSize + overlap, &version) : 0;
+  if (nextChunk_ == 0) {
+    // A file that cannot be read (missing at Connect, or gone since) reads as an empty one.
+    if (read < 0) read = 0;
+    if (!version.steady) changedWhileRead(false);
+    version_ = version;
+  } else if (read < 0) {
+    changedWhileRead(true);
+  } else if (version != version_ || (size_t)read < overlap || memcmp(buffer.data(), tail_.data(), overlap) != 0) {
+    changedWhileRead(false);
+  }
+  const char* bytes = buffer.data() + overlap;
+  size_t got = (size_t)read - overlap;
   if (got == 0) {
     finishReading();
     return false;
   }
   ++ChunksRead();
-  if (table_ && memchr(buffer.data(), 0, got))
+  if (table_ && memchr(bytes, 0, got))
     refuse("File " + d->fileName() + " cannot be read as text: it holds NUL bytes (a UTF-16 or binary file).");
   ++nextChunk_;
-  readHash_ = TextFileHash(readHash_, buffer.data(), got);
+  readHash_ = TextFileHash(readHash_, bytes, got);
   readBytes_ += got;
+  tail_.assign(bytes + got - std::min(got, kTextTailKept), std::min(got, kTextTailKept));
   lastChange_ = (int32_t)text_.length();
-  text_.append(buffer.data(), got);
+  text_.append(bytes, got);
   ++changes_;
   return true;
+}
+
+void TextSource::changedWhileRead(bool gone) {
+  iTextDBase* d = db();
+  const std::string name = d ? d->fileName() : readFrom_;
+  const std::string kept = "the " + std::to_string(rowsRead_) + (rowsRead_ == 1 ? " row" : " rows") +
+                           " read so far stay, but no more are read into this set, and it is not written over "
+                           "the file. Refresh reads the file as it is now.";
+  if (gone)  // perhaps held for a moment: the next read tries again
+    throw DatabaseError(("File " + name + " can no longer be read (deleted, or held by another program): " + kept)
+                            .c_str());
+  torn_ = "File " + name +
+          " changed while its rows were read (another program, or another Dynaset's UpdateAll, wrote it): the "
+          "rest would come from another version of it, so " + kept;
+  throw DatabaseError(torn_.c_str());
 }
 
 bool TextSource::endsWithDelimiter() const {
@@ -476,6 +515,9 @@ void TextSource::emptyText() {
   invalidateCurrent();
   readHash_ = kTextHashStart;
   readBytes_ = 0;
+  version_ = TextFileVersion();
+  tail_.clear();
+  torn_.clear();
   cutShort_ = false;
   sameFileAs_.clear();
   if (iTextDBase* d = db()) readFrom_ = d->fileName();

@@ -1,11 +1,15 @@
 // TextSource: writing files. Update writes the table's own file, SaveFile a selection to
 // any file. Both write a new file in the target's folder and let it replace the old one
 // only once it was written whole, and neither writes over the file the rows were read
-// from when that file changed since (another Dynaset's UpdateAll, another program).
+// from when that file changed since (another Dynaset's UpdateAll, another program). The
+// check and the replace are one step against other copies of the product: a lock file
+// beside the target is held from before the one until after the other.
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "database/idelimdb.h"
@@ -81,17 +85,64 @@ bool HashOfFile(const std::string& name, uint64_t& hash, uint64_t& bytes) {
   return ok;
 }
 
+// How long a write waits for another copy of the product that is writing the same file.
+const DWORD kLockWaitMs = 30000;
+
+// Copies of the product writing one file take turns, so that no two of them find the file
+// as they read it and then both replace it, the later one undoing the other's write. The
+// writer holds "<file>.lock" beside the file (the name in small letters, so that every
+// spelling of the path meets at one lock) from before the check that the file is as read
+// until the new file has replaced it: opened for itself alone, which other copies (on this
+// machine or over a network share) honour, and deleted as it is closed, also when the
+// process ends. Another copy waits for it; refuse: raises the reason it cannot be taken.
+class WriteLock {
+ public:
+  template <typename Refuse>
+  WriteLock(const std::string& name, Refuse refuse) {
+    char full[2 * MAX_PATH];
+    DWORD n = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+    std::string path = n > 0 && n < sizeof full ? std::string(full, n) : name;
+    size_t slash = path.find_last_of("\\/");
+    for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < path.size(); ++i)
+      path[i] = (char)tolower((unsigned char)path[i]);
+    path += ".lock";
+    for (DWORD start = GetTickCount();; Sleep(5)) {
+      handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      if (handle_ != INVALID_HANDLE_VALUE) return;
+      DWORD error = GetLastError();
+      // Held by another writer, or deleted by the one before and not gone yet.
+      bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                  (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES);
+      if (!busy) refuse(SystemReason(error));
+      if (GetTickCount() - start > kLockWaitMs)
+        refuse("another copy of the application (or another program holding " + path +
+               ") has been writing it for " + std::to_string(kLockWaitMs / 1000) + " seconds; write again later");
+    }
+  }
+  ~WriteLock() { CloseHandle(handle_); }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
 // Writes header and body to a new file beside name that then replaces it; holder: the
 // database whose read stream is open on name, closed for the replace and opened again.
-// A failure raises "Cannot write file <name>: <why>" and leaves the file as it was.
+// check runs first, with the file's lock held until the replace is done, so that no other
+// copy of the product writes the file between them. A failure raises "Cannot write file
+// <name>: <why>" and leaves the file as it was.
 void WriteReplacing(const std::string& name, const std::string& header, const char* body, size_t bodyLen,
-                    iTextDBase* holder) {
+                    iTextDBase* holder, const std::function<void()>& check) {
   const std::string failed = "Cannot write file " + name;
   auto refuse = [&](const std::string& why) { throw DatabaseError((failed + ": " + why + ".").c_str()); };
   if (name.empty()) throw DatabaseError("Cannot write file : no file name was given.");
   DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) refuse("it is a folder");
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) refuse("it is read-only");
+  WriteLock lock(name, refuse);
+  if (check) check();
 
   size_t slash = name.find_last_of("\\/");
   std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
@@ -190,7 +241,6 @@ void TextSource::imWriteFile(const char* name, const TextDataIndex& index) {
                            d->fileName() + " now: Refresh reads it.")
                               .c_str());
     readAll();
-    checkFileUnchanged("SaveFile");
   }
   std::string header;
   if (d->firstLineAsFieldNames()) {
@@ -206,7 +256,10 @@ void TextSource::imWriteFile(const char* name, const TextDataIndex& index) {
     body.append(text_.data() + a, b - a);
     body.append(d->rowDelimiter().data(), d->rowDelimiter().length());
   }
-  WriteReplacing(target, header, body.data(), body.size(), iTextDBase::SameFile(target, d->fileName()) ? d : nullptr);
+  WriteReplacing(target, header, body.data(), body.size(), iTextDBase::SameFile(target, d->fileName()) ? d : nullptr,
+                 [&] {
+                   if (own) checkFileUnchanged("SaveFile");
+                 });
   if (!own) return;
   // The file holds what this set wrote: its own write is no other program's change.
   noteWritten(header, body.data(), body.size());
@@ -245,7 +298,6 @@ void TextSource::writeFile(bool withNames) {
                             .c_str());
   readAll();  // every row beyond what was read so far goes into the new file too
   if (table_ && !edited_) return;  // nothing edited: the file stays as it is
-  checkFileUnchanged("Update");
 
   // The name line as the file was read: FirstLineAsFieldNames changed since then says how
   // the next Refresh reads the file, not what the file holds.
@@ -254,7 +306,7 @@ void TextSource::writeFile(bool withNames) {
   size_t bodyLen = text_.length();
   size_t added = d->rowDelimiter().length();
   if (table_ && appendedAt_ != kTextNowhere && appendedAt_ + added == bodyLen) bodyLen = appendedAt_;
-  WriteReplacing(d->fileName(), header, text_.data(), bodyLen, d);
+  WriteReplacing(d->fileName(), header, text_.data(), bodyLen, d, [&] { checkFileUnchanged("Update"); });
   noteWritten(header, text_.data(), bodyLen);
   edited_ = false;
 }

@@ -12,6 +12,8 @@
 #include "libtransfer.h"
 
 #include "dbsql/bcvconvert.h"
+#include "dbsql/bcvkept.h"
+#include "dbsql/bcvlocale.h"
 #include "dbsql/sqledit.h"
 #include "dbsql/sqlhstmt.h"
 #include "dbutil/jxmemory.h"
@@ -84,6 +86,41 @@ JxStatus convertForColumn(lib_thread* thread, sql_qry* q, uint16_t column, const
   return st;
 }
 
+// A number with more digits than the column's typed form holds (a decimal's scale or
+// integer places, a whole number beyond an integer's range where the database keeps
+// what it is given): kept whole as its text (bcvkept.h) and written so, for the database
+// to keep what its column holds. Text counts when typed plainly through a general mask,
+// in the locale's decimal character. True when the value was put so (or the put failed).
+bool putWholeNumber(sql_qry* q, uint16_t column, const sql_qry_fld* f, const PutAsk& ask) {
+  const uint16_t type = libColumnType(f);
+  const bool anyNumber = f->bindType == SQL_C_CHAR;  // a number read as the database's text
+  if (!(type == BCV_DECIMAL || ((type == BCV_LONG || type == BCV_SHORT) && anyNumber))) return false;
+  char number[80];
+  int32_t n = 0;
+  if (isText(ask.type)) {
+    const char* text = static_cast<const char*>(ask.value);
+    if (ask.mask && ask.mask[0] && strcmp(ask.mask, "G") != 0) return false;
+    n = bcvPlainNumber(text, static_cast<int32_t>(strlen(text)), bcvLocale().decimal, number, sizeof number);
+  } else if (ask.type == BCV_DOUBLE || ask.type == BCV_FLOAT) {
+    double v = 0;
+    if (ask.type == BCV_DOUBLE) {
+      memcpy(&v, ask.value, sizeof v);
+    } else {
+      float x;
+      memcpy(&x, ask.value, sizeof x);
+      v = x;
+    }
+    n = bcvShortestDouble(v, number, sizeof number);
+  }
+  if (n <= 0 || bcvHoldsNumber(type, libColumnWord(f), number, n)) return false;
+  // An integer column takes a fraction as its conversion does (cut toward zero).
+  if (type != BCV_DECIMAL && memchr(number, '.', static_cast<size_t>(n))) return false;
+  uint8_t kept[sizeof number + 16];
+  const int32_t length = bcvKeepText(kept, type, number, n, 0);
+  sqlUpdateColumn(q, static_cast<uint16_t>(column - 1), kept, length);
+  return true;
+}
+
 // The put worker, on a validated statement and column.
 void putValue(lib_thread* thread, lib_handle* r, uint16_t column, const PutAsk& ask) {
   if (r->flags & (LIB_S_NO_ROW | LIB_S_INSERT_SLOT)) {
@@ -107,6 +144,7 @@ void putValue(lib_thread* thread, lib_handle* r, uint16_t column, const PutAsk& 
     sqlUpdateColumn(q, static_cast<uint16_t>(column - 1), nullptr, -1);
     return;
   }
+  if (putWholeNumber(q, column, f, ask)) return;
   const uint16_t type = libColumnType(f);
   const bool sameType = ask.type == type || (isText(ask.type) && isText(type));
   if (ask.type != BCV_BINARY && (!sameType || (type == BCV_DECIMAL && ask.word != libColumnWord(f)))) {

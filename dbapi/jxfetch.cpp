@@ -154,12 +154,7 @@ void fetchQuery(lib_task* task, lib_handle* r, LibFetchDirection direction, int3
     libErrorById(LIBMSG_EOF);
     return;
   }
-  // The values of the new row are read from column 1 again, or go to the bound columns.
-  s->readOffset = 0;
-  if (!(r->flags & LIB_S_BOUND))
-    s->lastColumn = 0;
-  else
-    libFillBoundColumns(task, r);
+  libStartRowValues(task, r);
 }
 
 int16_t fetchCall(const char* name, int16_t hstmt, LibFetchDirection direction, int32_t row) {

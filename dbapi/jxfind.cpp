@@ -233,14 +233,9 @@ JxStatus findRow(lib_task* task, lib_handle* r, int16_t start, int16_t direction
     if (reached > s->highestRow) s->highestRow = reached;
     r->flags &= static_cast<uint16_t>(~(LIB_S_NO_ROW | LIB_S_INSERT_SLOT | LIB_S_NEW_ROW));
     s->slotRow = 0;
-    s->readOffset = 0;
-    if (!(r->flags & LIB_S_BOUND)) {
-      s->lastColumn = 0;
-    } else {
-      // A value that does not transfer leaves no current row and ends the call.
-      libFillBoundColumns(task, r);
-      if (r->flags & LIB_S_NO_ROW) st = 1;
-    }
+    // A bound value that does not transfer leaves no current row and ends the call.
+    libStartRowValues(task, r);
+    if (r->flags & LIB_S_NO_ROW) st = 1;
     *row = static_cast<int32_t>(reached);
   } else if (searched && pending && (q->flags & (SQLQ_ROW_CHANGED | SQLQ_INSERT_SLOT))) {
     // The engine could not write the change: the statement stays on its row with it.

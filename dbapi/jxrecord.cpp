@@ -63,6 +63,10 @@ void updateRow(lib_task* task, lib_handle* r) {
   // A failed write keeps the change pending and the flags as they were.
   if (libWriteSteps(task, r, LIB_WRITE_ROW)) return;
   r->flags &= static_cast<uint16_t>(~LIB_S_NEW_ROW);
+  // The write settled the row as the database holds it: its values are read from column
+  // 1 again. Where a read of the row before had left them, a read of an earlier column
+  // was refused and one of the same column went on from the old value's length.
+  libStartRowValues(task, r);
   libAfterWrite(task, r);
 }
 
@@ -152,13 +156,7 @@ void rereadRow(lib_task* task, lib_handle* r) {
   // The re-read is a statement of its own on the connection, as a lock's is.
   if (libFreeForWrite(task, r)) return;
   if (cmgUndoRow(q, libCurrentRow(q)) || sqlRereadCurrentRow(q)) return;
-  // The values are read from column 1 again, or go to the bound columns.
-  lib_stmt_state* s = libStateOf(q);
-  s->readOffset = 0;
-  if (!(r->flags & LIB_S_BOUND))
-    s->lastColumn = 0;
-  else
-    libFillBoundColumns(task, r);
+  libStartRowValues(task, r);
 }
 
 JxStatus rowState(lib_handle* r, int32_t* value) {

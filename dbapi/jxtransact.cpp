@@ -6,7 +6,9 @@
 #include "libframe.h"
 #include "libhandle.h"
 #include "libmessages.h"
+#include "librollback.h"
 #include "libstatement.h"
+#include "libtransfer.h"
 
 #include "dbsql/cmgdriveropt.h"
 #include "dbsql/cmgenv.h"
@@ -61,15 +63,17 @@ JxStatus endTransaction(lib_task* task, cmg_capabilities* con, uint32_t mask) {
 }
 
 // The rollback leaves every query before its first row: each statement stands on its
-// row again afterwards, so that it shows what the database holds and a put reaches the
+// row again afterwards, found by its values (the rows the transaction added or deleted
+// before it moved it), so that it shows what the database holds and a put reaches the
 // row it names.
 JxStatus rollback(lib_task* task, cmg_capabilities* con) {
   if (cmgReleasePositionLocks(con)) return 1;
-  libNoteRowsBeforeRollback(task, con);
+  LibRowNotes rows;
+  rows.take(task, con);
   if (cmgRollback(con)) return 1;
   con->flagsA &= ~LIB_A_UNCOMMITTED;
   const JxStatus st = libEndTransactionPass(task, con, CMG_A_ROLLBACK_CLOSES);
-  libStandAgainAfterRollback(task, con);
+  rows.standAgain(task, con);
   return st;
 }
 
@@ -137,7 +141,11 @@ void applyAll(lib_task* task, lib_handle* r) {
   cmg_capabilities* con = q->connection;
   if (!libInTransaction(con) && libBeforeTransactionPass(task, con, r)) return;
   // Rows written before a refusal or a failure stand: outside a transaction, committed.
-  if (cmgApplyAll(q) && !q->rowsModified) return;
+  const JxStatus applied = cmgApplyAll(q);
+  // The rows written were settled as the database holds them, the current one too: its
+  // values are read from column 1 again.
+  if (!(r->flags & (LIB_S_BOUND | LIB_S_NO_ROW))) libStartRowValues(task, r);
+  if (applied && !q->rowsModified) return;
   if (!libInTransaction(con)) libAfterApplyPass(task, con);
 }
 

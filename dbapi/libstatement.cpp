@@ -166,46 +166,6 @@ JxStatus libAfterCommitPass(lib_task* task, cmg_capabilities* con, const lib_han
   });
 }
 
-void libNoteRowsBeforeRollback(lib_task* task, cmg_capabilities* con) {
-  LibTaskLock lock(task);
-  forEachOther(task, con, nullptr, [&](int16_t, lib_handle* r) -> JxStatus {
-    sql_qry* q = libQueryOf(r);
-    const bool onRow =
-        hasColumns(q) && !(r->flags & (LIB_S_NO_ROW | LIB_S_INSERT_SLOT | LIB_S_NEW_ROW | LIB_H_INVALIDATED));
-    libStateOf(q)->rowBeforeRollback = onRow ? libCurrentRow(q) : 0;
-    return 0;
-  });
-}
-
-void libStandAgainAfterRollback(lib_task* task, cmg_capabilities* con) {
-  LibTaskLock lock(task);
-  forEachOther(task, con, nullptr, [&](int16_t, lib_handle* r) -> JxStatus {
-    sql_qry* q = libQueryOf(r);
-    if (!hasColumns(q)) return 0;
-    lib_stmt_state* s = libStateOf(q);
-    const uint32_t row = s->rowBeforeRollback;
-    s->rowBeforeRollback = 0;
-    // The engine dropped the slot of a new row never written.
-    if (r->flags & LIB_S_NEW_ROW) {
-      r->flags &= static_cast<uint16_t>(~LIB_S_NEW_ROW);
-      if (s->highestRow) --s->highestRow;
-    }
-    r->flags = static_cast<uint16_t>((r->flags & ~LIB_S_INSERT_SLOT) | LIB_S_NO_ROW);
-    s->slotRow = 0;
-    if (!row || (r->flags & LIB_H_INVALIDATED) || !(q->flags & (SQLQ_LOGGING | SQLQ_SCROLLABLE))) return 0;
-    // The rollback succeeded whatever this read answers: a row that cannot be read
-    // again leaves the statement without one, and says nothing.
-    const uint32_t keep = libErrorCount();
-    if (sqlXFetch(q, row) == 0 && libCurrentRow(q) == row) {
-      r->flags &= static_cast<uint16_t>(~LIB_S_NO_ROW);
-      s->readOffset = 0;
-      s->lastColumn = 0;
-    }
-    libTakeBackErrors(keep);
-    return 0;
-  });
-}
-
 JxStatus libAfterApplyPass(lib_task* task, cmg_capabilities* con) {
   LibTaskLock lock(task);
   return forEachOther(task, con, nullptr, [&](int16_t, lib_handle* r) -> JxStatus {

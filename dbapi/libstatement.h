@@ -44,9 +44,6 @@ struct alignas(8) lib_stmt_state {
   // The deleted row's number while the insert slot is taken after a delete (the engine
   // has no current row then); 0: the engine's current row counts.
   uint32_t slotRow;
-  // The row the statement stood on when its connection's rollback began (0: none); the
-  // rollback leaves the engine's query before its first row.
-  uint32_t rowBeforeRollback;
 };
 
 // The state in front of each column record of a statement's query: the request of the
@@ -143,14 +140,6 @@ JxStatus libAfterCommitPass(lib_task* task, cmg_capabilities* con, const lib_han
 // kept over the end; when mask shares a bit with the property word, statements without
 // result columns are closed for re-execution and invalidated. 1 on failure.
 JxStatus libEndTransactionPass(lib_task* task, cmg_capabilities* con, uint32_t mask);
-// Around a rollback, which leaves every query of con before its first row: the row
-// each statement stands on is noted before, and afterwards the statement stands on it
-// again with its values as the database holds them. A statement whose row cannot be
-// read again (a forward-only cursor, a row the rollback took away) has no current row:
-// its puts are refused with 4152 until it moves. A pending new row goes with the
-// rollback.
-void libNoteRowsBeforeRollback(lib_task* task, cmg_capabilities* con);
-void libStandAgainAfterRollback(lib_task* task, cmg_capabilities* con);
 // The after-apply pass: every bound-columns statement of con (self included) unbound,
 // closed for re-execution and invalidated.
 JxStatus libAfterApplyPass(lib_task* task, cmg_capabilities* con);

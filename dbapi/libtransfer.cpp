@@ -6,9 +6,11 @@
 
 #include "libframe.h"
 #include "libmessages.h"
+#include "libstatement.h"
 
 #include "dbsql/bcvconvert.h"
 #include "dbsql/bcvformat.h"
+#include "dbsql/bcvkept.h"
 #include "dbsql/bcvmask.h"
 #include "dbsql/bcvparse.h"
 #include "dbsql/sqledit.h"
@@ -16,6 +18,7 @@
 #include "dbsql/sqlmessages.h"
 #include "dbutil/jxmemory.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -33,7 +36,8 @@ bool terminated(uint16_t type) { return type == BCV_CHAR || type == BCV_DATETIME
 // A long text or binary value: the engine keeps it outside the column's buffer. A length
 // the driver did not know (0 or less, as for a long type) may be long too.
 bool isLong(const sql_qry_fld* f, uint16_t type) {
-  return (type == BCV_CHAR || type == BCV_BINARY) && (f->length > kLongValue || f->length <= 0);
+  return (type == BCV_CHAR || type == BCV_BINARY) &&
+         (f->length > kLongValue || f->length <= 0 || f->valueLength > kLongValue);
 }
 
 // The bytes of the current value as the column record keeps them; *n gets their count.
@@ -193,6 +197,20 @@ JxStatus convert(const uint8_t* src, uint32_t n, lib_column_state* c, uint16_t t
   return 0;
 }
 
+// The current value of a typed column is kept as the database's text (bcvkept.h): it is
+// given converted, also as the column's own type.
+bool keptValue(const sql_qry_fld* f, uint16_t t) {
+  return f->valueLength > 0 && bcvKeptText(f->value, f->valueLength, t, nullptr, nullptr) != BCV_NOT_KEPT;
+}
+
+// A kept value the conversion refused: its message says whose value it is.
+void nameTheValue(const sql_qry* q, const sql_qry_fld* f) {
+  char where[200];
+  const char* name = f->alias && *f->alias ? f->alias : f->driverName ? f->driverName : "";
+  snprintf(where, sizeof where, " (column '%.120s', row %lu)", name, static_cast<unsigned long>(libCurrentRow(q)));
+  JxErrorKeeper::appendTextToLastError(where);
+}
+
 }  // namespace
 
 uint16_t libColumnType(const sql_qry_fld* f) {
@@ -226,7 +244,7 @@ bool libTransfer(sql_qry* q, uint16_t column, const char* mask, bool warnings) {
   if (!c->destination || c->maxLength < 0) {
     if (JxError* e = sqlErrorById(SQLMSG_MISSING_ARGUMENT)) *e << "destination" << "a column value";
     given = false;
-  } else if (r == t && !(r == BCV_DECIMAL && R != L)) {
+  } else if (r == t && !(r == BCV_DECIMAL && R != L) && !keptValue(f, t)) {
     uint32_t bytes = 0;
     if (isLong(f, t))
       length = copyLong(q, column, c, warnings, &given, &bytes);
@@ -237,7 +255,10 @@ bool libTransfer(sql_qry* q, uint16_t column, const char* mask, bool warnings) {
     uint32_t n = 0;
     const uint8_t* src = storedBytes(f, &n);
     given = convert(src, n, c, t, L, r, R, mask, &length) == 0;
-    if (!given) length = -2;
+    if (!given) {
+      length = -2;
+      if (keptValue(f, t)) nameTheValue(q, f);
+    }
   }
   libStateOf(q)->lastLength = length;
   if (c->lengthPointer) *c->lengthPointer = length;
@@ -264,6 +285,15 @@ void libValueTraceText(lib_column_state* c, const void* value, int32_t length, u
     out[0] = 0;
   }
   libTakeBackErrors(keep);
+}
+
+void libStartRowValues(lib_task* task, lib_handle* r) {
+  lib_stmt_state* s = libStateOf(libQueryOf(r));
+  s->readOffset = 0;
+  if (!(r->flags & LIB_S_BOUND))
+    s->lastColumn = 0;
+  else
+    libFillBoundColumns(task, r);
 }
 
 void libFillBoundColumns(lib_task* task, lib_handle* r) {

@@ -50,3 +50,7 @@ void libValueTraceText(lib_column_state* c, const void* value, int32_t length, u
 // value when value tracing is on. A failed transfer stops the filling and flags the
 // statement no-current-row.
 void libFillBoundColumns(lib_task* task, lib_handle* r);
+// The statement's row values start again, as after a fetch: read from column 1 again, or
+// transferred to the bound columns (libFillBoundColumns). After every move to a row and
+// after a write, whose row holds the values as written.
+void libStartRowValues(lib_task* task, lib_handle* r);

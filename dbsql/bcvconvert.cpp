@@ -3,6 +3,8 @@
 #include "dbsql/bcvconvert.h"
 
 #include "bcvdigits_internal.h"
+#include "dbsql/bcvkept.h"
+#include "dbsql/bcvparse.h"
 #include "dbsql/sqlmessages.h"
 
 #include <math.h>
@@ -176,6 +178,44 @@ void copyDateText(char* t27, const void* src, uint16_t srcLen) {
   for (unsigned i = 0; i < limit && text[i]; i++) t27[i] = text[i];
 }
 
+
+// A source kept as the database's text (bcvkept.h): its text; a text kept cut is 3508 (a
+// partial value is never converted).
+struct KeptSource {
+  KeptSource(const void* src, uint16_t srcLen, uint16_t srcType) {
+    const int kind = bcvKeptText(src, srcLen, srcType, &text, &n);
+    kept = kind != BCV_NOT_KEPT;
+    if (kind == BCV_KEPT_CUT) status = fail(BCV_PARTIAL_VALUE);
+  }
+  const char* text = nullptr;
+  int32_t n = 0;
+  bool kept = false;
+  short status = BCV_OK;
+};
+
+short notANumber(const char* text, int32_t n) {
+  JxError* e = sqlErrorById(BCV_NOT_A_NUMBER);
+  if (e) *e << std::string(text, static_cast<size_t>(n)).c_str();
+  return BCV_NOT_A_NUMBER;
+}
+
+// A kept text as a number (NaN and the infinities included), as strtod reads it whole;
+// false, with no message, for a text that is none.
+bool readKeptNumber(const char* text, int32_t n, double* out) {
+  char t[80];
+  if (n <= 0 || n >= static_cast<int32_t>(sizeof t)) return false;
+  memcpy(t, text, static_cast<size_t>(n));
+  t[n] = 0;
+  char* end = nullptr;
+  *out = strtod(t, &end);
+  while (end && *end == ' ') ++end;
+  return end && !*end && end != t;
+}
+
+short keptNumber(const char* text, int32_t n, double* out) {
+  return readKeptNumber(text, n, out) ? static_cast<short>(BCV_OK) : notANumber(text, n);
+}
+
 int twoDigits(const char* s, bool* ok) {
   if (s[0] < '0' || s[0] > '9' || s[1] < '0' || s[1] > '9') *ok = false;
   return (s[0] - '0') * 10 + (s[1] - '0');
@@ -305,6 +345,12 @@ short bcvtodec(void* out, int32_t outWord, const void* src, uint16_t srcLen, uin
   memset(target, 0, shape.bytes());
   srcType &= ~BCV_WANT_SHORT;
   if (isText(srcType)) return BCV_TEXT_SOURCE;
+  const KeptSource kept(src, srcLen, srcType);
+  if (kept.kept) {
+    if (kept.status) return kept.status;
+    if (srcType == BCV_DATETIME) return fail(BCV_BAD_DATE);
+    return bcvNumberTextToDecimal(kept.text, kept.n, outWord, target);
+  }
   if (short partial = checkWhole(srcType, srcLen, srcWord)) return partial;
   switch (srcType) {
     case BCV_DECIMAL: {
@@ -356,6 +402,17 @@ short bcvtos32(int32_t* out, const void* src, uint16_t srcLen, uint16_t srcType,
   short overflow = (srcType & BCV_WANT_SHORT) ? BCV_SHORT_OVERFLOW : BCV_LONG_OVERFLOW;
   srcType &= ~BCV_WANT_SHORT;
   if (isText(srcType)) return BCV_TEXT_SOURCE;
+  const KeptSource kept(src, srcLen, srcType);
+  if (kept.kept) {
+    if (kept.status) return kept.status;
+    if (srcType == BCV_DATETIME) return fail(BCV_BAD_DATE);
+    double v = 0;
+    if (short st = keptNumber(kept.text, kept.n, &v)) return st;
+    if (!isfinite(v)) return notANumber(kept.text, kept.n);  // NaN: no integer at all
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return fail(overflow);
+    *out = static_cast<int32_t>(v);
+    return BCV_OK;
+  }
   if (short partial = checkWhole(srcType, srcLen, srcWord)) return partial;
   switch (srcType) {
     case BCV_DECIMAL: {
@@ -419,6 +476,12 @@ short bcvtos16(int16_t* out, const void* src, uint16_t srcLen, uint16_t srcType,
 short bcvtof64(double* out, const void* src, uint16_t srcLen, uint16_t srcType, int32_t srcWord) {
   srcType &= ~BCV_WANT_SHORT;
   if (isText(srcType)) return BCV_TEXT_SOURCE;
+  const KeptSource kept(src, srcLen, srcType);
+  if (kept.kept) {
+    if (kept.status) return kept.status;
+    if (srcType == BCV_DATETIME) return fail(BCV_BAD_DATE);
+    return keptNumber(kept.text, kept.n, out);
+  }
   if (short partial = checkWhole(srcType, srcLen, srcWord)) return partial;
   switch (srcType) {
     case BCV_DECIMAL: {
@@ -492,6 +555,17 @@ short bcvtodat(char* out26, const void* src, uint16_t srcLen, uint16_t srcType, 
                int keepTime) {
   srcType &= ~BCV_WANT_SHORT;
   if (isText(srcType)) return BCV_TEXT_SOURCE;
+  const KeptSource kept(src, srcLen, srcType);
+  if (kept.kept) {
+    if (kept.status) return kept.status;
+    double v = 0;
+    if (srcType == BCV_DATETIME || !readKeptNumber(kept.text, kept.n, &v) || !isfinite(v)) {
+      JxError* e = sqlErrorById(BCV_NOT_A_DATE);
+      if (e) *e << std::string(kept.text, static_cast<size_t>(kept.n)).c_str();
+      return BCV_NOT_A_DATE;
+    }
+    return dayToText(v, keepTime != 0, out26);
+  }
   if (short partial = checkWhole(srcType, srcLen, srcWord)) return partial;
   switch (srcType) {
     case BCV_LONG:

@@ -9,7 +9,9 @@
 #include "bcvdigits_internal.h"
 #include "bcvformat_internal.h"
 #include "dbsql/bcvconvert.h"
+#include "dbsql/bcvkept.h"
 #include "dbsql/bcvlocale.h"
+#include "dbsql/bcvparse.h"
 #include "dbsql/sqlmessages.h"
 
 #include <ctype.h>
@@ -17,6 +19,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 using namespace bcvfmt;
 
@@ -720,6 +724,48 @@ void isoDate(Out& o, const DateText& v) {
   o.put(text, sizeof text);
 }
 
+// A float or double that is no finite number, in the words the databases write for it
+// ("NaN", "Infinity", "-Infinity") whatever the number mask; null for any other value.
+const char* nonFinite(const mask_info* mask, const void* value, int32_t length) {
+  double x = 0;
+  if (mask->type == BCV_DOUBLE && (length <= 0 || length >= 8)) {
+    memcpy(&x, value, sizeof x);
+  } else if (mask->type == BCV_FLOAT && (length <= 0 || length >= 4)) {
+    float f;
+    memcpy(&f, value, sizeof f);
+    x = f;
+  } else {
+    return nullptr;
+  }
+  if (isDateSection(mask->flags[0]) || isfinite(x)) return nullptr;
+  return isnan(x) ? "NaN" : x < 0 ? "-Infinity" : "Infinity";
+}
+
+// A value kept as the database's text (bcvkept.h) through the mask: a general mask ("G",
+// a decimal's digits that "G" made, the general date forms) writes the text as the
+// database gave it, a number's point as the mask's decimal character; another number
+// mask formats the number the text is; another date mask finds no date in it.
+short keptText(Out& o, const mask_info* mask, const char* t, int32_t n) {
+  const uint16_t flags = mask->flags[0];
+  const char* sec = bcvMaskSection(mask, 0);
+  const bool named = (flags & BCV_MF_NAMED) && !(sec[0] == 'G' && (sec[1] == '7' || sec[1] == '8'));
+  if (named) {
+    const bool number = mask->type != BCV_DATETIME;
+    bool plain = number;
+    for (int32_t i = 0; i < n && plain; ++i) plain = isdigit(static_cast<unsigned char>(t[i])) || strchr("-.eE+", t[i]);
+    const char decimal = charset((flags & BCV_MF_US) != 0).decimal;
+    for (int32_t i = 0; i < n; ++i) o.put(plain && t[i] == '.' ? decimal : t[i]);
+    return 0;
+  }
+  if (isDateSection(flags)) {
+    if (JxError* e = sqlErrorById(BCV_NOT_A_DATE)) *e << std::string(t, static_cast<size_t>(n)).c_str();
+    return BCV_NOT_A_DATE;
+  }
+  Digits v;
+  if (short st = toDigits(t, n, BCV_VARCHAR, 0, &v)) return st;
+  return formatNumber(o, mask, v, false);
+}
+
 }  // namespace
 
 short bcvtochr(char* out, uint32_t outSize, int32_t* length, const void* value, int32_t valueLength,
@@ -747,7 +793,16 @@ short bcvtochr(char* out, uint32_t outSize, int32_t* length, const void* value, 
 
   Out o(out, outSize);
   short status = 0;
-  if (isDateSection(mask->flags[0])) {
+  const char* kept = nullptr;
+  int32_t keptLength = 0;
+  const int keptKind = bcvKeptText(value, valueLength, mask->type, &kept, &keptLength);
+  if (keptKind == BCV_KEPT_CUT) {
+    status = fail(BCV_PARTIAL_VALUE);
+  } else if (keptKind == BCV_KEPT) {
+    status = keptText(o, mask, kept, keptLength);
+  } else if (const char* word = nonFinite(mask, value, valueLength)) {
+    o.put(word);
+  } else if (isDateSection(mask->flags[0])) {
     DateText v;
     status = toDateText(value, valueLength, mask->type, mask->typeLength, mask->flags[0], &v);
     const char* section = bcvMaskSection(mask, 0);

@@ -60,9 +60,12 @@ struct DbmsRule {
   // the transaction that locked it lasts.
   const char* pseudoRowId;
   // Values read as text (CmgReadsAsText). PostgreSQL's driver, asked for a long string's
-  // second and later pieces as bytes, puts a terminator in place of the last byte.
-  // SQLite's, asked for a date or time the database keeps without seconds, leaves the
-  // seconds to chance, and reads a day number as no date.
+  // second and later pieces as bytes, puts a terminator in place of the last byte; asked
+  // for a date or time as a structure, it gives a time without its fraction, an infinite
+  // or BC date as the day of the call and a BC timestamp as a year below zero. SQLite's,
+  // asked for a date or time the database keeps without seconds, leaves the seconds to
+  // chance, and reads a day number as no date; asked for an integer, it wraps one beyond
+  // 32 bits, and reads text or a fraction kept in a number column as no value or cut.
   uint8_t readsAsText;
   // The database's keywords that the built-in reserved words lack (cmg_capabilities::
   // keywordNames). PostgreSQL folds bare names to small letters, so a small-letter name
@@ -88,10 +91,10 @@ const char kPostgresKeywords[] =
     "RETURNING\0SESSION_USER\0SIMILAR\0SYMMETRIC\0SYSTEM_USER\0TABLESAMPLE\0TRAILING\0VARIADIC\0"
     "VERBOSE\0WINDOW\0";
 const DbmsRule kRules[] = {
-    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false, CMG_NUMBERED_ROWID, nullptr, CMG_TEXT_DATES, nullptr, true,
-     "SELECT name, hidden IN (2, 3), instr(type, '(') > 0 FROM pragma_table_xinfo(%n)", true},
+    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false, CMG_NUMBERED_ROWID, nullptr, CMG_TEXT_DATES | CMG_TEXT_NUMBERS,
+     nullptr, true, "SELECT name, hidden IN (2, 3), instr(type, '(') > 0 FROM pragma_table_xinfo(%n)", true},
     {"PostgreSQL", BUSY_LOCK_TIMEOUT, CMG_B_FOR_UPDATE, false, CMG_NUMBERED_SEQUENCE, "ctid",
-     CMG_TEXT_LONG_STRINGS, kPostgresKeywords, true,
+     CMG_TEXT_LONG_STRINGS | CMG_TEXT_DATES, kPostgresKeywords, true,
      "SELECT attname, CASE WHEN attgenerated <> '' THEN 1 ELSE 0 END, CASE WHEN atttypmod >= 0 THEN 1 ELSE 0 END "
      "FROM pg_attribute WHERE attrelid = %s::regclass AND attnum > 0 AND NOT attisdropped", true},
 };

@@ -5,6 +5,7 @@
 
 #include "dbsql/sqlagg.h"
 #include "dbsql/sqlfetch.h"
+#include "dbsql/sqllogindex.h"
 #include "dbsql/sqlrowlog.h"
 #include "dbutil/jxmemory.h"
 #include "cmgpending_internal.h"
@@ -485,6 +486,23 @@ CmgChange* cmgJournalAt(const cmg_capabilities* con, uint32_t n) {
 uint32_t cmgJournalCount(const cmg_capabilities* con) {
   const CmgJournal* j = journalOf(con);
   return j ? j->count : 0;
+}
+
+uint32_t cmgTransactionMoves(const sql_qry* q) {
+  if (!q || !q->connection || !cmgTransactionMode(q->connection)) return 0;
+  // The row log's journal has every row it inserted or removed in the transaction; the
+  // connection's, the rows of a view without a log.
+  uint32_t moves = 0;
+  for (uint32_t n = 0; q->logJournal && n < q->logJournalCount; ++n) {
+    const uint8_t kind = q->logJournal[n * SQLLOG_JOURNAL_ENTRY + 8];
+    if (kind == SQLLOG_INSERTED || kind == SQLLOG_REMOVED) ++moves;
+  }
+  const uint32_t count = cmgJournalCount(q->connection);
+  for (uint32_t n = 0; n < count; ++n) {
+    const CmgChange* c = cmgJournalAt(q->connection, n);
+    if (c && c->query == q && c->operation != CMGOP_UPDATE) ++moves;
+  }
+  return moves;
 }
 
 void cmgJournalFree(cmg_capabilities* con) {

@@ -4,6 +4,7 @@
 #include "dbsql/sqlagg.h"
 
 #include "dbsql/bcvconvert.h"
+#include "dbsql/bcvkept.h"
 #include "dbsql/sqltypemap.h"
 #include "dbutil/jxmemory.h"
 #include "dbutil/jxstrfunc.h"
@@ -246,6 +247,22 @@ short sqlAggColumnValue(const sql_qry_fld* f, const void* value, int32_t length,
   if (!f || !out || length < 0 || !value) return 0;
   const uint8_t* p = static_cast<const uint8_t*>(value);
   memset(out, 0, sizeof *out);
+  const char* kept = nullptr;
+  int32_t keptLength = 0;
+  if (bcvKeptText(value, length, f->layerType, &kept, &keptLength) != BCV_NOT_KEPT) {
+    // A value kept as the database's text (bcvkept.h) counts as the number it is; text
+    // that is none, and a date that the calendar text cannot hold, count as no value.
+    char text[80];
+    if (f->layerType == BCV_DATETIME || keptLength <= 0 || keptLength >= static_cast<int32_t>(sizeof text))
+      return 0;
+    memcpy(text, kept, static_cast<size_t>(keptLength));
+    text[keptLength] = 0;
+    char* end = nullptr;
+    out->number = strtod(text, &end);
+    if (end != text + keptLength) return 0;
+    out->length = sizeof(double);
+    return 1;
+  }
   switch (f->layerType) {
     case BCV_CHAR:
     case BCV_VARCHAR: {

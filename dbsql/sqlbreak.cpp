@@ -26,7 +26,12 @@ const uint32_t SQLBREAK_TEXT_SIZE = 256;
 
 SqlBreakRecord* markOf(const sql_qry_fld* f) { return static_cast<SqlBreakRecord*>(f->breakRecord); }
 
-uint32_t markValueBytes(const sql_qry_fld* f) { return f->valueSize ? f->valueSize : 1u; }
+// The bytes a break record keeps of a value: the buffer's, which holds a short value
+// whole (a text longer than its column's width, a value kept as the database's text).
+uint32_t markValueBytes(const sql_qry_fld* f) {
+  const uint32_t n = f->bufferSize > f->valueSize ? f->bufferSize : f->valueSize;
+  return n ? n : 1u;
+}
 
 // A level record behind a caller area of the query's size, sharing its connection, with
 // an empty row log of its own.

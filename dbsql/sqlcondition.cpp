@@ -176,12 +176,13 @@ JxStatus sqlSetCondition(sql_qry* q, uint16_t column, uint16_t op, const void* v
     sqlErrorById(4523);
     return 1;
   }
-  // The value's own copy, a fixed-width character value padded to the column's width
-  // (binary values are fetched unpadded, so their conditions stay as given).
+  // The value's own copy, a fixed-width character value padded to the width its fetched
+  // values are padded to (binary values are fetched unpadded, so their conditions stay
+  // as given).
   uint8_t* copy = nullptr;
   if (value && length > 0) {
     int32_t size = length;
-    if (f->layerType == API_CHAR && !(f->flags & SQLC_BINARY) && f->length > length) size = f->length;
+    if (f->layerType == API_CHAR && !(f->flags & SQLC_BINARY) && f->valueSize > length) size = f->valueSize;
     copy = static_cast<uint8_t*>(ramAlloc(static_cast<uint32_t>(size) + 1));
     if (!copy) return 1;
     memcpy(copy, value, static_cast<size_t>(length));

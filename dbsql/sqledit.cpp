@@ -1,6 +1,7 @@
 // The edit of the current row before it is written: new column values with the values
 // they replace, the slot of a new row, the state of a row, the flush of the pending edit
 // that every fetch runs first, and the recorder of changes.
+#include "dbsql/bcvkept.h"
 #include "dbsql/sqlagg.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlrowlog.h"
@@ -223,13 +224,15 @@ JxStatus sqlUpdateColumn(sql_qry* q, uint16_t column, const void* bytes, int32_t
   if (length < 0) length = SQL_NULL_DATA;
   sql_qry_fld* f = q->columns[column];
   // Text and bytes may be as long as the transfer length; one the driver did not know,
-  // and a column that takes any length, bound nothing.
+  // and a column that takes any length, bound nothing. A typed value kept as text
+  // (bcvkept.h) fits the buffer.
   const bool bytesOrText =
       f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR || f->layerType == BCV_BINARY || (f->flags & SQLC_BINARY);
   if (length > 0 && length > f->valueSize &&
       !(bytesOrText && (sqlTakesAnyLength(q, f) ||
                         ((f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) &&
-                         (length <= f->transferLength || f->transferLength <= 0))))) {
+                         (length <= f->transferLength || f->transferLength <= 0)))) &&
+      !(length <= f->bufferSize && bcvKeptText(bytes, length, f->layerType, nullptr, nullptr) != BCV_NOT_KEPT)) {
     JxError* e = sqlErrorById(4538);
     if (e) *e << static_cast<unsigned long>(length) << static_cast<unsigned long>(f->transferLength);
     return 1;

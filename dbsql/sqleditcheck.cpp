@@ -16,6 +16,7 @@
 #include "sqlodbc_internal.h"
 #include "sqlrowlog_internal.h"
 
+#include <ctype.h>
 #include <string.h>
 
 namespace {
@@ -118,11 +119,36 @@ JxStatus firstValue(sql_qry* q, const sql_qry_fld* f, uint16_t column, int32_t l
   return 0;
 }
 
+// A text column that the check statement h (result column n) finds wider than the query
+// read it: the table was made again since (by another connection), and a value put was
+// measured against the width it had. The write is refused as for any change; the
+// statement read again sees the new width.
+bool madeAgainWider(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, const sql_qry_fld* f) {
+  if (f->odbcType != SQL_CHAR && f->odbcType != SQL_VARCHAR) return false;
+  SQLCHAR name[128];
+  SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
+  SQLULEN width = 0;
+  SQLRETURN rc;
+  {
+    SqlLock lock(&q->lock);
+    rc = SQLDescribeCol(h, n, name, sizeof name, &nameLength, &type, &width, &scale, &nullable);
+  }
+  if (!SQL_SUCCEEDED(rc)) {
+    sqlCollectState(q->connection, h, nullptr, 0);  // nothing learnt: the values decide
+    return false;
+  }
+  return (type == SQL_CHAR || type == SQL_VARCHAR) && f->precision > 0 && width > static_cast<SQLULEN>(f->precision);
+}
+
 // One column of the row h stands on, read as the fetch reads it (the first part in the
 // column's buffer type and size, the rest of a cut long value after it, then normalised),
 // against the value first read. column: from 1 in the query.
 JxStatus compareColumn(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, uint16_t column, const sql_qry_fld* f,
                        bool* differs) {
+  if (madeAgainWider(q, h, n, f)) {
+    *differs = true;
+    return 0;
+  }
   int32_t length = 0;
   const uint8_t* data = nullptr;
   SqlEditStatement::keyValue(f, &length, &data);
@@ -173,10 +199,8 @@ JxStatus compareColumn(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, uint16_t column, 
   }
   // Normalised as the fetch normalises a value of up to its first part.
   if (v.length >= 0 && v.length <= static_cast<int32_t>(kFirstPart)) {
-    const bool bindText = f->bindType == SQL_C_CHAR;
     if (v.reserve(f->bufferSize + 1u)) return 1;
-    SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, bindText ? f->bufferSize - 1 : f->bufferSize,
-                      v.length,     v.bytes(),   f->bindType};
+    SqlValueSlot slot = sqlColumnSlot(f, v.bytes(), v.length);
     if (sqlNormaliseValue(&slot)) {
       // Unreadable now, though it was read before: not the value read.
       JxErrorKeeper::clearLastError();

@@ -13,6 +13,7 @@
 #include "sqlodbc_internal.h"
 #include "sqlrowlog_internal.h"
 
+#include <ctype.h>
 #include <string.h>
 
 namespace {
@@ -129,10 +130,8 @@ JxStatus readValue(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, const sql_qry_fld* f,
         return 1;
     }
     if (out->length <= static_cast<int32_t>(kFirstPart)) {
-      const bool bindText = f->bindType == SQL_C_CHAR;
       if (grow(&block, &capacity, f->bufferSize)) return 1;
-      SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, bindText ? f->bufferSize - 1 : f->bufferSize,
-                        out->length,  block,       f->bindType};
+      SqlValueSlot slot = sqlColumnSlot(f, block, out->length);
       if (sqlNormaliseValue(&slot)) return 1;
       out->length = slot.length;
     }
@@ -152,11 +151,24 @@ JxStatus readValue(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, const sql_qry_fld* f,
 // date or time, a number with a fraction): the changed ones of an UPDATE, every one of
 // a new row.
 enum WrittenRow { WRITTEN_UPDATE, WRITTEN_INSERT };
+// A text column of a type the database keeps as text: what is put is what it holds.
+bool plainText(const sql_qry_fld* f) {
+  if (f->odbcType != SQL_CHAR && f->odbcType != SQL_VARCHAR && f->odbcType != SQL_LONGVARCHAR) return false;
+  char name[80] = "";
+  for (size_t i = 0; f->typeName && f->typeName[i] && i + 1 < sizeof name; ++i)
+    name[i] = static_cast<char>(tolower(static_cast<unsigned char>(f->typeName[i])));
+  return strstr(name, "char") || strstr(name, "text");
+}
+
 bool readsBack(const sql_qry* q, const sql_qry_fld* f, uint16_t table, WrittenRow row) {
   if (!sqlEditReadsColumn(f, table) || !f->value || f->bufferSize == 0) return false;
   if (q->connection->readsRowsBack) return true;
+  // Elsewhere a date or time, a number with a fraction, and a text column of another
+  // type (a boolean typed "true" read "1", a jsonb's keys in its own order, an inet with
+  // its mask, a decimal typed "1.50" into a column that keeps the real 1.5).
+  const bool text = (f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) && !(f->flags & SQLC_BINARY);
   const bool kept = f->layerType == BCV_DATETIME || f->layerType == BCV_DECIMAL || f->layerType == BCV_FLOAT ||
-                    f->layerType == BCV_DOUBLE;
+                    f->layerType == BCV_DOUBLE || (text && !plainText(f));
   const bool written = row == WRITTEN_INSERT || (f->flags & SQLC_CHANGED);
   return kept && written && !f->longValue && f->valueLength >= 0 && f->valueLength <= static_cast<int32_t>(kFirstPart) &&
          (f->flags & SQLC_UPDATABLE_MASK) != SQLC_ATTR_READONLY;

@@ -463,9 +463,7 @@ void takeValue(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, sql_qry_fld* f) {
   SQLLEN got = SQL_NULL_DATA;
   bool read = SQL_SUCCEEDED(SQLGetData(h, n, f->bindType, f->value, f->bufferSize, &got)) && got >= 0;
   if (read) {
-    const bool text = f->bindType == SQL_C_CHAR;
-    SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, text ? f->bufferSize - 1 : f->bufferSize,
-                      static_cast<int32_t>(got), f->value, f->bindType};
+    SqlValueSlot slot = sqlColumnSlot(f, f->value, static_cast<int32_t>(got));
     read = sqlNormaliseValue(&slot) == 0;
     if (read) {
       f->valueLength = slot.length;

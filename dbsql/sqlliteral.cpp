@@ -1,6 +1,7 @@
 // SQL literals of the layer's values, the statement text with its parameter values
 // written in, the growable SQL text buffer and identifier comparison.
 #include "dbsql/bcvconvert.h"
+#include "dbsql/bcvkept.h"
 #include "dbsql/sqlexec.h"
 #include "dbsql/sqlparam.h"
 #include "dbsql/sqltypemap.h"
@@ -268,10 +269,20 @@ JxStatus sqlAppendLiteral(SqlTextBuffer* b, const sql_qry_fld* f, int32_t length
   uint16_t type = f->layerType;
   int32_t word = length;
   uint32_t room = 33;
+  const char* kept = nullptr;
+  int32_t keptLength = 0;
+  if (bcvKeptText(data, length, type, &kept, &keptLength) == BCV_KEPT) {
+    // A value kept as the database's text is written as that text, for the database to
+    // read as the column's type.
+    if (sqlTextReserve(b, 2 * static_cast<uint32_t>(keptLength) + 6)) return 1;
+    return sqlFormatLiteral(&b->write, kept, BCV_VARCHAR, keptLength, 1, con);
+  }
   switch (type) {
     case BCV_CHAR:
     case BCV_VARCHAR:
-      if (length > f->valueSize) length = f->valueSize;
+      // The buffer holds a short value whole, whatever width the driver gave.
+      if (length > f->valueSize && length > f->bufferSize)
+        length = f->valueSize > f->bufferSize ? f->valueSize : f->bufferSize;
       if (length < 0) length = 0;
       // Text stops at a terminator the driver left inside the buffer.
       for (int32_t i = 0; i < length; ++i)

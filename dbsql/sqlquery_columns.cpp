@@ -25,6 +25,10 @@ SQLRETURN numberAttribute(SQLHSTMT h, uint16_t column, SQLUSMALLINT attribute, S
   return SQLColAttributes(h, column, attribute, nullptr, 0, nullptr, value);
 }
 
+// The buffer of a value read as text: the first part of a long value (255 bytes) and a
+// terminator.
+const int32_t kTextBuffer = 256;
+
 struct TypeShape {
   uint32_t flags;
   int32_t valueSize;
@@ -54,25 +58,34 @@ TypeShape shapeOf(sql_qry_fld* f, int32_t precision, int16_t scale, uint16_t opt
     case SQL_BIGINT:
     case SQL_NUMERIC:
     case SQL_DECIMAL: {
+      // Read as the database's text: room for every digit of the shape, and for the
+      // text of a value the shape cannot hold, kept as it is (bcvkept.h).
       int32_t p = (precision & ~1) + 1;
-      s = {SQLC_NUMBER, (precision + 2) / 2, scale >= 0 ? (scale > p ? scale : p) + 3 : p - scale + 3, true};
+      int32_t text = scale >= 0 ? (scale > p ? scale : p) + 3 : p - scale + 3;
+      s = {SQLC_NUMBER, (precision + 2) / 2, text > kTextBuffer ? text : kTextBuffer, true};
       f->length = s.valueSize;
       break;
     }
     case SQL_CHAR:
     case SQL_VARCHAR:
     case SQL_LONGVARCHAR: {
-      // A driver that knows no length (a long type may report 0) gets the whole buffer:
-      // a value cut to nothing would pass for the value.
+      // The width a fixed text is padded to (a driver may count it in bytes of the widest
+      // characters, and give the characters as the precision); a driver that knows no
+      // length (a long type may report 0) gets the whole buffer: a value cut to nothing
+      // would pass for the value. The buffer holds the first part a long value keeps,
+      // whatever the width: a value wider than the driver says (a table another
+      // connection made again wider, a database that keeps any length) is read whole.
       int32_t n = f->transferLength > 255 || f->transferLength <= 0 ? 255 : f->transferLength;
-      s = {SQLC_CHARACTER, n, n + 1, true};
+      if (f->odbcType == SQL_CHAR && precision > 0 && precision < n) n = precision;
+      s = {SQLC_CHARACTER, n, kTextBuffer, true};
       break;
     }
     case SQL_BINARY:
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY: {
+      // The buffer holds a long value's first part, as for text.
       int32_t n = f->transferLength > 255 || f->transferLength <= 0 ? 255 : f->transferLength;
-      s = {SQLC_BINARY, n, n + ((options & SQLOPEN_BINARY_SPARE) ? 1 : 0), true};
+      s = {SQLC_BINARY, n, 255 + ((options & SQLOPEN_BINARY_SPARE) ? 1 : 0), true};
       break;
     }
     case SQL_DATE:
@@ -89,9 +102,10 @@ TypeShape shapeOf(sql_qry_fld* f, int32_t precision, int16_t scale, uint16_t opt
       break;
     default: {
       // A type outside the table (SQL type 0, a wide or driver-specific type) is read
-      // as variable text through SQL_C_CHAR, so that its value can always be shown.
+      // as variable text through SQL_C_CHAR, so that its value can always be shown. A
+      // GUID is written as that text too.
       int32_t n = f->transferLength > 255 || f->transferLength <= 0 ? 255 : f->transferLength;
-      s = {SQLC_CHARACTER | SQLC_READ_ONLY, n, n + 1, false};
+      s = {SQLC_CHARACTER | (f->odbcType == SQL_GUID ? 0u : SQLC_READ_ONLY), n, kTextBuffer, false};
       break;
     }
   }
@@ -176,11 +190,16 @@ JxStatus describeOne(sql_qry* q, uint16_t number) {
   }
   f->valueSize = static_cast<uint16_t>(s.valueSize);
   f->bufferSize = static_cast<uint16_t>(s.bufferSize);
-  // Dates and times as the database keeps them in text, parsed when normalised: room
-  // for the longest text the layer keeps and its terminator.
-  if (f->layerType == BCV_DATETIME && (con->readsAsText & CMG_TEXT_DATES)) {
+  // Dates and times as the database keeps them in text, parsed when normalised, and
+  // numbers where the database keeps in a column whatever it is given: room for a text
+  // the typed form cannot hold, kept as it is (bcvkept.h).
+  const bool textDate = f->layerType == BCV_DATETIME && (con->readsAsText & CMG_TEXT_DATES);
+  const bool textNumber = (f->layerType == BCV_LONG || f->layerType == BCV_SHORT || f->layerType == BCV_FLOAT ||
+                           f->layerType == BCV_DOUBLE) &&
+                          (con->readsAsText & CMG_TEXT_NUMBERS);
+  if (textDate || textNumber) {
     f->bindType = SQL_C_CHAR;
-    f->bufferSize = static_cast<uint16_t>(BCV_DATETIME_LENGTH + 1);
+    f->bufferSize = static_cast<uint16_t>(kTextBuffer);
   }
   uint8_t* buffer = static_cast<uint8_t*>(ramAllocZ(f->bufferSize));
   if (!buffer) return 1;
@@ -311,6 +330,8 @@ int32_t sqlXferLen(int16_t type, int32_t length, int32_t precision, int16_t scal
       return 11 * 65536 + 18;
     case SQL_TIMESTAMP:
       return precision - 1;
+    case SQL_GUID:
+      return 36;  // its text: 32 hexadecimal digits and four dashes
     default:
       return length;
   }

@@ -5,6 +5,7 @@
 #include "dbsql/sqlmessages.h"
 #include "dbsql/sqlparam.h"
 #include "dbsql/sqlquery.h"
+#include "dbsql/sqltypemap.h"
 #include "sqllockrank_internal.h"
 
 // Brackets an exported operation of the query object with the connection's entry and
@@ -114,3 +115,13 @@ class SqlBoundValues {
   bool failed_;
   uint8_t* saved_;  // per bound column: int32 length, then its buffer's bytes
 };
+
+// A value of column f as the fetch normalises it (sqlNormaliseValue): its bytes (length
+// of them) in a buffer of the column's size, read as the column's buffer type.
+inline SqlValueSlot sqlColumnSlot(const sql_qry_fld* f, uint8_t* data, int32_t length) {
+  const bool text = f->bindType == SQL_C_CHAR;
+  SqlValueSlot slot{f->layerType, f->odbcType, f->transferLength, text ? f->bufferSize - 1 : f->bufferSize,
+                    length,       data,        f->bindType};
+  slot.padTo = f->valueSize;
+  return slot;
+}

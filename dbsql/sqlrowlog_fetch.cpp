@@ -127,10 +127,10 @@ JxStatus readColumn(sql_qry* q, SQLHSTMT h, uint16_t number, bool logging) {
 }
 
 // A bound column's value, which the fetch has put into its buffer: the length comes
-// from the driver's length field. A text or bytes value cut to the buffer keeps what
-// the buffer holds, as with SQLGetData; a length past the buffer without the fetch's
-// warning is a cut value passed off as whole.
-JxStatus takeBoundColumn(sql_qry_fld* f, bool warned) {
+// from the driver's length field. A text or bytes value longer than the buffer sets *cut
+// (the row is read again with SQLGetData, which reads such a value whole); a length past
+// the buffer without the fetch's warning is a cut value passed off as whole.
+JxStatus takeBoundColumn(sql_qry_fld* f, bool warned, bool* cut) {
   const SQLLEN got = f->boundLength;
   if (got == SQL_NULL_DATA) {
     f->valueLength = SQL_NULL_DATA;
@@ -142,6 +142,7 @@ JxStatus takeBoundColumn(sql_qry_fld* f, bool warned) {
     if (got == SQL_NO_TOTAL || (got >= 0 && (text ? got >= size : got > size))) {
       if (!warned && got != SQL_NO_TOTAL) return badAnswer("a length outside the buffer");
       f->valueLength = static_cast<int32_t>(text ? size - 1 : size);
+      *cut = true;
       return 0;
     }
   }
@@ -160,19 +161,25 @@ JxStatus readRow(sql_qry* q, SQLHSTMT h, bool logging, bool warned) {
     forgetLongValue(q->columns[i]);
   }
   // Columns are bound on the query's own statement only.
-  const uint16_t bound = h == q->hstmt ? sqlBoundCount(q) : 0;
+  uint16_t bound = h == q->hstmt ? sqlBoundCount(q) : 0;
   JxStatus st = 0;
-  for (uint16_t i = 0; i < bound && !st; ++i) st = takeBoundColumn(q->columns[i], warned);
+  bool cut = false;
+  for (uint16_t i = 0; i < bound && !st; ++i) st = takeBoundColumn(q->columns[i], warned, &cut);
+  if (!st && cut) {
+    // A bound buffer cut a value longer than its column said (a table made again
+    // wider, a database that keeps any length): the columns are no longer bound, and
+    // this row is read again whole.
+    if (sqlCheckHstmt(q->connection, h, SQLFreeStmt(h, SQL_UNBIND))) return 1;
+    q->boundColumns = 0;
+    bound = 0;
+  }
   for (uint16_t n = static_cast<uint16_t>(bound + 1); n <= q->columnCount && !st; ++n)
     st = readColumn(q, h, n, logging);
   for (uint16_t i = 0; i < q->columnCount && !st; ++i) {
     sql_qry_fld* f = q->columns[i];
     // Long values are kept as the driver gave them.
     if (f->valueLength < 0 || f->valueLength > static_cast<int32_t>(kFirstPart)) continue;
-    const bool text = f->bindType == SQL_C_CHAR;
-    SqlValueSlot slot{
-        f->layerType,   f->odbcType, f->transferLength, text ? f->bufferSize - 1 : f->bufferSize,
-        f->valueLength, f->value,    f->bindType};
+    SqlValueSlot slot = sqlColumnSlot(f, f->value, f->valueLength);
     if (sqlNormaliseValue(&slot)) st = 1;
     f->valueLength = slot.length;
   }

@@ -3,6 +3,8 @@
 
 #include "bcvdigits_internal.h"
 
+#include "dbsql/bcvkept.h"
+
 #include "dbsql/sqlengine.h"
 #include "dbsql/sqlmessages.h"
 #include "dbutil/utl_messages.h"
@@ -429,14 +431,15 @@ bool julianDayToTimestamp(double day, TIMESTAMP_STRUCT* ts) {
 // A date or time as a database keeps it in text: "YYYY-MM-DD", alone or followed by a
 // blank or "T" and a time; a time alone (on 2000-01-01, the day SQLite's own functions
 // give it); a Julian day number. A zone after the time ("Z", "+HH:MM") is passed over.
-// Anything else is no date: the zero time stamp, which is what the driver gave for it.
-TIMESTAMP_STRUCT storedTextToTimestamp(const char* text, int32_t length) {
+// False for anything else (no date of the calendar text: an era, an infinity, another
+// text), the time stamp untouched.
+bool storedTextToTimestamp(const char* text, int32_t length, TIMESTAMP_STRUCT* out) {
   TIMESTAMP_STRUCT ts{};
   const char* p = text;
   const char* end = text + (length > 0 ? length : 0);
   while (p < end && *p == ' ') ++p;
   while (end > p && (end[-1] == ' ' || end[-1] == 0)) --end;
-  if (p == end) return ts;
+  if (p == end) return false;
   bool number = true;
   for (const char* c = p; c < end && number; ++c) number = (*c >= '0' && *c <= '9') || *c == '.';
   if (number) {
@@ -444,8 +447,7 @@ TIMESTAMP_STRUCT storedTextToTimestamp(const char* text, int32_t length) {
     const size_t n = static_cast<size_t>(end - p) < sizeof digits - 1 ? static_cast<size_t>(end - p) : sizeof digits - 1;
     memcpy(digits, p, n);
     digits[n] = 0;
-    TIMESTAMP_STRUCT day{};
-    return julianDayToTimestamp(atof(digits), &day) ? day : ts;
+    return julianDayToTimestamp(atof(digits), out);
   }
   const char* start = p;
   uint32_t year = 0, month = 0, dayOfMonth = 0;
@@ -453,38 +455,46 @@ TIMESTAMP_STRUCT storedTextToTimestamp(const char* text, int32_t length) {
   if (readDigits(&p, end, 4, &year, &digits) && digits == 4 && p < end && *p == '-') {
     ++p;
     if (!readDigits(&p, end, 2, &month) || p >= end || *p != '-' || !(++p, readDigits(&p, end, 2, &dayOfMonth)) ||
-        month < 1 || month > 12 || dayOfMonth < 1 || dayOfMonth > 31 || year < 1)
-      return TIMESTAMP_STRUCT{};
+        month < 1 || month > 12 || dayOfMonth < 1 || static_cast<int>(dayOfMonth) > bcvDaysInMonth(year, month) ||
+        year < 1)
+      return false;
     ts.year = static_cast<SQLSMALLINT>(year);
     ts.month = static_cast<SQLUSMALLINT>(month);
     ts.day = static_cast<SQLUSMALLINT>(dayOfMonth);
     if (p < end && (*p == ' ' || *p == 'T')) {
       ++p;
       while (p < end && *p == ' ') ++p;
-      if (!readTimeText(&p, end, &ts)) return TIMESTAMP_STRUCT{};
+      if (!readTimeText(&p, end, &ts)) return false;
     }
   } else {
     p = start;
     ts.year = 2000;
     ts.month = ts.day = 1;
-    if (!readTimeText(&p, end, &ts)) return TIMESTAMP_STRUCT{};
+    if (!readTimeText(&p, end, &ts)) return false;
   }
   while (p < end && *p == ' ') ++p;
-  if (p < end && (*p == 'Z' || *p == 'z' || *p == '+' || *p == '-')) p = end;
-  return p == end ? ts : TIMESTAMP_STRUCT{};
+  if (p < end && (*p == 'Z' || *p == 'z' || *p == '+' || *p == '-')) {
+    // A zone: a sign and digits, colons between them; anything after it is no date.
+    for (++p; p < end && ((*p >= '0' && *p <= '9') || *p == ':');) ++p;
+  }
+  if (p != end) return false;
+  *out = ts;
+  return true;
 }
 
 // The timestamp a fetched date/time buffer holds, by the buffer type it was fetched with.
+// A text that is no date of the calendar text answers BCV_BAD_DATE with no message: the
+// value is kept as that text.
 short readFetchedTimestamp(const SqlValueSlot* slot, TIMESTAMP_STRUCT* ts) {
   int16_t cType = slot->cType ? slot->cType : sqlTimestampCType(slot->odbcType);
   *ts = TIMESTAMP_STRUCT{};
   switch (cType) {
     case SQL_C_CHAR:
-      // Read as the database keeps it: the parts the column's type has, as its C type
-      // would have given them.
-      *ts = storedTextToTimestamp(reinterpret_cast<const char*>(slot->data), slot->length);
-      if (slot->odbcType == SQL_DATE) ts->hour = ts->minute = ts->second = 0, ts->fraction = 0;
-      if (slot->odbcType == SQL_TIME) ts->year = 0, ts->month = ts->day = 0, ts->fraction = 0;
+      // Read as the database keeps it, whole: a date holding a time and a time with a
+      // fraction keep them in the text (shown as the column's type shows them, compared
+      // whole), a time has no date.
+      if (!storedTextToTimestamp(reinterpret_cast<const char*>(slot->data), slot->length, ts)) return BCV_BAD_DATE;
+      if (slot->odbcType == SQL_TIME) ts->year = 0, ts->month = ts->day = 0;
       return BCV_OK;
     case SQL_C_DATE: {
       DATE_STRUCT d;
@@ -515,6 +525,47 @@ short bufferTooSmall(const char* what, long needed, long size) {
   return SQLMSG_BUFFER_TOO_SMALL;
 }
 
+// The value as the text the driver gave, in place; cut: the driver had more than the
+// buffer held.
+void keepDriverText(SqlValueSlot* slot, bool cut) {
+  int32_t n = slot->length;
+  if (cut || n < 0 || n > slot->width) n = slot->width;
+  slot->length = bcvKeepText(slot->data, slot->layerType, reinterpret_cast<const char*>(slot->data), n, cut);
+}
+
+// A date/time structure the calendar text cannot hold (a year outside 1-9999: an era
+// before ours, an infinity as a driver writes it), kept as the driver's parts.
+void keepTimestampText(SqlValueSlot* slot, const TIMESTAMP_STRUCT& ts) {
+  char text[64];
+  int n = snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", ts.year, ts.month, ts.day, ts.hour, ts.minute,
+                   ts.second);
+  if (ts.fraction) n += snprintf(text + n, sizeof text - n, ".%09u", static_cast<unsigned>(ts.fraction));
+  const int32_t room = slot->width;
+  const bool cut = bcvKeptSize(slot->layerType, n) > room;
+  slot->length = bcvKeepText(slot->data, slot->layerType, text, cut ? room - 1 : n, cut);
+}
+
+// The parts sqlTimestampToText writes (the date's only for a date).
+bool timestampFits(const TIMESTAMP_STRUCT& ts, bool timeOnly) {
+  if (!timeOnly && (ts.year < 0 || ts.year > 9999 || ts.month > 12 || ts.day > 31)) return false;
+  return ts.hour <= 23 && ts.minute <= 59 && ts.second <= 59 && ts.fraction <= 999999999u;
+}
+
+// A number read as text (a decimal always; any number where the database keeps what it
+// is given, cmg_capabilities::readsAsText) in its typed form, or kept as its text.
+void numberFromText(SqlValueSlot* slot) {
+  uint8_t packed[256];
+  const int32_t size = bcvmaxlen(slot->layerType, slot->word, 0);
+  if (size > 0 && size <= static_cast<int32_t>(sizeof packed) && size <= slot->width &&
+      bcvExactNumber(packed, slot->layerType, slot->word, reinterpret_cast<const char*>(slot->data), slot->length) ==
+          0) {
+    memcpy(slot->data, packed, static_cast<size_t>(size));
+    slot->length = size;
+    return;
+  }
+  keepDriverText(slot, false);
+}
+
 }  // namespace
 
 short sqlNormaliseValue(SqlValueSlot* slot) {
@@ -525,37 +576,63 @@ short sqlNormaliseValue(SqlValueSlot* slot) {
       // A value longer than its buffer was cut by the driver to the buffer.
       if (slot->length == SQL_NO_TOTAL || slot->length > slot->width) slot->length = slot->width;
       if (slot->length < 0) return BCV_OK;
+      if (slot->odbcType == SQL_GUID) {
+        for (int32_t i = 0; i < slot->length; ++i)
+          if (slot->data[i] >= 'A' && slot->data[i] <= 'F') slot->data[i] = static_cast<uint8_t>(slot->data[i] + 32);
+      }
       if (slot->layerType == BCV_CHAR) {
         // Binary values are never padded with blanks (a driver may describe a
         // variable-length blob as SQL_BINARY).
-        if (slot->length < slot->width && !isBinary(slot->odbcType)) {
-          memset(slot->data + slot->length, ' ', slot->width - slot->length);
-          slot->length = slot->width;
+        const int32_t pad = slot->padTo > 0 && slot->padTo < slot->width ? slot->padTo : slot->width;
+        if (slot->length < pad && !isBinary(slot->odbcType)) {
+          memset(slot->data + slot->length, ' ', pad - slot->length);
+          slot->length = pad;
         }
       } else if (slot->odbcType == SQL_CHAR) {
         while (slot->length > 0 && slot->data[slot->length - 1] == ' ') slot->length--;
       }
       return BCV_OK;
-    case BCV_DECIMAL: {
-      // The text of a number cut by the driver is no longer that number.
-      if (slot->length == SQL_NO_TOTAL || slot->length > slot->width)
-        return bufferTooSmall("decimal text", slot->length == SQL_NO_TOTAL ? slot->width + 1L : slot->length,
-                              slot->width);
+    case BCV_DECIMAL:
+    case BCV_LONG:
+    case BCV_SHORT:
+    case BCV_FLOAT:
+    case BCV_DOUBLE: {
+      const bool text = slot->cType == SQL_C_CHAR || (slot->layerType == BCV_DECIMAL && !slot->cType);
+      if (!text) return BCV_OK;
+      // The text of a number cut by the driver is no longer that number: kept cut.
+      if (slot->length == SQL_NO_TOTAL || slot->length > slot->width) {
+        keepDriverText(slot, true);
+        return BCV_OK;
+      }
       if (slot->length < 0) return BCV_OK;
-      int32_t length = slot->length;
-      short status = sqlTextToDecimal(reinterpret_cast<char*>(slot->data), slot->width, slot->word, &length);
-      if (status) return status;
-      slot->length = length;
+      numberFromText(slot);
       return BCV_OK;
     }
     case BCV_DATETIME: {
       if (slot->width < static_cast<int32_t>(BCV_DATETIME_LENGTH))
         return bufferTooSmall("date/time text", BCV_DATETIME_LENGTH, slot->width);
+      const bool text = (slot->cType ? slot->cType : sqlTimestampCType(slot->odbcType)) == SQL_C_CHAR;
+      if (text && (slot->length == SQL_NO_TOTAL || slot->length > slot->width)) {
+        keepDriverText(slot, true);
+        return BCV_OK;
+      }
       TIMESTAMP_STRUCT ts;
       short status = readFetchedTimestamp(slot, &ts);
+      if (status == BCV_BAD_DATE && text) {
+        keepDriverText(slot, false);
+        return BCV_OK;
+      }
       if (status) return status;
-      status = sqlTimestampToText(&ts, slot->odbcType == SQL_TIME, reinterpret_cast<char*>(slot->data));
+      // Parts outside the calendar text's places are no failure of the row: the value
+      // is kept as the driver's parts.
+      if (!timestampFits(ts, slot->odbcType == SQL_TIME)) {
+        keepTimestampText(slot, ts);
+        return BCV_OK;
+      }
+      char out[BCV_DATETIME_LENGTH];
+      status = sqlTimestampToText(&ts, slot->odbcType == SQL_TIME, out);
       if (status) return status;
+      memcpy(slot->data, out, BCV_DATETIME_LENGTH);
       slot->length = BCV_DATETIME_LENGTH;
       return BCV_OK;
     }
@@ -637,7 +714,21 @@ short sqlParamColumnValue(SqlConvChain* chain, const SqlValueSlot* value, SqlPar
     *out = p;
     return BCV_OK;
   }
-  if (isNumeric(t)) {
+  const char* kept = nullptr;
+  int32_t keptLength = 0;
+  const int keptKind = bcvKeptText(value->data, value->length, value->layerType, &kept, &keptLength);
+  if (keptKind == BCV_KEPT_CUT) return fail(BCV_PARTIAL_VALUE);
+  if (keptKind == BCV_KEPT) {
+    // A value kept as the database's text goes back as that text, for the driver to
+    // read as the column's type.
+    char* text = reinterpret_cast<char*>(sqlConvReserve(chain, static_cast<uint16_t>(keptLength + 1), 1));
+    if (!text) return MSG_OUT_OF_MEMORY;
+    memcpy(text, kept, static_cast<size_t>(keptLength));
+    text[keptLength] = 0;
+    p.data = text;
+    p.length = SQL_NTS;
+    p.cType = SQL_C_CHAR;
+  } else if (isNumeric(t)) {
     // Sent as text: the driver reads it up to its terminator.
     BcvDecimalShape shape = bcvDecimalShape(value->word);
     if (value->length < shape.bytes()) return fail(BCV_PARTIAL_VALUE);
@@ -648,6 +739,13 @@ short sqlParamColumnValue(SqlConvChain* chain, const SqlValueSlot* value, SqlPar
     char* text = reinterpret_cast<char*>(sqlConvReserve(chain, static_cast<uint16_t>(room), 1));
     if (!text) return MSG_OUT_OF_MEMORY;
     sqlDecimalToText(value->data, value->word, text, room);
+    // Without the zeros the scale pads the fraction with: a database that keeps the
+    // digits it is given (PostgreSQL's numeric without a scale) keeps 5 as 5.
+    if (char* point = strchr(text, '.')) {
+      char* last = point + strlen(point) - 1;
+      while (last > point && *last == '0') *last-- = 0;
+      if (last == point) *point = 0;
+    }
     p.data = text;
     p.length = SQL_NTS;
   } else if (isDateTime(t)) {

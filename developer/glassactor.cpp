@@ -2,6 +2,7 @@
 #include "developer/glassactor.h"
 
 #include "developer/glass.h"
+#include "guiobjects1/iwwindow.h"
 
 MoveActor::MoveActor(TGlass* glass, const std::vector<TWindow*>& selection)
     : GlassActor(glass), windows_(selection) {}
@@ -11,7 +12,18 @@ void MoveActor::DropVanished() {
     if (!TGlass::Alive(windows_[i])) {
       windows_.erase(windows_.begin() + (long)i);
       if (i < before_.size()) before_.erase(before_.begin() + (long)i);
+      if (i < places_.size()) places_.erase(places_.begin() + (long)i);
     }
+}
+
+void MoveActor::KeepBefore(size_t index, const TRect& rect) {
+  if (before_.size() <= index) before_.resize(index + 1);
+  if (places_.size() <= index) places_.resize(index + 1, Place{false, 0, 0, 0, 0, 0, 0, 0, 0});
+  before_[index] = rect;
+  if (IWWindow* w = dynamic_cast<IWWindow*>(windows_[index])) {
+    const IWWindow::KeptPlace p = w->keptPlace();
+    places_[index] = {true, p.left, p.top, p.width, p.height, p.x, p.y, p.w, p.h};
+  }
 }
 
 // Selecting runs Basic (the selection's report), which may end the editing: the glass is
@@ -24,7 +36,7 @@ void MoveActor::Apply(bool first) {
   if (!glass_->InUse()) return;
   for (size_t i = 0; i < windows_.size(); ++i) {
     TRect r = glass_->OuterRect(windows_[i]->HWindow);
-    if (first) before_.push_back(r);
+    if (first) KeepBefore(i, r);
     Compute((int)i, r);
     glass_->ApplyRect(windows_[i], r);
   }
@@ -37,8 +49,15 @@ void MoveActor::Restore() {
   DropVanished();
   glass_->SelectExactly(windows_);
   if (!glass_->InUse()) return;
-  for (size_t i = 0; i < windows_.size() && i < before_.size(); ++i)
+  for (size_t i = 0; i < windows_.size() && i < before_.size(); ++i) {
     glass_->ApplyRect(windows_[i], before_[i]);
+    // Back at the pixels it had: the place it had, whatever the window's shape gave.
+    IWWindow* w = dynamic_cast<IWWindow*>(windows_[i]);
+    if (w && i < places_.size() && places_[i].published && TGlass::Alive(windows_[i]) &&
+        glass_->OuterRect(w->HWindow) == before_[i])
+      w->restorePlace({places_[i].left, places_[i].top, places_[i].width, places_[i].height, places_[i].x,
+                       places_[i].y, places_[i].w, places_[i].h});
+  }
   glass_->EndAction();
 }
 
@@ -94,7 +113,8 @@ void ConfigureActor::Apply(bool first) {
   for (TWindow* w : windows_) current.push_back(glass_->OuterRect(w->HWindow));
   // Every window keeps a "before" rectangle, so that a restore puts back those the cells
   // left alone too.
-  if (first) before_ = current;
+  if (first)
+    for (size_t i = 0; i < current.size(); ++i) KeepBefore(i, current[i]);
   for (const GlassCell& cell : GlassArrangeCells(current, array_))
     glass_->ApplyRect(windows_[(size_t)cell.window], cell.rect);
   glass_->EndAction();

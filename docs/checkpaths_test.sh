@@ -1,12 +1,19 @@
 #!/bin/bash
 # The documents name only what exists (docs/checkpaths.sh over the whole tree), and the
 # check does catch a missing name: a document naming a file that is not there, a test
-# that is not in ctest's list, and one naming only what is there.
+# that is not in ctest's list, and one naming only what is there. README.md stays a map
+# a newcomer reads in minutes: at most 16 KB, its how-to guides in docs/.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 fail=0
 bash "$here/checkpaths.sh" || fail=1
+readme_bytes=$(wc -c <"$root/README.md")
+if [ "$readme_bytes" -gt 16384 ]; then
+  echo "FAIL: README.md has $readme_bytes bytes, more than 16 KB: keep it a map, and move long how-to"
+  echo "  sections whole to docs/ (as docs/writing-applications.md), linked from where they stood"
+  fail=1
+fi
 
 doc=$(mktemp -p "$root/docs" .checkpaths_fixture.XXXXXX.md)
 trap 'rm -f "$doc"' EXIT

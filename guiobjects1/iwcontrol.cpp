@@ -16,7 +16,19 @@ const POClassRow& IWControl::PO_Row() { return DllInstance::Row(kOviui1Control);
 
 // Own entries, then the library control's, then the window layer's.
 DEFINE_RESPONSE_TABLE2(IWControl, TControl, IWWindow)
-EV_WM_MOVE, EV_WM_SIZE, END_RESPONSE_TABLE;
+EV_WM_MOVE, EV_WM_SIZE, EV_MESSAGE(WM_WINDOWPOSCHANGING, EvWindowPosChanging), EV_MESSAGE(WM_SETFONT, EvSetFont),
+    END_RESPONSE_TABLE;
+
+namespace {
+
+// Counts a nesting level for its lifetime.
+struct Depth {
+  explicit Depth(int& d) : d_(d) { ++d_; }
+  ~Depth() { --d_; }
+  int& d_;
+};
+
+}  // namespace
 
 IWControl::IWControl(IUnknown* outer) : POClass(outer) {
   InitControl(0, 0, 0, 0, 0);
@@ -124,16 +136,29 @@ void IWControl::SetupWindow() {
 void IWControl::EvMove(TPoint& clientOrigin) { IWWindow::EvMove(clientOrigin); }
 
 void IWControl::EvSize(uint sizeType, TSize& size) {
-  TWindow::EvSize(sizeType, size);
-  if (sizeType != SIZE_RESTORED || IsFlagSet(kMoving) || !HWindow) return;
+  // What the change under way asked, taken once: the window has that size now, before the
+  // system fits it (a list box to whole lines, a combo box to its field) in the default
+  // processing, whose own sizes come back here nested.
+  SizeAsked asked = {false, 0, 0, 0, 0};
+  if (!sizing_ && HWindow) {
+    asked = asked_;
+    asked_.valid = false;
+    RECT now;
+    ::GetWindowRect(HWindow, &now);
+    if (asked.width != now.right - now.left || asked.height != now.bottom - now.top) asked.valid = false;
+  }
+  {
+    Depth nested(sizing_);
+    TWindow::EvSize(sizeType, size);
+  }
+  if (sizing_ || fitting_ || sizeType != SIZE_RESTORED || IsFlagSet(kMoving) || !HWindow) return;
   RECT r;
   ::GetWindowRect(HWindow, &r);
   const long w = r.right - r.left + 2 * windowInset_, h = r.bottom - r.top + 2 * windowInset_;
   const double tx = IWScreen::TwipsPerPixelX(), ty = IWScreen::TwipsPerPixelY();
-  // The window the system makes of a list box's place (to whole lines) leaves the
-  // place's height: a size that changes the width alone (a drag of a side) takes the
-  // width only.
-  if (windowInset_ && FittedToLines(h)) {
+  // The place's height stays when the change kept the window's height (a drag of a side),
+  // and when the window is what the system makes of a list box's place (whole lines).
+  if ((asked.valid && asked.height == asked.oldHeight) || (windowInset_ && FittedToLines(h))) {
     const long width = TwipsAt(width_, w, tx);
     if (width == width_) return;
     Attr.W = w;
@@ -146,6 +171,34 @@ void IWControl::EvSize(uint sizeType, TSize& size) {
   width_ = TwipsAt(width_, w, tx);
   height_ = TwipsAt(height_, h, ty);
   changed();
+}
+
+LRESULT IWControl::EvWindowPosChanging(WPARAM, LPARAM pos) {
+  const WINDOWPOS* p = reinterpret_cast<const WINDOWPOS*>(pos);
+  if (!sizing_ && HWindow && p && !(p->flags & SWP_NOSIZE)) {
+    RECT r;
+    ::GetWindowRect(HWindow, &r);
+    asked_ = {true, r.right - r.left, r.bottom - r.top, p->cx, p->cy};
+  }
+  return DefaultProcessing();
+}
+
+LRESULT IWControl::EvSetFont(WPARAM, LPARAM) {
+  LRESULT result = DefaultProcessing();
+  FitToPlace();
+  return result;
+}
+
+void IWControl::FitToPlace() {
+  if (!HWindow || !windowInset_ || (::GetWindowLongA(HWindow, GWL_STYLE) & LBS_NOINTEGRALHEIGHT)) return;
+  // The system fits a list box to whole lines only when it is sized: the lines of the font
+  // it had when it was made (a font the module set comes after) would stay.
+  const LongRect window = InsetRect(LongRect{Attr.X, Attr.Y, Attr.W, Attr.H}, windowInset_);
+  const bool was = fitting_;
+  fitting_ = true;
+  ::SetWindowPos(HWindow, nullptr, 0, 0, window.width, window.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  fitting_ = was;
 }
 
 bool IWControl::FittedToLines(long h) const {

@@ -546,6 +546,18 @@ void IWWindow::EvMove(TPoint& clientOrigin) {
   SyncSuperHwnd(0, 1);
 }
 
+IWWindow::KeptPlace IWWindow::keptPlace() const {
+  return {left_, top_, width_, height_, Attr.X, Attr.Y, Attr.W, Attr.H};
+}
+
+void IWWindow::restorePlace(const KeptPlace& p) {
+  const KeptPlace now = keptPlace();
+  if (now.left == p.left && now.top == p.top && now.width == p.width && now.height == p.height) return;
+  left_ = p.left, top_ = p.top, width_ = p.width, height_ = p.height;
+  Attr.X = p.x, Attr.Y = p.y, Attr.W = p.w, Attr.H = p.h;
+  changed();
+}
+
 void IWWindow::EvWindowPosChanged(WINDOWPOS& pos) {
   TWindow::EvWindowPosChanged(pos);
   ClearFlag(kMoving);

@@ -51,6 +51,33 @@ const char* WineVersion() {
   return version ? version() : nullptr;
 }
 
+// Where the X window of top (whose visible region's box on the screen is box) starts on
+// the screen. It covers the window's rectangle, less the frame (caption and borders) that
+// Wine leaves to a window manager when it uses one for the window (its "Managed"
+// setting): the visible region then stops short of the window's rectangle by that frame.
+// The screen's edges cut the visible region too, so the frame is judged on the sides the
+// screen does not cut: a form partly past the screen's left or top edge still starts
+// where its rectangle does.
+POINT XWindowOrigin(HWND top, const RECT& box) {
+  RECT window;
+  ::GetWindowRect(top, &window);
+  RECT frame = {0, 0, 0, 0};
+  ::AdjustWindowRectEx(&frame, (DWORD)::GetWindowLongA(top, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), FALSE,
+                       (DWORD)::GetWindowLongA(top, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+  const int screenLeft = ::GetSystemMetrics(SM_XVIRTUALSCREEN), screenTop = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int screenRight = screenLeft + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int screenBottom = screenTop + ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  // A side the screen does not cut that stops short by the frame (a side another window
+  // covers stops elsewhere and tells nothing).
+  auto framed = [](bool cut, long inset, long frameSide) { return !cut && frameSide != 0 && inset == frameSide; };
+  const bool managed = framed(box.left <= screenLeft, box.left - window.left, -frame.left) ||
+                       framed(box.top <= screenTop, box.top - window.top, -frame.top) ||
+                       framed(box.right >= screenRight, window.right - box.right, frame.right) ||
+                       framed(box.bottom >= screenBottom, window.bottom - box.bottom, frame.bottom);
+  if (!managed) return {window.left, window.top};
+  return {window.left - frame.left, window.top - frame.top};
+}
+
 }  // namespace
 
 bool DriverEscapeKnown() {
@@ -69,8 +96,8 @@ bool PointAtTopLevel(HWND window, HDC dc) {
   HWND top = ::GetAncestor(window, GA_ROOT);
   if (!top || top == window) return false;
 
-  // The top-level window's X window, and where it starts on the screen: the box of the
-  // visible region of the whole window, which is where Wine places the window's surface.
+  // The top-level window's X window, and the box of the visible region of the whole
+  // window, from which where that X window starts is found.
   HDC topDC = ::GetDCEx(top, nullptr, DCX_WINDOW | DCX_CACHE);
   if (!topDC) return false;
   ULONG_PTR xwindow = DrawableOf(topDC);
@@ -91,8 +118,9 @@ bool PointAtTopLevel(HWND window, HDC dc) {
   in.code = kSetDrawable;
   in.drawable = xwindow;
   in.mode = kIncludeInferiors;
-  in.dcRect.left = origin.x - box.left;
-  in.dcRect.top = origin.y - box.top;
+  const POINT start = XWindowOrigin(top, box);
+  in.dcRect.left = origin.x - start.x;
+  in.dcRect.top = origin.y - start.y;
   in.dcRect.right = in.dcRect.left + client.right;
   in.dcRect.bottom = in.dcRect.top + client.bottom;
   bool set = ::ExtEscape(dc, kX11DriverEscape, sizeof in, reinterpret_cast<LPCSTR>(&in), 0, nullptr) > 0;

@@ -24,6 +24,7 @@ bool isWordChar(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
 // Control characters that are not white space: text only inside a literal or a comment.
 bool isControl(int c) { return (c >= 0 && c < 0x20 && !isSpace(c)) || c == 0x7F; }
 const int kEndOfFileMark = 0x1A;  // Ctrl+Z, which old editors put at a file's end
+const int kUtf8MarkLead = 0xEF;   // the first byte of the UTF-8 byte-order mark EF BB BF
 
 int suffixCode(int c) {
   switch (c) {
@@ -240,6 +241,17 @@ int Lexer::strayControl() {
   throw ParserException(text, line, nullptr);
 }
 
+// A UTF-8 byte-order mark (bytes above 127 would read as a name) is named with its line
+// and column when it stands outside a literal or a comment: the file's reader drops the
+// one at the very start, so this one was put into the text (files joined, text pasted).
+void Lexer::strayMark() {
+  // The mark never spans a line, and the line buffer ends in a NUL after its line feed.
+  if ((unsigned char)buffer_[index_] != 0xBB || (unsigned char)buffer_[index_ + 1] != 0xBF) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "invalid character (byte-order mark EF BB BF) in column %d", index_);
+  throw ParserException(text, absLine_, nullptr);
+}
+
 // "..." with "" for a quote, ^A..^Z (either case) for control characters 1..26 and ^^ for
 // a caret. The line end or the end of input also ends the string.
 int Lexer::scanString(SemVal& v) {
@@ -367,6 +379,7 @@ int Lexer::scanAmpersand(SemVal& v) {
 int Lexer::scanWord(SemVal& v) {
   size_t n = 0;
   while (isWordChar(look_)) {
+    if (look_ == kUtf8MarkLead) strayMark();
     text_[n++] = (char)look_;
     advance();
   }

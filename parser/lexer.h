@@ -61,6 +61,7 @@ class Lexer {
   void advance() { look_ = readChar(); }
   int scan(SemVal& v);
   int strayControl();
+  void strayMark();  // throws at a byte-order mark, else returns
   int scanString(SemVal& v);
   int scanNumber(SemVal& v);
   int scanAmpersand(SemVal& v);

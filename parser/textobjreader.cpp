@@ -24,6 +24,7 @@
 #include "store/storeapp.h"
 #include "store/storeexcept.h"
 #include "store/textload.h"
+#include "utils/strutil.h"
 #include "utils/xexception.h"
 
 namespace {
@@ -116,6 +117,9 @@ TextObjectReader::Result TextObjectReader::readHeld() {
     if (!in) throw StoreException("Couldn't open file named '" + file_ + "'.");
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  // A UTF-8 byte-order mark at the very start (many editors write one) is no part of the
+  // text; anywhere else the lexer refuses it with its line and column.
+  text.erase(0, Utf8MarkLength(text.data(), text.size()));
   // Lines end in LF or CR LF; the parser gets LF alone, so that a line's length is its
   // characters whatever the file's line ends.
   std::string source;

@@ -112,6 +112,42 @@ std::string BaseHint(const char* base, const std::vector<std::string>& published
   return "";
 }
 
+// Which bytes of a Basic text are code: not inside a string literal, a quote comment or
+// a Rem statement (a commented-out line is no line). A literal and a comment end at
+// their line's end.
+std::vector<bool> CodeBytes(const std::string& text) {
+  std::vector<bool> code(text.size(), false);
+  bool literal = false, comment = false, statementStart = true;
+  auto isWordChar = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  auto isRem = [&](size_t i) {
+    return lstrcmpiA(text.substr(i, 3).c_str(), "rem") == 0 &&
+           (i + 3 >= text.size() || !isWordChar(text[i + 3]));
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      literal = comment = false;
+      statementStart = true;
+      continue;
+    }
+    if (comment || c == ' ' || c == '\t' || c == '\r') continue;
+    if (literal) {
+      literal = c != '"';  // a doubled quote closes and opens again
+      continue;
+    }
+    if (c == '\'' || (statementStart && isRem(i))) {
+      comment = true;
+      continue;
+    }
+    literal = c == '"';
+    statementStart = c == ':';
+    code[i] = !literal && !statementStart;
+  }
+  return code;
+}
+
 }  // namespace
 
 bool IsReaderCaption(const char* caption) {
@@ -133,7 +169,9 @@ std::vector<std::string> PublishedLibraries(const std::string& path) {
   std::string lower = text;
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  const std::vector<bool> code = CodeBytes(text);
   for (size_t at = lower.find(kCall); at != std::string::npos; at = lower.find(kCall, at + 1)) {
+    if (!code[at]) continue;
     size_t from = at + std::strlen(kCall), end = text.find('"', from);
     if (end != std::string::npos) names.push_back(text.substr(from, end - from));
   }

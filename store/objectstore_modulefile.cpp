@@ -34,6 +34,7 @@
 #include "store/storeexcept.h"
 #include "store/valuecell.h"
 #include "store/valuecell_stream.h"
+#include "utils/strutil.h"
 
 namespace {
 
@@ -749,10 +750,13 @@ TextStart ClassifyTextStart(const char* path) {
       kind = TextStart::kForeign;
       break;
     }
+    // A UTF-8 byte-order mark at the start is no part of the text (the reader drops it):
+    // a file of the mark and blanks is as empty as one of blanks alone.
+    const DWORD from = first ? (DWORD)Utf8MarkLength((const char*)buf, got) : 0;
     first = false;
     DWORD stray = 0;
     TextPlace place;
-    for (DWORD i = 0; i < got; ++i) {
+    for (DWORD i = from; i < got; ++i) {
       if (buf[i] == 0) {
         kind = TextStart::kForeign;
         break;

@@ -116,12 +116,13 @@ LPARAM TListBox::GetItemData(int index) const { return LPARAM(SendMessage(LB_GET
 int TListBox::SetItemData(int index, LPARAM data) {
   return int(SendMessage(LB_SETITEMDATA, WPARAM(index), data));
 }
-// The entries are added at the end, in the listing's order, through the row operations
-// (a combo box's are its own).
+// The entries are added as AddString adds a row, through the row operations (a combo
+// box's are its own): an unsorted box shows them in the listing's order, a sorted one
+// in its own order, the order AddItem keeps in it.
 int TListBox::DirectoryList(uint attrs, const char* fileSpec) {
   int last = LB_ERR;
   for (const std::string& entry : DirectoryEntries(attrs, fileSpec)) {
-    const int at = InsertString(entry.c_str(), -1);
+    const int at = AddString(entry.c_str());
     if (at < 0) return at;  // no room
     last = at;
   }

@@ -1,17 +1,20 @@
-// What the end-to-end tests of forms over text files share: ovrun.exe runs a program in
-// a test folder while another thread finds its form and works it as a person would
-// (boundformkit.h: clicks, typed characters, the program's boxes answered), then the
-// file is read back.
+// What the end-to-end tests of forms share: ovrun.exe runs a program in a test folder
+// while another thread finds its form and works it as a person would (boundformkit.h:
+// clicks, typed characters, the program's boxes answered; or the real mouse and keys
+// below), then the file or table is read back.
 #pragma once
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "boundformkit.h"
+#include "testkit/inputfeed.h"
 
 namespace formrun {
 
@@ -23,6 +26,82 @@ inline std::string BoxShows(HWND box, const std::string& text) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
     if ((seen = testkit::TextOf(box)) == text) return "";
   return "\"" + seen + "\"";
+}
+
+// A click of the real left button at a screen point.
+inline void ClickAt(POINT p) {
+  testkit::MouseTo(p.x, p.y);
+  Sleep(20);
+  testkit::LeftButton(true);
+  testkit::LeftButton(false);
+}
+
+// A click of the real left button at the window's centre.
+inline void ClickCentre(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// Clicks into the box, selects its text and types text (letters, digits and spaces) over
+// it with the real keys; "" once the box shows it.
+inline std::string TypeOver(HWND box, const std::string& text) {
+  ClickCentre(box);
+  testkit::Keystroke(VK_END);
+  testkit::Keystroke(VK_HOME, false, true);
+  for (char c : text)
+    testkit::Keystroke((WORD)std::toupper((unsigned char)c), false, std::isupper((unsigned char)c) != 0);
+  std::string seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
+    if ((seen = testkit::TextOf(box)) == text) return "";
+  return "the box shows \"" + seen + "\" after typing \"" + text + "\"";
+}
+
+// Presses the button captioned caption on form with the real mouse; "" when it was there.
+inline std::string PressButton(HWND form, const char* caption) {
+  HWND button = testkit::FindButton(form, caption);
+  if (!button) return std::string("no button ") + caption;
+  ClickCentre(button);
+  return "";
+}
+
+// Waits up to 10 s until the two boxes show "first|second": "" then.
+inline std::string BoxesShow(HWND first, HWND second, const std::string& row) {
+  std::string seen;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
+    if ((seen = testkit::TextOf(first) + "|" + testkit::TextOf(second)) == row) return "";
+  return "the boxes show " + seen + ", not " + row;
+}
+
+// A running form of another process with its edit boxes, in reading order (top to
+// bottom, then left to right).
+struct FormWithBoxes {
+  DWORD pid = 0;
+  HWND form = nullptr;
+  std::vector<HWND> boxes;
+};
+
+// Waits for the form captioned caption (60 s) and its count edit boxes (10 s), then for the
+// program's own loop, and brings the form to the front; "" when found.
+inline std::string FindFormWithBoxes(FormWithBoxes& w, const std::string& caption, size_t count) {
+  w.form = testkit::WaitForForm(caption, 60000);
+  if (!w.form) return "no form \"" + caption + "\" within 60 s";
+  GetWindowThreadProcessId(w.form, &w.pid);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && w.boxes.size() != count; Sleep(20))
+    w.boxes = boundform::ChildrenOfClass(w.form, "Edit");
+  if (w.boxes.size() != count) return "the form has " + std::to_string(w.boxes.size()) + " boxes";
+  std::sort(w.boxes.begin(), w.boxes.end(), [](HWND a, HWND b) {
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+  });
+  if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, w.pid)) {
+    WaitForInputIdle(process, 30000);
+    CloseHandle(process);
+  }
+  SetForegroundWindow(w.form);
+  return "";
 }
 
 // Puts text in place of the box's whole text as a paste does (a lone CR or LF stays one).

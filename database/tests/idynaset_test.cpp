@@ -466,9 +466,10 @@ TEST(Dynaset, BindingUnbindingAndTheSourcesLife) {
   EXPECT_EQ(0u, TakeLog().size());
   EXPECT_FALSE(d->storeObj()->flags() & InterObjRep::kFlagDirty);
 
-  // A RecordSource change reads the rows again, then tells slot 34.
+  // A RecordSource change leaves the row as a move does (slot 32 with 10), reads the
+  // rows again, then tells slot 34.
   d->pdSetRecordSource("ALL");
-  EXPECT_EQ((Log{"SetRecordSource ALL", "Refresh", "reset"}), TakeLog());
+  EXPECT_EQ((Log{"validate 10", "SetRecordSource ALL", "Refresh", "reset"}), TakeLog());
   EXPECT_EQ("ALL", Text(d->pdGetRecordSource()));
   EXPECT_TRUE(d->storeObj()->flags() & InterObjRep::kFlagDirty);
 
@@ -480,12 +481,13 @@ TEST(Dynaset, BindingUnbindingAndTheSourcesLife) {
   ExpectInert(d, "after a non-Database");
   TakeLog();
 
-  // A DatabaseType outside the kinds releases the source as well.
+  // A DatabaseType outside the kinds releases the source as well, once the row it stands
+  // on was left as by a move (slot 32 with 10).
   d->pdSetDatabase(db);
   TakeLog();
   gone = SourcesDestroyed();
   d->pdSetDatabaseType(7);
-  EXPECT_EQ((Log{"~Source"}), TakeLog());
+  EXPECT_EQ((Log{"validate 10", "~Source"}), TakeLog());
   EXPECT_EQ(gone + 1, SourcesDestroyed());
   EXPECT_EQ(nullptr, d->pdGetDatabase());
   EXPECT_EQ(nullptr, d->recSource());

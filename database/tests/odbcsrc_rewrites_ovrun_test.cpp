@@ -95,9 +95,11 @@ std::vector<Case> Cases(bool pg) {
       {"generated column", "name " + text + ", up " + text + " GENERATED ALWAYS AS (upper(name)) STORED" + note, {},
        "name, note", "'first', 0", kNames, "name = 'fourth' AND up = 'FOURTH'", "name = 'theirs'",
        "name = 'theirs' AND up = 'THEIRS'"},
+      // SQLite's BOOLEAN is a number to its driver: true is typed 1 there ("true" is refused
+      // as no number when it is put).
       {"boolean typed true", std::string("b ") + (pg ? "boolean" : "BOOLEAN") + note, {}, "b, note", "false, 0",
-       ValueThenNotes("b", "\"true\""), pg ? "b AND note = 2" : "b IN (1, 'true') AND note = 2", "note = 77",
-       pg ? "b AND note = 77" : "b IN (1, 'true') AND note = 77"},
+       ValueThenNotes("b", pg ? "\"true\"" : "\"1\""), pg ? "b AND note = 2" : "b = 1 AND note = 2", "note = 77",
+       pg ? "b AND note = 77" : "b = 1 AND note = 77"},
       {"jsonb", std::string("j ") + (pg ? "jsonb" : "JSON") + note, {}, "j, note", "NULL, 0",
        ValueThenNotes("j", Quoted("{\"b\":2,\"a\":1}")),
        pg ? "j = '{\"a\":1,\"b\":2}'::jsonb AND note = 2" : "j = '{\"b\":2,\"a\":1}' AND note = 2", "note = 77",

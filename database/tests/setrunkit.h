@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "programfiles.h"
 #include "testkit/odbcpeer.h"
 
 namespace setrunkit {
@@ -42,19 +43,6 @@ inline std::string Modify(const std::string& set, const std::string& field, cons
 }
 
 // Members of the programs' applications: the report, files written and waited for.
-inline const std::string kFileMembers =
-    "  Declare Function CreateFileA Lib \"kernel32\" (ByVal fileName As String, ByVal access As Long, ByVal "
-    "share As Long, ByVal security As Long, ByVal disposition As Long, ByVal attributes As Long, ByVal "
-    "template As Long) As Long\n"
-    "  Declare Function WriteFile Lib \"kernel32\" (ByVal handle As Long, ByVal text As String, ByVal length "
-    "As Long, written As Long, ByVal overlapped As Long) As Long\n"
-    "  Declare Function CloseHandle Lib \"kernel32\" (ByVal handle As Long) As Long\n"
-    "  Declare Function GetFileAttributesA Lib \"kernel32\" (ByVal fileName As String) As Long\n"
-    "  Declare Sub Sleep Lib \"kernel32\" (ByVal milliseconds As Long)\n"
-    "  Dim Report As String\n\n"
-    "  Sub Save(ByVal fileName As String, ByVal text As String)\n"
-    "    Dim handle As Long\n    Dim written As Long\n"
-    "    handle = CreateFileA(fileName, &H40000000, 0, 0, 2, &H80, 0)\n"
-    "    WriteFile handle, text, Len(text), written, 0\n    CloseHandle handle\n  End Sub\n\n";
+inline const std::string& kFileMembers = programfiles::Members();
 
 }  // namespace setrunkit

@@ -40,17 +40,23 @@ bool Shows(const testkit::ProcessOutcome& out, const std::string& text) {
   return out.boxes.size() == 1 && out.boxes[0].text.find(text) != std::string::npos;
 }
 
-// 1,000 people in rows of 15 bytes: far more than the first chunk read. Fixed: in columns
-// 6 and 10 wide.
-std::string Thousand(bool fixed = false) {
+// People in rows of 15 bytes (fixed: in columns 6 and 10 wide, 18 bytes).
+std::string People(int rows, bool fixed) {
   std::string file = fixed ? "NAME  CITY      \r\n" : "NAME;CITY\r\n";
   char row[32];
-  for (int i = 1; i <= 1000; ++i) {
+  for (int i = 1; i <= rows; ++i) {
     snprintf(row, sizeof row, fixed ? "P%04d Town%03d   \r\n" : "P%04d;Town%03d\r\n", i, i / 10);
     file += row;
   }
   return file;
 }
+
+// 1,000 people: far more than the first chunk read.
+std::string Thousand() { return People(1000, false); }
+
+// 5,000 people: more than one read of the file takes in, so that a reader part way
+// through it holds it.
+std::string FiveThousand(bool fixed = false) { return People(5000, fixed); }
 
 // The table's own file under any spelling: every row read before it is written over, the
 // write whole before it replaces the file, and UpdateAll after it finds the file as the
@@ -303,7 +309,7 @@ std::string BothEdit(const std::string& app, const std::string& then) {
 // disconnected, it writes.
 TEST(TextSource, AFileHeldByAnotherDatabaseSaysWhy) {
   testkit::TestDataDir dir("ovdb_held_by_other");
-  const std::string people = Thousand();
+  const std::string people = FiveThousand();
   WriteFile(dir.File("people.txt"), people);
   const std::string apps =
       BothEdit("Held", "    People.UpdateAll\n    ExitCode = 7\n") +
@@ -408,7 +414,7 @@ TEST(TextSource, TwoCopiesOfAnApplicationOverOneTable) {
     bool held;
   } cases[] = {
       {"Small", false, kPeople, false},
-      {"LargeFixed", true, Thousand(true), true},
+      {"LargeFixed", true, FiveThousand(true), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -357,6 +357,35 @@ TEST(TextSource, AReaderHoldingTheFileForAMomentDoesNotFailTheSave) {
   if (h != INVALID_HANDLE_VALUE) FindClose(h);
 }
 
+// Another copy of the application writing the file holds its lock file: a save waits for
+// it and then writes, never while it is held.
+TEST(TextSource, ASaveWaitsWhileAnotherCopyHoldsTheLock) {
+  Bound b("Locked", "Locked.csv", "a;1\r\nb;2\r\n");
+  EXPECT_EQ("", b.Open("LockedDb.FirstLineAsFieldNames = False\n"));
+  EXPECT_EQ("", Basic("Locked.CurrentRecord.Column(1).Modify \"9\""));
+  struct Holder {
+    std::string lock, file, seen;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    static DWORD WINAPI Release(void* p) {
+      auto* self = static_cast<Holder*>(p);
+      Sleep(300);
+      self->seen = ReadFile(self->file);  // what the file holds while the lock is held
+      CloseHandle(self->handle);
+      return 0;
+    }
+  } holder{b.dir.File("locked.csv.lock"), b.path, "", INVALID_HANDLE_VALUE};
+  holder.handle = CreateFileA(holder.lock.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder.handle);
+  HANDLE thread = CreateThread(nullptr, 0, Holder::Release, &holder, 0, nullptr);
+  EXPECT_EQ("", Basic("Locked.UpdateAll"));
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ("a;1\r\nb;2\r\n", holder.seen);
+  EXPECT_EQ("a;9\r\nb;2\r\n", ReadFile(b.path));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(holder.lock.c_str()));  // gone with its last handle
+}
+
 TEST(TextSource, NoNameLineIsInventedWithTheSwitchFalse) {
   Bound b("NoLine", "noline.csv", "a;1\r\nb;2\r\n");
   EXPECT_EQ("", b.Open("NoLineDb.FirstLineAsFieldNames = False\n"));
@@ -390,11 +419,13 @@ TEST(TextSource, ConnectedRightAfterConnect) {
   EXPECT_EQ(-1, b.dynaset->pdGetEOF());
 }
 
-// A file cut short while it is read: the reading ends where the file now ends, the rows
-// already read stay, and nothing of the lost part turns up.
-TEST(TextSource, AFileThatShrinksEndsTheReading) {
-  std::string file;
-  for (int i = 0; file.size() < 3 * TextSource::kChunkSize; ++i) file += "row" + std::to_string(i) + ";x\r\n";
+// A file cut short while it is read: the reading stops with a message naming the file,
+// the rows already read stay whole, nothing of the other version (nor a row cut at its
+// end) turns up, and the set is not written over the file. Refresh reads it as it is.
+TEST(TextSource, AFileThatShrinksStopsTheReading) {
+  std::string file;  // past what one read of the file takes in
+  long rows = 0;
+  for (; file.size() < 40 * TextSource::kChunkSize; ++rows) file += "row" + std::to_string(rows) + ";x\r\n";
   Bound b("Shrink", "shrink.csv", file);
   EXPECT_EQ("", b.Open("ShrinkDb.FirstLineAsFieldNames = False\n"));
   b.dynaset->imMoveNext();
@@ -405,12 +436,24 @@ TEST(TextSource, AFileThatShrinksEndsTheReading) {
     std::ofstream cut(b.path, std::ios::binary | std::ios::trunc);
     cut << "gone;y\r\n";
   }
-  EXPECT_EQ("", Basic("Shrink.MoveLast"));
-  EXPECT_EQ(-1, b.dynaset->pdGetReadComplete());
-  EXPECT_GE(b.dynaset->pdGetRowsRead(), known);
-  EXPECT_LT(b.dynaset->pdGetRowsRead(), known + 2);  // at most the row cut at the chunk's end
-  std::string last = CurrentCell(b.dynaset, 0);
-  EXPECT_EQ(std::string::npos, last.find("gone")) << last;
+  const std::string stopped = "error: Database error: File " + b.path + " changed while its rows were read";
+  std::string out = Basic("Shrink.MoveLast");
+  EXPECT_EQ(0u, out.find(stopped)) << out;
+  EXPECT_EQ(0, b.dynaset->pdGetReadComplete());
+  const long read = b.dynaset->pdGetRowsRead();
+  EXPECT_GE(read, known);
+  EXPECT_LT(read, rows);
+  EXPECT_EQ("row1", CurrentCell(b.dynaset, 0));
+  // Every row kept is whole, and the message stays until Refresh.
+  out = Basic("Shrink.CurrentRecordNumber = " + std::to_string(read - 1) +
+              "\nPrint Shrink.CurrentRecord.Value()\nShrink.MoveNext");
+  EXPECT_EQ(0u, out.find("row" + std::to_string(read - 1) + ";x\r\n" + stopped)) << out;
+  EXPECT_EQ(read, b.dynaset->pdGetRowsRead());
+  out = Basic("Shrink.CurrentRecord.Column(1).Modify \"z\"\nShrink.UpdateAll");
+  EXPECT_EQ(0u, out.find(stopped)) << out;
+  EXPECT_EQ("gone;y\r\n", ReadFile(b.path));
+  EXPECT_EQ("", Basic("Shrink.Refresh"));
+  EXPECT_EQ("gone|y\r\n", Walk("Shrink"));
 }
 
 // Bad input: a 1 MB row without any delimiter.

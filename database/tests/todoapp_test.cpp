@@ -1,15 +1,16 @@
-// A to-do application as a new user writes it from the guides (README.md's form and menu,
-// samples/README.md's record set): two text boxes bound through a "RecordSet" to a table,
-// a sorted list filled from Row(i) with each row's number kept with its item, a click in
-// the list setting CurrentRecordNumber, "Keep" calling Update, File > New, Delete and Quit,
-// and UpdateAll when the application closes. ovrun runs it on a table of SQLite, of
-// PostgreSQL and on a delimited text file, and the test works it by real mouse clicks and
-// keys: forty edits (new tasks, renames, "done" changes, deletes), left by "Keep", by a
-// click on another task or on the task already shown; then Quit, a new run, and the
-// table or file read back. A Keep that the database refuses (another program changed the
-// row since it was read) is dropped by the next move or by Quit, and the other edits are
-// written; two copies of the application over one table, the second one's change of a
-// row the first changed refused, then dropped by a click that shows the first one's.
+// A to-do application as a new user writes it from the guides (the form and menu of
+// docs/writing-applications.md, samples/README.md's record set): two text boxes bound
+// through a "RecordSet" to a table, a sorted list filled from Row(i) with each row's
+// number kept with its item, a click in the list setting CurrentRecordNumber, "Keep"
+// calling Update, File > New, Delete and Quit, and UpdateAll when the application closes.
+// ovrun runs it on a table of SQLite, of PostgreSQL and on a delimited text file, and the
+// test works it by real mouse clicks and keys: forty edits (new tasks, renames, "done"
+// changes, deletes), left by "Keep", by a click on another task or on the task already
+// shown; then Quit, a new run, and the table or file read back. A Keep that the database
+// refuses (another program changed the row since it was read) is dropped by the next move
+// or by Quit, and the other edits are written; two copies of the application over one
+// table, the second one's change of a row the first changed refused, then dropped by a
+// click that shows the first one's.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -32,6 +33,9 @@ namespace {
 
 using boundform::Artefact;
 using boundform::ChildrenOfClass;
+using formrun::ClickAt;
+using formrun::ClickCentre;
+using formrun::TypeOver;
 using odbckit::Peer;
 
 const char kProgram[] = R"(Begin Code
@@ -157,19 +161,6 @@ std::string FindTodo(Todo& t, const std::string& caption = "To do") {
   return "";
 }
 
-void ClickAt(POINT p) {
-  testkit::MouseTo(p.x, p.y);
-  Sleep(20);
-  testkit::LeftButton(true);
-  testkit::LeftButton(false);
-}
-
-void ClickCentre(HWND w) {
-  RECT r;
-  GetWindowRect(w, &r);
-  ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-}
-
 std::vector<std::string> ListItems(HWND list) {
   std::vector<std::string> items;
   DWORD_PTR n = 0;
@@ -233,20 +224,6 @@ std::string ClickItem(const Todo& t, const std::vector<std::string>& items, cons
   ClientToScreen(t.list, &p);
   ClickAt(p);
   return "";
-}
-
-// Clicks into the box, selects its text and types text (letters, digits and spaces) over
-// it; "" once the box shows it.
-std::string TypeOver(HWND box, const std::string& text) {
-  ClickCentre(box);
-  testkit::Keystroke(VK_END);
-  testkit::Keystroke(VK_HOME, false, true);
-  for (char c : text)
-    testkit::Keystroke((WORD)std::toupper((unsigned char)c), false, std::isupper((unsigned char)c) != 0);
-  std::string seen;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
-    if ((seen = testkit::TextOf(box)) == text) return "";
-  return "the box shows \"" + seen + "\" after typing \"" + text + "\"";
 }
 
 // Chooses File's item of the letter with the keys: "" when the menu showed.

@@ -194,8 +194,9 @@ TEST(Condition, SettingConditionsOnAQuery) {
   EXPECT_EQ(sqlFreeConditions(nullptr), 1);
 }
 
-// PostgreSQL gives CHAR(10) as fixed-width text: a shorter value is padded to the width,
-// and so equals the row's padded value.
+// PostgreSQL gives CHAR(10) as fixed-width text: a shorter value is padded to the width
+// the row's values are padded to (its ten characters, which the driver reports as 40
+// bytes), and so equals the row's padded value.
 TEST(Condition, FixedWidthValuesArePadded) {
   REQUIRE_POSTGRES();
   ThreadErrors errors;
@@ -207,9 +208,9 @@ TEST(Condition, FixedWidthValuesArePadded) {
   ASSERT_EQ(f->layerType, API_CHAR);
   ASSERT_EQ(sqlSetCondition(e.q, 1, SQLCOND_EQ, "fixed", 5, 1, SQLCOND_EXACT), 0) << errors.lastText();
   const SqlCondition& c = entry(e.q, 1, 0);
-  ASSERT_EQ(c.length, f->length);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(c.value), c.length),
-            "fixed" + std::string(f->length - 5, ' '));
+  ASSERT_EQ(c.length, 10);
+  ASSERT_EQ(f->valueSize, 10);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(c.value), c.length), "fixed     ");
   uint16_t found = 0;
   ASSERT_EQ(sqlSeek(e.q, SQLSEEK_FIRST, SQLSEEK_FORWARDS, 0, &found), 0) << errors.lastText();
   EXPECT_EQ(found, SQLSEEK_FOUND);

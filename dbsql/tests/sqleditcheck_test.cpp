@@ -9,6 +9,7 @@
 // to their write; a merged commit writes both columns of a row edited by two records; a
 // row written on any road is written again, found as the database keeps what was written;
 // a new row takes the number of a sequence its key does not own.
+#include "dbsql/bcvconvert.h"
 #include "dbsql/cmgpending.h"
 #include "dbsql/cmgtran.h"
 #include "dbsql/sqledit.h"
@@ -108,12 +109,13 @@ INSTANTIATE_TEST_SUITE_P(Databases, CheckTest, ::testing::ValuesIn(kDatabases),
 
 // --- rows nobody changed
 
-// Values kept in forms the layer reads inexactly (a time with more or fewer places, a
-// date holding a time or a day number, a decimal holding a binary fraction, an integer
-// holding a fraction, a text longer than its column, a number with more decimals than
-// the layer keeps) compare equal with themselves: another column of the row is written,
-// then each of them with the value it was read with, then the other column again (the
-// second write finds the row as the first left it).
+// Values kept in forms the layer's types do not hold alike (a time with more or fewer
+// places, a date holding a time or a day number, a decimal holding a binary fraction, an
+// integer holding a fraction, a text longer than its column, a number with more decimals
+// than the layer keeps) compare equal with themselves: another column of the row is
+// written, then each of them with the value it was read with (a text longer than its
+// column's width is refused by the width), then the other column again (the second write
+// finds the row as the first left it).
 TEST_P(CheckTest, UnchangedRowsAreWrittenWhateverTheStoredForm) {
   const bool pg = GetParam().postgres;
   const std::string t = table("chk_forms");
@@ -143,6 +145,13 @@ TEST_P(CheckTest, UnchangedRowsAreWrittenWhateverTheStoredForm) {
       const sql_qry_fld* f = q->columns[column];
       if (f->valueLength < 0 || f->valueLength > 255) continue;
       const std::string read(reinterpret_cast<const char*>(f->value), static_cast<size_t>(f->valueLength));
+      if ((f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) && f->valueLength > f->transferLength) {
+        // A text longer than its column's width is read whole; written back, it is
+        // refused by the width (4538), never cut.
+        EXPECT_EQ(update(q, row, column, read), 1);
+        EXPECT_EQ(errors.last(), 4538) << errors.lastText();
+        continue;
+      }
       EXPECT_EQ(update(q, row, column, read), 0) << errors.lastText();
     }
     EXPECT_EQ(update(q, row, 9, 8), 0) << errors.lastText();

@@ -4,6 +4,7 @@
 // driver the private row count and the search over its absolute fetches. Columns bound
 // to their buffers against columns read with SQLGetData, on SQLite and PostgreSQL; the
 // unbinding before buffers go; the current row kept where the cursor moves away.
+#include "dbsql/bcvconvert.h"
 #include "dbsql/cmgdriver.h"
 #include "dbsql/cmgenv.h"
 #include "dbsql/sqlagg.h"
@@ -321,14 +322,14 @@ TEST(Fetch, RowCountOnTheScriptedDriver) {
   }
 }
 
-// A number of a column whatever form the driver gave it in: 32-bit, double or text.
+// A number of a column whatever form it is kept in: 32-bit, double or text.
 double numberOf(const sql_qry_fld* f) {
-  if (f->bindType == SQL_C_LONG || f->bindType == SQL_C_SLONG) {
+  if (f->layerType == BCV_LONG) {
     int32_t v = 0;
     memcpy(&v, f->value, 4);
     return v;
   }
-  if (f->bindType == SQL_C_DOUBLE) {
+  if (f->layerType == BCV_DOUBLE) {
     double v = 0;
     memcpy(&v, f->value, 8);
     return v;
@@ -665,15 +666,16 @@ TEST(Binding, UnboundBeforeTheBuffersGo) {
   EXPECT_EQ(e.text(1), "text 1");
 }
 
-// Bad answers of the driver: a bound length past the buffer fails the row with 2114 and
+// Bad answers of the driver: a bound length past the buffer (a value longer than the
+// first part a buffer keeps, without the fetch's warning) fails the row with 2114 and
 // leaves the counters; a column the driver will not bind is read with SQLGetData, and
 // so are the ones after it.
 TEST(Binding, DriverAnswersAtBinding) {
   REQUIRE_FAKE_DRIVER();
   ThreadErrors errors;
   {
-    FakeDriver fake("fetch_bound_length",
-                    "result SELECT\ncolumns a:int b:12:5\nrow 1 | abc\nrow 2 | toolong\n");
+    FakeDriver fake("fetch_bound_length", "result SELECT\ncolumns a:int b:12:5\nrow 1 | abc\nrow 2 | " +
+                                              std::string(300, 'x') + "\n");
     Logon l(fake.connect());
     ASSERT_TRUE(l.con) << errors.lastText();
     for (Cursor c : {LOGGED, FORWARD}) {

@@ -51,7 +51,9 @@ const uint32_t kKindFlags = SQLC_CHARACTER | SQLC_NUMBER | SQLC_DATETIME | SQLC_
 
 // Every fixture column as the SQLite driver describes it, and what the description makes
 // of it: the kind flags, the layer type, transfer length, value size, length field and
-// buffer size of the type table.
+// buffer size of the type table. A value read as text (SQLite keeps any value in any
+// column: its numbers and dates are read as text) has the buffer of a long value's first
+// part, so that a value wider than its column is read whole; bytes too.
 TEST(QueryColumns, EveryFixtureColumnOnSqlite) {
   struct Case {
     const char* name;
@@ -61,23 +63,23 @@ TEST(QueryColumns, EveryFixtureColumnOnSqlite) {
     int32_t transfer, valueSize, length, buffer;
   };
   static const Case kCases[] = {
-      {"id", SQL_INTEGER, 0x20, 4, 10, 4, 10, 4},
-      {"c_char", SQL_VARCHAR, 0x10, 2, 10, 10, 10, 11},
-      {"c_varchar", SQL_VARCHAR, 0x10, 2, 40, 40, 40, 41},
+      {"id", SQL_INTEGER, 0x20, 4, 10, 4, 10, 256},
+      {"c_char", SQL_VARCHAR, 0x10, 2, 10, 10, 10, 256},
+      {"c_varchar", SQL_VARCHAR, 0x10, 2, 40, 40, 40, 256},
       {"c_text", SQL_LONGVARCHAR, 0x10, 2, 65536, 255, 65536, 256},  // long text: 255 kept
-      {"c_smallint", SQL_SMALLINT, 0x20, 5, 6, 2, 6, 2},
-      {"c_integer", SQL_INTEGER, 0x20, 4, 10, 4, 10, 4},
-      {"c_bigint", SQL_BIGINT, 0x20, 3, 20, 11, 11, 24},  // (20 + 2) / 2; 21 + 3
-      {"c_tinyint", SQL_TINYINT, 0x20, 5, 2, 2, 4, 2},
-      {"c_bit", SQL_BIT, 0x120, 5, 2, 2, 1, 2},
-      {"c_real", SQL_DOUBLE, 0x20, 7, 54, 8, 54, 8},
-      {"c_double", SQL_DOUBLE, 0x20, 7, 54, 8, 54, 8},
-      // SQLite's dates are read as the text it keeps (with its terminator), parsed here.
-      {"c_date", SQL_DATE, 0x40, 8, 9, 26, 9, 27},
-      {"c_time", SQL_TIME, 0x40, 8, 720914, 26, 8, 27},
-      {"c_timestamp", SQL_TIMESTAMP, 0x40, 8, 31, 26, 31, 27},  // precision 32 - 1
+      {"c_smallint", SQL_SMALLINT, 0x20, 5, 6, 2, 6, 256},
+      {"c_integer", SQL_INTEGER, 0x20, 4, 10, 4, 10, 256},
+      {"c_bigint", SQL_BIGINT, 0x20, 3, 20, 11, 11, 256},  // (20 + 2) / 2
+      {"c_tinyint", SQL_TINYINT, 0x20, 5, 2, 2, 4, 256},
+      {"c_bit", SQL_BIT, 0x120, 5, 2, 2, 1, 256},
+      {"c_real", SQL_DOUBLE, 0x20, 7, 54, 8, 54, 256},
+      {"c_double", SQL_DOUBLE, 0x20, 7, 54, 8, 54, 256},
+      // SQLite's dates are read as the text it keeps, parsed here.
+      {"c_date", SQL_DATE, 0x40, 8, 9, 26, 9, 256},
+      {"c_time", SQL_TIME, 0x40, 8, 720914, 26, 8, 256},
+      {"c_timestamp", SQL_TIMESTAMP, 0x40, 8, 31, 26, 31, 256},  // precision 32 - 1
       {"c_blob", SQL_BINARY, 0x80, 1, 255, 255, 255, 255},
-      {"c_varbinary", SQL_VARBINARY, 0x80, 2, 16, 16, 16, 16},
+      {"c_varbinary", SQL_VARBINARY, 0x80, 2, 16, 16, 16, 255},
   };
   ThreadErrors errors;
   Logon l(kSqlite);
@@ -114,10 +116,11 @@ TEST(QueryColumns, EveryFixtureColumnOnSqlite) {
   Opened spare(l.con, "SELECT c_blob, c_varbinary FROM alltypes", SQLOPEN_PARSE | SQLOPEN_BINARY_SPARE);
   ASSERT_EQ(spare.describeStatus, 0) << errors.lastText();
   EXPECT_EQ(spare.q->columns[0]->bufferSize, 256);
-  EXPECT_EQ(spare.q->columns[1]->bufferSize, 17);
+  EXPECT_EQ(spare.q->columns[1]->bufferSize, 256);
 }
 
-// A NUMERIC(10,2) column: value size 6, length 6, buffer max(2, 11) + 3 = 14.
+// A NUMERIC(10,2) column: value size 6, length 6; its text's buffer max(2, 11) + 3 = 14
+// at least, and the 256 bytes of a text kept whole where the shape cannot hold it.
 TEST(QueryColumns, DecimalOnPostgres) {
   REQUIRE_POSTGRES();
   ThreadErrors errors;
@@ -129,7 +132,7 @@ TEST(QueryColumns, DecimalOnPostgres) {
   EXPECT_EQ(f->odbcType, SQL_NUMERIC);
   EXPECT_EQ(f->valueSize, 6);
   EXPECT_EQ(f->length, 6);
-  EXPECT_EQ(f->bufferSize, 14);
+  EXPECT_EQ(f->bufferSize, 256);
   EXPECT_EQ(f->transferLength, 2 * 65536 + 10);
 }
 
@@ -147,9 +150,9 @@ TEST(QueryColumns, ScriptedDescriptions) {
   ASSERT_EQ(o.describeStatus, 0) << errors.lastText();
   ASSERT_EQ(o.q->columnCount, 6);
   sql_qry_fld** c = o.q->columns;
-  // Scale -2: p = 11, 11 + 2 + 3.
+  // Scale -2: p = 11, 11 + 2 + 3 within the 256 bytes of a kept text.
   EXPECT_EQ(c[0]->valueSize, 6);
-  EXPECT_EQ(c[0]->bufferSize, 16);
+  EXPECT_EQ(c[0]->bufferSize, 256);
   EXPECT_EQ(c[0]->transferLength, 0xFE * 65536 + 10);
   // VARCHAR(1000): 255 kept, transfer length 1000.
   EXPECT_EQ(c[1]->valueSize, 255);
@@ -162,7 +165,7 @@ TEST(QueryColumns, ScriptedDescriptions) {
     EXPECT_EQ(c[i]->flags & (kKindFlags | SQLC_READ_ONLY), SQLC_CHARACTER | SQLC_READ_ONLY);
     EXPECT_EQ(c[i]->bindType, SQL_C_CHAR);
     EXPECT_EQ(c[i]->paramType, SQL_C_CHAR);
-    EXPECT_EQ(c[i]->bufferSize, c[i]->valueSize + 1);
+    EXPECT_EQ(c[i]->bufferSize, 256);
     EXPECT_TRUE(c[i]->value);
   }
   EXPECT_EQ(c[3]->valueSize, 10);

@@ -346,12 +346,13 @@ TEST(SqliteParameters, StoredValuesPassedBack) {
   db.freshStatement();
   sqlConvFree(&chain);
 
-  // A decimal parameter finds its row by value: 12.50 sent as the text "12.50".
+  // A decimal parameter finds its row by value: 12.50 sent as the text "12.5" (the
+  // scale's zeros left out, for a database that keeps the digits it is given).
   std::vector<Stored> amount;
   amount.push_back(decimal(SQL_NUMERIC, 10, 2, "12.5"));
   ASSERT_EQ(SQLPrepare(db.hstmt, (SQLCHAR*)"SELECT id FROM numbered WHERE amount = ?", SQL_NTS), SQL_SUCCESS);
   bindStored(db, &chain, amount);
-  EXPECT_STREQ(reinterpret_cast<const char*>(chain.blocks[0]->data), "12.50");
+  EXPECT_STREQ(reinterpret_cast<const char*>(chain.blocks[0]->data), "12.5");
   ASSERT_EQ(SQLExecute(db.hstmt), SQL_SUCCESS) << db.error();
   ASSERT_EQ(SQLFetch(db.hstmt), SQL_SUCCESS);
   EXPECT_EQ(textColumn(db, 1), "10");

@@ -586,7 +586,7 @@ TEST(Timestamps, StructuresOutsideTheirPlacesAreRefused) {
 
 TEST(Normalising, CutValuesAndBufferTypes) {
   ThreadErrors errors;
-  uint8_t cut[8] = {'a', 'b', 'c', 'd', 'e'}, blanks[8] = {'a', 'b', ' ', ' '}, dec[4] = {'1', '2', '3', '4'};
+  uint8_t cut[8] = {'a', 'b', 'c', 'd', 'e'}, blanks[8] = {'a', 'b', ' ', ' '}, dec[8] = {'1', '2', '3', '4'};
   uint8_t small[16] = {}, date[32] = {}, time[32] = {}, bad[32] = {}, shortStamp[32] = {};
   DATE_STRUCT d = {1999, 7, 4};
   TIME_STRUCT t = {12, 30, 15};
@@ -597,7 +597,7 @@ TEST(Normalising, CutValuesAndBufferTypes) {
   SqlValueSlot row[] = {
       {BCV_CHAR, SQL_CHAR, 4, 4, 9, cut, 0},                           // cut by the driver
       {BCV_VARCHAR, SQL_CHAR, 4, 4, SQL_NO_TOTAL, blanks, 0},          // cut, then trimmed
-      {BCV_DECIMAL, SQL_DECIMAL, bcvDecimalWord(5, 0), 4, 6, dec, 0},  // a number cut
+      {BCV_DECIMAL, SQL_DECIMAL, bcvDecimalWord(5, 0), 4, 6, dec, 0},  // a number cut: kept cut
       {BCV_DATETIME, SQL_TIMESTAMP, 25, 16, 16, small, 0},             // no room for the text
       {BCV_DATETIME, SQL_DATE, 9, 32, 6, date, SQL_C_DATE},
       {BCV_DATETIME, SQL_TIME, (11 << 16) + 18, 32, 6, time, SQL_C_TIME},
@@ -607,20 +607,23 @@ TEST(Normalising, CutValuesAndBufferTypes) {
   EXPECT_EQ(sqlNormaliseRow(row, 8), 2109);
   EXPECT_EQ(row[0].length, 4);
   EXPECT_EQ(row[1].length, 2);
-  EXPECT_EQ(row[2].length, 6);
-  EXPECT_EQ(memcmp(dec, "1234", 4), 0);
+  // A number the driver cut is no longer that number: kept as its first part, marked cut
+  // (bcvkept.h), which no conversion reads.
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(dec), row[2].length), "\xFE" "1234");
   EXPECT_EQ(row[3].length, 16);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(date), row[4].length), "1999-07-04 00:00:00.000000");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(time), row[5].length), "0000-00-00 12:30:15.000000");
-  EXPECT_EQ(row[6].length, 16);
-  EXPECT_EQ(memcmp(bad, &wrong, sizeof wrong), 0);
+  // A structure outside the calendar text's places fails no row: it is kept as the
+  // driver's parts.
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bad), row[6].length), "\xFF" "2000-13-01 00:00:00");
   EXPECT_EQ(row[7].length, 6);
-  EXPECT_EQ(errors.numbers(), (std::vector<unsigned short>{2109, 2109, 3516, 3509}));
+  EXPECT_EQ(errors.numbers(), (std::vector<unsigned short>{2109, 3509}));
 }
 
 // Dates and times read as the text the database keeps (a driver that reads them wrongly
-// in their C types): every form it accepts becomes the one text of the layer, the parts
-// the column's type has; a text that is no date the zero time stamp.
+// in their C types): every form it accepts becomes the one text of the layer, whole (a
+// date's time and a time's fraction are compared, though the column's type shows them
+// not); a text that is no date of the calendar text is kept as that text (bcvkept.h).
 TEST(Normalising, DatesReadAsTheirStoredText) {
   ThreadErrors errors;
   struct Case {
@@ -639,19 +642,26 @@ TEST(Normalising, DatesReadAsTheirStoredText) {
       {SQL_TIMESTAMP, "10:20", "2000-01-01 10:20:00.000000"},
       {SQL_TIMESTAMP, "2461045.5", "2026-01-05 00:00:00.000000"},
       {SQL_TIMESTAMP, "2461046.25", "2026-01-05 18:00:00.000000"},
-      {SQL_TIMESTAMP, "tomorrow", "0000-00-00 00:00:00.000000"},
-      {SQL_TIMESTAMP, "", "0000-00-00 00:00:00.000000"},
-      {SQL_DATE, "2026-01-05 10:30:00", "2026-01-05 00:00:00.000000"},
+      {SQL_TIMESTAMP, "tomorrow", "\xFFtomorrow"},
+      {SQL_TIMESTAMP, "", "\xFF"},
+      {SQL_TIMESTAMP, "1700000000", "\xFF" "1700000000"},  // Unix seconds: no day number
+      {SQL_TIMESTAMP, "9999-01-01 00:00:00 BC", "\xFF" "9999-01-01 00:00:00 BC"},
+      {SQL_TIMESTAMP, "0000-00-00", "\xFF" "0000-00-00"},
+      {SQL_TIMESTAMP, "2026-02-30", "\xFF" "2026-02-30"},
+      {SQL_TIMESTAMP, "2026-01-05 10:30:00+05:30", "2026-01-05 10:30:00.000000"},
+      {SQL_DATE, "2026-01-05 10:30:00", "2026-01-05 10:30:00.000000"},
       {SQL_DATE, "2461045.5", "2026-01-05 00:00:00.000000"},
-      {SQL_TIME, "10:20:30.5", "0000-00-00 10:20:30.000000"},
+      {SQL_TIME, "10:20:30.5", "0000-00-00 10:20:30.500000"},
+      {SQL_TIME, "10:20:30.123456", "0000-00-00 10:20:30.123456"},
+      {SQL_TIME, "24:00:00", "\xFF" "24:00:00"},
       {SQL_TIME, "2026-01-05 10:30", "0000-00-00 10:30:00.000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    uint8_t buffer[32] = {};
+    uint8_t buffer[256] = {};
     const int32_t length = static_cast<int32_t>(strlen(c.stored));
     memcpy(buffer, c.stored, static_cast<size_t>(length));
-    SqlValueSlot slot{BCV_DATETIME, c.odbcType, 25, 26, length, buffer, SQL_C_CHAR};
+    SqlValueSlot slot{BCV_DATETIME, c.odbcType, 25, 255, length, buffer, SQL_C_CHAR};
     EXPECT_EQ(sqlNormaliseValue(&slot), 0) << errors.lastText();
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(slot.length)), c.text);
   }

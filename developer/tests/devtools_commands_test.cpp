@@ -90,39 +90,11 @@ std::string NameOf(const std::string& caption) {
   return at == kNames.end() ? caption : at->second;
 }
 
-BOOL CALLBACK FindSelectionLine(HWND w, LPARAM p) {
-  if (TextOf(w).rfind("Selected: ", 0) != 0) return TRUE;
-  *reinterpret_cast<HWND*>(p) = w;
-  return FALSE;
-}
-
-// The DevTools form's line naming the selected controls, or null.
-HWND SelectionLine(const Live& live) {
-  HWND line = nullptr;
-  EnumChildWindows(live.s.tools, FindSelectionLine, reinterpret_cast<LPARAM>(&line));
-  return line;
-}
-
-// Waits until that line names the controls captioned captions (in any order: a band
-// selects in the window order).
-bool WaitForSelection(const Live& live, std::vector<std::string> captions) {
+// Waits until the DevTools form's selection line names the controls captioned captions.
+bool WaitForSelection(const Live& live, const std::vector<std::string>& captions) {
   std::vector<std::string> names;
   for (const std::string& c : captions) names.push_back(NameOf(c));
-  std::sort(names.begin(), names.end());
-  HWND line = SelectionLine(live);
-  if (!line) return false;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50)) {
-    std::string text = TextOf(line).substr(10);
-    std::vector<std::string> shown;
-    for (size_t from = 0, comma; from < text.size(); from = comma + 2) {
-      comma = text.find(", ", from);
-      if (comma == std::string::npos) comma = text.size();
-      shown.push_back(text.substr(from, comma - from));
-    }
-    std::sort(shown.begin(), shown.end());
-    if (shown == names) return true;
-  }
-  return false;
+  return WaitForSelected(live.s.tools, names);
 }
 
 // Clicks on the controls captioned captions, Ctrl held from the second on (it joins the

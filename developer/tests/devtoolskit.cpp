@@ -1,5 +1,6 @@
 #include "devtoolskit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <thread>
 
@@ -235,6 +236,40 @@ std::string BlockOf(const std::string& text, const std::string& control) {
   size_t begin = text.find("With ." + control + "\n");
   if (begin == std::string::npos) return "";
   return text.substr(begin, text.find("End With", begin) - begin);
+}
+
+namespace {
+
+BOOL CALLBACK FindSelectionLine(HWND w, LPARAM p) {
+  if (TextOf(w).rfind("Selected: ", 0) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(p) = w;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND SelectionLine(HWND tools) {
+  HWND line = nullptr;
+  EnumChildWindows(tools, FindSelectionLine, reinterpret_cast<LPARAM>(&line));
+  return line;
+}
+
+bool WaitForSelected(HWND tools, std::vector<std::string> names, DWORD timeoutMs) {
+  std::sort(names.begin(), names.end());
+  HWND line = SelectionLine(tools);
+  if (!line) return false;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
+    std::string text = TextOf(line).substr(10);
+    std::vector<std::string> shown;
+    for (size_t from = 0, comma; from < text.size(); from = comma + 2) {
+      comma = text.find(", ", from);
+      if (comma == std::string::npos) comma = text.size();
+      shown.push_back(text.substr(from, comma - from));
+    }
+    std::sort(shown.begin(), shown.end());
+    if (shown == names) return true;
+  }
+  return false;
 }
 
 namespace {

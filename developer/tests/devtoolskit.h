@@ -142,6 +142,12 @@ testkit::ProcessOutcome RunWithFixture(const testkit::TestDataDir& dir, const st
 // program-error box.
 extern const char kErrorFixture[];
 
+// The DevTools form's line naming the selected controls ("Selected: ..."), or null; and a
+// wait until it names exactly the controls names (in any order: a band selects in the
+// window order).
+HWND SelectionLine(HWND tools);
+bool WaitForSelected(HWND tools, std::vector<std::string> names, DWORD timeoutMs = 5000);
+
 // The reconstruction block of an embedded control ("With .Name" up to its "End With");
 // "" when there is none.
 std::string BlockOf(const std::string& text, const std::string& control);

@@ -239,6 +239,40 @@ TEST(FormGlassSize, AWidthOnlyDragKeepsAListBoxsHeight) {
   EXPECT_GT(taller.Height(), window.Height());
   EXPECT_EQ((taller.Height() + 2) * ty, list->twipsHeight());
   EXPECT_EQ(1500, list->twipsWidth());
+
+  // Its undo gives the place back as it was, not the window's height in twips.
+  KeyOn('U');
+  EXPECT_EQ(window.Height(), f.Placed("L1").Height());
+  EXPECT_EQ(1000, list->twipsHeight());
+  EXPECT_EQ(".Move(300, 1200, 1500, 1000)", MoveOf(SavedText(f), "L1"));
+}
+
+// A list box whose lines changed after its window was fitted to them (a smaller line set
+// by its owner) is fitted again by the system when a drag of its right handle sizes it,
+// by more than a line below its place: the drag asked for no other height, so the height
+// stays, on the form and in the saved module.
+TEST(FormGlassSize, AWidthOnlyDragKeepsTheHeightWhateverTheLinesBecame) {
+  ObjectStore::PublishObjectDLL("oviui2");
+  EditorForm f("  Type L2 From ListBox\n  End Type\n");
+  ASSERT_NE(nullptr, f.Glass());
+  SharedGlassSettings().gridOn = false;
+  IWWindow* list = f.Control("L2");
+  ASSERT_NE(nullptr, list);
+  list->imMove(300, 1200, 1500, 1000);
+  Pump(50);
+  const int line = (int)::SendMessageA(list->HWindow, LB_GETITEMHEIGHT, 0, 0);
+  ASSERT_GT(line, 6);
+  ::SendMessageA(list->HWindow, LB_SETITEMHEIGHT, 0, line - 3);
+  const TRect window = f.Placed("L2");
+  ClickAt(f, window.left + 10, window.top + 5);
+  ASSERT_EQ((std::vector<std::string>{"L2"}), f.SelectedNames());
+  const TRect bounds = f.Glass()->Bounds();
+  const TPoint right(bounds.right - f.Glass()->Margin() / 2 - 1, (bounds.top + bounds.bottom) / 2);
+  DragOn(f, right, TPoint(right.x + 40, right.y));
+  EXPECT_EQ(window.Width() + 40, f.Placed("L2").Width());
+  EXPECT_EQ(1000, list->twipsHeight()) << "window " << window.Height() << " -> " << f.Placed("L2").Height();
+  EXPECT_EQ(".Move(300, 1200, " + std::to_string(1500 + 40 * IWScreen::TwipsPerPixelX()) + ", 1000)",
+            MoveOf(SavedText(f), "L2"));
 }
 
 TEST(FormGlassDelete, APrototypeControlAsksFirst) {

@@ -286,12 +286,50 @@ TEST(RecordSet, RefreshAndRebindingResynchronise) {
   EXPECT_EQ("<read><row 0>Ua[Ann]Ub[Oslo]", f.Trace());
   EXPECT_EQ("Ann", f.caption("A"));
   f.Clear();
+  // Reading the rows anew leaves the current row: validated as a move (nothing edited).
   RunBasic("Reread.RS.RecordSource = \"people\"");
-  EXPECT_EQ("<read><row 0>Ua[Ann]Ub[Oslo]", f.Trace());
+  EXPECT_EQ("V(10,0)<read><row 0>Ua[Ann]Ub[Oslo]", f.Trace());
   f.Clear();
   RunBasic("Dim db As Object\nSet db = Reread.RS.Database\nSet Reread.RS.Database = Nothing\n"
            "Set Reread.RS.Database = db");
-  EXPECT_EQ("<read><row 0>Ua[Ann]Ub[Oslo]", f.Trace());
+  EXPECT_EQ("V(10,0)<read><row 0>Ua[Ann]Ub[Oslo]", f.Trace());
+}
+
+// A new RecordSource, Database or Connect reads the rows anew: the current row is left
+// as by a move, "Validate" with state 10 first, so that an edited window is written into
+// the row it was typed in (a detail set whose RecordSource its master's Reposition sets)
+// and a handler can refuse; refused, the set keeps its rows and the window its edit.
+TEST(RecordSet, ANewRecordSourceIsValidatedAsLeavingTheRow) {
+  struct Case {
+    const char* what;
+    const char* set;  // the Basic line, "<set>" standing for the record set
+    long newState;
+    const char* trace;
+    const char* name;  // the first row's NAME afterwards
+    long changed;      // window A's DataChanged afterwards
+  } cases[] = {
+      {"RecordSource", "<set>.RecordSource = \"people\"", 0, "V(10,-1)Sa<write><read><row 0>Ua[Anna]Ub[Oslo]",
+       "Anna", 0},
+      {"Database", "Dim db As Object\nSet db = <set>.Database\nSet <set>.Database = Nothing\nSet <set>.Database = db",
+       0, "V(10,-1)Sa<write><read><row 0>Ua[Anna]Ub[Oslo]", "Anna", 0},
+      {"RecordSource refused", "<set>.RecordSource = \"people\"", 99, "V(10,-1)", "Ann", -1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string form = "NewRows" + std::to_string(++n);
+    SetForm f(form);
+    RunBasic(form + ".A.Caption = \"Anna\"\n" + form + ".A.DataChanged = True\n" + form +
+             ".NewState = " + std::to_string(c.newState));
+    f.Clear();
+    std::string line = c.set;
+    for (size_t at; (at = line.find("<set>")) != std::string::npos;) line.replace(at, 5, form + ".RS");
+    RunBasic(line);
+    EXPECT_EQ(c.trace, f.Trace());
+    EXPECT_EQ(c.name, Field(f.set, "NAME"));
+    EXPECT_EQ(c.changed, f.button("A")->pdGetDataChanged());
+    RunBasic(form + ".NewState = 0\n" + form + ".A.DataChanged = False");
+  }
 }
 
 // Delete writes no edit, whatever Validate's save says, and shows the row that took the

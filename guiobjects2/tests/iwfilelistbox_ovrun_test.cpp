@@ -3,12 +3,15 @@
 // and a Linux shell), never this test or the product. The lists' rows are read from
 // their windows by this process and compared with what the program itself reports
 // (ListCount and List(i) in a text box); a button on the form then points the lists at
-// an empty folder, a missing one and the drives.
+// an empty folder, a missing one and the drives. Sorted lists, a file list box's and a
+// file combo box's, hold their rows in a sorted list box's order, the rows they list and
+// those a program adds.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +22,19 @@ namespace {
 
 using boundform::ChildrenOfClass;
 
-const char kProgram[] = R"(' Four file lists over the folder data; "Next" points them at bad places.
+// A form's method: "count:row|row|" of a list as the program reads it.
+const char kRowsFunction[] = R"(  Function Rows(l As Object) As String
+    Dim i As Integer
+    Dim s As String
+    s = l.ListCount & ":"
+    For i = 0 To l.ListCount - 1
+      s = s & l.List(i) & "|"
+    Next i
+    Rows = s
+  End Function
+)";
+
+const std::string kProgram = R"(' Four file lists over the folder data; "Next" points them at bad places.
 Begin Code
   ModuleManager.PublishObjectDLL("oviui1")
   ModuleManager.PublishObjectDLL("oviui2")
@@ -39,17 +54,7 @@ Type Form1 From Form
   Type NextRound From Button
   End Type
 
-  ' "count:row|row|" as the program reads the list.
-  Function Rows(l As Object) As String
-    Dim i As Integer
-    Dim s As String
-    s = l.ListCount & ":"
-    For i = 0 To l.ListCount - 1
-      s = s & l.List(i) & "|"
-    Next i
-    Rows = s
-  End Function
-
+)" + std::string(kRowsFunction) + R"(
   Sub Tell()
     Report.Text = Rows(F1) & " " & Rows(F2) & " " & Rows(F3) & " " & Rows(F4)
   End Sub
@@ -91,6 +96,70 @@ Begin Code
   Form1.Report.Move 120, 2700, 8300, 400
   Form1.NextRound.Move 120, 3300, 1500, 450
   Form1.NextRound.Caption = "Next"
+End Code
+)";
+
+const std::string kSortedProgram = R"(' Sorted file lists beside a sorted list box given the same rows.
+Begin Code
+  ModuleManager.PublishObjectDLL("oviui1")
+  ModuleManager.PublishObjectDLL("oviui2")
+End Code
+
+Type Form1 From Form
+  Type Files From FileListBox
+  End Type
+  Type Combo From FileComboBox
+  End Type
+  Type Plain From ListBox
+  End Type
+  Type Patterns From FileListBox
+  End Type
+  Type Report From TextBox
+  End Type
+
+)" + std::string(kRowsFunction) + R"(
+  ' The sorted list box gets the file list's rows from the last to the first, and each
+  ' list one more row.
+  Sub Fill()
+    Dim i As Integer
+    For i = Files.ListCount - 1 To 0 Step -1
+      Plain.AddItem Files.List(i)
+    Next i
+    Files.AddItem "m.bas"
+    Combo.AddItem "m.bas"
+    Plain.AddItem "m.bas"
+    Files.ListIndex = Files.ItemIndex("[sub]")
+    Report.Text = Rows(Files) & " " & Rows(Combo) & " " & Rows(Plain) & " " & Rows(Patterns) & " " & Files.SelType & " " & Files.SelPath
+  End Sub
+End Type
+
+Type SortedApp From Application
+  Sub Startup()
+    MainForm = Form1
+    Form1.Files.Path = "data"
+    Form1.Combo.Path = "data"
+    Form1.Patterns.Path = "data"
+    Form1.Patterns.Filter = "*.txt;*.bas"
+    Form1.Show
+    Form1.Fill
+  End Sub
+End Type
+
+Begin Code
+  Form1.Caption = "Sorted file lists"
+  Form1.Move 600, 600, 9000, 4500
+  Form1.Files.Sorted = True
+  Form1.Files.ShowDirs = True
+  Form1.Files.ShowDrives = True
+  Form1.Combo.Sorted = True
+  Form1.Combo.ShowDirs = True
+  Form1.Combo.ShowDrives = True
+  Form1.Plain.Sorted = True
+  Form1.Files.Move 120, 120, 2000, 2400
+  Form1.Combo.Move 2220, 120, 2000, 2400
+  Form1.Plain.Move 4320, 120, 2000, 2400
+  Form1.Patterns.Move 6420, 120, 2000, 2400
+  Form1.Report.Move 120, 2700, 8300, 400
 End Code
 )";
 
@@ -148,20 +217,24 @@ std::string FillByOtherPrograms(const std::string& root) {
   return "";
 }
 
-// "count:row|row|" of another program's list box, read from its window (in wide
-// characters: across processes the row comes as the window keeps it).
-std::string WindowRows(HWND list) {
-  const int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
+// "count:row|row|" of another program's list box or combo box (by the box's messages for
+// the count, a row's length and its text), read from its window in wide characters:
+// across processes the row comes as the window keeps it.
+std::string RowsOf(HWND box, UINT countMsg, UINT lengthMsg, UINT textMsg) {
+  const int n = (int)SendMessageW(box, countMsg, 0, 0);
   std::string rows = std::to_string(n) + ":";
   for (int i = 0; i < n; ++i) {
     WCHAR text[512] = L"";
-    if (SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0) < 512) SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+    if (SendMessageW(box, lengthMsg, (WPARAM)i, 0) < 512) SendMessageW(box, textMsg, (WPARAM)i, (LPARAM)text);
     char row[1024] = "";
     WideCharToMultiByte(CP_ACP, 0, text, -1, row, sizeof row, nullptr, nullptr);
     rows += std::string(row) + "|";
   }
   return rows;
 }
+
+std::string WindowRows(HWND list) { return RowsOf(list, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT); }
+std::string ComboRows(HWND combo) { return RowsOf(combo, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT); }
 
 // The form's four lists from left to right.
 std::vector<HWND> ListsOf(HWND form) {
@@ -207,6 +280,37 @@ std::string DriveRows() {
   return std::to_string(n) + ":" + rows;
 }
 
+// Runs "ovrun program -app app" in dir while drive works its form captioned caption, with
+// the form's single text box; "ok" when drive closed it and the program ended, else what
+// went wrong (the program is then ended).
+std::string RunDriven(const testkit::TestDataDir& dir, const std::string& program, const std::string& app,
+                      const char* caption, const std::function<std::string(HWND, HWND)>& drive,
+                      testkit::ProcessOutcome& out) {
+  std::string seen;
+  DWORD pid = 0;
+  std::thread driver([&] {
+    HWND form = testkit::WaitForForm(caption, 60000);
+    if (!form) {
+      seen = "no form";
+      return;
+    }
+    GetWindowThreadProcessId(form, &pid);
+    std::vector<HWND> boxes = ChildrenOfClass(form, "Edit");
+    if (boxes.size() != 1) {
+      seen = "not one text box";
+      return;
+    }
+    seen = drive(form, boxes[0]);
+    if (seen.empty()) seen = boundform::CloseAndWait(form, pid);
+  });
+  testkit::ProcessBoxes boxes;
+  out = boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" " + program + " -app " + app, 120000,
+                  dir.Path().c_str());
+  driver.join();
+  if (seen != "ok") boundform::Terminate(pid);
+  return seen;
+}
+
 }  // namespace
 
 // Files made by other programs are listed: ordinary and read-only ones, not the hidden
@@ -220,37 +324,19 @@ TEST(OvrunFileLists, FilesOtherProgramsMadeAreListed) {
   const std::vector<std::string> firstRound = {"4:" + files, "4:" + files, "6:" + files + "[..]|[sub]|"};
   const std::vector<std::string> secondRound = {"0:", "0:", "1:[..]|", DriveRows()};
   std::vector<std::string> windows1, windows2;
-  std::string report1, report2, seen;
-  DWORD pid = 0;
-  std::thread driver([&] {
-    HWND form = testkit::WaitForForm("File lists", 60000);
-    if (!form) {
-      seen = "no form";
-      return;
-    }
-    GetWindowThreadProcessId(form, &pid);
-    std::vector<HWND> boxes = ChildrenOfClass(form, "Edit");
-    if (boxes.size() != 1 || ListsOf(form).size() != 4) {
-      seen = "not four lists and a text box";
-      return;
-    }
-    report1 = ReportAfter(boxes[0], "");
+  std::string report1, report2;
+  auto drive = [&](HWND form, HWND report) -> std::string {
+    if (ListsOf(form).size() != 4) return "not four lists";
+    report1 = ReportAfter(report, "");
     windows1 = Shown(form);
     std::string e = boundform::Press(form, "Next");
-    if (!e.empty()) {
-      seen = e;
-      return;
-    }
-    report2 = ReportAfter(boxes[0], report1);
+    if (!e.empty()) return e;
+    report2 = ReportAfter(report, report1);
     windows2 = Shown(form);
-    seen = boundform::CloseAndWait(form, pid);
-  });
-  testkit::ProcessBoxes boxes;
-  testkit::ProcessOutcome out =
-      boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" lists.obo -app ListsApp", 120000, dir.Path().c_str());
-  driver.join();
-  if (seen != "ok") boundform::Terminate(pid);
-  EXPECT_EQ("ok", seen);
+    return "";
+  };
+  testkit::ProcessOutcome out;
+  EXPECT_EQ("ok", RunDriven(dir, "lists.obo", "ListsApp", "File lists", drive, out));
   EXPECT_TRUE(out.finished);
   for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
 
@@ -262,4 +348,47 @@ TEST(OvrunFileLists, FilesOtherProgramsMadeAreListed) {
   EXPECT_EQ(Joined(firstRound), Joined({windows1[0], windows1[1], windows1[2]}));
   EXPECT_NE(std::string::npos, windows1[3].find("notepad.exe|")) << windows1[3];
   EXPECT_EQ(secondRound, windows2);
+}
+
+// A sorted file list lists its files, folders and drives in the order a sorted list box
+// gives the same rows, and a row a program adds lands in that one order; so does a
+// sorted file combo box (Sorted set before its window is made, as a saved module sets
+// it). The window shows what the program reads; the sorted list still tells a folder's
+// row by its text. A Filter is one pattern: "*.txt;*.bas" lists nothing.
+TEST(OvrunFileLists, SortedListsHoldTheListBoxsOneOrder) {
+  testkit::TestDataDir dir("oviui2_sortedfilelists");
+  const std::string data = dir.Path() + "\\data";
+  ASSERT_TRUE(CreateDirectoryA(data.c_str(), nullptr));
+  for (const char* folder : {"aaa", "sub"})
+    ASSERT_TRUE(CreateDirectoryA((data + "\\" + folder).c_str(), nullptr));
+  for (const char* file : {"A.bas", "b.txt", "Zed.txt", "1num.txt", "x-y.txt", "_u.txt"})
+    std::ofstream(data + "\\" + file, std::ios::binary) << file;
+  std::ofstream(dir.File("sorted.obo"), std::ios::binary) << kSortedProgram;
+
+  std::vector<std::string> windows;
+  std::string combo, report;
+  auto drive = [&](HWND form, HWND reportBox) -> std::string {
+    std::vector<HWND> combos = ChildrenOfClass(form, "ComboBox");
+    if (combos.size() != 1 || ListsOf(form).size() != 3) return "not three lists and a combo box";
+    report = ReportAfter(reportBox, "");
+    windows = Shown(form);
+    combo = ComboRows(combos[0]);
+    return "";
+  };
+  testkit::ProcessOutcome out;
+  EXPECT_EQ("ok", RunDriven(dir, "sorted.obo", "SortedApp", "Sorted file lists", drive, out));
+  EXPECT_TRUE(out.finished);
+  for (const auto& b : out.boxes) ADD_FAILURE() << "box: " << b.caption << ": " << b.text;
+
+  // Files, Plain and Patterns as their windows show them, then the combo box's rows.
+  ASSERT_EQ(3u, windows.size());
+  const std::string& sorted = windows[1];
+  // The six files, [..], [aaa], [sub], the drives and the added row.
+  const std::string drives = DriveRows();
+  const std::string count = std::to_string(10 + std::count(drives.begin(), drives.end(), '|'));
+  EXPECT_EQ(0u, sorted.find(count + ":")) << sorted;
+  EXPECT_EQ(sorted, windows[0]);
+  EXPECT_EQ(sorted, combo);
+  EXPECT_EQ("0:", windows[2]);
+  EXPECT_EQ(windows[0] + " " + combo + " " + windows[1] + " " + windows[2] + " 2 " + data + "\\sub", report);
 }

@@ -4,8 +4,9 @@
 // and swaps the buffers through declared OpenGL functions. The screen itself is read
 // (BitBlt from the screen's DC, as a person sees it, not the GL buffer) at each view's
 // background and at its triangle: when the form first shows, and again after another
-// window covered the views and went away, so that they were painted once more. One
-// program: a GL context is slow to make.
+// window covered the views and went away, so that they were painted once more; then with
+// the form partly past the screen's left and top edges, painted there, and once it has
+// come back. One program: a GL context is slow to make.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -170,22 +171,21 @@ void Pump(DWORD ms) {
   }
 }
 
-// Both views as the form shows, covered and uncovered; "" or what the screen showed.
-std::string CheckViews(HWND form) {
-  SetWindowPos(form, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  SetForegroundWindow(form);
-  std::vector<HWND> views = ViewsOf(form);
-  if (views.size() != 2) return "the form holds " + std::to_string(views.size()) + " GL views, not 2";
-  if (!GetMenu(form)) return "the form shows no menu bar";
+// The views' spots: each view's background near its top left corner and its triangle,
+// Blue's first.
+std::vector<Spot> SpotsOf(const std::vector<HWND>& views) {
   std::vector<Spot> spots;
   AddSpots(views[0], "Blue's background", RGB(0, 0, 128), RGB(255, 0, 0), &spots);
   spots[1].what = "Blue's triangle";
   AddSpots(views[1], "Green's background", RGB(0, 128, 0), RGB(255, 255, 0), &spots);
   spots[3].what = "Green's triangle";
-  std::string problem = ScreenShows(spots, "shown");
-  if (!problem.empty()) return problem;
+  return spots;
+}
 
-  // Covered by another window, then uncovered: both views are painted again.
+// The views' screen rectangles covered by another window, then uncovered, so that the
+// views are painted again; "" when the screen showed white at every spot while they were
+// covered and the spots' own colours after, else what it showed.
+std::string CoverAndUncover(const std::vector<HWND>& views, const std::vector<Spot>& spots) {
   RECT both, second;
   GetWindowRect(views[0], &both);
   GetWindowRect(views[1], &second);
@@ -197,11 +197,81 @@ std::string CheckViews(HWND form) {
     s.want = RGB(255, 255, 255);
     white.push_back(s);
   }
-  problem = ScreenShows(white, "covered");
+  std::string problem = ScreenShows(white, "covered");
   DestroyWindow(cover);
   if (!problem.empty()) return problem;
   Pump(100);
   return ScreenShows(spots, "uncovered");
+}
+
+// Both views as the form shows, covered and uncovered; "" or what the screen showed.
+std::string CheckViews(HWND form) {
+  SetWindowPos(form, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(form);
+  std::vector<HWND> views = ViewsOf(form);
+  if (views.size() != 2) return "the form holds " + std::to_string(views.size()) + " GL views, not 2";
+  if (!GetMenu(form)) return "the form shows no menu bar";
+  const std::vector<Spot> spots = SpotsOf(views);
+  std::string problem = ScreenShows(spots, "shown");
+  if (!problem.empty()) return problem;
+  return CoverAndUncover(views, spots);
+}
+
+// Moves the form's top left corner to x, y of the screen (as a person drags it) and waits
+// until it stands there.
+bool MoveFormTo(HWND form, int x, int y) {
+  SetWindowPos(form, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50)) {
+    RECT r;
+    GetWindowRect(form, &r);
+    if (r.left == x && r.top == y) {
+      Pump(300);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The views on a form partly past the screen's left and top edges (Blue's left part off
+// the screen), painted there, then on the form moved back: each view's picture where the
+// view is, the spots on the screen checked, the whole of both views once the form is back
+// (no part of a view left as it was while off the screen).
+std::string CheckViewsPastTheEdges(HWND form) {
+  SetWindowPos(form, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(form);
+  std::vector<HWND> views = ViewsOf(form);
+  if (views.size() != 2) return "the form holds " + std::to_string(views.size()) + " GL views, not 2";
+  std::string problem = ScreenShows(SpotsOf(views), "shown");
+  if (!problem.empty()) return problem;
+  RECT home;
+  GetWindowRect(form, &home);
+  RECT blue;
+  GetWindowRect(views[0], &blue);
+  // Blue's left edge 60 pixels past the screen's and its top 20 pixels past the screen's
+  // top (the form's caption and menu bar off the screen).
+  const int x = home.left - (blue.left + 60), y = home.top - (blue.top + 20);
+  if (!MoveFormTo(form, x, y)) return "the form did not move past the edges";
+  GetWindowRect(views[0], &blue);
+  if (blue.left >= 0 || blue.top >= 0) return "Blue is not partly past the edges";
+  // The spots on the screen's part of the views: each background at its visible top left
+  // corner, each triangle a quarter below its view's middle (on the screen: 120 of
+  // Blue's 180 pixels across, 160 down).
+  std::vector<Spot> spots = SpotsOf(views);
+  for (Spot& spot : spots) spot.at = {std::max(spot.at.x, 3L), std::max(spot.at.y, 3L)};
+  problem = CoverAndUncover(views, spots);
+  if (!problem.empty()) return "past the edges: " + problem;
+  if (!MoveFormTo(form, home.left, home.top)) return "the form did not come back";
+  // Back on the screen: both views whole, the part that was off the screen included,
+  // without another paint asked for.
+  spots = SpotsOf(views);
+  RECT b;
+  GetWindowRect(views[0], &b);
+  spots.push_back({"Blue's background where it was past the left edge", {b.left + 3, (b.top + b.bottom) / 2},
+                   RGB(0, 0, 128)});
+  spots.push_back({"Blue's background where it was past the top edge", {(b.left + b.right) / 2, b.top + 3},
+                   RGB(0, 0, 128)});
+  problem = ScreenShows(spots, "back");
+  return problem.empty() ? "" : problem;
 }
 
 TEST(GLControlScreen, EachViewShowsWhatItsPaintDrewAtItsPlace) {
@@ -210,6 +280,7 @@ TEST(GLControlScreen, EachViewShowsWhatItsPaintDrewAtItsPlace) {
       "glviews.obo", kModule, "GlApp", kCaption,
       [](HWND form, DWORD) -> std::string {
         std::string problem = CheckViews(form);
+        if (problem.empty()) problem = CheckViewsPastTheEdges(form);
         if (!problem.empty()) testkit::Screenshot(testkit::ProgramFolder() + "\\glcontrol_screen_failed.png");
         // Closed whatever was seen, so that the program ends.
         if (!testkit::CloseForm(form) && problem.empty()) problem = "the form did not close";

@@ -15,7 +15,8 @@
 // Hooks for a class that embeds the Dynaset (the record set control), in slot order
 // after the 32 slots every published object has:
 //   32 evalValidateEvent(action): asked before an action (ValidateAction): every move
-//      (CurrentRecordNumber too), find, AddNew, AddAt, Delete and UpdateAll. The base
+//      (CurrentRecordNumber too), find, AddNew, AddAt, Delete, UpdateAll, and a new
+//      RecordSource, Database or Connect of a bound Dynaset (its rows read anew). The base
 //      commits the pending row edit (imUpdateRecord), except before a Delete, and
 //      answers 1; 0 cancels. A row whose write the database refused because another
 //      program changed it since it was read is not written again: its edit is dropped
@@ -87,6 +88,9 @@ enum ValidateAction {
   kValidateFind = 8,
   // Setting CurrentRecordNumber (a move to a row by its number).
   kValidateMoveTo = 9,
+  // Setting RecordSource, Database or Connect of a bound Dynaset: its rows are read anew,
+  // so the current row is left as by a move.
+  kValidateNewSource = 10,
 };
 
 // "EditMode" values.
@@ -245,6 +249,14 @@ class OVDB_API iDynaset : public POClass<iDynaset>, public CurrentRowView {
   void sourceReset() {
     if (!reading_) recordSourceReset();
   }
+  // Before the rows are read anew (a new RecordSource, Database or Connect): the current
+  // row left as by a move, validated with kValidateNewSource (its edit written, a record
+  // set's windows' too); false when the hook refused. Nothing is asked while a stream
+  // block is read or while unbound, nor without a current row (no rows, before the first
+  // row or past the last).
+  bool leaveForNewRows();
+  // RecordSource's text set and the rows read anew, without validation.
+  void setRecordSourceText(const char* text);
 
   Faultp<InterObjRep> parent_{nullptr, tUncountedIndirectReference};
   TextDataIndex dataIndex_;

@@ -127,6 +127,10 @@ class OVDB_API iOdbcDBase : public POClass<iOdbcDBase, iDatabase> {
   // Changes at every Rollback: what a source holds of its rows from before it (the
   // values of the current row, the count of rows) may be the transaction's.
   uint32_t rollbacks() const { return rollbacks_; }
+  // The sources made over this object, while they live: a Rollback brings each to the
+  // row it stood on before it and has its Dynaset show that row (OdbcSource).
+  void addSource(OdbcSource* source);
+  void removeSource(OdbcSource* source);
   bool readOnly() const { return flag_ != 0; }
   // The FieldDelimiter text; null when none was set.
   const char* fieldDelimiter() const { return hasDelimiter_ ? fieldDelimiter_.c_str() : nullptr; }
@@ -188,6 +192,7 @@ class OVDB_API iOdbcDBase : public POClass<iOdbcDBase, iDatabase> {
   bool hasDelimiter_ = false;
   std::string fieldDelimiter_;
   Faultp<InterObjRep> made_{nullptr, tIndirectReference};  // the last Dynaset answered to Basic
+  std::vector<OdbcSource*> sources_;  // not held: each takes itself out as it goes
 
   // The catalogue lists.
   struct CatalogueField {

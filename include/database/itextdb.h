@@ -9,15 +9,17 @@
 //
 // The file is read in binary mode. Connect (and Refresh) only finds whether it opens:
 // Connected answers -1 when it did, and a name that cannot be opened gives a source no
-// text. The read stream is opened by the first read and held only while a reader is part
-// way through the file: the read that reaches its end closes it, and reads at or past that
-// end answer 0 without opening it again. So a table read to its end (a small one at once)
-// keeps no other program, and no other copy of the application, from replacing the file;
-// the source's changed-since-read check guards its own later write.
+// text. The read handle is opened by the first read and held only while a reader is part
+// way through the file: the read that reaches its end closes it. So a table read to its
+// end (a small one at once) keeps no other program, and no other copy of the
+// application, from replacing the file; the source's changed-since-read check guards its
+// own later write. Reads are served from a block of 64 KB read ahead of them, and every
+// read tells the version of the file its bytes are of, so that a source reading on after
+// the file was replaced, rewritten, grown or cut (by another program, or another
+// Dynaset's UpdateAll) never joins two versions into one text.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "database/idbase.h"
@@ -27,6 +29,21 @@
 class OCLStream;
 class ValString;
 class TextSource;
+
+// The file a read came from as it stood: its identity (volume and index), its size and
+// its last write time. Reads of one version of the file come with equal versions; the
+// file replaced, rewritten, grown or cut between them gives another.
+struct TextFileVersion {
+  uint32_t volume = 0, indexHigh = 0, indexLow = 0, sizeHigh = 0, sizeLow = 0, writtenLow = 0, writtenHigh = 0;
+  bool steady = true;  // false: the file changed while it was read (equal to no version)
+  bool operator==(const TextFileVersion& o) const {
+    return steady && o.steady && volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow &&
+           sizeHigh == o.sizeHigh && sizeLow == o.sizeLow && writtenLow == o.writtenLow &&
+           writtenHigh == o.writtenHigh;
+  }
+  bool operator!=(const TextFileVersion& o) const { return !(*this == o); }
+  uint64_t bytes() const { return (uint64_t)sizeHigh << 32 | sizeLow; }
+};
 
 class OVDB_API iTextDBase : public iDatabase {
  public:
@@ -63,12 +80,16 @@ class OVDB_API iTextDBase : public iDatabase {
   const RWCString& rowExprText() const { return rowExprText_; }
   bool firstLineAsFieldNames() const { return firstLine_ != 0; }
   const std::string& fileName() const { return fileName_; }
-  // Up to n bytes of the file from offset; 0 at its end, on a failure or without file.
-  // Opens the stream when it is closed; a read that comes back short closes it.
-  size_t readAt(long long offset, char* buffer, size_t n);
-  // Lets go of the file (before it is replaced); the next read opens it again.
+  // Up to n bytes of the file from offset, all of one version of the file, which
+  // *version tells. Answers 0 at the file's end and without a file name; -1 when the file
+  // named cannot be opened or read (it did not open at Connect or Refresh, it was deleted
+  // since, or a program that shares no reading holds it). Opens the file when it is
+  // closed; a read that reaches the file's end closes it.
+  long readAt(long long offset, char* buffer, size_t n, TextFileVersion* version);
+  // Lets go of the file (before it is replaced) and of what was read ahead of it; the
+  // next read opens it again.
   void closeFile();
-  // The file named now, read afresh from its start: whether it opens, no end known yet.
+  // The file named now, read afresh from its start: whether it opens.
   void openFile();
 
   // Whether a and b name one file: the same file by its identity when both exist (any
@@ -95,10 +116,22 @@ class OVDB_API iTextDBase : public iDatabase {
   // The properties TextUnload writes, in order, ending with null.
   virtual const char* const* unloadedSettings() const;
 
-  std::ifstream file_;
+  // Reads are served from a block read ahead of them, as a buffered stream would: one
+  // read of the file, one version, for many chunks.
+  static constexpr size_t kReadAhead = 65536;
+  // Reads n bytes from offset into the block; false when the file cannot be read.
+  bool readAhead(long long offset, size_t n);
+  // Closes the read handle, keeping the block.
+  void releaseHandle();
+
+  void* file_ = nullptr;  // the read handle while a reader is part way through the file
+  TextFileVersion opened_;  // the identity of the file it is open on
+  std::string ahead_;       // the block read ahead, from aheadAt_ (-1: none)
+  long long aheadAt_ = -1;
+  TextFileVersion aheadVersion_;  // the version it was read from
+  bool aheadEnds_ = false;        // it reaches the file's end
   std::string fileName_;
   bool readable_ = false;  // the file named opened when Connect (or Refresh) tried it
-  long long endAt_ = -1;   // where a read found the file's end; -1 while not reached
   RWCString rowDelimiter_;
   RWCString rowExprText_;
   RWCRegexp rowExpr_;

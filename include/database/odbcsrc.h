@@ -66,8 +66,14 @@
 // string), the record source text. The formats are applied again once the statement has
 // been described anew.
 //
-// After a Rollback of the connection the current row's values and the row count are read
-// from the library again: the set shows the rows as the database holds them.
+// A Rollback of the connection (the ODBC object's) leaves the set on the row it stood on,
+// found again by the library by its key or values, with its values as the database holds
+// them and the row count read again; when that row went with the transaction (a row
+// added in it, a new row not yet written), the set stands on the row that now holds its
+// number, or on the last row when none does. Every edit goes with the rollback: the
+// live one, one set aside by a read of another row, a new row not yet written. The
+// set's Dynaset is told (a record set's windows show the row: slot 33 when its number
+// changed, else slot 34).
 //
 // Library failures raise DatabaseError with the cleaned message (iOdbcDBase::RaiseError).
 #pragma once
@@ -134,6 +140,14 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   bool refusedCurrentRow() override;
 
   // ---- for the ODBC object and the tests ----
+  // The ODBC object that brings the source to its row at a Rollback (null: none); the
+  // source takes itself out of the one it was with.
+  void registerWith(iOdbcDBase* database);
+  // Around the connection's Rollback: before it, the statement back on the current row
+  // (a read of another row left it elsewhere) with no edit set aside; after it, the
+  // rollback followed and the Dynaset told.
+  void beforeRollback();
+  void afterRollback();
   int16_t hstmt() const { return hstmt_; }
   int32_t dataCount() const { return (int32_t)columns_.size(); }
   // The text of column c (from 0) of the current row, read when not read yet.
@@ -176,9 +190,12 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   // Forgets a statement whose connection has closed since it was executed; after a
   // rollback, what the source held of the rows (followRollback).
   void dropStaleStatement();
-  // After a Rollback of the connection: the current row's values and the count of rows
-  // are read from the library again, which shows the rows as the database holds them.
+  // After a Rollback of the connection: no edit is left, the count of rows is read again
+  // and the set stands where the library found its row again (see the class comment).
   void followRollback();
+  // The Dynaset that took this source (the CurrentRecord Dynaset's parent): slot 33 when
+  // moved, else slot 34.
+  void tellDynaset(bool moved);
   int16_t connection() const;
   std::string statementText() const;
 
@@ -250,6 +267,12 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   int16_t hstmt_ = 0;
   uint32_t serial_ = 0;  // the connection's serial when hstmt_ was executed
   uint32_t rollbacks_ = 0;  // the connection's rollbacks the source has followed
+  iOdbcDBase* registeredWith_ = nullptr;
+  // Before a Rollback: the library could not be brought back on the current row, so the
+  // row it stands on is not the set's.
+  bool elsewhere_ = false;
+  // Before a Rollback: whether the set stood on a row (1) or not (0); -1 when not noted.
+  int8_t onRowAtRollback_ = -1;
   std::string recordSource_;
   std::vector<std::string> names_;
   std::vector<char*> namePointers_;

@@ -34,6 +34,14 @@
 // after SaveFile of a part of the set onto its own file, Update writes the whole set
 // again.
 //
+// A source reads one version of its file: every chunk must come from the file as the
+// first one found it (the same file, size and last write, the last bytes read still in
+// their place). When another program or another Dynaset's UpdateAll replaced, rewrote,
+// grew or cut the file meanwhile, or deleted it, the read that meets it raises a
+// DatabaseError naming the file: the rows read stay, none is read on from the other
+// version (or cut at its end), and Update and SaveFile of rows past them refuse in the
+// same words, until Refresh reads the file as it is now.
+//
 // A table refuses a file it cannot read as text (one holding NUL bytes, as UTF-16 and
 // binary files do) and a file of several lines in which the row delimiter expression
 // never matches (LF-only lines under the default CR LF): Refresh (and so the binding)
@@ -60,6 +68,7 @@
 #include <string>
 #include <vector>
 
+#include "database/itextdb.h"
 #include "database/recrdsrc.h"
 #include "database/strtext.h"
 
@@ -201,6 +210,10 @@ class OVDB_API TextSource : public RecordSourceRep {
   // were read from (another Dynaset's UpdateAll, another program): that change would be
   // lost. call names the operation in the refusal.
   void checkFileUnchanged(const char* call);
+  // The file changed between two reads of it (gone: it can no longer be read): raises
+  // a DatabaseError saying so. A change is kept: every later read raises it again, until
+  // Refresh, so that rows of two versions of the file never meet in the text.
+  [[noreturn]] void changedWhileRead(bool gone);
   // The file now holds header and body: what later writes compare it with.
   void noteWritten(const std::string& header, const char* body, size_t bodyLen);
   // "The value of field NAME", the start of a refusal.
@@ -280,6 +293,11 @@ class OVDB_API TextSource : public RecordSourceRep {
   // is still the one read when it is written over.
   uint64_t readHash_ = 0;
   uint64_t readBytes_ = 0;
+  // The version of the file the first chunk came from (every later chunk must come from
+  // it too), the last bytes read, and why the reading stopped when the file changed.
+  TextFileVersion version_;
+  std::string tail_;
+  std::string torn_;
   // FirstLineAsFieldNames when the file was read: whether Update writes a name line.
   bool withNameLine_ = true;
 };

@@ -62,7 +62,11 @@ JXLIB_API int16_t jxRecGetKey(int16_t hstmt, int16_t column);
 // refuses a value longer than a sized column with its own message at the write; long
 // types such as text, bytea, TEXT everywhere); elsewhere a value longer than the
 // column's width is cut to it with the warning -1 (jxColTypeAttr's JXCA_CUT_TO_WIDTH
-// says which).
+// says which). A number typed plainly (jxPutChar through a general mask) or put as a
+// double, into a decimal column whose scale or integer places do not hold all of its
+// digits (or a whole number beyond 32 bits into an integer column of a database that
+// keeps what it is given), is put whole and written as its digits, for the database to
+// keep what its column holds.
 JXLIB_API int16_t jxPutChar(int16_t hstmt, int16_t column, const char* mask, const char* text);
 JXLIB_API int16_t jxPutBinary(int16_t hstmt, int16_t column, const void* bytes, int32_t length);
 JXLIB_API int16_t jxPutDecimal(int16_t hstmt, int16_t column, int16_t precision, int16_t scale,
@@ -81,7 +85,8 @@ JXLIB_API int16_t jxRecNew(int16_t hstmt, int32_t row);
 // Writes the changed or new row. 4152 without a current row. A changed row is read
 // again by its key columns first, and every column the statement reads compared with its
 // value as first read: a row another program changed since the read (any column), or
-// deleted, is not overwritten (4510, the change kept). A new row keeps the key the
+// deleted, is not overwritten (4510, the change kept; what is compared exactly and what
+// a driver gives alike: dbapi/README.md). A new row keeps the key the
 // database numbered for it (SQLite, PostgreSQL; elsewhere found again by its values).
 JXLIB_API int16_t jxRecUpdate(int16_t hstmt);
 // Deletes the current row (a new row never written is only dropped), after the same

@@ -11,9 +11,13 @@
 // the rows read (and, where the driver's cursors survive the end, the rows still to
 // read), and a statement without result columns is closed for re-execution on drivers
 // whose cursors do not survive the end. After a rollback every other statement stands
-// on the row it stood on, with the values the database holds; one whose row cannot be
-// read again (gone with the rollback, or behind a forward-only cursor) has no current
-// row, and a pending new row is gone.
+// on the row it stood on, with the values the database holds: found again by its key
+// columns (else by its values), wherever the rows the transaction added or deleted
+// before it had put it, so that a put and jxRecUpdate write that row. One whose row
+// cannot be found again (added in the transaction, its key changed in it, or behind a
+// forward-only cursor without a row log) has no current row: puts are refused with 4152
+// and the next fetch starts again from the first row. A pending new row and every
+// change not yet written are gone.
 #pragma once
 
 #include "dbapi/jxlib_api.h"

@@ -9,6 +9,14 @@
 // in the thread's result buffer until the thread's next such call.
 //
 // Masks are format masks; null or empty means "G".
+//
+// A value its column's type cannot hold whole (a number with more digits than the
+// column's decimal keeps, NaN, an integer beyond 32 bits or text kept in a number column, a
+// date the calendar text cannot hold) is kept as the text the database gave: "G" gives
+// that text, a number mask formats the number it is, and the typed functions convert it
+// as they convert text; one that cannot be converted to the type asked for is refused
+// with the conversion's message, the column and the row named. A double or float that is
+// no number reads "NaN", "Infinity" or "-Infinity".
 #pragma once
 
 #include "dbapi/jxlib_api.h"

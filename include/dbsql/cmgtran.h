@@ -45,6 +45,10 @@ JXSQL04_API JxStatus cmgCommit(cmg_capabilities* con);
 // autocommit on again.
 JXSQL04_API JxStatus cmgRollback(cmg_capabilities* con);
 
+// The rows the open transaction added to the query's view and deleted from it: the most
+// any of its rows' numbers can move when the transaction is rolled back. 0 without one.
+JXSQL04_API uint32_t cmgTransactionMoves(const sql_qry* query);
+
 // A query told of the commit: the statements the driver closes at commit dropped, its
 // row locks let go; a query whose close waited for the end of the transaction is closed
 // for good.

@@ -93,7 +93,8 @@ enum CmgNumberedKeys : uint8_t {
 // (cmg_capabilities::readsAsText).
 enum CmgReadsAsText : uint8_t {
   CMG_TEXT_LONG_STRINGS = 1,  // long strings in pieces of characters, not of bytes
-  CMG_TEXT_DATES = 2          // dates and times as the text the database keeps, parsed here
+  CMG_TEXT_DATES = 2,         // dates and times as the text the database keeps, parsed here
+  CMG_TEXT_NUMBERS = 4        // integers and floats as the text the database keeps, read here
 };
 
 // Database kind codes, from the data-source name or "JxDatabaseDriver".

@@ -64,6 +64,9 @@ struct SqlValueSlot {
   int32_t length;  // SQL_NULL_DATA for NULL; SQL_NO_TOTAL or above width when cut
   uint8_t* data;
   int16_t cType;  // buffer type it was fetched with; 0: the timestamp-only map's
+  // Fixed text: the declared width blanks pad a shorter value to (0: the width). A
+  // driver may count a column's width in bytes of its widest characters.
+  int32_t padTo = 0;
 };
 
 // A value as it is passed to the driver as a statement parameter.
@@ -128,10 +131,15 @@ JXSQL04_API short sqlTextToTimestamp(const char* text, int32_t length, int32_t w
 // second 0-59, fraction below 10^9) is 3515-3521 and nothing is written.
 JXSQL04_API short sqlTimestampToText(const TIMESTAMP_STRUCT* in, int timeOnly, char* out26);
 // Normalises one fetched value and every value of a row (NULL untouched; fixed
-// character padded to the width; variable character of an SQL_CHAR column trimmed;
-// decimal text packed; a fetched date, time or timestamp structure made text); a value
-// the driver cut to its buffer keeps the buffer's bytes. Answers 0 or a message id (the
-// row: the first), with the message in the error list.
+// character padded to the width; variable character of an SQL_CHAR column trimmed; a
+// GUID's hexadecimal digits small, as databases write them; decimal text packed; a
+// fetched date, time or timestamp structure or the date text a database keeps made the
+// date/time text; a number read as text made the number). A value the typed form
+// cannot hold whole (bcvkept.h: more digits than the decimal keeps, beyond the integer,
+// no number, no date of the calendar text) is kept as the text the driver gave, one
+// longer than the buffer as a cut one; a character value the driver cut to its buffer
+// keeps the buffer's bytes. Answers 0 or a message id (the row: the first), with the
+// message in the error list.
 JXSQL04_API short sqlNormaliseValue(SqlValueSlot* slot);
 JXSQL04_API short sqlNormaliseRow(SqlValueSlot* slots, uint16_t count);
 

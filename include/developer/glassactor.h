@@ -1,8 +1,12 @@
 // The glass actors: one geometric action on the selected controls, kept so that it can
 // be restored (undone) and applied again (redone). Each is applied once when made.
-// Windows destroyed meanwhile are dropped, in order, before every apply or restore.
+// Windows destroyed meanwhile are dropped, in order, before every apply or restore. A
+// restore puts each window back at its rectangle and a published window's place (its
+// twips) back as it was, which the rectangle alone may not give (a list box cut to whole
+// lines).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "developer/glassmath.h"
@@ -40,8 +44,16 @@ class OVDEV_API MoveActor : public GlassActor {
  protected:
   // Drops the windows that went, with their rectangles, keeping the order.
   void DropVanished();
+  // The rectangle (and a published window's place) of window index kept as "before".
+  void KeepBefore(size_t index, const TRect& rect);
   std::vector<TWindow*> windows_;
   std::vector<TRect> before_;  // filled on the first apply
+  struct Place {  // a published window's place: twips, then the pixels of its Attr
+    bool published;
+    int32_t left, top, width, height;
+    int x, y, w, h;
+  };
+  std::vector<Place> places_;  // index for index with before_
 };
 
 class OVDEV_API MoveSizeActor : public MoveActor {

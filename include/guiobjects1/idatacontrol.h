@@ -4,8 +4,9 @@
 //   - the bound windows, kept in a "Group" (Controls) made on the first binding, in
 //     binding order; the window side (IWWindow's DataSource and DataField) adds and
 //     removes itself through addControl/removeControl;
-//   - "Validate"(state, save) before every move, find, add, delete and UpdateAll, and
-//     before the move of a CurrentRecordNumber set (state 9: the ValidateAction codes of
+//   - "Validate"(state, save) before every move, find, add, delete and UpdateAll, before
+//     the move of a CurrentRecordNumber set (state 9) and before a new RecordSource,
+//     Database or Connect reads the rows anew (state 10; the ValidateAction codes of
 //     database/idynaset.h): the handler may cancel the operation or name another one in
 //     state (1-4 moves, 6 UpdateAll; any other change cancels with nothing done), and
 //     save (-1 when a bound window holds an edit) decides whether the row is written
@@ -16,8 +17,12 @@
 //   - "Reposition" after every move and after a Delete, once each bound window got
 //     "Update" with its field of the new row.
 // Setting Database or RecordSource, and Refresh, update the bound windows again (no
-// Validate, no Reposition). Delete writes no edit first, whatever Validate's save says:
-// the windows then show the row that took the deleted one's place.
+// Reposition); a new Database, RecordSource or Connect is validated first (state 10), so
+// that a window's edit is written into the row it was typed in rather than dropped with
+// the rows (a detail set re-pointed by its master's Reposition). A Rollback of the
+// set's ODBC database updates them too (slot 33 or 34 through its source). Delete writes
+// no edit first, whatever Validate's save says: the windows then show the row that took
+// the deleted one's place.
 //
 // A failing row write (DatabaseError) reaches the caller: the operation that asked for
 // it does not happen and the windows keep their edits (DataChanged stays set).

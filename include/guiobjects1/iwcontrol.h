@@ -11,7 +11,10 @@
 // one pixel inside its place on every side, so that its border sits where the place's
 // edge is drawn, and the system may shorten it to whole lines; neither is the place's:
 // its twips, its Attr rectangle and a window made again (a style property) keep the
-// place that was asked for.
+// place that was asked for. A size that keeps the window's height (a drag of a side, an
+// undo of one) keeps the place's height whatever the system made of the window, and a
+// list box whose font changes is fitted again to whole lines of the new font inside its
+// place.
 //
 // Stream block (revision 1): the window's block, nothing of its own. A damaged block or
 // a revision above 1 fails with ObjectLoadFailed naming the class being loaded.
@@ -70,8 +73,21 @@ class OVIUI1_API IWControl : public POClass<IWControl, IWWindow>, public TContro
   // A list box's window height fitted by the system to whole lines of the place its
   // twips ask for (h: the place's height the window gives, inset included).
   bool FittedToLines(long h) const;
+  // The size a change of the window's place asks for (pixels), beside the window's size
+  // before it; kept from WM_WINDOWPOSCHANGING to that change's WM_SIZE.
+  LRESULT EvWindowPosChanging(WPARAM, LPARAM pos);
+  // A new font: a list box of whole lines fits its window to the new lines again.
+  LRESULT EvSetFont(WPARAM, LPARAM);
+  void FitToPlace();
 
+  struct SizeAsked {
+    bool valid;
+    long oldWidth, oldHeight, width, height;
+  };
   LongRect place_{0, 0, 0, 0};  // the place asked for while the window is made
+  SizeAsked asked_ = {false, 0, 0, 0, 0};
+  int sizing_ = 0;       // inside EvSize: a size the system makes there is its own fit
+  bool fitting_ = false;  // FitToPlace runs: the place stays as it is
 };
 
 // The standard events that published controls (and the form and object box) declare,

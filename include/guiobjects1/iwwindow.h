@@ -282,6 +282,16 @@ class OVIUI1_API IWWindow : public POClass<IWWindow>, public IWDndWindow {
   int32_t twipsWidth() const { return width_; }
   int32_t twipsHeight() const { return height_; }
   uint16_t storedZOrder() const { return zOrder_; }
+  // The place as kept: twips and the pixels of Attr. An undo that put the window back at
+  // the pixels it had sets the place back too (restorePlace, which moves nothing): the
+  // system may shape the window (a list box to whole lines), so the twips a size took from
+  // the window are not those the place had.
+  struct KeptPlace {
+    int32_t left, top, width, height;
+    int x, y, w, h;
+  };
+  KeptPlace keptPlace() const;
+  void restorePlace(const KeptPlace& place);
   // Pixels the window lies inside its place on every side (a list box: 1); such a
   // window's place is its Attr rectangle.
   int windowInset() const { return windowInset_; }

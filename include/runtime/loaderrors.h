@@ -25,7 +25,8 @@ bool IsReaderCaption(const char* caption);
 const char* LibraryOfClass(const std::string& name);
 
 // The libraries the text object file at path publishes (the names in its
-// PublishObjectDLL lines); none when it cannot be read.
+// PublishObjectDLL lines, but those in comments and string literals); none when it
+// cannot be read.
 std::vector<std::string> PublishedLibraries(const std::string& path);
 
 // The reader's box text with the hint added (before its closing question) when it

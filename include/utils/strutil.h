@@ -14,6 +14,14 @@ OVUTIL_API int strcount(const char* s, int c);
 OVUTIL_API int strduplicate(char*& dst, const char* src);
 // strcmp where a null string equals an empty one.
 OVUTIL_API int smart_strcmp(const char* a, const char* b);
+// The length of the UTF-8 byte-order mark (EF BB BF), which many editors write at the
+// start of a text file, when the n bytes of text begin with it; else 0.
+inline size_t Utf8MarkLength(const char* text, size_t n) {
+  return n >= 3 && (unsigned char)text[0] == 0xEF && (unsigned char)text[1] == 0xBB &&
+                 (unsigned char)text[2] == 0xBF
+             ? 3
+             : 0;
+}
 
 // A caller-owned buffer of len + 1 bytes.
 class OVUTIL_API FixedStr {

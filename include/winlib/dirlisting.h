@@ -29,6 +29,8 @@
 OVGUI1_API bool DirectoryListsEntry(uint attrs, DWORD entryAttributes);
 
 // The entries listed for fileSpec (a folder, a backslash and a pattern, in the ANSI code
-// page) in the order a list shows them: the files, then the folders, each in name order
-// ignoring case, then the drives. A folder that cannot be read lists no file or folder.
+// page) in the order an unsorted list shows them: the files, then the folders, each in
+// name order ignoring case, then the drives (a sorted list puts them in its own order). A
+// folder that cannot be read lists no file or folder. The pattern is one pattern, as the
+// find functions take it: "*.txt;*.bas" names no file.
 OVGUI1_API std::vector<std::string> DirectoryEntries(uint attrs, const char* fileSpec);

@@ -52,8 +52,9 @@ class OVGUI1_API TListBox : public TControl {
   virtual LPARAM GetItemData(int index) const;
   virtual int SetItemData(int index, LPARAM data);
   // Adds the entries of the directory listing of fileSpec for the DDL_ bits attrs
-  // (winlib/dirlisting.h) at the end; the index of the last one added, LB_ERR when none
-  // was, LB_ERRSPACE when the list ran out of room.
+  // (winlib/dirlisting.h) as AddString adds a row: at the end, or in a sorted box in its
+  // order; the index of the last one added, LB_ERR when none was, LB_ERRSPACE when the
+  // list ran out of room.
   virtual int DirectoryList(uint attrs, const char* fileSpec);
 
   // Multiple-selection boxes.

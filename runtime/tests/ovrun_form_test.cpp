@@ -664,12 +664,13 @@ TEST(OvrunForm, AModalFormInsideTheLaunchersLoopGivesItsResultAndTheLoopResumes)
   EXPECT_EQ("r=5", seen[0]);
 }
 
-// The indented listing after the line "<!-- mark -->" of README.md, without its indent.
-std::string ReadmeListing(const std::string& mark) {
-  std::istringstream readme(ReadWholeFile(WinePath(OV_SAMPLES_DIR) + "\\..\\README.md"));
+// The indented listing after the line "<!-- mark -->" of docs/writing-applications.md (the
+// guide README.md points to for writing an application), without its indent.
+std::string GuideListing(const std::string& mark) {
+  std::istringstream guide(ReadWholeFile(WinePath(OV_SAMPLES_DIR) + "\\..\\docs\\writing-applications.md"));
   std::string line, listing, blanks;
   bool on = false;
-  while (std::getline(readme, line)) {
+  while (std::getline(guide, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!on) {
       on = line == "<!-- " + mark + " -->";
@@ -688,11 +689,11 @@ std::string ReadmeListing(const std::string& mark) {
 // Opens the form's File menu with Alt+F and chooses the item of the letter (its mnemonic).
 bool ChooseFromFileMenu(HWND form, WORD letter) { return testkit::ChooseFromMenu(form, 'F', letter); }
 
-// README.md's menu example as it stands: a menu item's name leads to the form's handler
+// The guide's menu example as it stands: a menu item's name leads to the form's handler
 // named after it. File > Open twice counts in the caption, File > Exit ends the run with
 // the count as its exit code.
 TEST(OvrunForm, TheReadmesMenuExampleRunsItsHandlers) {
-  const std::string listing = ReadmeListing("menu example");
+  const std::string listing = GuideListing("menu example");
   ASSERT_NE(std::string::npos, listing.find("Sub OpenItem_Click()")) << listing;
   testkit::TestDataDir dir("ovrun_readmemenu");
   std::ofstream(dir.File("notes.obo"), std::ios::binary) << listing;

@@ -49,10 +49,10 @@ TEST(OvrunSamples, TheAutomationSampleCountsWordsAndCatchesBothErrors) {
   EXPECT_EQ(25u, out.exitCode);  // five words, two errors caught
 }
 
-// The README's listing of Try and Catch is the sample's code as it stands (there inside
-// Startup, four blanks deeper).
+// The listing of Try and Catch in docs/writing-applications.md is the sample's code as it
+// stands (there inside Startup, four blanks deeper).
 TEST(OvrunSamples, TheReadmesErrorListingIsTheAutomationSamples) {
-  std::istringstream readme(ReadWholeFile(WinePath(OV_SAMPLES_DIR) + "\\..\\README.md"));
+  std::istringstream readme(ReadWholeFile(WinePath(OV_SAMPLES_DIR) + "\\..\\docs\\writing-applications.md"));
   std::string line, listing;
   bool on = false;
   while (std::getline(readme, line)) {

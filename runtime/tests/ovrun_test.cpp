@@ -265,7 +265,8 @@ std::string BoxTexts(const testkit::ProcessOutcome& out) {
 
 // "oviui2" builds on "oviui1": a file that publishes it without "oviui1" first is told
 // the line it lacks, where the library fails and where a class of it is missing after
-// the user went on; one that publishes neither is told both lines.
+// the user went on; one that publishes neither is told both lines; a line that is only
+// in a comment or a literal is not there.
 TEST(Ovrun, AFilePublishingALibraryWithoutTheOneItBuildsOnIsToldTheLineItLacks) {
   testkit::TestDataDir dir("ovrun_publishorder");
   const std::string oviui2 = "Begin Code\n  ModuleManager.PublishObjectDLL(\"oviui2\")\nEnd Code\n";
@@ -302,6 +303,19 @@ TEST(Ovrun, AFilePublishingALibraryWithoutTheOneItBuildsOnIsToldTheLineItLacks) 
         {"Error", "Only part of the text object file \"wenton.obo\" was read"},
         {"Error", labelLacksOviui1}}},
       {"neither.obo", label, IDNO, {{"Error while parsing", labelLacksBoth}, {"Error", labelLacksBoth}}},
+      // A line commented out (by a quote, at a line's end, by Rem) or written in a literal
+      // publishes nothing.
+      {"commented.obo",
+       "' ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+       "Begin Code\n"
+       "  Rem ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+       "  ModuleManager.PublishObjectDLL(\"oviui2\") ' after ModuleManager.PublishObjectDLL(\"oviui1\")\n"
+       "End Code\n"
+       "Type Notes\n  Dim Said As String\nEnd Type\n"
+       "Begin Code\n  Notes.Said = \"ModuleManager.PublishObjectDLL(\"\"oviui1\"\")\"\nEnd Code\n" +
+           label,
+       IDNO,
+       {{"Error during code section execution", lacksOviui1}, {"Error", lacksOviui1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -333,8 +347,8 @@ TEST(Ovrun, AFilePublishingALibraryWithoutTheOneItBuildsOnIsToldTheLineItLacks) 
 // A text module damaged on its first line that is not blank (a stray "End Code", a
 // statement) is text all the same: the reader's box names that line, as it names the
 // second and the last, and the launcher's box the file and the line. So does a text
-// with one stray control byte outside its literals and comments: the reader's box names
-// the byte too. A file that is not text (a NUL, many control bytes, UTF-16, a cut
+// with one stray control byte or byte-order mark outside its literals and comments: the
+// reader's box names the byte too. A file that is not text (a NUL, many control bytes, UTF-16, a cut
 // compound file) is still no module: the launcher's box alone says so.
 TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
   testkit::TestDataDir dir("ovrun_damagedline");
@@ -360,6 +374,12 @@ TEST(ModuleFiles, ATextFileDamagedOnLineOneGivesItsLine) {
        3, "invalid character (0x1B) in column 16"},
       {"straydelete.obo", app.substr(0, 26) + "\x7F" + app.substr(26), 1,
        "invalid character (0x7F) in column 27"},
+      // A UTF-8 byte-order mark where two files were joined, and pasted into a line (the
+      // one at the very start is skipped).
+      {"joinedmark.obo", "\xEF\xBB\xBF" + app + "\xEF\xBB\xBFType Other\nEnd Type\n", 6,
+       "invalid character (byte-order mark EF BB BF) in column 1"},
+      {"pastedmark.obo", app.substr(0, 58) + "\xEF\xBB\xBF" + app.substr(58), 3,
+       "invalid character (byte-order mark EF BB BF) in column 16"},
   };
   for (const Case& c : damaged) {
     SCOPED_TRACE(c.file);
@@ -536,6 +556,53 @@ TEST(ModuleFiles, AStrayControlByteIsNamedWithItsLineAndColumn) {
     ++box;
   }
   EXPECT_EQ(box, out.boxes.size()) << BoxTexts(out);
+}
+
+// A module that starts with a UTF-8 byte-order mark (as many editors write one), its lines
+// ending in CR LF: the mark is skipped, the module runs, and a save writes a text that
+// reads again. A file of the mark alone, or of the mark and a line end, is empty. (A mark
+// anywhere else is damage: ATextFileDamagedOnLineOneGivesItsLine.)
+TEST(ModuleFiles, AByteOrderMarkAtTheStartIsSkipped) {
+  testkit::TestDataDir dir("ovrun_byteordermark");
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string app =
+      "' Written by an editor that marks its files.\r\n"
+      "Type Main From Application\r\n"
+      "  Sub Startup()\r\n"
+      "    ExitCode = 12\r\n"
+      "  End Sub\r\n"
+      "End Type\r\n"
+      "Type Save From Application\r\n"
+      "  Sub Startup()\r\n"
+      "    If ModuleManager.SaveModule(Main) Then ExitCode = 13\r\n"
+      "  End Sub\r\n"
+      "End Type\r\n";
+  const std::string path = dir.File("marked.obo");
+  std::ofstream(path, std::ios::binary) << mark + app;
+  for (const char* run : {"Main", "Save", "Main"}) {
+    SCOPED_TRACE(run);
+    testkit::ProcessBoxes boxes;
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " marked.obo -app " + run, 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_TRUE(out.boxes.empty()) << BoxTexts(out);
+    EXPECT_EQ(std::string(run) == "Save" ? 13u : 12u, out.exitCode);
+  }
+  EXPECT_EQ(0u, ReadWholeFile(path).find("' Written by an editor that marks its files."))
+      << ReadWholeFile(path);
+
+  for (const std::string& empty : {mark, mark + "\r\n"}) {
+    SCOPED_TRACE(empty.size());
+    std::ofstream(dir.File("empty.obo"), std::ios::binary) << empty;
+    testkit::ProcessBoxes boxes;
+    testkit::ProcessOutcome out = boxes.Run(Ovrun() + " empty.obo -app Main", 60000, dir.Path().c_str());
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(kMinusOne, out.exitCode);
+    ASSERT_EQ(1u, out.boxes.size()) << BoxTexts(out);
+    EXPECT_EQ("Error", out.boxes[0].caption);
+    EXPECT_NE(std::string::npos,
+              out.boxes[0].text.find("could not be opened. The file is empty, so it is not a module file."))
+        << out.boxes[0].text;
+  }
 }
 
 TEST(Ovrun, ADivisionByZeroInNativeCodeIsAnFPExceptionBasicCanCatch) {

@@ -1,11 +1,11 @@
 #!/bin/bash
-# README.md's "Writing an application": its listing is samples/greeter.obo as it stands,
-# and its by-hand command, run verbatim from the project folder, shows the form; the
-# test presses the button once and closes the form, and the command prints the exit
-# code 1. The sample is left as it was.
+# The guide docs/writing-applications.md (README.md's "Writing an application" points to
+# it): its listing is samples/greeter.obo as it stands, and its by-hand command, run
+# verbatim from the project folder, shows the form; the test presses the button once and
+# closes the form, and the command prints the exit code 1. The sample is left as it was.
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-readme=$root/README.md
+guide=$root/docs/writing-applications.md
 sample=$root/samples/greeter.obo
 fail=0
 
@@ -16,19 +16,19 @@ block() {
     on && /^    / { printf "%s", blank; blank = ""; print substr($0, 5); next }
     on && /^$/ { blank = blank "\n"; next }
     on { exit }
-  ' "$readme"
+  ' "$guide"
 }
 
 listing=$(block "samples/greeter.obo")
 if [ "$listing" != "$(cat "$sample")" ]; then
-  echo "FAIL: README's listing differs from samples/greeter.obo:"
+  echo "FAIL: the guide's listing differs from samples/greeter.obo:"
   diff <(printf '%s\n' "$listing") "$sample"
   fail=1
 fi
 
 command=$(block "by-hand command")
-[ -n "$command" ] || { echo "FAIL: README has no by-hand command"; exit 1; }
-echo "== the README's command:"
+[ -n "$command" ] || { echo "FAIL: the guide has no by-hand command"; exit 1; }
+echo "== the guide's command:"
 echo "$command"
 before=$(sha256sum "$sample")
 out=$(mktemp)

@@ -126,9 +126,11 @@ std::string Rows(const TListBox& list) {
   return rows;
 }
 
-// A list box, a sorted one and a combo box add the entries after their rows, in the
-// listing's order; the index of the last, or LB_ERR when none was added.
-TEST(DirectoryListing, ListsAndCombosAddTheEntriesAtTheirEnd) {
+// A list box and a combo box add the entries as AddString adds a row: an unsorted one
+// after its rows, in the listing's order; a sorted one (list or combo) in its own order,
+// the order the same rows take when added one by one, so that one box never holds two
+// orders. The index of the last one added, or LB_ERR when none was added.
+TEST(DirectoryListing, ListsAndCombosAddTheEntriesAsTheyAddARow) {
   testkit::TestDataDir dir("ovgui1_dirlisting_lists");
   const std::string root = dir.Path();
   ASSERT_TRUE(CreateDirectoryA((root + "\\sub").c_str(), nullptr));
@@ -138,15 +140,28 @@ TEST(DirectoryListing, ListsAndCombosAddTheEntriesAtTheirEnd) {
   list->Attr.Style &= ~uint32_t(LBS_SORT);
   auto* sorted = new TListBox(&parent, 2, 100, 0, 100, 100);
   auto* combo = new TComboBox(&parent, 3, 200, 0, 100, 100, CBS_DROPDOWNLIST | CBS_SORT);
+  auto* byHand = new TListBox(&parent, 4, 300, 0, 100, 100);  // sorted, given the rows one by one
   ASSERT_TRUE(parent.Create());
-  const std::string spec = root + "\\*";
-  for (TListBox* l : {list, sorted, static_cast<TListBox*>(combo)}) {
-    SCOPED_TRACE(l->GetId());
-    l->AddString("zz");
-    EXPECT_EQ(4, l->DirectoryList(X | kFiles | DDL_DIRECTORY, spec.c_str()));
-    EXPECT_EQ("zz|a.txt|b.txt|[..]|[sub]|", Rows(*l));
-    EXPECT_EQ(LB_ERR, l->DirectoryList(X | kFiles, (root + "\\*.none").c_str()));
-    EXPECT_EQ(5, l->GetCount());
+  for (const char* row : {"[sub]", "zz", "b.txt", "[..]", "a.txt"}) byHand->AddString(row);
+  const std::string listed = "zz|a.txt|b.txt|[..]|[sub]|";
+  const std::string ownOrder = Rows(*byHand);
+  ASSERT_NE(listed, ownOrder);  // else the rows could not tell the two orders apart
+  const struct {
+    TListBox* box;
+    std::string rows;
+    int last;  // where "[sub]", the last entry listed, lands
+  } cases[] = {
+      {list, listed, 4},
+      {sorted, ownOrder, byHand->FindExactString("[sub]")},
+      {combo, ownOrder, byHand->FindExactString("[sub]")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box->GetId());
+    c.box->AddString("zz");
+    EXPECT_EQ(c.last, c.box->DirectoryList(X | kFiles | DDL_DIRECTORY, (root + "\\*").c_str()));
+    EXPECT_EQ(c.rows, Rows(*c.box));
+    EXPECT_EQ(LB_ERR, c.box->DirectoryList(X | kFiles, (root + "\\*.none").c_str()));
+    EXPECT_EQ(5, c.box->GetCount());
   }
 }
 

@@ -46,15 +46,18 @@
 #include "store/interobj.h"
 #include "store/procfield.h"
 #include "utils/allocator.h"
+#include "utils/strutil.h"
 
 namespace {
 
+// The file's text, without the UTF-8 byte-order mark an editor may have put at its start.
 bool ReadFile(const char* path, std::string& text) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   std::stringstream s;
   s << file.rdbuf();
   text = s.str();
+  text.erase(0, Utf8MarkLength(text.data(), text.size()));
   return true;
 }
 
