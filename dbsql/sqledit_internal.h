@@ -134,6 +134,10 @@ class SqlDropMessages {
 // Table t's columns of the row statement h stands on (its result columns in the query's
 // order of them) against the values first read; keys left out with skipKeys. *differs.
 JxStatus sqlEditCompareRow(sql_qry* query, SQLHSTMT h, uint16_t table, bool skipKeys, bool* differs);
+// The next piece of a value the driver cut, read as cType into to (room for piece bytes
+// and a terminator): *added the bytes it gave, *ended when the value ends with it.
+JxStatus sqlEditNextPiece(sql_qry* query, SQLHSTMT h, SQLUSMALLINT n, SQLSMALLINT cType, uint8_t* to, uint32_t piece,
+                          uint32_t* added, bool* ended);
 // The columns of table t the check and the locking SELECT read: not computed.
 inline bool sqlEditReadsColumn(const sql_qry_fld* column, uint16_t table) {
   return column->tableNumber == table && !(column->flags & SQLC_EXPRESSION);

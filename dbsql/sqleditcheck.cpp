@@ -65,7 +65,6 @@ class ReadValue {
 // holds, up to limit bytes in all (*over when it has more).
 JxStatus readRest(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, SQLSMALLINT cType, uint32_t limit, ReadValue* v,
                   bool* over) {
-  const bool text = cType == SQL_C_CHAR;
   for (;;) {
     const uint32_t at = static_cast<uint32_t>(v->length);
     if (at > limit) {
@@ -73,23 +72,11 @@ JxStatus readRest(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, SQLSMALLINT cType, uin
       return 0;
     }
     if (v->reserve(at + kPiece + 1)) return 1;
-    SQLLEN got = 0;
-    SQLRETURN rc;
-    {
-      SqlLock lock(&q->lock);
-      rc = SQLGetData(h, n, cType, v->bytes() + at, text ? kPiece + 1 : kPiece, &got);
-    }
-    if (rc == SQL_NO_DATA_FOUND) return 0;
-    if (rc == SQL_SUCCESS_WITH_INFO) {
-      if (sqlLogTruncationOnly(q->connection, h)) return 1;
-    } else if (rc != SQL_SUCCESS) {
-      sqlCheckHstmt(q->connection, h, rc);
-      return 1;
-    }
-    const bool cut = got == SQL_NO_TOTAL || got > static_cast<SQLLEN>(kPiece);
-    if (!cut && got < 0) return badAnswer("a length outside the buffer");
-    v->length += cut ? static_cast<int32_t>(kPiece) : static_cast<int32_t>(got);
-    if (rc == SQL_SUCCESS) return 0;
+    uint32_t added = 0;
+    bool ended = false;
+    if (sqlEditNextPiece(q, h, n, cType, v->bytes() + at, kPiece, &added, &ended)) return 1;
+    v->length += static_cast<int32_t>(added);
+    if (ended) return 0;
   }
 }
 
@@ -376,6 +363,30 @@ JxStatus checkByIdentifier(sql_qry* q, uint16_t table, const char* tableName, co
 }
 
 }  // namespace
+
+JxStatus sqlEditNextPiece(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, SQLSMALLINT cType, uint8_t* to, uint32_t piece,
+                          uint32_t* added, bool* ended) {
+  *added = 0;
+  *ended = true;
+  SQLLEN got = 0;
+  SQLRETURN rc;
+  {
+    SqlLock lock(&q->lock);
+    rc = SQLGetData(h, n, cType, to, static_cast<SQLLEN>(cType == SQL_C_CHAR ? piece + 1 : piece), &got);
+  }
+  if (rc == SQL_NO_DATA_FOUND) return 0;
+  if (rc == SQL_SUCCESS_WITH_INFO) {
+    if (sqlLogTruncationOnly(q->connection, h)) return 1;
+  } else if (rc != SQL_SUCCESS) {
+    sqlCheckHstmt(q->connection, h, rc);
+    return 1;
+  }
+  const bool cut = got == SQL_NO_TOTAL || got > static_cast<SQLLEN>(piece);
+  if (!cut && got < 0) return badAnswer("a length outside the buffer");
+  *added = cut ? piece : static_cast<uint32_t>(got);
+  *ended = rc == SQL_SUCCESS;
+  return 0;
+}
 
 JxStatus sqlEditAppendColumns(SqlEditStatement* st, const sql_qry* q, uint16_t table) {
   bool first = true;

@@ -52,7 +52,6 @@ JxStatus grow(uint8_t** block, uint32_t* capacity, uint32_t n) {
 // (up to the query's long-value limit when it has one).
 JxStatus readRest(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, SQLSMALLINT cType, uint8_t** block, uint32_t* capacity,
                   int32_t* length) {
-  const bool text = cType == SQL_C_CHAR;
   const uint32_t limit = q->longValueLimit;
   for (;;) {
     const uint32_t at = static_cast<uint32_t>(*length);
@@ -62,23 +61,11 @@ JxStatus readRest(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, SQLSMALLINT cType, uin
       if (piece > limit - at) piece = limit - at;
     }
     if (grow(block, capacity, at + piece + 1)) return 1;
-    SQLLEN got = 0;
-    SQLRETURN rc;
-    {
-      SqlLock lock(&q->lock);
-      rc = SQLGetData(h, n, cType, *block + at, static_cast<SQLLEN>(text ? piece + 1 : piece), &got);
-    }
-    if (rc == SQL_NO_DATA_FOUND) return 0;
-    if (rc == SQL_SUCCESS_WITH_INFO) {
-      if (sqlLogTruncationOnly(q->connection, h)) return 1;
-    } else if (rc != SQL_SUCCESS) {
-      sqlCheckHstmt(q->connection, h, rc);
-      return 1;
-    }
-    const bool cut = got == SQL_NO_TOTAL || got > static_cast<SQLLEN>(piece);
-    if (!cut && got < 0) return driverAnswer("a length outside the buffer");
-    *length += cut ? static_cast<int32_t>(piece) : static_cast<int32_t>(got);
-    if (rc == SQL_SUCCESS) return 0;
+    uint32_t added = 0;
+    bool ended = false;
+    if (sqlEditNextPiece(q, h, n, cType, *block + at, piece, &added, &ended)) return 1;
+    *length += static_cast<int32_t>(added);
+    if (ended) return 0;
   }
 }
 
