@@ -452,15 +452,17 @@ void iDynaset::imAddAt(long pos) {
 
 void iDynaset::imUpdate() {
   if (!bound()) return;
-  // The current row's write refused because another program changed the row since it
-  // was read keeps no other row from being written: the edits held back for them are
-  // written, then the refusal is raised (once: a write of them refused raises its own).
+  // The current row's write failing (refused because another program changed the row
+  // since it was read, or refused by the database: a new row without a value it
+  // requires) keeps no other row from being written: the edits held back for them are
+  // written, then the failure is raised, with theirs when some of them failed too (an
+  // edited row that failed is held back with them and tried again there, so it is
+  // named by theirs; a new row stays the set's, edited, and is named apart).
   std::exception_ptr refused;
   try {
     if (!evalValidateEvent(kValidateUpdateAll)) return;
   } catch (const DatabaseError&) {
-    RecordSourceRep* s = bound();
-    if (!s || !s->refusedCurrentRow()) throw;
+    if (!bound()) throw;
     refused = std::current_exception();
   }
   RecordSourceRep* s = bound();
@@ -469,7 +471,17 @@ void iDynaset::imUpdate() {
   Faultp<RecordSourceRep> hold(s);
   long before = s->pdGetCurrentRecordNumber();
   s->settleCurrentRow();
-  s->imUpdate();
+  try {
+    s->imUpdate();
+  } catch (const DatabaseError& held) {
+    if (!refused) throw;
+    try {
+      std::rethrow_exception(refused);
+    } catch (const DatabaseError& current) {
+      if (held.text().find(current.text()) != std::string::npos) throw held;
+      throw DatabaseError((held.text() + "\n" + current.text()).c_str());
+    }
+  }
   if (refused) std::rethrow_exception(refused);
   s->clearEditMode();
   tellRowReadAgain(s, before);

@@ -93,8 +93,12 @@ void OdbcSource::imUpdateRecord() {
   // the next positioning, and a put positions first: nothing can wait to be written.
   if (flags_ & kRefetch) return;
   int16_t state = jxRecState(hstmt_);
+  unwrittenNewRow_ = -1;
   if (state == JXR_CHANGED || state == JXR_NEW_CHANGED) {
-    if (jxRecUpdate(hstmt_)) iOdbcDBase::RaiseLibraryError();
+    if (jxRecUpdate(hstmt_)) {
+      if (state == JXR_NEW_CHANGED) unwrittenNewRow_ = currentRecord_;
+      iOdbcDBase::RaiseLibraryError();
+    }
     readWrittenRow(state == JXR_NEW_CHANGED);
   }
   clearEditMode();
@@ -116,15 +120,24 @@ void OdbcSource::imUpdate() {
   dropStaleStatement();
   iOdbcDBase* d = db();
   if (!hstmt_ || (d && d->readOnly())) return;
+  // A new row whose write failed as UpdateAll began (the database refused it: a value it
+  // requires is missing) stays the set's new row, its values kept to be mended, while
+  // the rows held back are written: set aside, the library would hold it back with them.
+  const bool newRowAside = defers_ && unwrittenNewRow_ >= 0 && unwrittenNewRow_ == currentRecord_;
+  unwrittenNewRow_ = -1;
+  if (newRowAside) setAsideEdit();
   // The statement keeps the AutoUpdate it was executed with. Deferring, it holds back
   // the changes of the rows it left, whatever AutoUpdate reads now: UpdateAll writes
   // them.
   const int16_t status = defers_ ? jxApplyAll(hstmt_) : 0;
+  char message[JX_ERRMSG_SIZE] = "";
+  if (status) jxErrMsgBuf(message);
   // Writing the rows moved the statement: the current row is fetched again when next
-  // needed, its values with it.
+  // needed, its values with it (a new row set aside is opened again, its values put).
   flags_ |= kRefetch;
   forgetValues();
-  if (status) refuseUpdateAll();
+  if (held_.any) restoreHeldEdit();
+  if (status) refuseUpdateAll(status, message);
   // AutoUpdate switched since the statement was executed: from here the set follows it,
   // executed again and standing on the same row.
   if (d && (d->pdGetAutoUpdate() == 0) != defers_) {
@@ -136,10 +149,8 @@ void OdbcSource::imUpdate() {
   }
 }
 
-void OdbcSource::refuseUpdateAll() {
-  const bool changed = jxErr() == kChangedSinceRead;
-  char refusal[JX_ERRMSG_SIZE] = "";
-  jxErrMsgBuf(refusal);
+void OdbcSource::refuseUpdateAll(int16_t status, const char* refusal) {
+  const bool changed = status == kChangedSinceRead;
   // Another failure stopped the writes: a refusal of the current row met on the way was
   // not reported, so its edit is tried again rather than dropped.
   if (!changed) refusedRow_ = -1;

@@ -189,6 +189,7 @@ void OdbcSource::put(int32_t c, const char* text) {
   // The library converts the text to the column's type through the mask and refuses a
   // text that does not convert; the row keeps its value then.
   const char* mask = maskOf(c);
+  refuseCutText(c, text ? text : "");
   recordPut(c, false, text ? text : "");
   if (jxPutChar(hstmt_, (int16_t)(c + 1), mask, text ? text : "")) {
     puts_.pop_back();
@@ -197,6 +198,20 @@ void OdbcSource::put(int32_t c, const char* text) {
   // What the row holds now is read back when it is next asked for.
   columns_[i].fetched = false;
   columns_[i].putText = text ? text : "";
+}
+
+void OdbcSource::refuseCutText(int32_t c, const char* text) {
+  // Where the library would cut a longer text to the column's width (a database that
+  // neither keeps nor refuses it whole), it is refused here and the row keeps its value.
+  const int16_t column = (int16_t)(c + 1);
+  if (!IsCharacter(columns_[(size_t)c].type) || jxColTypeAttr(hstmt_, column, JXCA_CUT_TO_WIDTH) != 1) return;
+  const int32_t most = jxColWidth(hstmt_, column) - 1;
+  const size_t length = std::strlen(text);
+  if (most <= 0 || length <= (size_t)most) return;
+  const std::string name = (size_t)c < names_.size() ? names_[(size_t)c] : std::to_string(column);
+  const std::string refusal = "The text for the field \"" + name + "\" is " + std::to_string(length) +
+                              " characters long; the column holds " + std::to_string(most) + ".";
+  iOdbcDBase::RaiseError(refusal.c_str());
 }
 
 void OdbcSource::putBinary(int32_t c, const std::string& bytes) {

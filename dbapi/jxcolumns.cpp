@@ -183,6 +183,8 @@ int32_t attribute(lib_handle* r, uint16_t column, sql_qry_fld* f, int16_t which)
       return (f->flags & SQLC_MONEY) ? 1 : 0;
     case JXCA_AUTO_INCREMENT:
       return (f->flags & SQLC_AUTO_INCREMENT) ? 1 : 0;
+    case JXCA_CUT_TO_WIDTH:
+      return (f->flags & (SQLC_CHARACTER | SQLC_BINARY)) && libPutCuts(libQueryOf(r), f, libPutBound(f) + 1) ? 1 : 0;
     default:
       return 0;
   }

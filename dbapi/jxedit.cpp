@@ -51,14 +51,6 @@ bool updatable(const sql_qry* q, const sql_qry_fld* f) {
          !(q->openOptions & SQLOPEN_READ_ONLY);
 }
 
-// The most bytes the column keeps of a value of its own type.
-int32_t storedLength(const sql_qry_fld* f) {
-  if (f->transferLength > 0) return f->transferLength;
-  // Text or bytes of a length the driver did not know: nothing to cut to.
-  if (f->flags & (SQLC_CHARACTER | SQLC_BINARY)) return 0;
-  return f->valueSize;
-}
-
 // The value converted to the column's own type into the thread's result buffer. 1 on
 // failure (the conversion's message on the list).
 JxStatus convertForColumn(lib_thread* thread, sql_qry* q, uint16_t column, const PutAsk& ask, uint32_t n,
@@ -68,7 +60,7 @@ JxStatus convertForColumn(lib_thread* thread, sql_qry* q, uint16_t column, const
   const int32_t word = libColumnWord(f);
   int32_t room = bcvmaxlen(type, word, 0);
   if (room < f->valueSize) room = f->valueSize;
-  if (room < storedLength(f)) room = storedLength(f);
+  if (room < libPutBound(f)) room = libPutBound(f);
   // A value that a conversion function left in the result buffer is copied first: the
   // buffer is where this conversion writes.
   const char* at = static_cast<const char*>(ask.value);
@@ -161,9 +153,8 @@ void putValue(lib_thread* thread, lib_handle* r, uint16_t column, const PutAsk& 
     sqlUpdateColumn(q, static_cast<uint16_t>(column - 1), thread->result, converted);
     return;
   }
-  const int32_t most = storedLength(f);
-  const bool cut = ask.type != BCV_DECIMAL && most > 0 && length > most;
-  if (cut) length = most;
+  const bool cut = ask.type != BCV_DECIMAL && libPutCuts(q, f, length);
+  if (cut) length = libPutBound(f);
   if (sqlUpdateColumn(q, static_cast<uint16_t>(column - 1), ask.value, length) == 0 && cut)
     libWarningById(LIBMSG_TRUNCATED);
 }

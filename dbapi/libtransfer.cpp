@@ -13,6 +13,7 @@
 #include "dbsql/bcvkept.h"
 #include "dbsql/bcvmask.h"
 #include "dbsql/bcvparse.h"
+#include "dbsql/sqledit.h"
 #include "dbsql/sqlfetch.h"
 #include "dbsql/sqlmessages.h"
 #include "dbutil/jxmemory.h"
@@ -217,6 +218,18 @@ uint16_t libColumnType(const sql_qry_fld* f) {
 }
 
 int32_t libColumnWord(const sql_qry_fld* f) { return f->transferLength; }
+
+int32_t libPutBound(const sql_qry_fld* f) {
+  if (f->transferLength > 0) return f->transferLength;
+  // Text or bytes of a length the driver did not know: nothing to cut to.
+  if (f->flags & (SQLC_CHARACTER | SQLC_BINARY)) return 0;
+  return f->valueSize;
+}
+
+bool libPutCuts(sql_qry* q, const sql_qry_fld* f, int32_t length) {
+  const int32_t most = libPutBound(f);
+  return most > 0 && length > most && !sqlTakesAnyLength(q, f);
+}
 
 bool libTransfer(sql_qry* q, uint16_t column, const char* mask, bool warnings) {
   sql_qry_fld* f = q->columns[column - 1];

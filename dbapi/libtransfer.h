@@ -10,6 +10,15 @@
 // A column's stored type (variable-length text counts as text) and its length word.
 uint16_t libColumnType(const sql_qry_fld* f);
 int32_t libColumnWord(const sql_qry_fld* f);
+// The most bytes of a value of the column's own type a put keeps, a longer one cut to
+// them with the warning -1: the transfer length (the storage size of a type without
+// one); 0 for text or bytes whose length the driver did not know. A text or bytes
+// column that takes any length (libPutCuts) keeps a longer value whole.
+int32_t libPutBound(const sql_qry_fld* f);
+// Whether a put of length bytes into the column is cut to libPutBound: not for text or
+// bytes of a column that takes any length (sqlTakesAnyLength), which go to the
+// database whole.
+bool libPutCuts(sql_qry* q, const sql_qry_fld* f, int32_t length);
 inline bool libValueIsNull(const sql_qry_fld* f) { return f->valueLength < 0; }
 inline lib_column_state* libColumnState(sql_qry* q, uint16_t column) {
   return libColumnStateOf(q->columns[column - 1], q->columnCallerSize);

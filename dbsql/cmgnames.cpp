@@ -187,6 +187,22 @@ short cmgSpecialIsValidName(const cmg_capabilities* con, const char* name, short
   return cmgIsValidName(con, name, isColumn);
 }
 
+char* cmgNameAsStored(const cmg_capabilities* con, const char* name, short isColumn) {
+  const char quote = con ? static_cast<char>(con->quoteChar) : 0;
+  const bool quoted = quote && !cmgIsValidName(con, name, isColumn);
+  char* text = static_cast<char*>(ramAlloc(static_cast<uint32_t>(strlen(name)) * 2 + 3));
+  if (!text) return nullptr;
+  char* w = text;
+  if (quoted) *w++ = quote;
+  for (const char* r = name; *r; ++r) {
+    if (quoted && *r == quote) *w++ = quote;
+    *w++ = *r;
+  }
+  if (quoted) *w++ = quote;
+  *w = 0;
+  return text;
+}
+
 JxStatus cmgMakeValidName(const cmg_capabilities* con, char* name, uint32_t size, short isColumn) {
   if (!con) return cmgMissing("connection", "cmgMakeValidName");
   if (!name) return cmgMissing("name", "cmgMakeValidName");

@@ -415,9 +415,12 @@ void forgetRefusals(CmgTree* tree, uint32_t from) {
 JxStatus applyHeld(sql_qry* q, CmgTree* tree, cmg_capabilities* con, CmgRowBuffers* kept) {
   const bool forward = cmgForwardWithoutLog(q);
   uint32_t total = 0;
-  // The first refusal's messages, reported once every other row is written.
+  // Rows that could not be written keep their changes and are reported once every other
+  // row is written: the first refusal's messages (a row another program changed), and
+  // every other row's own (a new row the database refuses, say), each row named by them.
   JxErrorList refusal(nullptr, 1);
-  bool refused = false;
+  JxErrorList failures(nullptr, 1);
+  bool refused = false, failed = false;
   JxStatus st = 0;
   uint32_t from = 1;
   for (;; from = from + 1) {
@@ -457,19 +460,25 @@ JxStatus applyHeld(sql_qry* q, CmgTree* tree, cmg_capabilities* con, CmgRowBuffe
       total += count;
       continue;
     }
-    // A new row is never given up: its insert failing stops the apply like any failure.
-    // A row another program changed is marked, and the others go on.
+    // Memory that ran short fails the apply itself.
+    if (!list || list->hasMemoryError()) {
+      st = 1;
+      break;
+    }
+    // A row another program changed is marked, given up by the next apply; a new row is
+    // never given up, nor a row the database refused otherwise: they stay held back as
+    // they were and are tried again by the next apply.
     const bool byOther = refusedByOther(list, before) && !cmgIsHeldInsert(q, key);
-    if (byOther) takeErrors(list, before, refused ? nullptr : &refusal);
+    takeErrors(list, before, byOther ? (refused ? nullptr : &refusal) : &failures);
     // The row stays held back as it was; its values come from the log again.
     q->flags &= ~SQLQ_ROW_CHANGED;
     sqlEditClearColumns(q);
     reload(q, key);
-    if (!byOther || markRefused(tree, key, true)) {
+    if (byOther && markRefused(tree, key, true)) {
       st = 1;
       break;
     }
-    refused = true;
+    (byOther ? refused : failed) = true;
   }
   q->rowsModified = total;
   if (st) {
@@ -477,7 +486,9 @@ JxStatus applyHeld(sql_qry* q, CmgTree* tree, cmg_capabilities* con, CmgRowBuffe
     return 1;
   }
   tree->appliedRows = total;
-  if (!refused) return 0;
+  if (!refused && !failed) return 0;
+  // The refusal last, so that the call's status says a row was refused when one was.
+  while (JxNode* n = failures.removeFirstNode()) JxErrorKeeper::addError(static_cast<JxError*>(n));
   while (JxNode* n = refusal.removeFirstNode()) JxErrorKeeper::addError(static_cast<JxError*>(n));
   return 1;
 }

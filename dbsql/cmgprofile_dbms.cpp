@@ -3,7 +3,8 @@
 // statement may wait for a database that another process holds before the driver's
 // refusal comes back, how the number the database gave a new row is read back, the
 // pseudo column that identifies a row where the driver names none, how long strings
-// are read, and the keywords a bare name must not be.
+// are read, the keywords a bare name must not be, the sizes and generated columns its
+// driver does not report, and whether a row written is read back whole.
 #include "cmgenv_internal.h"
 #include "dbsql/cmgdriver.h"
 #include "dbsql/sqlmessages.h"
@@ -70,6 +71,18 @@ struct DbmsRule {
   // keywordNames). PostgreSQL folds bare names to small letters, so a small-letter name
   // is written bare, and one spelt as a keyword of its own must still be quoted.
   const char* keywords;
+  // The driver's size of a text or bytes column declared without one is its own
+  // default (cmg_capabilities::defaultSizes): SQLite's driver reports 255 for a BLOB or
+  // a VARCHAR (and SQLite keeps a value of any length whatever was declared);
+  // PostgreSQL's 255 for an unsized varchar, 8190 for text, while both take any length.
+  bool defaultSizes;
+  // The query of the columns' generated and declared-size marks
+  // (cmg_capabilities::columnFacts): an INSERT leaves a generated column out (both
+  // databases refuse a value for it), and only a declared size bounds a value.
+  const char* columnFacts;
+  // A row written is read back whole (cmg_capabilities::readsRowsBack): both databases
+  // give, in the write's own transaction, the row as the write and its triggers left it.
+  bool readsRowsBack;
 };
 const char kPostgresKeywords[] =
     "ANALYSE\0ANALYZE\0ARRAY\0ASYMMETRIC\0BINARY\0BOTH\0CONCURRENTLY\0CROSS\0CURRENT_CATALOG\0"
@@ -78,10 +91,12 @@ const char kPostgresKeywords[] =
     "RETURNING\0SESSION_USER\0SIMILAR\0SYMMETRIC\0SYSTEM_USER\0TABLESAMPLE\0TRAILING\0VARIADIC\0"
     "VERBOSE\0WINDOW\0";
 const DbmsRule kRules[] = {
-    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false, CMG_NUMBERED_ROWID, nullptr,
-     CMG_TEXT_DATES | CMG_TEXT_NUMBERS, nullptr},
+    {"SQLite", BUSY_PRAGMA, CMG_B_NO_ROW_LOCKS, false, CMG_NUMBERED_ROWID, nullptr, CMG_TEXT_DATES | CMG_TEXT_NUMBERS,
+     nullptr, true, "SELECT name, hidden IN (2, 3), instr(type, '(') > 0 FROM pragma_table_xinfo(%n)", true},
     {"PostgreSQL", BUSY_LOCK_TIMEOUT, CMG_B_FOR_UPDATE, false, CMG_NUMBERED_SEQUENCE, "ctid",
-     CMG_TEXT_LONG_STRINGS | CMG_TEXT_DATES, kPostgresKeywords},
+     CMG_TEXT_LONG_STRINGS | CMG_TEXT_DATES, kPostgresKeywords, true,
+     "SELECT attname, CASE WHEN attgenerated <> '' THEN 1 ELSE 0 END, CASE WHEN atttypmod >= 0 THEN 1 ELSE 0 END "
+     "FROM pg_attribute WHERE attrelid = %s::regclass AND attnum > 0 AND NOT attisdropped", true},
 };
 
 struct SyntaxName {
@@ -190,6 +205,9 @@ void cmgDbmsTraits(cmg_capabilities* con, SQLHDBC hdbc) {
   con->pseudoRowId = rule ? rule->pseudoRowId : nullptr;
   con->readsAsText = rule ? rule->readsAsText : 0;
   con->keywordNames = rule ? rule->keywords : nullptr;
+  con->defaultSizes = rule && rule->defaultSizes ? 1 : 0;
+  con->columnFacts = rule ? rule->columnFacts : nullptr;
+  con->readsRowsBack = rule && rule->readsRowsBack ? 1 : 0;
 }
 
 JxStatus cmgBoundBusyWaits(cmg_capabilities* con, SQLHDBC hdbc) {

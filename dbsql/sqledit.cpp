@@ -18,34 +18,55 @@ namespace {
 
 bool hasCurrentRow(const sql_qry* q) { return q->currentRow != 0 && q->currentRow != kNoRow; }
 
+// The bytes of a value the row log or the driver holds beyond the column's buffer, read
+// whole in pieces (a piece says at most 16 bits of length) into block from its fifth byte
+// on: size bytes when the value's length is known, else (SQL_NO_TOTAL) as many as come,
+// the block grown for them. *read: the bytes read.
+JxStatus readWhole(sql_qry* q, uint16_t column, bool known, uint32_t size, uint8_t** block, uint32_t* read) {
+  *read = 0;
+  uint32_t room = size;
+  for (;;) {
+    if (*read == room) {
+      if (known) return 0;
+      // Of unknown length: room for another 64 KB.
+      void* grown = *block;
+      if (ramResize(&grown, room + 65536u + 5u)) return 1;
+      *block = static_cast<uint8_t*>(grown);
+      room += 65536u;
+    }
+    const uint32_t left = room - *read;
+    uint16_t got = static_cast<uint16_t>(left > 0xFFFFu ? 0xFFFFu : left);
+    const int16_t piece = sqlGetSomeMemo(q, static_cast<uint16_t>(column + 1), *block + 4 + *read, &got, *read);
+    if (piece == SQLMEMO_FAILED || piece == SQLMEMO_NULL) {
+      if (piece == SQLMEMO_NULL) sqlErrorById(SQLMSG_INTERNAL_01);
+      return 1;
+    }
+    *read += got;
+    if (piece != SQLMEMO_MORE || got == 0) return 0;
+  }
+}
+
 // The value a column holds before its first edit: its length, then its bytes (the whole
-// long value, read from the row log or the driver when only its first bytes are here).
+// value, however long: read from the row log or the driver when only its first bytes
+// are here), so that the write's check compares the whole of it.
 JxStatus saveOriginal(sql_qry* q, uint16_t column, sql_qry_fld* f) {
   const int32_t length = f->valueLength;
-  uint32_t size = length == SQL_NO_TOTAL ? 65435u
-                  : length > 0           ? (static_cast<uint32_t>(length) & 0xFFFFu)
-                                         : 0u;
+  const bool known = length != SQL_NO_TOTAL;
+  uint32_t size = !known ? 65536u : length > 0 ? static_cast<uint32_t>(length) : 0u;
   uint8_t* block = static_cast<uint8_t*>(ramAlloc(size + 5));
   if (!block) return 1;
   memcpy(block, &length, 4);
   uint32_t read = size;
   if (size) {
-    if (f->longValue || size < 256) {
+    if (known && (f->longValue || size < 256)) {
       const uint8_t* from = f->longValue ? f->longValue : f->value;
       if (!f->longValue && size > f->bufferSize) size = read = f->bufferSize;
       memcpy(block + 4, from, size);
-    } else {
-      uint16_t got = static_cast<uint16_t>(size > 0xFFFFu ? 0xFFFFu : size);
-      const int16_t piece = sqlGetSomeMemo(q, static_cast<uint16_t>(column + 1), block + 4, &got, 0);
-      if (piece == SQLMEMO_FAILED || piece == SQLMEMO_NULL) {
-        ramFree(block);
-        if (piece == SQLMEMO_NULL) sqlErrorById(SQLMSG_INTERNAL_01);
-        return 1;
-      }
-      read = got;
+    } else if (readWhole(q, column, known, size, &block, &read)) {
+      ramFree(block);
+      return 1;
     }
   }
-  block[4 + read] = 0;
   if (read != size) {
     void* shrunk = block;
     if (ramResize(&shrunk, read + 5)) {
@@ -54,7 +75,8 @@ JxStatus saveOriginal(sql_qry* q, uint16_t column, sql_qry_fld* f) {
     }
     block = static_cast<uint8_t*>(shrunk);
   }
-  if (length == SQL_NO_TOTAL || (length > 0 && static_cast<uint32_t>(length) > read)) {
+  block[4 + read] = 0;
+  if (!known || (length > 0 && static_cast<uint32_t>(length) > read)) {
     const int32_t corrected = static_cast<int32_t>(read);
     memcpy(block, &corrected, 4);
   }
@@ -201,11 +223,15 @@ JxStatus sqlUpdateColumn(sql_qry* q, uint16_t column, const void* bytes, int32_t
   if (length > 0 && !bytes) return sqlMissing("value", "sqlUpdateColumn");
   if (length < 0) length = SQL_NULL_DATA;
   sql_qry_fld* f = q->columns[column];
-  // Text and bytes may be as long as the transfer length; one the driver did not know
-  // (a long type) bounds nothing. A typed value kept as text (bcvkept.h) fits the buffer.
+  // Text and bytes may be as long as the transfer length; one the driver did not know,
+  // and a column that takes any length, bound nothing. A typed value kept as text
+  // (bcvkept.h) fits the buffer.
+  const bool bytesOrText =
+      f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR || f->layerType == BCV_BINARY || (f->flags & SQLC_BINARY);
   if (length > 0 && length > f->valueSize &&
-      !((f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) &&
-        (length <= f->transferLength || f->transferLength <= 0)) &&
+      !(bytesOrText && (sqlTakesAnyLength(q, f) ||
+                        ((f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) &&
+                         (length <= f->transferLength || f->transferLength <= 0)))) &&
       !(length <= f->bufferSize && bcvKeptText(bytes, length, f->layerType, nullptr, nullptr) != BCV_NOT_KEPT)) {
     JxError* e = sqlErrorById(4538);
     if (e) *e << static_cast<unsigned long>(length) << static_cast<unsigned long>(f->transferLength);

@@ -21,6 +21,8 @@ class SqlEditStatement {
 
   JxStatus append(const char* text);
   JxStatus append(const char* text, uint32_t n);
+  // text as an SQL string literal (quotes doubled), whatever the markers.
+  JxStatus appendText(const char* text);
   // The column's name without its qualifier.
   JxStatus appendName(const sql_qry_fld* column);
   // "NULL" for NULL (a marker with nullAsMarker), a marker, or the literal.
@@ -101,16 +103,20 @@ JxStatus sqlEditCheckRow(sql_qry* query, uint16_t table, SqlFoundRow* found);
 // the row identifier's. *fallback as for sqlEditKeyCondition.
 JxStatus sqlEditFoundCondition(SqlEditStatement* statement, sql_qry* query, uint16_t table,
                                const SqlFoundRow& found, bool* fallback, const char* lead = " WHERE ");
-// After the UPDATE of table t went through, in its transaction: the short values written
-// read again from the row found (the key condition, or the identifier when it stays the
-// row's), as the fetch reads them, in place of the values put, so that the row shows
-// what the database keeps (a time with fewer places, say) and the next write of it
-// compares with that. A write of a key keeps the values put. Nothing here fails.
-void sqlEditSettleWritten(sql_qry* query, uint16_t table, const SqlFoundRow& found);
-// After the INSERT of a new row went through: its short values of those types read again
-// in the same way from the row its keys find (their values now, the database's number
-// among them). Keys chosen by type, which may not find the row exactly, read nothing.
-// Nothing here fails.
+// After the UPDATE of a row went through, in its transaction: every column of each table
+// written (found[t - 1]: where the check found table t's row) read again from the row,
+// found by its key values as written or by the identifier the check found (where it stays
+// the row's), as the fetch reads it (a long value whole), in place of the values put, and
+// marked changed: the row holds what the table holds (values kept in another form, a
+// trigger's changes, generated columns), and the next write of it compares with that.
+// Keys chosen by type that find no row, or several, leave the values put. JxStatus:
+// 2132 when the table's own keys find no row (the database changed the key as it wrote
+// the row: a trigger), the columns as they were.
+JxStatus sqlEditSettleWritten(sql_qry* query, const SqlFoundRow* found);
+// After the INSERT of a new row went through: every column of it read again in the same
+// way from the row its keys find (their values now, the database's number among them),
+// so that defaults, triggers and generated columns show. Keys chosen by type, which may
+// not find the row exactly, read nothing. Nothing here fails.
 void sqlEditSettleInserted(sql_qry* query);
 // The messages added to the thread's list while it lives are dropped at its end: for a
 // step that fails nothing.
@@ -128,6 +134,10 @@ class SqlDropMessages {
 // Table t's columns of the row statement h stands on (its result columns in the query's
 // order of them) against the values first read; keys left out with skipKeys. *differs.
 JxStatus sqlEditCompareRow(sql_qry* query, SQLHSTMT h, uint16_t table, bool skipKeys, bool* differs);
+// The next piece of a value the driver cut, read as cType into to (room for piece bytes
+// and a terminator): *added the bytes it gave, *ended when the value ends with it.
+JxStatus sqlEditNextPiece(sql_qry* query, SQLHSTMT h, SQLUSMALLINT n, SQLSMALLINT cType, uint8_t* to, uint32_t piece,
+                          uint32_t* added, bool* ended);
 // The columns of table t the check and the locking SELECT read: not computed.
 inline bool sqlEditReadsColumn(const sql_qry_fld* column, uint16_t table) {
   return column->tableNumber == table && !(column->flags & SQLC_EXPRESSION);
@@ -176,6 +186,12 @@ JxStatus sqlEditTakeAsOriginal(sql_qry* query, uint16_t column);
 JxStatus sqlEditCountRows(sql_qry* query, uint16_t table, const char* tableName, int32_t* count);
 // A statement handle of an edit given back.
 void sqlEditDrop(sql_qry* query, SQLHSTMT* handle);
+
+// What the driver does not say of the query's columns asked of the database, once per
+// query, by the query its profile names (cmg_capabilities::columnFacts): which ones it
+// computes itself (SQLC_GENERATED) and which were declared with a size (SQLC_SIZED).
+// Nothing here fails: a column that cannot be asked about is taken as it is reported.
+void sqlEditAskColumnFacts(sql_qry* query);
 
 // Read-only: the query's flag, its open option or no column that may be written.
 bool sqlEditReadOnly(const sql_qry* query);

@@ -65,7 +65,6 @@ class ReadValue {
 // holds, up to limit bytes in all (*over when it has more).
 JxStatus readRest(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, SQLSMALLINT cType, uint32_t limit, ReadValue* v,
                   bool* over) {
-  const bool text = cType == SQL_C_CHAR;
   for (;;) {
     const uint32_t at = static_cast<uint32_t>(v->length);
     if (at > limit) {
@@ -73,23 +72,11 @@ JxStatus readRest(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, SQLSMALLINT cType, uin
       return 0;
     }
     if (v->reserve(at + kPiece + 1)) return 1;
-    SQLLEN got = 0;
-    SQLRETURN rc;
-    {
-      SqlLock lock(&q->lock);
-      rc = SQLGetData(h, n, cType, v->bytes() + at, text ? kPiece + 1 : kPiece, &got);
-    }
-    if (rc == SQL_NO_DATA_FOUND) return 0;
-    if (rc == SQL_SUCCESS_WITH_INFO) {
-      if (sqlLogTruncationOnly(q->connection, h)) return 1;
-    } else if (rc != SQL_SUCCESS) {
-      sqlCheckHstmt(q->connection, h, rc);
-      return 1;
-    }
-    const bool cut = got == SQL_NO_TOTAL || got > static_cast<SQLLEN>(kPiece);
-    if (!cut && got < 0) return badAnswer("a length outside the buffer");
-    v->length += cut ? static_cast<int32_t>(kPiece) : static_cast<int32_t>(got);
-    if (rc == SQL_SUCCESS) return 0;
+    uint32_t added = 0;
+    bool ended = false;
+    if (sqlEditNextPiece(q, h, n, cType, v->bytes() + at, kPiece, &added, &ended)) return 1;
+    v->length += static_cast<int32_t>(added);
+    if (ended) return 0;
   }
 }
 
@@ -377,6 +364,30 @@ JxStatus checkByIdentifier(sql_qry* q, uint16_t table, const char* tableName, co
 
 }  // namespace
 
+JxStatus sqlEditNextPiece(sql_qry* q, SQLHSTMT h, SQLUSMALLINT n, SQLSMALLINT cType, uint8_t* to, uint32_t piece,
+                          uint32_t* added, bool* ended) {
+  *added = 0;
+  *ended = true;
+  SQLLEN got = 0;
+  SQLRETURN rc;
+  {
+    SqlLock lock(&q->lock);
+    rc = SQLGetData(h, n, cType, to, static_cast<SQLLEN>(cType == SQL_C_CHAR ? piece + 1 : piece), &got);
+  }
+  if (rc == SQL_NO_DATA_FOUND) return 0;
+  if (rc == SQL_SUCCESS_WITH_INFO) {
+    if (sqlLogTruncationOnly(q->connection, h)) return 1;
+  } else if (rc != SQL_SUCCESS) {
+    sqlCheckHstmt(q->connection, h, rc);
+    return 1;
+  }
+  const bool cut = got == SQL_NO_TOTAL || got > static_cast<SQLLEN>(piece);
+  if (!cut && got < 0) return badAnswer("a length outside the buffer");
+  *added = cut ? piece : static_cast<uint32_t>(got);
+  *ended = rc == SQL_SUCCESS;
+  return 0;
+}
+
 JxStatus sqlEditAppendColumns(SqlEditStatement* st, const sql_qry* q, uint16_t table) {
   bool first = true;
   for (uint16_t i = 0; i < q->columnCount; ++i) {
@@ -433,7 +444,7 @@ JxStatus sqlEditFoundCondition(SqlEditStatement* st, sql_qry* q, uint16_t table,
   return st->append(lead) || st->append(found.name) || st->append(" = ") || st->append(found.value) ? 1 : 0;
 }
 
-// --- the values written, as the database keeps them
+// --- messages a step that fails nothing drops
 
 SqlDropMessages::SqlDropMessages()
     : list_(JxErrorKeeper::getErrorList()), mark_(list_ ? list_->getCount() : 0) {}
@@ -444,135 +455,6 @@ SqlDropMessages::~SqlDropMessages() {
     if (!e) break;
     JxError::release(e);
   }
-}
-
-namespace {
-
-// Which columns of a written row are read again: the changed ones of an UPDATE, every
-// one of a new row.
-enum SettledRow { SETTLE_UPDATED, SETTLE_INSERTED };
-
-// A text column of a type the database keeps as text: what is put is what it holds.
-bool plainText(const sql_qry_fld* f) {
-  if (f->odbcType != SQL_CHAR && f->odbcType != SQL_VARCHAR && f->odbcType != SQL_LONGVARCHAR) return false;
-  char name[80] = "";
-  for (size_t i = 0; f->typeName && f->typeName[i] && i + 1 < sizeof name; ++i)
-    name[i] = static_cast<char>(tolower(static_cast<unsigned char>(f->typeName[i])));
-  return strstr(name, "char") || strstr(name, "text");
-}
-
-// A written value read again in place of the value put, in the column's buffer: of a
-// type a database may keep in another form (a date or time, a number with a fraction; a
-// text column of another type: a boolean typed "true" read "1", a jsonb's keys in its
-// own order, an inet with its mask, a decimal typed "1.50" into a column that keeps the
-// real 1.5). Plain text, integers and bytes are kept as they were put.
-bool settles(const sql_qry_fld* f, uint16_t table, SettledRow row) {
-  const bool text = (f->layerType == BCV_CHAR || f->layerType == BCV_VARCHAR) && !(f->flags & SQLC_BINARY);
-  const bool kept = f->layerType == BCV_DATETIME || f->layerType == BCV_DECIMAL || f->layerType == BCV_FLOAT ||
-                    f->layerType == BCV_DOUBLE || (text && !plainText(f));
-  const bool written = row == SETTLE_INSERTED || (f->flags & SQLC_CHANGED);
-  return kept && written && sqlEditReadsColumn(f, table) && !f->longValue && f->valueLength >= 0 &&
-         f->valueLength <= static_cast<int32_t>(kFirstPart) && f->value && f->bufferSize > 0 &&
-         (f->flags & SQLC_UPDATABLE_MASK) != SQLC_ATTR_READONLY;
-}
-
-bool anySettles(const sql_qry* q, uint16_t table, SettledRow row) {
-  for (uint16_t i = 0; i < q->columnCount; ++i)
-    if (settles(q->columns[i], table, row)) return true;
-  return false;
-}
-
-// "SELECT" the columns that settle " FROM" table t; *any false when none does.
-JxStatus selectSettled(SqlEditStatement* st, sql_qry* q, uint16_t table, SettledRow row, bool* any) {
-  *any = false;
-  JxString name;
-  if (sqlEditTableName(q, table, &name) || st->append("SELECT ")) return 1;
-  for (uint16_t i = 0; i < q->columnCount; ++i) {
-    const sql_qry_fld* f = q->columns[i];
-    if (!settles(f, table, row)) continue;
-    if ((*any && st->append(",")) || st->appendName(f)) return 1;
-    *any = true;
-  }
-  return st->append(" FROM ") || st->append(name.c_str()) ? 1 : 0;
-}
-
-// The statement's one row read into the columns that settle, as the fetch reads them;
-// a value that cannot be read, or a second row, leaves the values put.
-void readSettled(sql_qry* q, uint16_t table, SettledRow row, SqlEditStatement* st) {
-  SQLHSTMT h = nullptr;
-  if (st->prepare(&h)) return;
-  SQLLEN count = 0;
-  if (!st->execute(h, &count) && succeeded(fetch(q, h))) {
-    sql_qry_fld* read[64];
-    uint16_t n = 0;
-    uint8_t saved[64][256];
-    int32_t lengths[64];
-    for (uint16_t i = 0; i < q->columnCount && n < 64; ++i)
-      if (settles(q->columns[i], table, row)) read[n++] = q->columns[i];
-    for (uint16_t k = 0; k < n; ++k) {
-      sql_qry_fld* f = read[k];
-      lengths[k] = f->valueLength;
-      memcpy(saved[k], f->value, f->bufferSize < 256 ? f->bufferSize : 256);
-      SQLLEN got = SQL_NULL_DATA;
-      SQLRETURN rc;
-      {
-        SqlLock lock(&q->lock);
-        rc = SQLGetData(h, static_cast<SQLUSMALLINT>(k + 1), f->bindType, f->value, f->bufferSize, &got);
-      }
-      const bool text = f->bindType == SQL_C_CHAR;
-      bool kept = rc == SQL_SUCCESS && got >= 0 && (text ? got < f->bufferSize : got <= f->bufferSize);
-      if (kept) {
-        SqlValueSlot slot = sqlColumnSlot(f, f->value, static_cast<int32_t>(got));
-        kept = sqlNormaliseValue(&slot) == 0;
-        if (kept) f->valueLength = slot.length;
-      }
-      if (!kept) {
-        f->valueLength = lengths[k];
-        memcpy(f->value, saved[k], f->bufferSize < 256 ? f->bufferSize : 256);
-      } else if (row == SETTLE_INSERTED) {
-        // A new version of the row's log record takes the value (a held-back new row's).
-        f->flags |= SQLC_CHANGED;
-      }
-    }
-    if (succeeded(fetch(q, h)))
-      for (uint16_t k = 0; k < n; ++k) {
-        read[k]->valueLength = lengths[k];
-        memcpy(read[k]->value, saved[k], read[k]->bufferSize < 256 ? read[k]->bufferSize : 256);
-      }
-  }
-  sqlCollectState(q->connection, h, nullptr, 0);
-  sqlEditDrop(q, &h);
-}
-
-}  // namespace
-
-void sqlEditSettleWritten(sql_qry* q, uint16_t table, const SqlFoundRow& found) {
-  // The row is found as the check found it: not once a key of it was written, nor by an
-  // identifier the write gave the row anew.
-  if (found.byIdentifier && q->connection->pseudoRowId) return;
-  for (uint16_t i = 0; i < q->columnCount; ++i) {
-    const sql_qry_fld* f = q->columns[i];
-    if (f->tableNumber == table && (f->flags & SQLC_KEY) && (f->flags & SQLC_CHANGED)) return;
-  }
-  if (!anySettles(q, table, SETTLE_UPDATED)) return;
-  SqlDropMessages drop;  // the read fails nothing
-  SqlEditStatement st(q);
-  bool any = false, fallback = false;
-  if (selectSettled(&st, q, table, SETTLE_UPDATED, &any) || !any ||
-      sqlEditFoundCondition(&st, q, table, found, &fallback))
-    return;
-  readSettled(q, table, SETTLE_UPDATED, &st);
-}
-
-void sqlEditSettleInserted(sql_qry* q) {
-  if (!anySettles(q, 1, SETTLE_INSERTED)) return;
-  SqlDropMessages drop;  // the read fails nothing
-  SqlEditStatement st(q);
-  bool any = false, fallback = false;
-  if (selectSettled(&st, q, 1, SETTLE_INSERTED, &any) || !any ||
-      sqlEditKeyCondition(&st, q, 1, &fallback, " WHERE ", SQLKEY_CURRENT) || fallback)
-    return;
-  readSettled(q, 1, SETTLE_INSERTED, &st);
 }
 
 // --- the transaction of the check and the write

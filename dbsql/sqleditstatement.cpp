@@ -49,6 +49,13 @@ JxStatus SqlEditStatement::append(const char* text) {
   return append(text, static_cast<uint32_t>(strlen(text)));
 }
 
+JxStatus SqlEditStatement::appendText(const char* text) {
+  if (append("'", 1)) return 1;
+  for (const char* p = text; *p; ++p)
+    if (append(p, 1) || (*p == '\'' && append("'", 1))) return 1;
+  return append("'", 1);
+}
+
 JxStatus SqlEditStatement::appendName(const sql_qry_fld* f) {
   const char* name = f->selectText ? f->selectText : f->driverName ? f->driverName : "";
   // The part after the last "." outside quotes.

@@ -25,9 +25,9 @@ JxStatus refuse(unsigned short number) {
   return 1;
 }
 
-// A column the driver lets the program write.
+// A column the driver lets the program write, and the database does not compute itself.
 bool writable(const sql_qry_fld* f) {
-  return !(f->flags & SQLC_EXPRESSION) && (f->flags & SQLC_UPDATABLE_MASK) != SQLC_ATTR_READONLY;
+  return !(f->flags & (SQLC_EXPRESSION | SQLC_GENERATED)) && (f->flags & SQLC_UPDATABLE_MASK) != SQLC_ATTR_READONLY;
 }
 
 // A column the database numbers itself that the new row leaves NULL.
@@ -149,6 +149,7 @@ class FoundRows {
   FoundRows& operator=(const FoundRows&) = delete;
   bool failed() const { return !rows_; }
   SqlFoundRow& operator[](uint16_t table) { return rows_[table - 1]; }
+  const SqlFoundRow* all() const { return rows_; }
 
  private:
   SqlFoundRow* rows_;
@@ -189,6 +190,14 @@ void settleWrittenTables(sql_qry* q, uint16_t failed) {
     // 4510 at the check, before anything is written.
     sqlEditTakeAsOriginal(q, i);
   }
+}
+
+// Without a row log the columns are all the row has: the values a write put or read back,
+// long ones whole in their separate buffers, stay with them; only the marks of the edit
+// go (sqlEditClearColumns frees a changed column's separate buffer, which a log holds).
+void keepValuesWithoutLog(sql_qry* q) {
+  if (q->flags & SQLQ_LOGGING) return;
+  for (uint16_t i = 0; i < q->columnCount; ++i) q->columns[i]->flags &= ~SQLC_CHANGED;
 }
 
 // A short value the reread can be compared with: not long, not of unknown length.
@@ -303,7 +312,14 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
     }
     wrote = true;
     if (rows > 0) total *= static_cast<uint32_t>(rows);
-    sqlEditSettleWritten(q, t, found[t]);
+  }
+  // The row as the tables hold it now, read in the write's transaction, so that nobody
+  // else's change is taken for the write's. A key the database changed takes the write
+  // back.
+  if (wrote && !usePrivate && sqlEditSettleWritten(q, found.all())) {
+    if (!tx.own()) settleWrittenTables(q, static_cast<uint16_t>(q->tableCount + 1));
+    tx.end(true);
+    return 1;
   }
   // Committed before the view takes the change: a commit that fails wrote nothing.
   if (tx.end(false)) return 1;
@@ -332,6 +348,7 @@ JxStatus sqlEditUpdate(sql_qry* q, uint32_t* count) {
   }
   sqlEditForgetJournal(q);
   q->flags &= ~SQLQ_ROW_CHANGED;
+  keepValuesWithoutLog(q);
   sqlEditClearColumns(q);
   return 0;
 }
@@ -395,14 +412,6 @@ JxStatus sqlEditInsert(sql_qry* q, uint32_t row, uint16_t mode) {
 
 namespace {
 
-// text as an SQL string literal (quotes doubled) after what st holds.
-JxStatus appendQuoted(SqlEditStatement* st, const char* text) {
-  if (st->append("'")) return 1;
-  for (const char* p = text; *p; ++p)
-    if (st->append(p, 1) || (*p == '\'' && st->append("'"))) return 1;
-  return st->append("'");
-}
-
 bool integerType(const sql_qry_fld* f) {
   return f->odbcType == SQL_INTEGER || f->odbcType == SQL_BIGINT || f->odbcType == SQL_SMALLINT ||
          f->odbcType == SQL_TINYINT;
@@ -431,13 +440,13 @@ JxStatus numberedQuery(sql_qry* q, const sql_qry_fld* f, const char* tableName, 
       // its next value from (a sequence made apart and named in the default). The table
       // name is read as SQL reads names; the column's literally, as the driver gave it.
       const char* column = f->driverName ? f->driverName : "";
-      return query->append("SELECT currval(COALESCE(pg_get_serial_sequence(") || appendQuoted(query, tableName) ||
-                     query->append(",") || appendQuoted(query, column) ||
+      return query->append("SELECT currval(COALESCE(pg_get_serial_sequence(") || query->appendText(tableName) ||
+                     query->append(",") || query->appendText(column) ||
                      query->append("),(SELECT substring(pg_get_expr(d.adbin,d.adrelid) from "
                                    "'nextval\\(''([^'']+)''') FROM pg_attrdef d JOIN pg_attribute a ON "
                                    "a.attrelid=d.adrelid AND a.attnum=d.adnum WHERE d.adrelid=") ||
-                     appendQuoted(query, tableName) || query->append("::regclass AND a.attname=") ||
-                     appendQuoted(query, column) || query->append(")))")
+                     query->appendText(tableName) || query->append("::regclass AND a.attname=") ||
+                     query->appendText(column) || query->append(")))")
                  ? 1
                  : 0;
     }
@@ -589,6 +598,7 @@ void readNumberedValues(sql_qry* q, SQLHSTMT insert, const char* tableName, bool
 JxStatus insertStatement(sql_qry* q, cmg_capabilities* con) {
   JxString name;
   if (sqlEditTableName(q, 1, &name)) return 1;
+  sqlEditAskColumnFacts(q);
   SqlEditStatement st(q);
   // A column the database numbers itself, left NULL, is left out: the database gives
   // it its number (a NULL sent would be refused by a serial or identity column). The
@@ -709,6 +719,7 @@ JxStatus afterInsert(sql_qry* q, cmg_capabilities* con, uint32_t row, uint16_t m
     }
   }
   sqlEditForgetJournal(q);
+  keepValuesWithoutLog(q);
   sqlEditClearColumns(q);
   return out;
 }
@@ -873,8 +884,8 @@ JxStatus sqlEditWriteOnly(sql_qry* q, uint16_t operation, uint32_t* count) {
         if (rows == 0) return refuse(4510);
         wrote = true;
         if (rows > 0) total *= static_cast<uint32_t>(rows);
-        sqlEditSettleWritten(q, t, found[t]);
       }
+      if (wrote && sqlEditSettleWritten(q, found.all())) return 1;
       *count = wrote ? total : 0;
       return 0;
     }

@@ -11,6 +11,7 @@
 #include "dbsql/sqlrowlog.h"
 #include "dbsql/sqltypemap.h"
 #include "cmgpending_internal.h"
+#include "sqledit_internal.h"
 #include "sqlquery_internal.h"
 #include "sqlodbc_internal.h"
 #include "dbutil/jxmemory.h"
@@ -70,10 +71,13 @@ SQLLEN bindLength(const sql_qry_fld* f) {
 }
 
 // A value that may not fit the 256-byte buffer: read with SQLGetData, which takes the
-// rest of a long value into the log or a separate buffer.
-bool tooLongToBind(const sql_qry_fld* f) {
+// rest of a long value into the log or a separate buffer. So is one of a column declared
+// without a size where the driver reports a size of its own for such a column (SQLite's
+// BLOB: 255), which may hold a longer value (sqlEditAskColumnFacts).
+bool tooLongToBind(const sql_qry* q, const sql_qry_fld* f) {
   if (!(f->flags & (SQLC_CHARACTER | SQLC_BINARY))) return false;
-  return f->transferLength > 255 || f->transferLength <= 0 || f->length > 255;
+  return f->transferLength > 255 || f->transferLength <= 0 || f->length > 255 ||
+         (q->connection && q->connection->defaultSizes && !(f->flags & SQLC_SIZED));
 }
 
 }  // namespace
@@ -89,11 +93,12 @@ JxStatus sqlBindColumns(sql_qry* q) {
   // answers without writing the bound columns' lengths: its columns are read with
   // SQLGetData, which every driver manager serves alike.
   const bool bind = g_bindColumns && !(q->flags & SQLQ_SCROLLABLE);
+  if (bind && q->connection && q->connection->defaultSizes) sqlEditAskColumnFacts(q);
   SqlLock lock(&q->lock);
   uint16_t n = 0;
   for (; bind && n < q->columnCount; ++n) {
     sql_qry_fld* f = q->columns[n];
-    if (!f || !f->value || tooLongToBind(f)) break;
+    if (!f || !f->value || tooLongToBind(q, f)) break;
     f->boundLength = 0;
     SQLRETURN rc = SQLBindCol(q->hstmt, static_cast<SQLUSMALLINT>(n + 1), f->bindType, f->value,
                               bindLength(f), &f->boundLength);

@@ -231,20 +231,8 @@ JxStatus describeOne(sql_qry* q, uint16_t number) {
 
   if (f->selectText) {
     if (con->identifierCase != SQL_IC_SENSITIVE) sqlNormaliseSelectText(f->selectText, quote);
-  } else {
-    bool quoted = quote && !cmgIsValidName(con, f->driverName, 1);
-    uint32_t size = static_cast<uint32_t>(strlen(f->driverName)) * 2 + 3;
-    char* text = static_cast<char*>(ramAlloc(size));
-    if (!text) return 1;
-    char* w = text;
-    if (quoted) *w++ = quote;
-    for (const char* r = f->driverName; *r; ++r) {
-      if (quoted && *r == quote) *w++ = quote;
-      *w++ = *r;
-    }
-    if (quoted) *w++ = quote;
-    *w = 0;
-    f->selectText = text;
+  } else if (!(f->selectText = cmgNameAsStored(con, f->driverName, 1))) {
+    return 1;
   }
   f->tableNumber = 1;
   return 0;

@@ -423,11 +423,10 @@ void sqlLogDropValueRecords(sql_qry* q) {
 
 JxStatus sqlLogStoreValue(const void* value, uint32_t length, sql_qry_fld* f, sql_qry* q) {
   if (!f || !q) return sqlMissing(f ? "query" : "column", "sqlLogStoreValue");
-  if (length > SQLLOG_EDITED_MAX) length = SQLLOG_EDITED_MAX;
+  // Kept whole, however long: a value past what a medium record says goes into a long one.
   uint32_t size = length;
   if (f->layerType == BCV_CHAR && f->length > 0 && static_cast<uint32_t>(f->length) > size)
-    size = static_cast<uint32_t>(f->length) < SQLLOG_EDITED_MAX ? static_cast<uint32_t>(f->length)
-                                                                : SQLLOG_EDITED_MAX;
+    size = static_cast<uint32_t>(f->length);
   uint8_t* buffer = static_cast<uint8_t*>(ramAlloc(size + 1));
   if (!buffer) return 1;
   if (length) memcpy(buffer, value, length);
@@ -436,13 +435,17 @@ JxStatus sqlLogStoreValue(const void* value, uint32_t length, sql_qry_fld* f, sq
   buffer[size] = 0;
   uint32_t at = 0;
   if (q->flags & SQLQ_LOGGING) {
-    if (q->rowLog.tmpFindSpace(size + 3, &at)) {
+    const bool medium = size <= SQLLOG_EDITED_MAX;
+    const uint32_t record = size + (medium ? 3 : 5);
+    if (q->rowLog.tmpFindSpace(record, &at)) {
       ramFree(buffer);
       return 1;
     }
     LogCursor c(&q->rowLog, at);
-    if (c.writeU8(SQLLOG_MEDIUM) || c.writeU16(static_cast<uint16_t>(size)) || c.write(buffer, size)) {
-      q->rowLog.tmpFreeSpace(at, size + 3);
+    if ((medium ? c.writeU8(SQLLOG_MEDIUM) || c.writeU16(static_cast<uint16_t>(size))
+                : c.writeU8(SQLLOG_LONG) || c.writeU32(size)) ||
+        c.write(buffer, size)) {
+      q->rowLog.tmpFreeSpace(at, record);
       ramFree(buffer);
       return 1;
     }

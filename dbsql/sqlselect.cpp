@@ -256,12 +256,17 @@ JxStatus sqlBuildColumns(sql_qry* q, const char* text, const parsed_sql* parse) 
           select = ramAllocStr(itemText, item.length);
           if (!select) return 1;
         } else if (table) {
-          const char* name = nthColumnName(*table, k);
+          // The qualifier as written, then the column's name as stored: bare only where
+          // SQL reads it back so (as a star's columns are named without a qualifier).
+          const char* column = nthColumnName(*table, k);
+          char* name = cmgNameAsStored(con, column ? column : "", 1);
+          if (!name) return 1;
           uint32_t qn = item.length;
           while (qn && itemText[qn - 1] != '.') --qn;
           JxString s;
-          if (s.initialize(itemText, qn) || s.concat(name ? name : "")) return 1;
-          if (!(select = ramAllocStr(s.c_str()))) return 1;
+          const JxStatus made = s.initialize(itemText, qn) || s.concat(name) ? 1 : 0;
+          ramFree(name);
+          if (made || !(select = ramAllocStr(s.c_str()))) return 1;
         }
         if (select) {
           ramFree(f->selectText);

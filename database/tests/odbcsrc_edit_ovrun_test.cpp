@@ -7,8 +7,9 @@
 // in every column. Then one run of the program per database:
 // - a set with AutoUpdate on writes each column of its rows alone, then again together
 //   with another column (two writes of one row in one set): every write lands;
-// - a set with AutoUpdate off writes a column of some of its rows with UpdateAll, then
-//   again with another column: every write lands;
+// - a set with AutoUpdate off, standing on a row of its own, holds back edits of a column
+//   of some of its rows (through Row, no Update) and writes them with UpdateAll, then
+//   again with another column: every write lands, each through the held-back road;
 // - a set with AutoUpdate off reads its rows, tells the test (a file), and once the test
 //   has changed them as another program would (a file back), writes each: a change of the
 //   column written, or of another column of the row, refuses the write with "modified or
@@ -18,7 +19,7 @@
 //   does not own show that number, and are written again and deleted by it.
 // The table is read back through the test's connection, row by row.
 // Apart, on both: a table whose names another program stored with capitals, edited,
-// shortened and grown through a set over "SELECT *".
+// shortened and grown through a set over "SELECT *", and over "SELECT p.*" of its alias.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -31,19 +32,17 @@
 #include <thread>
 #include <vector>
 
-#include "programfiles.h"
-#include "testkit/odbcpeer.h"
+#include "setrunkit.h"
 #include "testkit/postgres.h"
 #include "testkit/testkit.h"
 
 namespace {
 
-// The database through a connection of the test's own: the other program.
-class Sql : public testkit::OdbcPeer {
- public:
-  explicit Sql(const std::string& dsn) : OdbcPeer("DSN=" + dsn) {}
-  bool ok() const { return Connected(); }
-};
+using setrunkit::kFileMembers;
+using setrunkit::Modify;
+using setrunkit::Quoted;
+using setrunkit::Sql;
+using setrunkit::Step;
 
 // One column of the table: its type, the forms the table holds in it (SQL; the first is
 // the value every row keeps there unless the row is about another form of it), and the
@@ -163,8 +162,9 @@ enum Role {
   NOTE_CHANGED,    // the other program changes note; the set's write of the column is refused
   DELETE_CHANGED,  // the other program changes the column; the set's Delete is refused
   DELETE_KEPT,     // nobody changes the row; the set's Delete takes it away
-  HELD_WRITTEN     // the set with AutoUpdate off writes the column (UpdateAll), then it and
-                   // note again: both land
+  HELD_WRITTEN,    // the set with AutoUpdate off writes the column, then it and note again,
+                   // each time held back and written by UpdateAll: both land
+  STAND            // the row the set with AutoUpdate off stands on while the others are held
 };
 
 struct Row {
@@ -181,6 +181,7 @@ std::vector<Row> Plan(const Database& db) {
   std::vector<Row> rows;
   const bool reduced = testkit::Rounds(0, 1) == 1;
   int written = 1, held = 10000;
+  rows.push_back({held++, STAND, 0, 0});
   for (size_t c = 0; c < db.columns.size(); ++c) {
     if (reduced && c % 2) continue;
     const size_t forms = reduced ? 1 : db.columns[c].forms.size();
@@ -197,28 +198,16 @@ std::vector<Row> Plan(const Database& db) {
   return rows;
 }
 
-// Basic text of a value: quotes doubled.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-// Statements that run one step in a Try: the outcome goes to the report as "<id> ok" or
-// "<id> refused: <reason>"; after a refusal the set with AutoUpdate on is read again, so
-// that its next moves do not write the refused edit again.
-std::string Step(int id, const std::string& set, int position, const std::string& statements, bool refresh) {
-  return "    Try\n      " + set + ".CurrentRecordNumber = " + std::to_string(position) + "\n" + statements +
-         "      Report = Report & \"" + std::to_string(id) + " ok\" & Chr(10)\n"
-         "    Catch DatabaseError(reason As String)\n"
-         "      Report = Report & \"" + std::to_string(id) + " refused: \" & reason & Chr(10)\n" +
-         (refresh ? "      Try\n        " + set + ".Refresh\n      Catch DatabaseError(again As String)\n      End Try\n"
-                  : "") +
-         "    End Try\n";
-}
-
-std::string Modify(const std::string& set, const std::string& field, const std::string& value) {
-  return "      " + set + ".CurrentRecord.Fields(\"" + field + "\").Modify " + Quoted(value) + "\n";
+// Edits of the held set's row at position, held back (a Modify through Row leaves the row
+// it left without a move's write), then a Modify of the row the set stands on (position
+// 0, with its own note), which makes that row current: UpdateAll writes it as it begins,
+// unchanged, and every edit held back goes through the library's apply.
+std::string HeldEdits(int position, const std::vector<std::pair<const char*, const char*>>& edits) {
+  std::string out;
+  for (const auto& e : edits)
+    out += "      Held.Row(" + std::to_string(position) + ").Fields(\"" + e.first + "\").Modify " + Quoted(e.second) +
+           "\n";
+  return out + "      Held.Row(0).Fields(\"note\").Modify \"0\"\n      Held.UpdateAll\n";
 }
 
 // PostgreSQL: new rows of a table whose key's default takes the next number of a
@@ -245,15 +234,12 @@ std::string FreshRows(const std::string& table) {
          "    End Try\n";
 }
 
-// Members of the programs' applications: the report, files written and waited for.
-const std::string kFileMembers = programfiles::Members();
-
 // The program: "Direct" (AutoUpdate on) over the rows below 10000, "Held" (off) over the
 // others; Held reads every row and every value, then the program waits for the test.
 // fresh: the table of FreshRows, or "" for none.
 std::string Program(const Database& db, const std::string& table, const std::vector<Row>& rows,
                     const std::string& fresh) {
-  std::string direct, held;
+  std::string direct, held, heldRoad;
   int directAt = 0, heldAt = 0;
   for (const Row& r : rows) {
     const ColumnCase& c = db.columns[r.column];
@@ -282,11 +268,13 @@ std::string Program(const Database& db, const std::string& table, const std::vec
         held += Step(r.id, "Held", heldAt++, "      Held.Delete\n", false);
         break;
       case HELD_WRITTEN:
-        held += Step(r.id, "Held", heldAt++,
-                     Modify("Held", c.name, c.first) + "      Held.Update\n      Held.UpdateAll\n" +
-                         Modify("Held", c.name, c.second) + Modify("Held", "note", "1") +
-                         "      Held.Update\n      Held.UpdateAll\n",
-                     false);
+        heldRoad += Step(r.id, "Held", 0,
+                         HeldEdits(heldAt, {{c.name, c.first}}) + HeldEdits(heldAt, {{c.name, c.second}, {"note", "1"}}),
+                         false);
+        ++heldAt;
+        break;
+      case STAND:
+        ++heldAt;
         break;
     }
   }
@@ -311,7 +299,7 @@ std::string Program(const Database& db, const std::string& table, const std::vec
          "      Held.MoveNext\n"
          "    Loop\n"
          "    Save \"read.txt\", \"read\"\n" +
-         direct + (fresh.empty() ? std::string() : FreshRows(fresh)) +
+         direct + (fresh.empty() ? std::string() : FreshRows(fresh)) + heldRoad +
          "    Do While GetFileAttributesA(\"go.txt\") = -1 And waited < 6000\n"
          "      Sleep 10\n      waited = waited + 1\n    Loop\n" +
          held +
@@ -378,6 +366,8 @@ Expected ExpectedOf(const Database& db, const Row& r) {
       return {"refused", "note = 77"};
     case DELETE_KEPT:
       return {"ok", ""};
+    case STAND:
+      return {"ok", "note = 0"};
   }
   return {};
 }
@@ -398,6 +388,8 @@ const char* RoleName(Role r) {
       return "deleted, unchanged";
     case HELD_WRITTEN:
       return "written held back and UpdateAll, then again with note";
+    case STAND:
+      return "stood on while the others were held back";
   }
   return "";
 }
@@ -457,7 +449,9 @@ void RunTable(const Database& db) {
                  std::to_string(r.id) + ")");
     const Expected want = ExpectedOf(db, r);
     const std::string& got = outcomes[r.id];
-    EXPECT_EQ(want.outcome, got.substr(0, got.find(':'))) << got;
+    if (r.role != STAND) {
+      EXPECT_EQ(want.outcome, got.substr(0, got.find(':'))) << got;
+    }
     if (want.outcome == "refused") {
       EXPECT_NE(std::string::npos, got.find("modified or deleted by another user")) << got;
     }
@@ -498,7 +492,9 @@ struct CapitalsCase {
   const char* key;  // the type of id
 };
 
-std::string CapitalsProgram(const std::string& dsn, const std::string& table) {
+// qualified: the set's text is "SELECT p.* FROM ... p", its columns named by the star of
+// the alias.
+std::string CapitalsProgram(const std::string& dsn, const std::string& table, bool qualified) {
   const std::string edit = Modify("People", "CITY", "Paris") + Modify("People", "Street", "Rue") +
                            Modify("People", "offset", "10") + "      People.Update\n";
   const std::string add = "      People.AddNew\n" + Modify("People", "CITY", "Rome") +
@@ -512,13 +508,14 @@ std::string CapitalsProgram(const std::string& dsn, const std::string& table) {
          "Type Capitals From Application\n" +
          kFileMembers + "  Sub Startup()\n    People.Connect = " + Quoted(dsn) +
          "\n    People.Database.AutoUpdate = True\n    People.RecordSource = " +
-         Quoted("SELECT * FROM \"" + table + "\" ORDER BY id") + "\n" + Step(1, "People", 0, edit, true) +
+         Quoted(qualified ? "SELECT p.* FROM \"" + table + "\" p ORDER BY id" : "SELECT * FROM \"" + table + "\" ORDER BY id") +
+         "\n" + Step(1, "People", 0, edit, true) +
          Step(2, "People", 1, "      People.Delete\n", true) + Step(3, "People", 0, add, true) +
          "    Save \"results.txt\", Report\n    ExitCode = 0\n  End Sub\nEnd Type\n";
 }
 
-void RunCapitals(const CapitalsCase& db) {
-  SCOPED_TRACE(db.dsn);
+void RunCapitals(const CapitalsCase& db, bool qualified) {
+  SCOPED_TRACE(std::string(db.dsn) + (qualified ? ", SELECT p.*" : ", SELECT *"));
   Sql sql(db.dsn);
   ASSERT_TRUE(sql.ok()) << "no ODBC connection to \"" << db.dsn << "\"";
   const std::string table =
@@ -530,7 +527,7 @@ void RunCapitals(const CapitalsCase& db) {
   ASSERT_EQ("", sql.Exec("INSERT INTO " + quoted + "(\"CITY\", \"Street\", \"offset\") VALUES" +
                          "('Oslo', 'Main', 1), ('Bergen', 'Quay', 2), ('Tromso', 'Dock', 3)"));
   testkit::TestDataDir dir(std::string("ovdb_capitals_") + (db.postgres ? "pg" : "lite"));
-  std::ofstream(dir.File("capitals.obo"), std::ios::binary) << CapitalsProgram(db.dsn, table);
+  std::ofstream(dir.File("capitals.obo"), std::ios::binary) << CapitalsProgram(db.dsn, table, qualified);
   testkit::ProcessBoxes boxes;
   testkit::ProcessOutcome out =
       boxes.Run("\"" + testkit::ProgramFolder() + "\\ovrun.exe\" capitals.obo -app Capitals", 60000,
@@ -562,7 +559,7 @@ TEST(OdbcSets, NamesInCapitalsAreWrittenAsStored) {
   const CapitalsCase cases[] = {{"OrvanelTest", false, "INTEGER"}, {"OrvanelPostgres", true, "serial"}};
   for (const CapitalsCase& c : cases) {
     if (c.postgres && !testkit::PostgresServer::available()) continue;
-    RunCapitals(c);
+    for (bool qualified : {false, true}) RunCapitals(c, qualified);
   }
 }
 

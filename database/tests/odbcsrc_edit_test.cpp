@@ -1,11 +1,13 @@
 // Editing through the ODBC record source on tables the test makes and drops: Put through
 // the field's format, refused texts, new rows written once with their values, moves that
-// write nothing, Delete, DeleteAll, UpdateAll, locks and the read-only switch.
+// write nothing, Delete, DeleteAll, UpdateAll, locks and the read-only switch; a text
+// longer than a sized column refused, a long one written whole.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "fake_driver.h"
 #include "odbckit.h"
 #include "pg_support.h"
 
@@ -270,6 +272,62 @@ struct DataSource {
 };
 const DataSource kSources[] = {{"Sqlite", kDsn}, {"Postgres", "OrvanelPostgres"}};
 bool Reachable(const DataSource& d) { return d.dsn == std::string(kDsn) || PostgresServer::available(); }
+
+// A text longer than a column declared with a size is never cut: where the library would
+// cut it (SQLite, which keeps any length, its declared size aside) Modify refuses it,
+// naming the field, and the row keeps its value; PostgreSQL, which refuses it itself,
+// refuses the Update with its own message. A text column takes any length.
+TEST(OdbcEdit, TextLongerThanASizedColumnIsRefusedNeverCut) {
+  for (const DataSource& d : kSources) {
+    if (!Reachable(d)) continue;
+    SCOPED_TRACE(d.name);
+    const bool pg = d.dsn != std::string(kDsn);
+    Peer peer(d.dsn);
+    Table t(peer, "ed_sized", "id INTEGER PRIMARY KEY, v20 VARCHAR(20), tx TEXT", {"1, 'x', 'y'"});
+    ASSERT_TRUE(t.made);
+    const std::string ds = std::string("sized") + d.name;
+    Bound b(ds, "SELECT * FROM ed_sized", d.dsn);
+    ASSERT_EQ("", b.opened);
+    ASSERT_EQ("", Basic(b.db + ".AutoUpdate = True"));
+    const std::string modify =
+        Basic(ds + ".CurrentRecord.Fields(\"v20\").Modify \"abcdefghijklmnopqrstuvwxyz1234\"");
+    const std::string update = Basic(ds + ".Update");
+    if (!pg) {
+      EXPECT_NE(std::string::npos,
+                modify.find("The text for the field \"v20\" is 30 characters long; the column holds 20."))
+          << modify;
+      EXPECT_EQ("", update);
+    } else {
+      EXPECT_EQ("", modify);
+      EXPECT_NE(std::string::npos, update.find("too long")) << update;
+      EXPECT_EQ("", Basic(ds + ".Refresh"));
+    }
+    EXPECT_EQ("1|x|y", peer.Rows("SELECT * FROM ed_sized"));
+    EXPECT_EQ("", Basic(ds + ".CurrentRecord.Fields(\"tx\").Modify String(100000, \"t\")\n" + ds + ".Update"));
+    EXPECT_EQ("100000", peer.Rows("SELECT length(tx) FROM ed_sized WHERE tx LIKE 't%t'"));
+    EXPECT_EQ("100000\r\n", Basic("Print Len(" + ds + ".CurrentRecord.Fields(\"tx\").Value())"));
+    Basic(b.db + ".Close");
+  }
+}
+
+// A database whose way of telling a new row's number the layer does not know (the
+// scripted driver): the new row written by a set is found again by the value written
+// that compares exactly, and the set shows the key the database gave it.
+TEST(OdbcEdit, ANewRowOfAnUnknownDatabaseIsFoundByItsValues) {
+  REQUIRE_FAKE_DRIVER();
+  FakeDriver fake("ovdb_found_again",
+                  "result SELECT A, B FROM T\ncolumns A:text B:int\nrow x | 1\nrow y | 2\n"
+                  "result SPECIALCOLUMNS\ncolumns SCOPE:short COLUMN_NAME:text DATA_TYPE:short\nrow 2 | B | 4\n"
+                  "rowcount UPDATE 1\nrowcount INSERT 1\n"
+                  "result SELECT B FROM T WHERE\ncolumns B:int\nrow 7\n");
+  Bound b("FoundAgain", "SELECT A, B FROM T", fake.connect());
+  ASSERT_EQ("", b.opened);
+  ASSERT_EQ("", Basic(b.db + ".AutoUpdate = True"));
+  EXPECT_EQ("7\r\n", Basic("FoundAgain.AddNew\nFoundAgain.CurrentRecord.Fields(\"A\").Modify \"new\"\n"
+                            "FoundAgain.Update\nPrint FoundAgain.CurrentRecord.Fields(\"B\").Value()"));
+  EXPECT_EQ(1u, fake.count("SELECT B FROM T WHERE A = ?")) << fake.log();
+  Basic(b.db + ".Close");
+}
 
 // Changes held back for three rows (AutoUpdate False, each Modify moving off the row it
 // changed) outlive a new row written with its id left to the database, or given: the

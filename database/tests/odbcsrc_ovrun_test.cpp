@@ -306,4 +306,159 @@ TEST(OdbcSets, ARefusedHeldRowNeverBlocksTheOthers) {
   }
 }
 
+
+// People of three rows (id, name NOT NULL, city), made by the test's connection as
+// another program makes them.
+const char* const kPeopleRows[] = {"1, 'Ann', 'Oslo'", "2, 'Bob', 'Rome'", "3, 'Cy', 'Kyiv'"};
+
+const char kUnwrittenProgram[] = R"(Begin Code
+  ModuleManager.PublishObjectDLL("ovdb")
+End Code
+
+Type People From Dynaset
+End Type
+
+Type PeopleDb From ODBC
+End Type
+
+Type Other From ODBC
+End Type
+
+Type Watch From Dynaset
+End Type
+
+Type Unwritten From Application
+  Declare Function MessageBoxA Lib "user32" (ByVal owner As Long, ByVal text As String, ByVal title As String, ByVal style As Long) As Long
+  Dim Report As String
+
+  ' "saved", or what the refusal names: "changed" (another program changed a row),
+  ' "null" (a new row without its name), both, or the error's text.
+  Function Saved() As String
+    Dim named As String
+    Try
+      People.UpdateAll
+      Saved = "saved"
+    Catch DatabaseError(text As String)
+      If InStr(text, "modified or deleted by another user") > 0 Then named = "changed"
+      If InStr(LCase(text), "null") > 0 Then named = named & "null"
+      If named = "" Then named = text
+      Saved = named
+    End Try
+  End Function
+
+  Function City(ByVal row As Long) As String
+    City = People.Row(row).Fields("city").Value()
+  End Function
+
+  ' What another program reads of a row's city.
+  Function Stored(ByVal tableName As String, ByVal id As Long) As String
+    Watch.RecordSource = "SELECT city FROM " & tableName & " WHERE id = " & id
+    Stored = Watch.Row(0).Fields("city").Value()
+  End Function
+
+  ' Rows 0 and 1 edited through Row: the Modify of row 1 makes it the current row, and
+  ' AddNew writes the row it leaves (row 0's edit was held back as the statement left
+  ' it). Another program changes row 1 afterwards; nothing of it is held back, so
+  ' UpdateAll writes the rest and the other program's value stands. Then the same with
+  ' the other program's change before AddNew: AddNew's write is refused, the edit kept,
+  ' and UpdateAll says so before it drops the edit and reads the row afresh.
+  Function AfterANewRow(ByVal tableName As String) As String
+    Dim seen As String, x As Long
+    People.RecordSource = "SELECT * FROM " & tableName & " ORDER BY id"
+    People.Row(0).Fields("city").Modify "Bergen"
+    People.Row(1).Fields("city").Modify "Paris"
+    People.AddNew
+    seen = Stored(tableName, 2)
+    People.CurrentRecord.Fields("name").Modify "Dan"
+    x = Other.ExecuteSQL("UPDATE " & tableName & " SET city = 'Lima' WHERE id = 2")
+    seen = seen & "," & Saved() & "," & Stored(tableName, 1) & "," & City(1)
+    People.Row(2).Fields("city").Modify "Riga"
+    x = Other.ExecuteSQL("UPDATE " & tableName & " SET city = 'Pisa' WHERE id = 3")
+    Try
+      People.AddNew
+      seen = seen & " added"
+    Catch DatabaseError(text As String)
+      If InStr(text, "modified or deleted by another user") > 0 Then text = "refused"
+      seen = seen & " " & text
+    End Try
+    AfterANewRow = seen & "," & Saved() & "," & Saved() & "," & City(2)
+  End Function
+
+  ' Rows 0 and 2 edited, a new row without its name; another program changes row 0.
+  ' UpdateAll names both, and writes row 2; with the name given, the next one writes the
+  ' new row and reads row 0 afresh.
+  Function BesideAFailingNewRow(ByVal tableName As String) As String
+    Dim seen As String, x As Long
+    People.RecordSource = "SELECT * FROM " & tableName & " ORDER BY id"
+    People.Row(0).Fields("city").Modify "Bergen"
+    People.Row(2).Fields("city").Modify "Minsk"
+    People.AddNew
+    People.CurrentRecord.Fields("city").Modify "Nowhere"
+    x = Other.ExecuteSQL("UPDATE " & tableName & " SET city = 'Lima' WHERE id = 1")
+    seen = Saved() & "," & City(0)
+    People.CurrentRecord.Fields("name").Modify "Dan"
+    BesideAFailingNewRow = seen & " " & Saved() & "," & City(0)
+  End Function
+
+  Sub Run(ByVal name As String, ByVal dsn As String)
+    Try
+      PeopleDb.Connect = dsn
+      PeopleDb.AutoUpdate = False
+      Set People.Database = PeopleDb
+      Other.Connect = dsn
+      Set Watch.Database = Other
+      Report = Report & name & ": " & AfterANewRow("unwritten_new") & " / " & BesideAFailingNewRow("unwritten_null") & Chr(10)
+    Catch DatabaseError(text As String)
+      Report = Report & name & ": error " & text & Chr(10)
+    End Try
+    PeopleDb.Close
+    Other.Close
+  End Sub
+
+  Sub Startup()
+)";
+
+// After a new row: row 1 written by AddNew, the other program's change after it standing;
+// with the change before AddNew, AddNew refused and UpdateAll dropping the edit. Beside
+// a failing new row: both named, row 0's edit kept, row 2 written; then saved.
+const char kUnwrittenSeen[] = "Paris,saved,Bergen,Paris refused,saved,saved,Pisa / changednull,Bergen saved,Lima";
+
+TEST(OdbcSets, AnUpdateAllNamesEveryRowItCouldNotWrite) {
+  testkit::TestDataDir dir("ovdb_odbcsrc_ovrun_unwritten");
+  struct Made {
+    std::string name, dsn;
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<Table> tables[2];
+  };
+  std::vector<Made> dbs;
+  std::string startup, want;
+  for (int i = 0; i < (PostgresServer::available() ? 2 : 1); ++i) {
+    Made d;
+    d.name = i ? "postgres" : "sqlite";
+    d.dsn = i ? "OrvanelPostgres" : kDsn;
+    const std::string columns =
+        std::string(i ? "id SERIAL PRIMARY KEY" : "id INTEGER PRIMARY KEY") + ", name TEXT NOT NULL, city TEXT";
+    d.peer.reset(new Peer(d.dsn));
+    const std::vector<std::string> rows(std::begin(kPeopleRows), std::end(kPeopleRows));
+    d.tables[0].reset(new Table(*d.peer, "unwritten_new", columns, rows));
+    d.tables[1].reset(new Table(*d.peer, "unwritten_null", columns, rows));
+    ASSERT_TRUE(d.tables[0]->made && d.tables[1]->made);
+    // A serial key goes on after the rows given.
+    if (i) d.peer->Run("SELECT setval(pg_get_serial_sequence('unwritten_new', 'id'), 3)");
+    if (i) d.peer->Run("SELECT setval(pg_get_serial_sequence('unwritten_null', 'id'), 3)");
+    startup += "    Run \"" + d.name + "\", \"" + d.dsn + "\"\n";
+    want += d.name + ": " + kUnwrittenSeen + "\n";
+    dbs.push_back(std::move(d));
+  }
+  testkit::ProcessOutcome out = RunProgram(dir, "unwritten.obo",
+                                           std::string(kUnwrittenProgram) + startup + kHeldProgramEnd, "Unwritten");
+  ASSERT_TRUE(out.finished);
+  EXPECT_EQ("Held: " + want + "\n", Boxes(out));
+  for (const Made& d : dbs) {
+    SCOPED_TRACE(d.dsn);
+    EXPECT_EQ("Ann|Bergen;Bob|Lima;Cy|Pisa;Dan|<null>", d.peer->Rows("SELECT name, city FROM unwritten_new ORDER BY id"));
+    EXPECT_EQ("Ann|Lima;Bob|Rome;Cy|Minsk;Dan|Nowhere",
+              d.peer->Rows("SELECT name, city FROM unwritten_null ORDER BY id"));
+  }
+}
 }  // namespace

@@ -1,12 +1,16 @@
 // New column values through JXLIB.dll's exports on the SQLite test data source: every put
 // function over the column types of a copy of "alltypes" as one table, checked in the
 // database; the columns that cannot be changed with their reasons; the puts of bound
-// variables; and the key columns of the engine's update and delete statements.
+// variables; the key columns of the engine's update and delete statements; and text and
+// bytes of any length written and read whole on SQLite and PostgreSQL, a sized column's
+// longer value cut with the warning or refused.
 #include "dbapi/jxlib.h"
 
 #include "intl_section.h"
 #include "jxedit_support.h"
 #include "libstatement.h"
+#include "long_text_support.h"
+#include "pg_support.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +299,86 @@ TEST(Keys, SearchabilityDecides) {
   EXPECT_EQ(jxRecSetKey(h, 1, 1), 0) << jxErrMsg();
   EXPECT_EQ(jxRecGetKey(h, 1), 1);
   EXPECT_EQ(jxEndSQL(h), 0);
+}
+
+// Column c of the current row read whole through jxValChar, piece after piece.
+std::string wholeValue(int16_t h, int16_t c) {
+  std::string out;
+  for (;;) {
+    const char* piece = jxValChar(h, c, "", 30000);
+    if (!piece) return "<none: " + std::string(jxErrMsg()) + ">";
+    out += piece;
+    if (jxWarning() != -1) return out;
+  }
+}
+
+// Text of the lengths near the drivers' and the layer's limits, and a megabyte, put with
+// jxPutChar and written with jxRecUpdate: the table holds it whole, and a fetch reads it
+// whole; bytes 0x01 to 0xFF, a megabyte of them, put with jxPutBinary. A text longer
+// than a column declared with a size is cut to it with the warning -1 where the database
+// would keep it (SQLite), and goes to the database, which refuses it, where it refuses
+// (PostgreSQL): never cut without the warning. JXCA_CUT_TO_WIDTH says which columns cut.
+TEST(LongValues, WrittenAndReadWholeThroughPuts) {
+  for (const char* dsn : {"DSN=OrvanelTest", POSTGRES_DSN}) {
+    const bool pg = dsn == std::string(POSTGRES_DSN);
+    if (pg && !PostgresServer::available()) continue;
+    SCOPED_TRACE(dsn);
+    Library lib;
+    Connection c(dsn);
+    Peer peer(dsn);
+    ASSERT_TRUE(peer.ok);
+    const std::string t = "jxedit_long" + (pg ? "_" + std::to_string(GetCurrentProcessId()) : std::string());
+    peer.rows("DROP TABLE IF EXISTS " + t);
+    ASSERT_NE(peer.rows("CREATE TABLE " + t + "(id integer PRIMARY KEY, tx text, bl " + (pg ? "bytea" : "BLOB") +
+                        ", v20 varchar(20))"),
+              "<error>");
+    ASSERT_NE(peer.rows("INSERT INTO " + t + " VALUES(1, 'short', NULL, 'x')"), "<error>");
+    int16_t h = loggedStatement(c.hdbc, "SELECT id, tx, bl, v20 FROM " + t);
+    ASSERT_GT(h, 0) << jxErrMsg();
+    ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+    EXPECT_EQ(jxColTypeAttr(h, 2, JXCA_CUT_TO_WIDTH), 0);
+    EXPECT_EQ(jxColTypeAttr(h, 3, JXCA_CUT_TO_WIDTH), 0);
+    EXPECT_EQ(jxColTypeAttr(h, 4, JXCA_CUT_TO_WIDTH), 1);
+    for (size_t n : {8190, 8191, 65535, 65536, 70000, 1048576}) {
+      SCOPED_TRACE(n);
+      const std::string text = Letters(n);
+      ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+      EXPECT_EQ(jxPutChar(h, 2, "", text.c_str()), 0) << jxErrMsg();
+      EXPECT_EQ(jxWarning(), 0);
+      ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+      EXPECT_EQ(peer.rows("SELECT length(tx) FROM " + t + " WHERE tx = " + LettersSql(pg, n)), std::to_string(n));
+      ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+      EXPECT_TRUE(wholeValue(h, 2) == text);
+    }
+    std::string bytes;
+    while (bytes.size() < 1048576)
+      for (int b = 1; b <= 255; ++b) bytes += static_cast<char>(b);
+    ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+    EXPECT_EQ(jxPutBinary(h, 3, bytes.data(), static_cast<int32_t>(bytes.size())), 0) << jxErrMsg();
+    EXPECT_EQ(jxWarning(), 0);
+    ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+    EXPECT_EQ(peer.rows("SELECT length(bl) FROM " + t), std::to_string(bytes.size()));
+    EXPECT_EQ(peer.rows(pg ? "SELECT encode(substring(bl from 1020 for 3), 'hex') FROM " + t
+                           : "SELECT hex(substr(bl, 1020, 3)) FROM " + t),
+              pg ? "ff0102" : "FF0102");
+    // 30 characters into varchar(20).
+    const std::string thirty = Letters(30);
+    ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
+    EXPECT_EQ(jxPutChar(h, 4, "", thirty.c_str()), 0) << jxErrMsg();
+    if (!pg) {
+      EXPECT_EQ(jxWarning(), -1);
+      ASSERT_EQ(jxRecUpdate(h), 0) << jxErrMsg();
+      EXPECT_EQ(peer.rows("SELECT v20 FROM " + t), Letters(20));
+    } else {
+      EXPECT_EQ(jxWarning(), 0);
+      EXPECT_NE(jxRecUpdate(h), 0);
+      EXPECT_NE(std::string(jxErrMsg()).find("too long"), std::string::npos) << jxErrMsg();
+      EXPECT_EQ(peer.rows("SELECT v20 FROM " + t), "x");
+      EXPECT_EQ(jxRecUndo(h), 0) << jxErrMsg();
+    }
+    EXPECT_EQ(jxEndSQL(h), 0);
+    peer.rows("DROP TABLE IF EXISTS " + t);
+  }
 }
 
 }  // namespace

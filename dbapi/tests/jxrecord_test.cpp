@@ -362,10 +362,11 @@ TEST(Pending, ALostUpdateReachesTheProgram) {
 
 // Held-back rows another program changed since they were read are refused at
 // jxApplyAll (4510, reported once), their changes kept, and the other rows are written:
-// jxNumModRecs counts them. The next jxApplyAll gives those changes up, reads the rows
-// afresh and writes the rest; a new put of such a row is then written. A held-back new
-// row whose insert fails is never given up: it stays held and is reported each time,
-// and an apply it stops takes no refusal of that apply as reported.
+// jxNumModRecs counts them. A held-back new row whose insert fails is never given up:
+// it stays held, and its failure is reported beside the refusal, which it never hides
+// (the refusal last, the call's status). The next jxApplyAll gives the refused changes
+// up, reads the rows afresh and reports the new row's failure alone; once mended, the
+// new row is written, and a new put of a row read afresh is written.
 void RefusedAtApply(const char* dsn) {
   Library lib;
   Connection c(dsn);
@@ -393,32 +394,30 @@ void RefusedAtApply(const char* dsn) {
   ASSERT_EQ(jxPutChar(h, 2, "", "n5"), 0) << jxErrMsg();
   ASSERT_EQ(jxFetchRandom(h, 4), 0) << jxErrMsg();
   ASSERT_EQ(peer.rows("UPDATE jxrecord_refused SET label = 'theirs' WHERE id IN (1, 3)"), "");
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    SCOPED_TRACE(attempt);
-    const int16_t status = jxApplyAll(h);
-    EXPECT_GT(status, 0);
-    EXPECT_NE(status, 4510) << jxErrMsg();
-    if (!attempt) {
-      EXPECT_EQ(jxNumModRecs(h), 1);
-    }
-    EXPECT_EQ(peer.rows(labels), "theirs;h2;theirs;r4");
-    EXPECT_EQ(label(1) + label(3) + label(5), "h1*h3*n5*");
-  }
+  EXPECT_EQ(jxApplyAll(h), 4510);
+  std::string message = jxErrMsg();
+  const size_t first = message.find("modified or deleted by another user");
+  EXPECT_NE(first, std::string::npos) << message;
+  EXPECT_EQ(message.find("modified or deleted by another user", first + 1), std::string::npos) << message;
+  EXPECT_NE(message.find("onstraint"), std::string::npos) << message;  // the key the new row repeats
+  EXPECT_EQ(jxNumModRecs(h), 1);
+  EXPECT_EQ(peer.rows(labels), "theirs;h2;theirs;r4");
+  EXPECT_EQ(label(1) + label(3) + label(5), "h1*h3*n5*");
+  // The refused changes given up, the rows read afresh; the new row fails alone.
+  const int16_t status = jxApplyAll(h);
+  EXPECT_GT(status, 0);
+  EXPECT_NE(status, 4510) << jxErrMsg();
+  message = jxErrMsg();
+  EXPECT_EQ(message.find("modified or deleted by another user"), std::string::npos) << message;
+  EXPECT_EQ(peer.rows(labels), "theirs;h2;theirs;r4");
+  EXPECT_EQ(label(1) + label(2) + label(3) + label(5), "theirsh2theirsn5*");
   // The new row takes a key of its own.
   ASSERT_EQ(jxFetchRandom(h, 5), 0) << jxErrMsg();
   ASSERT_EQ(jxPutLong(h, 1, 5), 0) << jxErrMsg();
   ASSERT_EQ(jxFetchRandom(h, 4), 0) << jxErrMsg();
-  EXPECT_EQ(jxApplyAll(h), 4510);
-  const std::string message = jxErrMsg();
-  const size_t first = message.find("modified or deleted by another user");
-  EXPECT_NE(first, std::string::npos) << message;
-  EXPECT_EQ(message.find("modified or deleted by another user", first + 1), std::string::npos) << message;
+  EXPECT_EQ(jxApplyAll(h), 0) << jxErrMsg();
   EXPECT_EQ(jxNumModRecs(h), 1);
   EXPECT_EQ(peer.rows(labels), "theirs;h2;theirs;r4;n5");
-  EXPECT_EQ(label(1) + label(3), "h1*h3*");
-  EXPECT_EQ(jxApplyAll(h), 0) << jxErrMsg();
-  EXPECT_EQ(peer.rows(labels), "theirs;h2;theirs;r4;n5");
-  EXPECT_EQ(label(1) + label(2) + label(3), "theirsh2theirs");
   ASSERT_EQ(jxFetchRandom(h, 1), 0) << jxErrMsg();
   ASSERT_EQ(jxPutChar(h, 2, "", "mine"), 0) << jxErrMsg();
   EXPECT_EQ(jxApplyAll(h), 0) << jxErrMsg();

@@ -215,7 +215,9 @@ TEST_F(HeldTest, ApplyWritesEveryHeldChange) {
   EXPECT_EQ(peer.rows("SELECT name FROM pc_rows WHERE id = 6"), "sechs");
 }
 
-TEST_F(HeldTest, ApplyStopsAtARowTheDatabaseRefuses) {
+// A row the database refuses keeps its change, held back, and is reported; the rows
+// after it are written all the same.
+TEST_F(HeldTest, ApplyGoesOnPastARowTheDatabaseRefuses) {
   Table t(con, "pc_rows", "id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, note VARCHAR(300)", 6);
   ASSERT_TRUE(t.ok && peer.ok);
   open("SELECT id, name, note FROM pc_rows ORDER BY id");
@@ -230,20 +232,20 @@ TEST_F(HeldTest, ApplyStopsAtARowTheDatabaseRefuses) {
   EXPECT_FALSE(errors.lastText().empty());
   uint32_t written = 9;
   ASSERT_EQ(cmgAppliedRows(q, &written), 0);
-  EXPECT_EQ(written, 0u);
-  EXPECT_EQ(peer.rows("SELECT id, name FROM pc_rows ORDER BY id"), "1|r1;2|x2;3|r3;4|r4;5|r5;6|r6");
+  EXPECT_EQ(written, 2u);
+  EXPECT_EQ(peer.rows("SELECT id, name FROM pc_rows ORDER BY id"), "1|r1;2|x2;3|r3;4|r4;5|r5;6|x6");
   EXPECT_EQ(state(2), kPlain);
   EXPECT_EQ(state(4), kChanged);
-  EXPECT_EQ(state(6), kChanged);
+  EXPECT_EQ(state(6), kPlain);
   EXPECT_EQ(view(), "1|r1;2|x2;3|r3;4|NULL;5|r5;6|x6");
-  // Mended, the rest is written.
+  // Mended, it is written.
   ASSERT_EQ(sqlXFetch(q, 4), 0);
   ASSERT_EQ(set(1, "x4"), 0);
   ASSERT_EQ(cmgApplyAll(q), 0) << errors.lastText();
   EXPECT_EQ(peer.rows("SELECT id, name FROM pc_rows ORDER BY id"), "1|r1;2|x2;3|r3;4|x4;5|r5;6|x6");
   uint32_t n = 0;
   ASSERT_EQ(cmgAppliedRows(q, &n), 0);
-  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(n, 1u);
 }
 
 TEST_F(HeldTest, DeletesOfHeldRows) {

@@ -549,7 +549,9 @@ TEST(SelectList, QualifiedStarAndAliases) {
   Opened o(l.con, "SELECT c.*, item AS what, total * 2 AS doubled FROM customers c, orders o");
   ASSERT_EQ(o.describeStatus, 0) << errors.lastText();
   ASSERT_EQ(o.q->columnCount, 5);
-  static const char* const kTexts[] = {"c.cust_id", "c.name", "c.city", "item", "total * 2"};
+  // The star's columns named as SELECT * names them: a name SQL would not read back as
+  // stored in quotes.
+  static const char* const kTexts[] = {"c.\"cust_id\"", "c.name", "c.city", "item", "total * 2"};
   static const uint16_t kTables[] = {1, 1, 1, 2, 2};
   for (uint16_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);

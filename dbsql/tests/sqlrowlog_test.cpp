@@ -354,11 +354,17 @@ TEST(RowLogFormat, EditedValues) {
   ASSERT_EQ(sqlLogStoreValue("xy", 2, b.col(1), b.q.get()), 0);
   EXPECT_EQ(b.col(1)->valueRecord, 0u);
   EXPECT_EQ(b.value(1), "xy");
-  // A value beyond 65000 bytes is cut there.
+  // A value beyond what a medium record says is kept whole, in a long record.
   std::string huge(70000, 'h');
+  huge[69999] = 'e';
   b.q->flags |= SQLQ_LOGGING;
   ASSERT_EQ(sqlLogStoreValue(huge.data(), 70000, b.col(1), b.q.get()), 0);
-  EXPECT_EQ(b.col(1)->valueLength, 65000);
+  EXPECT_EQ(b.col(1)->valueLength, 70000);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b.col(1)->longValue), 70000), huge);
+  ASSERT_NE(b.col(1)->valueRecord, 0u);
+  EXPECT_EQ(b.bytes(b.col(1)->valueRecord, 1)[0], SQLLOG_LONG);
+  const uint32_t again = b.append(1);
+  EXPECT_EQ(logged(b.q.get(), again, 2), huge);
 }
 
 TEST(RowLogFormat, DroppingAnAggregatePrefix) {

@@ -23,8 +23,9 @@
 //      and the row read afresh (dropRefusedEdit), so that the set can leave it and shows
 //      the other program's values; before a Delete the row keeps the values the set read,
 //      so that the Delete is refused in turn rather than take a row nobody was shown.
-//      Before UpdateAll, such a refusal of the current row's write still lets UpdateAll
-//      write the edits held back for the other rows; it is raised after them.
+//      Before UpdateAll, the current row's write failing (such a refusal, or a new row
+//      the database refuses) still lets UpdateAll write the edits held back for the
+//      other rows; it is raised after them, with their own failures.
 //   33 recordMoved(): after every move of the current record and after a Delete; the
 //      record set's "evalReposition".
 //   34 recordSourceReset(): after the database was bound or the RecordSource text

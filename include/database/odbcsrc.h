@@ -34,7 +34,9 @@
 // set shows what a second Delete would take. UpdateAll writes the held-back edits of
 // every other row when some are refused so (jxApplyAll), reports the refusal and keeps
 // those edits; the next UpdateAll drops them and reads their rows afresh. A refused row
-// that is the current one is marked as above.
+// that is the current one is marked as above. A new row whose write failed as UpdateAll
+// began (the Dynaset raises that failure with the held-back rows' own) is set aside
+// while they are written, and stays the set's new row with its values.
 //
 // Editing: Put converts every type through the field's format mask in the library
 // (jxPutChar), and a text that does not convert raises DatabaseError with the row left
@@ -152,6 +154,10 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   const std::string& columnValue(int32_t c);
   // Writes text into column c (from 0) of the current row through the field's format.
   void put(int32_t c, const char* text);
+  // A text longer than a character column holds, where the library would cut it to the
+  // column's width, refused (the row keeps its value): the database keeps any length
+  // whole or refuses it itself elsewhere (SQLite, PostgreSQL, long types).
+  void refuseCutText(int32_t c, const char* text);
   // LockRecord's answer: the library's lock status (JxLockResult, or the status of a
   // refused lock: outside a transaction, or where the driver cannot lock).
   int16_t lastLock() const { return lastLock_; }
@@ -235,9 +241,10 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   // The current row's edit dropped and the row read again from the database after a
   // write refused as changed by another.
   void readRowAfresh();
-  // UpdateAll's writes failed: the library's message raised, the current row marked
-  // when it is one the database refused as changed by another.
-  void refuseUpdateAll();
+  // UpdateAll's writes failed (the library's status and message, taken at once): the
+  // message raised, the current row marked when it is one the database refused as
+  // changed by another.
+  void refuseUpdateAll(int16_t status, const char* message);
   // The library's status of a write that found its row changed or deleted since it was
   // read ("Unable to lock this record.  It has been modified or deleted by another user.").
   static const int16_t kChangedSinceRead = 4510;
@@ -292,4 +299,5 @@ class OVDB_API OdbcSource : public RecordSourceRep {
   std::vector<Put> puts_;      // the live puts into the row the statement stands on
   HeldEdit held_;              // the current row's edit while a read stands elsewhere
   long refusedRow_ = -1;       // the row whose write was refused as changed by another
+  long unwrittenNewRow_ = -1;  // the new row whose write just failed (Update, or UpdateAll's start)
 };

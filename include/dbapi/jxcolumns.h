@@ -26,7 +26,12 @@ enum JxColumnAttribute {
   JXCA_SEARCHABLE = 3,     // 3 any comparison, 1 LIKE only, 2 all but LIKE, 0 none
   JXCA_UNSIGNED = 4,       // 1 for an unsigned number
   JXCA_MONEY = 5,          // 1 for a currency column
-  JXCA_AUTO_INCREMENT = 6 // 1 for a column the database numbers itself
+  JXCA_AUTO_INCREMENT = 6, // 1 for a column the database numbers itself
+  // 1 for text or bytes that a put cuts to the column's width (jxColWidth less the
+  // terminator's byte) with the warning -1; 0 where any length goes to the database,
+  // which keeps it whole or refuses it with its own message (SQLite, PostgreSQL, and
+  // long types everywhere)
+  JXCA_CUT_TO_WIDTH = 8
 };
 
 #ifdef __cplusplus

@@ -57,11 +57,16 @@ JXLIB_API int16_t jxRecGetKey(int16_t hstmt, int16_t column);
 // New values for column (from 1) of the current row. 4152 without a current row, 4131
 // for a column that cannot be changed (the reason in the message), 4103 for a column
 // outside the result, 4127 on a statement without result columns. No value (or an
-// empty text) puts NULL; a value longer than the column is cut with the warning -1. A
-// number typed plainly (jxPutChar through a general mask) or put as a double, into a
-// decimal column whose scale or integer places do not hold all of its digits (or a whole
-// number beyond 32 bits into an integer column of a database that keeps what it is given),
-// is put whole and written as its digits, for the database to keep what its column holds.
+// empty text) puts NULL. Text and bytes of any length are kept whole and written whole
+// where the database takes them so (SQLite, which keeps any length; PostgreSQL, which
+// refuses a value longer than a sized column with its own message at the write; long
+// types such as text, bytea, TEXT everywhere); elsewhere a value longer than the
+// column's width is cut to it with the warning -1 (jxColTypeAttr's JXCA_CUT_TO_WIDTH
+// says which). A number typed plainly (jxPutChar through a general mask) or put as a
+// double, into a decimal column whose scale or integer places do not hold all of its
+// digits (or a whole number beyond 32 bits into an integer column of a database that
+// keeps what it is given), is put whole and written as its digits, for the database to
+// keep what its column holds.
 JXLIB_API int16_t jxPutChar(int16_t hstmt, int16_t column, const char* mask, const char* text);
 JXLIB_API int16_t jxPutBinary(int16_t hstmt, int16_t column, const void* bytes, int32_t length);
 JXLIB_API int16_t jxPutDecimal(int16_t hstmt, int16_t column, int16_t precision, int16_t scale,

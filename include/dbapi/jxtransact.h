@@ -67,8 +67,10 @@ JXLIB_API int16_t jxUndoAll(int16_t hstmt);
 // other rows are written, and 4510 reports the refusal once with the refused rows'
 // changes still held back (a fetch shows them). The next jxApplyAll gives those changes
 // up and reads their rows afresh (as jxRecReread does), then writes the rest. A new row
-// is never given up so: a failed insert, as any other failure, stops the call at its row
-// and stays held back, and refusals met before it are tried again next time.
+// is never given up so: a failed insert, as a row the database refuses otherwise, stays
+// held back and is reported beside the refusals (each row's messages; the refusal's last,
+// so that the status is 4510 when a row was refused as changed), and the rows after it
+// are written all the same; it is tried again next time.
 // jxNumModRecs answers the rows written. Outside a transaction the connection's
 // bound-columns statements are invalidated after any row was written.
 JXLIB_API int16_t jxApplyAll(int16_t hstmt);

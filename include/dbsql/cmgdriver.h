@@ -90,6 +90,10 @@ JXSQL04_API short cmgSpecialIsValidName(const cmg_capabilities* con, const char*
 // buffer's size: what does not fit is refused with 2109 and the name left as it was; a
 // part that needs quotes on a driver without a quote character is refused with 2112.
 JXSQL04_API JxStatus cmgMakeValidName(const cmg_capabilities* con, char* name, uint32_t size, short isColumn);
+// A name the driver reported (a column's, a table's) as SQL reads it back as stored: a
+// new copy (ramAlloc), bare where it is valid, else in the driver's quotes (a quote in it
+// doubled). Null on an allocation failure.
+JXSQL04_API char* cmgNameAsStored(const cmg_capabilities* con, const char* name, short isColumn);
 // For the SQL parser: the reserved-word test of a token, the pseudo column that a
 // token names (null when none) and the WHERE-terminator test.
 JXSQL04_API short cmgIsReservedToken(const cmg_capabilities* con, const JxSubString* token, short clauseType);

@@ -58,12 +58,16 @@ JXSQL04_API JxStatus cmgUndoAll(void* query);
 // are written: its change stays held back and shows, marked, and the refusal is reported
 // once, however many rows it refused. The next cmgApplyAll gives a marked change up
 // (cmgUndoRow) and reads the row afresh (sqlRereadCurrentRow; a row gone keeps the
-// values read), then writes the rest. Any other failure, a held-back new row's insert
-// too, stops at its row: that row and the later ones stay held back, and the refusals
-// of that apply are taken back (tried and reported again next time). The rows written
-// are in query->rowsModified, and counted in cmgAppliedRows unless a failure stopped it.
+// values read), then writes the rest. A row the database refuses otherwise (a held-back
+// new row's insert, a constraint) stays held back as it was, its messages reported with
+// the others and tried again next time, and the rows after it are written all the same:
+// every row that could not be written is named by its messages, the first refusal's last
+// (the status is 4510 when a row was refused so). Only a failure of the apply itself
+// (memory, the tree) stops it; the refusals of that apply are then taken back (tried and
+// reported again next time). The rows written are in query->rowsModified, and counted in
+// cmgAppliedRows unless the apply itself failed.
 JXSQL04_API JxStatus cmgApplyAll(void* query);
-// The rows the last cmgApplyAll wrote, unless a failure stopped it.
+// The rows the last cmgApplyAll wrote, unless the apply itself failed.
 JXSQL04_API JxStatus cmgAppliedRows(void* query, uint32_t* count);
 // A row count turned from the view into the fetched result (direction non-zero) or back.
 JXSQL04_API JxStatus cmgMapNumRecs(void* query, uint16_t direction, uint32_t* count);

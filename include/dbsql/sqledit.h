@@ -10,7 +10,12 @@
 // them and every column of its table compared with its value as first read: a row
 // another transaction changed or deleted fails with 4510 and keeps the row's edits. A
 // write through type-chosen keys finds its row by the database's row identifier, and is
-// refused (4506) when several rows are equal; nothing is lost without a message.
+// refused (4506) when several rows are equal; nothing is lost without a message. Once
+// written, the row is read back in the write's transaction (every column of each table
+// written where the profile knows the database, cmg_capabilities::readsRowsBack): it then
+// holds what the table holds, a trigger's or a generated column's values included, so
+// that its next write compares with that; a trigger that changed the row's key refuses
+// the write (2132). Text and bytes of any length are kept and written whole.
 //
 // Every JxStatus answer is 0 on success and 1 on failure with the message in the calling
 // thread's error list. On failure the row keeps its changed flags and original values.
@@ -72,8 +77,15 @@ enum SqlRowKeyState : uint16_t { SQLROW_NEW = 1, SQLROW_STORED = 4 };
 extern "C" {
 
 // A new value for column (0-based) of the current row or the open slot; length -1 is
-// NULL. 4538 for a value longer than the column, 2104 for a column past the count.
+// NULL. 4538 for a value longer than the column, 2104 for a column past the count. Any
+// length passes for a column that takes it (sqlTakesAnyLength), and is kept whole.
 JXSQL04_API JxStatus sqlUpdateColumn(sql_qry* query, uint16_t column, const void* bytes, int32_t length);
+// Whether a text or bytes column of the query takes a value of any length, its reported
+// size only the driver's: where the driver reports sizes of its own
+// (cmg_capabilities::defaultSizes), a column the database says was declared without
+// one (asked once per query), else a long type (SQL_LONGVARCHAR and the like).
+// Otherwise its transfer length bounds a value.
+JXSQL04_API bool sqlTakesAnyLength(sql_qry* query, const sql_qry_fld* column);
 // An empty new row at row (the pending edit is finished first). 4537 for a row a
 // cursor without a row log cannot take, 4524 before execution.
 JXSQL04_API JxStatus sqlOpenSlot(sql_qry* query, uint32_t row);

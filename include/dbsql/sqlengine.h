@@ -341,4 +341,21 @@ struct cmg_capabilities {
   // CmgReadsAsText: values the layer reads as text because the database's driver reads
   // them wrongly otherwise (from the database's own name).
   uint8_t readsAsText;
+  // The driver reports a size of its own for a text or bytes column declared without
+  // one (SQLite's 255 for a BLOB or a VARCHAR, PostgreSQL's for an unsized varchar), and
+  // the column may hold a longer value (SQLite enforces no size at all): such columns
+  // are read with SQLGetData, never bound to a buffer that would cut them, and whether
+  // a column has a size of its own is asked of the database (columnFacts) before a
+  // longer value is refused (from the database's own name).
+  uint8_t defaultSizes;
+  // The query that tells, for each column of a table, its name, whether the database
+  // computes it (a generated column: 1) and whether its type was declared with a size
+  // (1), "%s" standing for the table's name as a literal as written in the statement,
+  // "%n" for it without its quotes (from the database's own name); null where unknown.
+  const char* columnFacts;
+  // A row written is read back whole in the write's transaction (every column of its
+  // table: triggers, generated columns, values kept in another form); elsewhere only the
+  // written values of the types a database may keep in another form (from the
+  // database's own name).
+  uint8_t readsRowsBack;
 };

@@ -43,6 +43,7 @@ enum SqlMessage {
   SQLMSG_STILL_IN_TRANSACTION = 2129,  // a warning: the driver kept manual commit after the commit
   SQLMSG_LOCKING_SYNTAX = 2130,      // "%s1" the setting, "%s2" the data source, "%s3" its text
   SQLMSG_LOCK_LOST = 2131,           // "%n1": a locked row whose lock no longer stands on it
+  SQLMSG_KEY_CHANGED_BY_DATABASE = 2132,  // "%s1": the table whose row's key the database changed at a write
   SQLMSG_FORMAT_TOO_LONG = 3501,
   SQLMSG_NUMBER_TO_DATE = 3530,
   SQLMSG_MISSING_KEYWORD = 4500,

@@ -81,7 +81,12 @@ enum SqlColumnFlags : uint32_t {
   SQLC_FALLBACK_KEY = 0x200000,
   // The current value was cut at the long-value cap when it was read without a row log:
   // the rest of it is lost.
-  SQLC_VALUE_CUT = 0x400000
+  SQLC_VALUE_CUT = 0x400000,
+  // What the database says of the column once asked (sql_qry::factsAsked): it computes
+  // the value itself (a generated column, which an INSERT leaves out); its type was
+  // declared with a size, which bounds a text or bytes value.
+  SQLC_GENERATED = 0x800000,
+  SQLC_SIZED = 0x1000000
 };
 
 // The driver-specific column attribute that says whether a column can serve as a key.
@@ -250,6 +255,9 @@ struct sql_qry {
   // Set once the first cursor set-up chose logging: later set-ups of a new statement
   // handle (execution again) keep the logging the query has, sqlLogOptions' choice.
   uint8_t cursorChosen;
+  // The database was asked what its driver does not say of the columns (SQLC_GENERATED,
+  // SQLC_SIZED: sqlEditAskColumnFacts).
+  uint8_t factsAsked;
 
   // The rows the last write of an edited or new row changed (the edit flush sets it).
   uint32_t rowsModified;

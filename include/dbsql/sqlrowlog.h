@@ -39,7 +39,8 @@ enum SqlLogMarker : uint8_t {
 // The count word's current-row mark; the count is the low 15 bits.
 const uint16_t SQLLOG_COUNT_MARK = 0x8000;
 const uint16_t SQLLOG_COUNT_MASK = 0x7FFF;
-// The longest value a medium entry or an edited-value record holds.
+// The longest value a medium entry or a medium edited-value record holds (a longer
+// edited value gets a long record).
 const uint32_t SQLLOG_EDITED_MAX = 65000;
 // Without a maximum long-value length, a value read without logging keeps this much.
 const uint32_t SQLLOG_UNLOGGED_MAX = 65435;
@@ -101,9 +102,9 @@ JXSQL04_API JxStatus sqlLogReadBytes(sql_qry* query, uint32_t offset, uint32_t l
 // *copied (may be null) gets the count. Nothing is read for a value below 255 bytes.
 JXSQL04_API JxStatus sqlLogReadLongValue(sql_qry* query, uint32_t row, uint16_t column, void* destination,
                                          uint32_t maximum, uint32_t* copied);
-// An edited value: the column's separate buffer gets it (fixed-length strings padded
-// with blanks to their width), and with logging on an edited-value record whose offset
-// becomes the column's value record.
+// An edited value, whole however long: the column's separate buffer gets it (fixed-length
+// strings padded with blanks to their width), and with logging on an edited-value record
+// whose offset becomes the column's value record.
 JXSQL04_API JxStatus sqlLogStoreValue(const void* value, uint32_t length, sql_qry_fld* field, sql_qry* query);
 
 // Row changes, each recorded in the log journal: a new row at r from the column
